@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything in Release and starts the application.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVOQ_BUILD_TESTS=OFF >/dev/null
+cmake --build build -j"$jobs"
+app=build/Fig/quandrel
+if [ ! -x "$app" ]; then
+  echo "The library is built; the application is not built yet."
+  exit 0
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: starting the application under xvfb-run."
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$app"
+fi
+exec "$app"

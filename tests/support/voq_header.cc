@@ -1,0 +1,3 @@
+// Compiles the umbrella header alone, so a header that misses an include of
+// its own shows at build time.
+#include "voq/voq.h"
