@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-jobs=$(nproc)
+jobs=${VOQ_JOBS:-$(nproc)}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVOQ_BUILD_TESTS=OFF >/dev/null
 cmake --build build -j"$jobs"
 app=build/Fig/quandrel
