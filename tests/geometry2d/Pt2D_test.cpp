@@ -169,6 +169,7 @@ TEST(Pt2D, ArithmeticAndAccessors)
 
     EXPECT_EQ(2.0 * CPt2D<double>(1.5, -2), CPt2D<double>(3, -4));
     EXPECT_EQ(CPt2D<float>(1.5f, -2) * 2.0f, CPt2D<float>(3, -4));
+    EXPECT_EQ(3 * CPt2D<double>(0.5, 1), CPt2D<double>(1.5, 3));
 }
 
 TEST(Pt2D, NormWidensBeforeSquaring)
