@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <locale>
@@ -138,9 +139,11 @@ bool CToken::Save(const wchar_t* path) const
         fs.close();
         if (ok && !fs.fail())
             return true;
+        // Only a file we wrote is removed, never a device that refused the data.
         std::string narrow;
-        if (WcharToUtf8(path, &narrow))
-            std::remove(narrow.c_str());
+        std::error_code ec;
+        if (WcharToUtf8(path, &narrow) && std::filesystem::is_regular_file(narrow, ec))
+            std::filesystem::remove(narrow, ec);
     }
     OutWchar(std::cerr << "[CToken::Save] Failed to save: ", path) << '\n';
     return false;
