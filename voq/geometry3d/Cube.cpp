@@ -1,5 +1,7 @@
 #include "voq/geometry3d/Cube.h"
 
+#include "voq/geometry2d/Rect.h"
+
 #include <type_traits>
 #include <utility>
 
@@ -38,6 +40,12 @@ void PutCorner(T*& out, const CPt3D<T>& p)
 }
 
 } // namespace
+
+template <class T>
+CCube<T>::CCube(const CRect<T>& r, T front_, T back_)
+    : left(r.left), top(r.top), front(front_), right(r.right), bottom(r.bottom), back(back_)
+{
+}
 
 template <class T>
 void CCube<T>::Regularize()
