@@ -1,5 +1,7 @@
 #include "voq/geometry3d/Vector3D.h"
 
+#include "voq/foundation/KDTree.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -211,4 +213,26 @@ TEST(Vector3D, BoundingVolumesAndNearestPoint)
     EXPECT_EQ(ClosestPoint(tie, 0, P(0, 0, 0), &d2), 0);
     EXPECT_EQ(d2, DBL_MAX);
     EXPECT_EQ(ClosestPoint(tie, 2, P(5, 0, 0), static_cast<double*>(nullptr)), 0);
+}
+
+TEST(Vector3D, KDTreeIdsIndexTheCallersArray)
+{
+    EXPECT_EQ(ConstructKDTree(static_cast<const P*>(nullptr), 0), nullptr);
+
+    const P one[1] = {{1, 2, 3}};
+    CKDNode<float, 3>* root = ConstructKDTree(one, 1);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->m_nId, 0);
+    EXPECT_EQ(root->m_pLeft, nullptr);
+    EXPECT_EQ(root->m_pRight, nullptr);
+    delete root;
+
+    const P pts[6] = {{5, 0, 0}, {0, 0, 0}, {2, 7, 1}, {-3, 1, 4}, {9, 9, 9}, {1, -6, 2}};
+    root = ConstructKDTree(pts, 6);
+    ASSERT_NE(root, nullptr);
+    for (int i = 0; i < 6; ++i) {
+        const float q[3] = {pts[i].x + 0.1f, pts[i].y, pts[i].z};
+        EXPECT_EQ(root->ClosestNode(q)->m_nId, i);
+    }
+    delete root;
 }

@@ -1,5 +1,7 @@
 #include "voq/geometry3d/Vector3D.h"
 
+#include "voq/foundation/KDTree.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -411,6 +413,20 @@ int ClosestPoint(const CPt3D<T>* points, int n, const CPt3D<U>& q, double* dist2
     return best;
 }
 
+template <class T>
+CKDNode<T, 3>* ConstructKDTree(const CPt3D<T>* points, int n)
+{
+    if (n < 1) return nullptr;
+    std::vector<SIdPt<T, 3>> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        v[i].id = i;
+        v[i].pt[0] = points[i].x;
+        v[i].pt[1] = points[i].y;
+        v[i].pt[2] = points[i].z;
+    }
+    return CKDNode<T, 3>::ConstructKDTree(nullptr, v, 0, n - 1, 0);
+}
+
 // ---------------------------------------------------------------- instances
 
 template double DotProduct<float>(const CPt3D<float>&, const CPt3D<float>&);
@@ -445,6 +461,7 @@ template int IntsecSegPl<float>(const CLine3D<float>&, const CPt3D<float>&, cons
 template CCube<float> BoundingCube<float>(const float*, int);
 template CCube<float> BoundingCube<float>(const CPt3D<float>*, int);
 template void BoundingSphere<float>(const float*, int, CPt3D<double>*, double*);
+template CKDNode<float, 3>* ConstructKDTree<float>(const CPt3D<float>*, int);
 template int ClosestPoint<float, float>(const CPt3D<float>*, int, const CPt3D<float>&, double*);
 
 } // namespace VOQ
