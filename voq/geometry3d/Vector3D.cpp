@@ -417,7 +417,7 @@ template <class T>
 CKDNode<T, 3>* ConstructKDTree(const CPt3D<T>* points, int n)
 {
     if (n < 1) return nullptr;
-    std::vector<SIdPt<T, 3>> v(static_cast<size_t>(n));
+    std::vector<SIdPt<T, 3>> v(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         v[i].id = i;
         v[i].pt[0] = points[i].x;
