@@ -1,13 +1,14 @@
-// Conversion of a value computed in double precision into a pixel.
+// Conversion of a filter result computed in double precision into a pixel.
 //
-// Integer pixels take the value truncated toward zero to a 32-bit integer;
-// a narrower type keeps the low bits of that integer (an unsigned char gets
-// its low byte). Values beyond the 32-bit range are held at its ends and NaN
-// becomes 0, so no input ever reaches an undefined conversion. Float pixels
-// take the nearest float, double pixels the value itself.
+// Integer pixels take the value truncated toward zero to a 32-bit integer
+// (TruncToInt: held at the ends of the int range, NaN gives 0); a narrower
+// type keeps the low bits of that integer, so an unsigned char gets its low
+// byte rather than a clamped value. Float pixels take the nearest float,
+// double pixels the value itself.
 #pragma once
 
-#include <cmath>
+#include "voq/imgproc/ImgConvert.h"
+
 #include <type_traits>
 
 namespace VOQ {
@@ -15,20 +16,10 @@ namespace VOQ {
 template <class D>
 inline D ImgTruncToPixel(double v)
 {
-    if constexpr (std::is_floating_point_v<D>) {
+    if constexpr (std::is_floating_point_v<D>)
         return static_cast<D>(v);
-    } else {
-        int i;
-        if (std::isnan(v))
-            i = 0;
-        else if (v >= 2147483647.0)
-            i = 2147483647;
-        else if (v <= -2147483648.0)
-            i = -2147483647 - 1;
-        else
-            i = static_cast<int>(v);
-        return static_cast<D>(i);
-    }
+    else
+        return static_cast<D>(TruncToInt(v));
 }
 
 } // namespace VOQ
