@@ -48,11 +48,11 @@ void RunningWindow(int W, int H, int bw, int bh, Chan chan, Emit emit)
 
     // All buffers are taken before the first destination pixel is written.
     std::vector<double> col(static_cast<std::size_t>(K) * static_cast<std::size_t>(W), 0.0);
-    double v[K], u[K], s[K];
 
     for (int x = 0; x < W; ++x) {
         double* c = &col[static_cast<std::size_t>(x) * K];
         for (int y = 0; y < bh; ++y) {
+            double v[K];
             chan(x, y, v);
             for (int k = 0; k < K; ++k)
                 c[k] += v[k];
@@ -63,15 +63,15 @@ void RunningWindow(int W, int H, int bw, int bh, Chan chan, Emit emit)
     for (int y = ay; y <= H - 1 - by; ++y) {
         if (y > ay) {
             for (int x = 0; x < W; ++x) {
-                chan(x, y + by, v);
-                chan(x, y - ay - 1, u);
+                double in[K], out[K];
+                chan(x, y + by, in);
+                chan(x, y - ay - 1, out);
                 double* c = &col[static_cast<std::size_t>(x) * K];
                 for (int k = 0; k < K; ++k)
-                    c[k] += (v[k] - u[k]);
+                    c[k] += (in[k] - out[k]);
             }
         }
-        for (int k = 0; k < K; ++k)
-            s[k] = 0.0;
+        double s[K] = {};
         for (int x = 0; x < bw; ++x)
             for (int k = 0; k < K; ++k)
                 s[k] += col[static_cast<std::size_t>(x) * K + k];
@@ -94,15 +94,14 @@ void RunningWindow(int W, int H, int bw, int bh, Chan chan, Emit emit)
             for (int x = x0; x < x1; ++x) {
                 int c0, c1;
                 WindowSpan(x, bw, W, &c0, &c1);
-                for (int k = 0; k < K; ++k)
-                    s[k] = 0.0;
+                double acc[K] = {}, val[K];
                 for (int yy = r0; yy <= r1; ++yy)
                     for (int xx = c0; xx <= c1; ++xx) {
-                        chan(xx, yy, v);
+                        chan(xx, yy, val);
                         for (int k = 0; k < K; ++k)
-                            s[k] += v[k];
+                            acc[k] += val[k];
                     }
-                emit(x, y, s, static_cast<double>(r1 - r0 + 1) * static_cast<double>(c1 - c0 + 1));
+                emit(x, y, acc, static_cast<double>(r1 - r0 + 1) * static_cast<double>(c1 - c0 + 1));
             }
         }
     };
