@@ -53,29 +53,22 @@ void ImgConvX(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
     }
     const int d = (n - 1) / 2;
     const int xs = R.left + d, xe = R.right - 1 - n / 2;
-    // Results wait in the ring until no later window reads the pixel they
-    // replace, d positions behind the window's anchor.
-    std::vector<T> ring(static_cast<std::size_t>(d));
+    const int m = xe - xs + 1;
+    // The row's results are gathered in a line of sums before any pixel of
+    // the row is replaced, so every window reads the row as it was. Adding
+    // tap by tap over the whole line keeps each pixel's sum in tap order.
+    std::vector<double> acc(static_cast<std::size_t>(m));
     for (int y = R.top; y < R.bottom; ++y) {
         T* row = img + Index(0, y, w);
-        for (int x = xs; x <= xe; ++x) {
-            const T* p = row + (x - d);
-            double s = 0.0;
-            for (int k = 0; k < n; ++k)
-                s += static_cast<double>(mask[k]) * static_cast<double>(p[k]);
-            const T v = ImgTruncToPixel<T>(s);
-            if (d == 0) {
-                row[x] = v;
-                continue;
-            }
-            const int slot = (x - xs) % d;
-            if (x - xs >= d)
-                row[x - d] = ring[slot];
-            ring[slot] = v;
+        std::fill(acc.begin(), acc.end(), 0.0);
+        for (int k = 0; k < n; ++k) {
+            const double t = static_cast<double>(mask[k]);
+            const T* p = row + (xs - d + k);
+            for (int i = 0; i < m; ++i)
+                acc[i] += t * static_cast<double>(p[i]);
         }
-        if (d > 0)
-            for (int x = std::max(xs, xe - d + 1); x <= xe; ++x)
-                row[x] = ring[(x - xs) % d];
+        for (int i = 0; i < m; ++i)
+            row[xs + i] = ImgTruncToPixel<T>(acc[i]);
     }
 }
 
