@@ -44,8 +44,11 @@ struct BilinearSampler {
     {
         // Positions inside a written span are stepped incrementally; holding
         // the cell to the region keeps a last-bit drift from reading past it.
-        const int X = std::clamp(static_cast<int>(std::floor(sx)), r.left, r.right - 2);
-        const int Y = std::clamp(static_cast<int>(std::floor(sy)), r.top, r.bottom - 2);
+        // Positions here lie between two that passed Inside, so they are
+        // finite and not below -1: truncation is the floor wherever the
+        // clamp does not decide anyway.
+        const int X = std::clamp(static_cast<int>(sx), r.left, r.right - 2);
+        const int Y = std::clamp(static_cast<int>(sy), r.top, r.bottom - 2);
         const double fx = sx - X;
         const double fy = sy - Y;
         S const* p = src + Index(X, Y, w);
