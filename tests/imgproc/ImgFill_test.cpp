@@ -147,3 +147,30 @@ TEST(ImgAssignCircle, InsideAndOutside)
         EXPECT_TRUE(g.GuardsIntact());
     }
 }
+
+TEST(ImgAssignEllipse, InsideAndOutside)
+{
+    // Width 4 along x, height 2: foci at (2 +- sqrt(3), 2), L = 4.
+    const VOQ::CEllipse<double> e(2, 2, 4, 2, 0);
+    GuardedImage<unsigned char> in(5, 5, 0);
+    VOQ::ImgAssignEllipse<unsigned char>(in.data(), 5, 5, CRect<int>(0, 0, 5, 5), 1, e, true);
+    EXPECT_EQ(Picture(in), ".....\n..#..\n#####\n..#..\n.....\n");
+    EXPECT_TRUE(in.GuardsIntact());
+
+    // Outside mode: the complement plus the pixels on the ellipse, also
+    // beyond the ellipse's box.
+    GuardedImage<unsigned char> out(7, 5, 0);
+    VOQ::ImgAssignEllipse<unsigned char>(out.data(), 7, 5, CRect<int>(0, 0, 7, 5), 1, e, false);
+    EXPECT_EQ(Picture(out), "#######\n##.####\n#...###\n##.####\n#######\n");
+    EXPECT_TRUE(out.GuardsIntact());
+
+    // An ellipse missing the region: the outside mode fills all of it, the
+    // inside mode nothing.
+    const VOQ::CEllipse<double> far(50, 50, 4, 2, 0.3);
+    GuardedImage<float> f(4, 3, 0.0f);
+    VOQ::ImgAssignEllipse<float>(f.data(), 4, 3, CRect<int>(1, 0, 3, 9), 2.0f, far, true);
+    EXPECT_EQ(f.pixels(), std::vector<float>(12, 0.0f));
+    VOQ::ImgAssignEllipse<float>(f.data(), 4, 3, CRect<int>(1, 0, 3, 9), 2.0f, far, false);
+    EXPECT_EQ(f.pixels(), (std::vector<float>{0, 2, 2, 0, 0, 2, 2, 0, 0, 2, 2, 0}));
+    EXPECT_TRUE(f.GuardsIntact());
+}

@@ -148,3 +148,63 @@ TEST(ImgThre_IterSel, SelectsBetweenClasses)
     const std::vector<float> odd{-inf, 1, std::nanf(""), inf};
     VOQ::ImgThre_IterSel<float>(odd.data(), 4, 1, Row(odd));  // must end without faults
 }
+
+TEST(ImgClampExtreme, CutsBothEnds)
+{
+    std::vector<float> img(100);
+    for (int i = 0; i < 100; ++i)
+        img[i] = static_cast<float>(i);
+    float lo = -1, hi = -1;
+    VOQ::ImgClampExtreme<float>(img.data(), 10, 10, CRect<int>(0, 0, 10, 10), 0.1, 0.1, &lo, &hi);
+    EXPECT_GT(lo, 5.0f);
+    EXPECT_LT(lo, 15.0f);
+    EXPECT_GT(hi, 85.0f);
+    EXPECT_LT(hi, 95.0f);
+    int low = 0, high = 0;
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_GE(img[i], lo);
+        EXPECT_LE(img[i], hi);
+        low += img[i] == lo;
+        high += img[i] == hi;
+        if (i > lo && i < hi) {
+            EXPECT_EQ(img[i], static_cast<float>(i));
+        }
+    }
+    EXPECT_GE(low, 5);
+    EXPECT_GE(high, 5);
+}
+
+TEST(ImgClampExtreme, CrossingFlatAndEmptyRegions)
+{
+    // Percentiles that cross: every pixel becomes their mean.
+    std::vector<double> img{1, 2, 3, 4, 5, 6, 7, 8};
+    double lo = 0, hi = 0;
+    VOQ::ImgClampExtreme<double>(img.data(), 8, 1, CRect<int>(0, 0, 8, 1), 0.9, 0.9, &lo, &hi);
+    EXPECT_EQ(lo, hi);
+    EXPECT_EQ(img, std::vector<double>(8, lo));
+
+    // Flat: the limits are the value, nothing changes.
+    std::vector<float> flat(4, 2.5f);
+    float flo = 0, fhi = 0;
+    VOQ::ImgClampExtreme<float>(flat.data(), 4, 1, CRect<int>(0, 0, 4, 1), 0.2, 0.2, &flo, &fhi);
+    EXPECT_EQ(flo, 2.5f);
+    EXPECT_EQ(fhi, 2.5f);
+    EXPECT_EQ(flat, std::vector<float>(4, 2.5f));
+
+    // Nothing to cut and no limits wanted, or no pixels: the image is not read.
+    VOQ::ImgClampExtreme<float>(nullptr, 4, 1, CRect<int>(0, 0, 4, 1), 0, 0, nullptr, nullptr);
+    VOQ::ImgClampExtreme<float>(nullptr, 4, 1, CRect<int>(0, 0, 4, 1), -1, 2.0 - 3.0, nullptr,
+                                nullptr);
+    flo = fhi = 9;
+    VOQ::ImgClampExtreme<float>(nullptr, 4, 1, CRect<int>(4, 0, 9, 1), 0.1, 0.1, &flo, &fhi);
+    EXPECT_EQ(flo, 0);
+    EXPECT_EQ(fhi, 0);
+
+    // NaN pixels stay; NaN fractions count as 0.
+    std::vector<float> withNaN{std::nanf(""), 0, 10, 20, 30};
+    VOQ::ImgClampExtreme<float>(withNaN.data(), 5, 1, CRect<int>(0, 0, 5, 1), std::nan(""),
+                                std::nan(""), &flo, &fhi);
+    EXPECT_TRUE(std::isnan(withNaN[0]));
+    EXPECT_EQ(flo, 0);
+    EXPECT_EQ(fhi, 30);
+}

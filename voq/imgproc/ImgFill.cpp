@@ -146,6 +146,38 @@ void ImgAssignCircle(T* img, int w, int h, CRect<int> const& roi, T value,
     }
 }
 
+template <class T>
+void ImgAssignEllipse(T* img, int w, int h, CRect<int> const& roi, T value,
+                      CEllipse<double> const& ellipse, bool inside)
+{
+    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    if (IsEmptyRect(r))
+        return;
+    const CRect<double> b = ellipse.BoundingRect();
+    CRect<int> box(TruncToInt(b.left), TruncToInt(b.top), TruncToInt(b.right + 1),
+                   TruncToInt(b.bottom + 1));
+    box &= r;
+    if (inside) {
+        for (int y = box.top; y < box.bottom; ++y) {
+            T* row = img + static_cast<std::ptrdiff_t>(y) * w;
+            for (int x = box.left; x < box.right; ++x)
+                if (ellipse.PtIn(x, y) != 0)
+                    row[x] = value;
+        }
+        return;
+    }
+    if (IsEmptyRect(box)) {
+        FillRect(img, w, r, value);
+        return;
+    }
+    for (int y = r.top; y < r.bottom; ++y) {
+        T* row = img + static_cast<std::ptrdiff_t>(y) * w;
+        for (int x = r.left; x < r.right; ++x)
+            if (ellipse.PtIn(x, y) != 1)
+                row[x] = value;
+    }
+}
+
 template void ImgAssign<char>(char*, int, int, CRect<int> const&, char);
 template void ImgAssign<unsigned char>(unsigned char*, int, int, CRect<int> const&, unsigned char);
 template void ImgAssign<float>(float*, int, int, CRect<int> const&, float);
@@ -169,5 +201,10 @@ VOQ_CIRCLE(unsigned char)
 VOQ_CIRCLE(char)
 VOQ_CIRCLE(float)
 #undef VOQ_CIRCLE
+
+template void ImgAssignEllipse<unsigned char>(unsigned char*, int, int, CRect<int> const&,
+                                              unsigned char, CEllipse<double> const&, bool);
+template void ImgAssignEllipse<float>(float*, int, int, CRect<int> const&, float,
+                                      CEllipse<double> const&, bool);
 
 } // namespace VOQ

@@ -7,11 +7,10 @@
 // the integer indices (x = column, y = row) without a half-pixel offset.
 // Nothing outside the clipped region is written and nothing is reported.
 
+#include "voq/geometry2d/Ellipse.h"
 #include "voq/geometry2d/Rect.h"
 
 namespace VOQ {
-
-template <class T> class CEllipse;
 
 // Every pixel of the region becomes value. Instances: char, unsigned char,
 // float.

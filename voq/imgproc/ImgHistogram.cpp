@@ -1,11 +1,13 @@
 #include "voq/imgproc/ImgHistogram.h"
 
+#include "voq/foundation/Numerics.h"
 #include "voq/imgproc/ImgConvert.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -154,6 +156,59 @@ void ImgHistoEqu(T* img, int w, int h, CRect<int> const& roi, T min, T max, int 
 }
 
 template <class T>
+void ImgClampExtreme(T* img, int w, int h, CRect<int> const& roi,
+                     double lowFraction, double highFraction, T* lowLimit, T* highLimit)
+{
+    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const double p = lowFraction > 0 ? std::min(lowFraction, 1.0) : 0.0;  // NaN counts as 0
+    const double high = highFraction > 0 ? highFraction : 0.0;
+    const double q = std::clamp(1.0 - high, 0.0, 1.0);
+    if (!lowLimit && !highLimit && (1 - q) + p == 0)
+        return;
+    auto report = [lowLimit, highLimit](T lo, T hi) {
+        if (lowLimit)
+            *lowLimit = lo;
+        if (highLimit)
+            *highLimit = hi;
+    };
+    if (IsEmptyRect(r)) {
+        report(T(0), T(0));
+        return;
+    }
+    T m, M;
+    if (!NumberRange(img, w, r, &m, &M)) {
+        report(NotANumber<T>(), NotANumber<T>());
+        return;
+    }
+    if (!(M > m)) {
+        report(m, M);
+        return;
+    }
+    int counts[256];
+    Count(img, w, r, m, M, counts, 256);
+    const int total = (r.right - r.left) * (r.bottom - r.top);
+    const T a = Percentile<T>(counts, 256, m, M, total, p);
+    const T b = Percentile<T>(counts, 256, m, M, total, q);
+    T lo, hi;
+    if (a < b) {
+        lo = a;
+        hi = b;
+    } else {
+        lo = hi = static_cast<T>((a + b) / 2);
+    }
+    for (int y = r.top; y < r.bottom; ++y) {
+        T* row = img + Index(0, y, w);
+        for (int x = r.left; x < r.right; ++x) {
+            if (row[x] < lo)
+                row[x] = lo;
+            else if (row[x] > hi)
+                row[x] = hi;
+        }
+    }
+    report(lo, hi);
+}
+
+template <class T>
 T ImgThre_TwoPeak(T const* img, int w, int h, CRect<int> const& roi)
 {
     const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
@@ -235,6 +290,10 @@ template void ImgHistogram<float>(float const*, int, int, CRect<int> const&, flo
 template void ImgHistogram<double>(double const*, int, int, CRect<int> const&, double, double,
                                    int*, int);
 template void ImgHistoEqu<float>(float*, int, int, CRect<int> const&, float, float, int);
+template void ImgClampExtreme<float>(float*, int, int, CRect<int> const&, double, double, float*,
+                                     float*);
+template void ImgClampExtreme<double>(double*, int, int, CRect<int> const&, double, double,
+                                      double*, double*);
 template float ImgThre_TwoPeak<float>(float const*, int, int, CRect<int> const&);
 template unsigned char ImgThre_IterSel<unsigned char>(unsigned char const*, int, int,
                                                       CRect<int> const&);
