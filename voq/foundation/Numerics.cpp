@@ -46,17 +46,19 @@ T Percentile(const int* hist, int nb, T lo, T hi, int total, double p) {
   return static_cast<T>(r);
 }
 
-float NormSq(const float* v, int n) {
-  float s = 0.0f;
+template <class T>
+T NormSq(const T* v, int n) {
+  T s = 0;
   for (int i = 0; i < n; ++i) s += v[i] * v[i];
   return s;
 }
 
-double Distance(const float* a, const float* b, int n) {
+template <class T>
+double Distance(const T* a, const T* b, int n) {
   double s = 0.0;
   for (int i = 0; i < n; ++i) {
-    const float d = a[i] - b[i];
-    const float sq = d * d;
+    const T d = a[i] - b[i];
+    const T sq = d * d;
     s += static_cast<double>(sq);
   }
   return std::sqrt(s);
@@ -254,6 +256,8 @@ void UpdateTable(std::vector<int>& p, int a, int b) {
 
 template float Percentile<float>(const int*, int, float, float, int, double);
 template double Percentile<double>(const int*, int, double, double, int, double);
+template float NormSq<float>(const float*, int);
+template double Distance<float>(const float*, const float*, int);
 template float Determinant<float>(const float*);
 template double Determinant<double>(const double*);
 template void MatTranspose<float, float>(const float*, int, int, float*);

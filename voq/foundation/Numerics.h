@@ -16,12 +16,14 @@ namespace VOQ {
 template <class T>
 T Percentile(const int* hist, int nb, T lo, T hi, int total, double p);
 
-// Sum of v[i]^2, accumulated in float; 0 for n <= 0.
-float NormSq(const float* v, int n);
+// Sum of v[i]^2, accumulated in T; 0 for n <= 0. Instance: float.
+template <class T>
+T NormSq(const T* v, int n);
 
-// Euclidean distance of two n-vectors; differences and squares in float, the
-// sum in double; 0 for n <= 0.
-double Distance(const float* a, const float* b, int n);
+// Euclidean distance of two n-vectors; differences and squares in T, the sum
+// in double; 0 for n <= 0. Instance: float.
+template <class T>
+double Distance(const T* a, const T* b, int n);
 
 // Determinant of the 3 x 3 matrix m (row by row), in T. Instances: float, double.
 template <class T>
