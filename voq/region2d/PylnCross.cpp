@@ -55,7 +55,8 @@ bool ChangesSides(const CPt2D<T>* pts, int n, bool closed, int i, const CPt2D<T>
 
 template <class T, class U>
 int IntsecPyPy(const CPt2D<T>* a, int na, bool closed_a, const CPt2D<U>* b, int nb, bool closed_b,
-               std::vector<CPt2D<T>>* pts_out, std::vector<int>* idx_a_out, std::vector<int>* idx_b_out)
+               typename detail::NonDeduced<std::vector<CPt2D<T>>>::type* pts_out, std::vector<int>* idx_a_out,
+               std::vector<int>* idx_b_out)
 {
     static_assert(std::is_same_v<T, U>, "both polylines share one coordinate type");
     if (pts_out) pts_out->clear();

@@ -26,7 +26,8 @@ namespace VOQ {
 // na < 1. Instances: (float, float), (double, double).
 template <class T, class U>
 int IntsecPyPy(const CPt2D<T>* a, int na, bool closed_a, const CPt2D<U>* b, int nb, bool closed_b,
-               std::vector<CPt2D<T>>* pts_out, std::vector<int>* idx_a_out, std::vector<int>* idx_b_out);
+               typename detail::NonDeduced<std::vector<CPt2D<T>>>::type* pts_out, std::vector<int>* idx_a_out,
+               std::vector<int>* idx_b_out);
 
 // Position of the polyline pts (a polygon when closed) against the polygon
 // poly of m vertices, from the codes of its edges (LineInPolygon): 2 as soon
