@@ -35,7 +35,7 @@ void CRing2D<T>::SetRing(Rim* v)
 template <class T>
 void CRing2D<T>::SetRing(const CPt2D<T>* pts, int n)
 {
-    m_orim.assign(pts, pts + n);
+    m_orim.assign(pts, pts + (n > 0 ? n : 0));
     m_irim.clear();
 }
 
@@ -54,7 +54,7 @@ void CRing2D<T>::SetORim(Rim* v)
 template <class T>
 void CRing2D<T>::SetORim(const CPt2D<T>* pts, int n)
 {
-    m_orim.assign(pts, pts + n);
+    m_orim.assign(pts, pts + (n > 0 ? n : 0));
 }
 
 template <class T>
@@ -116,7 +116,7 @@ void CRing2D<T>::AddIRim(Rim* v)
 template <class T>
 void CRing2D<T>::AddIRim(const CPt2D<T>* pts, int n)
 {
-    Rim copy(pts, pts + n);
+    Rim copy(pts, pts + (n > 0 ? n : 0));
     m_irim.emplace_back();
     m_irim.back().swap(copy);
 }
@@ -220,13 +220,27 @@ double CRing2D<T>::Perimeter() const
 
 // ---------------------------------------------------------------- transforms
 
+namespace {
+
+// A sum in T; int sums wrap around in 32 bits instead of overflowing.
+template <class T>
+T Add(T a, T b)
+{
+    if constexpr (std::is_same_v<T, int>)
+        return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
+    else
+        return a + b;
+}
+
+}  // namespace
+
 template <class T>
 void CRing2D<T>::Offset(T dx, T dy)
 {
     auto shift = [dx, dy](Rim& r) {
         for (CPt2D<T>& p : r) {
-            p.x += dx;
-            p.y += dy;
+            p.x = Add(p.x, dx);
+            p.y = Add(p.y, dy);
         }
     };
     shift(m_orim);
