@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "voq/geometry2d/Distance.h"
+#include "voq/geometry2d/RectRot.h"
 #include "voq/region2d/Area2.h"
 
 namespace VOQ {
@@ -170,19 +171,6 @@ CPt2D<T> CRing2D<T>::Center() const
 namespace {
 
 template <class T>
-CRect<T> RimRect(const std::vector<CPt2D<T>>& r)
-{
-    CRect<T> rc(r[0].x, r[0].y, r[0].x, r[0].y);
-    for (const CPt2D<T>& p : r) {
-        if (p.x < rc.left) rc.left = p.x;
-        if (p.x > rc.right) rc.right = p.x;
-        if (p.y < rc.top) rc.top = p.y;
-        if (p.y > rc.bottom) rc.bottom = p.y;
-    }
-    return rc;
-}
-
-template <class T>
 bool AllZero(const CRect<T>& rc)
 {
     return rc.left == 0 && rc.top == 0 && rc.right == 0 && rc.bottom == 0;
@@ -194,10 +182,10 @@ template <class T>
 CRect<T> CRing2D<T>::BoundingRect() const
 {
     CRect<T> rc;
-    if (!m_orim.empty()) rc = RimRect(m_orim);
+    if (!m_orim.empty()) rc = VOQ::BoundingRect(m_orim.data(), static_cast<int>(m_orim.size()));
     for (const Rim& r : m_irim) {
         if (r.empty()) continue;
-        const CRect<T> h = RimRect(r);
+        const CRect<T> h = VOQ::BoundingRect(r.data(), static_cast<int>(r.size()));
         if (AllZero(rc)) {
             rc = h;
             continue;
