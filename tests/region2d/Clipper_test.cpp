@@ -237,3 +237,17 @@ TEST(SimplifyPaths, ClosedAndOpen)
     out = SimplifyPaths({{{0, 0}, {1, 1}, {2, 0}, {3, 1}}}, 100.0, false);
     ASSERT_EQ(out[0].size(), 2u);
 }
+
+TEST(ClipperD, NothingToClipIsAnEmptySuccess)
+{
+    ClipperD c(8);
+    PathsD closed = {Rect(0, 0, 1, 1)}, open = closed;
+    EXPECT_TRUE(c.Execute(ClipType::Union, FillRule::NonZero, closed, open));
+    EXPECT_TRUE(closed.empty());
+    EXPECT_TRUE(open.empty());
+    // Degenerate paths only: a closed segment and a one-point polyline.
+    c.AddSubject({{{0, 0}, {5, 5}}});
+    c.AddOpenSubject({{{1, 1}}});
+    EXPECT_TRUE(c.Execute(ClipType::Union, FillRule::NonZero, closed, open));
+    EXPECT_TRUE(closed.empty());
+}

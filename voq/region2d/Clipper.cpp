@@ -209,11 +209,14 @@ bool ClipperD::Execute(ClipType ct, FillRule fr, PathsD& closed, PathsD& open)
     if (m_impl->failed) return false;
     try {
         ClipperLib::Clipper c;
-        // AddPaths skips degenerate paths by itself (its result only says
-        // whether any path was taken).
-        c.AddPaths(m_impl->subj, ClipperLib::ptSubject, true);
-        c.AddPaths(m_impl->open, ClipperLib::ptSubject, false);
-        c.AddPaths(m_impl->clip, ClipperLib::ptClip, true);
+        // AddPaths skips degenerate paths by itself; its result says whether
+        // it took any.
+        bool any = c.AddPaths(m_impl->subj, ClipperLib::ptSubject, true);
+        any = c.AddPaths(m_impl->open, ClipperLib::ptSubject, false) || any;
+        any = c.AddPaths(m_impl->clip, ClipperLib::ptClip, true) || any;
+        // Nothing to clip is an empty result, not a failure (the engine
+        // reports it as one).
+        if (!any) return true;
         const ClipperLib::PolyFillType f = EngineFill(fr);
         ClipperLib::Paths cl, op;
         if (m_impl->open.empty()) {

@@ -138,6 +138,51 @@ public:
     bool Open(const wchar_t* path);
     bool Open(const std::wstring& path) { return Open(path.c_str()); }
 
+    // ---- offsets, cuts and pieces (RgOffset.cpp, RgInnerRim.cpp, RgSplit.cpp,
+    // RgPartition.cpp). Offsets use square joins; results of the clipper keep
+    // the vertex order and start points it gives, except where said.
+
+    // Replaces the outer rim by one at distance d around the inner rims: the
+    // union of the holes grown by d (their convex hull when the union falls
+    // apart), running as the first hole does. The outer rim is emptied first;
+    // false when d < 0, there is no hole, or a hole's offset or the union
+    // yields nothing. The inner rims are not changed.
+    bool GenORim(T d);
+    // Grows the region by d in place: the outer rim moves outward, every hole
+    // shrinks (a hole may vanish or split; pieces not wholly inside the new
+    // outer rim are dropped; the holes come back in reverse order). False,
+    // region unchanged, when d <= 0 or the outer rim cannot be grown.
+    bool Inflate(T d);
+    // The regions left after shrinking the region by d (it may fall apart),
+    // holes running against their outer rims. *out is cleared first. Returns
+    // their number; 0 when d <= 0 or nothing remains.
+    int Deflate(T d, std::vector<CRing2D>* out) const;
+    // New rims at distance d inside the outer rim. offset true: the inner rims
+    // become the pieces of the inward polygon offset (largest first) and the
+    // count of pieces is returned. offset false: every outline vertex is moved
+    // by d along its normal (towards side, when given, which only settles the
+    // orientation), the band between outline and moved copy is cut where they
+    // come closer than 0.8 d, pieces crossing the outline are dropped, and the
+    // rim with the largest bounding box becomes the outer rim, the others its
+    // holes; returns the number of holes. 0, region unchanged, when d <= 0
+    // (int: d < 1) or the outer rim has fewer than 3 vertices; -1, region
+    // unchanged, when the shift way leaves no rim.
+    int GenIRim(T d, bool offset, const CPt2D<T>* side = nullptr);
+    // Cuts the region along the line a x + b y = c. *out is cleared, then
+    // receives the pieces on the side of smaller x (smaller y when
+    // |a| <= |b|), then those on the other side, outer rims running as this
+    // outer rim and holes against it. Returns their number; 0 with *out empty
+    // when a = b = 0, the outer rim is empty, or the line does not divide the
+    // region; -1 with *out empty when the clipper fails.
+    int Split(double a, double b, double c, std::vector<CRing2D>* out) const;
+    // Cuts the region into pieces whose minimum bounding boxes fit the sheet,
+    // upright or turned, by halving too large pieces across their long side.
+    // *pieces is cleared first and receives the pieces in the order they are
+    // finished; a piece that cannot be split further is output as it is.
+    // Returns the number of pieces; -1 with *pieces empty (and a message) when
+    // a sheet side is not positive.
+    int Partition(const CSize2D<T>& sheet, std::vector<CRing2D>* pieces) const;
+
 private:
     Rim m_orim;
     std::vector<Rim> m_irim;
