@@ -131,9 +131,10 @@ int CRing2D<T>::Partition(const CSize2D<T>& sheet, std::vector<CRing2D>* pieces)
         std::cerr << "[CRing2D::Partition] The sheet must have positive sides.\n";
         return -1;
     }
-    // Depth of halving beyond which a piece is given up; 2^24 pieces of one
-    // region is far beyond any sheet layout.
-    constexpr int kMaxDepth = 24;
+    // Halvings beyond which a piece is given up: 2^16 pieces of one region
+    // (256 sheets along each side) is far beyond any sheet layout, and the
+    // bound keeps a tiny sheet from splitting for ever.
+    constexpr int kMaxDepth = 16;
     std::vector<std::pair<CRing2D, int>> work;
     work.emplace_back(*this, 0);
     CLine2D<double> cut(0.0, 0.0, 1.0, 0.0);
