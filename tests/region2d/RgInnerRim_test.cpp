@@ -87,6 +87,10 @@ TYPED_TEST(InnerRim, CutBandRims)
     ASSERT_EQ(CutBandRims<T>(&band, {1, 5}, &rims, T(5)), 2);
     EXPECT_TRUE(SameVertexSet(rims[0], {{10, 2}, {12, 2}, {12, 4}, {10, 4}}));
     EXPECT_TRUE(SameVertexSet(rims[1], {{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    // Cutting the stretch 0..2 lowers a later interval's end 2 to -1, which
+    // names no point of the band: that interval is dropped, not read.
+    band = {{0, 0}, {4, 0}, {0, 0}, {2, 4}};
+    EXPECT_EQ(CutBandRims<T>(&band, {0, 1, 2, 3}, &rims, T(100)), 0);
     // Entries naming no band segment take no part.
     band = Square<T>(0, 0, 10, 10);
     ASSERT_EQ(CutBandRims<T>(&band, {-3, 17}, &rims, T(5)), 1);
