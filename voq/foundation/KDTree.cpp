@@ -114,8 +114,13 @@ void CKDNode<T, N>::Walk(const T* q, V& visitor) const {
     if (descend) {
       for (;;) {
         const int a = x->m_nAxis;
-        const CKDNode* c = q[a] < x->m_pt[a] ? x->m_pLeft : x->m_pRight;
+        const bool goLeft = q[a] < x->m_pt[a];
+        const CKDNode* c = goLeft ? x->m_pLeft : x->m_pRight;
         if (!c) break;
+        // The far child is often searched on the way back up; fetching it now
+        // overlaps its cache miss with the rest of the descent.
+        const CKDNode* f = goLeft ? x->m_pRight : x->m_pLeft;
+        if (f) __builtin_prefetch(f);
         x = c;
       }
     } else {
