@@ -152,6 +152,21 @@ TEST(ConvexHull3D, ScatteredPointsFloatAndDouble)
     EXPECT_EQ(fl, id);
 }
 
+TEST(ConvexHull3D, BoxGridWithCoplanarAndCollinearPoints)
+{
+    // Runs of collinear points come first, so early hull vertices later end
+    // up inside a face or an edge of the box.
+    std::vector<PD> pts;
+    for (int z = 0; z < 4; ++z)
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) pts.emplace_back(x, y, z);
+    std::vector<int> idx;
+    const int f = ConvexHull(pts.data(), static_cast<int>(pts.size()), &idx);
+    ASSERT_GT(f, 0);
+    ExpectValidHull(pts, idx, f);
+    EXPECT_EQ(f + 4, 2 * static_cast<int>(Corners(idx).size()));
+}
+
 TEST(ConvexHull3D, LiftedGridWithCocircularPoints)
 {
     // Points of a grid lifted onto z = x^2 + y^2: every grid square gives four
