@@ -226,3 +226,27 @@ TEST(ArcPath, LeadsAtTheFirstVertex)
     EXPECT_EQ(in, PD(-9, -9));
     EXPECT_EQ(out, PD(-9, -9));
 }
+
+TEST(ArcPath, DegenerateInputEnds)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Pts out{PD(1, 1)};
+    EXPECT_EQ(VOQ::GenBulgeVertex(PD(0, 0), PD(2, 0), nan, &out), 0);
+    EXPECT_EQ(VOQ::GenBulgeVertex(PD(0, 0), PD(nan, 0), 1.0, &out), 0);
+    out = {PD(1, 1)};
+    VOQ::EllipseArc(PD(0, 0), PD(10, 0), 0.5, 0, nan, &out);
+    EXPECT_EQ(out.size(), 1u);
+    // An enormous radius is capped rather than allocating without bound.
+    EXPECT_EQ(VOQ::GenArcVertex(PD(0, 0), PD(1e300, 0), PD(-1e300, 0), PD(0, 1e300), &out),
+              VOQ::kMaxArcSegments);
+
+    std::vector<Pts> pieces;
+    const Pts withNan = {PD(0, 0), PD(100, 0), PD(nan, 50), PD(0, 100)};
+    const int n = VOQ::OpenPolygon(withNan.data(), 4, 5, 25, true, 0, 0, &pieces);
+    EXPECT_EQ(n, static_cast<int>(pieces.size()));
+    // An edge that would need more than a million gaps is left whole.
+    const Pts huge = {PD(0, 0), PD(1e300, 0), PD(0, 10)};
+    EXPECT_EQ(VOQ::OpenPolygon(huge.data(), 3, 5, 25, true, 0, 0, &pieces), 0);
+    // Zero radius arc: just the end point.
+    EXPECT_EQ(VOQ::GenArcVertex(PD(2, 2), PD(2, 2), PD(3, 3), PD(2, 2), &out), 1);
+}
