@@ -1,0 +1,130 @@
+#include "voq/foundation/FileStream.h"
+
+#include <cwchar>
+
+namespace VOQ {
+
+namespace {
+
+void AppendUtf8(std::string* out, char32_t c)
+{
+    if (c < 0x80) {
+        out->push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+bool ToUtf8(const wchar_t* s, size_t n, std::string* out)
+{
+    out->clear();
+    out->reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        char32_t c = static_cast<char32_t>(s[i]);
+        if (sizeof(wchar_t) == 2) {
+            c &= 0xFFFF;
+            if (c >= 0xD800 && c < 0xDC00 && i + 1 < n) {
+                char32_t lo = static_cast<char32_t>(s[i + 1]) & 0xFFFF;
+                if (lo >= 0xDC00 && lo < 0xE000) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+                    ++i;
+                }
+            }
+        }
+        if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) {
+            out->clear();
+            return false;
+        }
+        AppendUtf8(out, c);
+    }
+    return true;
+}
+
+template <class Stream>
+bool OpenStream(Stream& fs, const wchar_t* path, std::ios_base::openmode mode)
+{
+    std::string narrow;
+    if (!WcharToUtf8(path, &narrow))
+        return false;
+    if (fs.rdbuf()->open(narrow.c_str(), mode))
+        fs.clear();
+    else
+        fs.setstate(std::ios_base::failbit);
+    return fs.rdbuf()->is_open();
+}
+
+}  // namespace
+
+bool WcharToUtf8(const wchar_t* s, std::string* out)
+{
+    if (!s) {
+        out->clear();
+        return false;
+    }
+    return ToUtf8(s, std::wcslen(s), out);
+}
+
+bool WcharToUtf8(const std::wstring& s, std::string* out)
+{
+    // A wide path ends at its first NUL, as it does for the pointer form.
+    return WcharToUtf8(s.c_str(), out);
+}
+
+bool OpenFileStream(std::ifstream& fs, const wchar_t* path, unsigned mode)
+{
+    return OpenStream(fs, path, static_cast<std::ios_base::openmode>(mode) | std::ios_base::in);
+}
+
+bool OpenFileStream(std::ifstream& fs, const std::wstring& path, unsigned mode)
+{
+    return OpenFileStream(fs, path.c_str(), mode);
+}
+
+bool OpenFileStream(std::ofstream& fs, const wchar_t* path, unsigned mode)
+{
+    return OpenStream(fs, path, static_cast<std::ios_base::openmode>(mode) | std::ios_base::out);
+}
+
+bool OpenFileStream(std::ofstream& fs, const std::wstring& path, unsigned mode)
+{
+    return OpenFileStream(fs, path.c_str(), mode);
+}
+
+std::ostream& OutWchar(std::ostream& os, const wchar_t* s)
+{
+    std::string narrow;
+    if (WcharToUtf8(s, &narrow))
+        os.write(narrow.data(), static_cast<std::streamsize>(narrow.size()));
+    return os;
+}
+
+std::ostream& OutWchar(std::ostream& os, const std::wstring& s)
+{
+    return OutWchar(os, s.c_str());
+}
+
+int FindReplace(std::string* s, const std::string& find, const std::string& repl)
+{
+    if (!s || find.empty())
+        return 0;
+    int count = 0;
+    size_t p = 0;
+    while ((p = s->find(find, p)) != std::string::npos) {
+        s->replace(p, find.size(), repl);
+        ++count;
+        p += repl.size();
+    }
+    return count;
+}
+
+}  // namespace VOQ

@@ -1,0 +1,52 @@
+// Wide-path file streams, wide strings in messages, and text replacement.
+//
+// Paths travel through the library as wide strings; the standard streams take
+// narrow ones. Every reader and writer opens its file with OpenFileStream and
+// echoes a path in an error message with OutWchar.
+//
+// The narrow form of a wide string is always UTF-8, whatever the process's C
+// locale says: the application keeps LC_NUMERIC at "C" but runs with a UTF-8
+// LC_CTYPE, and a path must name the same file in both cases.
+#pragma once
+
+#include <fstream>
+#include <ostream>
+#include <string>
+
+namespace VOQ {
+
+// Converts a NUL-terminated wide string (UTF-32 code points on this platform,
+// UTF-16 where wchar_t has 16 bits) to UTF-8 into *out. Returns false, with
+// *out empty, when the string holds a value that is no Unicode scalar value
+// (a lone surrogate, above U+10FFFF) or when s is null. An empty string
+// converts to an empty one.
+bool WcharToUtf8(const wchar_t* s, std::string* out);
+bool WcharToUtf8(const std::wstring& s, std::string* out);
+
+// Opens fs on the file at path for reading. mode holds std::ios_base open-mode
+// bits (pass std::ios::binary for binary files); the read flag is always added.
+// Returns true when the stream is open afterwards, its state flags cleared; on
+// failure the stream's fail flag is set (not touched when the path itself
+// cannot be converted). Writes no message: the caller names the path.
+bool OpenFileStream(std::ifstream& fs, const wchar_t* path, unsigned mode = 0);
+bool OpenFileStream(std::ifstream& fs, const std::wstring& path, unsigned mode = 0);
+
+// Opens fs on the file at path for writing; the write flag is always added.
+// Without std::ios::app the file is created or truncated. Result and failure as
+// for the input form.
+bool OpenFileStream(std::ofstream& fs, const wchar_t* path, unsigned mode = 0);
+bool OpenFileStream(std::ofstream& fs, const std::wstring& path, unsigned mode = 0);
+
+// Writes the UTF-8 form of s into os, with no line end; writes nothing when s
+// cannot be converted. Returns os so that calls chain:
+//   OutWchar(std::cerr << "[CToken::Open] Failed to open: ", path) << '\n';
+std::ostream& OutWchar(std::ostream& os, const wchar_t* s);
+std::ostream& OutWchar(std::ostream& os, const std::wstring& s);
+
+// Replaces every occurrence of find in *s by repl, left to right without
+// overlap; the search resumes after each inserted replacement, so a
+// replacement that contains find does not cascade. Returns the number of
+// replacements; 0 and no change when find is empty or s is null.
+int FindReplace(std::string* s, const std::string& find, const std::string& repl);
+
+}  // namespace VOQ
