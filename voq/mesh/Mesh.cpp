@@ -133,31 +133,51 @@ void CMesh<float>::SetConnector(EConnectorType type, EConnectorShape shape, int 
 void CMesh<float>::LinkFaces(const std::vector<std::uint32_t>& tri, bool* sized)
 {
     const size_t nFace = tri.size() / 3;
-    m_vFace.resize(nFace);
-    m_vEdge.resize(3 * nFace);
+    const size_t nVtx = m_vVtx.size();
+    m_vFace.reserve(nFace);
+    m_vEdge.reserve(3 * nFace);
     *sized = true;
 
-    // Exact reservations: one allocation per vertex instead of a growing
-    // vector, and no slack.
     {
-        std::vector<std::uint32_t> degree(m_vVtx.size(), 0);
+        // Exact reservations: one allocation per vertex, no slack.
+        std::vector<std::uint32_t> degree;
+        degree.resize(nVtx);
         for (std::uint32_t v : tri) ++degree[v];
-        for (size_t v = 0; v < m_vVtx.size(); ++v)
+        for (size_t v = 0; v < nVtx; ++v)
             if (degree[v] > 0) m_vVtx[v].faces.reserve(degree[v]);
     }
-
     for (size_t f = 0; f < nFace; ++f) {
-        SVertex* a = &m_vVtx[tri[3 * f]];
-        SVertex* b = &m_vVtx[tri[3 * f + 1]];
-        SVertex* c = &m_vVtx[tri[3 * f + 2]];
-        SFace* face = &m_vFace[f];
-        a->faces.push_back(face);
-        b->faces.push_back(face);
-        c->faces.push_back(face);
-        m_vEdge[3 * f].Set(a, b, face);
-        m_vEdge[3 * f + 1].Set(b, c, face);
-        m_vEdge[3 * f + 2].Set(c, a, face);
-        face->SetVtx(a, b, c);
+        const std::uint32_t* t = &tri[3 * f];
+        m_vFace.emplace_back();
+        SFace* face = &m_vFace.back();
+        face->SetVtx(&m_vVtx[t[0]], &m_vVtx[t[1]], &m_vVtx[t[2]]);
+        for (int k = 0; k < 3; ++k) m_vVtx[t[k]].faces.push_back(face);
+    }
+
+    // Edges are made directly in CmpEdge order: grouped by their smaller
+    // vertex (visited through its face list), then ordered by the larger one
+    // inside the small group. This spares PrepareEdge a full sort.
+    for (size_t v = 0; v < nVtx; ++v) {
+        SVertex* lo = &m_vVtx[v];
+        const size_t first = m_vEdge.size();
+        for (SFace* face : lo->faces) {
+            for (int k = 0; k < 3; ++k) {
+                SVertex* a = face->pVtx[k];
+                SVertex* b = face->pVtx[(k + 1) % 3];
+                if (std::min(a, b) != lo) continue;
+                m_vEdge.emplace_back();
+                m_vEdge.back().Set(a, b, face);
+            }
+        }
+        SEdge* begin = m_vEdge.data() + first;
+        SEdge* end = m_vEdge.data() + m_vEdge.size();
+        for (SEdge* i = begin + 1; i < end; ++i) {
+            const SEdge e = *i;
+            const SVertex* key = std::max(e.pStart, e.pEnd);
+            SEdge* j = i;
+            for (; j > begin && std::max((j - 1)->pStart, (j - 1)->pEnd) > key; --j) *j = *(j - 1);
+            *j = e;
+        }
     }
 }
 
@@ -183,7 +203,7 @@ bool CMesh<float>::SetMesh(const float* soup, int count, const SColor* colors)
             Clear();
             return false;
         }
-        std::sort(keys.begin(), keys.end(), WeldLess);
+        std::sort(keys.begin(), keys.end(), [](const SWeldKey& a, const SWeldKey& b) { return WeldLess(a, b); });
 
         size_t nVtx = 0;
         for (size_t i = 0; i < keys.size(); ++i)
@@ -341,7 +361,7 @@ void CMesh<float>::PrepareVertex()
             else
                 keys.push_back({p.x, p.y, p.z, static_cast<std::uint32_t>(i)});
         }
-        std::sort(keys.begin(), keys.end(), WeldLess);
+        std::sort(keys.begin(), keys.end(), [](const SWeldKey& a, const SWeldKey& b) { return WeldLess(a, b); });
 
         size_t nKeep = nanIdx.size();
         for (size_t i = 0; i < keys.size(); ++i)
@@ -392,7 +412,8 @@ bool CMesh<float>::PrepareEdge()
         Clear();
         return false;
     }
-    std::sort(m_vEdge.begin(), m_vEdge.end(), CmpEdge());
+    if (!std::is_sorted(m_vEdge.begin(), m_vEdge.end(), CmpEdge()))
+        std::sort(m_vEdge.begin(), m_vEdge.end(), CmpEdge());
     const size_t n = m_vEdge.size();
     for (size_t i = 0; i < n; ++i) {
         SEdge& e = m_vEdge[i];

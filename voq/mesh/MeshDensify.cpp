@@ -51,8 +51,14 @@ EDensify DensifyTri(const CPt3D<float>* p, const SColor* c, double len, SDensify
     try {
         auto emit = [&](const CPt3D<float>* q, const SColor* qc) {
             if (outPt.size() + 3 > maxCorners) return false;
-            outPt.insert(outPt.end(), q, q + 3);
-            if (carry) outColor->insert(outColor->end(), qc, qc + 3);
+            outPt.push_back(q[0]);
+            outPt.push_back(q[1]);
+            outPt.push_back(q[2]);
+            if (carry) {
+                outColor->push_back(qc[0]);
+                outColor->push_back(qc[1]);
+                outColor->push_back(qc[2]);
+            }
             return true;
         };
         // A face with an infinite or NaN coordinate passes unsplit: its
@@ -166,10 +172,13 @@ int CMesh<float>::Densify(double length, std::vector<float>* soup, std::vector<S
         }
         if (r == EDensify::NoMemory) return fail();
         try {
+            const size_t at = soup->size();
+            soup->resize(at + 3 * pts.size());
+            float* out = soup->data() + at;
             for (const CPt3D<float>& q : pts) {
-                soup->push_back(q.x);
-                soup->push_back(q.y);
-                soup->push_back(q.z);
+                *out++ = q.x;
+                *out++ = q.y;
+                *out++ = q.z;
             }
             if (carry) colors->insert(colors->end(), cols.begin(), cols.end());
         } catch (const std::bad_alloc&) {
