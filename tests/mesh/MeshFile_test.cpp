@@ -166,9 +166,15 @@ TEST(ReadSTL, NonFiniteTrianglesAreDroppedAndCounted)
 
     // Nothing finite left: a failure, not an empty success.
     WriteBytes(dir.Path("n.stl"), BinarySTL({nan, 0, 0, 1, 0, 0, 0, 1, 0}));
-    r = Read(VOQ::ReadBinarySTL, dir.WPath("n.stl"));
+    r = Read(VOQ::ReadSTL, dir.WPath("n.stl"));
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.soup.empty());
+    EXPECT_EQ(r.err, "[ReadBinarySTL] Dropped 1 triangles with non-finite coordinates.\n");
+    WriteBytes(dir.Path("n.stl"), "solid\nvertex 0 0 0 vertex nan 1 1 vertex 2 2 2\n");
+    r = Read(VOQ::ReadSTL, dir.WPath("n.stl"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.soup.empty());
+    EXPECT_EQ(r.err, "[ReadASCIISTL] Dropped 1 triangles with non-finite coordinates.\n");
 }
 
 TEST(ReadSTL, AsciiTokens)

@@ -326,6 +326,11 @@ bool ReadSTL(const wchar_t* path, std::vector<float>* soup)
             return false;
         }
         if (r == EAsciiResult::OpenFailed) return false;
+        if (r == EAsciiResult::NoVertex && dropped > 0) {
+            // ASCII for sure, only every triangle was unusable.
+            ReportDropped("[ReadASCIISTL]", dropped);
+            return false;
+        }
     }
     return ReadBinary(path, soup, false);
 }
