@@ -228,7 +228,9 @@ public:
     // ("[CMesh::Densify] Insufficient memory.\n") or the output would pass
     // kDensifyMaxTriangles ("[CMesh::Densify] Too many triangles.\n").
     int Densify(double length, std::vector<float>* soup, std::vector<SColor>* colors) const;
-    static constexpr int kDensifyMaxTriangles = 60000000;
+    // Beyond this many triangles a soup could no longer be welded back into
+    // a mesh in reasonable memory.
+    static constexpr int kDensifyMaxTriangles = 50000000;
 
 protected:
     bool m_bColor = false;
