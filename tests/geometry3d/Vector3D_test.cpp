@@ -1,5 +1,7 @@
 #include "voq/geometry3d/Vector3D.h"
 
+#include "voq/foundation/KDTree.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -176,6 +178,36 @@ TEST(Vector3D, SegmentAndLineCrossings)
     EXPECT_EQ(out, P(1, 1, 1));
 }
 
+TEST(Vector3D, LineThroughPolygon)
+{
+    const P tri[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const P up(0, 0, 1);
+    struct Case { P p0; int code; P out; };
+    const Case cases[] = {
+        {{0.25f, 0.25f, 5}, 1, {0.25f, 0.25f, 0}},
+        {{2, 2, 5}, 0, {2, 2, 0}},
+        {{0, 0, 5}, 3, {0, 0, 0}},
+        {{0.5f, 0, -3}, 2, {0.5f, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        P out(7, 7, 7);
+        EXPECT_EQ(IntsecLinePy(up, c.p0, tri, 3, &out), c.code);
+        EXPECT_EQ(out, c.out);
+    }
+    P out(7, 7, 7);
+    EXPECT_EQ(IntsecLinePy(P(1, 0, 0), P(0, 0, 5), tri, 3, &out), 0);   // parallel
+    EXPECT_EQ(IntsecLinePy(P(1, 0, 0), P(0, 0, 0), tri, 3, &out), -1);  // in the plane
+    EXPECT_EQ(IntsecLinePy(P(0, 0, 0), P(0, 0, 5), tri, 3, &out), -2);
+    EXPECT_EQ(IntsecLinePy(up, P(0, 0, 5), tri, 0, &out), -2);
+    EXPECT_EQ(out, P(7, 7, 7));
+
+    // A square standing in the plane x = 1, crossed along x.
+    const P wall[4] = {{1, 0, 0}, {1, 2, 0}, {1, 2, 2}, {1, 0, 2}};
+    EXPECT_EQ(IntsecLinePy(P(-1, 0, 0), P(5, 1, 1), wall, 4, &out), 1);
+    EXPECT_EQ(out, P(1, 1, 1));
+    EXPECT_EQ(IntsecLinePy(P(-1, 0, 0), P(5, 3, 1), wall, 4, &out), 0);
+}
+
 TEST(Vector3D, BoundingVolumesAndNearestPoint)
 {
     const float six[6] = {1, 5, 3, -1, 2, 7};
@@ -211,4 +243,26 @@ TEST(Vector3D, BoundingVolumesAndNearestPoint)
     EXPECT_EQ(ClosestPoint(tie, 0, P(0, 0, 0), &d2), 0);
     EXPECT_EQ(d2, DBL_MAX);
     EXPECT_EQ(ClosestPoint(tie, 2, P(5, 0, 0), static_cast<double*>(nullptr)), 0);
+}
+
+TEST(Vector3D, KDTreeIdsIndexTheCallersArray)
+{
+    EXPECT_EQ(ConstructKDTree(static_cast<const P*>(nullptr), 0), nullptr);
+
+    const P one[1] = {{1, 2, 3}};
+    CKDNode<float, 3>* root = ConstructKDTree(one, 1);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->m_nId, 0);
+    EXPECT_EQ(root->m_pLeft, nullptr);
+    EXPECT_EQ(root->m_pRight, nullptr);
+    delete root;
+
+    const P pts[6] = {{5, 0, 0}, {0, 0, 0}, {2, 7, 1}, {-3, 1, 4}, {9, 9, 9}, {1, -6, 2}};
+    root = ConstructKDTree(pts, 6);
+    ASSERT_NE(root, nullptr);
+    for (int i = 0; i < 6; ++i) {
+        const float q[3] = {pts[i].x + 0.1f, pts[i].y, pts[i].z};
+        EXPECT_EQ(root->ClosestNode(q)->m_nId, i);
+    }
+    delete root;
 }

@@ -135,10 +135,22 @@ inline double Dist2(const CPt2D<T>& p, const CPt2D<T>& q)
 template <class T>
 double Angle(const CPt2D<T>& p1, const CPt2D<T>& p2, const CPt2D<T>& p3);
 
+namespace detail {
+// Keeps the scalar out of template deduction, so 2 * CPt2D<double> works.
+template <class T>
+struct NonDeduced { using type = T; };
+} // namespace detail
+
 // Scalar multiplication in T (float and double).
 template <class T>
-inline CPt2D<T> operator*(T s, const CPt2D<T>& p) { return CPt2D<T>(p.x * s, p.y * s); }
+inline CPt2D<T> operator*(typename detail::NonDeduced<T>::type s, const CPt2D<T>& p)
+{
+    return CPt2D<T>(p.x * s, p.y * s);
+}
 template <class T>
-inline CPt2D<T> operator*(const CPt2D<T>& p, T s) { return CPt2D<T>(p.x * s, p.y * s); }
+inline CPt2D<T> operator*(const CPt2D<T>& p, typename detail::NonDeduced<T>::type s)
+{
+    return CPt2D<T>(p.x * s, p.y * s);
+}
 
 } // namespace VOQ

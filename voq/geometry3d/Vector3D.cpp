@@ -1,5 +1,9 @@
 #include "voq/geometry3d/Vector3D.h"
 
+#include "voq/foundation/KDTree.h"
+#include "voq/geometry2d/Distance.h"
+#include "voq/geometry2d/Pt2D.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -302,6 +306,29 @@ int IntsecSegPl(const CLine3D<T>& seg, const CPt3D<T>& n, const CPt3D<T>& q, CPt
     return 3;
 }
 
+template <class T>
+int IntsecLinePy(const CPt3D<T>& d, const CPt3D<T>& p0, const CPt3D<T>* polygon, int n, CPt3D<T>* out)
+{
+    if (n < 1) return -2;
+    const CPt3D<T> N = NormalVector(polygon, n);
+    CPt3D<T> x;
+    const int r = IntsecLinePl(d, p0, N, polygon[0], &x);
+    if (r <= 0) return r;
+    *out = x;
+
+    // Project onto the coordinate plane the normal is most nearly
+    // perpendicular to.
+    const T ax = std::abs(N.x), ay = std::abs(N.y), az = std::abs(N.z);
+    const auto project = [&](const CPt3D<T>& p) {
+        if (az >= ax && az >= ay) return CPt2D<T>(p.x, p.y);
+        if (ax > ay) return CPt2D<T>(p.y, p.z);
+        return CPt2D<T>(p.x, p.z);
+    };
+    std::vector<CPt2D<T>> poly2(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) poly2[i] = project(polygon[i]);
+    return PointInPolygon<T, T>(project(x), poly2.data(), n);
+}
+
 // ---------------------------------------------------------------- bounding volumes
 
 template <class T>
@@ -411,6 +438,20 @@ int ClosestPoint(const CPt3D<T>* points, int n, const CPt3D<U>& q, double* dist2
     return best;
 }
 
+template <class T>
+CKDNode<T, 3>* ConstructKDTree(const CPt3D<T>* points, int n)
+{
+    if (n < 1) return nullptr;
+    std::vector<SIdPt<T, 3>> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        v[i].id = i;
+        v[i].pt[0] = points[i].x;
+        v[i].pt[1] = points[i].y;
+        v[i].pt[2] = points[i].z;
+    }
+    return CKDNode<T, 3>::ConstructKDTree(nullptr, v, 0, n - 1, 0);
+}
+
 // ---------------------------------------------------------------- instances
 
 template double DotProduct<float>(const CPt3D<float>&, const CPt3D<float>&);
@@ -442,9 +483,12 @@ template double DistPtSeg<float>(const CPt3D<float>&, const CLine3D<float>&, CPt
 template int IntsecLinePl<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&,
                                  const CPt3D<float>&, CPt3D<float>*);
 template int IntsecSegPl<float>(const CLine3D<float>&, const CPt3D<float>&, const CPt3D<float>&, CPt3D<float>*);
+template int IntsecLinePy<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>*, int,
+                                 CPt3D<float>*);
 template CCube<float> BoundingCube<float>(const float*, int);
 template CCube<float> BoundingCube<float>(const CPt3D<float>*, int);
 template void BoundingSphere<float>(const float*, int, CPt3D<double>*, double*);
+template CKDNode<float, 3>* ConstructKDTree<float>(const CPt3D<float>*, int);
 template int ClosestPoint<float, float>(const CPt3D<float>*, int, const CPt3D<float>&, double*);
 
 } // namespace VOQ

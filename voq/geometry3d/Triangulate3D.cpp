@@ -1,0 +1,51 @@
+#include "voq/geometry3d/Triangulate3D.h"
+
+#include <cmath>
+
+namespace VOQ {
+
+template <class T>
+void ProjectToMainPlane(const CPt3D<T>* polygon, int n, std::vector<CPt2D<T>>* out)
+{
+    if (n < 0) n = 0;
+    double nx = 0, ny = 0, nz = 0;
+    for (int i = 0; i < n; ++i) {
+        const CPt3D<T>& prev = polygon[i == 0 ? n - 1 : i - 1];
+        const CPt3D<T>& cur = polygon[i];
+        nx += static_cast<T>((prev.y - cur.y) * (prev.z + cur.z));
+        ny += static_cast<T>((prev.z - cur.z) * (prev.x + cur.x));
+        nz += static_cast<T>((prev.x - cur.x) * (prev.y + cur.y));
+    }
+    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (len > 0) {
+        nx /= len;
+        ny /= len;
+        nz /= len;
+    }
+    const double ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
+    int drop = 0;  // 2 drops z, 1 drops y, 0 drops x
+    if (az >= ax && az >= ay)
+        drop = 2;
+    else if (ay >= ax && ay >= az)
+        drop = 1;
+
+    out->resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const CPt3D<T>& p = polygon[i];
+        CPt2D<T>& q = (*out)[i];
+        if (drop == 2) {
+            q.x = p.x;
+            q.y = p.y;
+        } else if (drop == 1) {
+            q.x = p.x;
+            q.y = p.z;
+        } else {
+            q.x = p.y;
+            q.y = p.z;
+        }
+    }
+}
+
+template void ProjectToMainPlane<float>(const CPt3D<float>*, int, std::vector<CPt2D<float>>*);
+
+} // namespace VOQ

@@ -1,0 +1,20 @@
+// Projection of a planar 3D polygon onto its main coordinate plane.
+//
+// ProjectToMainPlane: the polygon's Newell normal (products in T, sums in
+// double, the closing edge included) decides which coordinate to drop: z
+// when |Nz| >= |Nx| and |Nz| >= |Ny|, else y when |Ny| >= |Nx| and
+// |Ny| >= |Nz|, else x. Each vertex becomes (x, y), (x, z) or (y, z) in that
+// order. The output is resized to the vertex count (float).
+#pragma once
+
+#include <vector>
+
+#include "voq/geometry2d/Pt2D.h"
+#include "voq/geometry3d/Pt3D.h"
+
+namespace VOQ {
+
+template <class T>
+void ProjectToMainPlane(const CPt3D<T>* polygon, int n, std::vector<CPt2D<T>>* out);
+
+} // namespace VOQ
