@@ -132,6 +132,7 @@ TEST(ColorTableLife, ClearAndRebuild)
     SColorTable::Clear();
     for (SColor* t : SColorTable::ppCT)
         EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(SColorTable::ClosestColor(12, SColor()), -1);
     SColorTable::Clear();  // twice is harmless
     SColorTable::Initialize();
     for (SColor* t : SColorTable::ppCT)

@@ -87,6 +87,7 @@ TEST_F(FileStreamTest, FailuresSetTheFailFlag)
     const wchar_t bad[] = {L'a', static_cast<wchar_t>(0xD800), L'b', 0};
     std::ofstream badPath;
     EXPECT_FALSE(VOQ::OpenFileStream(badPath, bad));
+    EXPECT_TRUE(badPath.fail());
     std::string narrow = "stale";
     EXPECT_FALSE(VOQ::WcharToUtf8(bad, &narrow));
     EXPECT_TRUE(narrow.empty());

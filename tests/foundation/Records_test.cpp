@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <locale>
 #include <sstream>
 #include <string>
 
@@ -155,6 +156,16 @@ TEST(FontInfo, TextFormAndFaceName)
     std::ostringstream u;
     u << copy;
     EXPECT_EQ(u.str(), "12 70 90 400 1 Times New Roman");
+
+    // Digits are never grouped, whatever the stream's locale.
+    struct Grouping : std::numpunct<char> {
+        char do_thousands_sep() const override { return ','; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    std::ostringstream g;
+    g.imbue(std::locale(std::locale::classic(), new Grouping));
+    g << SFontInfo(1200, 70, 90, 4000, "Arial");
+    EXPECT_EQ(g.str(), "1200 70 90 4000 0 Arial");
 
     const std::string longName(40, 'F');
     SFontInfo cut(9, 70, 93, 700, longName.c_str());

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -280,6 +281,27 @@ TEST(TokenWrite, AddTokenFormatsAndJoins)
     EXPECT_EQ(csv.TokenCount(0), 3);
     EXPECT_EQ(csv.GetToken(0, 1), "");
     EXPECT_EQ(csv.GetToken(0, 2), "b");
+}
+
+namespace {
+
+struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+}  // namespace
+
+TEST(TokenWrite, NumbersIgnoreTheGlobalLocale)
+{
+    const std::locale old = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    CToken tok;
+    tok.AddToken(1234567);
+    tok.AddToken(2.5);
+    tok.AddToken(12345.5);
+    std::locale::global(old);
+    EXPECT_EQ(tok.GetTokens(0), "1234567 2.5 12345.5");
 }
 
 TEST(TokenFind, WholeTokensOnly)

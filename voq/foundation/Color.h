@@ -18,8 +18,9 @@ struct SColor {
     unsigned char g;
     unsigned char b;
 
-    SColor(unsigned char red = 0, unsigned char green = 0, unsigned char blue = 0)
-        : r(red), g(green), b(blue) {}
+    // Black.
+    SColor() : r(0), g(0), b(0) {}
+    SColor(unsigned char red, unsigned char green, unsigned char blue) : r(red), g(green), b(blue) {}
 
     bool operator==(const SColor& c) const { return r == c.r && g == c.g && b == c.b; }
     bool operator!=(const SColor& c) const { return !(*this == c); }
@@ -62,7 +63,7 @@ struct SColorTable {
     static void Clear();
     // Index 0..255 of the entry of table n nearest to c by the largest channel
     // difference; the first exact match ends the search and ties keep the
-    // lower index. -1 when n lies outside 0..13. The tables must exist.
+    // lower index. -1 when n lies outside 0..13 or the tables are not built.
     static int ClosestColor(int n, const SColor& c);
 };
 

@@ -54,8 +54,12 @@ template <class Stream>
 bool OpenStream(Stream& fs, const wchar_t* path, std::ios_base::openmode mode)
 {
     std::string narrow;
-    if (!WcharToUtf8(path, &narrow))
+    if (!WcharToUtf8(path, &narrow)) {
+        // A stream that was never opened must not look usable to a caller
+        // that only checks its state.
+        fs.setstate(std::ios_base::failbit);
         return false;
+    }
     if (fs.rdbuf()->open(narrow.c_str(), mode))
         fs.clear();
     else

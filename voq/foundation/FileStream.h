@@ -26,8 +26,8 @@ bool WcharToUtf8(const std::wstring& s, std::string* out);
 // Opens fs on the file at path for reading. mode holds std::ios_base open-mode
 // bits (pass std::ios::binary for binary files); the read flag is always added.
 // Returns true when the stream is open afterwards, its state flags cleared; on
-// failure the stream's fail flag is set (not touched when the path itself
-// cannot be converted). Writes no message: the caller names the path.
+// failure (also when the path cannot be converted) the stream's fail flag is
+// set. Writes no message: the caller names the path.
 bool OpenFileStream(std::ifstream& fs, const wchar_t* path, unsigned mode = 0);
 bool OpenFileStream(std::ifstream& fs, const std::wstring& path, unsigned mode = 0);
 

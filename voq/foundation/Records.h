@@ -8,6 +8,7 @@
 // Write/Read on streams.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <ostream>
@@ -51,6 +52,11 @@ struct SImgHeader {
 static_assert(sizeof(uint32_t) == 4 && sizeof(int32_t) == 4 && sizeof(double) == 8,
               "header fields have fixed widths");
 static_assert(sizeof(SImgHeader) == SImgHeader::kBytes, "SImgHeader is 48 bytes without gaps");
+static_assert(offsetof(SImgHeader, dataSize) == 4 && offsetof(SImgHeader, elemSize) == 8 &&
+                  offsetof(SImgHeader, width) == 12 && offsetof(SImgHeader, height) == 16 &&
+                  offsetof(SImgHeader, depth) == 20 && offsetof(SImgHeader, xSpacing) == 24 &&
+                  offsetof(SImgHeader, ySpacing) == 32 && offsetof(SImgHeader, zSpacing) == 40,
+              "SImgHeader's memory image is its file layout");
 
 // Header of one figure: twelve signed 32-bit words (file layout, 48 bytes).
 struct SFigHeader {
@@ -82,6 +88,9 @@ struct SFigHeader {
 };
 
 static_assert(sizeof(SFigHeader) == SFigHeader::kBytes, "SFigHeader is twelve 32-bit words");
+static_assert(offsetof(SFigHeader, figType) == 16 && offsetof(SFigHeader, xType) == 32 &&
+                  offsetof(SFigHeader, colorCount) == 44,
+              "SFigHeader's memory image is its file layout");
 
 // A font: point size, the GUI library's family, style and weight codes
 // (70 default family, 90 normal, 93 italic, 400 normal, 700 bold), an
