@@ -360,15 +360,15 @@ TEST(MeshBuild, PrepareVertexWeldsRecordsAndPutsNaNLast)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     Builder b;
     b.Weld({Pt(1, 0, 0), Pt(nan, 0, 0), Pt(0, 0, 1), Pt(1, 0, 0), Pt(0, 0, -0.0f), Pt(0, 0, 0), Pt(nan, 0, 0)},
-           {SColor(10), SColor(1), SColor(2), SColor(11), SColor(4), SColor(5), SColor(6)});
+           {SColor(10, 0, 0), SColor(1, 0, 0), SColor(2, 0, 0), SColor(11, 0, 0), SColor(4, 0, 0), SColor(5, 0, 0), SColor(6, 0, 0)});
     const auto& V = Access::Vtx(b);
     ASSERT_EQ(V.size(), 5u);
     EXPECT_EQ(V[0].pt, Pt(0, 0, 0));
-    EXPECT_EQ(V[0].color, SColor(5));  // 4 and 5: 4.5 + 0.5 truncates to 5
+    EXPECT_EQ(V[0].color, SColor(5, 0, 0));  // 4 and 5: 4.5 + 0.5 truncates to 5
     EXPECT_EQ(V[1].pt, Pt(1, 0, 0));
-    EXPECT_EQ(V[1].color, SColor(11));
+    EXPECT_EQ(V[1].color, SColor(11, 0, 0));
     EXPECT_EQ(V[2].pt, Pt(0, 0, 1));
     EXPECT_TRUE(std::isnan(V[3].pt.x) && std::isnan(V[4].pt.x));
-    EXPECT_EQ(V[3].color, SColor(1));
-    EXPECT_EQ(V[4].color, SColor(6));
+    EXPECT_EQ(V[3].color, SColor(1, 0, 0));
+    EXPECT_EQ(V[4].color, SColor(6, 0, 0));
 }
