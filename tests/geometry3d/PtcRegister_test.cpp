@@ -172,14 +172,23 @@ TEST(PtcICP, RecoversSmallMotion)
 
 TEST(PtcICP, TranslationOnlyIsFoundInTheFirstStep)
 {
-    const std::vector<P> src = Blob(500, 21);
-    const SMotion m = MakeMotion(0, 0, 0, 0.004f, -0.003f, 0.002f);
+    // A grid and a shift that float represents exactly: every pair has the
+    // same squared distance, so trimming keeps them all.
+    std::vector<P> src;
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 5; ++j)
+            for (int k = 0; k < 4; ++k) src.emplace_back(i * 0.25f, j * 0.25f + (i % 2) * 0.125f, k * 0.25f);
+    const SMotion m = MakeMotion(0, 0, 0, 1.0f / 64, -1.0f / 128, 1.0f / 32);
     const std::vector<P> dst = Moved(src, m);
-    float R[9], T[3];
-    const double e = PtcICP(src.data(), 500, dst.data(), 500, false, 1.0, R, T);
-    ASSERT_GE(e, 0.0);
-    EXPECT_LT(e, 1e-11);
-    ExpectTransform(R, T, m, 1e-6);
+    const int n = static_cast<int>(src.size());
+    for (double fraction : {1.0, 0.5}) {
+        SCOPED_TRACE(fraction);
+        float R[9], T[3];
+        const double e = PtcICP(src.data(), n, dst.data(), n, false, fraction, R, T);
+        ASSERT_GE(e, 0.0);
+        EXPECT_LT(e, 1e-11);
+        ExpectTransform(R, T, m, 1e-6);
+    }
 }
 
 TEST(PtcICP, EitherCloudMayBeTheLarger)
