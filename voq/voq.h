@@ -34,6 +34,7 @@
 #include "voq/geometry3d/Line3D.h"
 #include "voq/geometry3d/Poly3D.h"
 #include "voq/geometry3d/Pt3D.h"
+#include "voq/geometry3d/PtcRegister.h"
 #include "voq/geometry3d/Tri3D.h"
 #include "voq/geometry3d/Triangulate3D.h"
 #include "voq/geometry3d/Vector3D.h"
@@ -59,3 +60,4 @@
 #include "voq/region2d/PylnCross.h"
 #include "voq/region2d/RgPosition.h"
 #include "voq/region2d/Ring2D.h"
+#include "voq/segment/ImgLabeling.h"
