@@ -160,18 +160,36 @@ inline double SplineRhs(T p0, T p1, T p2)
     }
 }
 
-// Solves the natural spline's second derivatives M[0 .. n-1] (M[0] = M[n-1]
-// = 0) from the right-hand sides r[0 .. n-3], r overwritten by the forward
-// sweep; d holds the n - 2 elimination factors.
-inline void SplineSolve(int n, double const* d, double* r, double* M)
+// Rows or columns whose spline systems are solved side by side: the sweeps
+// are chains of divisions, and interleaving independent chains keeps the
+// divider busy. Each system's arithmetic is the same as when solved alone.
+constexpr int kSplineBlock = 16;
+
+// Solves nb natural splines' second derivatives M[0 .. n-1] (M[0] = M[n-1]
+// = 0) from the right-hand sides r[0 .. n-3]; system c's element i lies at
+// [i * kSplineBlock + c]. r is overwritten by the forward sweep; d holds the
+// n - 2 elimination factors.
+inline void SplineSolveBlock(int n, int nb, double const* d, double* r, double* M)
 {
-    for (int i = 1; i <= n - 3; ++i)
-        r[i] = r[i] - r[i - 1] / d[i - 1];
-    M[0] = 0.0;
-    M[n - 1] = 0.0;
-    M[n - 2] = r[n - 3] / d[n - 3];
-    for (int i = n - 3; i >= 1; --i)
-        M[i] = (r[i - 1] - M[i + 1]) / d[i - 1];
+    constexpr int B = kSplineBlock;
+    for (int i = 1; i <= n - 3; ++i) {
+        double* ri = r + static_cast<std::size_t>(i) * B;
+        double const* rp = ri - B;
+        for (int c = 0; c < nb; ++c)
+            ri[c] = ri[c] - rp[c] / d[i - 1];
+    }
+    for (int c = 0; c < nb; ++c) {
+        M[c] = 0.0;
+        M[static_cast<std::size_t>(n - 1) * B + c] = 0.0;
+        M[static_cast<std::size_t>(n - 2) * B + c] = r[static_cast<std::size_t>(n - 3) * B + c] / d[n - 3];
+    }
+    for (int i = n - 3; i >= 1; --i) {
+        double* Mi = M + static_cast<std::size_t>(i) * B;
+        double const* Mn = Mi + B;
+        double const* rp = r + static_cast<std::size_t>(i - 1) * B;
+        for (int c = 0; c < nb; ++c)
+            Mi[c] = (rp[c] - Mn[c]) / d[i - 1];
+    }
 }
 
 std::vector<double> SplineFactors(int n)
@@ -450,18 +468,29 @@ bool ImgResizeSplineXInPlace(T* img, int w, int h, CRect<int> const& roi, int ne
     std::vector<double> F;
     SplineTable(n, m, &b, &F);
     const std::vector<double> d = SplineFactors(n);
-    std::vector<double> rhs(n - 2), M(n);
-    for (int y = r.top; y < r.bottom; ++y) {
-        T* row = img + Idx(r.left, y, w);
+    constexpr int B = kSplineBlock;
+    std::vector<double> rhs(static_cast<std::size_t>(n - 2) * B);
+    std::vector<double> M(static_cast<std::size_t>(n) * B);
+    T* block[B];
+    for (int y0 = r.top; y0 < r.bottom; y0 += B) {
+        const int nb = std::min(B, r.bottom - y0);
+        for (int c = 0; c < nb; ++c)
+            block[c] = img + Idx(r.left, y0 + c, w);
         for (int i = 0; i <= n - 3; ++i)
-            rhs[i] = SplineRhs<T>(row[i], row[i + 1], row[i + 2]);
-        SplineSolve(n, d.data(), rhs.data(), M.data());
-        // Backwards: output k reads samples b and b + 1 <= k only.
-        row[m - 1] = row[n - 1];
-        for (int k = m - 2; k >= 1; --k) {
-            const int bk = b[k];
-            row[k] = Store<T>(SplineValue(F[k], M[bk], M[bk + 1], static_cast<double>(row[bk]),
-                                          static_cast<double>(row[bk + 1])));
+            for (int c = 0; c < nb; ++c)
+                rhs[static_cast<std::size_t>(i) * B + c] = SplineRhs<T>(block[c][i], block[c][i + 1], block[c][i + 2]);
+        SplineSolveBlock(n, nb, d.data(), rhs.data(), M.data());
+        for (int c = 0; c < nb; ++c) {
+            T* row = block[c];
+            // Backwards: output k reads samples b and b + 1 <= k only.
+            row[m - 1] = row[n - 1];
+            for (int k = m - 2; k >= 1; --k) {
+                const int bk = b[k];
+                row[k] = Store<T>(SplineValue(F[k], M[static_cast<std::size_t>(bk) * B + c],
+                                              M[static_cast<std::size_t>(bk + 1) * B + c],
+                                              static_cast<double>(row[bk]),
+                                              static_cast<double>(row[bk + 1])));
+            }
         }
     }
     return true;
@@ -480,31 +509,32 @@ bool ImgResizeSplineYInPlace(T* img, int w, int h, CRect<int> const& roi, int ne
     std::vector<double> F;
     SplineTable(n, m, &b, &F);
     const std::vector<double> d = SplineFactors(n);
-    auto at = [&](int i, int x) -> T& { return img[Idx(r.left + x, r.top + i, w)]; };
-    // Columns are independent; a few neighbouring columns are solved side by
-    // side so that every sweep walks along rows.
-    constexpr int kBlock = 16;
-    std::vector<double> rhs(static_cast<std::size_t>(n - 2) * kBlock);
-    std::vector<double> M(static_cast<std::size_t>(n) * kBlock);
-    for (int x0 = 0; x0 < cols; x0 += kBlock) {
-        const int nb = std::min(kBlock, cols - x0);
-        for (int i = 0; i <= n - 3; ++i)
+    constexpr int B = kSplineBlock;
+    std::vector<double> rhs(static_cast<std::size_t>(n - 2) * B);
+    std::vector<double> M(static_cast<std::size_t>(n) * B);
+    auto rowPtr = [&](int i) { return img + Idx(r.left, r.top + i, w); };
+    for (int x0 = 0; x0 < cols; x0 += B) {
+        const int nb = std::min(B, cols - x0);
+        for (int i = 0; i <= n - 3; ++i) {
+            T const* p0 = rowPtr(i) + x0;
+            T const* p1 = rowPtr(i + 1) + x0;
+            T const* p2 = rowPtr(i + 2) + x0;
             for (int c = 0; c < nb; ++c)
-                rhs[static_cast<std::size_t>(c) * (n - 2) + i] =
-                    SplineRhs<T>(at(i, x0 + c), at(i + 1, x0 + c), at(i + 2, x0 + c));
-        for (int c = 0; c < nb; ++c)
-            SplineSolve(n, d.data(), &rhs[static_cast<std::size_t>(c) * (n - 2)],
-                        &M[static_cast<std::size_t>(c) * n]);
-        for (int c = 0; c < nb; ++c)
-            at(m - 1, x0 + c) = at(n - 1, x0 + c);
+                rhs[static_cast<std::size_t>(i) * B + c] = SplineRhs<T>(p0[c], p1[c], p2[c]);
+        }
+        SplineSolveBlock(n, nb, d.data(), rhs.data(), M.data());
+        std::copy(rowPtr(n - 1) + x0, rowPtr(n - 1) + x0 + nb, rowPtr(m - 1) + x0);
+        // Backwards: output row k reads rows b and b + 1 <= k only.
         for (int k = m - 2; k >= 1; --k) {
             const int bk = b[k];
-            for (int c = 0; c < nb; ++c) {
-                double const* Mc0 = &M[static_cast<std::size_t>(c) * n];
-                at(k, x0 + c) = Store<T>(SplineValue(F[k], Mc0[bk], Mc0[bk + 1],
-                                                     static_cast<double>(at(bk, x0 + c)),
-                                                     static_cast<double>(at(bk + 1, x0 + c))));
-            }
+            T* out = rowPtr(k) + x0;
+            T const* pb = rowPtr(bk) + x0;
+            T const* pb1 = rowPtr(bk + 1) + x0;
+            double const* Mb = &M[static_cast<std::size_t>(bk) * B];
+            double const* Mb1 = Mb + B;
+            for (int c = 0; c < nb; ++c)
+                out[c] = Store<T>(SplineValue(F[k], Mb[c], Mb1[c], static_cast<double>(pb[c]),
+                                              static_cast<double>(pb1[c])));
         }
     }
     return true;
