@@ -261,3 +261,44 @@ TEST(ImgMotion, NoSeedMatched)
         EXPECT_EQ(f.pos[c], CPt2D<int>(0, 0));
     }
 }
+
+// A texture of small whole numbers (so that equal windows score exactly
+// alike) that repeats every 12 columns from column 80 on. image1 shows it
+// moved by (2, 1). The seeds at grid columns 2 and 6 lie in the unique part
+// and find (2, 1); the seed at column 10 lies in the repeating part, where
+// (-10, 1) fits as well and comes first. Its three cells are fewer than the
+// average per seed, so the second round hands them the majority's motion
+// and re-matches them near it.
+TEST(ImgMotion, MinoritySeedIsOverruled)
+{
+    const int w = 120, h = 24;
+    auto f = [](int x, int y) {
+        const int xx = x < 80 ? x : 80 + (x - 80) % 12;
+        unsigned v = static_cast<unsigned>(xx + 1000) * 2654435761u ^ static_cast<unsigned>(y + 1000) * 40503u;
+        v ^= v >> 13;
+        v *= 0x5bd1e995u;
+        v ^= v >> 15;
+        return static_cast<float>(v % 21);
+    };
+    std::vector<float> a(static_cast<size_t>(w) * h), b(a.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            b[static_cast<size_t>(y) * w + x] = f(x, y);
+            a[static_cast<size_t>(y) * w + x] = f(x - 2, y - 1);
+        }
+    const CRect<int> all(0, 0, w, h);
+    const Field fld = Motion(a, w, h, all, b, w, h, all, 8, 14, 1, 8, 2, 1, 12, 1);
+    ASSERT_TRUE(fld.ok);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(fld.mot[i], CPt2D<int>(2, 1)) << i;
+        EXPECT_EQ(fld.score[i], 1.0f) << i;
+    }
+
+    // The seed alone does take the repeat.
+    VOQ::CPt2D<int> p;
+    float s = 0;
+    ASSERT_TRUE(VOQ::ImgMatch<float>(a.data(), w, h, CRect<int>(87, 0, 120, 24), b.data(), w, h,
+                                     CRect<int>(101, 7, 109, 15), 1, 1, &p, &s));
+    EXPECT_EQ(p, CPt2D<int>(91, 8));
+    EXPECT_EQ(s, 1.0f);
+}
