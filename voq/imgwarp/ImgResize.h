@@ -18,8 +18,10 @@
 // source size is what is read, the destination size the target. Equal clipped
 // sizes copy with ImgCopy whatever the mode. The destination region doubles
 // as the working area between the one-axis passes, so an integer destination
-// holds truncated values between passes; pixels outside it are never
-// written. Source and destination must be separate buffers.
+// holds truncated values between passes; the overshoot of the cubic kernels
+// and the spline near steep steps is held to the element type's range.
+// Pixels outside the destination region are never written. Source and
+// destination must be separate buffers.
 //
 // Every function returns true when the destination region holds the result,
 // and false, writing nothing and printing one line on std::cerr, when a
