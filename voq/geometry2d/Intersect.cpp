@@ -473,5 +473,7 @@ template bool CrossAtVertex<float>(const CPt2D<float>*, int, bool, const CPt2D<f
                                    bool, const CPt2D<float>*);
 template bool CrossAtVertex<double>(const CPt2D<double>*, int, bool, const CPt2D<double>*, const CPt2D<double>*,
                                     int, bool, const CPt2D<double>*);
+template bool CrossAtVertex<int>(const CPt2D<int>*, int, bool, const CPt2D<int>*, const CPt2D<int>*, int, bool,
+                                 const CPt2D<int>*);
 
 }  // namespace VOQ

@@ -119,7 +119,7 @@ int IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool cl
 // leave the meeting point towards their next vertex and arrive from opposite
 // sides of the other's outgoing edge; collinear runs before the vertex are
 // passed over. The last vertex of an open polyline must not be passed; the
-// first vertex of an open polyline never crosses. Instances: float, double.
+// first vertex of an open polyline never crosses. Instances: int, float, double.
 template <class T>
 bool CrossAtVertex(const CPt2D<T>* a, int na, bool closed_a, const CPt2D<T>* va, const CPt2D<T>* b, int nb,
                    bool closed_b, const CPt2D<T>* vb);

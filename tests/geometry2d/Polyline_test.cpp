@@ -1,0 +1,133 @@
+#include "voq/geometry2d/Polyline.h"
+
+#include <gtest/gtest.h>
+
+using namespace VOQ;
+
+namespace {
+
+using VF = std::vector<CPt2D<float>>;
+using VD = std::vector<CPt2D<double>>;
+
+TEST(DensifyVertex, SpacingRule)
+{
+    const CPt2D<float> seg[] = {{0, 0}, {10, 0}};
+    VF out;
+    DensifyVertex(seg, 2, false, 2, &out);
+    EXPECT_EQ(out, (VF{{0, 0}, {2, 0}, {4, 0}, {6, 0}, {8, 0}, {10, 0}}));
+    DensifyVertex(seg, 2, false, 3, &out);
+    EXPECT_EQ(out, (VF{{0, 0}, {10.0f / 3, 0}, {20.0f / 3, 0}, {10, 0}}));
+    DensifyVertex(seg, 2, false, 20, &out);
+    EXPECT_EQ(out, (VF{{0, 0}, {10, 0}}));
+    for (double bad : {-1.0, 0.0, std::nan("")}) {
+        DensifyVertex(seg, 2, false, bad, &out);
+        EXPECT_TRUE(out.empty()) << bad;
+    }
+    DensifyVertex(seg, 0, false, 2, &out);
+    EXPECT_TRUE(out.empty());
+    // Closed: the closing edge's points come first.
+    const CPt2D<float> tri[] = {{0, 0}, {4, 0}, {0, 3}};
+    DensifyVertex(tri, 3, true, 2, &out);
+    EXPECT_EQ(out, (VF{{0, 1.5f}, {0, 0}, {2, 0}, {4, 0}, {8.0f / 3, 1}, {4.0f / 3, 2}, {0, 3}}));
+}
+
+TEST(ReduceVertex, TurningAngles)
+{
+    VD open = {{0, 0}, {5, 0.1}, {10, 0}};
+    ReduceVertex(&open, false, 0.1);
+    EXPECT_EQ(open, (VD{{0, 0}, {10, 0}}));
+
+    std::vector<CPt2D<int>> sq = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    ReduceVertex(&sq, true, 0.1);
+    EXPECT_EQ(sq.size(), 4u);
+
+    // A spike (angle near 0) and a straight vertex go; the previous vertex
+    // is judged again after each removal.
+    VD closed = {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 30}, {5.2, 10}, {0, 10}};
+    ReduceVertex(&closed, true, 0.1);
+    EXPECT_EQ(closed, (VD{{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+
+    // Above pi/2 every vertex fails: two remain.
+    VF f = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {-5, 5}};
+    ReduceVertex(&f, true, 2.0);
+    EXPECT_EQ(f.size(), 2u);
+    VF two = {{0, 0}, {1, 1}};
+    ReduceVertex(&two, false, 3.0);
+    EXPECT_EQ(two.size(), 2u);
+}
+
+TEST(SmoothVertex, Windows)
+{
+    const CPt2D<double> open[] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}};
+    VD out;
+    SmoothVertex(open, 4, false, 3, &out);
+    EXPECT_EQ(out, (VD{{0, 0}, {2, 1}, {2, 2}, {0, 3}}));
+    SmoothVertex(open, 4, false, 2, &out);  // a window of 3
+    EXPECT_EQ(out, (VD{{0, 0}, {2, 1}, {2, 2}, {0, 3}}));
+    SmoothVertex(open, 2, false, 5, &out);
+    EXPECT_EQ(out, (VD{{0, 0}, {3, 0}}));
+    // Window 4 acts as 5; the open ends repeat beyond the ends.
+    SmoothVertex(open, 4, false, 4, &out);
+    EXPECT_EQ(out, (VD{{0, 0}, {1.2, 1.2}, {1.2, 1.8}, {0, 3}}));
+    // Closed: indices wrap.
+    SmoothVertex(open, 4, true, 3, &out);
+    EXPECT_EQ(out, (VD{{1, 1}, {2, 1}, {2, 2}, {1, 2}}));
+    const CPt2D<float> f[] = {{0, 0}, {1, 0}, {1, 1}};
+    VF outf;
+    SmoothVertex(f, 3, true, 1, &outf);
+    EXPECT_EQ(outf, (VF{{2.0f / 3, 1.0f / 3}, {2.0f / 3, 1.0f / 3}, {2.0f / 3, 1.0f / 3}}));
+}
+
+TEST(RemoveIntsec, LoopsAreCut)
+{
+    VD closed = {{0, 0}, {10, 0}, {10, 10}, {4, 10}, {6, 12}, {6, 8}, {0, 10}};
+    EXPECT_TRUE(RemoveIntsec(&closed, true));
+    EXPECT_EQ(closed, (VD{{0, 0}, {10, 0}, {10, 10}, {6, 10}, {6, 8}, {0, 10}}));
+
+    std::vector<CPt2D<int>> open = {{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, -2}, {6, -2}};
+    EXPECT_TRUE(RemoveIntsec(&open, false));
+    EXPECT_EQ(open, (std::vector<CPt2D<int>>{{0, 0}, {2, 0}, {2, -2}, {6, -2}}));
+
+    VF bow = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
+    EXPECT_TRUE(RemoveIntsec(&bow, true));
+    EXPECT_EQ(bow, (VF{{0, 0}, {5, 5}, {0, 10}}));
+
+    // The loop is the larger part: it alone remains.
+    VD big = {{-2, 0}, {10, 0}, {10, 10}, {7, 12}, {3, 12}, {1, 10}, {1, -3}};
+    EXPECT_TRUE(RemoveIntsec(&big, false));
+    EXPECT_EQ(big, (VD{{10, 0}, {10, 10}, {7, 12}, {3, 12}, {1, 10}, {1, 0}}));
+}
+
+TEST(RemoveIntsec, TouchesAndSimpleOutlinesStay)
+{
+    const VD cases[] = {
+        {{0, 0}, {10, 0}, {10, 10}, {0, 10}},                  // simple
+        {{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}},          // a vertex on another edge
+        {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 0}, {2, 0}, {2, -4}},  // collinear overlap
+        {{1, 1}},
+        {{1, 1}, {2, 2}},
+        {},
+    };
+    for (const VD& c : cases) {
+        for (bool closed : {false, true}) {
+            VD v = c;
+            EXPECT_FALSE(RemoveIntsec(&v, closed));
+            EXPECT_EQ(v, c);
+        }
+    }
+}
+
+TEST(RemoveSpike, ShortExcursions)
+{
+    VD v = {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {5, 15}, {4, 10}, {0, 10}};
+    RemoveSpike(&v, 2);
+    EXPECT_EQ(v, (VD{{0, 0}, {10, 0}, {10, 10}, {6, 10}, {4, 10}, {0, 10}}));
+    VD tri = {{0, 0}, {10, 0}, {0, 1}};
+    RemoveSpike(&tri, 2);
+    EXPECT_EQ(tri.size(), 3u);
+    VD sq = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    RemoveSpike(&sq, 0);
+    EXPECT_EQ(sq.size(), 4u);
+}
+
+}  // namespace

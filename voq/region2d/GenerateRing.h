@@ -1,0 +1,40 @@
+// Nesting loose closed polygons into regions with holes, and turning the
+// clipping adapter's result paths into polygons.
+#pragma once
+
+#include <vector>
+
+#include "voq/geometry2d/Pt2D.h"
+#include "voq/region2d/ClipPath.h"
+#include "voq/region2d/Ring2D.h"
+
+namespace VOQ {
+
+// Nests the closed polygons of *polys into regions by depth: a polygon inside
+// an even number of the others (0 included) becomes the outer rim of a new
+// region; one inside an odd number d becomes a hole of the first region, in
+// input order, whose outer rim has depth d - 1 and contains it. A polygon
+// counts as inside another when its bounding rectangle lies within the
+// other's (equal sides included) and RectInPolygon answers 1, or answers 2
+// and PolyInPolygon (closed) answers 1: touching or equal polygons are not
+// inside each other, crossing ones neither.
+//
+// *regions is cleared first and receives the regions in increasing input
+// index of their outer rims, holes in increasing input index; rims keep the
+// vertex order of their polygons. Rims are moved out by exchange, leaving
+// their polygons empty in *polys; empty polygons and holes without a
+// container stay as they were. *index (may be null), cleared first, receives
+// per region the input index of its outer rim followed by those of its holes.
+// Instances: int, float, double.
+template <class T>
+void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
+                  std::vector<std::vector<int>>* index = nullptr);
+
+// Clears *polys, then appends in path order every path with at least
+// min_points points, converted point by point: copied for double, rounded to
+// the nearest float for float, truncated toward zero for int. Closed results
+// pass 3, clipped polylines 2. Instances: int, float, double.
+template <class T>
+void ClipResultToPolygons(int min_points, const PathsD& paths, std::vector<std::vector<CPt2D<T>>>* polys);
+
+}  // namespace VOQ
