@@ -108,6 +108,9 @@ TEST(Distance, PointToSegment)
     EXPECT_EQ(ff, CPt2D<float>(0, 0));
     EXPECT_DOUBLE_EQ(DistPtSeg(CPt2D<float>(2, 7), CLine2D<float>(0, 10, 0, 0), &ff), 2);
     EXPECT_EQ(ff, CPt2D<float>(0, 7));
+    // Squared length underflows in float: the start stands for the segment.
+    EXPECT_DOUBLE_EQ(DistPtSeg(CPt2D<float>(0, 1), CLine2D<float>(0, 0, 1e-30f, 0), &ff), 1);
+    EXPECT_EQ(ff, CPt2D<float>(0, 0));
 }
 
 TEST(Distance, ClosestEdgePoint)

@@ -88,7 +88,7 @@ TYPED_TEST(IntsecTyped, IntersectWritesCrossingOrTouchingEnd)
 TEST(Intersect, IntCrossingTruncates)
 {
     CPt2D<int> out;
-    EXPECT_EQ(Intersect(CLine2D<int>(0, 0, 5, 5), CLine2D<int>(0, 5, 5, 0), &out), 1);
+    EXPECT_EQ((Intersect<int, int>(CLine2D<int>(0, 0, 5, 5), CLine2D<int>(0, 5, 5, 0), &out)), 1);
     EXPECT_EQ(out, CPt2D<int>(2, 2));
     CPt2D<float> f;
     EXPECT_EQ(Intersect(CLine2D<float>(0, 0, 5, 5), CLine2D<float>(0, 5, 5, 0), &f), 1);
@@ -157,7 +157,7 @@ TEST(IntsecLnRc, SegmentAgainstRectangle)
 {
     CRect<int> rc(0, 0, 10, 10);
     CPt2D<int> p1(-1, -1), p2(-1, -1);
-    EXPECT_EQ(IntsecLnRc(CLine2D<int>(-5, 5, 15, 5), rc, &p1, &p2), 2);
+    EXPECT_EQ((IntsecLnRc<int, int>(CLine2D<int>(-5, 5, 15, 5), rc, &p1, &p2)), 2);
     EXPECT_EQ(p1, CPt2D<int>(0, 5));
     EXPECT_EQ(p2, CPt2D<int>(10, 5));
     EXPECT_EQ(IntsecLnRc(CLine2D<int>(15, 5, -5, 5), rc, &p1, &p2), 2);
@@ -221,7 +221,7 @@ TEST(IntsecLnPy, SegmentCrossingsAndVertexRule)
     std::vector<CPt2D<double>> pts;
     std::vector<int> idx;
     // Proper crossings of two edges.
-    EXPECT_EQ(IntsecLnPy(CLine2D<double>(-5, 5, 15, 5), kSquare, 4, true, &pts, &idx), 2);
+    EXPECT_EQ((IntsecLnPy<double, double>(CLine2D<double>(-5, 5, 15, 5), kSquare, 4, true, &pts, &idx)), 2);
     EXPECT_EQ(pts, (std::vector<CPt2D<double>>{{10, 5}, {0, 5}}));
     EXPECT_EQ(idx, (std::vector<int>{1, 3}));
     // Through two vertices where the outline changes sides: once each.
@@ -266,7 +266,7 @@ TEST(IntsecLnPy, LineEquationForms)
 {
     std::vector<CPt2D<double>> pts;
     std::vector<int> idx;
-    EXPECT_EQ(IntsecLnPy(0, 1, 5, kDiamond, 4, true, &pts, &idx), 2);
+    EXPECT_EQ((IntsecLnPy<double, double>(0, 1, 5, kDiamond, 4, true, &pts, &idx)), 2);
     EXPECT_EQ(pts, (std::vector<CPt2D<double>>{{10, 5}, {0, 5}}));
     EXPECT_EQ(idx, (std::vector<int>{1, 3}));
     EXPECT_EQ(IntsecLnPy(0, 1, 0, kDiamond, 4, true, &pts, &idx), 0); // touches the top vertex

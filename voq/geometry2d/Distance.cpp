@@ -55,9 +55,12 @@ double DistPtSeg(const CPt2D<T>& q, const CLine2D<T>& s, CPt2D<T>* foot)
 {
     const CPt2D<T>&a = s.start, &b = s.end;
     CPt2D<T> f = a;
-    if (a != b) {
-        T dx = b.x - a.x, dy = b.y - a.y;
-        T t = ((q.x - a.x) * dx + (q.y - a.y) * dy) / (dx * dx + dy * dy);
+    const T dx = b.x - a.x, dy = b.y - a.y;
+    const T den = dx * dx + dy * dy;
+    // A segment so short that its squared length underflows counts as its
+    // start, like a zero-length one.
+    if (a != b && den > 0) {
+        T t = ((q.x - a.x) * dx + (q.y - a.y) * dy) / den;
         f = CPt2D<T>(a.x + t * dx, a.y + t * dy);
         bool xdom = std::fabs(a.x - b.x) > std::fabs(a.y - b.y);
         T fa = xdom ? f.x - a.x : f.y - a.y;

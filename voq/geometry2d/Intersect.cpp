@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace VOQ {
 
@@ -239,9 +240,10 @@ int IntsecSegLnEqu(const CLine2D<T>& s, double a, double b, double c, CPt2D<T>* 
     return 1;
 }
 
-template <class T>
-int Intersect(const CLine2D<T>& p, const CLine2D<T>& q, CPt2D<T>* out)
+template <class T, class U>
+int Intersect(const CLine2D<T>& p, const CLine2D<U>& q, CPt2D<T>* out)
 {
+    static_assert(std::is_same_v<T, U>, "both segments have one coordinate type");
     int code = IntsecSegSeg(p, q);
     if (code > 1) {
         if (code & 2)
@@ -284,9 +286,10 @@ int Intersect(double a1, double b1, double c1, double a2, double b2, double c2, 
     return 1;
 }
 
-template <class T>
-int IntsecLnRc(const CLine2D<T>& seg, const CRect<T>& rc, CPt2D<T>* p1, CPt2D<T>* p2)
+template <class T, class U>
+int IntsecLnRc(const CLine2D<T>& seg, const CRect<U>& rc, CPt2D<T>* p1, CPt2D<T>* p2)
 {
+    static_assert(std::is_same_v<T, U>, "segment and rectangle have one coordinate type");
     CLine2D<T> e[4];
     RectEdges(rc, e);
     std::vector<CPt2D<T>> v;
@@ -345,10 +348,11 @@ bool IntsecLnRc(const CRect<int>& rc, CLine2D<T>* seg)
     return true;
 }
 
-template <class T>
-bool IntsecLnPy(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, int which, CPt2D<T>* out,
+template <class T, class U>
+bool IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, int which, CPt2D<U>* out,
                 int* idx)
 {
+    static_assert(std::is_same_v<T, U>, "segment and polyline have one coordinate type");
     if (which == 0 || n < 1) return false;
     int left = which > 0 ? which : -which;
     bool found = false;
@@ -362,10 +366,11 @@ bool IntsecLnPy(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, 
     return found;
 }
 
-template <class T>
-int IntsecLnPy(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, std::vector<CPt2D<T>>* pts_out,
+template <class T, class U>
+int IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, std::vector<CPt2D<U>>* pts_out,
                std::vector<int>* idx_out)
 {
+    static_assert(std::is_same_v<T, U>, "segment and polyline have one coordinate type");
     pts_out->clear();
     if (idx_out) idx_out->clear();
     ScanSegment(seg, pts, n, closed, false, [&](const CPt2D<T>& pt, int i) {
@@ -376,10 +381,11 @@ int IntsecLnPy(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, s
     return static_cast<int>(pts_out->size());
 }
 
-template <class T>
-bool IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool closed, int which, CPt2D<T>* out,
+template <class T, class U>
+bool IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool closed, int which, CPt2D<U>* out,
                 int* idx)
 {
+    static_assert(std::is_same_v<T, U>, "polyline and output have one coordinate type");
     if (which == 0 || n < 1) return false;
     int left = which > 0 ? which : -which;
     bool found = false;
@@ -393,10 +399,11 @@ bool IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool c
     return found;
 }
 
-template <class T>
+template <class T, class U>
 int IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool closed,
-               std::vector<CPt2D<T>>* pts_out, std::vector<int>* idx_out)
+               std::vector<CPt2D<U>>* pts_out, std::vector<int>* idx_out)
 {
+    static_assert(std::is_same_v<T, U>, "polyline and output have one coordinate type");
     pts_out->clear();
     if (idx_out) idx_out->clear();
     ScanLine(a, b, c, pts, n, closed, false, [&](const CPt2D<T>& pt, int i) {
@@ -442,11 +449,11 @@ bool CrossAtVertex(const CPt2D<T>* a, int na, bool closed_a, const CPt2D<T>* va,
 #define VOQ_INTERSECT_ALL(T)                                                                                      \
     template int IntsecSegSeg<T>(const CLine2D<T>&, const CLine2D<T>&);                                          \
     template int IntsecSegLnEqu<T>(const CLine2D<T>&, double, double, double, CPt2D<T>*);                        \
-    template int Intersect<T>(const CLine2D<T>&, const CLine2D<T>&, CPt2D<T>*);                                  \
-    template int IntsecLnRc<T>(const CLine2D<T>&, const CRect<T>&, CPt2D<T>*, CPt2D<T>*);                        \
-    template bool IntsecLnPy<T>(const CLine2D<T>&, const CPt2D<T>*, int, bool, int, CPt2D<T>*, int*);            \
-    template int IntsecLnPy<T>(const CLine2D<T>&, const CPt2D<T>*, int, bool, std::vector<CPt2D<T>>*,            \
-                               std::vector<int>*);
+    template int Intersect<T, T>(const CLine2D<T>&, const CLine2D<T>&, CPt2D<T>*);                                  \
+    template int IntsecLnRc<T, T>(const CLine2D<T>&, const CRect<T>&, CPt2D<T>*, CPt2D<T>*);                        \
+    template bool IntsecLnPy<T, T>(const CLine2D<T>&, const CPt2D<T>*, int, bool, int, CPt2D<T>*, int*);            \
+    template int IntsecLnPy<T, T>(const CLine2D<T>&, const CPt2D<T>*, int, bool, std::vector<CPt2D<T>>*,         \
+                                  std::vector<int>*);
 
 VOQ_INTERSECT_ALL(int)
 VOQ_INTERSECT_ALL(float)
@@ -461,12 +468,12 @@ template bool IntsecLnRc<double>(double, double, double, const CRect<double>&, C
 template bool IntsecLnRc<double>(const CRect<int>&, CLine2D<double>*);
 template bool IntsecLnRc<int>(const CRect<int>&, CLine2D<int>*);
 
-template bool IntsecLnPy<float>(double, double, double, const CPt2D<float>*, int, bool, int, CPt2D<float>*, int*);
-template bool IntsecLnPy<double>(double, double, double, const CPt2D<double>*, int, bool, int, CPt2D<double>*,
+template bool IntsecLnPy<float, float>(double, double, double, const CPt2D<float>*, int, bool, int, CPt2D<float>*, int*);
+template bool IntsecLnPy<double, double>(double, double, double, const CPt2D<double>*, int, bool, int, CPt2D<double>*,
                                  int*);
-template int IntsecLnPy<float>(double, double, double, const CPt2D<float>*, int, bool, std::vector<CPt2D<float>>*,
+template int IntsecLnPy<float, float>(double, double, double, const CPt2D<float>*, int, bool, std::vector<CPt2D<float>>*,
                                std::vector<int>*);
-template int IntsecLnPy<double>(double, double, double, const CPt2D<double>*, int, bool,
+template int IntsecLnPy<double, double>(double, double, double, const CPt2D<double>*, int, bool,
                                 std::vector<CPt2D<double>>*, std::vector<int>*);
 
 template bool CrossAtVertex<float>(const CPt2D<float>*, int, bool, const CPt2D<float>*, const CPt2D<float>*, int,

@@ -7,6 +7,9 @@
 // edge has index n - 1. All tests are exact: a side value is on the line only
 // when it is exactly 0.
 //
+// The forms named with two coordinate types (Intersect<T, T>, IntsecLnRc<T, T>,
+// IntsecLnPy<T, T>) exist with both types equal; the second may be left out.
+//
 // Segment classification codes (IntsecSegSeg, and Intersect on segments),
 // first segment P, second Q:
 //   -2  P or Q is degenerate (start equals end)
@@ -53,8 +56,8 @@ int IntsecSegLnEqu(const CLine2D<T>& s, double a, double b, double c, CPt2D<T>* 
 // touching end: p's start for bit 2, else p's end for bit 4, else q's start
 // for bit 8, else q's end. Codes <= 0 leave out untouched.
 // Instances: int, float, double.
-template <class T>
-int Intersect(const CLine2D<T>& p, const CLine2D<T>& q, CPt2D<T>* out);
+template <class T, class U = T>
+int Intersect(const CLine2D<T>& p, const CLine2D<U>& q, CPt2D<T>* out);
 
 // Intersection of the lines a1*x + b1*y = c1 and a2*x + b2*y = c2.
 // Returns -2 when a line has a = b = 0, -1 when the lines are the same line,
@@ -68,8 +71,8 @@ int Intersect(double a1, double b1, double c1, double a2, double b2, double c2, 
 // point, p2 the second, ordered by distance from seg's start. With three or
 // more meeting points (corners) only the first and the last by row-major
 // order are kept. Instances: int, float, double.
-template <class T>
-int IntsecLnRc(const CLine2D<T>& seg, const CRect<T>& rc, CPt2D<T>* p1, CPt2D<T>* p2);
+template <class T, class U = T>
+int IntsecLnRc(const CLine2D<T>& seg, const CRect<U>& rc, CPt2D<T>* p1, CPt2D<T>* p2);
 
 // The part of the line a*x + b*y = c that meets the outline of rc: true when
 // it meets it in two distinct points, written to out as start and end. A line
@@ -93,26 +96,26 @@ bool IntsecLnRc(const CRect<int>& rc, CLine2D<T>* seg);
 // collinear runs are no crossings. True with the point in out and the edge
 // index in idx (may be null); false for which = 0, n < 1 or too few
 // crossings (out may then have been overwritten). Instances: int, float, double.
-template <class T>
-bool IntsecLnPy(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, int which, CPt2D<T>* out,
+template <class T, class U = T>
+bool IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, int which, CPt2D<U>* out,
                 int* idx);
 
 // All crossings of seg with the polyline, in edge order. Both outputs are
 // emptied first (idx_out may be null). Returns the number of crossings.
 // Instances: int, float, double.
-template <class T>
-int IntsecLnPy(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, std::vector<CPt2D<T>>* pts_out,
+template <class T, class U = T>
+int IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, std::vector<CPt2D<U>>* pts_out,
                std::vector<int>* idx_out);
 
 // As the segment forms, for the line a*x + b*y = c: a crossing is a proper
 // crossing of an edge, or the line passing through an edge's start vertex
 // where the polyline changes sides. Instances: float, double.
-template <class T>
-bool IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool closed, int which, CPt2D<T>* out,
+template <class T, class U = T>
+bool IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool closed, int which, CPt2D<U>* out,
                 int* idx);
-template <class T>
+template <class T, class U = T>
 int IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool closed,
-               std::vector<CPt2D<T>>* pts_out, std::vector<int>* idx_out);
+               std::vector<CPt2D<U>>* pts_out, std::vector<int>* idx_out);
 
 // Whether the polylines a (na vertices) and b (nb vertices) really cross at
 // their common vertex: va points into a, vb into b, and *va == *vb. Both must
