@@ -246,3 +246,30 @@ TYPED_TEST(CombineRimTyped, TwoHolesTriangulateToTheRegionArea)
     for (size_t k = 0; k < tri.size(); k += 3) sum += VOQ::Area2(tri[k], tri[k + 1], tri[k + 2]);
     EXPECT_EQ(std::fabs(sum), 2 * rg.Area());
 }
+
+TEST(CombineRim, RayMethodJoinsAGridOfHoles)
+{
+    // Later rays run into the bridges of earlier holes (an edge and its
+    // reverse); the side facing the hole must be taken, or the joined
+    // polygon folds over itself and cannot be cut completely.
+    const int k = 4;
+    const float size = 10.0f * k + 10.0f;
+    CRing2D<float> rg(std::vector<CPt2D<float>>{{0, 0}, {size, 0}, {size, size}, {0, size}});
+    for (int i = 0; i < k; ++i) {
+        for (int j = 0; j < k; ++j) {
+            const float x = 10.0f * i + 5.0f + j, y = 10.0f * j + 5.0f + 0.5f * i;
+            rg.AddIRim(std::vector<CPt2D<float>>{{x, y}, {x + 4, y + 1}, {x + 3, y + 4}, {x, y + 4}});
+        }
+    }
+    std::vector<CPt2D<float>> pts;
+    std::vector<CPt2D<int>> org;
+    rg.CombineRim_Algo2(&pts, &org);
+    ASSERT_EQ(pts.size(), 4u + 6u * k * k);
+    ExpectOrigins(rg, pts, org);
+    std::vector<int> idx;
+    const int n = static_cast<int>(pts.size());
+    EXPECT_EQ(VOQ::TriangulatePolygon(pts.data(), n, &idx), n - 2);
+    double sum = 0;
+    for (size_t t = 0; t < idx.size(); t += 3) sum += VOQ::Area2(pts[idx[t]], pts[idx[t + 1]], pts[idx[t + 2]]);
+    EXPECT_EQ(sum, -2 * rg.Area());
+}

@@ -243,3 +243,27 @@ TEST(Triangulate, RegionAfterFirstJoiningRefuses)
     EXPECT_EQ(rg.Triangulate(&pts), n);
     EXPECT_EQ(pts, want);
 }
+
+TEST(Triangulate, RegionWithGridOfHoles)
+{
+    // Every bridge after the first few leaves from a vertex of an earlier
+    // hole; the joined polygon must still be cut completely.
+    const int k = 5;
+    const float size = 10.0f * k + 10.0f;
+    CRing2D<float> rg(std::vector<CPt2D<float>>{{0, 0}, {size, 0}, {size, size}, {0, size}});
+    for (int i = 0; i < k; ++i) {
+        for (int j = 0; j < k; ++j) {
+            const float x = 10.0f * i + 5.0f + j, y = 10.0f * j + 5.0f;
+            rg.AddIRim(std::vector<CPt2D<float>>{{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}});
+        }
+    }
+    std::vector<CPt2D<float>> tri;
+    EXPECT_EQ(rg.Triangulate(&tri), 4 + 6 * k * k - 2);
+    double sum = 0;
+    for (size_t t = 0; t < tri.size(); t += 3) {
+        const double a = VOQ::Area2(tri[t], tri[t + 1], tri[t + 2]);
+        EXPECT_LT(a, 0);
+        sum += a;
+    }
+    EXPECT_EQ(sum, -2 * rg.Area());
+}
