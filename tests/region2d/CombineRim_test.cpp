@@ -273,3 +273,20 @@ TEST(CombineRim, RayMethodJoinsAGridOfHoles)
     for (size_t t = 0; t < idx.size(); t += 3) sum += VOQ::Area2(pts[idx[t]], pts[idx[t + 1]], pts[idx[t + 2]]);
     EXPECT_EQ(sum, -2 * rg.Area());
 }
+
+TYPED_TEST(CombineRimTyped, RayMethodBridgesToReflexVertexInView)
+{
+    using T = TypeParam;
+    // The ray from (6, 9) meets edge 4 at (25.5, 9); the notch tip (15, 7)
+    // lies inside the triangle of M, the crossing and (30, 0) and hides that
+    // end, so the bridge goes to the tip.
+    CRing2D<T> rg(Pts<T>({{0, 0}, {10, 0}, {15, 7}, {16, 0}, {30, 0}, {20, 20}, {0, 20}}));
+    rg.AddIRim(Pts<T>({{4, 9}, {6, 9}, {6, 11}, {4, 11}}));
+    std::vector<CPt2D<T>> pts;
+    std::vector<CPt2D<int>> org;
+    rg.CombineRim_Algo2(&pts, &org);
+    EXPECT_EQ(pts, Pts<T>({{0, 0}, {10, 0}, {15, 7}, {6, 9}, {4, 9}, {4, 11}, {6, 11}, {6, 9}, {15, 7}, {16, 0},
+                           {30, 0}, {20, 20}, {0, 20}}));
+    EXPECT_EQ(org, Org({{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 0}, {1, 3}, {1, 2}, {1, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5},
+                        {0, 6}}));
+}
