@@ -291,3 +291,24 @@ TEST(KDTree, HandBuiltNodesOwnTheirChildren) {
   EXPECT_EQ(root->ClosestNode(q)->m_nId, 4);
   delete root;  // the sanitizer build reports any leak or bad free
 }
+
+TEST(KDTree, LargeTreeAgreesWithBruteForce) {
+  // Large enough for the tree's storage to take the huge-page path.
+  const int n = 150000;
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<float> u(-10.0f, 10.0f);
+  std::vector<SIdPt<float, 3>> pts(n);
+  for (int i = 0; i < n; ++i) pts[i] = {i, {u(rng), u(rng), u(rng)}};
+  auto tree = Build<float, 3>(pts);
+  for (int t = 0; t < 50; ++t) {
+    const float q[3] = {u(rng) * 1.2f, u(rng) * 1.2f, u(rng) * 1.2f};
+    double best = DBL_MAX;
+    for (const auto& p : pts) best = std::min(best, CKDNode<float, 3>::DistSq(p.pt, q));
+    EXPECT_EQ((CKDNode<float, 3>::DistSq(tree->ClosestNode(q)->m_pt, q)), best);
+    std::vector<int> ids;
+    tree->NearbyPoints(q, 0.25, &ids);
+    int expect = 0;
+    for (const auto& p : pts) expect += CKDNode<float, 3>::DistSq(p.pt, q) <= 0.25;
+    EXPECT_EQ(static_cast<int>(ids.size()), expect);
+  }
+}

@@ -123,6 +123,15 @@ TEST(RgPosition, LineCrossingsInRimOrder)
     // Through a vertex where the rim passes the line: counted once.
     EXPECT_EQ(VOQ::IntsecLnRg(1.0, 1.0, 10.0, Rg(Square(0, 0, 10, 10)), &pts, &pairs), 2);
 
+    // The double instance gives the same crossings.
+    CRing2D<double> d(std::vector<CPt2D<double>>{{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    d.AddIRim(std::vector<CPt2D<double>>{{3, 3}, {6, 3}, {6, 6}, {3, 6}});
+    std::vector<VOQ::SIntsec<double>> dxs;
+    ASSERT_EQ(VOQ::IntsecLnRg(1.0, 0.0, 4.0, d, &dxs), 4);
+    EXPECT_EQ(dxs[3].pt, CPt2D<double>(4, 6));
+    EXPECT_EQ(dxs[3].nRim, 0);
+    EXPECT_EQ(dxs[3].nEdge, 2);
+
     Rg holesOnly;
     holesOnly.AddIRim(Square(3, 3, 6, 6));
     EXPECT_EQ(VOQ::IntsecLnRg(1.0, 0.0, 4.0, holesOnly, &pts, &pairs), 0);

@@ -256,4 +256,9 @@ TEST(Ring2D, TransformsFollowThePointRules)
     o.Offset(o.IRim(0)[0]);  // offset by one of its own vertices: (7, 2)
     EXPECT_EQ(o.IRim(0)[0], CPt2D<int>(14, 4));
     EXPECT_EQ(o.ORim()[0], CPt2D<int>(9, -1));
+
+    // int sums past the 32-bit range wrap instead of overflowing.
+    CRing2D<int> w(std::vector<CPt2D<int>>{{2147483647, -2147483647 - 1}});
+    w.Offset(1, -1);
+    EXPECT_EQ(w.ORim()[0], CPt2D<int>(-2147483647 - 1, 2147483647));
 }

@@ -174,6 +174,13 @@ TEST_F(RingFile, OpenAndSaveFailures)
               "[CRing2D<T>::Open] Failed to open: " + Narrow("missing.rg") + "\n");
     EXPECT_EQ(r.CountVtx(), 0);
 
+    // A directory is no region file.
+    r = Sample<double>();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(r.Open(dir_.wstring()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("[CRing2D<T>::Open] ", 0), 0u);
+    EXPECT_EQ(r.CountVtx(), 0);
+
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Sample<double>().Save(Path("no_such_dir/x.rg")));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace VOQ {
 
 namespace {
@@ -91,7 +95,19 @@ CKDNode<T, N>* CKDNode<T, N>::ConstructKDTree(CKDNode* pParent, std::vector<SIdP
                                               int depth) {
   if (lo > hi) return nullptr;
   const int count = hi - lo + 1;
-  CKDNode* block = static_cast<CKDNode*>(::operator new(static_cast<std::size_t>(count) * sizeof(CKDNode)));
+  const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(CKDNode);
+  CKDNode* block = static_cast<CKDNode*>(::operator new(bytes));
+#if defined(MADV_HUGEPAGE)
+  // Large trees are searched at random places: huge pages spare most of the
+  // page faults while building and most TLB misses while querying. Only a
+  // hint; the kernel may ignore it.
+  constexpr std::size_t kHuge = std::size_t(2) << 20;
+  if (bytes >= 2 * kHuge) {
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kHuge - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+#endif
   int used = 0;
   CKDNode* root = BuildInBlock(block, used, pParent, v, lo, hi, depth);
   root->m_nBlock = count;
@@ -114,8 +130,13 @@ void CKDNode<T, N>::Walk(const T* q, V& visitor) const {
     if (descend) {
       for (;;) {
         const int a = x->m_nAxis;
-        const CKDNode* c = q[a] < x->m_pt[a] ? x->m_pLeft : x->m_pRight;
+        const bool goLeft = q[a] < x->m_pt[a];
+        const CKDNode* c = goLeft ? x->m_pLeft : x->m_pRight;
         if (!c) break;
+        // The far child is often searched on the way back up; fetching it now
+        // overlaps its cache miss with the rest of the descent.
+        const CKDNode* f = goLeft ? x->m_pRight : x->m_pLeft;
+        if (f) __builtin_prefetch(f);
         x = c;
       }
     } else {

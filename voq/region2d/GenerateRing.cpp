@@ -2,26 +2,12 @@
 
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Rect.h"
+#include "voq/geometry2d/RectRot.h"
 #include "voq/region2d/PylnCross.h"
 
 namespace VOQ {
 
 namespace {
-
-template <class T>
-CRect<T> PolyRect(const std::vector<CPt2D<T>>& p)
-{
-    CRect<T> rc;
-    if (p.empty()) return rc;
-    rc.SetRect(p[0].x, p[0].y, p[0].x, p[0].y);
-    for (const CPt2D<T>& q : p) {
-        if (q.x < rc.left) rc.left = q.x;
-        if (q.x > rc.right) rc.right = q.x;
-        if (q.y < rc.top) rc.top = q.y;
-        if (q.y > rc.bottom) rc.bottom = q.y;
-    }
-    return rc;
-}
 
 // Whether polygon `outer` contains polygon `inner`, whose rectangle lies within
 // outer's.
@@ -49,7 +35,7 @@ void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D
     std::vector<std::vector<int>> containers(static_cast<size_t>(n));
     std::vector<int> region(static_cast<size_t>(n), -1);
     for (int k = 0; k < n; ++k)
-        if (!P[k].empty()) rect[k] = PolyRect(P[k]);
+        if (!P[k].empty()) rect[k] = BoundingRect(P[k].data(), static_cast<int>(P[k].size()));
 
     for (int i = 0; i < n; ++i) {
         if (P[i].empty()) continue;

@@ -173,6 +173,10 @@ template int IntsecLnRg<float, float>(double, double, double, const CRing2D<floa
                                       std::vector<CPt2D<int>>*);
 template int IntsecLnRg<float, float>(double, double, double, const CRing2D<float>&,
                                       std::vector<SIntsec<float>>*);
+template int IntsecLnRg<double, double>(double, double, double, const CRing2D<double>&,
+                                        std::vector<CPt2D<double>>*, std::vector<CPt2D<int>>*);
+template int IntsecLnRg<double, double>(double, double, double, const CRing2D<double>&,
+                                        std::vector<SIntsec<double>>*);
 template bool IntsecPyRg<float>(const CPt2D<float>*, int, bool, const CRing2D<float>&);
 template CPt2D<int> ClosestEdgePoint<float>(const CRing2D<float>&, const CPt2D<float>&, CPt2D<float>*, double*);
 

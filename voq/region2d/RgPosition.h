@@ -55,14 +55,14 @@ int RingInRing(CRing2D<T> a, const CRing2D<T>& b);
 // of an edge, or the line through an edge's start vertex where the rim
 // changes sides. An empty outer rim gives 0 without looking at the inner
 // rims. *pts (required) and *pairs (may be null) are cleared first. Returns
-// the number of points. Instance: (float, float).
+// the number of points. Instances: (float, float), (double, double).
 template <class T, class U>
 int IntsecLnRg(double a, double b, double c, const CRing2D<T>& rg, std::vector<CPt2D<U>>* pts,
                std::vector<CPt2D<int>>* pairs);
 
 // The same crossings as records (object index 0, rim, edge, point) into *xs
 // (required, cleared first). Returns the number of records.
-// Instance: (float, float).
+// Instances: (float, float), (double, double).
 template <class T, class U>
 int IntsecLnRg(double a, double b, double c, const CRing2D<T>& rg, std::vector<SIntsec<U>>* xs);
 

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "voq/geometry2d/Distance.h"
+#include "voq/geometry2d/RectRot.h"
 #include "voq/region2d/Area2.h"
 
 namespace VOQ {
@@ -35,7 +36,7 @@ void CRing2D<T>::SetRing(Rim* v)
 template <class T>
 void CRing2D<T>::SetRing(const CPt2D<T>* pts, int n)
 {
-    m_orim.assign(pts, pts + n);
+    m_orim.assign(pts, pts + (n > 0 ? n : 0));
     m_irim.clear();
 }
 
@@ -54,7 +55,7 @@ void CRing2D<T>::SetORim(Rim* v)
 template <class T>
 void CRing2D<T>::SetORim(const CPt2D<T>* pts, int n)
 {
-    m_orim.assign(pts, pts + n);
+    m_orim.assign(pts, pts + (n > 0 ? n : 0));
 }
 
 template <class T>
@@ -116,7 +117,7 @@ void CRing2D<T>::AddIRim(Rim* v)
 template <class T>
 void CRing2D<T>::AddIRim(const CPt2D<T>* pts, int n)
 {
-    Rim copy(pts, pts + n);
+    Rim copy(pts, pts + (n > 0 ? n : 0));
     m_irim.emplace_back();
     m_irim.back().swap(copy);
 }
@@ -170,19 +171,6 @@ CPt2D<T> CRing2D<T>::Center() const
 namespace {
 
 template <class T>
-CRect<T> RimRect(const std::vector<CPt2D<T>>& r)
-{
-    CRect<T> rc(r[0].x, r[0].y, r[0].x, r[0].y);
-    for (const CPt2D<T>& p : r) {
-        if (p.x < rc.left) rc.left = p.x;
-        if (p.x > rc.right) rc.right = p.x;
-        if (p.y < rc.top) rc.top = p.y;
-        if (p.y > rc.bottom) rc.bottom = p.y;
-    }
-    return rc;
-}
-
-template <class T>
 bool AllZero(const CRect<T>& rc)
 {
     return rc.left == 0 && rc.top == 0 && rc.right == 0 && rc.bottom == 0;
@@ -194,10 +182,10 @@ template <class T>
 CRect<T> CRing2D<T>::BoundingRect() const
 {
     CRect<T> rc;
-    if (!m_orim.empty()) rc = RimRect(m_orim);
+    if (!m_orim.empty()) rc = VOQ::BoundingRect(m_orim.data(), static_cast<int>(m_orim.size()));
     for (const Rim& r : m_irim) {
         if (r.empty()) continue;
-        const CRect<T> h = RimRect(r);
+        const CRect<T> h = VOQ::BoundingRect(r.data(), static_cast<int>(r.size()));
         if (AllZero(rc)) {
             rc = h;
             continue;
@@ -220,13 +208,27 @@ double CRing2D<T>::Perimeter() const
 
 // ---------------------------------------------------------------- transforms
 
+namespace {
+
+// A sum in T; int sums wrap around in 32 bits instead of overflowing.
+template <class T>
+T Add(T a, T b)
+{
+    if constexpr (std::is_same_v<T, int>)
+        return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
+    else
+        return a + b;
+}
+
+}  // namespace
+
 template <class T>
 void CRing2D<T>::Offset(T dx, T dy)
 {
     auto shift = [dx, dy](Rim& r) {
         for (CPt2D<T>& p : r) {
-            p.x += dx;
-            p.y += dy;
+            p.x = Add(p.x, dx);
+            p.y = Add(p.y, dy);
         }
     };
     shift(m_orim);

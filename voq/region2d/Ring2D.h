@@ -41,7 +41,7 @@ public:
     // Outer rim = copy of v, no inner rims.
     explicit CRing2D(const Rim& v) : m_orim(v) {}
     // Outer rim = copy of the first n points (n >= 0), no inner rims.
-    CRing2D(const CPt2D<T>* pts, int n) : m_orim(pts, pts + n) {}
+    CRing2D(const CPt2D<T>* pts, int n) : m_orim(pts, pts + (n > 0 ? n : 0)) {}
     CRing2D& operator=(const CRing2D&) = default;
     CRing2D& operator=(CRing2D&&) noexcept = default;
 
