@@ -467,6 +467,7 @@ template bool IntsecLnRc<int>(double, double, double, const CRect<int>&, CLine2D
 template bool IntsecLnRc<double>(double, double, double, const CRect<double>&, CLine2D<double>*);
 template bool IntsecLnRc<double>(const CRect<int>&, CLine2D<double>*);
 template bool IntsecLnRc<int>(const CRect<int>&, CLine2D<int>*);
+template bool IntsecLnRc<float>(const CRect<int>&, CLine2D<float>*);
 
 template bool IntsecLnPy<float, float>(double, double, double, const CPt2D<float>*, int, bool, int, CPt2D<float>*, int*);
 template bool IntsecLnPy<double, double>(double, double, double, const CPt2D<double>*, int, bool, int, CPt2D<double>*,

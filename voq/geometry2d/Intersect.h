@@ -85,7 +85,7 @@ bool IntsecLnRc(double a, double b, double c, const CRect<T>& rc, CLine2D<T>* ou
 // x in [left, right - 1] and y in [top, bottom - 1]. True when a part of the
 // segment lies inside (unchanged when both ends do); false with seg unchanged
 // when it misses the rectangle or only touches it from outside.
-// Instances: double, int.
+// Instances: double, int, float.
 template <class T>
 bool IntsecLnRc(const CRect<int>& rc, CLine2D<T>* seg);
 

@@ -1,0 +1,55 @@
+// Moving-window mean and Gaussian smoothing on a 4096 x 4096 float image.
+#include "voq/imgproc/ImgConvolve.h"
+#include "voq/imgproc/ImgFilter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <random>
+#include <vector>
+
+namespace {
+
+const int kSide = 4096;
+
+std::vector<float> NoiseImage()
+{
+    std::vector<float> img(static_cast<std::size_t>(kSide) * kSide);
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<float> d(0.0f, 255.0f);
+    for (float& p : img)
+        p = d(gen);
+    return img;
+}
+
+void BM_ImgFltMean31(benchmark::State& state)
+{
+    const std::vector<float> src = NoiseImage();
+    std::vector<float> dst(src.size());
+    const VOQ::CRect<int> all(0, 0, kSide, kSide);
+    for (auto _ : state) {
+        VOQ::ImgFltMean(src.data(), kSide, kSide, all, dst.data(), kSide, kSide, all, 31, 31);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(src.size()));
+}
+BENCHMARK(BM_ImgFltMean31)->Unit(benchmark::kMillisecond);
+
+void BM_ImgFltGauss(benchmark::State& state)
+{
+    const std::vector<float> src = NoiseImage();
+    std::vector<float> img(src.size());
+    const VOQ::CRect<int> all(0, 0, kSide, kSide);
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        img = src;
+        state.ResumeTiming();
+        VOQ::ImgFltGauss(img.data(), kSide, kSide, all, n, n);
+        benchmark::DoNotOptimize(img.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(src.size()));
+}
+BENCHMARK(BM_ImgFltGauss)->Arg(5)->Arg(15)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,232 @@
+#include "voq/imgproc/ImgConvolve.h"
+
+#include "voq/foundation/Numerics.h"
+#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/ImgPixelCast.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iostream>
+#include <vector>
+
+namespace VOQ {
+
+namespace {
+
+inline std::size_t Index(int x, int y, int w)
+{
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+}
+
+// Whether a one-dimensional mask of n taps fits a region extent: the extent
+// must hold n + (n - 1)/2 pixels. Taken in 64 bits, since an inverted region
+// can have a hugely negative extent.
+inline bool MaskFits(long long extent, int n)
+{
+    return n >= 1 && extent - n >= (n - 1) / 2;
+}
+
+// The n taps of the Gaussian, normalised in single precision.
+std::vector<float> GaussTaps(int n)
+{
+    const double v = static_cast<double>(n) * static_cast<double>(n) / 18.4;
+    std::vector<float> taps(static_cast<std::size_t>(n));
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        taps[i] = static_cast<float>(Gauss(static_cast<double>(i - (n - 1) / 2), v));
+        sum += taps[i];
+    }
+    for (float& t : taps)
+        t /= sum;
+    return taps;
+}
+
+} // namespace
+
+template <class T, class M>
+void ImgConvX(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
+{
+    const CRect<int> R = ImgClipRoi(w, h, roi);
+    if (!MaskFits(static_cast<long long>(R.right) - R.left, n)) {
+        std::cerr << "[ImgConvX] Mask array size error.\n";
+        return;
+    }
+    const int d = (n - 1) / 2;
+    const int xs = R.left + d, xe = R.right - 1 - n / 2;
+    const int m = xe - xs + 1;
+    // The row's results are gathered in a line of sums before any pixel of
+    // the row is replaced, so every window reads the row as it was. Adding
+    // tap by tap over the whole line keeps each pixel's sum in tap order.
+    std::vector<double> acc(static_cast<std::size_t>(m));
+    for (int y = R.top; y < R.bottom; ++y) {
+        T* row = img + Index(0, y, w);
+        std::fill(acc.begin(), acc.end(), 0.0);
+        for (int k = 0; k < n; ++k) {
+            const double t = static_cast<double>(mask[k]);
+            const T* p = row + (xs - d + k);
+            for (int i = 0; i < m; ++i)
+                acc[i] += t * static_cast<double>(p[i]);
+        }
+        for (int i = 0; i < m; ++i)
+            row[xs + i] = ImgTruncToPixel<T>(acc[i]);
+    }
+}
+
+template <class T, class M>
+void ImgConvY(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
+{
+    const CRect<int> R = ImgClipRoi(w, h, roi);
+    if (!MaskFits(static_cast<long long>(R.bottom) - R.top, n)) {
+        std::cerr << "[ImgConvY] Mask array size error.\n";
+        return;
+    }
+    const int W = ImgRoiWidth(R);
+    if (W == 0)
+        return;
+    const int d = (n - 1) / 2;
+    const int ys = R.top + d, ye = R.bottom - 1 - n / 2;
+    std::vector<T> ring(static_cast<std::size_t>(d) * static_cast<std::size_t>(W));
+    std::vector<double> acc(static_cast<std::size_t>(W));
+    for (int y = ys; y <= ye; ++y) {
+        // Whole rows at a time, each pixel's taps still added in tap order.
+        std::fill(acc.begin(), acc.end(), 0.0);
+        for (int k = 0; k < n; ++k) {
+            const double m = static_cast<double>(mask[k]);
+            const T* p = img + Index(R.left, y - d + k, w);
+            for (int i = 0; i < W; ++i)
+                acc[i] += m * static_cast<double>(p[i]);
+        }
+        T* out = img + Index(R.left, y, w);
+        if (d == 0) {
+            for (int i = 0; i < W; ++i)
+                out[i] = ImgTruncToPixel<T>(acc[i]);
+            continue;
+        }
+        T* slot = &ring[static_cast<std::size_t>((y - ys) % d) * W];
+        if (y - ys >= d) {
+            T* back = img + Index(R.left, y - d, w);
+            for (int i = 0; i < W; ++i)
+                back[i] = slot[i];
+        }
+        for (int i = 0; i < W; ++i)
+            slot[i] = ImgTruncToPixel<T>(acc[i]);
+    }
+    if (d > 0)
+        for (int y = std::max(ys, ye - d + 1); y <= ye; ++y) {
+            const T* slot = &ring[static_cast<std::size_t>((y - ys) % d) * W];
+            T* out = img + Index(R.left, y, w);
+            for (int i = 0; i < W; ++i)
+                out[i] = slot[i];
+        }
+}
+
+template <class T>
+void ImgFltGauss(T* img, int w, int h, CRect<int> const& roi, int nx, int ny)
+{
+    const CRect<int> R = ImgClipRoi(w, h, roi);
+    // Taps are only built for a mask that fits, so a huge size draws the
+    // filter's message instead of a huge allocation.
+    if (nx > 1) {
+        if (MaskFits(static_cast<long long>(R.right) - R.left, nx)) {
+            const std::vector<float> taps = GaussTaps(nx);
+            ImgConvX<T, float>(img, w, h, R, taps.data(), nx);
+        } else {
+            std::cerr << "[ImgConvX] Mask array size error.\n";
+        }
+    }
+    if (ny > 1) {
+        if (MaskFits(static_cast<long long>(R.bottom) - R.top, ny)) {
+            const std::vector<float> taps = GaussTaps(ny);
+            ImgConvY<T, float>(img, w, h, R, taps.data(), ny);
+        } else {
+            std::cerr << "[ImgConvY] Mask array size error.\n";
+        }
+    }
+}
+
+namespace {
+
+// One pass of the exponential filter over n values x (read through get,
+// written through put), with factors h, m and o.
+template <class Get, class Put>
+void IsefLine(int n, double h, double m, double o, std::vector<double>& C, std::vector<double>& A, Get get, Put put)
+{
+    C[0] = m * get(0);
+    for (int k = 1; k < n; ++k)
+        C[k] = C[k - 1] * h + get(k) * m;
+    A[n - 1] = o * get(n - 1);
+    for (int k = n - 2; k >= 1; --k)
+        A[k] = A[k + 1] * h + get(k) * o;
+    for (int k = 0; k <= n - 2; ++k)
+        put(k, C[k] + A[k + 1]);
+    put(n - 1, C[n - 1]);
+}
+
+} // namespace
+
+template <class T>
+void ImgFltISEF(T* img, int w, int h, CRect<int> const& roi, double b)
+{
+    const CRect<int> R = ImgClipRoi(w, h, roi);
+    const int W = ImgRoiWidth(R), H = ImgRoiHeight(R);
+    if (W == 0 || H == 0)
+        return;
+    const double f = b < 0.0 ? 0.0 : (b > 1.0 ? 1.0 : b);
+    const double m = (1.0 - f) / (1.0 + f);
+    const double o = f * m;
+    std::vector<double> C(static_cast<std::size_t>(W > H ? W : H)), A(C.size());
+    for (int y = R.top; y < R.bottom; ++y) {
+        T* row = img + Index(R.left, y, w);
+        IsefLine(W, f, m, o, C, A, [row](int k) { return static_cast<double>(row[k]); },
+                 [row](int k, double v) { row[k] = ImgTruncToPixel<T>(v); });
+    }
+    for (int x = R.left; x < R.right; ++x) {
+        T* col = img + Index(x, R.top, w);
+        const std::size_t stride = static_cast<std::size_t>(w);
+        IsefLine(H, f, m, o, C, A, [col, stride](int k) { return static_cast<double>(col[k * stride]); },
+                 [col, stride](int k, double v) { col[k * stride] = ImgTruncToPixel<T>(v); });
+    }
+}
+
+template <class S, class D>
+void ImgConv(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+             CRect<int> const& roi2, float const* mask, int mw, int mh)
+{
+    CRect<int> R = ImgClipRoi(w, h, roi), Q = ImgClipRoi(w2, h2, roi2);
+    if (mw < 1 || mh < 1 || ImgRoiWidth(R) < mw || ImgRoiHeight(R) < mh) {
+        std::cerr << "[ImgConv] Mask array size error.\n";
+        return;
+    }
+    if (!ImgCutToCommonSize(R, Q))
+        return;
+    const int W = R.right - R.left, H = R.bottom - R.top;
+    if (W < mw || H < mh)
+        return;
+    const int ax = (mw - 1) / 2, ay = (mh - 1) / 2;
+    for (int y = ay; y <= H - 1 - mh / 2; ++y) {
+        D* out = dst + Index(Q.left, Q.top + y, w2);
+        for (int x = ax; x <= W - 1 - mw / 2; ++x) {
+            double s = 0.0;
+            const float* mk = mask;
+            for (int i = 0; i < mh; ++i) {
+                const S* p = src + Index(R.left + x - ax, R.top + y - ay + i, w);
+                for (int j = 0; j < mw; ++j)
+                    s += static_cast<double>(*mk++) * static_cast<double>(p[j]);
+            }
+            out[x] = ImgTruncToPixel<D>(s);
+        }
+    }
+}
+
+template void ImgFltGauss<unsigned char>(unsigned char*, int, int, CRect<int> const&, int, int);
+template void ImgFltGauss<float>(float*, int, int, CRect<int> const&, int, int);
+template void ImgConvX<unsigned char, float>(unsigned char*, int, int, CRect<int> const&, float const*, int);
+template void ImgConvX<float, float>(float*, int, int, CRect<int> const&, float const*, int);
+template void ImgConvY<unsigned char, float>(unsigned char*, int, int, CRect<int> const&, float const*, int);
+template void ImgConvY<float, float>(float*, int, int, CRect<int> const&, float const*, int);
+template void ImgFltISEF<unsigned char>(unsigned char*, int, int, CRect<int> const&, double);
+template void ImgFltISEF<float>(float*, int, int, CRect<int> const&, double);
+template void ImgConv<float, float>(float const*, int, int, CRect<int> const&, float*, int, int, CRect<int> const&,
+                                    float const*, int, int);
+
+} // namespace VOQ

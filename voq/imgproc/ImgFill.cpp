@@ -1,0 +1,210 @@
+#include "voq/imgproc/ImgFill.h"
+
+#include "voq/imgproc/ImgConvert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace VOQ {
+
+namespace {
+
+inline bool IsEmptyRect(CRect<int> const& r)
+{
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+// Fills a rectangle that lies inside the image (already clipped).
+template <class T>
+void FillRect(T* img, int w, CRect<int> const& r, T value)
+{
+    if (IsEmptyRect(r))
+        return;
+    const int n = r.right - r.left;
+    for (int y = r.top; y < r.bottom; ++y) {
+        T* p = img + static_cast<std::ptrdiff_t>(y) * w + r.left;
+        if constexpr (sizeof(T) == 1)
+            std::memset(p, static_cast<unsigned char>(value), static_cast<std::size_t>(n));
+        else
+            std::fill(p, p + n, value);
+    }
+}
+
+} // namespace
+
+template <class T>
+void ImgAssign(T* img, int w, int h, CRect<int> const& roi, T value)
+{
+    FillRect(img, w, CRect<int>(0, 0, w, h) & roi, value);
+}
+
+template <class T>
+void ImgAssignBorder(T* img, int w, int h, CRect<int> const& roi, T value,
+                     int left, int top, int right, int bottom)
+{
+    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    if (IsEmptyRect(r))
+        return;
+    // Widths beyond the region stop at its far edge; limiting them first also
+    // keeps the strip sides free of integer overflow.
+    const int rw = r.right - r.left;
+    const int rh = r.bottom - r.top;
+    left = std::clamp(left, 0, rw);
+    right = std::clamp(right, 0, rw);
+    top = std::clamp(top, 0, rh);
+    bottom = std::clamp(bottom, 0, rh);
+    const CRect<int> strips[4] = {
+        CRect<int>(r.left, r.top, r.right, r.top + top),
+        CRect<int>(r.left, r.bottom - bottom, r.right, r.bottom),
+        CRect<int>(r.left, r.top + top, r.left + left, r.bottom - bottom),
+        CRect<int>(r.right - right, r.top + top, r.right, r.bottom - bottom),
+    };
+    for (CRect<int> s : strips) {
+        s &= r;
+        FillRect(img, w, s, value);
+    }
+}
+
+template <class T>
+void ImgAssignRoundCorner(T* img, int w, int h, CRect<int> const& roi, T value,
+                          double radius)
+{
+    if (!(radius > 0))
+        return;
+    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    if (IsEmptyRect(r))
+        return;
+    const double d = std::min(radius, static_cast<double>(std::min(w, h) / 2));
+    const double d2 = d * d;
+    const int c = static_cast<int>(1 + d);
+    // Corner squares: origin and circle-centre offsets (inside the square)
+    // for top-left, top-right, bottom-left, bottom-right.
+    struct Corner { int x0, y0; double ox, oy; };
+    const Corner corners[4] = {
+        {r.left, r.top, d, d},
+        {r.right - c, r.top, 0.0, d},
+        {r.left, r.bottom - c, d, 0.0},
+        {r.right - c, r.bottom - c, 0.0, 0.0},
+    };
+    for (Corner const& k : corners) {
+        for (int i = 0; i < c; ++i) {
+            const int y = k.y0 + i;
+            if (y < r.top || y >= r.bottom)
+                continue;
+            const double di = i - k.oy;
+            T* row = img + static_cast<std::ptrdiff_t>(y) * w;
+            for (int j = 0; j < c; ++j) {
+                const int x = k.x0 + j;
+                if (x < r.left || x >= r.right)
+                    continue;
+                const double dj = j - k.ox;
+                if (dj * dj + di * di > d2)
+                    row[x] = value;
+            }
+        }
+    }
+}
+
+template <class T>
+void ImgAssignCircle(T* img, int w, int h, CRect<int> const& roi, T value,
+                     double cx, double cy, double radius, bool inside)
+{
+    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    if (IsEmptyRect(r))
+        return;
+    const double r2 = radius * radius;
+    const double e = radius <= 0 ? 0.0 : radius;
+    CRect<int> box(TruncToInt(cx - e), TruncToInt(cy - e),
+                   TruncToInt(cx + e + 1), TruncToInt(cy + e + 1));
+    box &= r;
+    if (inside) {
+        for (int y = box.top; y < box.bottom; ++y) {
+            T* row = img + static_cast<std::ptrdiff_t>(y) * w;
+            const double dy = y - cy;
+            for (int x = box.left; x < box.right; ++x) {
+                const double dx = x - cx;
+                if (dx * dx + dy * dy <= r2)
+                    row[x] = value;
+            }
+        }
+        return;
+    }
+    if (IsEmptyRect(box)) {
+        FillRect(img, w, r, value);
+        return;
+    }
+    for (int y = r.top; y < r.bottom; ++y) {
+        T* row = img + static_cast<std::ptrdiff_t>(y) * w;
+        const double dy = y - cy;
+        for (int x = r.left; x < r.right; ++x) {
+            const double dx = x - cx;
+            if (dx * dx + dy * dy >= r2)
+                row[x] = value;
+        }
+    }
+}
+
+template <class T>
+void ImgAssignEllipse(T* img, int w, int h, CRect<int> const& roi, T value,
+                      CEllipse<double> const& ellipse, bool inside)
+{
+    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    if (IsEmptyRect(r))
+        return;
+    const CRect<double> b = ellipse.BoundingRect();
+    CRect<int> box(TruncToInt(b.left), TruncToInt(b.top), TruncToInt(b.right + 1),
+                   TruncToInt(b.bottom + 1));
+    box &= r;
+    if (inside) {
+        for (int y = box.top; y < box.bottom; ++y) {
+            T* row = img + static_cast<std::ptrdiff_t>(y) * w;
+            for (int x = box.left; x < box.right; ++x)
+                if (ellipse.PtIn(x, y) != 0)
+                    row[x] = value;
+        }
+        return;
+    }
+    if (IsEmptyRect(box)) {
+        FillRect(img, w, r, value);
+        return;
+    }
+    for (int y = r.top; y < r.bottom; ++y) {
+        T* row = img + static_cast<std::ptrdiff_t>(y) * w;
+        for (int x = r.left; x < r.right; ++x)
+            if (ellipse.PtIn(x, y) != 1)
+                row[x] = value;
+    }
+}
+
+template void ImgAssign<char>(char*, int, int, CRect<int> const&, char);
+template void ImgAssign<unsigned char>(unsigned char*, int, int, CRect<int> const&, unsigned char);
+template void ImgAssign<float>(float*, int, int, CRect<int> const&, float);
+
+#define VOQ_BORDER(T) \
+    template void ImgAssignBorder<T>(T*, int, int, CRect<int> const&, T, int, int, int, int);
+VOQ_BORDER(unsigned char)
+VOQ_BORDER(char)
+VOQ_BORDER(long)
+VOQ_BORDER(float)
+#undef VOQ_BORDER
+
+template void ImgAssignRoundCorner<unsigned char>(unsigned char*, int, int, CRect<int> const&,
+                                                  unsigned char, double);
+template void ImgAssignRoundCorner<float>(float*, int, int, CRect<int> const&, float, double);
+
+#define VOQ_CIRCLE(T)                                                                    \
+    template void ImgAssignCircle<T>(T*, int, int, CRect<int> const&, T, double, double, \
+                                     double, bool);
+VOQ_CIRCLE(unsigned char)
+VOQ_CIRCLE(char)
+VOQ_CIRCLE(float)
+#undef VOQ_CIRCLE
+
+template void ImgAssignEllipse<unsigned char>(unsigned char*, int, int, CRect<int> const&,
+                                              unsigned char, CEllipse<double> const&, bool);
+template void ImgAssignEllipse<float>(float*, int, int, CRect<int> const&, float,
+                                      CEllipse<double> const&, bool);
+
+} // namespace VOQ

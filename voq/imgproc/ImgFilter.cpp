@@ -1,0 +1,314 @@
+#include "voq/imgproc/ImgFilter.h"
+
+#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/ImgPixelCast.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <type_traits>
+#include <vector>
+
+namespace VOQ {
+
+namespace {
+
+// Clipped window [lo, hi] (inclusive) of position p along an axis of n
+// positions, for a window of size b anchored as the filters anchor it.
+// Computed in 64 bits: the minimum filter takes window sizes unclamped.
+inline void WindowSpan(int p, int b, int n, int* lo, int* hi)
+{
+    long long l = static_cast<long long>(p) - (b - 1) / 2;
+    long long r = static_cast<long long>(p) + b / 2;
+    *lo = static_cast<int>(l < 0 ? 0 : l);
+    *hi = static_cast<int>(r > n - 1 ? n - 1 : r);
+}
+
+inline std::size_t Index(int x, int y, int w)
+{
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+}
+
+// The running-sum scheme shared by the mean, the weighted mean and the
+// variance, on a region of W x H pixels with window bw x bh (already clamped
+// to the region, both >= 1).
+//
+// chan(x, y, v) writes the K channel values of the pixel at region offset
+// (x, y); emit(x, y, sums, n) stores the result of the window sums of that
+// pixel over n pixels (a count, passed as double).
+//
+// The interior (pixels whose window lies wholly in the region) uses column
+// sums carried down one row at a time and window sums carried along one column
+// at a time; the four border bands sum their cut windows directly.
+template <int K, class Chan, class Emit>
+void RunningWindow(int W, int H, int bw, int bh, Chan chan, Emit emit)
+{
+    const int ax = (bw - 1) / 2, bx = bw / 2;
+    const int ay = (bh - 1) / 2, by = bh / 2;
+
+    // All buffers are taken before the first destination pixel is written.
+    std::vector<double> col(static_cast<std::size_t>(K) * static_cast<std::size_t>(W), 0.0);
+
+    for (int x = 0; x < W; ++x) {
+        double* c = &col[static_cast<std::size_t>(x) * K];
+        for (int y = 0; y < bh; ++y) {
+            double v[K];
+            chan(x, y, v);
+            for (int k = 0; k < K; ++k)
+                c[k] += v[k];
+        }
+    }
+
+    const double n = static_cast<double>(bw) * static_cast<double>(bh);
+    for (int y = ay; y <= H - 1 - by; ++y) {
+        if (y > ay) {
+            for (int x = 0; x < W; ++x) {
+                double in[K], out[K];
+                chan(x, y + by, in);
+                chan(x, y - ay - 1, out);
+                double* c = &col[static_cast<std::size_t>(x) * K];
+                for (int k = 0; k < K; ++k)
+                    c[k] += (in[k] - out[k]);
+            }
+        }
+        double s[K] = {};
+        for (int x = 0; x < bw; ++x)
+            for (int k = 0; k < K; ++k)
+                s[k] += col[static_cast<std::size_t>(x) * K + k];
+        emit(ax, y, s, n);
+        for (int x = ax + 1; x <= W - 1 - bx; ++x) {
+            const double* in = &col[static_cast<std::size_t>(x + bx) * K];
+            const double* out = &col[static_cast<std::size_t>(x - ax - 1) * K];
+            for (int k = 0; k < K; ++k)
+                s[k] += (in[k] - out[k]);
+            emit(x, y, s, n);
+        }
+    }
+
+    // Border bands: top, bottom, left, right. Together with the interior they
+    // cover the region once.
+    auto band = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            int r0, r1;
+            WindowSpan(y, bh, H, &r0, &r1);
+            for (int x = x0; x < x1; ++x) {
+                int c0, c1;
+                WindowSpan(x, bw, W, &c0, &c1);
+                double acc[K] = {}, val[K];
+                for (int yy = r0; yy <= r1; ++yy)
+                    for (int xx = c0; xx <= c1; ++xx) {
+                        chan(xx, yy, val);
+                        for (int k = 0; k < K; ++k)
+                            acc[k] += val[k];
+                    }
+                emit(x, y, acc, static_cast<double>(r1 - r0 + 1) * static_cast<double>(c1 - c0 + 1));
+            }
+        }
+    };
+    band(0, 0, W, ay);
+    band(0, H - by, W, H);
+    band(0, ay, ax, H - by);
+    band(W - bx, ay, W, H - by);
+}
+
+// Ordering for the median. NaN is placed above every number so that the
+// selection always sees a consistent order.
+template <class T>
+struct MedianLess {
+    bool operator()(T a, T b) const
+    {
+        if constexpr (std::is_floating_point_v<T>)
+            return a < b || (!std::isnan(a) && std::isnan(b));
+        else
+            return a < b;
+    }
+};
+
+} // namespace
+
+template <class T>
+void ImgFltMin(T const* src, int w, int h, CRect<int> const& roi,
+               T* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
+{
+    if (bw < 1 || bh < 1)
+        return;
+    CRect<int> R = ImgClipRoi(w, h, roi), D = ImgClipRoi(w2, h2, roi2);
+    if (!ImgCutToCommonSize(R, D))
+        return;
+    const int W = R.right - R.left, H = R.bottom - R.top;
+    for (int y = 0; y < H; ++y) {
+        int r0, r1;
+        WindowSpan(y, bh, H, &r0, &r1);
+        for (int x = 0; x < W; ++x) {
+            int c0, c1;
+            WindowSpan(x, bw, W, &c0, &c1);
+            T m = src[Index(R.left + x, R.top + y, w)];
+            for (int yy = r0; yy <= r1; ++yy) {
+                const T* row = src + Index(R.left, R.top + yy, w);
+                for (int xx = c0; xx <= c1; ++xx)
+                    if (row[xx] < m)
+                        m = row[xx];
+            }
+            dst[Index(D.left + x, D.top + y, w2)] = m;
+        }
+    }
+}
+
+template <class S, class D>
+void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi,
+                D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
+{
+    if (bw < 1 || bh < 1)
+        return;
+    CRect<int> R = ImgClipRoi(w, h, roi), Q = ImgClipRoi(w2, h2, roi2);
+    if (!ImgCutToCommonSize(R, Q))
+        return;
+    const int W = R.right - R.left, H = R.bottom - R.top;
+    bw = std::min(bw, W);
+    bh = std::min(bh, H);
+    auto chan = [&](int x, int y, double* v) { v[0] = static_cast<double>(src[Index(R.left + x, R.top + y, w)]); };
+    auto emit = [&](int x, int y, const double* s, double n) {
+        dst[Index(Q.left + x, Q.top + y, w2)] = ImgTruncToPixel<D>(s[0] / n);
+    };
+    RunningWindow<1>(W, H, bw, bh, chan, emit);
+}
+
+template <class S, class M, class D>
+void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi,
+                M const* weight, int wm, int hm, CRect<int> const& roiW,
+                D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
+{
+    if (bw < 1 || bh < 1)
+        return;
+    CRect<int> R = ImgClipRoi(w, h, roi), G = ImgClipRoi(wm, hm, roiW), Q = ImgClipRoi(w2, h2, roi2);
+    if (!ImgCutToCommonSize(R, G, Q))
+        return;
+    const int W = R.right - R.left, H = R.bottom - R.top;
+    bw = std::min(bw, W);
+    bh = std::min(bh, H);
+    auto chan = [&](int x, int y, double* v) {
+        double g = static_cast<double>(weight[Index(G.left + x, G.top + y, wm)]);
+        v[0] = g * static_cast<double>(src[Index(R.left + x, R.top + y, w)]);
+        v[1] = g;
+    };
+    auto emit = [&](int x, int y, const double* s, double) {
+        D& out = dst[Index(Q.left + x, Q.top + y, w2)];
+        if (s[1] == 0.0)
+            out = ImgTruncToPixel<D>(static_cast<double>(src[Index(R.left + x, R.top + y, w)]));
+        else
+            out = ImgTruncToPixel<D>(s[0] / s[1]);
+    };
+    RunningWindow<2>(W, H, bw, bh, chan, emit);
+}
+
+template <class T>
+void ImgFltMedian(T const* src, int w, int h, CRect<int> const& roi,
+                  T* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
+{
+    if (bw < 1 || bh < 1)
+        return;
+    CRect<int> R = ImgClipRoi(w, h, roi), D = ImgClipRoi(w2, h2, roi2);
+    if (!ImgCutToCommonSize(R, D))
+        return;
+    const int W = R.right - R.left, H = R.bottom - R.top;
+    bw = std::min(bw, W);
+    bh = std::min(bh, H);
+    std::vector<T> buf(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh));
+    for (int y = 0; y < H; ++y) {
+        int r0, r1;
+        WindowSpan(y, bh, H, &r0, &r1);
+        for (int x = 0; x < W; ++x) {
+            int c0, c1;
+            WindowSpan(x, bw, W, &c0, &c1);
+            std::size_t n = 0;
+            for (int yy = r0; yy <= r1; ++yy) {
+                const T* row = src + Index(R.left, R.top + yy, w);
+                for (int xx = c0; xx <= c1; ++xx)
+                    buf[n++] = row[xx];
+            }
+            auto mid = buf.begin() + static_cast<std::ptrdiff_t>(n / 2);
+            std::nth_element(buf.begin(), mid, buf.begin() + static_cast<std::ptrdiff_t>(n), MedianLess<T>());
+            dst[Index(D.left + x, D.top + y, w2)] = *mid;
+        }
+    }
+}
+
+template <class S, class D>
+void ImgFltVariance(S const* src, int w, int h, CRect<int> const& roi,
+                    D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
+{
+    if (bw < 1 || bh < 1)
+        return;
+    CRect<int> R = ImgClipRoi(w, h, roi), Q = ImgClipRoi(w2, h2, roi2);
+    if (!ImgCutToCommonSize(R, Q))
+        return;
+    const int W = R.right - R.left, H = R.bottom - R.top;
+    bw = std::min(bw, W);
+    bh = std::min(bh, H);
+    if (bw == 1 && bh == 1) {
+        for (int y = 0; y < H; ++y)
+            std::fill_n(dst + Index(Q.left, Q.top + y, w2), W, D(0));
+        return;
+    }
+    auto chan = [&](int x, int y, double* v) {
+        double p = static_cast<double>(src[Index(R.left + x, R.top + y, w)]);
+        v[0] = p;
+        v[1] = p * p;
+    };
+    auto emit = [&](int x, int y, const double* s, double n) {
+        D r = D(0);
+        if (n >= 2.0) {
+            r = static_cast<D>((s[1] - s[0] * s[0] / n) / (n - 1.0));
+            if (r < D(0))
+                r = D(0);
+        }
+        dst[Index(Q.left + x, Q.top + y, w2)] = r;
+    };
+    RunningWindow<2>(W, H, bw, bh, chan, emit);
+}
+
+template <class S, class D>
+void ImgFltStdDev(S const* src, int w, int h, CRect<int> const& roi,
+                  D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
+{
+    if (bw < 1 || bh < 1)
+        return;
+    CRect<int> R = ImgClipRoi(w, h, roi), Q = ImgClipRoi(w2, h2, roi2);
+    if (!ImgCutToCommonSize(R, Q))
+        return;
+    const int W = R.right - R.left, H = R.bottom - R.top;
+    ImgFltVariance<S, D>(src, w, h, R, dst, w2, h2, Q, std::min(bw, W), std::min(bh, H));
+    for (int y = 0; y < H; ++y) {
+        D* row = dst + Index(Q.left, Q.top + y, w2);
+        for (int x = 0; x < W; ++x)
+            row[x] = std::sqrt(row[x]);
+    }
+}
+
+template void ImgFltMin<long>(long const*, int, int, CRect<int> const&, long*, int, int, CRect<int> const&, int, int);
+
+template void ImgFltMean<unsigned char, unsigned char>(unsigned char const*, int, int, CRect<int> const&,
+                                                       unsigned char*, int, int, CRect<int> const&, int, int);
+template void ImgFltMean<int, int>(int const*, int, int, CRect<int> const&, int*, int, int, CRect<int> const&, int, int);
+template void ImgFltMean<int, double>(int const*, int, int, CRect<int> const&, double*, int, int, CRect<int> const&, int, int);
+template void ImgFltMean<float, float>(float const*, int, int, CRect<int> const&, float*, int, int, CRect<int> const&, int, int);
+template void ImgFltMean<double, double>(double const*, int, int, CRect<int> const&,
+                                         double*, int, int, CRect<int> const&, int, int);
+
+template void ImgFltMean<unsigned char, float, unsigned char>(unsigned char const*, int, int, CRect<int> const&,
+                                                              float const*, int, int, CRect<int> const&,
+                                                              unsigned char*, int, int, CRect<int> const&, int, int);
+template void ImgFltMean<float, float, float>(float const*, int, int, CRect<int> const&,
+                                              float const*, int, int, CRect<int> const&,
+                                              float*, int, int, CRect<int> const&, int, int);
+
+template void ImgFltMedian<unsigned char>(unsigned char const*, int, int, CRect<int> const&,
+                                          unsigned char*, int, int, CRect<int> const&, int, int);
+template void ImgFltMedian<float>(float const*, int, int, CRect<int> const&, float*, int, int, CRect<int> const&, int, int);
+
+template void ImgFltVariance<float, float>(float const*, int, int, CRect<int> const&,
+                                           float*, int, int, CRect<int> const&, int, int);
+template void ImgFltStdDev<float, float>(float const*, int, int, CRect<int> const&,
+                                         float*, int, int, CRect<int> const&, int, int);
+
+} // namespace VOQ
