@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -161,10 +162,15 @@ float TokenToFloat(const std::string& tok)
     if (first != last && (*first == '+' || *first == '-')) return 0.0f;
     float f = 0.0f;
     if (last - first >= 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
-        // "0x" without a hex digit after it reads as the number 0.
-        const auto r = std::from_chars(first + 2, last, f, std::chars_format::hex);
-        if (r.ec == std::errc::invalid_argument) f = 0.0f;
-        else if (r.ec != std::errc()) return 0.0f;
+        // "0x" without a hex digit after it reads as the number 0 (and
+        // "0xinf" is no infinity).
+        const char* h = first + 2;
+        const auto isHex = [last](const char* q) {
+            return q < last && std::isxdigit(static_cast<unsigned char>(*q)) != 0;
+        };
+        if (!isHex(h) && !(h < last && *h == '.' && isHex(h + 1))) return neg ? -0.0f : 0.0f;
+        const auto r = std::from_chars(h, last, f, std::chars_format::hex);
+        if (r.ec != std::errc()) return 0.0f;
     } else {
         const auto r = std::from_chars(first, last, f);
         if (r.ec != std::errc()) return 0.0f;
