@@ -194,6 +194,9 @@ TEST(ReadSTL, AsciiTokens)
         {"keyword consumed", "solid\nvertex 1 2 endloop vertex 4 5 6", true, {1, 2, 0, 4, 5, 6}, ""},
         {"prefix and range", "solid\r\nvertex 1.5e0xyz -2abc 1e40\r\n", true, {1.5f, -2, 0}, ""},
         {"signs", "solid\nvertex +2.5 +-1 .5\n", true, {2.5f, 0, 0.5f}, ""},
+        {"double sign", "solid\nvertex --1 -+1 -.5\n", true, {0, 0, -0.5f}, ""},
+        {"hexadecimal", "solid\nvertex 0x10 -0x1.8p1 0X.8z\nvertex 0x 0xg 0x1p200\nvertex 0xinf 0x. 0x1p\n",
+         true, {16, -3, 0.5f, 0, 0, 0, 0, 0, 1}, ""},
         {"four vertices", "solid\nvertex 1 1 1 vertex 2 2 2 vertex 3 3 3 vertex 4 4 4\n", true,
          {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}, ""},
         {"case-sensitive keyword", "solid\nVERTEX 1 2 3 vertex 4 5 6\n", true, {4, 5, 6}, ""},
@@ -212,20 +215,29 @@ TEST(ReadSTL, AsciiTokens)
     }
 }
 
-TEST(ReadSTL, TruncatedAsciiFails)
+TEST(ReadSTL, AsciiVertexCutShortIsLeftOut)
 {
     TempDir dir;
     const std::string whole = "solid t\n facet normal 0 0 1\n  outer loop\n   vertex 1 2 3\n   vertex 4 5 6\n"
                               "   vertex 7 8 9\n  endloop\n endfacet\nendsolid t\n";
     const std::string cut = whole.substr(0, whole.find("8 9"));  // ends inside the last vertex
     WriteBytes(dir.Path("t.stl"), cut);
-    const std::string msg = "[ReadASCIISTL] Unexpected end of file: " + dir.Path("t.stl").string() + "\n";
     for (auto fn : {VOQ::ReadSTL, VOQ::ReadASCIISTL}) {
         const ReadResult r = Read(fn, dir.WPath("t.stl"));
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.soup.empty());
-        EXPECT_EQ(r.err, msg);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.soup, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(r.err, "");
     }
+
+    // With no whole vertex left the file is taken for binary.
+    WriteBytes(dir.Path("t.stl"), "solid\nvertex 1 2");
+    ReadResult r = Read(VOQ::ReadASCIISTL, dir.WPath("t.stl"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.err, "");
+    r = Read(VOQ::ReadSTL, dir.WPath("t.stl"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.soup.empty());
+    EXPECT_EQ(r.err, "[ReadBinarySTL] File length error.\n");
 }
 
 TEST(ReadSTL, BinaryWithSolidHeader)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -147,19 +148,34 @@ void ReportDropped(const char* who, size_t dropped)
 
 // ------------------------------------------------ readers
 
-enum class EAsciiResult { Ok, NoVertex, Truncated, OpenFailed, NoMemory };
+enum class EAsciiResult { Ok, NoVertex, OpenFailed, NoMemory };
 
 // The longest numeric prefix of the token, whatever the C locale says about
 // the decimal point; 0 when there is none or it lies outside the float range.
+// Hexadecimal forms ("0x1.8p1") are numbers too, as strtof reads them.
 float TokenToFloat(const std::string& tok)
 {
     const char* first = tok.data();
     const char* last = first + tok.size();
-    if (first != last && *first == '+' && (last - first < 2 || first[1] != '-')) ++first;
+    const bool neg = first != last && *first == '-';
+    if (first != last && (*first == '+' || *first == '-')) ++first;
+    if (first != last && (*first == '+' || *first == '-')) return 0.0f;
     float f = 0.0f;
-    const auto r = std::from_chars(first, last, f);
-    if (r.ec != std::errc()) return 0.0f;
-    return f;
+    if (last - first >= 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+        // "0x" without a hex digit after it reads as the number 0 (and
+        // "0xinf" is no infinity).
+        const char* h = first + 2;
+        const auto isHex = [last](const char* q) {
+            return q < last && std::isxdigit(static_cast<unsigned char>(*q)) != 0;
+        };
+        if (!isHex(h) && !(h < last && *h == '.' && isHex(h + 1))) return neg ? -0.0f : 0.0f;
+        const auto r = std::from_chars(h, last, f, std::chars_format::hex);
+        if (r.ec != std::errc()) return 0.0f;
+    } else {
+        const auto r = std::from_chars(first, last, f);
+        if (r.ec != std::errc()) return 0.0f;
+    }
+    return neg ? -f : f;
 }
 
 EAsciiResult ReadAscii(const wchar_t* path, std::vector<float>* soup, size_t* dropped)
@@ -210,27 +226,22 @@ EAsciiResult ReadAscii(const wchar_t* path, std::vector<float>* soup, size_t* dr
         return EAsciiResult::NoMemory;
     }
 
-    if (pending > 0) {
-        soup->clear();
-        return EAsciiResult::Truncated;
-    }
+    // A vertex cut short by the end of the file is left out.
     soup->resize(soup->size() - soup->size() % 3);
     *dropped = DropNonFinite(soup);
     return soup->empty() ? EAsciiResult::NoVertex : EAsciiResult::Ok;
 }
 
-// quiet: leave out the open and length messages (a second guess at the
-// kind of a file that already failed as ASCII).
-bool ReadBinary(const wchar_t* path, std::vector<float>* soup, bool quiet)
+bool ReadBinary(const wchar_t* path, std::vector<float>* soup)
 {
     soup->clear();
     std::ifstream fs;
     if (!OpenFileStream(fs, path, static_cast<unsigned>(std::ios::binary))) {
-        if (!quiet) OutWchar(std::cerr << "[ReadBinarySTL] Failed to open: ", path) << '\n';
+        OutWchar(std::cerr << "[ReadBinarySTL] Failed to open: ", path) << '\n';
         return false;
     }
     auto lengthError = [&]() {
-        if (!quiet) std::cerr << "[ReadBinarySTL] File length error.\n";
+        std::cerr << "[ReadBinarySTL] File length error.\n";
         soup->clear();
         return false;
     };
@@ -285,7 +296,6 @@ bool ReadASCIISTL(const wchar_t* path, std::vector<float>* soup)
     if (soup == nullptr) return false;
     size_t dropped = 0;
     const EAsciiResult r = ReadAscii(path, soup, &dropped);
-    if (r == EAsciiResult::Truncated) OutWchar(std::cerr << "[ReadASCIISTL] Unexpected end of file: ", path) << '\n';
     ReportDropped("[ReadASCIISTL]", dropped);
     return r == EAsciiResult::Ok;
 }
@@ -293,7 +303,7 @@ bool ReadASCIISTL(const wchar_t* path, std::vector<float>* soup)
 bool ReadBinarySTL(const wchar_t* path, std::vector<float>* soup)
 {
     if (soup == nullptr) return false;
-    return ReadBinary(path, soup, false);
+    return ReadBinary(path, soup);
 }
 
 bool ReadSTL(const wchar_t* path, std::vector<float>* soup)
@@ -318,15 +328,6 @@ bool ReadSTL(const wchar_t* path, std::vector<float>* soup)
             ReportDropped("[ReadASCIISTL]", dropped);
             return true;
         }
-        if (r == EAsciiResult::Truncated) {
-            // A binary file whose header starts with "solid" can look like a
-            // broken ASCII file; only when it is not binary either is the
-            // ASCII failure the one to report.
-            if (ReadBinary(path, soup, true)) return true;
-            OutWchar(std::cerr << "[ReadASCIISTL] Unexpected end of file: ", path) << '\n';
-            soup->clear();
-            return false;
-        }
         if (r == EAsciiResult::OpenFailed) return false;
         if (r == EAsciiResult::NoVertex && dropped > 0) {
             // ASCII for sure, only every triangle was unusable.
@@ -334,7 +335,7 @@ bool ReadSTL(const wchar_t* path, std::vector<float>* soup)
             return false;
         }
     }
-    return ReadBinary(path, soup, false);
+    return ReadBinary(path, soup);
 }
 
 // ---------------------------------------------------------------- writers
