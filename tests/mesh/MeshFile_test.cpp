@@ -215,29 +215,20 @@ TEST(ReadSTL, AsciiTokens)
     }
 }
 
-TEST(ReadSTL, AsciiVertexCutShortIsLeftOut)
+TEST(ReadSTL, TruncatedAsciiFails)
 {
     TempDir dir;
     const std::string whole = "solid t\n facet normal 0 0 1\n  outer loop\n   vertex 1 2 3\n   vertex 4 5 6\n"
                               "   vertex 7 8 9\n  endloop\n endfacet\nendsolid t\n";
     const std::string cut = whole.substr(0, whole.find("8 9"));  // ends inside the last vertex
     WriteBytes(dir.Path("t.stl"), cut);
+    const std::string msg = "[ReadASCIISTL] Unexpected end of file: " + dir.Path("t.stl").string() + "\n";
     for (auto fn : {VOQ::ReadSTL, VOQ::ReadASCIISTL}) {
         const ReadResult r = Read(fn, dir.WPath("t.stl"));
-        EXPECT_TRUE(r.ok);
-        EXPECT_EQ(r.soup, (std::vector<float>{1, 2, 3, 4, 5, 6}));
-        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.soup.empty());
+        EXPECT_EQ(r.err, msg);
     }
-
-    // With no whole vertex left the file is taken for binary.
-    WriteBytes(dir.Path("t.stl"), "solid\nvertex 1 2");
-    ReadResult r = Read(VOQ::ReadASCIISTL, dir.WPath("t.stl"));
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.err, "");
-    r = Read(VOQ::ReadSTL, dir.WPath("t.stl"));
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.soup.empty());
-    EXPECT_EQ(r.err, "[ReadBinarySTL] File length error.\n");
 }
 
 TEST(ReadSTL, BinaryWithSolidHeader)

@@ -148,7 +148,7 @@ void ReportDropped(const char* who, size_t dropped)
 
 // ------------------------------------------------ readers
 
-enum class EAsciiResult { Ok, NoVertex, OpenFailed, NoMemory };
+enum class EAsciiResult { Ok, NoVertex, Truncated, OpenFailed, NoMemory };
 
 // The longest numeric prefix of the token, whatever the C locale says about
 // the decimal point; 0 when there is none or it lies outside the float range.
@@ -226,22 +226,29 @@ EAsciiResult ReadAscii(const wchar_t* path, std::vector<float>* soup, size_t* dr
         return EAsciiResult::NoMemory;
     }
 
-    // A vertex cut short by the end of the file is left out.
+    // A file that ends inside a vertex was cut short: a partial model would
+    // pass for the whole one.
+    if (pending > 0) {
+        soup->clear();
+        return EAsciiResult::Truncated;
+    }
     soup->resize(soup->size() - soup->size() % 3);
     *dropped = DropNonFinite(soup);
     return soup->empty() ? EAsciiResult::NoVertex : EAsciiResult::Ok;
 }
 
-bool ReadBinary(const wchar_t* path, std::vector<float>* soup)
+// quiet: leave out the open and length messages (a second guess at the
+// kind of a file that already failed as ASCII).
+bool ReadBinary(const wchar_t* path, std::vector<float>* soup, bool quiet)
 {
     soup->clear();
     std::ifstream fs;
     if (!OpenFileStream(fs, path, static_cast<unsigned>(std::ios::binary))) {
-        OutWchar(std::cerr << "[ReadBinarySTL] Failed to open: ", path) << '\n';
+        if (!quiet) OutWchar(std::cerr << "[ReadBinarySTL] Failed to open: ", path) << '\n';
         return false;
     }
     auto lengthError = [&]() {
-        std::cerr << "[ReadBinarySTL] File length error.\n";
+        if (!quiet) std::cerr << "[ReadBinarySTL] File length error.\n";
         soup->clear();
         return false;
     };
@@ -296,6 +303,7 @@ bool ReadASCIISTL(const wchar_t* path, std::vector<float>* soup)
     if (soup == nullptr) return false;
     size_t dropped = 0;
     const EAsciiResult r = ReadAscii(path, soup, &dropped);
+    if (r == EAsciiResult::Truncated) OutWchar(std::cerr << "[ReadASCIISTL] Unexpected end of file: ", path) << '\n';
     ReportDropped("[ReadASCIISTL]", dropped);
     return r == EAsciiResult::Ok;
 }
@@ -303,7 +311,7 @@ bool ReadASCIISTL(const wchar_t* path, std::vector<float>* soup)
 bool ReadBinarySTL(const wchar_t* path, std::vector<float>* soup)
 {
     if (soup == nullptr) return false;
-    return ReadBinary(path, soup);
+    return ReadBinary(path, soup, false);
 }
 
 bool ReadSTL(const wchar_t* path, std::vector<float>* soup)
@@ -328,6 +336,15 @@ bool ReadSTL(const wchar_t* path, std::vector<float>* soup)
             ReportDropped("[ReadASCIISTL]", dropped);
             return true;
         }
+        if (r == EAsciiResult::Truncated) {
+            // A binary file whose header starts with "solid" can look like a
+            // broken ASCII file; only when it is not binary either is the
+            // ASCII failure the one to report.
+            if (ReadBinary(path, soup, true)) return true;
+            OutWchar(std::cerr << "[ReadASCIISTL] Unexpected end of file: ", path) << '\n';
+            soup->clear();
+            return false;
+        }
         if (r == EAsciiResult::OpenFailed) return false;
         if (r == EAsciiResult::NoVertex && dropped > 0) {
             // ASCII for sure, only every triangle was unusable.
@@ -335,7 +352,7 @@ bool ReadSTL(const wchar_t* path, std::vector<float>* soup)
             return false;
         }
     }
-    return ReadBinary(path, soup);
+    return ReadBinary(path, soup, false);
 }
 
 // ---------------------------------------------------------------- writers

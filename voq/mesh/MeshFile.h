@@ -27,9 +27,9 @@ bool ReadSTL(const wchar_t* path, std::vector<float>* soup);
 // Reads an ASCII STL: every token "vertex" is followed by three numbers
 // (the longest numeric prefix of each token; a token without one, or out of
 // the float range, gives 0); all other tokens are skipped. Whole vertices are
-// kept (a vertex cut short by the end of the file is left out); the soup need
-// not hold whole triangles. False, quietly, when no vertex is found;
-// "[ReadASCIISTL] Failed to open: " + path.
+// kept; the soup need not hold whole triangles. False, quietly, when no
+// vertex is found; "[ReadASCIISTL] Unexpected end of file: " + path when the
+// file ends inside a vertex; "[ReadASCIISTL] Failed to open: " + path.
 bool ReadASCIISTL(const wchar_t* path, std::vector<float>* soup);
 
 // Reads a binary STL. "[ReadBinarySTL] File length error.\n" when the file is
