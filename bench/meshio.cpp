@@ -95,9 +95,9 @@ void BM_Densify(benchmark::State& state)
 {
     const std::vector<float> soup = Torus(250, 200);
     const VOQ::CMesh<float> mesh(soup.data(), static_cast<int>(soup.size()));
-    // Edges here are about 1.26 long around the torus and 0.47 across it;
-    // this length splits each face about ten times.
-    const double length = 0.42;
+    // Edges here are up to about 1.6 long around the torus and 0.47 across
+    // it; this length makes about ten triangles of each face.
+    const double length = 0.5;
     std::vector<float> out;
     for (auto _ : state) {
         if (mesh.Densify(length, &out, nullptr) <= 0) state.SkipWithError("densify failed");

@@ -193,6 +193,7 @@ TEST(ReadSTL, AsciiTokens)
         {"word becomes zero", "solid\nvertex 1 word 3\n", true, {1, 0, 3}, ""},
         {"keyword consumed", "solid\nvertex 1 2 endloop vertex 4 5 6", true, {1, 2, 0, 4, 5, 6}, ""},
         {"prefix and range", "solid\r\nvertex 1.5e0xyz -2abc 1e40\r\n", true, {1.5f, -2, 0}, ""},
+        {"signs", "solid\nvertex +2.5 +-1 .5\n", true, {2.5f, 0, 0.5f}, ""},
         {"four vertices", "solid\nvertex 1 1 1 vertex 2 2 2 vertex 3 3 3 vertex 4 4 4\n", true,
          {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}, ""},
         {"case-sensitive keyword", "solid\nVERTEX 1 2 3 vertex 4 5 6\n", true, {4, 5, 6}, ""},

@@ -1,12 +1,10 @@
 #include "voq/mesh/MeshFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -151,12 +149,16 @@ void ReportDropped(const char* who, size_t dropped)
 
 enum class EAsciiResult { Ok, NoVertex, Truncated, OpenFailed, NoMemory };
 
+// The longest numeric prefix of the token, whatever the C locale says about
+// the decimal point; 0 when there is none or it lies outside the float range.
 float TokenToFloat(const std::string& tok)
 {
-    errno = 0;
-    char* end = nullptr;
-    const float f = std::strtof(tok.c_str(), &end);
-    if (end == tok.c_str() || errno == ERANGE) return 0.0f;
+    const char* first = tok.data();
+    const char* last = first + tok.size();
+    if (first != last && *first == '+' && (last - first < 2 || first[1] != '-')) ++first;
+    float f = 0.0f;
+    const auto r = std::from_chars(first, last, f);
+    if (r.ec != std::errc()) return 0.0f;
     return f;
 }
 
