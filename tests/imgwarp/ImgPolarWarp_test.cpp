@@ -181,3 +181,76 @@ TEST(ImgRadial, DistortsRadii)
     VOQ::ImgRadial(src.px.data(), S, S, src.all(), dst.px.data(), S, S, dst.all(), c, -0.6);
     EXPECT_EQ(dst.at(0, 0), 0.0f);
 }
+
+TEST(ImgFlattenVase, RowsShrinkByTheProfile)
+{
+    Img src(8, 5, 0.0f);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 8; ++x)
+            src.at(x, y) = float(10 * y + x);
+
+    // A constant profile copies every row.
+    const double flat[3] = {2, 2, 2};
+    Img same(8, 5, -1.0f);
+    VOQ::ImgFlattenVase(src.px.data(), 8, 5, src.all(), same.px.data(), 8, 5, same.all(), flat, 3, 1);
+    EXPECT_EQ(same.px, src.px);
+
+    // A straight profile from 1 to 0.5: the last row is halved about the
+    // centre into columns 2 .. 5, the rest of it untouched.
+    const double cone[2] = {1.0, 0.5};
+    Img dst(8, 5, -1.0f);
+    VOQ::ImgFlattenVase(src.px.data(), 8, 5, src.all(), dst.px.data(), 8, 5, dst.all(), cone, 2, 1);
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(dst.at(x, 0), src.at(x, 0));
+        if (x < 2 || x > 5)
+            EXPECT_EQ(dst.at(x, 4), -1.0f) << x;
+        else
+            EXPECT_FLOAT_EQ(dst.at(x, 4), 40.0f + 2 * (x - 2) + 0.5f) << x;
+    }
+
+    // More strips than columns behave as one strip per column.
+    Img many(8, 5, -1.0f), perColumn(8, 5, -1.0f);
+    VOQ::ImgFlattenVase(src.px.data(), 8, 5, src.all(), many.px.data(), 8, 5, many.all(), cone, 2, 100);
+    VOQ::ImgFlattenVase(src.px.data(), 8, 5, src.all(), perColumn.px.data(), 8, 5, perColumn.all(), cone, 2, 8);
+    EXPECT_EQ(many.px, perColumn.px);
+}
+
+TEST(ImgFlattenVase, DegenerateProfilesAndRegionsWriteNothing)
+{
+    Img src(8, 5, 3.0f);
+    const double two[2] = {1.0, 2.0}, zero[2] = {0.0, -1.0};
+    struct Case {
+        const char* what;
+        double const* profile;
+        int count;
+        CRect<int> roi;
+    } cases[] = {
+        {"null profile", nullptr, 2, src.all()},
+        {"one value", two, 1, src.all()},
+        {"no values", two, 0, src.all()},
+        {"one row", two, 2, CRect<int>(0, 2, 8, 3)},
+        {"no positive radius", zero, 2, src.all()},
+    };
+    for (const Case& c : cases) {
+        Img dst(8, 5, -1.0f);
+        VOQ::ImgFlattenVase(src.px.data(), 8, 5, c.roi, dst.px.data(), 8, 5, dst.all(), c.profile, c.count, 2);
+        EXPECT_EQ(dst.px, std::vector<float>(40, -1.0f)) << c.what;
+    }
+}
+
+TEST(ImgFlattenSphere, GoresNarrowTowardThePole)
+{
+    Img src(10, 4, 7.0f);
+    Img dst(10, 4, -1.0f);
+    VOQ::ImgFlattenSphere(src.px.data(), 10, 4, src.all(), dst.px.data(), 10, 4, dst.all(), kPi / 2, 1);
+    // Row 0: ratio sin(pi / 20) / sin(pi / 4) = 0.22, 2.2 of 10 columns
+    // centred: columns 4 and 5.
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(dst.at(x, 0), (x == 4 || x == 5) ? 7.0f : -1.0f) << x;
+    // The last row is nearly full width.
+    EXPECT_EQ(dst.at(1, 3), 7.0f);
+
+    Img none(10, 4, -1.0f);
+    VOQ::ImgFlattenSphere(src.px.data(), 10, 4, src.all(), none.px.data(), 10, 4, none.all(), 0.0, 3);
+    EXPECT_EQ(none.px, std::vector<float>(40, -1.0f));
+}

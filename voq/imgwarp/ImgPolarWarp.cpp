@@ -1,8 +1,10 @@
 #include "voq/imgwarp/ImgPolarWarp.h"
 
 #include "voq/foundation/Numerics.h"
+#include "voq/geometry2d/NCSpl.h"
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvert.h"
+#include "voq/imgwarp/ImgResize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +117,40 @@ double EdgeBilinear(S const* src, int w, int sR, int sB, double u, double v)
         return (X + 1 - u) * s(X, Y) + (u - X) * s(X + 1, Y);
     return (X + 1 - u) * (Y + 1 - v) * s(X, Y) + (u - X) * (Y + 1 - v) * s(X + 1, Y) +
            (X + 1 - u) * (v - Y) * s(X, Y + 1) + (u - X) * (v - Y) * s(X + 1, Y + 1);
+}
+
+
+// Strip count: the requested count held to 1 .. the region width.
+inline int StripCount(int strips, int sW)
+{
+    return strips < 1 ? 1 : (strips > sW ? sW : strips);
+}
+
+// Row `row` (of both buffers) cut into k strips of the source region's
+// width, each shrunk by ratio about its own centre and resampled into the
+// destination from its region's left edge.
+template <class S, class D>
+void ShrinkRowInStrips(S const* src, int w, int h, CRect<int> const& Rs, D* dst, int w2, int h2,
+                       CRect<int> const& Rd, int row, int k, double ratio)
+{
+    if (row >= h2)
+        return;
+    const int sW = ImgRoiWidth(Rs);
+    for (int j = 0; j < k; ++j) {
+        const int c0 = static_cast<int>(static_cast<double>(j) * sW / k + 0.5);
+        const int c1 = static_cast<int>(static_cast<double>(j + 1) * sW / k + 0.5);
+        const double wj = (c1 - c0) * ratio;
+        const double e0 = Rd.left + std::trunc((c0 + c1 - wj) / 2.0 + 0.5);
+        const double e1 = Rd.left + std::trunc((c0 + c1 + wj) / 2.0 + 0.5);
+        // Also skips a ratio that is not a number, and strips wholly beside
+        // the destination buffer.
+        if (!(e0 < e1) || e1 <= 0.0 || e0 >= w2)
+            continue;
+        const int d0 = e0 < 0.0 ? static_cast<int>(std::max(e0, -1e9)) : static_cast<int>(e0);
+        const int d1 = static_cast<int>(std::min(e1, 2e9));
+        ImgResize<S, D>(src, w, h, CRect<int>(Rs.left + c0, row, Rs.left + c1, row + 1), dst, w2, h2,
+                        CRect<int>(d0, row, d1, row + 1), ResizeLinear);
+    }
 }
 
 } // namespace
@@ -314,13 +350,71 @@ void ImgRadial(S const* src, int w, int h, CRect<int> const& roi,
     }
 }
 
+template <class S, class D>
+void ImgFlattenVase(S const* src, int w, int h, CRect<int> const& roi,
+                    D* dst, int w2, int h2, CRect<int> const& roi2,
+                    double const* profile, int profileCount, int strips)
+{
+    const CRect<int> Rs = ImgClipRoi(w, h, roi), Rd = ImgClipRoi(w2, h2, roi2);
+    const int sW = ImgRoiWidth(Rs), sH = ImgRoiHeight(Rs);
+    // The rows map onto the profile by (profileCount - 1) / (sH - 1): a single
+    // value or a single row gives no such mapping.
+    if (profile == nullptr || profileCount < 2 || sW < 1 || sH < 2 || ImgRoiWidth(Rd) < 1 ||
+        ImgRoiHeight(Rd) < 1)
+        return;
+    double maxR = profile[0];
+    for (int i = 1; i < profileCount; ++i)
+        if (profile[i] > maxR)
+            maxR = profile[i];
+    if (!(maxR > 0.0) || !std::isfinite(maxR))
+        return;
+    const int k = StripCount(strips, sW);
+    const long long pc1 = profileCount - 1;
+
+    CNCSpl<double> spline;
+    for (int i = 0; i < profileCount; ++i)
+        spline.AddKnot(CPt2D<double>(static_cast<double>(i * static_cast<long long>(sH - 1) / pc1), profile[i]));
+    for (int i = 0; i < sH; ++i) {
+        const long long num = i * pc1;
+        const long long seg = num / (sH - 1);
+        const double t = static_cast<double>(num) / (sH - 1) - static_cast<double>(seg);
+        CPt2D<double> pt;
+        if (!spline.GetPointAt(static_cast<int>(seg), t, &pt))
+            continue;
+        ShrinkRowInStrips(src, w, h, Rs, dst, w2, h2, Rd, i, k, pt.y / maxR);
+    }
+}
+
+template <class S, class D>
+void ImgFlattenSphere(S const* src, int w, int h, CRect<int> const& roi,
+                      D* dst, int w2, int h2, CRect<int> const& roi2,
+                      double span, int strips)
+{
+    const CRect<int> Rs = ImgClipRoi(w, h, roi), Rd = ImgClipRoi(w2, h2, roi2);
+    const int sW = ImgRoiWidth(Rs), sH = ImgRoiHeight(Rs);
+    if (std::cos(span / 2.0) == 0.0)
+        return;
+    if (sW < 1 || sH < 1 || ImgRoiWidth(Rd) < 1 || ImgRoiHeight(Rd) < 1)
+        return;
+    const int k = StripCount(strips, sW);
+    const double s = span < kPi ? std::sin(span / 2.0) : 1.0;
+    for (int i = 0; i < sH; ++i) {
+        const double ratio = std::sin((i + 1) * span / (2.0 * sH + 2.0)) / s;
+        ShrinkRowInStrips(src, w, h, Rs, dst, w2, h2, Rd, i, k, ratio);
+    }
+}
+
 #define VOQ_POLAR_WARP(S, D)                                                                                  \
     template void ImgFan<S, D>(S const*, int, int, CRect<int> const&, D*, int, int, CRect<int> const&, double, \
                                double, double, bool);                                                         \
     template void ImgUnfan<S, D>(S const*, int, int, CRect<int> const&, D*, int, int, CRect<int> const&,      \
                                  CPt2D<double> const&, double, bool);                                         \
     template void ImgRadial<S, D>(S const*, int, int, CRect<int> const&, D*, int, int, CRect<int> const&,     \
-                                  CPt2D<double> const&, double);
+                                  CPt2D<double> const&, double);                                              \
+    template void ImgFlattenVase<S, D>(S const*, int, int, CRect<int> const&, D*, int, int, CRect<int> const&, \
+                                       double const*, int, int);                                              \
+    template void ImgFlattenSphere<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,                 \
+                                         CRect<int> const&, double, int);
 VOQ_POLAR_WARP(unsigned char, unsigned char)
 VOQ_POLAR_WARP(float, float)
 #undef VOQ_POLAR_WARP
