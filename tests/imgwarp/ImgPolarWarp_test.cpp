@@ -82,6 +82,17 @@ TEST(ImgFan, ColumnsAcrossRowsAlong)
     EXPECT_LT(dst.at(15, 15), 5.0f);
     EXPECT_GT(dst.at(25, 15), 5.0f);
 
+    // At the apex (20, 1) the smoothed footprint spans the whole source
+    // width: the mean of row 0, where the nearest sample is its middle.
+    Img sq(11, 5, 0.0f);
+    for (int x = 0; x < 11; ++x)
+        sq.at(x, 0) = float(x * x);
+    Img near(W, H, -1.0f), smooth(W, H, -1.0f);
+    VOQ::ImgFan(sq.px.data(), 11, 5, sq.all(), near.px.data(), W, H, near.all(), kPi / 2, 0.0, 20.0, false);
+    VOQ::ImgFan(sq.px.data(), 11, 5, sq.all(), smooth.px.data(), W, H, smooth.all(), kPi / 2, 0.0, 20.0, true);
+    EXPECT_EQ(near.at(20, 1), 25.0f);
+    EXPECT_EQ(smooth.at(20, 1), 35.0f);
+
     Img rows(3, 11, 0.0f);
     for (int y = 0; y < 11; ++y)
         for (int x = 0; x < 3; ++x)
