@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -118,5 +119,18 @@ TEST(Raster, Circle)
         EXPECT_LT(axis[0], axis[1]);
         EXPECT_LT(axis[1], axis[2]);
         EXPECT_LT(axis[2], axis[3]);
+    }
+}
+
+TEST(Raster, NonFiniteEndPointsEnd)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const CRect<int> rc(0, 0, 10, 10);
+    Pts out;
+    for (const CPt2D<double>& bad : {CPt2D<double>(nan, 3), CPt2D<double>(3, inf), CPt2D<double>(-inf, nan)}) {
+        const int n = LinePoints(bad, CPt2D<double>(5, 5), rc, &out);
+        EXPECT_EQ(n, static_cast<int>(out.size()));
+        for (const PI& p : out) EXPECT_TRUE(rc.PtIn(p)) << p.x << "," << p.y;
     }
 }

@@ -1,5 +1,7 @@
 #include "voq/geometry2d/RectRot.h"
 
+#include "voq/geometry2d/Distance.h"
+
 #include <type_traits>
 
 namespace VOQ {
@@ -35,6 +37,14 @@ void CRectRot<T>::Corner(CPt2D<T>* c) const
     // Reflections through the centre keep the int corners exactly symmetric.
     c[2] = CPt2D<T>((cx + cx) - c[0].x, (cy + cy) - c[0].y);
     c[3] = CPt2D<T>((cx + cx) - c[1].x, (cy + cy) - c[1].y);
+}
+
+template <class T>
+int CRectRot<T>::PtIn(const CPt2D<T>& p) const
+{
+    CPt2D<T> c[4];
+    Corner(c);
+    return PointInPolygon<T, T>(p, c, 4);
 }
 
 template <class T>

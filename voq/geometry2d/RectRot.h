@@ -56,6 +56,12 @@ public:
     // the double instance pick corners by position, not by index.
     void Corner(CPt2D<T>* c) const;
 
+    // Position of a point against the four corners taken as a closed polygon:
+    // 0 outside, 1 inside, 2 on a side, 3 on a corner. Every side belongs to
+    // the boundary (unlike CRect::PtIn, the right and lower sides answer 2).
+    int PtIn(T x, T y) const { return PtIn(CPt2D<T>(x, y)); }
+    int PtIn(const CPt2D<T>& p) const;
+
     // (smallest x, smallest y, largest x, largest y) of the four corners; the
     // largest values are the corners' own coordinates.
     CRect<T> BoundingRect() const;

@@ -27,6 +27,9 @@
 namespace VOQ {
 
 template <class T>
+struct SIntsec;
+
+template <class T>
 class CRing2D {
 public:
     using Rim = std::vector<CPt2D<T>>;
@@ -182,6 +185,16 @@ public:
     // Returns the number of pieces; -1 with *pieces empty (and a message) when
     // a sheet side is not positive.
     int Partition(const CSize2D<T>& sheet, std::vector<CRing2D>* pieces) const;
+
+    // ---- rims joined into one polygon, triangulation, cut
+    // Declared here, defined in CombineRim.cpp, Triangulate.cpp and
+    // RingCut.cpp; their headers describe them.
+    void CombineRim(Rim* pts, std::vector<CPt2D<int>>* origin) const;
+    bool CombineRim_Algo1(Rim* pts, std::vector<CPt2D<int>>* origin) const;
+    void CombineRim_Algo2(Rim* pts, std::vector<CPt2D<int>>* origin) const;
+    int Triangulate(std::vector<CPt2D<T>>* out) const;
+    int TriangulateIdx(std::vector<CPt2D<int>>* out) const;
+    bool Cut(std::vector<SIntsec<T>>& xs, std::vector<int>& outer_idx, int b, int c, std::vector<CRing2D>* out);
 
 private:
     Rim m_orim;

@@ -1,0 +1,377 @@
+#include "voq/mesh/Mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "tests/mesh/MeshTestUtil.h"
+#include "voq/geometry3d/Vector3D.h"
+
+using namespace meshtest;
+using VOQ::SColor;
+
+namespace {
+
+std::vector<Pt> Positions(const Mesh& m)
+{
+    std::vector<Pt> v;
+    m.GetVtx(&v);
+    return v;
+}
+
+std::vector<int> TriIdx(const Mesh& m)
+{
+    std::vector<int> v;
+    m.GetTriIdx(&v);
+    return v;
+}
+
+} // namespace
+
+TEST(MeshBuild, SoupLengthDecidesWholeTriangles)
+{
+    const std::vector<float> soup = {0, 0, 0, 1, 0, 0, 0, 1, 0, 7};
+    struct Case {
+        int count;
+        bool ok;
+        int vertices, edges, faces;
+    } cases[] = {{8, false, 0, 0, 0}, {9, true, 3, 3, 1}, {10, true, 3, 3, 1}, {0, false, 0, 0, 0}, {-9, false, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        Mesh m;
+        EXPECT_EQ(m.SetMesh(soup.data(), c.count, nullptr), c.ok);
+        EXPECT_EQ(m.VertexCount(), c.vertices);
+        EXPECT_EQ(static_cast<int>(Access::Edges(m).size()), c.edges);
+        EXPECT_EQ(m.FaceCount(), c.faces);
+        EXPECT_EQ(Access::PairedEdges(m), 0);
+        EXPECT_FALSE(Access::Outward(m));  // fewer than 4 vertices
+        EXPECT_EQ(m.IsEmpty(), !c.ok);
+        ExpectLinksValid(m);
+    }
+}
+
+TEST(MeshBuild, WeldsInZYXOrderAndKeepsSoupFaceOrder)
+{
+    // Two triangles sharing the corners (1, 0, 0) and (0, 1, 0); the zero
+    // appears once as -0 and must weld with +0.
+    const std::vector<float> soup = {0, 0, 2,  1, 0, 0, 0, 1, 0,
+                                     1, 0, 0, -0.0f, 1, 0, 5, 5, -1};
+    Mesh m(soup.data(), static_cast<int>(soup.size()));
+    ASSERT_EQ(m.VertexCount(), 4);
+    ASSERT_EQ(m.FaceCount(), 2);
+    EXPECT_EQ(Positions(m), (std::vector<Pt>{Pt(5, 5, -1), Pt(1, 0, 0), Pt(0, 1, 0), Pt(0, 0, 2)}));
+    EXPECT_EQ(TriIdx(m), (std::vector<int>{3, 1, 2, 1, 2, 0}));
+    EXPECT_EQ(Access::PairedEdges(m), 2);
+    for (int v : {1, 2}) EXPECT_EQ(Access::Vtx(m)[v].faces.size(), 2u);
+    ExpectLinksValid(m);
+
+    std::vector<float> back;
+    EXPECT_EQ(m.GetCoord(&back, nullptr), 18);
+    EXPECT_EQ(back, soup);  // -0 == 0 compares equal
+
+    // The corner lookup step finds the welded vertex of every corner.
+    std::vector<Mesh::SVertex*> found(6, nullptr);
+    m.FindFaceVtx(soup.data(), &found, 0, 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(found[i]->pt, Pt(soup[3 * i], soup[3 * i + 1], soup[3 * i + 2]));
+}
+
+TEST(MeshBuild, CollapsedTrianglesDropButKeepTheirVertices)
+{
+    const std::vector<float> soup = {0, 0, 0, 1, 0, 0, 0, 1, 0,    // kept
+                                     3, 3, 3, 3, 3, 3, 4, 4, 4};   // collapses
+    Mesh m(soup.data(), 18);
+    EXPECT_EQ(m.FaceCount(), 1);
+    EXPECT_EQ(m.VertexCount(), 5);
+    int unused = 0;
+    for (const auto& v : Access::Vtx(m)) unused += v.faces.empty();
+    EXPECT_EQ(unused, 2);
+    ExpectLinksValid(m);
+
+    const std::vector<float> flat = {1, 1, 1, 1, 1, 1, 2, 2, 2};
+    Mesh c;
+    c.SetConnector(VOQ::ConnKey, VOQ::ShapeCircle, 3, 1.0f, 0.5, 0.1f, 0.2f, 4);
+    EXPECT_FALSE(c.SetMesh(flat.data(), 9, nullptr));
+    EXPECT_TRUE(c.IsEmpty());
+    EXPECT_EQ(Access::Conn(c).type, VOQ::ConnNone);
+}
+
+TEST(MeshBuild, NonFiniteTrianglesAreLeftOut)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> soup = {nan, 0, 0, 1, 0, 0, 0, 1, 0,
+                               0, 0, 0, 1, 0, 0, 0, 1, 0,
+                               0, 0, 0, -inf, 0, 0, 0, 1, 0};
+    Mesh m(soup.data(), static_cast<int>(soup.size()));
+    EXPECT_EQ(m.FaceCount(), 1);
+    EXPECT_EQ(m.VertexCount(), 3);
+    EXPECT_EQ(m.BoundingCube(), VOQ::CCube<float>(0, 0, 0, 1, 1, 0));
+
+    std::vector<float> bad(soup.begin(), soup.begin() + 9);
+    EXPECT_FALSE(m.SetMesh(bad.data(), 9, nullptr));
+    EXPECT_TRUE(m.IsEmpty());
+}
+
+TEST(MeshBuild, RandomSoupsWeldConsistently)
+{
+    // Corners on a coarse grid so that many weld; some triangles collapse.
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> coord(-3, 3);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<float> soup(9 * 300);
+        for (float& f : soup) f = 0.5f * coord(rng);
+        std::vector<SColor> colors(soup.size() / 3);
+        for (SColor& c : colors) c = SColor(rng() & 255, rng() & 255, rng() & 255);
+        Mesh m;
+        ASSERT_TRUE(m.SetMesh(soup.data(), static_cast<int>(soup.size()), colors.data()));
+        ExpectLinksValid(m);
+        const auto& V = Access::Vtx(m);
+        for (size_t i = 1; i < V.size(); ++i) EXPECT_TRUE(V[i - 1] < V[i]);
+        // Every surviving face is a soup triangle, in soup order.
+        std::vector<float> back;
+        m.GetCoord(&back, nullptr);
+        size_t t = 0;
+        for (size_t f = 0; f < back.size(); f += 9, ++t) {
+            while (!std::equal(back.begin() + f, back.begin() + f + 9, soup.begin() + 9 * t)) ++t;
+            ASSERT_LT(t, soup.size() / 9);
+        }
+    }
+}
+
+TEST(MeshBuild, WeldedColoursAreRoundedMeans)
+{
+    // Vertex (0, 0, 0) appears in all three triangles, (1, 0, 0) in two.
+    const std::vector<float> soup = {0, 0, 0, 1, 0, 0, 0, 1, 0,
+                                     0, 0, 0, 1, 0, 0, 0, 0, 1,
+                                     0, 0, 0, 0, 1, 1, 0, 0, 1};
+    std::vector<SColor> colors(9);
+    colors[0] = SColor(10, 0, 200);
+    colors[3] = SColor(10, 0, 201);
+    colors[6] = SColor(11, 0, 0);
+    colors[1] = SColor(10, 5, 0);
+    colors[4] = SColor(11, 6, 0);
+    Mesh m;
+    ASSERT_TRUE(m.SetMesh(soup.data(), 27, colors.data()));
+    EXPECT_TRUE(m.HasColor());
+    std::vector<SColor> vc;
+    m.GetVtxColor(&vc);
+    const auto pos = Positions(m);
+    for (size_t i = 0; i < pos.size(); ++i) {
+        if (pos[i] == Pt(0, 0, 0)) {
+            EXPECT_EQ(vc[i], SColor(10, 0, 134));  // 10,10,11 -> 10; 200,201,0 -> 133.67 -> 134
+        }
+        if (pos[i] == Pt(1, 0, 0)) {
+            EXPECT_EQ(vc[i], SColor(11, 6, 0));  // 10,11 -> 11; 5,6 -> 6
+        }
+    }
+
+    Mesh plain(soup.data(), 27);
+    EXPECT_FALSE(plain.HasColor());
+    std::vector<SColor> corner;
+    std::vector<float> s;
+    plain.GetCoord(&s, &corner);
+    EXPECT_TRUE(corner.empty());
+    plain.GetVtxColor(&vc);
+    for (const SColor& c : vc) EXPECT_EQ(c, SColor(0, 0, 0));
+}
+
+TEST(MeshBuild, ThreeFacesOnOneSidePairTwoEdges)
+{
+    const std::vector<float> soup = {0, 0, 0, 1, 0, 0, 0, 1, 0,
+                                     1, 0, 0, 0, 0, 0, 0, -1, 0,
+                                     0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Mesh m(soup.data(), 27);
+    ASSERT_EQ(m.FaceCount(), 3);
+    int onSide = 0, paired = 0;
+    for (const auto& e : Access::Edges(m)) {
+        const bool side = (e.pStart->pt == Pt(0, 0, 0) && e.pEnd->pt == Pt(1, 0, 0)) ||
+                          (e.pStart->pt == Pt(1, 0, 0) && e.pEnd->pt == Pt(0, 0, 0));
+        onSide += side;
+        paired += side && e.pAcross;
+    }
+    EXPECT_EQ(onSide, 3);
+    EXPECT_EQ(paired, 2);
+    EXPECT_EQ(Access::PairedEdges(m), 2);
+    ExpectLinksValid(m);
+}
+
+TEST(MeshBuild, OutwardFlagReverseAndMeasures)
+{
+    std::vector<float> out = Tetrahedron();
+    std::vector<float> in = out;
+    for (size_t t = 0; t < in.size(); t += 9)
+        for (int k = 0; k < 3; ++k) std::swap(in[t + 3 + k], in[t + 6 + k]);
+
+    Mesh a(out.data(), 36), b(in.data(), 36);
+    EXPECT_TRUE(Access::Outward(a));
+    EXPECT_FALSE(Access::Outward(b));
+    EXPECT_EQ(Access::PairedEdges(a), 12);
+    EXPECT_NEAR(a.Volume(), 1.0 / 6.0, 1e-12);
+    EXPECT_NEAR(b.Volume(), 1.0 / 6.0, 1e-12);
+    EXPECT_NEAR(a.Area(), 1.5 + std::sqrt(3.0) / 2.0, 1e-6);
+
+    a.Reverse();
+    b.Reverse();
+    EXPECT_FALSE(Access::Outward(a));
+    EXPECT_TRUE(Access::Outward(b));
+    EXPECT_NEAR(a.Volume(), 1.0 / 6.0, 1e-12);
+    ExpectLinksValid(a);
+    ExpectLinksValid(b);
+    // Reversed, the tetrahedron is wound like the inward soup.
+    std::vector<float> sa, sb;
+    a.GetCoord(&sa, nullptr);
+    b.GetCoord(&sb, nullptr);
+    Mesh ra(sa.data(), 36), rb(sb.data(), 36);
+    EXPECT_FALSE(Access::Outward(ra));
+    EXPECT_TRUE(Access::Outward(rb));
+}
+
+TEST(MeshBuild, PointsAndFacesKeepOrderAndDropBadTriples)
+{
+    const std::vector<Pt> pts = {Pt(0, 0, 1), Pt(1, 0, 0), Pt(0, 1, 0), Pt(0, 1, 0), Pt(9, 9, 9)};
+    const std::vector<VOQ::CPt3D<int>> faces = {{0, 1, 2}, {0, 0, 1}, {0, 1, 5}, {-1, 1, 2}, {1, 3, 0}};
+    Mesh m;
+    ASSERT_TRUE(m.SetMesh(pts.data(), 5, faces.data(), 5));
+    EXPECT_EQ(Positions(m), pts);
+    EXPECT_EQ(TriIdx(m), (std::vector<int>{0, 1, 2, 1, 3, 0}));
+    EXPECT_FALSE(m.HasColor());
+    EXPECT_EQ(Access::PairedEdges(m), 2);  // side 0-1 shared; 2 and 3 stay apart
+    EXPECT_EQ(m.BoundingCube(), VOQ::CCube<float>(0, 0, 0, 9, 9, 9));
+    ExpectLinksValid(m);
+
+    EXPECT_FALSE(m.SetMesh(pts.data(), 5, faces.data() + 1, 3));
+    EXPECT_TRUE(m.IsEmpty());
+    // Without points no triple can index a vertex.
+    EXPECT_FALSE(m.SetMesh(nullptr, 5, faces.data(), 1));
+    EXPECT_TRUE(m.IsEmpty());
+}
+
+TEST(MeshCopy, CopiesSwapsAndClearsKeepLinksValid)
+{
+    std::vector<float> soup = Tetrahedron();
+    Mesh copy;
+    {
+        Mesh src(soup.data(), 36);
+        src.SetConnector(VOQ::ConnPeg, VOQ::ShapeHexagon, 5, 2.0f, -1.5, 0.1f, 0.2f, 3);
+        copy = src;
+        Mesh same(src);
+        same = same;  // self-assignment changes nothing
+        ExpectLinksValid(same);
+        EXPECT_TRUE(same.SetMesh(same));
+        EXPECT_EQ(same.FaceCount(), 4);
+    }
+    ExpectLinksValid(copy);
+    EXPECT_EQ(copy.FaceCount(), 4);
+    EXPECT_EQ(Access::PairedEdges(copy), 12);
+    EXPECT_TRUE(Access::Outward(copy));
+    EXPECT_EQ(Access::Conn(copy).shape, VOQ::ShapeHexagon);
+    EXPECT_EQ(Access::Conn(copy).depthRatio, -1.5);
+    EXPECT_NEAR(copy.Volume(), 1.0 / 6.0, 1e-12);
+
+    Mesh other;
+    const auto* v0 = Access::Vtx(copy).data();
+    other.Swap(copy);
+    EXPECT_TRUE(copy.IsEmpty());
+    EXPECT_EQ(Access::Vtx(other).data(), v0);
+    EXPECT_EQ(Access::Conn(other).maxCount, 5);
+    ExpectLinksValid(other);
+
+    // A copy of an empty mesh is empty with default settings.
+    Mesh empty;
+    other = empty;
+    EXPECT_TRUE(other.IsEmpty());
+    EXPECT_EQ(Access::Conn(other).shape, VOQ::ShapeSquare);
+    EXPECT_EQ(Access::Conn(other).spacing, 1);
+}
+
+TEST(MeshConnector, SettingsStoredWithSpacingAtLeastOne)
+{
+    Mesh m;
+    const auto& d = Access::Conn(m);
+    EXPECT_EQ(d.type, VOQ::ConnNone);
+    EXPECT_EQ(d.shape, VOQ::ShapeSquare);
+    EXPECT_EQ(d.maxCount, 0);
+    EXPECT_EQ(d.spacing, 1);
+    for (int spacing : {0, -4, 1, 6}) {
+        m.SetConnector(VOQ::ConnConeKey, VOQ::ShapeNative, 2, 3.5f, 0.25, -0.1f, 0.3f, spacing);
+        const auto& c = Access::Conn(m);
+        EXPECT_EQ(c.type, VOQ::ConnConeKey);
+        EXPECT_EQ(c.shape, VOQ::ShapeNative);
+        EXPECT_EQ(c.maxCount, 2);
+        EXPECT_EQ(c.size, 3.5f);
+        EXPECT_EQ(c.depthRatio, 0.25);
+        EXPECT_EQ(c.fitOffset, -0.1f);
+        EXPECT_EQ(c.taper, 0.3f);
+        EXPECT_EQ(c.spacing, spacing < 1 ? 1 : spacing);
+    }
+    m.Clear();
+    EXPECT_EQ(Access::Conn(m).type, VOQ::ConnNone);
+}
+
+TEST(MeshEdit, TransformsMoveVerticesAndCube)
+{
+    std::vector<float> soup = Tetrahedron();
+    Mesh m(soup.data(), 36);
+    const double area = m.Area(), volume = m.Volume();
+
+    m.Rotate(0.3, -1.1, 2.0);
+    EXPECT_NEAR(m.Volume(), volume, 1e-6);
+    EXPECT_NEAR(m.Area(), area, 1e-6);
+    std::vector<Pt> p = Positions(m);
+    VOQ::CCube<float> cube = VOQ::BoundingCube(p.data(), static_cast<int>(p.size()));
+    EXPECT_EQ(m.BoundingCube(), cube);
+
+    Mesh r(soup.data(), 36);
+    r.Offset(Pt(1, 2, 3));
+    EXPECT_EQ(r.BoundingCube(), VOQ::CCube<float>(1, 2, 3, 2, 3, 4));
+    r.Rescale(2, -1, 1, Pt(1, 2, 3));
+    EXPECT_EQ(r.BoundingCube(), VOQ::CCube<float>(1, 1, 3, 3, 2, 4));
+    EXPECT_NEAR(r.Volume(), 2.0 / 6.0, 1e-6);
+
+    // Too few entries change nothing; enough replace every vertex.
+    const std::vector<Pt> moved = {Pt(0, 0, 0), Pt(2, 0, 0), Pt(0, 2, 0)};
+    Mesh t(soup.data(), 36);
+    t.SetVtx(moved.data(), 3);
+    EXPECT_EQ(t.BoundingCube(), VOQ::CCube<float>(0, 0, 0, 1, 1, 1));
+    const std::vector<Pt> four = {Pt(0, 0, 0), Pt(2, 0, 0), Pt(0, 2, 0), Pt(0, 0, 2)};
+    t.SetVtx(four.data(), 4);
+    EXPECT_EQ(t.BoundingCube(), VOQ::CCube<float>(0, 0, 0, 2, 2, 2));
+    const std::vector<SColor> colors(4, SColor(1, 2, 3));
+    t.SetVtxColor(colors.data(), 3);
+    EXPECT_FALSE(t.HasColor());
+    t.SetVtxColor(colors.data(), 4);
+    EXPECT_TRUE(t.HasColor());
+}
+
+TEST(MeshBuild, PrepareVertexWeldsRecordsAndPutsNaNLast)
+{
+    struct Builder : Mesh {
+        void Weld(const std::vector<Pt>& pts, const std::vector<SColor>& colors)
+        {
+            m_vVtx.resize(pts.size());
+            for (size_t i = 0; i < pts.size(); ++i) {
+                m_vVtx[i].pt = pts[i];
+                m_vVtx[i].color = colors[i];
+            }
+            m_bColor = true;
+            PrepareVertex();
+        }
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Builder b;
+    b.Weld({Pt(1, 0, 0), Pt(nan, 0, 0), Pt(0, 0, 1), Pt(1, 0, 0), Pt(0, 0, -0.0f), Pt(0, 0, 0), Pt(nan, 0, 0)},
+           {SColor(10, 0, 0), SColor(1, 0, 0), SColor(2, 0, 0), SColor(11, 0, 0), SColor(4, 0, 0), SColor(5, 0, 0), SColor(6, 0, 0)});
+    const auto& V = Access::Vtx(b);
+    ASSERT_EQ(V.size(), 5u);
+    EXPECT_EQ(V[0].pt, Pt(0, 0, 0));
+    EXPECT_EQ(V[0].color, SColor(5, 0, 0));  // 4 and 5: 4.5 + 0.5 truncates to 5
+    EXPECT_EQ(V[1].pt, Pt(1, 0, 0));
+    EXPECT_EQ(V[1].color, SColor(11, 0, 0));
+    EXPECT_EQ(V[2].pt, Pt(0, 0, 1));
+    EXPECT_TRUE(std::isnan(V[3].pt.x) && std::isnan(V[4].pt.x));
+    EXPECT_EQ(V[3].color, SColor(1, 0, 0));
+    EXPECT_EQ(V[4].color, SColor(6, 0, 0));
+}

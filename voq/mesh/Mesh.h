@@ -1,0 +1,286 @@
+// CMesh<float>: the welded triangle mesh on which every mesh operation works.
+//
+// Built from a triangle soup (nine floats a triangle: x, y, z of its three
+// corners) or from points with index triples. Corners that share a position
+// exactly (no tolerance; 0 equals -0) are welded into one vertex, triangles
+// that collapse are dropped, every face is linked to its three vertices and
+// three directed edges, each edge is paired with the edge of the neighbouring
+// face across it, the outward flag tells whether face normals
+// (v1 - v0) x (v2 - v0) point out of the solid, and the bounding cube of the
+// vertices is kept.
+//
+// Records live in three contiguous vectors and link to each other by
+// pointer; a vector is only resized by an operation that rebuilds every link
+// (SetMesh) or empties the mesh (Clear). The index of a vertex, edge or face
+// is its place in its vector. A mesh built from a soup holds its vertices in
+// ascending (z, y, x) order.
+//
+// Failures return false (or 0) with one line on std::cerr; nothing is thrown.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "voq/foundation/Color.h"
+#include "voq/geometry3d/Cube.h"
+#include "voq/geometry3d/Pt3D.h"
+#include "voq/mesh/MeshConnector.h"
+
+namespace VOQ {
+
+template <class T> class CMesh;
+
+template <>
+class CMesh<float> {
+public:
+    struct SFace;
+    struct SEdge;
+
+    // A welded vertex: its position, colour and every face that has it as a
+    // corner (each once, in the order the faces were added).
+    struct SVertex {
+        CPt3D<float> pt;
+        SColor color;
+        std::vector<SFace*> faces;
+
+        // Lexicographic on z, then y, then x, as float comparisons.
+        bool operator<(const SVertex& v) const { return pt < v.pt; }
+        bool operator<(const CPt3D<float>& p) const { return pt < p; }
+        // x, y and z each equal as floats; colour and faces are not compared.
+        bool operator==(const SVertex& v) const { return pt == v.pt; }
+    };
+
+    // A directed edge of a face; pAcross is the face on the other side, null
+    // on a boundary edge.
+    struct SEdge {
+        SVertex* pStart = nullptr;
+        SVertex* pEnd = nullptr;
+        SFace* pFace = nullptr;
+        SFace* pAcross = nullptr;
+
+        // The same two vertices, in either direction.
+        bool operator==(const SEdge& e) const
+        {
+            return (pStart == e.pStart && pEnd == e.pEnd) || (pStart == e.pEnd && pEnd == e.pStart);
+        }
+        // Sets start, end and face; leaves pAcross.
+        void Set(SVertex* s, SVertex* e, SFace* f)
+        {
+            pStart = s;
+            pEnd = e;
+            pFace = f;
+        }
+    };
+
+    // A triangle: vertices in winding order; edge k runs from vertex k to
+    // vertex (k + 1) % 3 and belongs to this face.
+    struct SFace {
+        SVertex* pVtx[3] = {nullptr, nullptr, nullptr};
+        SEdge* pEdge[3] = {nullptr, nullptr, nullptr};
+
+        void SetVtx(SVertex* a, SVertex* b, SVertex* c)
+        {
+            pVtx[0] = a;
+            pVtx[1] = b;
+            pVtx[2] = c;
+        }
+    };
+
+    // Strict order of edges: by the smaller vertex address, then the larger.
+    // The two edges of a shared side compare equivalent.
+    struct CmpEdge {
+        bool operator()(const SEdge& a, const SEdge& b) const
+        {
+            const SVertex* a0 = a.pStart < a.pEnd ? a.pStart : a.pEnd;
+            const SVertex* a1 = a.pStart < a.pEnd ? a.pEnd : a.pStart;
+            const SVertex* b0 = b.pStart < b.pEnd ? b.pStart : b.pEnd;
+            const SVertex* b1 = b.pStart < b.pEnd ? b.pEnd : b.pStart;
+            return a0 < b0 || (a0 == b0 && a1 < b1);
+        }
+    };
+
+    // ------------------------------------------------------------ construction
+
+    CMesh();
+    // The soup form of SetMesh without colours; connector settings at their
+    // defaults.
+    CMesh(const float* soup, int count);
+    CMesh(const CMesh& other);
+    CMesh& operator=(const CMesh& other);
+    ~CMesh() = default;
+
+    // Rebuilds the mesh from count floats (whole triangles are used, the rest
+    // ignored); colours is null or holds one colour a corner. Triangles with a
+    // non-finite coordinate are left out. False, with an empty mesh and
+    // default connector settings, when no triangle survives (or memory runs
+    // out: "[CMesh::SetMesh] Insufficient memory.\n").
+    bool SetMesh(const float* soup, int count, const SColor* colors);
+    // Rebuilds the mesh from n points (kept in order, not welded) and m index
+    // triples (x, y, z of a CPt3D<int> index vertex 0, 1, 2). Triples with an
+    // index outside [0, n) or a repeated index are dropped. False when none is
+    // valid.
+    bool SetMesh(const CPt3D<float>* points, int n, const CPt3D<int>* faces, int m);
+    // Makes this mesh a copy of other, links moved into this mesh. A source
+    // without vertices leaves this mesh empty with default connector settings.
+    bool SetMesh(const CMesh& other);
+
+    // Exchanges the whole contents of two meshes; records keep their
+    // addresses, so every link stays valid. Allocates nothing.
+    void Swap(CMesh& other);
+    // Empties the mesh: flags false, zero cube, connector settings at their
+    // defaults.
+    void Clear();
+
+    // Stores the eight connector settings; a spacing below 1 is stored as 1.
+    void SetConnector(EConnectorType type, EConnectorShape shape, int maxCount, float size,
+                      double depthRatio, float fitOffset, float taper, int spacing);
+
+    // ------------------------------------------------------------ construction steps
+
+    // Welds the vertex records: sorts them by (z, y, x), averages the colours
+    // of each run of equal positions (when the colour flag is set; per channel
+    // sum / n + 0.5, truncated) and keeps the first record of every run.
+    // Records with a NaN coordinate sort last and never weld.
+    void PrepareVertex();
+    // For every corner i in [first, last) stores in out[i] the first vertex
+    // not less than the corner's position (soup floats 3i..3i+2), by binary
+    // search over the vertex vector; out must hold at least last entries.
+    void FindFaceVtx(const float* soup, std::vector<SVertex*>* out, int first, int last);
+    // Sorts the edges by CmpEdge, points each face's edge k at the edge that
+    // starts at its vertex k and pairs neighbouring edges of one side two by
+    // two. With no edges the mesh is cleared and false returned.
+    bool PrepareEdge();
+    // True when the mean z of the unit face normals at the first vertex is
+    // below that at the last vertex; false with fewer than 4 vertices or when
+    // either has no face.
+    bool IsNormalOutward() const;
+    // Sets the cube to the least and greatest x, y, z of the vertices; all
+    // zero without vertices.
+    void CalcBoundingCube();
+
+    // ------------------------------------------------------------ queries
+
+    bool IsEmpty() const { return m_vVtx.empty(); }
+    bool HasColor() const { return m_bColor; }
+    int VertexCount() const { return static_cast<int>(m_vVtx.size()); }
+    int FaceCount() const { return static_cast<int>(m_vFace.size()); }
+    CCube<float> BoundingCube() const { return m_cube; }
+
+    // The mesh as a soup, face after face, corners 0, 1, 2; with colours
+    // (optional) one colour a corner when the mesh has colour, otherwise
+    // colours stays empty. Returns the number of floats written.
+    int GetCoord(std::vector<float>* soup, std::vector<SColor>* colors) const;
+    // Vertex positions in vertex order; returns the vertex count.
+    int GetVtx(std::vector<CPt3D<float>>* out) const;
+    // Vertex colours in vertex order, whatever the colour flag.
+    int GetVtxColor(std::vector<SColor>* out) const;
+    // Positions of vertex 0, 1, 2 of every face; returns 3 x faces.
+    int GetTriVtx(std::vector<CPt3D<float>>* out) const;
+    // Indices of vertex 0, 1, 2 of every face; returns 3 x faces (0 when the
+    // mesh has no vertices).
+    int GetTriIdx(std::vector<int>* out) const;
+    // Surface area (double sums).
+    double Area() const;
+    // Enclosed volume of a consistently wound closed surface: |sum of the
+    // signed tetrahedra (cube centre, v0, v1, v2)|; 0 without faces.
+    double Volume() const;
+
+    // ------------------------------------------------------------ edits
+    // None re-sorts, welds, re-pairs or re-evaluates the outward flag.
+
+    // Vertex i takes points[i]; nothing when n is below the vertex count.
+    void SetVtx(const CPt3D<float>* points, int n);
+    // Vertex i takes colors[i] and the colour flag is set; nothing when n is
+    // below the vertex count.
+    void SetVtxColor(const SColor* colors, int n);
+    void Offset(const CPt3D<float>& d);
+    // Each coordinate becomes c + (p - c) s on its axis.
+    void Rescale(double sx, double sy, double sz, const CPt3D<float>& c);
+    // Flips the outward flag and the winding of every face.
+    void Reverse();
+    // Each vertex becomes c + M (p - c), M row-major 3 x 3.
+    void Rotate(const double* m, const CPt3D<float>& c);
+    // M = RotationMat(a, b, c) (radians) about the centre of the cube.
+    void Rotate(double a, double b, double c);
+
+    // ------------------------------------------------------------ files
+
+    // Writes a binary STL file of the faces. False without a file when the
+    // mesh has no faces; on a failure to open or to write
+    // "[CMesh::SaveSTL] Failed to save: " + path, the partial file removed.
+    bool SaveSTL(const wchar_t* path) const;
+    // Size in bytes of that file: 84 + 50 x faces.
+    std::int64_t GetSTLFileSize() const;
+    // Writes the OBJ text of the mesh ("# VOQ++", v lines with colour when the
+    // mesh has colour, f lines with 1-based indices). False without a file
+    // when the mesh has no faces; on failure "[CMesh::SaveOBJ] Failed to
+    // save: " + path, the partial file removed.
+    bool SaveOBJ(const wchar_t* path) const;
+
+    // ------------------------------------------------------------ densification
+
+    // Splits faces at edge midpoints until no edge is longer than length and
+    // writes the result as a soup (and, when colors is given and the mesh has
+    // colour, one colour a corner, midpoints averaged). An edge whose float
+    // midpoint equals one of its ends is not split further; faces with a
+    // non-finite coordinate pass unsplit. Returns the number of floats; 0 with
+    // empty outputs when length is not positive, memory runs out
+    // ("[CMesh::Densify] Insufficient memory.\n") or the output would pass
+    // kDensifyMaxTriangles ("[CMesh::Densify] Too many triangles.\n").
+    int Densify(double length, std::vector<float>* soup, std::vector<SColor>* colors) const;
+    // Beyond this many triangles a soup could no longer be welded back into
+    // a mesh in reasonable memory.
+    static constexpr int kDensifyMaxTriangles = 50000000;
+
+    // ------------------------------------------------------------ watermark and distance
+
+    // Presses the bitmap (w x h signed bytes, row after row; a pixel is set
+    // when greater than 0) into the surface: the mesh is projected along the
+    // thinnest axis of its cube onto a grid of cells, the bitmap is laid on a
+    // cell well inside the projected surface (chosen at random; the C
+    // library's generator is reseeded with the time on every call), and each
+    // vertex on a set cell moves along its inward normal by up to
+    // kWatermarkDepth of the cube's smallest extent (of the mean extent when
+    // the smallest is 0), with a Gaussian fall-off over each blob of the
+    // bitmap. Only vertex positions change; the stored cube stays. False with
+    // the mesh unchanged when the bitmap is null or empty, the projection
+    // plane has no extent, the mesh has no faces, the bitmap misses the grid,
+    // or memory runs out ("[CMesh::Watermark] Insufficient memory.\n").
+    bool Watermark(const char* bitmap, int w, int h);
+    // Fraction of the cube's extent by which a watermark presses in.
+    static constexpr float kWatermarkDepth = 0.005f;
+    // One unit normal a vertex, in vertex order (the vector is cleared
+    // first): the face normals around the vertex weighted by their corner
+    // angles. A vertex without faces gets (0, 0, 0). False when the mesh has
+    // no faces or memory runs out ("[CMesh::CalcVertexNormal] Insufficient
+    // memory.\n").
+    bool CalcVertexNormal(std::vector<CPt3D<float>>* normals) const;
+    // Distance of this mesh's vertices 0, step, 2 step, ... (a step below 1
+    // counts as 1) from the surface of other: for each sample the nearest
+    // vertex of other that lies on a face is found, and the least DistPtPy
+    // to the faces around it is taken. Both outputs (required) are resized
+    // to the number of samples and receive the distances and their squares.
+    // Returns the mean distance; -1.0 when either mesh has no vertices (the
+    // outputs untouched), other has no faces, or memory runs out
+    // ("[CMesh::DistToMesh] Insufficient memory.\n").
+    double DistToMesh(const CMesh& other, int step, std::vector<double>* dist,
+                      std::vector<double>* dist2) const;
+
+protected:
+    bool m_bColor = false;
+    bool m_bOutward = false;
+    CCube<float> m_cube;
+    std::vector<SVertex> m_vVtx;
+    std::vector<SEdge> m_vEdge;
+    std::vector<SFace> m_vFace;
+    SConnectorSettings m_conn;
+
+private:
+    // Sizes the face and edge vectors for the triangles of tri (three vertex
+    // indices each, all distinct and valid) and links faces, edges and the
+    // vertices' face lists in that order. Sets *sized once the vectors are
+    // sized. Throws std::bad_alloc.
+    void LinkFaces(const std::vector<std::uint32_t>& tri, bool* sized);
+};
+
+} // namespace VOQ

@@ -1,0 +1,51 @@
+// STL files: readers into a triangle soup and binary writers from a soup.
+// (The mesh's own writers are CMesh<float>::SaveSTL and SaveOBJ.)
+//
+// A soup is a flat array of floats, nine a triangle (x, y, z of its three
+// corners). Binary STL, little-endian: 80-byte header (written as zeros,
+// ignored on reading), 32-bit triangle count n, then n records of 50 bytes:
+// normal (3 floats, ignored on reading), three corners (9 floats), a 2-byte
+// attribute word (written as 0). A file of n triangles is 84 + 50 n bytes.
+//
+// Readers empty the soup first and fail with one line on std::cerr; a
+// truncated or malformed file never yields a partial soup reported as
+// success. Triangles with a NaN or infinite coordinate are dropped, and the
+// reader says how many on std::cerr.
+#pragma once
+
+#include <fstream>
+#include <vector>
+
+namespace VOQ {
+
+// Reads an STL file of either kind. A file whose first five bytes are
+// "solid" is tried as ASCII first; anything else, and an ASCII reading that
+// finds no vertex, is read as binary. "[ReadSTL] Failed to open: " + path
+// when the file cannot be opened.
+bool ReadSTL(const wchar_t* path, std::vector<float>* soup);
+
+// Reads an ASCII STL: every token "vertex" is followed by three numbers
+// (the longest numeric prefix of each token; a token without one, or out of
+// the float range, gives 0); all other tokens are skipped. Whole vertices are
+// kept; the soup need not hold whole triangles. False, quietly, when no
+// vertex is found; "[ReadASCIISTL] Unexpected end of file: " + path when the
+// file ends inside a vertex; "[ReadASCIISTL] Failed to open: " + path.
+bool ReadASCIISTL(const wchar_t* path, std::vector<float>* soup);
+
+// Reads a binary STL. "[ReadBinarySTL] File length error.\n" when the file is
+// not 84 + 50 n bytes long or n triangles would not fit a soup with an int
+// float count; false without a message for zero triangles;
+// "[ReadBinarySTL] Failed to open: " + path.
+bool ReadBinarySTL(const wchar_t* path, std::vector<float>* soup);
+
+// Writes the 50-byte records of the whole triangles among the count floats
+// onto an open binary stream; nothing with fewer than 9 floats. The normal is
+// (p1 - p0) x (p2 - p0) made unit (left as it is when its length is 0).
+void WriteSTL(std::ofstream& os, const float* soup, int count);
+
+// Writes a complete binary STL file of count / 9 triangles. On a failure to
+// open or to write: "[SaveSTL] Failed to save: " + path, the partial file
+// removed, false.
+bool SaveSTL(const wchar_t* path, const float* soup, int count);
+
+} // namespace VOQ
