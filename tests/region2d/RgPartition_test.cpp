@@ -113,3 +113,15 @@ TEST(Partition, EndsWhenSplitsStopShrinking)
     for (const CRing2D<int>& p : pieces) area += p.Area();
     EXPECT_LE(area, 1.5);
 }
+
+TEST(Partition, UnmeasurablePieceIsHandedOutAsItIs)
+{
+    // No outer rim, so no box: the region is not cut and not taken to fit by
+    // a box left over from elsewhere.
+    CRing2D<double> r;
+    r.AddIRim(Square<double>(0, 0, 100, 100));
+    std::vector<CRing2D<double>> pieces;
+    ASSERT_EQ(r.Partition(CSize2D<double>(3, 3), &pieces), 1);
+    EXPECT_TRUE(pieces[0].ORim().empty());
+    EXPECT_EQ(pieces[0].AllIRim(), r.AllIRim());
+}
