@@ -136,29 +136,43 @@ int CutBandRims(std::vector<CPt2D<T>>* band, const std::vector<int>& near, std::
         if (near[k] < 0 || near[k] >= nb) sflag[k] = eflag[k] = 1;
     auto end_of = [&](int k) { return near[k] + 1 == nb ? 0 : near[k] + 1; };
 
-    std::vector<std::pair<int, int>> iv;
-    for (;;) {
-        int bi = -1, bj = -1;
-        double best = 0.0;
-        for (int i = 0; i < p; ++i) {
-            if (sflag[i]) continue;
-            const CPt2D<T>& s = b[near[i]];
-            for (int j = 0; j < p; ++j) {
-                if (j == i || eflag[j]) continue;
-                const CPt2D<T>& e = b[end_of(j)];
-                const double dx = static_cast<double>(s.x - e.x), dy = static_cast<double>(s.y - e.y);
-                const double d = dx * dx + dy * dy;
-                if (bi < 0 || d < best) {
-                    best = d;
-                    bi = i;
-                    bj = j;
-                }
+    // Pairing, nearest start and end first; among equal distances the lower
+    // start entry, then the lower end entry wins. Each start keeps its best
+    // free end, so a round costs a scan of the starts plus a fresh search for
+    // the starts whose best end was just taken.
+    auto dist2 = [&](int i, int j) {
+        const CPt2D<T>& a = b[near[i]];
+        const CPt2D<T>& e = b[end_of(j)];
+        const double dx = static_cast<double>(a.x - e.x), dy = static_cast<double>(a.y - e.y);
+        return dx * dx + dy * dy;
+    };
+    std::vector<int> best(static_cast<size_t>(p), -1);
+    std::vector<double> bestd(static_cast<size_t>(p), 0.0);
+    auto find_best = [&](int i) {
+        best[i] = -1;
+        for (int j = 0; j < p; ++j) {
+            if (j == i || eflag[j]) continue;
+            const double d = dist2(i, j);
+            if (best[i] < 0 || d < bestd[i]) {
+                best[i] = j;
+                bestd[i] = d;
             }
         }
+    };
+    for (int i = 0; i < p; ++i)
+        if (!sflag[i]) find_best(i);
+    std::vector<std::pair<int, int>> iv;
+    for (;;) {
+        int bi = -1;
+        for (int i = 0; i < p; ++i)
+            if (!sflag[i] && best[i] >= 0 && (bi < 0 || bestd[i] < bestd[bi])) bi = i;
         if (bi < 0) break;
+        const int bj = best[bi];
         sflag[bi] = 1;
         eflag[bj] = 1;
         iv.emplace_back(std::min(near[bi], end_of(bj)), std::max(near[bi], end_of(bj)));
+        for (int i = 0; i < p; ++i)
+            if (!sflag[i] && best[i] == bj) find_best(i);
     }
 
     // Crossing intervals go; a nested interval comes before its container.
