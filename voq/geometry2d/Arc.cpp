@@ -2,14 +2,16 @@
 
 #include <cmath>
 
+#include "voq/geometry2d/detail/Arith.h"
+
 namespace VOQ {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kPi = 3.141592653589793;
-constexpr double kThreeHalfPi = 4.71238898038469;
+using detail::kHalfPi;
+using detail::kPi;
+using detail::kThreeHalfPi;
+using detail::kTwoPi;
 
 double Reduce(double a)
 {

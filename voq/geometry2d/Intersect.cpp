@@ -4,6 +4,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include "voq/geometry2d/detail/Arith.h"
+
 namespace VOQ {
 
 namespace {
@@ -20,12 +22,8 @@ struct Wide<int> {
     using type = long long;
 };
 
-template <class T>
-double Dif(T a, T b)
-{
-    using W = typename Wide<T>::type;
-    return static_cast<double>(static_cast<W>(a) - static_cast<W>(b));
-}
+using detail::Dif;
+using detail::Sq2;
 
 // Side value of x against the line through a towards b.
 template <class T>
@@ -51,13 +49,6 @@ template <>
 int StoreRounded<int>(double v)
 {
     return RoundInt(v);
-}
-
-template <class T>
-double Sq2(const CPt2D<T>& p, const CPt2D<T>& q)
-{
-    double dx = Dif(p.x, q.x), dy = Dif(p.y, q.y);
-    return dx * dx + dy * dy;
 }
 
 // x is the dominant axis of p0-p1 when its extent is strictly larger.
