@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "voq/geometry2d/RectRot.h"
 #include "voq/geometry2d/detail/Arith.h"
 
 namespace VOQ {
@@ -85,15 +86,7 @@ CRect<T> CArc<T>::BoundingRect() const
                                   CPt2D<T>(m_cx + 0, m_cy + m_r), CPt2D<T>(m_cx + m_r, m_cy)};
     for (int i = 0; i < 4; ++i)
         if (InSweep(dirs[i], s, e)) pts[n++] = extremes[i];
-
-    CRect<T> r(pts[0].x, pts[0].y, pts[0].x, pts[0].y);
-    for (int i = 1; i < n; ++i) {
-        if (pts[i].x < r.left) r.left = pts[i].x;
-        if (pts[i].y < r.top) r.top = pts[i].y;
-        if (pts[i].x > r.right) r.right = pts[i].x;
-        if (pts[i].y > r.bottom) r.bottom = pts[i].y;
-    }
-    return r;
+    return VOQ::BoundingRect<T>(pts, n);
 }
 
 template <class T>
