@@ -1,6 +1,7 @@
 #include "voq/imgproc/ImgCopy.h"
 
 #include "voq/imgproc/ImgConvert.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -56,14 +57,14 @@ void ImgCopy(S const* src, int w, int h, CRect<int> const& roi,
 {
     const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
     const CRect<int> d = CRect<int>(0, 0, w2, h2) & roi2;
-    if (r.left >= r.right || r.top >= r.bottom || d.left >= d.right || d.top >= d.bottom)
+    if (detail::IsEmptyRect(r) || detail::IsEmptyRect(d))
         return;
     // Differences of clipped sides lie within [0, w] and [0, h]: no overflow.
     const int cols = std::min(r.right - r.left, d.right - d.left);
     const int rows = std::min(r.bottom - r.top, d.bottom - d.top);
     for (int k = 0; k < rows; ++k) {
-        S const* s = src + static_cast<std::ptrdiff_t>(r.top + k) * w + r.left;
-        D* t = dst + static_cast<std::ptrdiff_t>(d.top + k) * w2 + d.left;
+        S const* s = src + detail::Index(r.left, r.top + k, w);
+        D* t = dst + detail::Index(d.left, d.top + k, w2);
         CopyRow<S, D>(s, t, cols);
     }
 }

@@ -1,6 +1,7 @@
 #include "voq/imgproc/ImgFill.h"
 
 #include "voq/imgproc/ImgConvert.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,8 @@ namespace VOQ {
 
 namespace {
 
-inline bool IsEmptyRect(CRect<int> const& r)
-{
-    return r.left >= r.right || r.top >= r.bottom;
-}
+using detail::Index;
+using detail::IsEmptyRect;
 
 // Fills a rectangle that lies inside the image (already clipped).
 template <class T>
@@ -24,7 +23,7 @@ void FillRect(T* img, int w, CRect<int> const& r, T value)
         return;
     const int n = r.right - r.left;
     for (int y = r.top; y < r.bottom; ++y) {
-        T* p = img + static_cast<std::ptrdiff_t>(y) * w + r.left;
+        T* p = img + Index(r.left, y, w);
         if constexpr (sizeof(T) == 1)
             std::memset(p, static_cast<unsigned char>(value), static_cast<std::size_t>(n));
         else
@@ -94,7 +93,7 @@ void ImgAssignRoundCorner(T* img, int w, int h, CRect<int> const& roi, T value,
             if (y < r.top || y >= r.bottom)
                 continue;
             const double di = i - k.oy;
-            T* row = img + static_cast<std::ptrdiff_t>(y) * w;
+            T* row = img + Index(0, y, w);
             for (int j = 0; j < c; ++j) {
                 const int x = k.x0 + j;
                 if (x < r.left || x >= r.right)
@@ -121,7 +120,7 @@ void ImgAssignCircle(T* img, int w, int h, CRect<int> const& roi, T value,
     box &= r;
     if (inside) {
         for (int y = box.top; y < box.bottom; ++y) {
-            T* row = img + static_cast<std::ptrdiff_t>(y) * w;
+            T* row = img + Index(0, y, w);
             const double dy = y - cy;
             for (int x = box.left; x < box.right; ++x) {
                 const double dx = x - cx;
@@ -136,7 +135,7 @@ void ImgAssignCircle(T* img, int w, int h, CRect<int> const& roi, T value,
         return;
     }
     for (int y = r.top; y < r.bottom; ++y) {
-        T* row = img + static_cast<std::ptrdiff_t>(y) * w;
+        T* row = img + Index(0, y, w);
         const double dy = y - cy;
         for (int x = r.left; x < r.right; ++x) {
             const double dx = x - cx;
@@ -159,7 +158,7 @@ void ImgAssignEllipse(T* img, int w, int h, CRect<int> const& roi, T value,
     box &= r;
     if (inside) {
         for (int y = box.top; y < box.bottom; ++y) {
-            T* row = img + static_cast<std::ptrdiff_t>(y) * w;
+            T* row = img + Index(0, y, w);
             for (int x = box.left; x < box.right; ++x)
                 if (ellipse.PtIn(x, y) != 0)
                     row[x] = value;
@@ -171,7 +170,7 @@ void ImgAssignEllipse(T* img, int w, int h, CRect<int> const& roi, T value,
         return;
     }
     for (int y = r.top; y < r.bottom; ++y) {
-        T* row = img + static_cast<std::ptrdiff_t>(y) * w;
+        T* row = img + Index(0, y, w);
         for (int x = r.left; x < r.right; ++x)
             if (ellipse.PtIn(x, y) != 1)
                 row[x] = value;

@@ -2,6 +2,7 @@
 
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgPixelCast.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,10 +25,7 @@ inline void WindowSpan(int p, int b, int n, int* lo, int* hi)
     *hi = static_cast<int>(r > n - 1 ? n - 1 : r);
 }
 
-inline std::size_t Index(int x, int y, int w)
-{
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-}
+using detail::Index;
 
 // The running-sum scheme shared by the mean, the weighted mean and the
 // variance, on a region of W x H pixels with window bw x bh (already clamped

@@ -1,5 +1,7 @@
 #include "voq/imgproc/ImgStat.h"
 
+#include "voq/imgproc/detail/Region.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -11,23 +13,9 @@ namespace VOQ {
 
 namespace {
 
-inline bool IsEmptyRect(CRect<int> const& r)
-{
-    return r.left >= r.right || r.top >= r.bottom;
-}
-
-// Pixel count of a clipped region as the signed product of its extents
-// (0 or negative for regions without pixels), formed without overflow.
-inline double PixelCount(CRect<int> const& r)
-{
-    return static_cast<double>(static_cast<std::int64_t>(r.bottom - r.top) *
-                               static_cast<std::int64_t>(r.right - r.left));
-}
-
-inline std::ptrdiff_t Index(int x, int y, int w)
-{
-    return static_cast<std::ptrdiff_t>(y) * w + x;
-}
+using detail::Index;
+using detail::IsEmptyRect;
+using detail::PixelCount;
 
 template <class T>
 inline double Square(T v)

@@ -6,6 +6,7 @@
 #include "voq/geometry2d/RectRot.h"
 #include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +18,8 @@ namespace VOQ {
 
 namespace {
 
-inline std::ptrdiff_t Index(int x, int y, int w)
-{
-    return static_cast<std::ptrdiff_t>(y) * w + x;
-}
+using detail::Index;
+using detail::IsEmptyRect;
 
 void SizeMismatch()
 {
@@ -86,7 +85,7 @@ void RotateGeneral(int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
     const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
     const CRect<int> d = CRect<int>(0, 0, w2, h2) & roi2;
     smp.r = r;
-    if (r.left >= r.right || r.top >= r.bottom || d.left >= d.right || d.top >= d.bottom)
+    if (IsEmptyRect(r) || IsEmptyRect(d))
         return;
     const double csx = (static_cast<double>(r.left) + r.right - 1) / 2;
     const double csy = (static_cast<double>(r.top) + r.bottom - 1) / 2;
@@ -228,7 +227,7 @@ template <class T>
 void ImgFlip(T* img, int w, int h, CRect<int> const& roi, bool leftRight)
 {
     const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    if (r.left >= r.right || r.top >= r.bottom)
+    if (IsEmptyRect(r))
         return;
     const int W = r.right - r.left;
     const int H = r.bottom - r.top;

@@ -1,0 +1,35 @@
+// Private region helpers shared by the image function sources; not part of
+// the public interface.
+#pragma once
+
+#include "voq/geometry2d/Rect.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace VOQ {
+namespace detail {
+
+// Offset of pixel (x, y) in a buffer of w columns, in the signed pointer
+// width so that offsets upward or to the left stay well defined.
+inline std::ptrdiff_t Index(int x, int y, int w)
+{
+    return static_cast<std::ptrdiff_t>(y) * w + x;
+}
+
+// Whether a clipped region holds no pixel (also when it is inverted).
+inline bool IsEmptyRect(CRect<int> const& r)
+{
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+// Pixel count of a clipped region as the signed product of its extents
+// (0 or negative for regions without pixels), formed without overflow.
+inline double PixelCount(CRect<int> const& r)
+{
+    return static_cast<double>(static_cast<std::int64_t>(r.bottom - r.top) *
+                               static_cast<std::int64_t>(r.right - r.left));
+}
+
+} // namespace detail
+} // namespace VOQ
