@@ -15,6 +15,7 @@ namespace {
 
 using detail::Index;
 using detail::IsEmptyRect;
+using detail::MinMaxOf;
 using detail::PixelCount;
 
 template <class T>
@@ -25,25 +26,6 @@ inline double Square(T v)
         return static_cast<double>(v * v);
     else
         return static_cast<double>(v) * static_cast<double>(v);
-}
-
-template <class T>
-void MinMaxOf(T const* img, int w, CRect<int> const& r, T* mn, T* mx)
-{
-    T lo = img[Index(r.left, r.top, w)];
-    T hi = lo;
-    for (int y = r.top; y < r.bottom; ++y) {
-        T const* row = img + Index(0, y, w);
-        for (int x = r.left; x < r.right; ++x) {
-            const T v = row[x];
-            if (lo > v)
-                lo = v;
-            if (v > hi)
-                hi = v;
-        }
-    }
-    *mn = lo;
-    *mx = hi;
 }
 
 template <class T>
@@ -86,22 +68,16 @@ void ImgMinMax(T const* img, int w, int h, CRect<int> const& roi, T* min, T* max
 template <class T>
 T ImgMin(T const* img, int w, int h, CRect<int> const& roi)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    if (IsEmptyRect(r))
-        return T(0);
     T mn, mx;
-    MinMaxOf(img, w, r, &mn, &mx);
+    ImgMinMax(img, w, h, roi, &mn, &mx);
     return mn;
 }
 
 template <class T>
 T ImgMax(T const* img, int w, int h, CRect<int> const& roi)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    if (IsEmptyRect(r))
-        return T(0);
     T mn, mx;
-    MinMaxOf(img, w, r, &mn, &mx);
+    ImgMinMax(img, w, h, roi, &mn, &mx);
     return mx;
 }
 
@@ -181,30 +157,14 @@ void ImgStatistics(T const* img, int w, int h, CRect<int> const& roi,
         *stdDev = 0;
         return;
     }
-    T lo = img[Index(r.left, r.top, w)];
-    T hi = lo;
-    double s = 0, q = 0;
-    for (int y = r.top; y < r.bottom; ++y) {
-        T const* row = img + Index(0, y, w);
-        for (int x = r.left; x < r.right; ++x) {
-            const T v = row[x];
-            if (lo > v)
-                lo = v;
-            if (v > hi)
-                hi = v;
-            s += static_cast<double>(v);
-            q += Square(v);
-        }
-    }
+    T lo, hi;
+    MinMaxOf(img, w, r, &lo, &hi);
+    double s, q;
+    Sums(img, w, r, &s, &q);
     *min = lo;
     *max = hi;
     *mean = static_cast<T>(s / n);
-    double sd = 0;
-    if (n >= 2) {
-        const double d = q - s * s / n;
-        sd = d <= 0 ? 0 : std::sqrt(d / (n - 1));
-    }
-    *stdDev = sd;
+    *stdDev = std::sqrt(SampleVariance(s, q, n));
 }
 
 template <class T>

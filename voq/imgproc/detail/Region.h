@@ -31,5 +31,26 @@ inline double PixelCount(CRect<int> const& r)
                                static_cast<std::int64_t>(r.right - r.left));
 }
 
+// Smallest and largest pixel of a non-empty clipped region, compared with
+// the element's own operators (a NaN first pixel stays the result).
+template <class T>
+void MinMaxOf(T const* img, int w, CRect<int> const& r, T* mn, T* mx)
+{
+    T lo = img[Index(r.left, r.top, w)];
+    T hi = lo;
+    for (int y = r.top; y < r.bottom; ++y) {
+        T const* row = img + Index(0, y, w);
+        for (int x = r.left; x < r.right; ++x) {
+            const T v = row[x];
+            if (lo > v)
+                lo = v;
+            if (v > hi)
+                hi = v;
+        }
+    }
+    *mn = lo;
+    *mx = hi;
+}
+
 } // namespace detail
 } // namespace VOQ
