@@ -16,8 +16,10 @@ namespace VOQ {
 
 namespace {
 
+using detail::ClampRegion;
 using detail::Index;
 using detail::IsEmptyRect;
+using detail::PixelCount;
 
 // Difference of two elements in the element's own arithmetic: integer for
 // bytes, single precision for float, double for double.
@@ -129,8 +131,7 @@ void ImgHistoEqu(T* img, int w, int h, CRect<int> const& roi, T min, T max, int 
         return;
     std::vector<int> counts(static_cast<std::size_t>(n));
     Count<T>(img, w, r, min, max, counts.data(), n);
-    const double area = static_cast<double>(static_cast<std::int64_t>(r.right - r.left) *
-                                            static_cast<std::int64_t>(r.bottom - r.top));
+    const double area = PixelCount(r);
     std::vector<double> cum(static_cast<std::size_t>(n));
     double f = 0;
     for (int k = 0; k < n; ++k) {
@@ -190,15 +191,7 @@ void ImgClampExtreme(T* img, int w, int h, CRect<int> const& roi,
     } else {
         lo = hi = static_cast<T>((a + b) / 2);
     }
-    for (int y = r.top; y < r.bottom; ++y) {
-        T* row = img + Index(0, y, w);
-        for (int x = r.left; x < r.right; ++x) {
-            if (row[x] < lo)
-                row[x] = lo;
-            else if (row[x] > hi)
-                row[x] = hi;
-        }
-    }
+    ClampRegion(img, w, r, lo, hi);
     report(lo, hi);
 }
 

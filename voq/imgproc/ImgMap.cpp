@@ -1,5 +1,6 @@
 #include "voq/imgproc/ImgMap.h"
 
+#include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/ImgCopy.h"
 #include "voq/imgproc/detail/Region.h"
@@ -15,8 +16,10 @@ namespace VOQ {
 
 namespace {
 
+using detail::ClampRegion;
 using detail::Index;
 using detail::IsEmptyRect;
+using detail::MinMaxOf;
 
 // Walks the source region and the destination corner pairwise over their
 // common size, calling f(source element, destination element reference).
@@ -24,12 +27,11 @@ template <class S, class D, class F>
 void WalkPair(S const* src, int w, int h, CRect<int> const& roi,
               D* dst, int w2, int h2, CRect<int> const& roi2, F f)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    const CRect<int> d = CRect<int>(0, 0, w2, h2) & roi2;
-    if (IsEmptyRect(r) || IsEmptyRect(d))
+    CRect<int> r = ImgClipRoi(w, h, roi), d = ImgClipRoi(w2, h2, roi2);
+    if (!ImgCutToCommonSize(r, d))
         return;
-    const int cols = std::min(r.right - r.left, d.right - d.left);
-    const int rows = std::min(r.bottom - r.top, d.bottom - d.top);
+    const int cols = r.right - r.left;
+    const int rows = r.bottom - r.top;
     for (int k = 0; k < rows; ++k) {
         S const* s = src + Index(r.left, r.top + k, w);
         D* t = dst + Index(d.left, d.top + k, w2);
@@ -193,15 +195,7 @@ void ImgClamp(T* img, int w, int h, CRect<int> const& roi, T lo, T hi)
     const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
     if (IsEmptyRect(r))
         return;
-    for (int y = r.top; y < r.bottom; ++y) {
-        T* row = img + Index(0, y, w);
-        for (int x = r.left; x < r.right; ++x) {
-            if (row[x] < lo)
-                row[x] = lo;
-            else if (row[x] > hi)
-                row[x] = hi;
-        }
-    }
+    ClampRegion(img, w, r, lo, hi);
 }
 
 template <class S, class D>
@@ -255,17 +249,8 @@ void ImgGamma(S const* src, int w, int h, CRect<int> const& roi,
     const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
     if (IsEmptyRect(r))
         return;
-    S m = src[Index(r.left, r.top, w)];
-    S M = m;
-    for (int y = r.top; y < r.bottom; ++y) {
-        S const* row = src + Index(0, y, w);
-        for (int x = r.left; x < r.right; ++x) {
-            if (m > row[x])
-                m = row[x];
-            if (row[x] > M)
-                M = row[x];
-        }
-    }
+    S m, M;
+    MinMaxOf(src, w, r, &m, &M);
     if (!(M != m) || !(M > m))
         return;
     if constexpr (std::is_floating_point<S>::value) {

@@ -52,5 +52,21 @@ void MinMaxOf(T const* img, int w, CRect<int> const& r, T* mn, T* mx)
     *mx = hi;
 }
 
+// Holds every pixel of a clipped region to [lo, hi] (lo <= hi); NaN pixels
+// are left as they are.
+template <class T>
+void ClampRegion(T* img, int w, CRect<int> const& r, T lo, T hi)
+{
+    for (int y = r.top; y < r.bottom; ++y) {
+        T* row = img + Index(0, y, w);
+        for (int x = r.left; x < r.right; ++x) {
+            if (row[x] < lo)
+                row[x] = lo;
+            else if (row[x] > hi)
+                row[x] = hi;
+        }
+    }
+}
+
 } // namespace detail
 } // namespace VOQ
