@@ -244,24 +244,22 @@ T ImgThre_IterSel(T const* img, int w, int h, CRect<int> const& roi)
         return t;
     int counts[256];
     Count(img, w, r, m, M, counts, 256);
+    // Mean value of the bins k0 <= k < k1; none to average gives fallback.
+    auto classMean = [&](int k0, int k1, double fallback) {
+        double sum = 0;
+        int cnt = 0;
+        for (int k = k0; k < k1; ++k) {
+            sum += counts[k] * (m + k * g);
+            cnt += counts[k];
+        }
+        return cnt == 0 ? fallback : sum / cnt;
+    };
     // Iterative selection settles within a few rounds; the bound only guards
     // against rounding that would make it alternate for ever.
     for (int iter = 0; iter < 1000; ++iter) {
         const int i = std::clamp(TruncToInt((static_cast<double>(t) - m) / g), 0, 256);
-        double sum = 0;
-        int cnt = 0;
-        for (int k = 0; k < i && k < 256; ++k) {
-            sum += counts[k] * (m + k * g);
-            cnt += counts[k];
-        }
-        const double lower = (i < 1 || cnt == 0) ? static_cast<double>(m) : sum / cnt;
-        sum = 0;
-        cnt = 0;
-        for (int k = i + 1; k < 256; ++k) {
-            sum += counts[k] * (m + k * g);
-            cnt += counts[k];
-        }
-        const double upper = (i > 254 || cnt == 0) ? static_cast<double>(M) : sum / cnt;
+        const double lower = classMean(0, i, static_cast<double>(m));
+        const double upper = classMean(i + 1, 256, static_cast<double>(M));
         const T next = toT((lower + upper) / 2);
         if (!(std::fabs(static_cast<double>(next) - static_cast<double>(t)) > g))
             return next;
