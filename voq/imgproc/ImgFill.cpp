@@ -31,6 +31,33 @@ void FillRect(T* img, int w, CRect<int> const& r, T value)
     }
 }
 
+// Sets the pixels of a clipped area where test(x, y) holds.
+template <class T, class Test>
+void FillWhere(T* img, int w, CRect<int> const& area, T value, Test test)
+{
+    for (int y = area.top; y < area.bottom; ++y) {
+        T* row = img + Index(0, y, w);
+        for (int x = area.left; x < area.right; ++x)
+            if (test(x, y))
+                row[x] = value;
+    }
+}
+
+// Paints a shape bounded by box (already cut to the region r): inside, the
+// pixels of box that pass in; outside, the pixels of r that pass out, or all
+// of r when the shape misses it.
+template <class T, class In, class Out>
+void FillShape(T* img, int w, CRect<int> const& r, CRect<int> const& box, T value, bool inside, In in,
+               Out out)
+{
+    if (inside)
+        FillWhere(img, w, box, value, in);
+    else if (IsEmptyRect(box))
+        FillRect(img, w, r, value);
+    else
+        FillWhere(img, w, r, value, out);
+}
+
 } // namespace
 
 template <class T>
@@ -118,31 +145,13 @@ void ImgAssignCircle(T* img, int w, int h, CRect<int> const& roi, T value,
     CRect<int> box(TruncToInt(cx - e), TruncToInt(cy - e),
                    TruncToInt(cx + e + 1), TruncToInt(cy + e + 1));
     box &= r;
-    if (inside) {
-        for (int y = box.top; y < box.bottom; ++y) {
-            T* row = img + Index(0, y, w);
-            const double dy = y - cy;
-            for (int x = box.left; x < box.right; ++x) {
-                const double dx = x - cx;
-                if (dx * dx + dy * dy <= r2)
-                    row[x] = value;
-            }
-        }
-        return;
-    }
-    if (IsEmptyRect(box)) {
-        FillRect(img, w, r, value);
-        return;
-    }
-    for (int y = r.top; y < r.bottom; ++y) {
-        T* row = img + Index(0, y, w);
-        const double dy = y - cy;
-        for (int x = r.left; x < r.right; ++x) {
-            const double dx = x - cx;
-            if (dx * dx + dy * dy >= r2)
-                row[x] = value;
-        }
-    }
+    // Boundary pixels count as inside and as outside alike.
+    auto dist2 = [cx, cy](int x, int y) {
+        const double dx = x - cx, dy = y - cy;
+        return dx * dx + dy * dy;
+    };
+    FillShape(img, w, r, box, value, inside, [&](int x, int y) { return dist2(x, y) <= r2; },
+              [&](int x, int y) { return dist2(x, y) >= r2; });
 }
 
 template <class T>
@@ -156,25 +165,9 @@ void ImgAssignEllipse(T* img, int w, int h, CRect<int> const& roi, T value,
     CRect<int> box(TruncToInt(b.left), TruncToInt(b.top), TruncToInt(b.right + 1),
                    TruncToInt(b.bottom + 1));
     box &= r;
-    if (inside) {
-        for (int y = box.top; y < box.bottom; ++y) {
-            T* row = img + Index(0, y, w);
-            for (int x = box.left; x < box.right; ++x)
-                if (ellipse.PtIn(x, y) != 0)
-                    row[x] = value;
-        }
-        return;
-    }
-    if (IsEmptyRect(box)) {
-        FillRect(img, w, r, value);
-        return;
-    }
-    for (int y = r.top; y < r.bottom; ++y) {
-        T* row = img + Index(0, y, w);
-        for (int x = r.left; x < r.right; ++x)
-            if (ellipse.PtIn(x, y) != 1)
-                row[x] = value;
-    }
+    // PtIn gives 0 outside, 1 inside and 2 on the boundary, which both sides paint.
+    FillShape(img, w, r, box, value, inside, [&](int x, int y) { return ellipse.PtIn(x, y) != 0; },
+              [&](int x, int y) { return ellipse.PtIn(x, y) != 1; });
 }
 
 template void ImgAssign<char>(char*, int, int, CRect<int> const&, char);
