@@ -109,6 +109,19 @@ void RunningWindow(int W, int H, int bw, int bh, Chan chan, Emit emit)
     band(W - bx, ay, W, H - by);
 }
 
+// The source region R and destination region Q of a two-image window
+// filter, clipped and cut to their common size. False when the window or the
+// regions hold no pixel.
+inline bool ClipPair(int w, int h, CRect<int> const& roi, int w2, int h2, CRect<int> const& roi2, int bw, int bh,
+                     CRect<int>* R, CRect<int>* Q)
+{
+    if (bw < 1 || bh < 1)
+        return false;
+    *R = ImgClipRoi(w, h, roi);
+    *Q = ImgClipRoi(w2, h2, roi2);
+    return ImgCutToCommonSize(*R, *Q);
+}
+
 // Ordering for the median. NaN is placed above every number so that the
 // selection always sees a consistent order.
 template <class T>
@@ -128,10 +141,8 @@ template <class T>
 void ImgFltMin(T const* src, int w, int h, CRect<int> const& roi,
                T* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
 {
-    if (bw < 1 || bh < 1)
-        return;
-    CRect<int> R = ImgClipRoi(w, h, roi), D = ImgClipRoi(w2, h2, roi2);
-    if (!ImgCutToCommonSize(R, D))
+    CRect<int> R, D;
+    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &D))
         return;
     const int W = R.right - R.left, H = R.bottom - R.top;
     for (int y = 0; y < H; ++y) {
@@ -156,10 +167,8 @@ template <class S, class D>
 void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi,
                 D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
 {
-    if (bw < 1 || bh < 1)
-        return;
-    CRect<int> R = ImgClipRoi(w, h, roi), Q = ImgClipRoi(w2, h2, roi2);
-    if (!ImgCutToCommonSize(R, Q))
+    CRect<int> R, Q;
+    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &Q))
         return;
     const int W = R.right - R.left, H = R.bottom - R.top;
     bw = std::min(bw, W);
@@ -203,10 +212,8 @@ template <class T>
 void ImgFltMedian(T const* src, int w, int h, CRect<int> const& roi,
                   T* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
 {
-    if (bw < 1 || bh < 1)
-        return;
-    CRect<int> R = ImgClipRoi(w, h, roi), D = ImgClipRoi(w2, h2, roi2);
-    if (!ImgCutToCommonSize(R, D))
+    CRect<int> R, D;
+    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &D))
         return;
     const int W = R.right - R.left, H = R.bottom - R.top;
     bw = std::min(bw, W);
@@ -235,10 +242,8 @@ template <class S, class D>
 void ImgFltVariance(S const* src, int w, int h, CRect<int> const& roi,
                     D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
 {
-    if (bw < 1 || bh < 1)
-        return;
-    CRect<int> R = ImgClipRoi(w, h, roi), Q = ImgClipRoi(w2, h2, roi2);
-    if (!ImgCutToCommonSize(R, Q))
+    CRect<int> R, Q;
+    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &Q))
         return;
     const int W = R.right - R.left, H = R.bottom - R.top;
     bw = std::min(bw, W);
@@ -269,10 +274,8 @@ template <class S, class D>
 void ImgFltStdDev(S const* src, int w, int h, CRect<int> const& roi,
                   D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
 {
-    if (bw < 1 || bh < 1)
-        return;
-    CRect<int> R = ImgClipRoi(w, h, roi), Q = ImgClipRoi(w2, h2, roi2);
-    if (!ImgCutToCommonSize(R, Q))
+    CRect<int> R, Q;
+    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &Q))
         return;
     const int W = R.right - R.left, H = R.bottom - R.top;
     ImgFltVariance<S, D>(src, w, h, R, dst, w2, h2, Q, std::min(bw, W), std::min(bh, H));
