@@ -155,6 +155,37 @@ void ScanLine(double a, double b, double c, const CPt2D<T>* pts, int n, bool clo
     }
 }
 
+// The which-th crossing a scan reports, counted from the far end when which
+// is negative; scan(backward, visit) runs ScanSegment or ScanLine.
+template <class T, class Scan>
+bool NthCrossing(int which, Scan scan, CPt2D<T>* out, int* idx)
+{
+    int left = which > 0 ? which : -which;
+    bool found = false;
+    scan(which < 0, [&](const CPt2D<T>& pt, int i) {
+        if (--left > 0) return true;
+        *out = pt;
+        if (idx) *idx = i;
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+// Every crossing a scan reports, in scan order.
+template <class T, class Scan>
+int AllCrossings(Scan scan, std::vector<CPt2D<T>>* pts_out, std::vector<int>* idx_out)
+{
+    pts_out->clear();
+    if (idx_out) idx_out->clear();
+    scan(false, [&](const CPt2D<T>& pt, int i) {
+        pts_out->push_back(pt);
+        if (idx_out) idx_out->push_back(i);
+        return true;
+    });
+    return static_cast<int>(pts_out->size());
+}
+
 }  // namespace
 
 template <class T>
@@ -345,16 +376,8 @@ bool IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, 
 {
     static_assert(std::is_same_v<T, U>, "segment and polyline have one coordinate type");
     if (which == 0 || n < 1) return false;
-    int left = which > 0 ? which : -which;
-    bool found = false;
-    ScanSegment(seg, pts, n, closed, which < 0, [&](const CPt2D<T>& pt, int i) {
-        if (--left > 0) return true;
-        *out = pt;
-        if (idx) *idx = i;
-        found = true;
-        return false;
-    });
-    return found;
+    auto scan = [&](bool backward, auto visit) { ScanSegment(seg, pts, n, closed, backward, visit); };
+    return NthCrossing(which, scan, out, idx);
 }
 
 template <class T, class U>
@@ -362,14 +385,8 @@ int IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, s
                std::vector<int>* idx_out)
 {
     static_assert(std::is_same_v<T, U>, "segment and polyline have one coordinate type");
-    pts_out->clear();
-    if (idx_out) idx_out->clear();
-    ScanSegment(seg, pts, n, closed, false, [&](const CPt2D<T>& pt, int i) {
-        pts_out->push_back(pt);
-        if (idx_out) idx_out->push_back(i);
-        return true;
-    });
-    return static_cast<int>(pts_out->size());
+    auto scan = [&](bool backward, auto visit) { ScanSegment(seg, pts, n, closed, backward, visit); };
+    return AllCrossings(scan, pts_out, idx_out);
 }
 
 template <class T, class U>
@@ -378,16 +395,8 @@ bool IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool c
 {
     static_assert(std::is_same_v<T, U>, "polyline and output have one coordinate type");
     if (which == 0 || n < 1) return false;
-    int left = which > 0 ? which : -which;
-    bool found = false;
-    ScanLine(a, b, c, pts, n, closed, which < 0, [&](const CPt2D<T>& pt, int i) {
-        if (--left > 0) return true;
-        *out = pt;
-        if (idx) *idx = i;
-        found = true;
-        return false;
-    });
-    return found;
+    auto scan = [&](bool backward, auto visit) { ScanLine(a, b, c, pts, n, closed, backward, visit); };
+    return NthCrossing(which, scan, out, idx);
 }
 
 template <class T, class U>
@@ -395,14 +404,8 @@ int IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool cl
                std::vector<CPt2D<U>>* pts_out, std::vector<int>* idx_out)
 {
     static_assert(std::is_same_v<T, U>, "polyline and output have one coordinate type");
-    pts_out->clear();
-    if (idx_out) idx_out->clear();
-    ScanLine(a, b, c, pts, n, closed, false, [&](const CPt2D<T>& pt, int i) {
-        pts_out->push_back(pt);
-        if (idx_out) idx_out->push_back(i);
-        return true;
-    });
-    return static_cast<int>(pts_out->size());
+    auto scan = [&](bool backward, auto visit) { ScanLine(a, b, c, pts, n, closed, backward, visit); };
+    return AllCrossings(scan, pts_out, idx_out);
 }
 
 template <class T>
