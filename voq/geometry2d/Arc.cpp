@@ -14,12 +14,7 @@ using detail::kPi;
 using detail::kThreeHalfPi;
 using detail::kTwoPi;
 
-double Reduce(double a)
-{
-    double r = std::fmod(a, kTwoPi);
-    if (r < 0) r += kTwoPi;
-    return r;
-}
+using detail::ReduceAngle;
 
 template <class T>
 CPt2D<T> PointAt(T cx, T cy, T r, double angle)
@@ -40,9 +35,7 @@ bool InSweep(double t, double s, double e)
 template <class T>
 double CArc<T>::ArcAngle() const
 {
-    double d = std::fmod(m_end - m_start, kTwoPi);
-    if (d < 0) d += kTwoPi;
-    return d;
+    return ReduceAngle(m_end - m_start);
 }
 
 template <class T>
@@ -76,7 +69,7 @@ void CArc<T>::SetEndPoint(const CPt2D<T>& p)
 template <class T>
 CRect<T> CArc<T>::BoundingRect() const
 {
-    const double s = Reduce(m_start), e = Reduce(m_end);
+    const double s = ReduceAngle(m_start), e = ReduceAngle(m_end);
     CPt2D<T> pts[6];
     int n = 0;
     pts[n++] = PointAt(m_cx, m_cy, m_r, s);
@@ -123,7 +116,7 @@ int CFan<T>::PtIn(T x, T y) const
     if (d > r) return 0;
     double phi = std::atan2(-dy, dx);
     if (phi < 0) phi += kTwoPi;
-    const double s = Reduce(this->StartAngle()), e = Reduce(this->EndAngle());
+    const double s = ReduceAngle(this->StartAngle()), e = ReduceAngle(this->EndAngle());
     const bool on = (d == r);
     if (phi == s) return on ? 5 : 3;
     if (phi == e) return on ? 6 : 4;

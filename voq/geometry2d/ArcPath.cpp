@@ -89,8 +89,7 @@ template <class T>
 void EllipseArc(const CPt2D<T>& c, const CPt2D<T>& v, double q, double start, double end,
                 std::vector<CPt2D<T>>* out)
 {
-    double d = std::fmod(end - start, kTwoPi);
-    if (d < 0) d += kTwoPi;
+    const double d = detail::ReduceAngle(end - start);
     const int n = ArcSegmentCount(d, std::sqrt(v.x * v.x + v.y * v.y));
     if (n == 0) return;
     out->resize(static_cast<size_t>(n) + 1);

@@ -9,13 +9,11 @@ namespace VOQ {
 using detail::kHalfPi;
 using detail::kPi;
 using detail::kThreeHalfPi;
-using detail::kTwoPi;
 
 template <class T>
 void CPt2D<T>::Rotate(double angle, const CPt2D& centre)
 {
-    double r = std::fmod(angle, kTwoPi);
-    if (r < 0) r += kTwoPi;
+    const double r = detail::ReduceAngle(angle);
     if (r == 0) return;
 
     // Quarter turns are exact so that repeated right-angle turns of integer

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <cmath>
 #include <type_traits>
 
 #include "voq/geometry2d/Pt2D.h"
@@ -14,6 +15,14 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kThreeHalfPi = 4.71238898038469;
 constexpr double kTwoPi = 6.283185307179586;
+
+// Angle reduced into [0, 2 pi).
+inline double ReduceAngle(double a)
+{
+    double r = std::fmod(a, kTwoPi);
+    if (r < 0) r += kTwoPi;
+    return r;
+}
 
 // Coordinate difference, widened to double. Integer differences are formed
 // in 64 bits so they stay exact where 32 bits would overflow; floating-point
