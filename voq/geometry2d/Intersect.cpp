@@ -37,8 +37,7 @@ double Side(const CPt2D<T>& a, const CPt2D<T>& b, const CPt2D<T>& x)
 inline bool SameSide(double u, double v) { return (u > 0 && v > 0) || (u < 0 && v < 0); }
 inline bool Opposite(double u, double v) { return (u > 0 && v < 0) || (u < 0 && v > 0); }
 
-// Half away from zero: 0.5 is added to a positive value and -0.5 to others.
-inline int RoundInt(double v) { return CoordCast<int>(v > 0 ? v + 0.5 : v - 0.5); }
+using detail::RoundHalfAway;
 
 template <class T>
 T StoreRounded(double v)
@@ -48,7 +47,7 @@ T StoreRounded(double v)
 template <>
 int StoreRounded<int>(double v)
 {
-    return RoundInt(v);
+    return RoundHalfAway(v);
 }
 
 // x is the dominant axis of p0-p1 when its extent is strictly larger.

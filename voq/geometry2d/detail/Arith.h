@@ -24,6 +24,9 @@ inline double ReduceAngle(double a)
     return r;
 }
 
+// Half away from zero, then truncation toward zero (clamped to the int range).
+inline int RoundHalfAway(double v) { return CoordCast<int>(v > 0 ? v + 0.5 : v - 0.5); }
+
 // Coordinate difference, widened to double. Integer differences are formed
 // in 64 bits so they stay exact where 32 bits would overflow; floating-point
 // ones in the coordinate type, as the callers' results are defined that way.
