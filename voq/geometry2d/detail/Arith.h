@@ -27,6 +27,16 @@ inline double ReduceAngle(double a)
 // Half away from zero, then truncation toward zero (clamped to the int range).
 inline int RoundHalfAway(double v) { return CoordCast<int>(v > 0 ? v + 0.5 : v - 0.5); }
 
+// Half of a coordinate: integer division for integer types.
+template <class T>
+inline T Half(T v)
+{
+    if constexpr (std::is_integral_v<T>)
+        return v / 2;
+    else
+        return v * static_cast<T>(0.5);
+}
+
 // Coordinate difference, widened to double. Integer differences are formed
 // in 64 bits so they stay exact where 32 bits would overflow; floating-point
 // ones in the coordinate type, as the callers' results are defined that way.
