@@ -50,6 +50,16 @@ TEST(MeshDensify, SplitsInDepthFirstOrder)
     EXPECT_EQ(n.Densify(L, &soup, nullptr), 18);
     const Pt M = VOQ::MidPoint(Q0, Q1);
     EXPECT_EQ(soup, Corners({M, Q1, Q2, Q0, M, Q2}));
+
+    // Two long edges around the short one R0R1 (exactly L): three triangles,
+    // whichever corner the face starts at.
+    const Pt R0(0, 0, 0), R1(1, 0, 0), A(0.5f, 1.2f, 0);
+    const Pt Ma = VOQ::MidPoint(R0, A), Mb = VOQ::MidPoint(R1, A);
+    for (const std::vector<float>& face : {Corners({R0, R1, A}), Corners({A, R0, R1}), Corners({R1, A, R0})}) {
+        Mesh t(face.data(), 9);
+        EXPECT_EQ(t.Densify(L, &soup, nullptr), 27);
+        EXPECT_EQ(soup, Corners({Ma, R1, Mb, Ma, R0, R1, A, Ma, Mb}));
+    }
 }
 
 TEST(MeshDensify, ShortOrExactEdgesStay)

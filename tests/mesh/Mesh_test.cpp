@@ -244,6 +244,9 @@ TEST(MeshBuild, PointsAndFacesKeepOrderAndDropBadTriples)
 
     EXPECT_FALSE(m.SetMesh(pts.data(), 5, faces.data() + 1, 3));
     EXPECT_TRUE(m.IsEmpty());
+    // Without points no triple can index a vertex.
+    EXPECT_FALSE(m.SetMesh(nullptr, 5, faces.data(), 1));
+    EXPECT_TRUE(m.IsEmpty());
 }
 
 TEST(MeshCopy, CopiesSwapsAndClearsKeepLinksValid)

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "voq/region2d/Triangulate.h"
+
 namespace VOQ {
 
 template <class T>
@@ -46,6 +48,16 @@ void ProjectToMainPlane(const CPt3D<T>* polygon, int n, std::vector<CPt2D<T>>* o
     }
 }
 
+template <class T>
+int TriangulatePolygon(const CPt3D<T>* polygon, int n, std::vector<int>* out)
+{
+    if (n < 3) return 0;
+    std::vector<CPt2D<T>> flat;
+    ProjectToMainPlane(polygon, n, &flat);
+    return TriangulatePolygon(flat.data(), n, out);
+}
+
 template void ProjectToMainPlane<float>(const CPt3D<float>*, int, std::vector<CPt2D<float>>*);
+template int TriangulatePolygon<float>(const CPt3D<float>*, int, std::vector<int>*);
 
 } // namespace VOQ

@@ -5,6 +5,12 @@
 // when |Nz| >= |Nx| and |Nz| >= |Ny|, else y when |Ny| >= |Nx| and
 // |Ny| >= |Nz|, else x. Each vertex becomes (x, y), (x, z) or (y, z) in that
 // order. The output is resized to the vertex count (float).
+//
+// TriangulatePolygon (3D form): projects the polygon with ProjectToMainPlane
+// and triangulates the projection by the 2D ear clipping (region2d/
+// Triangulate.h), which clears *out and writes three vertex indices per
+// triangle. Returns the triangle count; fewer than 3 vertices return 0 and
+// leave *out untouched (float).
 #pragma once
 
 #include <vector>
@@ -16,5 +22,8 @@ namespace VOQ {
 
 template <class T>
 void ProjectToMainPlane(const CPt3D<T>* polygon, int n, std::vector<CPt2D<T>>* out);
+
+template <class T>
+int TriangulatePolygon(const CPt3D<T>* polygon, int n, std::vector<int>* out);
 
 } // namespace VOQ

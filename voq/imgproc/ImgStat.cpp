@@ -189,6 +189,7 @@ T ImgBoundaryMean(T const* img, int w, int h, CRect<int> const& roi)
 #define VOQ_MINMAX(T) template void ImgMinMax<T>(T const*, int, int, CRect<int> const&, T*, T*);
 VOQ_MINMAX(unsigned char)
 VOQ_MINMAX(char)
+VOQ_MINMAX(short)
 VOQ_MINMAX(float)
 VOQ_MINMAX(double)
 #undef VOQ_MINMAX

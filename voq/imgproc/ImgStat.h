@@ -17,8 +17,8 @@
 
 namespace VOQ {
 
-// Minimum and maximum, both written. Instances: unsigned char, char, float,
-// double.
+// Minimum and maximum, both written. Instances: unsigned char, char, short,
+// float, double.
 template <class T>
 void ImgMinMax(T const* img, int w, int h, CRect<int> const& roi, T* min, T* max);
 

@@ -268,7 +268,7 @@ bool CMesh<float>::SetMesh(const CPt3D<float>* points, int n, const CPt3D<int>* 
             for (int i = 0; i < n; ++i) m_vVtx[i].pt = points[i];
         }
         std::vector<std::uint32_t> tri;
-        if (faces != nullptr && m > 0 && n > 0) {
+        if (faces != nullptr && m > 0 && !m_vVtx.empty()) {
             auto valid = [n](const CPt3D<int>& f) {
                 return f.x >= 0 && f.x < n && f.y >= 0 && f.y < n && f.z >= 0 && f.z < n && f.x != f.y &&
                        f.y != f.z && f.z != f.x;

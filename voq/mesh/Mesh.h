@@ -232,6 +232,40 @@ public:
     // a mesh in reasonable memory.
     static constexpr int kDensifyMaxTriangles = 50000000;
 
+    // ------------------------------------------------------------ watermark and distance
+
+    // Presses the bitmap (w x h signed bytes, row after row; a pixel is set
+    // when greater than 0) into the surface: the mesh is projected along the
+    // thinnest axis of its cube onto a grid of cells, the bitmap is laid on a
+    // cell well inside the projected surface (chosen at random; the C
+    // library's generator is reseeded with the time on every call), and each
+    // vertex on a set cell moves along its inward normal by up to
+    // kWatermarkDepth of the cube's smallest extent (of the mean extent when
+    // the smallest is 0), with a Gaussian fall-off over each blob of the
+    // bitmap. Only vertex positions change; the stored cube stays. False with
+    // the mesh unchanged when the bitmap is null or empty, the projection
+    // plane has no extent, the mesh has no faces, the bitmap misses the grid,
+    // or memory runs out ("[CMesh::Watermark] Insufficient memory.\n").
+    bool Watermark(const char* bitmap, int w, int h);
+    // Fraction of the cube's extent by which a watermark presses in.
+    static constexpr float kWatermarkDepth = 0.005f;
+    // One unit normal a vertex, in vertex order (the vector is cleared
+    // first): the face normals around the vertex weighted by their corner
+    // angles. A vertex without faces gets (0, 0, 0). False when the mesh has
+    // no faces or memory runs out ("[CMesh::CalcVertexNormal] Insufficient
+    // memory.\n").
+    bool CalcVertexNormal(std::vector<CPt3D<float>>* normals) const;
+    // Distance of this mesh's vertices 0, step, 2 step, ... (a step below 1
+    // counts as 1) from the surface of other: for each sample the nearest
+    // vertex of other that lies on a face is found, and the least DistPtPy
+    // to the faces around it is taken. Both outputs (required) are resized
+    // to the number of samples and receive the distances and their squares.
+    // Returns the mean distance; -1.0 when either mesh has no vertices (the
+    // outputs untouched), other has no faces, or memory runs out
+    // ("[CMesh::DistToMesh] Insufficient memory.\n").
+    double DistToMesh(const CMesh& other, int step, std::vector<double>* dist,
+                      std::vector<double>* dist2) const;
+
 protected:
     bool m_bColor = false;
     bool m_bOutward = false;

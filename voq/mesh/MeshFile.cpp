@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -151,15 +152,30 @@ enum class EAsciiResult { Ok, NoVertex, Truncated, OpenFailed, NoMemory };
 
 // The longest numeric prefix of the token, whatever the C locale says about
 // the decimal point; 0 when there is none or it lies outside the float range.
+// Hexadecimal forms ("0x1.8p1") are numbers too, as strtof reads them.
 float TokenToFloat(const std::string& tok)
 {
     const char* first = tok.data();
     const char* last = first + tok.size();
-    if (first != last && *first == '+' && (last - first < 2 || first[1] != '-')) ++first;
+    const bool neg = first != last && *first == '-';
+    if (first != last && (*first == '+' || *first == '-')) ++first;
+    if (first != last && (*first == '+' || *first == '-')) return 0.0f;
     float f = 0.0f;
-    const auto r = std::from_chars(first, last, f);
-    if (r.ec != std::errc()) return 0.0f;
-    return f;
+    if (last - first >= 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+        // "0x" without a hex digit after it reads as the number 0 (and
+        // "0xinf" is no infinity).
+        const char* h = first + 2;
+        const auto isHex = [last](const char* q) {
+            return q < last && std::isxdigit(static_cast<unsigned char>(*q)) != 0;
+        };
+        if (!isHex(h) && !(h < last && *h == '.' && isHex(h + 1))) return neg ? -0.0f : 0.0f;
+        const auto r = std::from_chars(h, last, f, std::chars_format::hex);
+        if (r.ec != std::errc()) return 0.0f;
+    } else {
+        const auto r = std::from_chars(first, last, f);
+        if (r.ec != std::errc()) return 0.0f;
+    }
+    return neg ? -f : f;
 }
 
 EAsciiResult ReadAscii(const wchar_t* path, std::vector<float>* soup, size_t* dropped)
@@ -210,6 +226,8 @@ EAsciiResult ReadAscii(const wchar_t* path, std::vector<float>* soup, size_t* dr
         return EAsciiResult::NoMemory;
     }
 
+    // A file that ends inside a vertex was cut short: a partial model would
+    // pass for the whole one.
     if (pending > 0) {
         soup->clear();
         return EAsciiResult::Truncated;

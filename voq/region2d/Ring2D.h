@@ -27,6 +27,9 @@
 namespace VOQ {
 
 template <class T>
+struct SIntsec;
+
+template <class T>
 class CRing2D {
 public:
     using Rim = std::vector<CPt2D<T>>;
@@ -137,6 +140,16 @@ public:
     // or is shorter than its counts need.
     bool Open(const wchar_t* path);
     bool Open(const std::wstring& path) { return Open(path.c_str()); }
+
+    // ---- rims joined into one polygon, triangulation, cut
+    // Declared here, defined in CombineRim.cpp, Triangulate.cpp and
+    // RingCut.cpp; their headers describe them.
+    void CombineRim(Rim* pts, std::vector<CPt2D<int>>* origin) const;
+    bool CombineRim_Algo1(Rim* pts, std::vector<CPt2D<int>>* origin) const;
+    void CombineRim_Algo2(Rim* pts, std::vector<CPt2D<int>>* origin) const;
+    int Triangulate(std::vector<CPt2D<T>>* out) const;
+    int TriangulateIdx(std::vector<CPt2D<int>>* out) const;
+    bool Cut(std::vector<SIntsec<T>>& xs, std::vector<int>& outer_idx, int b, int c, std::vector<CRing2D>* out);
 
 private:
     Rim m_orim;

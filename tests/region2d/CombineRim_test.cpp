@@ -1,0 +1,292 @@
+#include "voq/region2d/CombineRim.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "voq/region2d/Area2.h"
+#include "voq/region2d/Ring2D.h"
+#include "voq/region2d/Triangulate.h"
+
+using VOQ::CPt2D;
+using VOQ::CRing2D;
+
+namespace {
+
+template <class T>
+std::vector<CPt2D<T>> Pts(std::initializer_list<std::pair<double, double>> xy)
+{
+    std::vector<CPt2D<T>> v;
+    for (const auto& p : xy) v.push_back(CPt2D<T>(static_cast<T>(p.first), static_cast<T>(p.second)));
+    return v;
+}
+
+std::vector<CPt2D<int>> Org(std::initializer_list<std::pair<int, int>> xy)
+{
+    std::vector<CPt2D<int>> v;
+    for (const auto& p : xy) v.push_back(CPt2D<int>(p.first, p.second));
+    return v;
+}
+
+// Every joined vertex is the region vertex its origin entry names.
+template <class T>
+void ExpectOrigins(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& pts, const std::vector<CPt2D<int>>& org)
+{
+    ASSERT_EQ(pts.size(), org.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const auto& rim = org[i].x == 0 ? rg.ORim() : rg.IRim(org[i].x - 1);
+        ASSERT_LT(org[i].y, static_cast<int>(rim.size()));
+        EXPECT_EQ(pts[i], rim[org[i].y]) << "vertex " << i;
+    }
+}
+
+template <class T>
+class CombineRimTyped : public ::testing::Test {};
+using CoordTypes = ::testing::Types<int, float, double>;
+TYPED_TEST_SUITE(CombineRimTyped, CoordTypes);
+
+}  // namespace
+
+TYPED_TEST(CombineRimTyped, SquareWithSquareHole)
+{
+    using T = TypeParam;
+    CRing2D<T> rg(Pts<T>({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    rg.AddIRim(Pts<T>({{4, 4}, {6, 4}, {6, 6}, {4, 6}}));
+    std::vector<CPt2D<T>> pts(3);
+    std::vector<CPt2D<int>> org(7);
+
+    // Closest pair: all four corner pairs tie, the first query (0, 0) keeps
+    // (4, 4); the hole turns like the outer rim, so it is walked backwards.
+    EXPECT_TRUE(rg.CombineRim_Algo1(&pts, &org));
+    EXPECT_EQ(pts, Pts<T>({{0, 0}, {4, 4}, {4, 6}, {6, 6}, {6, 4}, {4, 4}, {0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    EXPECT_EQ(org, Org({{0, 0}, {1, 0}, {1, 3}, {1, 2}, {1, 1}, {1, 0}, {0, 0}, {0, 1}, {0, 2}, {0, 3}}));
+
+    // Ray from (6, 4), the first rightmost vertex, meets edge 1 at (10, 4);
+    // both ends have x = 10, so its start is the bridge vertex.
+    rg.CombineRim_Algo2(&pts, &org);
+    EXPECT_EQ(pts, Pts<T>({{0, 0}, {10, 0}, {6, 4}, {4, 4}, {4, 6}, {6, 6}, {6, 4}, {10, 0}, {10, 10}, {0, 10}}));
+    EXPECT_EQ(org, Org({{0, 0}, {0, 1}, {1, 1}, {1, 0}, {1, 3}, {1, 2}, {1, 1}, {0, 1}, {0, 2}, {0, 3}}));
+
+    rg.CombineRim(&pts, &org);
+    EXPECT_EQ(pts.size(), 10u);
+    EXPECT_EQ(pts[1], CPt2D<T>(4, 4));
+}
+
+TYPED_TEST(CombineRimTyped, NothingToJoin)
+{
+    using T = TypeParam;
+    const auto sq = Pts<T>({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const auto hole = Pts<T>({{4, 4}, {6, 4}, {6, 6}});
+    struct Case {
+        const char* name;
+        std::vector<CPt2D<T>> outer;
+        bool withHole;
+    };
+    const Case cases[] = {
+        {"no inner rims", sq, false},
+        {"empty outer rim", {}, true},
+        {"zero-area outer rim", Pts<T>({{0, 0}, {5, 0}, {10, 0}}), true},
+        {"two-vertex outer rim", Pts<T>({{0, 0}, {5, 0}}), true},
+    };
+    for (const Case& c : cases) {
+        CRing2D<T> rg(c.outer);
+        if (c.withHole) rg.AddIRim(hole);
+        std::vector<CPt2D<int>> want;
+        for (int i = 0; i < static_cast<int>(c.outer.size()); ++i) want.push_back(CPt2D<int>(0, i));
+        std::vector<CPt2D<T>> pts(2);
+        std::vector<CPt2D<int>> org(9);
+        EXPECT_TRUE(rg.CombineRim_Algo1(&pts, &org)) << c.name;
+        EXPECT_EQ(pts, c.outer) << c.name;
+        EXPECT_EQ(org, want) << c.name;
+        pts.assign(2, CPt2D<T>());
+        rg.CombineRim_Algo2(&pts, &org);
+        EXPECT_EQ(pts, c.outer) << c.name;
+        EXPECT_EQ(org, want) << c.name;
+    }
+}
+
+TEST(CombineRim, RepeatedHoleVertexFallsBackOnRay)
+{
+    // The hole passes twice through (4, 4), its vertex nearest the outer rim.
+    CRing2D<double> rg(Pts<double>({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    rg.AddIRim(Pts<double>({{4, 4}, {6, 4}, {6, 5}, {4, 4}, {5, 6}, {4, 6}}));
+    std::vector<CPt2D<double>> pts, want;
+    std::vector<CPt2D<int>> org, wantOrg;
+    EXPECT_FALSE(rg.CombineRim_Algo1(&pts, &org));
+    rg.CombineRim_Algo2(&want, &wantOrg);
+    rg.CombineRim(&pts, &org);
+    EXPECT_EQ(pts, want);
+    EXPECT_EQ(org, wantOrg);
+    EXPECT_EQ(pts.size(), 4u + 6u + 2u);
+    ExpectOrigins(rg, pts, org);
+}
+
+TEST(CombineRim, SecondBridgeLeavesFromTheFacingOccurrence)
+{
+    // Hole A is joined first at (50, 0); hole B is then closest to that same
+    // vertex, which now occurs twice. B must leave from the occurrence whose
+    // corner faces it, on its side of A's bridge.
+    const auto outer = Pts<int>({{0, 0}, {50, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 50}});
+    const auto right = Pts<int>({{53, 3}, {57, 3}, {57, 7}, {53, 7}});
+    const auto left = Pts<int>({{41, 5}, {45, 5}, {45, 9}, {41, 9}});
+    const auto leftA = Pts<int>({{43, 3}, {47, 3}, {47, 7}, {43, 7}});
+    const auto rightB = Pts<int>({{55, 5}, {59, 5}, {59, 9}, {55, 9}});
+    struct Case {
+        const char* name;
+        std::vector<CPt2D<int>> a, b;
+        size_t bridge;  // index of the occurrence of (50, 0) that B leaves from
+    };
+    const Case cases[] = {{"B left of A", right, left, 1}, {"B right of A", leftA, rightB, 7}};
+    for (const Case& c : cases) {
+        CRing2D<int> rg(outer);
+        rg.AddIRim(c.a);
+        rg.AddIRim(c.b);
+        std::vector<CPt2D<int>> pts, org;
+        EXPECT_TRUE(rg.CombineRim_Algo1(&pts, &org)) << c.name;
+        ASSERT_EQ(pts.size(), 6u + 6u + 6u) << c.name;
+        ExpectOrigins(rg, pts, org);
+        EXPECT_EQ(pts[c.bridge], CPt2D<int>(50, 0)) << c.name;
+        EXPECT_EQ(org[c.bridge + 1].x, 2) << c.name;
+
+        std::vector<int> idx;
+        const int n = static_cast<int>(pts.size());
+        EXPECT_EQ(VOQ::TriangulatePolygon(pts.data(), n, &idx), n - 2) << c.name;
+        double sum = 0;
+        for (size_t k = 0; k < idx.size(); k += 3) sum += VOQ::Area2(pts[idx[k]], pts[idx[k + 1]], pts[idx[k + 2]]);
+        EXPECT_EQ(sum, -2 * rg.Area()) << c.name;
+    }
+}
+
+TEST(CombineRim, RayMeetingAVertexBridgesToIt)
+{
+    CRing2D<float> rg(Pts<float>({{0, 0}, {10, 0}, {20, 5}, {10, 10}, {0, 10}}));
+    rg.AddIRim(Pts<float>({{4, 4}, {6, 5}, {4, 6}}));
+    std::vector<CPt2D<float>> pts;
+    std::vector<CPt2D<int>> org;
+    rg.CombineRim_Algo2(&pts, &org);
+    EXPECT_EQ(pts, Pts<float>({{0, 0}, {10, 0}, {20, 5}, {6, 5}, {4, 4}, {4, 6}, {6, 5}, {20, 5}, {10, 10}, {0, 10}}));
+    EXPECT_EQ(org, Org({{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 0}, {1, 2}, {1, 1}, {0, 2}, {0, 3}, {0, 4}}));
+}
+
+TEST(CombineRim, RayMethodSplicesEveryRimAtMostOnce)
+{
+    const auto outer = Pts<double>({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const auto hole = Pts<double>({{4, 4}, {6, 4}, {6, 6}, {4, 6}});
+    CRing2D<double> plain(outer);
+    plain.AddIRim(hole);
+    std::vector<CPt2D<double>> want, pts;
+    std::vector<CPt2D<int>> wantOrg, org;
+    plain.CombineRim_Algo2(&want, &wantOrg);
+
+    // An empty inner rim offers no vertex: the method stops instead of
+    // splicing a rim again.
+    CRing2D<double> withEmpty(outer);
+    withEmpty.AddIRim(hole);
+    withEmpty.AddIRim(std::vector<CPt2D<double>>());
+    withEmpty.CombineRim_Algo2(&pts, &org);
+    EXPECT_EQ(pts, want);
+    EXPECT_EQ(org, wantOrg);
+
+    CRing2D<double> emptyFirst(outer);
+    emptyFirst.AddIRim(std::vector<CPt2D<double>>());
+    emptyFirst.AddIRim(hole);
+    emptyFirst.CombineRim_Algo2(&pts, &org);
+    EXPECT_EQ(pts, want);
+    for (auto& o : wantOrg)
+        if (o.x == 1) o.x = 2;
+    EXPECT_EQ(org, wantOrg);
+
+    // A rim beyond the outer rim's right side: its ray meets nothing and it
+    // is left out.
+    CRing2D<double> outside(outer);
+    outside.AddIRim(Pts<double>({{20, 4}, {22, 4}, {22, 6}, {20, 6}}));
+    outside.CombineRim_Algo2(&pts, &org);
+    EXPECT_EQ(pts, outer);
+    EXPECT_EQ(org.size(), 4u);
+}
+
+TYPED_TEST(CombineRimTyped, ClosestPointPairOfTwoSets)
+{
+    using T = TypeParam;
+    const auto a = Pts<T>({{0, 0}, {10, 0}, {20, 0}});
+    const auto b = Pts<T>({{13, 4}, {7, 4}});
+    int ia = -5, ib = -5;
+    // Tree over a (larger); (13, 4) and (7, 4) are both 25 from (10, 0); the
+    // first query keeps the pair.
+    EXPECT_EQ(VOQ::ClosestPointPair(a.data(), 3, b.data(), 2, &ia, &ib), 25.0);
+    EXPECT_EQ(ia, 1);
+    EXPECT_EQ(ib, 0);
+    // Tree over the second set on equal counts too: queries run through a.
+    EXPECT_EQ(VOQ::ClosestPointPair(b.data(), 2, a.data(), 3, &ia, &ib), 25.0);
+    EXPECT_EQ(ib, 1);
+
+    ia = ib = -5;
+    EXPECT_EQ(VOQ::ClosestPointPair(a.data(), 3, b.data(), 0, &ia, &ib), std::numeric_limits<double>::max());
+    EXPECT_EQ(VOQ::ClosestPointPair(a.data(), 0, b.data(), 2, &ia, &ib), std::numeric_limits<double>::max());
+    EXPECT_EQ(ia, -5);
+    EXPECT_EQ(ib, -5);
+}
+
+TYPED_TEST(CombineRimTyped, TwoHolesTriangulateToTheRegionArea)
+{
+    using T = TypeParam;
+    CRing2D<T> rg(Pts<T>({{0, 0}, {40, 0}, {40, 30}, {20, 20}, {0, 30}}));
+    rg.AddIRim(Pts<T>({{5, 5}, {10, 5}, {10, 10}, {5, 10}}));
+    rg.AddIRim(Pts<T>({{30, 5}, {30, 12}, {25, 8}}));
+    std::vector<CPt2D<T>> pts;
+    std::vector<CPt2D<int>> org;
+    rg.CombineRim(&pts, &org);
+    EXPECT_EQ(pts.size(), 5u + 6u + 5u);
+    ExpectOrigins(rg, pts, org);
+    std::vector<CPt2D<T>> tri;
+    EXPECT_EQ(rg.Triangulate(&tri), static_cast<int>(pts.size()) - 2);
+    double sum = 0;
+    for (size_t k = 0; k < tri.size(); k += 3) sum += VOQ::Area2(tri[k], tri[k + 1], tri[k + 2]);
+    EXPECT_EQ(std::fabs(sum), 2 * rg.Area());
+}
+
+TEST(CombineRim, RayMethodJoinsAGridOfHoles)
+{
+    // Later rays run into the bridges of earlier holes (an edge and its
+    // reverse); the side facing the hole must be taken, or the joined
+    // polygon folds over itself and cannot be cut completely.
+    const int k = 4;
+    const float size = 10.0f * k + 10.0f;
+    CRing2D<float> rg(std::vector<CPt2D<float>>{{0, 0}, {size, 0}, {size, size}, {0, size}});
+    for (int i = 0; i < k; ++i) {
+        for (int j = 0; j < k; ++j) {
+            const float x = 10.0f * i + 5.0f + j, y = 10.0f * j + 5.0f + 0.5f * i;
+            rg.AddIRim(std::vector<CPt2D<float>>{{x, y}, {x + 4, y + 1}, {x + 3, y + 4}, {x, y + 4}});
+        }
+    }
+    std::vector<CPt2D<float>> pts;
+    std::vector<CPt2D<int>> org;
+    rg.CombineRim_Algo2(&pts, &org);
+    ASSERT_EQ(pts.size(), 4u + 6u * k * k);
+    ExpectOrigins(rg, pts, org);
+    std::vector<int> idx;
+    const int n = static_cast<int>(pts.size());
+    EXPECT_EQ(VOQ::TriangulatePolygon(pts.data(), n, &idx), n - 2);
+    double sum = 0;
+    for (size_t t = 0; t < idx.size(); t += 3) sum += VOQ::Area2(pts[idx[t]], pts[idx[t + 1]], pts[idx[t + 2]]);
+    EXPECT_EQ(sum, -2 * rg.Area());
+}
+
+TYPED_TEST(CombineRimTyped, RayMethodBridgesToReflexVertexInView)
+{
+    using T = TypeParam;
+    // The ray from (6, 9) meets edge 4 at (25.5, 9); the notch tip (15, 7)
+    // lies inside the triangle of M, the crossing and (30, 0) and hides that
+    // end, so the bridge goes to the tip.
+    CRing2D<T> rg(Pts<T>({{0, 0}, {10, 0}, {15, 7}, {16, 0}, {30, 0}, {20, 20}, {0, 20}}));
+    rg.AddIRim(Pts<T>({{4, 9}, {6, 9}, {6, 11}, {4, 11}}));
+    std::vector<CPt2D<T>> pts;
+    std::vector<CPt2D<int>> org;
+    rg.CombineRim_Algo2(&pts, &org);
+    EXPECT_EQ(pts, Pts<T>({{0, 0}, {10, 0}, {15, 7}, {6, 9}, {4, 9}, {4, 11}, {6, 11}, {6, 9}, {15, 7}, {16, 0},
+                           {30, 0}, {20, 20}, {0, 20}}));
+    EXPECT_EQ(org, Org({{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 0}, {1, 3}, {1, 2}, {1, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5},
+                        {0, 6}}));
+}

@@ -1,0 +1,269 @@
+#include "voq/region2d/Triangulate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "voq/region2d/Area2.h"
+#include "voq/region2d/Ring2D.h"
+
+using VOQ::CPt2D;
+using VOQ::CRing2D;
+
+namespace {
+
+template <class T>
+std::vector<CPt2D<T>> Pts(std::initializer_list<std::pair<double, double>> xy)
+{
+    std::vector<CPt2D<T>> v;
+    for (const auto& p : xy) v.push_back(CPt2D<T>(static_cast<T>(p.first), static_cast<T>(p.second)));
+    return v;
+}
+
+// Every triangle turns like the polygon and together they cover its area.
+template <class T>
+void ExpectCovers(const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx, double area2)
+{
+    ASSERT_EQ(idx.size() % 3, 0u);
+    double sum = 0;
+    for (size_t k = 0; k < idx.size(); k += 3) {
+        const double a = VOQ::Area2(poly[idx[k]], poly[idx[k + 1]], poly[idx[k + 2]]);
+        EXPECT_GT(a * area2, 0) << "triangle " << k / 3;
+        sum += a;
+    }
+    EXPECT_NEAR(sum, area2, 1e-9 * std::fabs(area2));
+}
+
+template <class T>
+class TriangulateTyped : public ::testing::Test {};
+using CoordTypes = ::testing::Types<int, float, double>;
+TYPED_TEST_SUITE(TriangulateTyped, CoordTypes);
+
+}  // namespace
+
+TYPED_TEST(TriangulateTyped, ExactTrianglesAndOrder)
+{
+    using T = TypeParam;
+    struct Case {
+        const char* name;
+        std::vector<CPt2D<T>> poly;
+        std::vector<int> want;
+    };
+    const Case cases[] = {
+        // Four equal keys: cut in queue order, 0 first, then 2.
+        {"square", Pts<T>({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), {3, 0, 1, 1, 2, 3}},
+        // A triangle is never an ear; the last-three rule writes it.
+        {"triangle", Pts<T>({{0, 0}, {10, 0}, {0, 10}}), {0, 1, 2}},
+        // Straight vertex 1 is a corner of the first ear (key 250, queued
+        // before the equal key of vertex 2) and an ear only once 0 is cut.
+        {"straight", Pts<T>({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}), {4, 0, 1, 1, 2, 3, 3, 4, 1}},
+        // The repeated first vertex is dropped by its own test.
+        {"closed rim", Pts<T>({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}), {4, 1, 2, 2, 3, 4}},
+        // Same orientation rules the other way round.
+        {"reversed square", Pts<T>({{0, 10}, {10, 10}, {10, 0}, {0, 0}}), {3, 0, 1, 1, 2, 3}},
+        {"two points", Pts<T>({{0, 0}, {10, 0}}), {}},
+        {"collinear", Pts<T>({{0, 0}, {5, 0}, {10, 0}}), {}},
+        // A figure eight whose signed area sums to 0.
+        {"zero area", Pts<T>({{0, 0}, {10, 10}, {10, 0}, {0, 10}}), {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> idx = {99};
+        const int n = VOQ::TriangulatePolygon(c.poly.data(), static_cast<int>(c.poly.size()), &idx);
+        EXPECT_EQ(idx, c.want) << c.name;
+        EXPECT_EQ(n, static_cast<int>(c.want.size() / 3)) << c.name;
+    }
+}
+
+TYPED_TEST(TriangulateTyped, ReflexOutlinesAreCovered)
+{
+    using T = TypeParam;
+    const std::vector<std::vector<CPt2D<T>>> polys = {
+        // Comb with three teeth.
+        Pts<T>({{0, 0}, {70, 0}, {70, 40}, {60, 40}, {60, 10}, {40, 10}, {40, 40}, {30, 40}, {30, 10}, {10, 10},
+                {10, 40}, {0, 40}}),
+        // Star with collinear runs and a straight vertex next to a reflex one.
+        Pts<T>({{0, 0}, {20, 0}, {40, 0}, {30, 20}, {50, 30}, {30, 30}, {20, 50}, {10, 30}, {-10, 30}, {10, 20}}),
+    };
+    for (const auto& base : polys) {
+        for (int flip = 0; flip < 2; ++flip) {
+            auto poly = base;
+            if (flip) std::reverse(poly.begin(), poly.end());
+            std::vector<int> idx;
+            const int n = static_cast<int>(poly.size());
+            EXPECT_EQ(VOQ::TriangulatePolygon(poly.data(), n, &idx), n - 2);
+            ExpectCovers(poly, idx, VOQ::Area2(poly.data(), n));
+        }
+    }
+}
+
+TYPED_TEST(TriangulateTyped, SpikeIsRemovedInFirstPass)
+{
+    using T = TypeParam;
+    // The boundary runs up to (5, 20) and back down the same line: tip 4
+    // goes, then 3 (tested again, now repeating 5) goes.
+    const auto poly = Pts<T>({{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 20}, {5, 10}, {0, 10}});
+    std::vector<int> idx;
+    EXPECT_EQ(VOQ::TriangulatePolygon(poly.data(), 7, &idx), 3);
+    for (int k : idx) {
+        EXPECT_NE(k, 3);
+        EXPECT_NE(k, 4);
+    }
+    ExpectCovers(poly, idx, VOQ::Area2(poly.data(), 7));
+}
+
+TYPED_TEST(TriangulateTyped, PointFormWritesCorners)
+{
+    using T = TypeParam;
+    const auto poly = Pts<T>({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    std::vector<CPt2D<T>> out(5);
+    EXPECT_EQ(VOQ::TriangulatePolygon(poly.data(), 4, &out), 2);
+    EXPECT_EQ(out, (std::vector<CPt2D<T>>{poly[3], poly[0], poly[1], poly[1], poly[2], poly[3]}));
+    EXPECT_EQ(VOQ::TriangulatePolygon(poly.data(), 2, &out), 0);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(TestEar, KeyAndMaskChanges)
+{
+    // o = -1 for these outlines (counter-clockwise on screen is positive).
+    const auto sq = Pts<float>({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    std::vector<char> mask(4, 1);
+    double key = -1;
+    EXPECT_TRUE(VOQ::TestEar(sq.data(), mask.data(), 4, 0, -1, &key));
+    EXPECT_EQ(key, 400.0);
+    key = -1;
+    mask[0] = 0;
+    EXPECT_FALSE(VOQ::TestEar(sq.data(), mask.data(), 4, 0, -1, &key));
+    EXPECT_EQ(key, -1.0);
+
+    struct Case {
+        const char* name;
+        std::vector<CPt2D<float>> poly;
+        int v;
+        char mask;
+    };
+    const Case cases[] = {
+        {"repeat", Pts<float>({{0, 0}, {0, 0}, {10, 0}, {10, 10}}), 1, 0},
+        {"spike tip", Pts<float>({{0, 0}, {20, 0}, {10, 0}, {10, 10}}), 1, 2},
+        {"straight", Pts<float>({{0, 0}, {5, 0}, {10, 0}, {10, 10}}), 1, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> m(c.poly.size(), 1);
+        const int o = VOQ::Area2(c.poly.data(), 4) > 0 ? 1 : -1;
+        EXPECT_FALSE(VOQ::TestEar(c.poly.data(), m.data(), 4, c.v, o, &key)) << c.name;
+        EXPECT_EQ(m[c.v], c.mask) << c.name;
+        for (int i = 0; i < 4; ++i) {
+            if (i != c.v) {
+                EXPECT_EQ(m[i], 1) << c.name;
+            }
+        }
+    }
+}
+
+TEST(TestEar, EdgeThroughDiagonalBlocks)
+{
+    // A square with a notch from the top edge down to (5, 1).
+    const auto poly = Pts<double>({{0, 0}, {10, 0}, {10, 10}, {5, 1}, {0, 10}});
+    std::vector<char> mask(5, 1);
+    double key = 0;
+    // Diagonal (0,10)-(10,0) of vertex 0 is cut by the edges to (5, 1).
+    EXPECT_FALSE(VOQ::TestEar(poly.data(), mask.data(), 5, 0, -1, &key));
+    // Diagonal (10,10)-(0,10) of vertex 3 lies outside at both corners.
+    EXPECT_FALSE(VOQ::TestEar(poly.data(), mask.data(), 5, 3, -1, &key));
+    EXPECT_TRUE(VOQ::TestEar(poly.data(), mask.data(), 5, 2, -1, &key));
+}
+
+TEST(RemovePos, ErasesFirstEntryOfVertex)
+{
+    std::multimap<double, int> q = {{1.0, 7}, {1.0, 3}, {2.0, 3}, {0.5, 9}};
+    VOQ::RemovePos(&q, 3);
+    EXPECT_EQ(q, (std::multimap<double, int>{{0.5, 9}, {1.0, 7}, {2.0, 3}}));
+    VOQ::RemovePos(&q, 42);
+    EXPECT_EQ(q.size(), 3u);
+}
+
+TEST(Triangulate, IntCoordinatesFarApart)
+{
+    // Differences of 4e9 leave the 32-bit range.
+    const int a = -2000000000, b = 2000000000;
+    const std::vector<CPt2D<int>> sq = {{a, a}, {b, a}, {b, b}, {a, b}};
+    std::vector<int> idx;
+    EXPECT_EQ(VOQ::TriangulatePolygon(sq.data(), 4, &idx), 2);
+    EXPECT_EQ(idx, (std::vector<int>{3, 0, 1, 1, 2, 3}));
+}
+
+TYPED_TEST(TriangulateTyped, RegionWithHole)
+{
+    using T = TypeParam;
+    CRing2D<T> rg(Pts<T>({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    rg.AddIRim(Pts<T>({{4, 4}, {6, 4}, {6, 6}, {4, 6}}));
+
+    std::vector<CPt2D<int>> idx(1);
+    EXPECT_EQ(rg.TriangulateIdx(&idx), 24);
+    ASSERT_EQ(idx.size(), 24u);
+    std::vector<CPt2D<T>> pts;
+    EXPECT_EQ(rg.Triangulate(&pts), 8);
+    ASSERT_EQ(pts.size(), 24u);
+    double sum = 0;
+    for (size_t k = 0; k < 24; ++k) {
+        const CPt2D<int> o = idx[k];
+        ASSERT_TRUE(o.x == 0 || o.x == 1);
+        ASSERT_TRUE(o.y >= 0 && o.y < 4);
+        EXPECT_EQ(pts[k], o.x == 0 ? rg.ORim()[o.y] : rg.IRim(0)[o.y]);
+        if (k % 3 == 2) {
+            const double a = VOQ::Area2(pts[k - 2], pts[k - 1], pts[k]);
+            EXPECT_LT(a, 0);
+            sum += a;
+        }
+    }
+    EXPECT_EQ(sum, -2 * 96.0);
+
+    const CRing2D<T> empty;
+    EXPECT_EQ(empty.Triangulate(&pts), 0);
+    EXPECT_TRUE(pts.empty());
+    EXPECT_EQ(empty.TriangulateIdx(&idx), 0);
+    EXPECT_TRUE(idx.empty());
+}
+
+TEST(Triangulate, RegionAfterFirstJoiningRefuses)
+{
+    // The hole passes twice through (4, 4), its vertex nearest the outer rim,
+    // so the polygon comes from the second joining method.
+    CRing2D<double> rg(Pts<double>({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    rg.AddIRim(Pts<double>({{4, 4}, {6, 4}, {6, 5}, {4, 4}, {5, 6}, {4, 6}}));
+    std::vector<CPt2D<double>> joined;
+    std::vector<CPt2D<int>> origin;
+    ASSERT_FALSE(rg.CombineRim_Algo1(&joined, &origin));
+    rg.CombineRim_Algo2(&joined, &origin);
+    std::vector<CPt2D<double>> want, pts;
+    const int n = VOQ::TriangulatePolygon(joined.data(), static_cast<int>(joined.size()), &want);
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(rg.Triangulate(&pts), n);
+    EXPECT_EQ(pts, want);
+}
+
+TEST(Triangulate, RegionWithGridOfHoles)
+{
+    // Every bridge after the first few leaves from a vertex of an earlier
+    // hole; the joined polygon must still be cut completely.
+    const int k = 5;
+    const float size = 10.0f * k + 10.0f;
+    CRing2D<float> rg(std::vector<CPt2D<float>>{{0, 0}, {size, 0}, {size, size}, {0, size}});
+    for (int i = 0; i < k; ++i) {
+        for (int j = 0; j < k; ++j) {
+            const float x = 10.0f * i + 5.0f + j, y = 10.0f * j + 5.0f;
+            rg.AddIRim(std::vector<CPt2D<float>>{{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}});
+        }
+    }
+    std::vector<CPt2D<float>> tri;
+    EXPECT_EQ(rg.Triangulate(&tri), 4 + 6 * k * k - 2);
+    double sum = 0;
+    for (size_t t = 0; t < tri.size(); t += 3) {
+        const double a = VOQ::Area2(tri[t], tri[t + 1], tri[t + 2]);
+        EXPECT_LT(a, 0);
+        sum += a;
+    }
+    EXPECT_EQ(sum, -2 * rg.Area());
+}

@@ -1,0 +1,110 @@
+// Ear-clipping triangulation of simple polygons and of regions with holes.
+//
+// TriangulatePolygon cuts the smallest ear first: every vertex that is
+// currently an ear waits in a queue under its key, the sum of the squared
+// side lengths of its ear triangle; the first entry (smallest key, the
+// earliest queued among equal keys) is cut, and only its two neighbours are
+// tested again. Triangles are written as (previous, ear, next) in the
+// polygon's own vertex order, so they keep the polygon's orientation; the
+// last three vertices, when left, are written in increasing index order.
+//
+// Working state of one call (n vertices):
+//   live mask  one char per vertex: 0 removed, 1 live, 2 live but marked as a
+//              spike tip by the ear test (still a neighbour, never part of
+//              the final triangle); "present" means mask != 0
+//   ear queue  std::multimap<double, int> from key to vertex; a new entry
+//              goes after the entries with an equal key
+// Neighbours are searched cyclically among present vertices.
+//
+// Arithmetic: cross products, areas and squared lengths are computed in
+// double from coordinate differences formed in T (single precision for
+// float; 64-bit for int, so far-apart int coordinates cannot wrap).
+// u x w = u.x * w.y - u.y * w.x. The orientation sign s (+1 or -1) is the
+// sign of Area2 over the polygon (positive counter-clockwise on the y-down
+// plane).
+//
+// Nothing is reported: fewer than three vertices or a zero signed area give
+// no triangle; an outline that runs out of ears (self-crossing input) gives
+// the triangles cut so far. Instances: int, float, double.
+//
+// Region members (declared in Ring2D.h):
+//   int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
+//     joins the rims into one polygon (CombineRim) and triangulates it into
+//     corner points; returns the triangle count, 0 when the joined polygon
+//     is empty (empty or zero-area outer rim, or the joining threw).
+//   int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) const
+//     the same triangles as origin entries of the joined polygon (x the rim:
+//     0 outer, h + 1 inner rim h; y the vertex in that rim); returns the
+//     number of entries written, three per triangle.
+// Both clear *out first.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "voq/geometry2d/Pt2D.h"
+#include "voq/region2d/Ring2D.h"
+
+namespace VOQ {
+
+// Triangulates the polygon pts[0..n-1] (either orientation). *out is cleared
+// and receives three vertex indices per triangle, in cutting order. Returns
+// the number of triangles.
+template <class T>
+int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<int>* out);
+
+// The same, writing the three corner points of every triangle into *out
+// (cleared first). Returns the number of triangles.
+template <class T>
+int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<CPt2D<T>>* out);
+
+// Previous present vertex of v: the first of v - 1, v - 2, ... (cyclic) whose
+// mask is not 0. True when one other than v is found.
+bool FindPreNeighbour(const char* mask, int n, int v, int* prev);
+
+// Next present vertex of v: the first of v + 1, v + 2, ... (cyclic) whose
+// mask is not 0. True when one other than v is found.
+bool FindNextNeighbour(const char* mask, int n, int v, int* next);
+
+// Both present neighbours of v: prev steps back from v - 1 until it is
+// present or meets next (= v + 1), then next steps forward from v + 1 until
+// it is present or meets prev. v's own mask is not read. True when
+// prev != next; fewer than three present vertices give false.
+bool FindNeighbour(const char* mask, int n, int v, int* prev, int* next);
+
+// Turn at v with its present neighbours p, q: the sign of
+// (P[q] - P[p]) x (P[v] - P[p]); s times the turn is positive at a convex
+// corner. A straight vertex lying strictly between p and q counts as +1, a
+// collinear one outside them (or without two neighbours) as 0.
+template <class T>
+int VertexTurn(const CPt2D<T>* pts, const char* mask, int n, int v);
+
+// The sides of the corner at a off the line through P[a] and P[c]: *before
+// is the first present vertex of a - 1, a - 2, ... off that line (giving up
+// on reaching a + 1), *after the first present vertex of a + 1, a + 2, ...
+// off it (giving up on reaching *before). True when both were found.
+template <class T>
+bool FindNeighbourOffLine(const CPt2D<T>* pts, const char* mask, int n, int a, int c, int* before, int* after);
+
+// Whether the diagonal from a towards c enters the polygon at a: inside the
+// cone spanned by a's sides (FindNeighbourOffLine) for a convex corner, and
+// not wholly outside it for a reflex one. False when a has no turn.
+template <class T>
+bool DiagonalInCorner(const CPt2D<T>* pts, const char* mask, int n, int a, int c, int s);
+
+// Ear test of vertex v with present neighbours p and q. v is an ear when the
+// diagonal p-q enters the polygon at both ends and no edge between
+// consecutive present vertices (edges touching p or q passed over) crosses
+// it or ends inside it (IntsecSegSeg codes 1, 9, 17). When P[p], P[v], P[q]
+// are collinear v is no ear and its mask changes: 0 when P[v] repeats P[p]
+// or P[q], 2 when P[v] lies beyond an end of p-q (a spike tip), unchanged
+// when it lies between them. *key receives the ear key only when the result
+// is true. mask[v] is the only entry written.
+template <class T>
+bool TestEar(const CPt2D<T>* pts, char* mask, int n, int v, int s, double* key);
+
+// Erases the first entry, in key order, whose vertex is v; nothing when
+// there is none.
+void RemovePos(std::multimap<double, int>* queue, int v);
+
+}  // namespace VOQ
