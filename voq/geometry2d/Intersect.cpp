@@ -307,19 +307,29 @@ int Intersect(double a1, double b1, double c1, double a2, double b2, double c2, 
     return 1;
 }
 
-template <class T, class U>
-int IntsecLnRc(const CLine2D<T>& seg, const CRect<U>& rc, CPt2D<T>* p1, CPt2D<T>* p2)
+// The places where the edges of rc meet a line or segment, at most two:
+// hit(edge, &pt) is the edge's intersection code, positive for a meeting.
+template <class T, class Hit>
+std::vector<CPt2D<T>> RectCrossings(const CRect<T>& rc, Hit hit)
 {
-    static_assert(std::is_same_v<T, U>, "segment and rectangle have one coordinate type");
     CLine2D<T> e[4];
     RectEdges(rc, e);
     std::vector<CPt2D<T>> v;
     v.reserve(4);
     for (int k = 0; k < 4; ++k) {
         CPt2D<T> pt;
-        if (Intersect(e[k], seg, &pt) > 0) v.push_back(pt);
+        if (hit(e[k], &pt) > 0) v.push_back(pt);
     }
     KeepExtremes(v);
+    return v;
+}
+
+template <class T, class U>
+int IntsecLnRc(const CLine2D<T>& seg, const CRect<U>& rc, CPt2D<T>* p1, CPt2D<T>* p2)
+{
+    static_assert(std::is_same_v<T, U>, "segment and rectangle have one coordinate type");
+    std::vector<CPt2D<T>> v =
+        RectCrossings(rc, [&seg](const CLine2D<T>& e, CPt2D<T>* pt) { return Intersect(e, seg, pt); });
     if (v.size() == 1) {
         *p1 = v[0];
         return 1;
@@ -336,15 +346,8 @@ int IntsecLnRc(const CLine2D<T>& seg, const CRect<U>& rc, CPt2D<T>* p1, CPt2D<T>
 template <class T>
 bool IntsecLnRc(double a, double b, double c, const CRect<T>& rc, CLine2D<T>* out)
 {
-    CLine2D<T> e[4];
-    RectEdges(rc, e);
-    std::vector<CPt2D<T>> v;
-    v.reserve(4);
-    for (int k = 0; k < 4; ++k) {
-        CPt2D<T> pt;
-        if (IntsecSegLnEqu(e[k], a, b, c, &pt) > 0) v.push_back(pt);
-    }
-    KeepExtremes(v);
+    std::vector<CPt2D<T>> v =
+        RectCrossings(rc, [=](const CLine2D<T>& e, CPt2D<T>* pt) { return IntsecSegLnEqu(e, a, b, c, pt); });
     if (v.size() < 2 || v[0] == v[1]) return false;
     out->start = v[0];
     out->end = v[1];
