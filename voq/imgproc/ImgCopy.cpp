@@ -3,7 +3,6 @@
 #include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/detail/Region.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -55,18 +54,8 @@ template <class S, class D>
 void ImgCopy(S const* src, int w, int h, CRect<int> const& roi,
              D* dst, int w2, int h2, CRect<int> const& roi2)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    const CRect<int> d = CRect<int>(0, 0, w2, h2) & roi2;
-    if (detail::IsEmptyRect(r) || detail::IsEmptyRect(d))
-        return;
-    // Differences of clipped sides lie within [0, w] and [0, h]: no overflow.
-    const int cols = std::min(r.right - r.left, d.right - d.left);
-    const int rows = std::min(r.bottom - r.top, d.bottom - d.top);
-    for (int k = 0; k < rows; ++k) {
-        S const* s = src + detail::Index(r.left, r.top + k, w);
-        D* t = dst + detail::Index(d.left, d.top + k, w2);
-        CopyRow<S, D>(s, t, cols);
-    }
+    detail::WalkRowPairs(src, w, h, roi, dst, w2, h2, roi2,
+                         [](S const* s, D* t, int cols) { CopyRow<S, D>(s, t, cols); });
 }
 
 #define VOQ_IMGCOPY(S, D)                                                       \

@@ -1,5 +1,6 @@
 #include "voq/imgproc/ImgFill.h"
 
+#include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/detail/Region.h"
 
@@ -63,14 +64,14 @@ void FillShape(T* img, int w, CRect<int> const& r, CRect<int> const& box, T valu
 template <class T>
 void ImgAssign(T* img, int w, int h, CRect<int> const& roi, T value)
 {
-    FillRect(img, w, CRect<int>(0, 0, w, h) & roi, value);
+    FillRect(img, w, ImgClipRoi(w, h, roi), value);
 }
 
 template <class T>
 void ImgAssignBorder(T* img, int w, int h, CRect<int> const& roi, T value,
                      int left, int top, int right, int bottom)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
     // Widths beyond the region stop at its far edge; limiting them first also
@@ -99,7 +100,7 @@ void ImgAssignRoundCorner(T* img, int w, int h, CRect<int> const& roi, T value,
 {
     if (!(radius > 0))
         return;
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
     const double d = std::min(radius, static_cast<double>(std::min(w, h) / 2));
@@ -137,7 +138,7 @@ template <class T>
 void ImgAssignCircle(T* img, int w, int h, CRect<int> const& roi, T value,
                      double cx, double cy, double radius, bool inside)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
     const double r2 = radius * radius;
@@ -158,7 +159,7 @@ template <class T>
 void ImgAssignEllipse(T* img, int w, int h, CRect<int> const& roi, T value,
                       CEllipse<double> const& ellipse, bool inside)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
     const CRect<double> b = ellipse.BoundingRect();

@@ -1,6 +1,7 @@
 #include "voq/imgproc/ImgHistogram.h"
 
 #include "voq/foundation/Numerics.h"
+#include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/detail/Region.h"
 
@@ -114,7 +115,7 @@ template <class T>
 void ImgHistogram(T const* img, int w, int h, CRect<int> const& roi,
                   T min, T max, int* counts, int n)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (!(max > min) || n < 1)
         return;
     std::fill(counts, counts + n, 0);
@@ -126,7 +127,7 @@ void ImgHistogram(T const* img, int w, int h, CRect<int> const& roi,
 template <class T>
 void ImgHistoEqu(T* img, int w, int h, CRect<int> const& roi, T min, T max, int n)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (!(max > min) || n < 1 || IsEmptyRect(r))
         return;
     std::vector<int> counts(static_cast<std::size_t>(n));
@@ -154,7 +155,7 @@ template <class T>
 void ImgClampExtreme(T* img, int w, int h, CRect<int> const& roi,
                      double lowFraction, double highFraction, T* lowLimit, T* highLimit)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     const double p = lowFraction > 0 ? std::min(lowFraction, 1.0) : 0.0;  // NaN counts as 0
     const double high = highFraction > 0 ? highFraction : 0.0;
     const double q = std::clamp(1.0 - high, 0.0, 1.0);
@@ -198,7 +199,7 @@ void ImgClampExtreme(T* img, int w, int h, CRect<int> const& roi,
 template <class T>
 T ImgThre_TwoPeak(T const* img, int w, int h, CRect<int> const& roi)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return T(0);
     T m, M;
@@ -229,7 +230,7 @@ T ImgThre_TwoPeak(T const* img, int w, int h, CRect<int> const& roi)
 template <class T>
 T ImgThre_IterSel(T const* img, int w, int h, CRect<int> const& roi)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return T(0);
     T m, M;

@@ -27,17 +27,10 @@ template <class S, class D, class F>
 void WalkPair(S const* src, int w, int h, CRect<int> const& roi,
               D* dst, int w2, int h2, CRect<int> const& roi2, F f)
 {
-    CRect<int> r = ImgClipRoi(w, h, roi), d = ImgClipRoi(w2, h2, roi2);
-    if (!ImgCutToCommonSize(r, d))
-        return;
-    const int cols = r.right - r.left;
-    const int rows = r.bottom - r.top;
-    for (int k = 0; k < rows; ++k) {
-        S const* s = src + Index(r.left, r.top + k, w);
-        D* t = dst + Index(d.left, d.top + k, w2);
+    detail::WalkRowPairs(src, w, h, roi, dst, w2, h2, roi2, [&f](S const* s, D* t, int cols) {
         for (int i = 0; i < cols; ++i)
             f(s[i], t[i]);
-    }
+    });
 }
 
 // Outputs of one row or column of n pixels read through at(k).
@@ -58,7 +51,7 @@ template <class T>
 bool ImgGetSubpixel(T const* img, int w, int h, CRect<int> const& roi,
                     double x, double y, T* value)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     const double tx = std::trunc(x);
     const double ty = std::trunc(y);
     // The negated form also refuses NaN positions. A position one column left
@@ -117,7 +110,7 @@ void ImgBlend(T const* src, int w, int h, CRect<int> const& roi,
 template <class T>
 void ImgGradientX(T* img, int w, int h, CRect<int> const& roi, int step)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
     const int n = r.right - r.left;
@@ -132,7 +125,7 @@ void ImgGradientX(T* img, int w, int h, CRect<int> const& roi, int step)
 template <class T>
 void ImgGradientY(T* img, int w, int h, CRect<int> const& roi, int step)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
     const int n = r.bottom - r.top;
@@ -149,8 +142,8 @@ template <class T, class U>
 void ImgGradientX(T const* src, int w, int h, CRect<int> const& roi,
                   U* dst, int w2, int h2, CRect<int> const& roi2, int step)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    const CRect<int> d = CRect<int>(0, 0, w2, h2) & roi2;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
+    const CRect<int> d = ImgClipRoi(w2, h2, roi2);
     if (IsEmptyRect(r) || IsEmptyRect(d))
         return;
     const int n = r.right - r.left;
@@ -170,8 +163,8 @@ template <class T, class U>
 void ImgGradientY(T const* src, int w, int h, CRect<int> const& roi,
                   U* dst, int w2, int h2, CRect<int> const& roi2, int step)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    const CRect<int> d = CRect<int>(0, 0, w2, h2) & roi2;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
+    const CRect<int> d = ImgClipRoi(w2, h2, roi2);
     if (IsEmptyRect(r) || IsEmptyRect(d))
         return;
     const int n = r.bottom - r.top;
@@ -192,7 +185,7 @@ void ImgClamp(T* img, int w, int h, CRect<int> const& roi, T lo, T hi)
 {
     if (hi < lo)
         std::swap(lo, hi);
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
     ClampRegion(img, w, r, lo, hi);
@@ -246,7 +239,7 @@ void ImgGamma(S const* src, int w, int h, CRect<int> const& roi,
 {
     if (gamma == 1)
         return;
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
     S m, M;

@@ -1,5 +1,6 @@
 #include "voq/imgproc/ImgStat.h"
 
+#include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ inline double SampleVariance(double s, double q, double n)
 template <class T>
 void ImgMinMax(T const* img, int w, int h, CRect<int> const& roi, T* min, T* max)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r)) {
         *min = T(0);
         *max = T(0);
@@ -84,7 +85,7 @@ T ImgMax(T const* img, int w, int h, CRect<int> const& roi)
 template <class T>
 T ImgMean(T const* img, int w, int h, CRect<int> const& roi)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     const double n = PixelCount(r);
     if constexpr (std::is_floating_point<T>::value) {
         if (IsEmptyRect(r))
@@ -106,7 +107,7 @@ T ImgMean(T const* img, int w, int h, CRect<int> const& roi)
 template <class T>
 T ImgMedian(T const* img, int w, int h, CRect<int> const& roi)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return T(0);
     std::vector<float> buf;
@@ -130,7 +131,7 @@ T ImgMedian(T const* img, int w, int h, CRect<int> const& roi)
 template <class T>
 double ImgVariance(T const* img, int w, int h, CRect<int> const& roi)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return 0;
     double s, q;
@@ -148,7 +149,7 @@ template <class T>
 void ImgStatistics(T const* img, int w, int h, CRect<int> const& roi,
                    T* min, T* max, T* mean, double* stdDev)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     const double n = PixelCount(r);
     if (IsEmptyRect(r)) {
         *min = T(0);
@@ -170,7 +171,7 @@ void ImgStatistics(T const* img, int w, int h, CRect<int> const& roi,
 template <class T>
 T ImgBoundaryMean(T const* img, int w, int h, CRect<int> const& roi)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return T(0);
     double s = 0;

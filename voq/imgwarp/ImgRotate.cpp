@@ -4,6 +4,7 @@
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/geometry2d/RectRot.h"
+#include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/ImgCopy.h"
 #include "voq/imgproc/detail/Region.h"
@@ -82,8 +83,8 @@ template <class S, class D, class Sampler>
 void RotateGeneral(int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
                    CRect<int> const& roi2, double angle, Sampler smp)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    const CRect<int> d = CRect<int>(0, 0, w2, h2) & roi2;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
+    const CRect<int> d = ImgClipRoi(w2, h2, roi2);
     smp.r = r;
     if (IsEmptyRect(r) || IsEmptyRect(d))
         return;
@@ -166,8 +167,8 @@ template <class S, class D>
 void ImgRotate(S const* src, int w, int h, CRect<int> const& roi,
                D* dst, int w2, int h2, CRect<int> const& roi2, int angle, bool bilinear)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    const CRect<int> d = CRect<int>(0, 0, w2, h2) & roi2;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
+    const CRect<int> d = ImgClipRoi(w2, h2, roi2);
     int a = angle % 36000;
     if (a < 0)
         a += 36000;
@@ -226,7 +227,7 @@ void ImgRotate(S const* src, int w, int h, CRect<int> const& roi,
 template <class T>
 void ImgFlip(T* img, int w, int h, CRect<int> const& roi, bool leftRight)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
     const int W = r.right - r.left;

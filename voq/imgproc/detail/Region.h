@@ -3,6 +3,7 @@
 #pragma once
 
 #include "voq/geometry2d/Rect.h"
+#include "voq/imgproc/ImgClip.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,21 @@ void ClampRegion(T* img, int w, CRect<int> const& r, T lo, T hi)
                 row[x] = hi;
         }
     }
+}
+
+// Walks the clipped source and destination regions pairwise over their
+// common size, calling row(source row, destination row, columns) once per
+// row, top to bottom.
+template <class S, class D, class Row>
+void WalkRowPairs(S const* src, int w, int h, CRect<int> const& roi,
+                  D* dst, int w2, int h2, CRect<int> const& roi2, Row row)
+{
+    CRect<int> r = ImgClipRoi(w, h, roi), d = ImgClipRoi(w2, h2, roi2);
+    if (!ImgCutToCommonSize(r, d))
+        return;
+    const int cols = r.right - r.left;
+    for (int k = 0; k < r.bottom - r.top; ++k)
+        row(src + Index(r.left, r.top + k, w), dst + Index(d.left, d.top + k, w2), cols);
 }
 
 } // namespace detail
