@@ -4,6 +4,7 @@
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/geometry2d/RectRot.h"
+#include "voq/geometry2d/detail/Arith.h"
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/ImgCopy.h"
@@ -214,7 +215,7 @@ void ImgRotate(S const* src, int w, int h, CRect<int> const& roi,
         return;
     }
     default: {
-        const double theta = a * 3.141592653589793 / 18000;
+        const double theta = a * detail::kPi / 18000;
         if (bilinear)
             ImgRotateBilinear<S, D>(src, w, h, r, dst, w2, h2, d, theta);
         else
