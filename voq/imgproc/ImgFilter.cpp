@@ -25,6 +25,23 @@ inline void WindowSpan(int p, int b, int n, int* lo, int* hi)
     *hi = static_cast<int>(r > n - 1 ? n - 1 : r);
 }
 
+// Calls f(x, y, r0, r1, c0, c1) for every offset of [x0, x1) x [y0, y1), row
+// by row, with the clipped window rows r0..r1 and columns c0..c1 of a W x H
+// region.
+template <class F>
+void ForEachWindow(int x0, int y0, int x1, int y1, int bw, int bh, int W, int H, F f)
+{
+    for (int y = y0; y < y1; ++y) {
+        int r0, r1;
+        WindowSpan(y, bh, H, &r0, &r1);
+        for (int x = x0; x < x1; ++x) {
+            int c0, c1;
+            WindowSpan(x, bw, W, &c0, &c1);
+            f(x, y, r0, r1, c0, c1);
+        }
+    }
+}
+
 using detail::Index;
 
 // The running-sum scheme shared by the mean, the weighted mean and the
@@ -86,22 +103,16 @@ void RunningWindow(int W, int H, int bw, int bh, Chan chan, Emit emit)
     // Border bands: top, bottom, left, right. Together with the interior they
     // cover the region once.
     auto band = [&](int x0, int y0, int x1, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            int r0, r1;
-            WindowSpan(y, bh, H, &r0, &r1);
-            for (int x = x0; x < x1; ++x) {
-                int c0, c1;
-                WindowSpan(x, bw, W, &c0, &c1);
-                double acc[K] = {}, val[K];
-                for (int yy = r0; yy <= r1; ++yy)
-                    for (int xx = c0; xx <= c1; ++xx) {
-                        chan(xx, yy, val);
-                        for (int k = 0; k < K; ++k)
-                            acc[k] += val[k];
-                    }
-                emit(x, y, acc, static_cast<double>(r1 - r0 + 1) * static_cast<double>(c1 - c0 + 1));
-            }
-        }
+        ForEachWindow(x0, y0, x1, y1, bw, bh, W, H, [&](int x, int y, int r0, int r1, int c0, int c1) {
+            double acc[K] = {}, val[K];
+            for (int yy = r0; yy <= r1; ++yy)
+                for (int xx = c0; xx <= c1; ++xx) {
+                    chan(xx, yy, val);
+                    for (int k = 0; k < K; ++k)
+                        acc[k] += val[k];
+                }
+            emit(x, y, acc, static_cast<double>(r1 - r0 + 1) * static_cast<double>(c1 - c0 + 1));
+        });
     };
     band(0, 0, W, ay);
     band(0, H - by, W, H);
@@ -145,22 +156,16 @@ void ImgFltMin(T const* src, int w, int h, CRect<int> const& roi,
     if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &D))
         return;
     const int W = R.right - R.left, H = R.bottom - R.top;
-    for (int y = 0; y < H; ++y) {
-        int r0, r1;
-        WindowSpan(y, bh, H, &r0, &r1);
-        for (int x = 0; x < W; ++x) {
-            int c0, c1;
-            WindowSpan(x, bw, W, &c0, &c1);
-            T m = src[Index(R.left + x, R.top + y, w)];
-            for (int yy = r0; yy <= r1; ++yy) {
-                const T* row = src + Index(R.left, R.top + yy, w);
-                for (int xx = c0; xx <= c1; ++xx)
-                    if (row[xx] < m)
-                        m = row[xx];
-            }
-            dst[Index(D.left + x, D.top + y, w2)] = m;
+    ForEachWindow(0, 0, W, H, bw, bh, W, H, [&](int x, int y, int r0, int r1, int c0, int c1) {
+        T m = src[Index(R.left + x, R.top + y, w)];
+        for (int yy = r0; yy <= r1; ++yy) {
+            const T* row = src + Index(R.left, R.top + yy, w);
+            for (int xx = c0; xx <= c1; ++xx)
+                if (row[xx] < m)
+                    m = row[xx];
         }
-    }
+        dst[Index(D.left + x, D.top + y, w2)] = m;
+    });
 }
 
 template <class S, class D>
@@ -219,23 +224,17 @@ void ImgFltMedian(T const* src, int w, int h, CRect<int> const& roi,
     bw = std::min(bw, W);
     bh = std::min(bh, H);
     std::vector<T> buf(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh));
-    for (int y = 0; y < H; ++y) {
-        int r0, r1;
-        WindowSpan(y, bh, H, &r0, &r1);
-        for (int x = 0; x < W; ++x) {
-            int c0, c1;
-            WindowSpan(x, bw, W, &c0, &c1);
-            std::size_t n = 0;
-            for (int yy = r0; yy <= r1; ++yy) {
-                const T* row = src + Index(R.left, R.top + yy, w);
-                for (int xx = c0; xx <= c1; ++xx)
-                    buf[n++] = row[xx];
-            }
-            auto mid = buf.begin() + static_cast<std::ptrdiff_t>(n / 2);
-            std::nth_element(buf.begin(), mid, buf.begin() + static_cast<std::ptrdiff_t>(n), MedianLess<T>());
-            dst[Index(D.left + x, D.top + y, w2)] = *mid;
+    ForEachWindow(0, 0, W, H, bw, bh, W, H, [&](int x, int y, int r0, int r1, int c0, int c1) {
+        std::size_t n = 0;
+        for (int yy = r0; yy <= r1; ++yy) {
+            const T* row = src + Index(R.left, R.top + yy, w);
+            for (int xx = c0; xx <= c1; ++xx)
+                buf[n++] = row[xx];
         }
-    }
+        auto mid = buf.begin() + static_cast<std::ptrdiff_t>(n / 2);
+        std::nth_element(buf.begin(), mid, buf.begin() + static_cast<std::ptrdiff_t>(n), MedianLess<T>());
+        dst[Index(D.left + x, D.top + y, w2)] = *mid;
+    });
 }
 
 template <class S, class D>
