@@ -3,7 +3,6 @@
 #include "voq/geometry2d/Rect.h"
 #include "voq/geometry2d/detail/Arith.h"
 
-#include <type_traits>
 #include <utility>
 
 namespace VOQ {
