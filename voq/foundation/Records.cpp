@@ -54,6 +54,25 @@ bool ReadBytes(std::istream& is, unsigned char* b, int n)
     return is.gcount() == n && !is.bad();
 }
 
+// A fixed-size header written and read through its Pack/Unpack buffer.
+template <class R>
+bool WritePacked(std::ostream& os, const R& r)
+{
+    unsigned char b[R::kBytes];
+    r.Pack(b);
+    return WriteBytes(os, b, R::kBytes);
+}
+
+template <class R>
+bool ReadPacked(std::istream& is, R& r)
+{
+    unsigned char b[R::kBytes];
+    if (!ReadBytes(is, b, R::kBytes))
+        return false;
+    r.Unpack(b);
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- SImgHeader
@@ -127,21 +146,9 @@ void SImgHeader::Unpack(const unsigned char* b)
     zSpacing = GetF64(b + 40);
 }
 
-bool SImgHeader::Write(std::ostream& os) const
-{
-    unsigned char b[kBytes];
-    Pack(b);
-    return WriteBytes(os, b, kBytes);
-}
+bool SImgHeader::Write(std::ostream& os) const { return WritePacked(os, *this); }
 
-bool SImgHeader::Read(std::istream& is)
-{
-    unsigned char b[kBytes];
-    if (!ReadBytes(is, b, kBytes))
-        return false;
-    Unpack(b);
-    return true;
-}
+bool SImgHeader::Read(std::istream& is) { return ReadPacked(is, *this); }
 
 // ---------------------------------------------------------------- SFigHeader
 
@@ -173,21 +180,9 @@ void SFigHeader::Unpack(const unsigned char* b)
         *w[i] = GetI32(b + 4 * i);
 }
 
-bool SFigHeader::Write(std::ostream& os) const
-{
-    unsigned char b[kBytes];
-    Pack(b);
-    return WriteBytes(os, b, kBytes);
-}
+bool SFigHeader::Write(std::ostream& os) const { return WritePacked(os, *this); }
 
-bool SFigHeader::Read(std::istream& is)
-{
-    unsigned char b[kBytes];
-    if (!ReadBytes(is, b, kBytes))
-        return false;
-    Unpack(b);
-    return true;
-}
+bool SFigHeader::Read(std::istream& is) { return ReadPacked(is, *this); }
 
 // ---------------------------------------------------------------- SFontInfo
 

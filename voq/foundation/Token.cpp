@@ -21,6 +21,25 @@ const char kDefaultDelimit[] = " ,;\r\t\n";
 
 bool AtEnd(int c) { return c == std::char_traits<char>::eof(); }
 
+// The number at the start of s read by a strtof-like parser; 0 with *ok false
+// when s does not start with one or it is out of range.
+template <class R>
+R ParseReal(const std::string& s, R (*parse)(const char*, char**), bool* ok)
+{
+    if (ok)
+        *ok = true;
+    const char* p = s.c_str();
+    char* end = nullptr;
+    errno = 0;
+    R v = parse(p, &end);
+    if (end == p || errno == ERANGE) {
+        if (ok)
+            *ok = false;
+        return R(0);
+    }
+    return v;
+}
+
 }  // namespace
 
 CToken::CToken() : m_merge(true), m_delimit(kDefaultDelimit) {}
@@ -293,36 +312,12 @@ int CToken::ToInt(int row, int col, bool* ok) const
 
 float CToken::ToFloat(int row, int col, bool* ok) const
 {
-    if (ok)
-        *ok = true;
-    const std::string s = GetToken(row, col);
-    const char* p = s.c_str();
-    char* end = nullptr;
-    errno = 0;
-    float v = std::strtof(p, &end);
-    if (end == p || errno == ERANGE) {
-        if (ok)
-            *ok = false;
-        return 0.0f;
-    }
-    return v;
+    return ParseReal<float>(GetToken(row, col), [](const char* p, char** e) { return std::strtof(p, e); }, ok);
 }
 
 double CToken::ToDouble(int row, int col, bool* ok) const
 {
-    if (ok)
-        *ok = true;
-    const std::string s = GetToken(row, col);
-    const char* p = s.c_str();
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(p, &end);
-    if (end == p || errno == ERANGE) {
-        if (ok)
-            *ok = false;
-        return 0.0;
-    }
-    return v;
+    return ParseReal<double>(GetToken(row, col), [](const char* p, char** e) { return std::strtod(p, e); }, ok);
 }
 
 bool CToken::AddToken(int row, const std::string& text)

@@ -2,21 +2,19 @@
 
 #include <cmath>
 
+#include "voq/geometry2d/RectRot.h"
+#include "voq/geometry2d/detail/Arith.h"
+
 namespace VOQ {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kPi = 3.141592653589793;
-constexpr double kThreeHalfPi = 4.71238898038469;
+using detail::kHalfPi;
+using detail::kPi;
+using detail::kThreeHalfPi;
+using detail::kTwoPi;
 
-double Reduce(double a)
-{
-    double r = std::fmod(a, kTwoPi);
-    if (r < 0) r += kTwoPi;
-    return r;
-}
+using detail::ReduceAngle;
 
 template <class T>
 CPt2D<T> PointAt(T cx, T cy, T r, double angle)
@@ -37,9 +35,7 @@ bool InSweep(double t, double s, double e)
 template <class T>
 double CArc<T>::ArcAngle() const
 {
-    double d = std::fmod(m_end - m_start, kTwoPi);
-    if (d < 0) d += kTwoPi;
-    return d;
+    return ReduceAngle(m_end - m_start);
 }
 
 template <class T>
@@ -73,7 +69,7 @@ void CArc<T>::SetEndPoint(const CPt2D<T>& p)
 template <class T>
 CRect<T> CArc<T>::BoundingRect() const
 {
-    const double s = Reduce(m_start), e = Reduce(m_end);
+    const double s = ReduceAngle(m_start), e = ReduceAngle(m_end);
     CPt2D<T> pts[6];
     int n = 0;
     pts[n++] = PointAt(m_cx, m_cy, m_r, s);
@@ -83,15 +79,7 @@ CRect<T> CArc<T>::BoundingRect() const
                                   CPt2D<T>(m_cx + 0, m_cy + m_r), CPt2D<T>(m_cx + m_r, m_cy)};
     for (int i = 0; i < 4; ++i)
         if (InSweep(dirs[i], s, e)) pts[n++] = extremes[i];
-
-    CRect<T> r(pts[0].x, pts[0].y, pts[0].x, pts[0].y);
-    for (int i = 1; i < n; ++i) {
-        if (pts[i].x < r.left) r.left = pts[i].x;
-        if (pts[i].y < r.top) r.top = pts[i].y;
-        if (pts[i].x > r.right) r.right = pts[i].x;
-        if (pts[i].y > r.bottom) r.bottom = pts[i].y;
-    }
-    return r;
+    return VOQ::BoundingRect<T>(pts, n);
 }
 
 template <class T>
@@ -128,7 +116,7 @@ int CFan<T>::PtIn(T x, T y) const
     if (d > r) return 0;
     double phi = std::atan2(-dy, dx);
     if (phi < 0) phi += kTwoPi;
-    const double s = Reduce(this->StartAngle()), e = Reduce(this->EndAngle());
+    const double s = ReduceAngle(this->StartAngle()), e = ReduceAngle(this->EndAngle());
     const bool on = (d == r);
     if (phi == s) return on ? 5 : 3;
     if (phi == e) return on ? 6 : 4;

@@ -3,15 +3,16 @@
 #include <cmath>
 
 #include "voq/geometry2d/Distance.h"
+#include "voq/geometry2d/detail/Arith.h"
 
 namespace VOQ {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kThreeHalfPi = 4.71238898038469;
+using detail::kHalfPi;
+using detail::kPi;
+using detail::kThreeHalfPi;
+using detail::kTwoPi;
 // Joints turning by less than this count as straight for the run length.
 constexpr double kStraightJoint = 0.17453292519943295;
 // More gaps than this on one edge would be a runaway output, not a path.
@@ -88,8 +89,7 @@ template <class T>
 void EllipseArc(const CPt2D<T>& c, const CPt2D<T>& v, double q, double start, double end,
                 std::vector<CPt2D<T>>* out)
 {
-    double d = std::fmod(end - start, kTwoPi);
-    if (d < 0) d += kTwoPi;
+    const double d = detail::ReduceAngle(end - start);
     const int n = ArcSegmentCount(d, std::sqrt(v.x * v.x + v.y * v.y));
     if (n == 0) return;
     out->resize(static_cast<size_t>(n) + 1);

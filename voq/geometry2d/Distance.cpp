@@ -12,13 +12,6 @@ namespace {
 
 constexpr double kMaxDouble = std::numeric_limits<double>::max();
 
-template <class T>
-double Len(const CPt2D<T>& p, const CPt2D<T>& q)
-{
-    double dx = static_cast<double>(p.x - q.x), dy = static_cast<double>(p.y - q.y);
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 }  // namespace
 
 template <class T>
@@ -68,14 +61,14 @@ double DistPtSeg(const CPt2D<T>& q, const CLine2D<T>& s, CPt2D<T>* foot)
         if ((fa > 0 && fb > 0) || (fa < 0 && fb < 0)) f = std::fabs(fb) > std::fabs(fa) ? a : b;
     }
     if (foot) *foot = f;
-    return Len(q, f);
+    return Distance(q, f);
 }
 
 template <class T>
 int ClosestEdgePoint(const CPt2D<T>* pts, int n, bool closed, const CPt2D<T>& q, CPt2D<T>* foot, double* dist)
 {
     if (n <= 0) return -1;
-    double best_d = Len(q, pts[0]);
+    double best_d = Distance(q, pts[0]);
     CPt2D<T> best_f = pts[0];
     int best = 0;
     for (int i = 0; i < n; ++i) {
@@ -114,7 +107,7 @@ int GetEdgePoint(const CPt2D<T>* pts, int n, double s, CPt2D<T>* out)
         int ip = back ? (n - k) % n : k;
         int iq = back ? n - 1 - k : (k + 1) % n;
         const CPt2D<T>&p = pts[ip], &q = pts[iq];
-        double len = Len(q, p);
+        double len = Distance(q, p);
         acc += len;
         if (acc < target) continue;
         if (acc == target) {

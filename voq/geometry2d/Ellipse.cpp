@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "voq/geometry2d/RectRot.h"
+
 namespace VOQ {
 
 template <class T>
@@ -47,14 +49,7 @@ CRect<T> CEllipse<T>::BoundingRect() const
     p[1].Rotate(m_angle, c);
     p[2] = CPt2D<T>(2 * m_cx - p[0].x, 2 * m_cy - p[0].y);
     p[3] = CPt2D<T>(2 * m_cx - p[1].x, 2 * m_cy - p[1].y);
-    CRect<T> r(p[0].x, p[0].y, p[0].x, p[0].y);
-    for (int i = 1; i < 4; ++i) {
-        if (p[i].x < r.left) r.left = p[i].x;
-        if (p[i].y < r.top) r.top = p[i].y;
-        if (p[i].x > r.right) r.right = p[i].x;
-        if (p[i].y > r.bottom) r.bottom = p[i].y;
-    }
-    return r;
+    return VOQ::BoundingRect<T>(p, 4);
 }
 
 template <class T>

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "voq/geometry2d/Distance.h"
+#include "voq/geometry2d/detail/Arith.h"
 #include "voq/geometry3d/ConvexHull3D.h"
 #include "voq/geometry3d/Pt3D.h"
 #include "voq/geometry3d/Vector3D.h"
@@ -14,25 +15,10 @@ namespace VOQ {
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kTwoPi = 6.283185307179586;
-
-// Coordinate difference in the coordinate type (64 bits for int), widened.
-template <class T>
-double Dif(T a, T b)
-{
-    if constexpr (std::is_integral_v<T>)
-        return static_cast<double>(static_cast<long long>(a) - static_cast<long long>(b));
-    else
-        return static_cast<double>(a - b);
-}
-
-template <class T>
-double Sq2(const CPt2D<T>& p, const CPt2D<T>& q)
-{
-    double dx = Dif(p.x, q.x), dy = Dif(p.y, q.y);
-    return dx * dx + dy * dy;
-}
+using detail::Dif;
+using detail::kHalfPi;
+using detail::kTwoPi;
+using detail::Sq2;
 
 // cross(u - o, v - o)
 template <class T>

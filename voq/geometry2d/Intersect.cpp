@@ -4,6 +4,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include "voq/geometry2d/detail/Arith.h"
+
 namespace VOQ {
 
 namespace {
@@ -20,12 +22,8 @@ struct Wide<int> {
     using type = long long;
 };
 
-template <class T>
-double Dif(T a, T b)
-{
-    using W = typename Wide<T>::type;
-    return static_cast<double>(static_cast<W>(a) - static_cast<W>(b));
-}
+using detail::Dif;
+using detail::Sq2;
 
 // Side value of x against the line through a towards b.
 template <class T>
@@ -39,8 +37,7 @@ double Side(const CPt2D<T>& a, const CPt2D<T>& b, const CPt2D<T>& x)
 inline bool SameSide(double u, double v) { return (u > 0 && v > 0) || (u < 0 && v < 0); }
 inline bool Opposite(double u, double v) { return (u > 0 && v < 0) || (u < 0 && v > 0); }
 
-// Half away from zero: 0.5 is added to a positive value and -0.5 to others.
-inline int RoundInt(double v) { return CoordCast<int>(v > 0 ? v + 0.5 : v - 0.5); }
+using detail::RoundHalfAway;
 
 template <class T>
 T StoreRounded(double v)
@@ -50,14 +47,7 @@ T StoreRounded(double v)
 template <>
 int StoreRounded<int>(double v)
 {
-    return RoundInt(v);
-}
-
-template <class T>
-double Sq2(const CPt2D<T>& p, const CPt2D<T>& q)
-{
-    double dx = Dif(p.x, q.x), dy = Dif(p.y, q.y);
-    return dx * dx + dy * dy;
+    return RoundHalfAway(v);
 }
 
 // x is the dominant axis of p0-p1 when its extent is strictly larger.
@@ -162,6 +152,37 @@ void ScanLine(double a, double b, double c, const CPt2D<T>* pts, int n, bool clo
         bool hit = code == 1 || (code == 3 && VertexCrosses(pts, n, closed, i, side));
         if (hit && !visit(pt, i)) return;
     }
+}
+
+// The which-th crossing a scan reports, counted from the far end when which
+// is negative; scan(backward, visit) runs ScanSegment or ScanLine.
+template <class T, class Scan>
+bool NthCrossing(int which, Scan scan, CPt2D<T>* out, int* idx)
+{
+    int left = which > 0 ? which : -which;
+    bool found = false;
+    scan(which < 0, [&](const CPt2D<T>& pt, int i) {
+        if (--left > 0) return true;
+        *out = pt;
+        if (idx) *idx = i;
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+// Every crossing a scan reports, in scan order.
+template <class T, class Scan>
+int AllCrossings(Scan scan, std::vector<CPt2D<T>>* pts_out, std::vector<int>* idx_out)
+{
+    pts_out->clear();
+    if (idx_out) idx_out->clear();
+    scan(false, [&](const CPt2D<T>& pt, int i) {
+        pts_out->push_back(pt);
+        if (idx_out) idx_out->push_back(i);
+        return true;
+    });
+    return static_cast<int>(pts_out->size());
 }
 
 }  // namespace
@@ -286,19 +307,29 @@ int Intersect(double a1, double b1, double c1, double a2, double b2, double c2, 
     return 1;
 }
 
-template <class T, class U>
-int IntsecLnRc(const CLine2D<T>& seg, const CRect<U>& rc, CPt2D<T>* p1, CPt2D<T>* p2)
+// The places where the edges of rc meet a line or segment, at most two:
+// hit(edge, &pt) is the edge's intersection code, positive for a meeting.
+template <class T, class Hit>
+std::vector<CPt2D<T>> RectCrossings(const CRect<T>& rc, Hit hit)
 {
-    static_assert(std::is_same_v<T, U>, "segment and rectangle have one coordinate type");
     CLine2D<T> e[4];
     RectEdges(rc, e);
     std::vector<CPt2D<T>> v;
     v.reserve(4);
     for (int k = 0; k < 4; ++k) {
         CPt2D<T> pt;
-        if (Intersect(e[k], seg, &pt) > 0) v.push_back(pt);
+        if (hit(e[k], &pt) > 0) v.push_back(pt);
     }
     KeepExtremes(v);
+    return v;
+}
+
+template <class T, class U>
+int IntsecLnRc(const CLine2D<T>& seg, const CRect<U>& rc, CPt2D<T>* p1, CPt2D<T>* p2)
+{
+    static_assert(std::is_same_v<T, U>, "segment and rectangle have one coordinate type");
+    std::vector<CPt2D<T>> v =
+        RectCrossings(rc, [&seg](const CLine2D<T>& e, CPt2D<T>* pt) { return Intersect(e, seg, pt); });
     if (v.size() == 1) {
         *p1 = v[0];
         return 1;
@@ -315,15 +346,8 @@ int IntsecLnRc(const CLine2D<T>& seg, const CRect<U>& rc, CPt2D<T>* p1, CPt2D<T>
 template <class T>
 bool IntsecLnRc(double a, double b, double c, const CRect<T>& rc, CLine2D<T>* out)
 {
-    CLine2D<T> e[4];
-    RectEdges(rc, e);
-    std::vector<CPt2D<T>> v;
-    v.reserve(4);
-    for (int k = 0; k < 4; ++k) {
-        CPt2D<T> pt;
-        if (IntsecSegLnEqu(e[k], a, b, c, &pt) > 0) v.push_back(pt);
-    }
-    KeepExtremes(v);
+    std::vector<CPt2D<T>> v =
+        RectCrossings(rc, [=](const CLine2D<T>& e, CPt2D<T>* pt) { return IntsecSegLnEqu(e, a, b, c, pt); });
     if (v.size() < 2 || v[0] == v[1]) return false;
     out->start = v[0];
     out->end = v[1];
@@ -354,16 +378,8 @@ bool IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, 
 {
     static_assert(std::is_same_v<T, U>, "segment and polyline have one coordinate type");
     if (which == 0 || n < 1) return false;
-    int left = which > 0 ? which : -which;
-    bool found = false;
-    ScanSegment(seg, pts, n, closed, which < 0, [&](const CPt2D<T>& pt, int i) {
-        if (--left > 0) return true;
-        *out = pt;
-        if (idx) *idx = i;
-        found = true;
-        return false;
-    });
-    return found;
+    auto scan = [&](bool backward, auto visit) { ScanSegment(seg, pts, n, closed, backward, visit); };
+    return NthCrossing(which, scan, out, idx);
 }
 
 template <class T, class U>
@@ -371,14 +387,8 @@ int IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, s
                std::vector<int>* idx_out)
 {
     static_assert(std::is_same_v<T, U>, "segment and polyline have one coordinate type");
-    pts_out->clear();
-    if (idx_out) idx_out->clear();
-    ScanSegment(seg, pts, n, closed, false, [&](const CPt2D<T>& pt, int i) {
-        pts_out->push_back(pt);
-        if (idx_out) idx_out->push_back(i);
-        return true;
-    });
-    return static_cast<int>(pts_out->size());
+    auto scan = [&](bool backward, auto visit) { ScanSegment(seg, pts, n, closed, backward, visit); };
+    return AllCrossings(scan, pts_out, idx_out);
 }
 
 template <class T, class U>
@@ -387,16 +397,8 @@ bool IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool c
 {
     static_assert(std::is_same_v<T, U>, "polyline and output have one coordinate type");
     if (which == 0 || n < 1) return false;
-    int left = which > 0 ? which : -which;
-    bool found = false;
-    ScanLine(a, b, c, pts, n, closed, which < 0, [&](const CPt2D<T>& pt, int i) {
-        if (--left > 0) return true;
-        *out = pt;
-        if (idx) *idx = i;
-        found = true;
-        return false;
-    });
-    return found;
+    auto scan = [&](bool backward, auto visit) { ScanLine(a, b, c, pts, n, closed, backward, visit); };
+    return NthCrossing(which, scan, out, idx);
 }
 
 template <class T, class U>
@@ -404,14 +406,8 @@ int IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool cl
                std::vector<CPt2D<U>>* pts_out, std::vector<int>* idx_out)
 {
     static_assert(std::is_same_v<T, U>, "polyline and output have one coordinate type");
-    pts_out->clear();
-    if (idx_out) idx_out->clear();
-    ScanLine(a, b, c, pts, n, closed, false, [&](const CPt2D<T>& pt, int i) {
-        pts_out->push_back(pt);
-        if (idx_out) idx_out->push_back(i);
-        return true;
-    });
-    return static_cast<int>(pts_out->size());
+    auto scan = [&](bool backward, auto visit) { ScanLine(a, b, c, pts, n, closed, backward, visit); };
+    return AllCrossings(scan, pts_out, idx_out);
 }
 
 template <class T>

@@ -6,30 +6,16 @@
 
 #include "voq/geometry2d/Intersect.h"
 #include "voq/geometry2d/Line2D.h"
+#include "voq/geometry2d/detail/Arith.h"
 
 namespace VOQ {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
-
-// Coordinate difference in the coordinate type (64 bits for int), widened.
-template <class T>
-double Dif(T a, T b)
-{
-    if constexpr (std::is_integral_v<T>)
-        return static_cast<double>(static_cast<long long>(a) - static_cast<long long>(b));
-    else
-        return static_cast<double>(a - b);
-}
-
-template <class T>
-double Sq2(const CPt2D<T>& p, const CPt2D<T>& q)
-{
-    double dx = Dif(p.x, q.x), dy = Dif(p.y, q.y);
-    return dx * dx + dy * dy;
-}
+using detail::Dif;
+using detail::kHalfPi;
+using detail::kPi;
+using detail::Sq2;
 
 }  // namespace
 

@@ -2,22 +2,18 @@
 
 #include <cmath>
 
+#include "voq/geometry2d/detail/Arith.h"
+
 namespace VOQ {
 
-namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kPi = 3.141592653589793;
-constexpr double kThreeHalfPi = 4.71238898038469;
-
-} // namespace
+using detail::kHalfPi;
+using detail::kPi;
+using detail::kThreeHalfPi;
 
 template <class T>
 void CPt2D<T>::Rotate(double angle, const CPt2D& centre)
 {
-    double r = std::fmod(angle, kTwoPi);
-    if (r < 0) r += kTwoPi;
+    const double r = detail::ReduceAngle(angle);
     if (r == 0) return;
 
     // Quarter turns are exact so that repeated right-angle turns of integer

@@ -6,16 +6,13 @@
 #include <type_traits>
 
 #include "voq/geometry2d/Intersect.h"
+#include "voq/geometry2d/detail/Arith.h"
 
 namespace VOQ {
 
 namespace {
 
-// Half away from zero, then truncation toward zero.
-int RoundHalfAway(double v)
-{
-    return CoordCast<int>(v > 0 ? v + 0.5 : v - 0.5);
-}
+using detail::RoundHalfAway;
 
 // Digital differential analyser between real end points. S is the type in
 // which the minor-axis step is formed (float for the float form).

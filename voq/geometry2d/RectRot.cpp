@@ -1,6 +1,7 @@
 #include "voq/geometry2d/RectRot.h"
 
 #include "voq/geometry2d/Distance.h"
+#include "voq/geometry2d/detail/Arith.h"
 
 #include <type_traits>
 
@@ -8,14 +9,7 @@ namespace VOQ {
 
 namespace {
 
-template <class T>
-T Half(T v)
-{
-    if constexpr (std::is_integral_v<T>)
-        return v / 2;
-    else
-        return v * static_cast<T>(0.5);
-}
+using detail::Half;
 
 } // namespace
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "voq/geometry2d/detail/Arith.h"
+
 namespace VOQ {
 
-namespace {
-constexpr double kPi = 3.141592653589793;
-}
+using detail::kPi;
 
 template <class T>
 T CRegPoly<T>::InCirR() const

@@ -1,22 +1,15 @@
 #include "voq/geometry3d/Cube.h"
 
 #include "voq/geometry2d/Rect.h"
+#include "voq/geometry2d/detail/Arith.h"
 
-#include <type_traits>
 #include <utility>
 
 namespace VOQ {
 
 namespace {
 
-template <class T>
-T Half(T sum)
-{
-    if constexpr (std::is_integral<T>::value)
-        return sum / 2;
-    else
-        return sum * static_cast<T>(0.5);
-}
+using detail::Half;
 
 template <class T>
 T ScaleAbout(T v, T c, double s)

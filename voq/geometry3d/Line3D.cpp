@@ -1,5 +1,7 @@
 #include "voq/geometry3d/Line3D.h"
 
+#include "voq/geometry2d/detail/Arith.h"
+
 #include <cmath>
 #include <type_traits>
 
@@ -7,14 +9,7 @@ namespace VOQ {
 
 namespace {
 
-template <class T>
-T Halve(T v)
-{
-    if constexpr (std::is_integral<T>::value)
-        return v / 2;
-    else
-        return v * static_cast<T>(0.5);
-}
+using detail::Half;
 
 // start (1 - t) + end t per coordinate in double, converted to T.
 template <class T>
@@ -109,7 +104,7 @@ void CLine3D<T>::SetLength(double length, int mode)
         end = P;
     } else if (mode == 1) {
         const CPt3D<T> h = end - P;
-        const CPt3D<T> H(Halve(h.x), Halve(h.y), Halve(h.z));
+        const CPt3D<T> H(Half(h.x), Half(h.y), Half(h.z));
         start += H;
         end -= H;
     } else {

@@ -3,6 +3,7 @@
 #include "voq/foundation/Numerics.h"
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgPixelCast.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,10 +14,7 @@ namespace VOQ {
 
 namespace {
 
-inline std::size_t Index(int x, int y, int w)
-{
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-}
+using detail::Index;
 
 // Whether a one-dimensional mask of n taps fits a region extent: the extent
 // must hold n + (n - 1)/2 pixels. Taken in 64 bits, since an inverted region

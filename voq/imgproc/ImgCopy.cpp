@@ -1,8 +1,8 @@
 #include "voq/imgproc/ImgCopy.h"
 
 #include "voq/imgproc/ImgConvert.h"
+#include "voq/imgproc/detail/Region.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -54,18 +54,8 @@ template <class S, class D>
 void ImgCopy(S const* src, int w, int h, CRect<int> const& roi,
              D* dst, int w2, int h2, CRect<int> const& roi2)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    const CRect<int> d = CRect<int>(0, 0, w2, h2) & roi2;
-    if (r.left >= r.right || r.top >= r.bottom || d.left >= d.right || d.top >= d.bottom)
-        return;
-    // Differences of clipped sides lie within [0, w] and [0, h]: no overflow.
-    const int cols = std::min(r.right - r.left, d.right - d.left);
-    const int rows = std::min(r.bottom - r.top, d.bottom - d.top);
-    for (int k = 0; k < rows; ++k) {
-        S const* s = src + static_cast<std::ptrdiff_t>(r.top + k) * w + r.left;
-        D* t = dst + static_cast<std::ptrdiff_t>(d.top + k) * w2 + d.left;
-        CopyRow<S, D>(s, t, cols);
-    }
+    detail::WalkRowPairs(src, w, h, roi, dst, w2, h2, roi2,
+                         [](S const* s, D* t, int cols) { CopyRow<S, D>(s, t, cols); });
 }
 
 #define VOQ_IMGCOPY(S, D)                                                       \

@@ -1,6 +1,7 @@
 #include "voq/imgproc/ImgExtrema.h"
 
 #include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,10 +11,7 @@ namespace VOQ {
 
 namespace {
 
-inline std::size_t Index(int x, int y, int w)
-{
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-}
+using detail::Index;
 
 // The first pixel of the clipped region that is better than all before it:
 // better(a, b) tells whether a beats b.

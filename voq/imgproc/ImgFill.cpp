@@ -1,6 +1,8 @@
 #include "voq/imgproc/ImgFill.h"
 
+#include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvert.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +13,8 @@ namespace VOQ {
 
 namespace {
 
-inline bool IsEmptyRect(CRect<int> const& r)
-{
-    return r.left >= r.right || r.top >= r.bottom;
-}
+using detail::Index;
+using detail::IsEmptyRect;
 
 // Fills a rectangle that lies inside the image (already clipped).
 template <class T>
@@ -24,7 +24,7 @@ void FillRect(T* img, int w, CRect<int> const& r, T value)
         return;
     const int n = r.right - r.left;
     for (int y = r.top; y < r.bottom; ++y) {
-        T* p = img + static_cast<std::ptrdiff_t>(y) * w + r.left;
+        T* p = img + Index(r.left, y, w);
         if constexpr (sizeof(T) == 1)
             std::memset(p, static_cast<unsigned char>(value), static_cast<std::size_t>(n));
         else
@@ -32,19 +32,46 @@ void FillRect(T* img, int w, CRect<int> const& r, T value)
     }
 }
 
+// Sets the pixels of a clipped area where test(x, y) holds.
+template <class T, class Test>
+void FillWhere(T* img, int w, CRect<int> const& area, T value, Test test)
+{
+    for (int y = area.top; y < area.bottom; ++y) {
+        T* row = img + Index(0, y, w);
+        for (int x = area.left; x < area.right; ++x)
+            if (test(x, y))
+                row[x] = value;
+    }
+}
+
+// Paints a shape bounded by box (already cut to the region r): inside, the
+// pixels of box that pass in; outside, the pixels of r that pass out, or all
+// of r when the shape misses it.
+template <class T, class In, class Out>
+void FillShape(T* img, int w, CRect<int> const& r, CRect<int> const& box, T value, bool inside, In in,
+               Out out)
+{
+    if (inside)
+        FillWhere(img, w, box, value, in);
+    else if (IsEmptyRect(box))
+        FillRect(img, w, r, value);
+    else
+        FillWhere(img, w, r, value, out);
+}
+
 } // namespace
 
 template <class T>
 void ImgAssign(T* img, int w, int h, CRect<int> const& roi, T value)
 {
-    FillRect(img, w, CRect<int>(0, 0, w, h) & roi, value);
+    FillRect(img, w, ImgClipRoi(w, h, roi), value);
 }
 
 template <class T>
 void ImgAssignBorder(T* img, int w, int h, CRect<int> const& roi, T value,
                      int left, int top, int right, int bottom)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
     // Widths beyond the region stop at its far edge; limiting them first also
@@ -73,7 +100,7 @@ void ImgAssignRoundCorner(T* img, int w, int h, CRect<int> const& roi, T value,
 {
     if (!(radius > 0))
         return;
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
     const double d = std::min(radius, static_cast<double>(std::min(w, h) / 2));
@@ -94,7 +121,7 @@ void ImgAssignRoundCorner(T* img, int w, int h, CRect<int> const& roi, T value,
             if (y < r.top || y >= r.bottom)
                 continue;
             const double di = i - k.oy;
-            T* row = img + static_cast<std::ptrdiff_t>(y) * w;
+            T* row = img + Index(0, y, w);
             for (int j = 0; j < c; ++j) {
                 const int x = k.x0 + j;
                 if (x < r.left || x >= r.right)
@@ -111,7 +138,7 @@ template <class T>
 void ImgAssignCircle(T* img, int w, int h, CRect<int> const& roi, T value,
                      double cx, double cy, double radius, bool inside)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
     const double r2 = radius * radius;
@@ -119,63 +146,29 @@ void ImgAssignCircle(T* img, int w, int h, CRect<int> const& roi, T value,
     CRect<int> box(TruncToInt(cx - e), TruncToInt(cy - e),
                    TruncToInt(cx + e + 1), TruncToInt(cy + e + 1));
     box &= r;
-    if (inside) {
-        for (int y = box.top; y < box.bottom; ++y) {
-            T* row = img + static_cast<std::ptrdiff_t>(y) * w;
-            const double dy = y - cy;
-            for (int x = box.left; x < box.right; ++x) {
-                const double dx = x - cx;
-                if (dx * dx + dy * dy <= r2)
-                    row[x] = value;
-            }
-        }
-        return;
-    }
-    if (IsEmptyRect(box)) {
-        FillRect(img, w, r, value);
-        return;
-    }
-    for (int y = r.top; y < r.bottom; ++y) {
-        T* row = img + static_cast<std::ptrdiff_t>(y) * w;
-        const double dy = y - cy;
-        for (int x = r.left; x < r.right; ++x) {
-            const double dx = x - cx;
-            if (dx * dx + dy * dy >= r2)
-                row[x] = value;
-        }
-    }
+    // Boundary pixels count as inside and as outside alike.
+    auto dist2 = [cx, cy](int x, int y) {
+        const double dx = x - cx, dy = y - cy;
+        return dx * dx + dy * dy;
+    };
+    FillShape(img, w, r, box, value, inside, [&](int x, int y) { return dist2(x, y) <= r2; },
+              [&](int x, int y) { return dist2(x, y) >= r2; });
 }
 
 template <class T>
 void ImgAssignEllipse(T* img, int w, int h, CRect<int> const& roi, T value,
                       CEllipse<double> const& ellipse, bool inside)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
     const CRect<double> b = ellipse.BoundingRect();
     CRect<int> box(TruncToInt(b.left), TruncToInt(b.top), TruncToInt(b.right + 1),
                    TruncToInt(b.bottom + 1));
     box &= r;
-    if (inside) {
-        for (int y = box.top; y < box.bottom; ++y) {
-            T* row = img + static_cast<std::ptrdiff_t>(y) * w;
-            for (int x = box.left; x < box.right; ++x)
-                if (ellipse.PtIn(x, y) != 0)
-                    row[x] = value;
-        }
-        return;
-    }
-    if (IsEmptyRect(box)) {
-        FillRect(img, w, r, value);
-        return;
-    }
-    for (int y = r.top; y < r.bottom; ++y) {
-        T* row = img + static_cast<std::ptrdiff_t>(y) * w;
-        for (int x = r.left; x < r.right; ++x)
-            if (ellipse.PtIn(x, y) != 1)
-                row[x] = value;
-    }
+    // PtIn gives 0 outside, 1 inside and 2 on the boundary, which both sides paint.
+    FillShape(img, w, r, box, value, inside, [&](int x, int y) { return ellipse.PtIn(x, y) != 0; },
+              [&](int x, int y) { return ellipse.PtIn(x, y) != 1; });
 }
 
 template void ImgAssign<char>(char*, int, int, CRect<int> const&, char);

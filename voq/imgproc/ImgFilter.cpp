@@ -2,6 +2,7 @@
 
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgPixelCast.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,10 +25,24 @@ inline void WindowSpan(int p, int b, int n, int* lo, int* hi)
     *hi = static_cast<int>(r > n - 1 ? n - 1 : r);
 }
 
-inline std::size_t Index(int x, int y, int w)
+// Calls f(x, y, r0, r1, c0, c1) for every offset of [x0, x1) x [y0, y1), row
+// by row, with the clipped window rows r0..r1 and columns c0..c1 of a W x H
+// region.
+template <class F>
+void ForEachWindow(int x0, int y0, int x1, int y1, int bw, int bh, int W, int H, F f)
 {
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+    for (int y = y0; y < y1; ++y) {
+        int r0, r1;
+        WindowSpan(y, bh, H, &r0, &r1);
+        for (int x = x0; x < x1; ++x) {
+            int c0, c1;
+            WindowSpan(x, bw, W, &c0, &c1);
+            f(x, y, r0, r1, c0, c1);
+        }
+    }
 }
+
+using detail::Index;
 
 // The running-sum scheme shared by the mean, the weighted mean and the
 // variance, on a region of W x H pixels with window bw x bh (already clamped
@@ -88,27 +103,34 @@ void RunningWindow(int W, int H, int bw, int bh, Chan chan, Emit emit)
     // Border bands: top, bottom, left, right. Together with the interior they
     // cover the region once.
     auto band = [&](int x0, int y0, int x1, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            int r0, r1;
-            WindowSpan(y, bh, H, &r0, &r1);
-            for (int x = x0; x < x1; ++x) {
-                int c0, c1;
-                WindowSpan(x, bw, W, &c0, &c1);
-                double acc[K] = {}, val[K];
-                for (int yy = r0; yy <= r1; ++yy)
-                    for (int xx = c0; xx <= c1; ++xx) {
-                        chan(xx, yy, val);
-                        for (int k = 0; k < K; ++k)
-                            acc[k] += val[k];
-                    }
-                emit(x, y, acc, static_cast<double>(r1 - r0 + 1) * static_cast<double>(c1 - c0 + 1));
-            }
-        }
+        ForEachWindow(x0, y0, x1, y1, bw, bh, W, H, [&](int x, int y, int r0, int r1, int c0, int c1) {
+            double acc[K] = {}, val[K];
+            for (int yy = r0; yy <= r1; ++yy)
+                for (int xx = c0; xx <= c1; ++xx) {
+                    chan(xx, yy, val);
+                    for (int k = 0; k < K; ++k)
+                        acc[k] += val[k];
+                }
+            emit(x, y, acc, static_cast<double>(r1 - r0 + 1) * static_cast<double>(c1 - c0 + 1));
+        });
     };
     band(0, 0, W, ay);
     band(0, H - by, W, H);
     band(0, ay, ax, H - by);
     band(W - bx, ay, W, H - by);
+}
+
+// The source region R and destination region Q of a two-image window
+// filter, clipped and cut to their common size. False when the window or the
+// regions hold no pixel.
+inline bool ClipPair(int w, int h, CRect<int> const& roi, int w2, int h2, CRect<int> const& roi2, int bw, int bh,
+                     CRect<int>* R, CRect<int>* Q)
+{
+    if (bw < 1 || bh < 1)
+        return false;
+    *R = ImgClipRoi(w, h, roi);
+    *Q = ImgClipRoi(w2, h2, roi2);
+    return ImgCutToCommonSize(*R, *Q);
 }
 
 // Ordering for the median. NaN is placed above every number so that the
@@ -130,38 +152,28 @@ template <class T>
 void ImgFltMin(T const* src, int w, int h, CRect<int> const& roi,
                T* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
 {
-    if (bw < 1 || bh < 1)
-        return;
-    CRect<int> R = ImgClipRoi(w, h, roi), D = ImgClipRoi(w2, h2, roi2);
-    if (!ImgCutToCommonSize(R, D))
+    CRect<int> R, D;
+    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &D))
         return;
     const int W = R.right - R.left, H = R.bottom - R.top;
-    for (int y = 0; y < H; ++y) {
-        int r0, r1;
-        WindowSpan(y, bh, H, &r0, &r1);
-        for (int x = 0; x < W; ++x) {
-            int c0, c1;
-            WindowSpan(x, bw, W, &c0, &c1);
-            T m = src[Index(R.left + x, R.top + y, w)];
-            for (int yy = r0; yy <= r1; ++yy) {
-                const T* row = src + Index(R.left, R.top + yy, w);
-                for (int xx = c0; xx <= c1; ++xx)
-                    if (row[xx] < m)
-                        m = row[xx];
-            }
-            dst[Index(D.left + x, D.top + y, w2)] = m;
+    ForEachWindow(0, 0, W, H, bw, bh, W, H, [&](int x, int y, int r0, int r1, int c0, int c1) {
+        T m = src[Index(R.left + x, R.top + y, w)];
+        for (int yy = r0; yy <= r1; ++yy) {
+            const T* row = src + Index(R.left, R.top + yy, w);
+            for (int xx = c0; xx <= c1; ++xx)
+                if (row[xx] < m)
+                    m = row[xx];
         }
-    }
+        dst[Index(D.left + x, D.top + y, w2)] = m;
+    });
 }
 
 template <class S, class D>
 void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi,
                 D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
 {
-    if (bw < 1 || bh < 1)
-        return;
-    CRect<int> R = ImgClipRoi(w, h, roi), Q = ImgClipRoi(w2, h2, roi2);
-    if (!ImgCutToCommonSize(R, Q))
+    CRect<int> R, Q;
+    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &Q))
         return;
     const int W = R.right - R.left, H = R.bottom - R.top;
     bw = std::min(bw, W);
@@ -205,42 +217,32 @@ template <class T>
 void ImgFltMedian(T const* src, int w, int h, CRect<int> const& roi,
                   T* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
 {
-    if (bw < 1 || bh < 1)
-        return;
-    CRect<int> R = ImgClipRoi(w, h, roi), D = ImgClipRoi(w2, h2, roi2);
-    if (!ImgCutToCommonSize(R, D))
+    CRect<int> R, D;
+    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &D))
         return;
     const int W = R.right - R.left, H = R.bottom - R.top;
     bw = std::min(bw, W);
     bh = std::min(bh, H);
     std::vector<T> buf(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh));
-    for (int y = 0; y < H; ++y) {
-        int r0, r1;
-        WindowSpan(y, bh, H, &r0, &r1);
-        for (int x = 0; x < W; ++x) {
-            int c0, c1;
-            WindowSpan(x, bw, W, &c0, &c1);
-            std::size_t n = 0;
-            for (int yy = r0; yy <= r1; ++yy) {
-                const T* row = src + Index(R.left, R.top + yy, w);
-                for (int xx = c0; xx <= c1; ++xx)
-                    buf[n++] = row[xx];
-            }
-            auto mid = buf.begin() + static_cast<std::ptrdiff_t>(n / 2);
-            std::nth_element(buf.begin(), mid, buf.begin() + static_cast<std::ptrdiff_t>(n), MedianLess<T>());
-            dst[Index(D.left + x, D.top + y, w2)] = *mid;
+    ForEachWindow(0, 0, W, H, bw, bh, W, H, [&](int x, int y, int r0, int r1, int c0, int c1) {
+        std::size_t n = 0;
+        for (int yy = r0; yy <= r1; ++yy) {
+            const T* row = src + Index(R.left, R.top + yy, w);
+            for (int xx = c0; xx <= c1; ++xx)
+                buf[n++] = row[xx];
         }
-    }
+        auto mid = buf.begin() + static_cast<std::ptrdiff_t>(n / 2);
+        std::nth_element(buf.begin(), mid, buf.begin() + static_cast<std::ptrdiff_t>(n), MedianLess<T>());
+        dst[Index(D.left + x, D.top + y, w2)] = *mid;
+    });
 }
 
 template <class S, class D>
 void ImgFltVariance(S const* src, int w, int h, CRect<int> const& roi,
                     D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
 {
-    if (bw < 1 || bh < 1)
-        return;
-    CRect<int> R = ImgClipRoi(w, h, roi), Q = ImgClipRoi(w2, h2, roi2);
-    if (!ImgCutToCommonSize(R, Q))
+    CRect<int> R, Q;
+    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &Q))
         return;
     const int W = R.right - R.left, H = R.bottom - R.top;
     bw = std::min(bw, W);
@@ -271,10 +273,8 @@ template <class S, class D>
 void ImgFltStdDev(S const* src, int w, int h, CRect<int> const& roi,
                   D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
 {
-    if (bw < 1 || bh < 1)
-        return;
-    CRect<int> R = ImgClipRoi(w, h, roi), Q = ImgClipRoi(w2, h2, roi2);
-    if (!ImgCutToCommonSize(R, Q))
+    CRect<int> R, Q;
+    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &Q))
         return;
     const int W = R.right - R.left, H = R.bottom - R.top;
     ImgFltVariance<S, D>(src, w, h, R, dst, w2, h2, Q, std::min(bw, W), std::min(bh, H));

@@ -1,7 +1,9 @@
 #include "voq/imgproc/ImgHistogram.h"
 
 #include "voq/foundation/Numerics.h"
+#include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvert.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,15 +17,10 @@ namespace VOQ {
 
 namespace {
 
-inline bool IsEmptyRect(CRect<int> const& r)
-{
-    return r.left >= r.right || r.top >= r.bottom;
-}
-
-inline std::ptrdiff_t Index(int x, int y, int w)
-{
-    return static_cast<std::ptrdiff_t>(y) * w + x;
-}
+using detail::ClampRegion;
+using detail::Index;
+using detail::IsEmptyRect;
+using detail::PixelCount;
 
 // Difference of two elements in the element's own arithmetic: integer for
 // bytes, single precision for float, double for double.
@@ -118,7 +115,7 @@ template <class T>
 void ImgHistogram(T const* img, int w, int h, CRect<int> const& roi,
                   T min, T max, int* counts, int n)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (!(max > min) || n < 1)
         return;
     std::fill(counts, counts + n, 0);
@@ -130,13 +127,12 @@ void ImgHistogram(T const* img, int w, int h, CRect<int> const& roi,
 template <class T>
 void ImgHistoEqu(T* img, int w, int h, CRect<int> const& roi, T min, T max, int n)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (!(max > min) || n < 1 || IsEmptyRect(r))
         return;
     std::vector<int> counts(static_cast<std::size_t>(n));
     Count<T>(img, w, r, min, max, counts.data(), n);
-    const double area = static_cast<double>(static_cast<std::int64_t>(r.right - r.left) *
-                                            static_cast<std::int64_t>(r.bottom - r.top));
+    const double area = PixelCount(r);
     std::vector<double> cum(static_cast<std::size_t>(n));
     double f = 0;
     for (int k = 0; k < n; ++k) {
@@ -159,7 +155,7 @@ template <class T>
 void ImgClampExtreme(T* img, int w, int h, CRect<int> const& roi,
                      double lowFraction, double highFraction, T* lowLimit, T* highLimit)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     const double p = lowFraction > 0 ? std::min(lowFraction, 1.0) : 0.0;  // NaN counts as 0
     const double high = highFraction > 0 ? highFraction : 0.0;
     const double q = std::clamp(1.0 - high, 0.0, 1.0);
@@ -196,22 +192,14 @@ void ImgClampExtreme(T* img, int w, int h, CRect<int> const& roi,
     } else {
         lo = hi = static_cast<T>((a + b) / 2);
     }
-    for (int y = r.top; y < r.bottom; ++y) {
-        T* row = img + Index(0, y, w);
-        for (int x = r.left; x < r.right; ++x) {
-            if (row[x] < lo)
-                row[x] = lo;
-            else if (row[x] > hi)
-                row[x] = hi;
-        }
-    }
+    ClampRegion(img, w, r, lo, hi);
     report(lo, hi);
 }
 
 template <class T>
 T ImgThre_TwoPeak(T const* img, int w, int h, CRect<int> const& roi)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return T(0);
     T m, M;
@@ -242,7 +230,7 @@ T ImgThre_TwoPeak(T const* img, int w, int h, CRect<int> const& roi)
 template <class T>
 T ImgThre_IterSel(T const* img, int w, int h, CRect<int> const& roi)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return T(0);
     T m, M;
@@ -257,24 +245,22 @@ T ImgThre_IterSel(T const* img, int w, int h, CRect<int> const& roi)
         return t;
     int counts[256];
     Count(img, w, r, m, M, counts, 256);
+    // Mean value of the bins k0 <= k < k1; none to average gives fallback.
+    auto classMean = [&](int k0, int k1, double fallback) {
+        double sum = 0;
+        int cnt = 0;
+        for (int k = k0; k < k1; ++k) {
+            sum += counts[k] * (m + k * g);
+            cnt += counts[k];
+        }
+        return cnt == 0 ? fallback : sum / cnt;
+    };
     // Iterative selection settles within a few rounds; the bound only guards
     // against rounding that would make it alternate for ever.
     for (int iter = 0; iter < 1000; ++iter) {
         const int i = std::clamp(TruncToInt((static_cast<double>(t) - m) / g), 0, 256);
-        double sum = 0;
-        int cnt = 0;
-        for (int k = 0; k < i && k < 256; ++k) {
-            sum += counts[k] * (m + k * g);
-            cnt += counts[k];
-        }
-        const double lower = (i < 1 || cnt == 0) ? static_cast<double>(m) : sum / cnt;
-        sum = 0;
-        cnt = 0;
-        for (int k = i + 1; k < 256; ++k) {
-            sum += counts[k] * (m + k * g);
-            cnt += counts[k];
-        }
-        const double upper = (i > 254 || cnt == 0) ? static_cast<double>(M) : sum / cnt;
+        const double lower = classMean(0, i, static_cast<double>(m));
+        const double upper = classMean(i + 1, 256, static_cast<double>(M));
         const T next = toT((lower + upper) / 2);
         if (!(std::fabs(static_cast<double>(next) - static_cast<double>(t)) > g))
             return next;

@@ -1,7 +1,9 @@
 #include "voq/imgproc/ImgMap.h"
 
+#include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,15 +16,10 @@ namespace VOQ {
 
 namespace {
 
-inline bool IsEmptyRect(CRect<int> const& r)
-{
-    return r.left >= r.right || r.top >= r.bottom;
-}
-
-inline std::ptrdiff_t Index(int x, int y, int w)
-{
-    return static_cast<std::ptrdiff_t>(y) * w + x;
-}
+using detail::ClampRegion;
+using detail::Index;
+using detail::IsEmptyRect;
+using detail::MinMaxOf;
 
 // Walks the source region and the destination corner pairwise over their
 // common size, calling f(source element, destination element reference).
@@ -30,18 +27,10 @@ template <class S, class D, class F>
 void WalkPair(S const* src, int w, int h, CRect<int> const& roi,
               D* dst, int w2, int h2, CRect<int> const& roi2, F f)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    const CRect<int> d = CRect<int>(0, 0, w2, h2) & roi2;
-    if (IsEmptyRect(r) || IsEmptyRect(d))
-        return;
-    const int cols = std::min(r.right - r.left, d.right - d.left);
-    const int rows = std::min(r.bottom - r.top, d.bottom - d.top);
-    for (int k = 0; k < rows; ++k) {
-        S const* s = src + Index(r.left, r.top + k, w);
-        D* t = dst + Index(d.left, d.top + k, w2);
+    detail::WalkRowPairs(src, w, h, roi, dst, w2, h2, roi2, [&f](S const* s, D* t, int cols) {
         for (int i = 0; i < cols; ++i)
             f(s[i], t[i]);
-    }
+    });
 }
 
 // Outputs of one row or column of n pixels read through at(k).
@@ -62,7 +51,7 @@ template <class T>
 bool ImgGetSubpixel(T const* img, int w, int h, CRect<int> const& roi,
                     double x, double y, T* value)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     const double tx = std::trunc(x);
     const double ty = std::trunc(y);
     // The negated form also refuses NaN positions. A position one column left
@@ -121,7 +110,7 @@ void ImgBlend(T const* src, int w, int h, CRect<int> const& roi,
 template <class T>
 void ImgGradientX(T* img, int w, int h, CRect<int> const& roi, int step)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
     const int n = r.right - r.left;
@@ -136,7 +125,7 @@ void ImgGradientX(T* img, int w, int h, CRect<int> const& roi, int step)
 template <class T>
 void ImgGradientY(T* img, int w, int h, CRect<int> const& roi, int step)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
     const int n = r.bottom - r.top;
@@ -153,8 +142,8 @@ template <class T, class U>
 void ImgGradientX(T const* src, int w, int h, CRect<int> const& roi,
                   U* dst, int w2, int h2, CRect<int> const& roi2, int step)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    const CRect<int> d = CRect<int>(0, 0, w2, h2) & roi2;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
+    const CRect<int> d = ImgClipRoi(w2, h2, roi2);
     if (IsEmptyRect(r) || IsEmptyRect(d))
         return;
     const int n = r.right - r.left;
@@ -174,8 +163,8 @@ template <class T, class U>
 void ImgGradientY(T const* src, int w, int h, CRect<int> const& roi,
                   U* dst, int w2, int h2, CRect<int> const& roi2, int step)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    const CRect<int> d = CRect<int>(0, 0, w2, h2) & roi2;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
+    const CRect<int> d = ImgClipRoi(w2, h2, roi2);
     if (IsEmptyRect(r) || IsEmptyRect(d))
         return;
     const int n = r.bottom - r.top;
@@ -196,18 +185,10 @@ void ImgClamp(T* img, int w, int h, CRect<int> const& roi, T lo, T hi)
 {
     if (hi < lo)
         std::swap(lo, hi);
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
-    for (int y = r.top; y < r.bottom; ++y) {
-        T* row = img + Index(0, y, w);
-        for (int x = r.left; x < r.right; ++x) {
-            if (row[x] < lo)
-                row[x] = lo;
-            else if (row[x] > hi)
-                row[x] = hi;
-        }
-    }
+    ClampRegion(img, w, r, lo, hi);
 }
 
 template <class S, class D>
@@ -258,20 +239,11 @@ void ImgGamma(S const* src, int w, int h, CRect<int> const& roi,
 {
     if (gamma == 1)
         return;
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return;
-    S m = src[Index(r.left, r.top, w)];
-    S M = m;
-    for (int y = r.top; y < r.bottom; ++y) {
-        S const* row = src + Index(0, y, w);
-        for (int x = r.left; x < r.right; ++x) {
-            if (m > row[x])
-                m = row[x];
-            if (row[x] > M)
-                M = row[x];
-        }
-    }
+    S m, M;
+    MinMaxOf(src, w, r, &m, &M);
     if (!(M != m) || !(M > m))
         return;
     if constexpr (std::is_floating_point<S>::value) {

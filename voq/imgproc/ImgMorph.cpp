@@ -2,6 +2,7 @@
 
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +13,7 @@ namespace VOQ {
 
 namespace {
 
-inline std::size_t Index(int x, int y, int w)
-{
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-}
+using detail::Index;
 
 // better(a, b): whether a replaces the running value b.
 template <class T, class Better>

@@ -1,9 +1,11 @@
 #include "voq/imgproc/ImgStat.h"
 
+#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/detail/Region.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -11,23 +13,10 @@ namespace VOQ {
 
 namespace {
 
-inline bool IsEmptyRect(CRect<int> const& r)
-{
-    return r.left >= r.right || r.top >= r.bottom;
-}
-
-// Pixel count of a clipped region as the signed product of its extents
-// (0 or negative for regions without pixels), formed without overflow.
-inline double PixelCount(CRect<int> const& r)
-{
-    return static_cast<double>(static_cast<std::int64_t>(r.bottom - r.top) *
-                               static_cast<std::int64_t>(r.right - r.left));
-}
-
-inline std::ptrdiff_t Index(int x, int y, int w)
-{
-    return static_cast<std::ptrdiff_t>(y) * w + x;
-}
+using detail::Index;
+using detail::IsEmptyRect;
+using detail::MinMaxOf;
+using detail::PixelCount;
 
 template <class T>
 inline double Square(T v)
@@ -37,25 +26,6 @@ inline double Square(T v)
         return static_cast<double>(v * v);
     else
         return static_cast<double>(v) * static_cast<double>(v);
-}
-
-template <class T>
-void MinMaxOf(T const* img, int w, CRect<int> const& r, T* mn, T* mx)
-{
-    T lo = img[Index(r.left, r.top, w)];
-    T hi = lo;
-    for (int y = r.top; y < r.bottom; ++y) {
-        T const* row = img + Index(0, y, w);
-        for (int x = r.left; x < r.right; ++x) {
-            const T v = row[x];
-            if (lo > v)
-                lo = v;
-            if (v > hi)
-                hi = v;
-        }
-    }
-    *mn = lo;
-    *mx = hi;
 }
 
 template <class T>
@@ -86,7 +56,7 @@ inline double SampleVariance(double s, double q, double n)
 template <class T>
 void ImgMinMax(T const* img, int w, int h, CRect<int> const& roi, T* min, T* max)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r)) {
         *min = T(0);
         *max = T(0);
@@ -98,29 +68,23 @@ void ImgMinMax(T const* img, int w, int h, CRect<int> const& roi, T* min, T* max
 template <class T>
 T ImgMin(T const* img, int w, int h, CRect<int> const& roi)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    if (IsEmptyRect(r))
-        return T(0);
     T mn, mx;
-    MinMaxOf(img, w, r, &mn, &mx);
+    ImgMinMax(img, w, h, roi, &mn, &mx);
     return mn;
 }
 
 template <class T>
 T ImgMax(T const* img, int w, int h, CRect<int> const& roi)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    if (IsEmptyRect(r))
-        return T(0);
     T mn, mx;
-    MinMaxOf(img, w, r, &mn, &mx);
+    ImgMinMax(img, w, h, roi, &mn, &mx);
     return mx;
 }
 
 template <class T>
 T ImgMean(T const* img, int w, int h, CRect<int> const& roi)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     const double n = PixelCount(r);
     if constexpr (std::is_floating_point<T>::value) {
         if (IsEmptyRect(r))
@@ -142,7 +106,7 @@ T ImgMean(T const* img, int w, int h, CRect<int> const& roi)
 template <class T>
 T ImgMedian(T const* img, int w, int h, CRect<int> const& roi)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return T(0);
     std::vector<float> buf;
@@ -166,7 +130,7 @@ T ImgMedian(T const* img, int w, int h, CRect<int> const& roi)
 template <class T>
 double ImgVariance(T const* img, int w, int h, CRect<int> const& roi)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return 0;
     double s, q;
@@ -184,7 +148,7 @@ template <class T>
 void ImgStatistics(T const* img, int w, int h, CRect<int> const& roi,
                    T* min, T* max, T* mean, double* stdDev)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     const double n = PixelCount(r);
     if (IsEmptyRect(r)) {
         *min = T(0);
@@ -193,36 +157,20 @@ void ImgStatistics(T const* img, int w, int h, CRect<int> const& roi,
         *stdDev = 0;
         return;
     }
-    T lo = img[Index(r.left, r.top, w)];
-    T hi = lo;
-    double s = 0, q = 0;
-    for (int y = r.top; y < r.bottom; ++y) {
-        T const* row = img + Index(0, y, w);
-        for (int x = r.left; x < r.right; ++x) {
-            const T v = row[x];
-            if (lo > v)
-                lo = v;
-            if (v > hi)
-                hi = v;
-            s += static_cast<double>(v);
-            q += Square(v);
-        }
-    }
+    T lo, hi;
+    MinMaxOf(img, w, r, &lo, &hi);
+    double s, q;
+    Sums(img, w, r, &s, &q);
     *min = lo;
     *max = hi;
     *mean = static_cast<T>(s / n);
-    double sd = 0;
-    if (n >= 2) {
-        const double d = q - s * s / n;
-        sd = d <= 0 ? 0 : std::sqrt(d / (n - 1));
-    }
-    *stdDev = sd;
+    *stdDev = std::sqrt(SampleVariance(s, q, n));
 }
 
 template <class T>
 T ImgBoundaryMean(T const* img, int w, int h, CRect<int> const& roi)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
     if (IsEmptyRect(r))
         return T(0);
     double s = 0;

@@ -4,8 +4,11 @@
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/geometry2d/RectRot.h"
+#include "voq/geometry2d/detail/Arith.h"
+#include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +20,8 @@ namespace VOQ {
 
 namespace {
 
-inline std::ptrdiff_t Index(int x, int y, int w)
-{
-    return static_cast<std::ptrdiff_t>(y) * w + x;
-}
+using detail::Index;
+using detail::IsEmptyRect;
 
 void SizeMismatch()
 {
@@ -83,10 +84,10 @@ template <class S, class D, class Sampler>
 void RotateGeneral(int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
                    CRect<int> const& roi2, double angle, Sampler smp)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    const CRect<int> d = CRect<int>(0, 0, w2, h2) & roi2;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
+    const CRect<int> d = ImgClipRoi(w2, h2, roi2);
     smp.r = r;
-    if (r.left >= r.right || r.top >= r.bottom || d.left >= d.right || d.top >= d.bottom)
+    if (IsEmptyRect(r) || IsEmptyRect(d))
         return;
     const double csx = (static_cast<double>(r.left) + r.right - 1) / 2;
     const double csy = (static_cast<double>(r.top) + r.bottom - 1) / 2;
@@ -167,8 +168,8 @@ template <class S, class D>
 void ImgRotate(S const* src, int w, int h, CRect<int> const& roi,
                D* dst, int w2, int h2, CRect<int> const& roi2, int angle, bool bilinear)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    const CRect<int> d = CRect<int>(0, 0, w2, h2) & roi2;
+    const CRect<int> r = ImgClipRoi(w, h, roi);
+    const CRect<int> d = ImgClipRoi(w2, h2, roi2);
     int a = angle % 36000;
     if (a < 0)
         a += 36000;
@@ -214,7 +215,7 @@ void ImgRotate(S const* src, int w, int h, CRect<int> const& roi,
         return;
     }
     default: {
-        const double theta = a * 3.141592653589793 / 18000;
+        const double theta = a * detail::kPi / 18000;
         if (bilinear)
             ImgRotateBilinear<S, D>(src, w, h, r, dst, w2, h2, d, theta);
         else
@@ -227,8 +228,8 @@ void ImgRotate(S const* src, int w, int h, CRect<int> const& roi,
 template <class T>
 void ImgFlip(T* img, int w, int h, CRect<int> const& roi, bool leftRight)
 {
-    const CRect<int> r = CRect<int>(0, 0, w, h) & roi;
-    if (r.left >= r.right || r.top >= r.bottom)
+    const CRect<int> r = ImgClipRoi(w, h, roi);
+    if (IsEmptyRect(r))
         return;
     const int W = r.right - r.left;
     const int H = r.bottom - r.top;
