@@ -230,6 +230,20 @@ TEST(PtcICP, IdenticalCloudsAndTooFewPoints)
     EXPECT_EQ(PtcICP(a.data(), 0, a.data(), 0, false, 1.0, R, T), -1.0);
 }
 
+TEST(PtcICP, EqualCountsMoveTheSource)
+{
+    // Every source point sits on a target point, but the target's (0, 0, 3)
+    // has no source point near it. With equal counts the source moves, so
+    // the first error is 0 and the run stops at once; had the target moved,
+    // (0, 0, 3) would pull it away.
+    const P src[4] = {P(0, 0, 0), P(0, 0, 0), P(1, 0, 0), P(0, 2, 0)};
+    const P dst[4] = {P(0, 0, 0), P(1, 0, 0), P(0, 2, 0), P(0, 0, 3)};
+    float R[9], T[3];
+    EXPECT_EQ(PtcICP(src, 4, dst, 4, false, 1.0, R, T), 0.0);
+    EXPECT_TRUE(IsIdentity(R, T));
+    EXPECT_GT(PtcICP(dst, 4, src, 4, false, 1.0, R, T), 0.5);
+}
+
 TEST(PtcICP, FractionOutsideOpenUnitIntervalKeepsEveryPair)
 {
     const std::vector<P> src = Blob(600, 51);

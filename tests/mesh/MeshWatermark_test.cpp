@@ -234,6 +234,60 @@ TEST(Watermark, FallbackPlacementClipsTheSideThatFallsOff)
     }
 }
 
+TEST(Watermark, FewVerticesGetThreeGridRowsABitmapRow)
+{
+    // 100 vertices on a square ask for 10 rows, raised to 3 x 8 = 24 (and 24
+    // columns). The bitmap fits nowhere, so it is centred on the deepest cell
+    // (11, 11); its pixel (101, 3) lands on cell (12, 10), which holds vertex
+    // (5, 4) (vertex k sits in cell k x 23 / 9).
+    const auto soup = FlatGrid(9, 0, 1);
+    Mesh m(soup.data(), int(soup.size()));
+    ASSERT_EQ(m.VertexCount(), 100);
+    std::vector<char> bmp(200 * 8, 0);
+    bmp[3 * 200 + 101] = 127;
+    const auto p0 = Positions(m);
+    ASSERT_TRUE(m.Watermark(bmp.data(), 200, 8));
+    const auto p1 = Positions(m);
+    std::vector<Pt> moved;
+    for (size_t i = 0; i < p0.size(); ++i)
+        if (!(p1[i] == p0[i])) moved.push_back(p0[i]);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(moved[0] == Pt(5, 4, 0));
+}
+
+TEST(Watermark, ThinnestAxisTieGoesToTheEarlierAxis)
+{
+    // Extents (10, 2, 2): projected along y, the sheet at y = 0 covers the
+    // whole x-z grid and a small fully set bitmap presses one compact patch.
+    // Projected along z the sheet would collapse onto one grid row and the
+    // patch would run across all of its z.
+    auto soup = FlatGrid(20, 0, 2);
+    for (float& v : soup) v *= 0.1f;
+    for (size_t i = 0; i < soup.size(); i += 3) soup[i] *= 5;
+    soup.insert(soup.end(), {0, 2, 0, 0.1f, 2, 0, 0, 2, 0.1f});
+    Mesh m(soup.data(), int(soup.size()));
+    const auto cube = m.BoundingCube();
+    ASSERT_EQ(cube.right - cube.left, 10.0f);
+    ASSERT_EQ(cube.bottom - cube.top, 2.0f);
+    ASSERT_EQ(cube.back - cube.front, 2.0f);
+    const std::vector<char> bmp(5 * 5, 127);
+    const auto p0 = Positions(m);
+    ASSERT_TRUE(m.Watermark(bmp.data(), 5, 5));
+    const auto p1 = Positions(m);
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    int moved = 0;
+    for (size_t i = 0; i < p0.size(); ++i) {
+        if (p1[i] == p0[i]) continue;
+        ++moved;
+        const float c[3] = {p0[i].x, p0[i].y, p0[i].z};
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
+    }
+    ASSERT_GT(moved, 0);
+    EXPECT_EQ(hi[1], 0.0f);
+    EXPECT_LT(hi[0] - lo[0], 1.0f);
+    EXPECT_LT(hi[2] - lo[2], 1.0f);
+}
+
 TEST(Watermark, VeryElongatedMeshIsStillSigned)
 {
     // Aspect 1000 asks for a grid of 30000 x 30 cells, beyond what the
