@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,15 @@ TEST(CGLS, IdentitySolvesInOneIteration) {
   EXPECT_FLOAT_EQ(x[1], 4);
   EXPECT_EQ(iter, 1);
   EXPECT_EQ(tol, 0.f);
+
+  // A negative limit counts by its absolute value, the most negative one too.
+  iter = INT_MIN;
+  tol = 1e-6f;
+  testing::internal::CaptureStdout();
+  CGLS<float>(A, idx, 2, 2, b, x, &iter, &tol);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(iter, 1);
+  EXPECT_FLOAT_EQ(x[1], 4);
 }
 
 TEST(CGLS, ZeroLimitRunsNothing) {

@@ -78,6 +78,13 @@ TEST(MatInverse, SquareInverts) {
   ASSERT_TRUE(MatInverse(tiny, invTiny, 1));
   EXPECT_DOUBLE_EQ(invTiny[0], 1e20);
 
+  // Badly conditioned but regular (Hilbert matrix of order 8) is still inverted.
+  double hilbert[64];
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j) hilbert[i * 8 + j] = 1.0 / (i + j + 1);
+  double invHilbert[64];
+  EXPECT_TRUE(MatInverse(hilbert, invHilbert, 8));
+
   double untouched[1] = {3};
   EXPECT_TRUE(MatInverse(a, untouched, 0));
   EXPECT_EQ(untouched[0], 3.0);
@@ -90,12 +97,19 @@ TEST(MatInverse, SingularIsRefused) {
   const double dependent[4] = {1, 2, 2, 4};
   const double dependentSmall[4] = {1e-20, 2e-20, 2e-20, 4e-20};
   const float dependentF[9] = {1, 2, 3, 2, 4, 6, 0, 1, 1};
+  // Singular, but rounding leaves a pivot near 1e-16 instead of 0.
+  const double roundedPivot[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const double roundedPivot2[9] = {0.1, 0.2, 0.3, 0.3, 0.6, 0.9, 1, 0, 1};
+  double dst9[9] = {5, 5, 5, 5, 5, 5, 5, 5, 5};
   double dst[4] = {5, 5, 5, 5};
   float dstF[9] = {5, 5, 5, 5, 5, 5, 5, 5, 5};
   EXPECT_FALSE(MatInverse(zeroRow, dst, 2));
   EXPECT_FALSE(MatInverse(dependent, dst, 2));
   EXPECT_FALSE(MatInverse(dependentSmall, dst, 2));
   EXPECT_FALSE(MatInverse(dependentF, dstF, 3));
+  EXPECT_FALSE(MatInverse(roundedPivot, dst9, 3));
+  EXPECT_FALSE(MatInverse(roundedPivot2, dst9, 3));
+  EXPECT_EQ(dst9[0], 5.0);
   std::cerr.rdbuf(old);
   EXPECT_EQ(std::vector<double>(dst, dst + 4), (std::vector<double>{5, 5, 5, 5}));
   EXPECT_EQ(dstF[8], 5.0f);

@@ -1,6 +1,7 @@
 #include "voq/foundation/CGLS.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -94,7 +95,9 @@ T SumSq(const std::vector<T>& v) {
 
 template <class T>
 void CGLS(const T* A, const int* pnIdx, int nRow, int nCol, const T* b, T* x, int* pnIter, T* pfTol) {
-  if (*pnIter < 0) *pnIter = -*pnIter;
+  // The most negative int has no absolute value in an int; the largest limit
+  // stands in for it.
+  if (*pnIter < 0) *pnIter = *pnIter == INT_MIN ? INT_MAX : -*pnIter;
   if (*pfTol < 0) *pfTol = -*pfTol;
   const int limit = *pnIter;
   const T tol = *pfTol;

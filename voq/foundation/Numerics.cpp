@@ -99,13 +99,11 @@ bool MatInverse(const T* A, T* dst, int n) {
   } catch (int) {
     return false;
   }
-  // The decomposition replaces an exactly zero pivot by 1e-20 and goes on,
-  // which turns a singular matrix into a huge "inverse". A pivot of 1e-20 is
-  // therefore checked below by the residual A X - I, which is of order one
-  // when the pivot was made up and tiny when it was genuine.
-  bool madeUpPivot = false;
-  for (int j = 0; j < n; ++j)
-    if (a[j][j] == 1e-20) madeUpPivot = true;
+  // A singular matrix does not always stop the decomposition: an exactly zero
+  // pivot is replaced by 1e-20, and rounding often leaves a pivot of 1e-16 or
+  // so in place of the zero, as for the rows (1 2 3), (4 5 6), (7 8 9). Either
+  // way the "inverse" is huge, so it is checked below by the residual A X - I,
+  // which is of order one then and tiny for a matrix that has an inverse.
   NR::NRMat<double> inv(n, n);
   NR::NRVec<double> col(n);
   for (int j = 0; j < n; ++j) {
@@ -117,14 +115,12 @@ bool MatInverse(const T* A, T* dst, int n) {
       inv[k][j] = col[k];
     }
   }
-  if (madeUpPivot) {
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) {
-        double s = 0.0;
-        for (int k = 0; k < n; ++k) s += static_cast<double>(A[i * n + k]) * inv[k][j];
-        if (std::fabs(s - (i == j ? 1.0 : 0.0)) > 1e-3) return false;
-      }
-  }
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      double s = 0.0;
+      for (int k = 0; k < n; ++k) s += static_cast<double>(A[i * n + k]) * inv[k][j];
+      if (!(std::fabs(s - (i == j ? 1.0 : 0.0)) <= 1e-3)) return false;
+    }
   for (int k = 0; k < n; ++k)
     for (int j = 0; j < n; ++j) dst[k * n + j] = static_cast<T>(inv[k][j]);
   return true;

@@ -40,8 +40,10 @@ template <class T>
 void MatProduct(const T* A, int r, int k, const T* B, int c, T* C);
 
 // Inverse of the n x n matrix A into dst (LU decomposition in double). Returns
-// false, dst untouched, for a singular matrix (a zero row, a zero pivot, or an
-// inverse that is not finite). n = 0 gives true. Instances: float, double.
+// false, dst untouched, for a singular matrix: a zero row, or a computed
+// inverse X that is not finite or whose residual A X - I exceeds 1e-3 in some
+// element (a singular or numerically singular matrix). n = 0 gives true.
+// Instances: float, double.
 template <class T>
 bool MatInverse(const T* A, T* dst, int n);
 
