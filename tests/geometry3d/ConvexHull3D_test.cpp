@@ -113,6 +113,17 @@ TEST(ConvexHull3D, TetrahedronInEveryOrder)
     EXPECT_EQ(orders, 24);
 }
 
+TEST(ConvexHull3D, TinyTetrahedron)
+{
+    // The squared components of the first cross product underflow to 0 in
+    // double, yet the product itself and every volume are non-zero.
+    const double s = 1e-100;
+    const std::vector<PD> t = {{0, 0, 0}, {s, 0, 0}, {0, s, 0}, {0, 0, s}};
+    std::vector<int> idx;
+    ASSERT_EQ(ConvexHull(t.data(), 4, &idx), 4);
+    ExpectValidHull(t, idx, 4);
+}
+
 TEST(ConvexHull3D, DegenerateInputGivesNothing)
 {
     const std::vector<std::vector<PD>> cases = {

@@ -115,8 +115,11 @@ bool CHullBuilder<T>::FindTriangle(int* pi, int* pj, int* pk) const
                 const T cz = u.x * w.y - u.y * w.x;
                 const double len = std::sqrt(static_cast<double>(cx) * cx + static_cast<double>(cy) * cy +
                                              static_cast<double>(cz) * cz);
-                if (!(len > 0)) continue;
-                if (cx / len != 0 || cy / len != 0 || cz / len != 0) {
+                // Squares of tiny components can underflow to a zero length;
+                // such a product stays unscaled, so its components still count.
+                const bool spans = len > 0 ? (cx / len != 0 || cy / len != 0 || cz / len != 0)
+                                           : (len == 0 && (cx != 0 || cy != 0 || cz != 0));
+                if (spans) {
                     *pi = i;
                     *pj = j;
                     *pk = k;
