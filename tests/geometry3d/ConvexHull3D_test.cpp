@@ -113,6 +113,16 @@ TEST(ConvexHull3D, TetrahedronInEveryOrder)
     EXPECT_EQ(orders, 24);
 }
 
+TEST(ConvexHull3D, FaceOrderFollowsConstruction)
+{
+    // The back of the first triangle stays first; the cone faces follow in
+    // the order of the edges they were built on.
+    const std::vector<PD> t = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    std::vector<int> idx;
+    ASSERT_EQ(ConvexHull(t.data(), 4, &idx), 4);
+    EXPECT_EQ(idx, (std::vector<int>{2, 1, 0, 0, 1, 3, 1, 2, 3, 2, 0, 3}));
+}
+
 TEST(ConvexHull3D, TinyTetrahedron)
 {
     // The squared components of the first cross product underflow to 0 in
