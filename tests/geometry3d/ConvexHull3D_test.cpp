@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -142,6 +143,8 @@ TEST(ConvexHull3D, DegenerateInputGivesNothing)
         {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {0, 0, 0}},
         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {5, -3, 0}},
         {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}},
+        // Coplanar but for a point that is not a number.
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {std::nan(""), 0, 0}, {1, 1, 0}},
     };
     for (const auto& c : cases) {
         std::vector<int> idx = {1, 2, 3};

@@ -266,7 +266,10 @@ bool CHullBuilder<T>::Build()
     int m = 0;
     while (m < m_n) {
         const T p[3] = {m_pts[m].x, m_pts[m].y, m_pts[m].z};
-        if (VolumeSign(*f0, p) != 0) break;
+        // A point with a NaN coordinate spans no volume: taken here it would
+        // leave the flat double triangle standing as a hull.
+        const double vol = VolumeSign(*f0, p);
+        if (vol < 0 || vol > 0) break;
         ++m;
     }
     if (m == m_n) return false;
