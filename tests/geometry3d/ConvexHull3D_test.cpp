@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -113,6 +114,27 @@ TEST(ConvexHull3D, TetrahedronInEveryOrder)
     EXPECT_EQ(orders, 24);
 }
 
+TEST(ConvexHull3D, FaceOrderFollowsConstruction)
+{
+    // The back of the first triangle stays first; the cone faces follow in
+    // the order of the edges they were built on.
+    const std::vector<PD> t = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    std::vector<int> idx;
+    ASSERT_EQ(ConvexHull(t.data(), 4, &idx), 4);
+    EXPECT_EQ(idx, (std::vector<int>{2, 1, 0, 0, 1, 3, 1, 2, 3, 2, 0, 3}));
+}
+
+TEST(ConvexHull3D, TinyTetrahedron)
+{
+    // The squared components of the first cross product underflow to 0 in
+    // double, yet the product itself and every volume are non-zero.
+    const double s = 1e-100;
+    const std::vector<PD> t = {{0, 0, 0}, {s, 0, 0}, {0, s, 0}, {0, 0, s}};
+    std::vector<int> idx;
+    ASSERT_EQ(ConvexHull(t.data(), 4, &idx), 4);
+    ExpectValidHull(t, idx, 4);
+}
+
 TEST(ConvexHull3D, DegenerateInputGivesNothing)
 {
     const std::vector<std::vector<PD>> cases = {
@@ -121,6 +143,8 @@ TEST(ConvexHull3D, DegenerateInputGivesNothing)
         {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {0, 0, 0}},
         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {5, -3, 0}},
         {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}},
+        // Coplanar but for a point that is not a number.
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {std::nan(""), 0, 0}, {1, 1, 0}},
     };
     for (const auto& c : cases) {
         std::vector<int> idx = {1, 2, 3};

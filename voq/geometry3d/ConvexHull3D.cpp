@@ -115,8 +115,11 @@ bool CHullBuilder<T>::FindTriangle(int* pi, int* pj, int* pk) const
                 const T cz = u.x * w.y - u.y * w.x;
                 const double len = std::sqrt(static_cast<double>(cx) * cx + static_cast<double>(cy) * cy +
                                              static_cast<double>(cz) * cz);
-                if (!(len > 0)) continue;
-                if (cx / len != 0 || cy / len != 0 || cz / len != 0) {
+                // Squares of tiny components can underflow to a zero length;
+                // such a product stays unscaled, so its components still count.
+                const bool spans = len > 0 ? (cx / len != 0 || cy / len != 0 || cz / len != 0)
+                                           : (len == 0 && (cx != 0 || cy != 0 || cz != 0));
+                if (spans) {
                     *pi = i;
                     *pj = j;
                     *pk = k;
@@ -263,7 +266,10 @@ bool CHullBuilder<T>::Build()
     int m = 0;
     while (m < m_n) {
         const T p[3] = {m_pts[m].x, m_pts[m].y, m_pts[m].z};
-        if (VolumeSign(*f0, p) != 0) break;
+        // A point with a NaN coordinate spans no volume: taken here it would
+        // leave the flat double triangle standing as a hull.
+        const double vol = VolumeSign(*f0, p);
+        if (vol < 0 || vol > 0) break;
         ++m;
     }
     if (m == m_n) return false;
