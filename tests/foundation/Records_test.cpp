@@ -79,6 +79,7 @@ TEST(ImgHeader, SetVitalInfoChecksTheDataSize)
         {8, 2147483647, 2147483647, 2147483647, false, 0},
         {4, 0, 2147483647, 2147483647, true, 0},
         {1, -2, 3, 1, false, 0},
+        {1, -2, -3, 1, false, 0},                  // two negative extents are no size either
     };
     for (const auto& c : cases) {
         SImgHeader h;

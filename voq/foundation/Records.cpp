@@ -95,8 +95,10 @@ bool SImgHeader::SetVitalInfo(int elemSize_, int width_, int height_, int depth_
     for (int v : f) {
         if (v == 0)
             zero = true;
+        // A negative extent is never a size, even when two of them would
+        // multiply to a positive product.
         if (v < 0)
-            negative = !negative;
+            negative = true;
         const uint64_t m = v < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(v)) : static_cast<uint64_t>(v);
         if (!tooLarge) {
             size *= m;
