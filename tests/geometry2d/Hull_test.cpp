@@ -99,6 +99,15 @@ TEST(MinBoundingCircle, Cases)
     EXPECT_NEAR(c.x, 10, 1e-9);
     EXPECT_NEAR(c.y, 0, 1e-9);
     EXPECT_NEAR(r, 3, 1e-9);
+    // The circumcircle's radius is the distance from the computed centre to
+    // the third hull vertex, not the length of the offset added to it.
+    const CPt2D<double> tri[] = {{37.617882289633286, 64.01263893258718},
+                                 {23.340264544718337, 79.216157721525065},
+                                 {26.105598337458218, 60.064651359254867}};
+    std::vector<CPt2D<double>> h;
+    ASSERT_EQ(ConvexHull(tri, 3, &h), 3);
+    EXPECT_TRUE(MinBoundingCircle(tri, 3, &c, &r));
+    EXPECT_EQ(r, std::sqrt((c.x - h[2].x) * (c.x - h[2].x) + (c.y - h[2].y) * (c.y - h[2].y)));
     c = CPt2D<double>(-1, -1);
     EXPECT_FALSE(MinBoundingCircle(two, 0, &c, &r));
     EXPECT_EQ(c, CPt2D<double>(-1, -1));

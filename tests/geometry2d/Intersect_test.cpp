@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using namespace VOQ;
@@ -213,6 +214,21 @@ TEST(IntsecLnRc, ClipToIntegerRectangle)
     EXPECT_EQ(si, CLine2D<int>(0, 5, 9, 5));
 }
 
+TEST(IntsecLnRc, ClipToOnePixelRowOrColumn)
+{
+    // A one-row rectangle has its top and bottom edges on one line: a segment
+    // crossing the row keeps the one point where it crosses.
+    CLine2D<double> s(2, -4, 2, 4);
+    EXPECT_TRUE(IntsecLnRc(CRect<int>(0, 0, 9, 1), &s));
+    EXPECT_EQ(s, CLine2D<double>(2, 0, 2, 0));
+    s = CLine2D<double>(-4, 3, 4, 3);
+    EXPECT_TRUE(IntsecLnRc(CRect<int>(0, 0, 1, 9), &s));
+    EXPECT_EQ(s, CLine2D<double>(0, 3, 0, 3));
+    // Passing beside the column still misses it.
+    s = CLine2D<double>(-4, 12, 4, 12);
+    EXPECT_FALSE(IntsecLnRc(CRect<int>(0, 0, 1, 9), &s));
+}
+
 const CPt2D<double> kDiamond[] = {{5, 0}, {10, 5}, {5, 10}, {0, 5}};
 const CPt2D<double> kSquare[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 
@@ -260,6 +276,8 @@ TEST(IntsecLnPy, NthCrossing)
     EXPECT_FALSE(IntsecLnPy(seg, sq, 4, true, 0, &p, &i));
     EXPECT_FALSE(IntsecLnPy(seg, sq, 4, true, 3, &p, &i));
     EXPECT_FALSE(IntsecLnPy(seg, sq, 0, true, 1, &p, &i));
+    // The most negative count asks for far more crossings than there are.
+    EXPECT_FALSE(IntsecLnPy(seg, sq, 4, true, std::numeric_limits<int>::min(), &p, &i));
 }
 
 TEST(IntsecLnPy, LineEquationForms)

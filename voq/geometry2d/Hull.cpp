@@ -49,7 +49,10 @@ void Circumcircle(const CPt2D<T>& m, const CPt2D<T>& c, const CPt2D<T>& d, CPt2D
     double ux = (b.y * a2 - a.y * b2) / (2 * dd);
     double uy = (a.x * b2 - b.x * a2) / (2 * dd);
     *centre = CPt2D<double>(static_cast<double>(m.x) + ux, static_cast<double>(m.y) + uy);
-    *radius = std::sqrt(ux * ux + uy * uy);
+    // Measured from the stored centre, so the circle passes through m as
+    // exactly as the centre allows.
+    const double rx = centre->x - static_cast<double>(m.x), ry = centre->y - static_cast<double>(m.y);
+    *radius = std::sqrt(rx * rx + ry * ry);
 }
 
 template <class T>

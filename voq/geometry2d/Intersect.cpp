@@ -159,7 +159,8 @@ void ScanLine(double a, double b, double c, const CPt2D<T>* pts, int n, bool clo
 template <class T, class Scan>
 bool NthCrossing(int which, Scan scan, CPt2D<T>* out, int* idx)
 {
-    int left = which > 0 ? which : -which;
+    // 64 bits: the magnitude of INT_MIN does not fit an int.
+    long long left = which > 0 ? which : -static_cast<long long>(which);
     bool found = false;
     scan(which < 0, [&](const CPt2D<T>& pt, int i) {
         if (--left > 0) return true;
@@ -365,7 +366,9 @@ bool IntsecLnRc(const CRect<int>& rc, CLine2D<T>* seg)
     CPt2D<T> q1, q2;
     int k = IntsecLnRc(*seg, CRect<T>(l, t, r, b), &q1, &q2);
     // A corner met by two edges comes back twice; it is one touching point.
-    if (k == 2 && q1 == q2) k = 1;
+    // A rectangle one pixel wide or high has its opposite edges on one line,
+    // so there the doubled point is a real crossing and stays.
+    if (k == 2 && q1 == q2 && l < r && t < b) k = 1;
     if (k == 0 || (k == 1 && !in0 && !in1)) return false;
     if (!in0) seg->start = q1;
     if (!in1) seg->end = (k == 1) ? q1 : q2;
