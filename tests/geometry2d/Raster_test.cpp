@@ -47,11 +47,17 @@ TEST(Raster, ClippedIntegerLine)
     EXPECT_EQ(out.front(), PI(9, 5));
     EXPECT_EQ(out.back(), PI(0, 5));
 
-    // Misses and a corner touch from outside.
+    // A miss draws nothing.
     out.assign(3, PI());
     EXPECT_EQ(LinePoints(PI(-5, -5), PI(-1, 20), rc, &out), 0);
     EXPECT_TRUE(out.empty());
-    EXPECT_EQ(LinePoints(PI(-1, 1), PI(1, -1), rc, &out), 0);
+    // A line through the corner pixel from outside draws that pixel in the
+    // int and float forms; the double clip calls a mere touch a miss.
+    ASSERT_EQ(LinePoints(PI(-1, 1), PI(1, -1), rc, &out), 1);
+    EXPECT_EQ(out, (Pts{PI(0, 0)}));
+    ASSERT_EQ(LinePoints(CPt2D<float>(-1, 1), CPt2D<float>(1, -1), rc, &out), 1);
+    EXPECT_EQ(out, (Pts{PI(0, 0)}));
+    EXPECT_EQ(LinePoints(CPt2D<double>(-1, 1), CPt2D<double>(1, -1), rc, &out), 0);
 
     // Every clipped pixel stays inside the rectangle.
     ASSERT_GT(LinePoints(PI(-30, -7), PI(40, 23), rc, &out), 0);

@@ -365,10 +365,14 @@ bool IntsecLnRc(const CRect<int>& rc, CLine2D<T>* seg)
     if (in0 && in1) return true;
     CPt2D<T> q1, q2;
     int k = IntsecLnRc(*seg, CRect<T>(l, t, r, b), &q1, &q2);
-    // A corner met by two edges comes back twice; it is one touching point.
-    // A rectangle one pixel wide or high has its opposite edges on one line,
-    // so there the doubled point is a real crossing and stays.
-    if (k == 2 && q1 == q2 && l < r && t < b) k = 1;
+    // The double clip answers a mere touch from outside with false: a corner
+    // met by two edges comes back twice and is one touching point. A
+    // rectangle one pixel wide or high has its opposite edges on one line, so
+    // there the doubled point is a real crossing and stays. The int and float
+    // clips feed the rasteriser, for which the touched corner is a pixel of
+    // the line.
+    if constexpr (std::is_same_v<T, double>)
+        if (k == 2 && q1 == q2 && l < r && t < b) k = 1;
     if (k == 0 || (k == 1 && !in0 && !in1)) return false;
     if (!in0) seg->start = q1;
     if (!in1) seg->end = (k == 1) ? q1 : q2;
