@@ -218,6 +218,37 @@ TEST(InflatePaths, SquareJoinsOfLShape)
     EXPECT_NEAR(NetArea(out), 224.0 + 0.5 * (1 - t) * (1 - t), 1e-6);
 }
 
+TEST(InflatePaths, PointsAndSegmentsGrowSquare)
+{
+    const struct {
+        const char* what;
+        PathD in;
+        double delta;
+        PathD want;  // empty: nothing left
+    } cases[] = {
+        {"point", {{5, 5}}, 1.0, Rect(4, 4, 6, 6)},
+        {"repeated point", {{5, 5}, {5, 5}, {5, 5}}, 1.0, Rect(4, 4, 6, 6)},
+        {"segment", {{0, 0}, {10, 0}}, 1.0, Rect(-1, -1, 11, 1)},
+        {"spike", {{0, 0}, {0, 10}, {0, 0}}, 2.0, Rect(-2, -2, 2, 12)},
+        {"point inward", {{5, 5}}, -1.0, {}},
+        {"segment inward", {{0, 0}, {10, 0}}, -1.0, {}},
+    };
+    for (const auto& c : cases) {
+        const PathsD out = InflatePaths({c.in}, c.delta, JoinType::Square, EndType::Polygon, 2.0, 8, 0.0);
+        if (c.want.empty()) {
+            EXPECT_TRUE(out.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(out.size(), 1u) << c.what;
+        ExpectVertexSet(out[0], c.want);
+    }
+    // Together with a polygon the pieces are united.
+    const PathsD out = InflatePaths({Rect(0, 0, 10, 10), {{11, 5}}}, 1.0, JoinType::Square, EndType::Polygon, 2.0, 8, 0.0);
+    ASSERT_EQ(out.size(), 1u);
+    const double t = std::sqrt(2.0) - 1.0;
+    EXPECT_NEAR(NetArea(out), 144.0 - 2.0 * (1 - t) * (1 - t) + 2.0, 1e-6);
+}
+
 TEST(SimplifyPaths, ClosedAndOpen)
 {
     // The near-collinear vertex goes, the corners stay.

@@ -50,6 +50,16 @@ TYPED_TEST(RegionOffset, InflatePolygonPieces)
     EXPECT_EQ(InflatePolygon<T>(nullptr, 0, T(1), &out), 0);
     EXPECT_TRUE(out.empty());
 
+    // A point or a segment has no area to compare pieces with: it grows
+    // into one piece outward and leaves nothing inward.
+    const Rim<T> pt{{T(5), T(5)}}, seg{{T(0), T(0)}, {T(10), T(0)}};
+    ASSERT_EQ(InflatePolygon<T>(pt.data(), 1, T(1), &out), 1);
+    EXPECT_TRUE(SameVertexSet(out[0], Square<double>(4, 4, 6, 6)));
+    ASSERT_EQ(InflatePolygon<T>(seg.data(), 2, T(1), &out), 1);
+    EXPECT_EQ(Bounds(out[0]), (Rim<double>{{-1, -1}, {11, 1}}));
+    EXPECT_EQ(InflatePolygon<T>(pt.data(), 1, T(-1), &out), 0);
+    EXPECT_EQ(InflatePolygon<T>(seg.data(), 2, T(-1), &out), 0);
+
     // Inward through a narrow bar: two pieces, the larger first.
     const Rim<T> db = Dumbbell<T>();
     ASSERT_EQ(InflatePolygon<T>(db.data(), int(db.size()), T(-2), &out), 2);

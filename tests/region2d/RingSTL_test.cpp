@@ -135,6 +135,13 @@ TEST_F(RingSTL, ThicknessZeroAndNegative)
     ASSERT_TRUE(SaveRingSTL<float>(Path("neg.stl").c_str(), &sq, 1, -2.0f, false));
     std::ifstream a(dir_ / "pos.stl", std::ios::binary), b(dir_ / "neg.stl", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
+
+    // A thickness that is not a number counts as no thickness: the header's
+    // facet count still matches the facets written.
+    ASSERT_TRUE(SaveRingSTL<float>(Path("nan.stl").c_str(), &sq, 1, std::nanf(""), false));
+    const Stl nan = ReadStl(dir_ / "nan.stl");
+    EXPECT_EQ(nan.count, 2u);
+    EXPECT_EQ(nan.bytes, 84u + 50u * nan.count);
 }
 
 TEST_F(RingSTL, StoodUp)

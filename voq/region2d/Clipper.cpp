@@ -2,6 +2,7 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <set>
@@ -149,6 +150,48 @@ PathD SimplifyOne(const PathD& path, double eps, bool closed)
     return out;
 }
 
+// Up to three distinct points of a path: enough to tell a point, a segment
+// and a polygon apart.
+ClipperLib::Path DistinctHead(const ClipperLib::Path& p)
+{
+    ClipperLib::Path d;
+    for (const ClipperLib::IntPoint& q : p) {
+        if (std::find(d.begin(), d.end(), q) != d.end()) continue;
+        d.push_back(q);
+        if (d.size() == 3) break;
+    }
+    return d;
+}
+
+// A closed path of one or two distinct points grown by d > 0 with square
+// joins: the square around the point, or the band around the segment with
+// its ends squared off at distance d. The engine's offset drops such paths.
+ClipperLib::Path GrowDegenerate(const ClipperLib::Path& d, double delta)
+{
+    ClipperLib::Path out;
+    auto put = [&out](double x, double y) {
+        out.emplace_back(static_cast<ClipperLib::cInt>(std::round(x)), static_cast<ClipperLib::cInt>(std::round(y)));
+    };
+    const double ax = static_cast<double>(d[0].X), ay = static_cast<double>(d[0].Y);
+    if (d.size() == 1) {
+        const double r = std::ceil(delta);
+        put(ax - r, ay - r);
+        put(ax + r, ay - r);
+        put(ax + r, ay + r);
+        put(ax - r, ay + r);
+    } else {
+        const double bx = static_cast<double>(d[1].X), by = static_cast<double>(d[1].Y);
+        const double len = std::hypot(bx - ax, by - ay);
+        const double ux = (bx - ax) / len * delta, uy = (by - ay) / len * delta;
+        put(ax - ux + uy, ay - uy - ux);
+        put(bx + ux + uy, by + uy - ux);
+        put(bx + ux - uy, by + uy + ux);
+        put(ax - ux - uy, ay - uy + ux);
+    }
+    if (!ClipperLib::Orientation(out)) ClipperLib::ReversePath(out);
+    return out;
+}
+
 }  // namespace
 
 int ClipPrecision(double m)
@@ -245,14 +288,23 @@ PathsD InflatePaths(const PathsD& paths, double delta, JoinType jt, EndType et, 
     const double scale = Pow10(HoldPrecision(precision));
     const double d = delta * scale;
     if (!std::isfinite(d) || std::fabs(d) > kRange / 2) return out;
-    ClipperLib::Paths in;
+    ClipperLib::Paths in, extra;
     ClipperLib::Path p;
     for (const PathD& path : paths) {
         if (!ToEngine(path, scale, &p)) return out;
         for (const ClipperLib::IntPoint& ip : p)
-            if (std::fabs(static_cast<double>(ip.X)) + std::fabs(d) > kRange ||
-                std::fabs(static_cast<double>(ip.Y)) + std::fabs(d) > kRange)
+            if (std::fabs(static_cast<double>(ip.X)) + 2.0 * std::fabs(d) > kRange ||
+                std::fabs(static_cast<double>(ip.Y)) + 2.0 * std::fabs(d) > kRange)
                 return out;
+        // A closed point or segment still grows outward with square joins:
+        // into a square, or a band with square ends.
+        if (et == EndType::Polygon && jt != JoinType::Round && !p.empty()) {
+            const ClipperLib::Path h = DistinctHead(p);
+            if (h.size() < 3) {
+                if (d >= 1.0) extra.push_back(GrowDegenerate(h, d));
+                continue;
+            }
+        }
         in.push_back(p);
     }
     try {
@@ -260,6 +312,12 @@ PathsD InflatePaths(const PathsD& paths, double delta, JoinType jt, EndType et, 
         co.AddPaths(in, EngineJoin(jt), EngineEnd(et));
         ClipperLib::Paths sol;
         co.Execute(sol, d);
+        if (!extra.empty()) {
+            ClipperLib::Clipper c;
+            c.AddPaths(sol, ClipperLib::ptSubject, true);
+            c.AddPaths(extra, ClipperLib::ptSubject, true);
+            c.Execute(ClipperLib::ctUnion, sol, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        }
         FromEngine(sol, scale, &out);
     } catch (const std::exception&) {
         out.clear();

@@ -72,6 +72,10 @@ private:
 // the given precision. Square joins cut convex corners off at distance
 // |delta| from the vertex; miter joins are held to miter_limit times |delta|;
 // round joins deviate at most arc_tolerance from the arc (0 picks a default).
+// With square or miter joins a closed polygon of one distinct point grows
+// into the square of half side delta around it, one of two distinct points
+// into the band of half width delta around the segment, its ends squared off
+// at distance delta; inward they leave nothing.
 // The result is empty on failure (a coordinate out of range).
 PathsD InflatePaths(const PathsD& paths, double delta, JoinType jt, EndType et, double miter_limit = 2.0,
                     int precision = 2, double arc_tolerance = 0.0);

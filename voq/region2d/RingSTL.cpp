@@ -131,7 +131,9 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rgs, int count, T thickn
             for (int j = 0; j < 3; ++j) c[j] = corner(s.poly[static_cast<size_t>(s.tri[k + j])], h);
             PutFacet(fs, top, c);
         }
-        if (h == 0) continue;
+        // The same test as the count above: a thickness that is not a
+        // number gets no walls there, so none here either.
+        if (!(h > 0)) continue;
         std::reverse(s.tri.begin(), s.tri.end());
         for (size_t k = 0; k + 2 < s.tri.size(); k += 3) {
             for (int j = 0; j < 3; ++j) c[j] = corner(s.poly[static_cast<size_t>(s.tri[k + j])], zero);
