@@ -4,6 +4,7 @@
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/ImgStat.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <cmath>
 #include <cstddef>
@@ -18,10 +19,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-inline std::size_t Index(int x, int y, int w)
-{
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-}
+using detail::Index;
 
 // ---------------------------------------------------------------------------
 // Error diffusion

@@ -4,6 +4,7 @@
 #include "voq/geometry2d/NCSpl.h"
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvert.h"
+#include "voq/imgproc/detail/Region.h"
 #include "voq/imgwarp/ImgResize.h"
 
 #include <algorithm>
@@ -18,10 +19,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-inline std::size_t Index(int x, int y, int w)
-{
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-}
+using detail::Index;
 
 // The fan angle: taken modulo 2 pi into (0, 2 pi], 0 meaning a full turn.
 inline double FanAngle(double angle)

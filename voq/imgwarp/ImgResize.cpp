@@ -2,10 +2,10 @@
 
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/detail/Region.h"
 #include "voq/imgwarp/ImgResizePass.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <iostream>
 #include <vector>
 
@@ -13,10 +13,7 @@ namespace VOQ {
 
 namespace {
 
-inline std::ptrdiff_t Idx(int x, int y, int w)
-{
-    return static_cast<std::ptrdiff_t>(y) * w + x;
-}
+using detail::Index;
 
 // Clips both regions; false, with the function's message, when either holds
 // no pixel.
@@ -61,8 +58,8 @@ bool ImgResizeNearest(S const* src, int w, int h, CRect<int> const& roi,
         col[i] = std::min(static_cast<int>(i * sx), sw - 1);
     for (int j = 0; j < dh; ++j) {
         const int y = std::min(static_cast<int>(static_cast<double>(r.top) + j * sy), r.bottom - 1);
-        S const* row = src + Idx(r.left, y, w);
-        D* out = dst + Idx(d.left, d.top + j, w2);
+        S const* row = src + Index(r.left, y, w);
+        D* out = dst + Index(d.left, d.top + j, w2);
         for (int i = 0; i < dw; ++i)
             out[i] = static_cast<D>(row[col[i]]);
     }

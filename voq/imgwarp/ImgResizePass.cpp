@@ -3,6 +3,7 @@
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -15,10 +16,7 @@ namespace VOQ {
 
 namespace {
 
-inline std::ptrdiff_t Idx(int x, int y, int w)
-{
-    return static_cast<std::ptrdiff_t>(y) * w + x;
-}
+using detail::Index;
 
 // Results of every pass: integer pixels truncated toward zero and held to the
 // type's range (only the cubic kernels and the spline can leave it), float
@@ -239,12 +237,12 @@ bool ImgResizeAreaXY(S const* src, int w, int h, CRect<int> const& roi,
     const AxisRule ay(r.top, sh, dh);
     const double area = ax.s * ay.s;
     for (int j = 0; j < dh; ++j) {
-        D* out = dst + Idx(d.left, d.top + j, w2);
+        D* out = dst + Index(d.left, d.top + j, w2);
         for (int k = 0; k < dw; ++k) {
             double sum = 0.0;
             for (int y = ay.i0[j]; y <= ay.i1[j]; ++y) {
                 const double wy = ay.Weight(j, y);
-                S const* row = src + Idx(0, y, w);
+                S const* row = src + Index(0, y, w);
                 for (int x = ax.i0[k]; x <= ax.i1[k]; ++x)
                     sum += static_cast<double>(row[x]) * (ax.Weight(k, x) * wy);
             }
@@ -272,9 +270,9 @@ bool ImgResizeLinearY(S const* src, int w, int h, CRect<int> const& roi,
     }
     const AxisRule ay(r.top, n, m);
     for (int k = 0; k < m; ++k) {
-        D* out = dst + Idx(d.left, d.top + k, w2);
+        D* out = dst + Index(d.left, d.top + k, w2);
         for (int x = r.left; x < r.right; ++x) {
-            auto get = [&](int i) { return static_cast<double>(src[Idx(x, i, w)]); };
+            auto get = [&](int i) { return static_cast<double>(src[Index(x, i, w)]); };
             out[x - r.left] = Store<D>(ay.Value(k, get));
         }
     }
@@ -299,8 +297,8 @@ bool ImgResizeLinearX(S const* src, int w, int h, CRect<int> const& roi,
     }
     const AxisRule ax(r.left, n, m);
     for (int y = r.top; y < r.bottom; ++y) {
-        S const* row = src + Idx(0, y, w);
-        D* out = dst + Idx(d.left, d.top + y - r.top, w2);
+        S const* row = src + Index(0, y, w);
+        D* out = dst + Index(d.left, d.top + y - r.top, w2);
         auto get = [row](int i) { return static_cast<double>(row[i]); };
         for (int k = 0; k < m; ++k)
             out[k] = Store<D>(ax.Value(k, get));
@@ -321,7 +319,7 @@ bool ImgResizeLinearXInPlace(T* img, int w, int h, CRect<int> const& roi, int ne
         return true;
     const AxisRule ax(r.left, n, m);
     for (int y = r.top; y < r.bottom; ++y) {
-        T* row = img + Idx(0, y, w);
+        T* row = img + Index(0, y, w);
         auto get = [row](int i) { return static_cast<double>(row[i]); };
         if (ax.grow) {
             // From the last output back: output k reads samples up to column
@@ -351,9 +349,9 @@ bool ImgResizeLinearYInPlace(T* img, int w, int h, CRect<int> const& roi, int ne
         return true;
     const AxisRule ay(r.top, n, m);
     auto writeRow = [&](int k) {
-        T* out = img + Idx(r.left, r.top + k, w);
+        T* out = img + Index(r.left, r.top + k, w);
         for (int x = r.left; x < r.right; ++x) {
-            auto get = [&](int i) { return static_cast<double>(img[Idx(x, i, w)]); };
+            auto get = [&](int i) { return static_cast<double>(img[Index(x, i, w)]); };
             out[x - r.left] = Store<T>(ay.Value(k, get));
         }
     };
@@ -386,7 +384,7 @@ bool ImgResizeCubicXInPlace(T* img, int w, int h, CRect<int> const& roi, int new
     for (int k = 0; k < m; ++k)
         CubicWeights(basis, e[k], &wt[4 * static_cast<std::size_t>(k)]);
     for (int y = r.top; y < r.bottom; ++y) {
-        T* row = img + Idx(r.left, y, w);
+        T* row = img + Index(r.left, y, w);
         auto P = [row](int i) { return static_cast<double>(row[i]); };
         // win holds the original samples b - 1 ... b + 2 (end repeated) of
         // the current segment; it slides down with b, each new sample read
@@ -423,7 +421,7 @@ bool ImgResizeCubicYInPlace(T* img, int w, int h, CRect<int> const& roi, int new
     std::vector<int> b;
     std::vector<double> e;
     CubicTable(n, m, &b, &e);
-    auto rowPtr = [&](int i) { return img + Idx(r.left, r.top + i, w); };
+    auto rowPtr = [&](int i) { return img + Index(r.left, r.top + i, w); };
     // Copies of the original rows b, b + 1 and b + 2 (the last row repeated)
     // of the current segment; row b - 1 is read from the image, where it is
     // still unwritten.
@@ -475,7 +473,7 @@ bool ImgResizeSplineXInPlace(T* img, int w, int h, CRect<int> const& roi, int ne
     for (int y0 = r.top; y0 < r.bottom; y0 += B) {
         const int nb = std::min(B, r.bottom - y0);
         for (int c = 0; c < nb; ++c)
-            block[c] = img + Idx(r.left, y0 + c, w);
+            block[c] = img + Index(r.left, y0 + c, w);
         for (int i = 0; i <= n - 3; ++i)
             for (int c = 0; c < nb; ++c)
                 rhs[static_cast<std::size_t>(i) * B + c] = SplineRhs<T>(block[c][i], block[c][i + 1], block[c][i + 2]);
@@ -512,7 +510,7 @@ bool ImgResizeSplineYInPlace(T* img, int w, int h, CRect<int> const& roi, int ne
     constexpr int B = kSplineBlock;
     std::vector<double> rhs(static_cast<std::size_t>(n - 2) * B);
     std::vector<double> M(static_cast<std::size_t>(n) * B);
-    auto rowPtr = [&](int i) { return img + Idx(r.left, r.top + i, w); };
+    auto rowPtr = [&](int i) { return img + Index(r.left, r.top + i, w); };
     for (int x0 = 0; x0 < cols; x0 += B) {
         const int nb = std::min(B, cols - x0);
         for (int i = 0; i <= n - 3; ++i) {
