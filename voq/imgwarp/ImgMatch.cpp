@@ -374,19 +374,17 @@ bool ImgMotion(T const* image1, int w1, int h1, CRect<int> const& roi1,
                 if (ni[q] < 0 || ni[q] >= nWinX || nj[q] < 0 || nj[q] >= nWinY)
                     continue;
                 const std::size_t nb = static_cast<std::size_t>(ni[q]) + static_cast<std::size_t>(nj[q]) * nWinX;
-                const bool mayTake = !second || flag[nb];
-                if (state[nb] == 1) {
-                    if (mayTake && sco[nb] < sco[c]) {
-                        mot[nb] = mot[c];
-                        sco[nb] = sco[c];
-                        label[nb] = label[c];
-                    }
-                } else if (state[nb] == 0) {
-                    if (mayTake) {
-                        mot[nb] = mot[c];
-                        sco[nb] = sco[c];
-                        label[nb] = label[c];
-                    }
+                if (state[nb] == 2)
+                    continue;
+                // A queued neighbour keeps its prediction unless this one
+                // scores better; a new one takes it outright.
+                const bool fresh = state[nb] == 0;
+                if ((!second || flag[nb]) && (fresh || sco[nb] < sco[c])) {
+                    mot[nb] = mot[c];
+                    sco[nb] = sco[c];
+                    label[nb] = label[c];
+                }
+                if (fresh) {
                     state[nb] = 1;
                     push(ni[q], nj[q], sco[nb]);
                 }
