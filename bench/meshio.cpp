@@ -3,47 +3,21 @@
 // 1,000,000 triangles.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/BenchUtil.h"
 #include "voq/mesh/Mesh.h"
 #include "voq/mesh/MeshFile.h"
 
 namespace {
 
-// A closed torus of nu x nv quads, two triangles each, wound outward.
-std::vector<float> Torus(int nu, int nv)
-{
-    const double R = 50.0, r = 15.0, pi = 3.14159265358979323846;
-    auto pt = [&](int i, int j, float* out) {
-        const double u = 2 * pi * (i % nu) / nu, v = 2 * pi * (j % nv) / nv;
-        out[0] = static_cast<float>((R + r * std::cos(v)) * std::cos(u));
-        out[1] = static_cast<float>((R + r * std::cos(v)) * std::sin(u));
-        out[2] = static_cast<float>(r * std::sin(v));
-    };
-    std::vector<float> soup(static_cast<size_t>(nu) * nv * 18);
-    float* p = soup.data();
-    for (int i = 0; i < nu; ++i) {
-        for (int j = 0; j < nv; ++j) {
-            pt(i, j, p);
-            pt(i + 1, j, p + 3);
-            pt(i + 1, j + 1, p + 6);
-            pt(i, j, p + 9);
-            pt(i + 1, j + 1, p + 12);
-            pt(i, j + 1, p + 15);
-            p += 18;
-        }
-    }
-    return soup;
-}
-
 const std::vector<float>& MillionSoup()
 {
-    static const std::vector<float> soup = Torus(1000, 500);
+    static const std::vector<float> soup = bench::Torus(1000, 500);
     return soup;
 }
 
@@ -93,7 +67,7 @@ BENCHMARK(BM_SetMesh)->Unit(benchmark::kMillisecond);
 
 void BM_Densify(benchmark::State& state)
 {
-    const std::vector<float> soup = Torus(250, 200);
+    const std::vector<float> soup = bench::Torus(250, 200);
     const VOQ::CMesh<float> mesh(soup.data(), static_cast<int>(soup.size()));
     // Edges here are up to about 1.6 long around the torus and 0.47 across
     // it; this length makes about ten triangles of each face.

@@ -3,42 +3,16 @@
 // master at the scan's sampling step.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <vector>
 
+#include "bench/BenchUtil.h"
 #include "voq/mesh/Mesh.h"
 
 namespace {
 
-// A closed torus of nu x nv quads, two triangles each, wound outward.
-std::vector<float> Torus(int nu, int nv, double r)
-{
-    const double R = 50.0, pi = 3.14159265358979323846;
-    auto pt = [&](int i, int j, float* out) {
-        const double u = 2 * pi * (i % nu) / nu, v = 2 * pi * (j % nv) / nv;
-        out[0] = static_cast<float>((R + r * std::cos(v)) * std::cos(u));
-        out[1] = static_cast<float>((R + r * std::cos(v)) * std::sin(u));
-        out[2] = static_cast<float>(r * std::sin(v));
-    };
-    std::vector<float> soup(static_cast<size_t>(nu) * nv * 18);
-    float* p = soup.data();
-    for (int i = 0; i < nu; ++i) {
-        for (int j = 0; j < nv; ++j) {
-            pt(i, j, p);
-            pt(i + 1, j, p + 3);
-            pt(i + 1, j + 1, p + 6);
-            pt(i, j, p + 9);
-            pt(i + 1, j + 1, p + 12);
-            pt(i, j + 1, p + 15);
-            p += 18;
-        }
-    }
-    return soup;
-}
-
 const VOQ::CMesh<float>& Master()
 {
-    static const std::vector<float> soup = Torus(1000, 500, 15.0);
+    static const std::vector<float> soup = bench::Torus(1000, 500, 15.0);
     static const VOQ::CMesh<float> mesh(soup.data(), static_cast<int>(soup.size()));
     return mesh;
 }
@@ -69,7 +43,7 @@ BENCHMARK(BM_Watermark)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_DistToMesh(benchmark::State& state)
 {
     // The "signed" mesh: the same torus with a slightly thicker tube.
-    const std::vector<float> soup = Torus(1000, 500, 15.05);
+    const std::vector<float> soup = bench::Torus(1000, 500, 15.05);
     const VOQ::CMesh<float> other(soup.data(), static_cast<int>(soup.size()));
     const VOQ::CMesh<float>& master = Master();
     const int step = (master.VertexCount() + other.VertexCount()) / 20000 + 1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "voq/geometry3d/detail/Newell.h"
 #include "voq/region2d/Triangulate.h"
 
 namespace VOQ {
@@ -10,14 +11,8 @@ template <class T>
 void ProjectToMainPlane(const CPt3D<T>* polygon, int n, std::vector<CPt2D<T>>* out)
 {
     if (n < 0) n = 0;
-    double nx = 0, ny = 0, nz = 0;
-    for (int i = 0; i < n; ++i) {
-        const CPt3D<T>& prev = polygon[i == 0 ? n - 1 : i - 1];
-        const CPt3D<T>& cur = polygon[i];
-        nx += static_cast<T>((prev.y - cur.y) * (prev.z + cur.z));
-        ny += static_cast<T>((prev.z - cur.z) * (prev.x + cur.x));
-        nz += static_cast<T>((prev.x - cur.x) * (prev.y + cur.y));
-    }
+    const CPt3D<double> sums = detail::NewellSums(polygon, n);
+    double nx = sums.x, ny = sums.y, nz = sums.z;
     const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
     if (len > 0) {
         nx /= len;

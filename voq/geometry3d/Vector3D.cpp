@@ -3,6 +3,7 @@
 #include "voq/foundation/KDTree.h"
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Pt2D.h"
+#include "voq/geometry3d/detail/Newell.h"
 
 #include <cfloat>
 #include <cmath>
@@ -149,18 +150,10 @@ template <class T>
 CPt3D<T> NormalVector(const CPt3D<T>* points, int n)
 {
     if (n < 1) return CPt3D<T>();
-    double nx = 0, ny = 0, nz = 0;
-    for (int k = 0; k < n; ++k) {
-        // The closing edge (last vertex to the first) comes first.
-        const CPt3D<T>& p = points[k == 0 ? n - 1 : k - 1];
-        const CPt3D<T>& q = points[k];
-        nx += static_cast<T>((p.y - q.y) * (p.z + q.z));
-        ny += static_cast<T>((p.z - q.z) * (p.x + q.x));
-        nz += static_cast<T>((p.x - q.x) * (p.y + q.y));
-    }
-    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    const CPt3D<double> s = detail::NewellSums(points, n);
+    const double len = std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
     if (len == 0) return CPt3D<T>();
-    return CPt3D<T>(static_cast<T>(nx / len), static_cast<T>(ny / len), static_cast<T>(nz / len));
+    return CPt3D<T>(static_cast<T>(s.x / len), static_cast<T>(s.y / len), static_cast<T>(s.z / len));
 }
 
 // ---------------------------------------------------------------- rotations

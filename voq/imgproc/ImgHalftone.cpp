@@ -1,9 +1,11 @@
 #include "voq/imgproc/ImgHalftone.h"
 
 #include "voq/geometry2d/Distance.h"
+#include "voq/geometry2d/detail/Arith.h"
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/ImgStat.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <cmath>
 #include <cstddef>
@@ -16,12 +18,7 @@ namespace VOQ {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
-inline std::size_t Index(int x, int y, int w)
-{
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-}
+using detail::Index;
 
 // ---------------------------------------------------------------------------
 // Error diffusion
@@ -87,6 +84,14 @@ void Screen(float const* src, int w, int h, CRect<int> const& roi,
             mask[Index(x, y, W)] = (patternTest(R.left + x, R.top + y) != darkLines) ? 1 : 0;
     ImgHalftoneMask(src, w, h, R, mask.data(), W, H, CRect<int>(0, 0, W, H), dst, w2, h2, roi2, radius,
                     !darkLines);
+}
+
+// Direction of p about centre, measured from the direction of ref, in
+// [0, 2 pi).
+inline double DirectionAngle(CPt2D<double> const& p, CPt2D<double> const& centre,
+                             CPt2D<double> const& ref)
+{
+    return detail::ReduceAngle(Angle<double>(p, centre, ref));
 }
 
 } // namespace
@@ -241,10 +246,7 @@ void ImgHalftoneRadial(T const* src, int w, int h, CRect<int> const& roi,
     const double P = lineWidth + spacing;
     const CPt2D<double> ref(centre.x + 1.0, centre.y);
     Screen(src, w, h, roi, dst, w2, h2, roi2, darkLines, radius, "ImgHalftoneRadial", [&](int x, int y) {
-        double phi = Angle<double>(CPt2D<double>(x, y), centre, ref);
-        if (phi < 0.0)
-            phi += 2.0 * kPi;
-        return std::fmod(phi, P) <= lineWidth;
+        return std::fmod(DirectionAngle(CPt2D<double>(x, y), centre, ref), P) <= lineWidth;
     });
 }
 
@@ -258,11 +260,9 @@ void ImgHalftoneSpiral(T const* src, int w, int h, CRect<int> const& roi,
     const CPt2D<double> ref(centre.x + 1.0, centre.y);
     Screen(src, w, h, roi, dst, w2, h2, roi2, darkLines, radius, "ImgHalftoneSpiral", [&](int x, int y) {
         const CPt2D<double> p(x, y);
-        double phi = Angle<double>(p, centre, ref);
-        if (phi < 0.0)
-            phi += 2.0 * kPi;
+        const double phi = DirectionAngle(p, centre, ref);
         const double r = Distance(p, centre);
-        const double u = phi * P / (2.0 * kPi);
+        const double u = phi * P / detail::kTwoPi;
         const double q = std::fmod(std::fabs(r - u), P);
         return !(lineWidth / 2.0 < q && q < spacing + lineWidth / 2.0);
     });

@@ -3,6 +3,7 @@
 #include "voq/foundation/NR.h"
 #include "voq/foundation/Numerics.h"
 #include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <cmath>
 #include <cstddef>
@@ -12,10 +13,7 @@ namespace VOQ {
 
 namespace {
 
-inline std::size_t Index(int x, int y, int w)
-{
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-}
+using detail::Index;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "voq/geometry2d/Intersect.h"
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgPixelCast.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +14,7 @@ namespace VOQ {
 
 namespace {
 
-inline std::size_t Index(int x, int y, int w)
-{
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-}
+using detail::Index;
 
 } // namespace
 

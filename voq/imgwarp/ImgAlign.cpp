@@ -3,6 +3,7 @@
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgCopy.h"
 #include "voq/imgproc/ImgStat.h"
+#include "voq/imgproc/detail/Region.h"
 #include "voq/imgwarp/ImgMatch.h"
 
 #include <algorithm>
@@ -17,10 +18,7 @@ namespace VOQ {
 
 namespace {
 
-inline std::size_t Index(int x, int y, int w)
-{
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-}
+using detail::Index;
 
 inline CRect<int> Moved(CRect<int> const& r, int dx, int dy)
 {

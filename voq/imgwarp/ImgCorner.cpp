@@ -4,6 +4,7 @@
 #include "voq/imgproc/ImgConvolve.h"
 #include "voq/imgproc/ImgExtrema.h"
 #include "voq/imgproc/ImgMap.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <cstddef>
 #include <iostream>
@@ -13,10 +14,7 @@ namespace VOQ {
 
 namespace {
 
-inline std::ptrdiff_t Idx(int x, int y, int w)
-{
-    return static_cast<std::ptrdiff_t>(y) * w + x;
-}
+using detail::Index;
 
 } // namespace
 
@@ -43,9 +41,9 @@ bool ImgHarrisCornerStrength(S const* src, int w, int h, CRect<int> const& roi,
 
     const int n = window < 3 ? 3 : ((window - 1) | 1);
     for (int y = 0; y < sH; ++y) {
-        D* out = dst + Idx(Q.left, Q.top + y, w2);
-        float* px = gx.data() + Idx(0, y, sW);
-        float* py = gy.data() + Idx(0, y, sW);
+        D* out = dst + Index(Q.left, Q.top + y, w2);
+        float* px = gx.data() + Index(0, y, sW);
+        float* py = gy.data() + Index(0, y, sW);
         for (int x = 0; x < sW; ++x) {
             out[x] = static_cast<D>(px[x] * py[x]);
             px[x] = px[x] * px[x];
@@ -57,9 +55,9 @@ bool ImgHarrisCornerStrength(S const* src, int w, int h, CRect<int> const& roi,
     ImgFltGauss<D>(dst, w2, h2, Q, n, n);
 
     for (int y = 0; y < sH; ++y) {
-        D* out = dst + Idx(Q.left, Q.top + y, w2);
-        float const* pa = gx.data() + Idx(0, y, sW);
-        float const* pb = gy.data() + Idx(0, y, sW);
+        D* out = dst + Index(Q.left, Q.top + y, w2);
+        float const* pa = gx.data() + Index(0, y, sW);
+        float const* pb = gy.data() + Index(0, y, sW);
         for (int x = 0; x < sW; ++x) {
             const float A = pa[x], B = pb[x], C = static_cast<float>(out[x]);
             const float det = A * B - C * C;
@@ -86,8 +84,8 @@ int ImgHarrisCorner(T const* img, int w, int h, CRect<int> const& roi, int radiu
     ImgLocalExtrema<T, char>(img, w, h, R, marks.data(), W, H, CRect<int>(0, 0, W, H), radius, false);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            if (marks[static_cast<std::size_t>(Idx(x, y, W))] == 1 &&
-                img[Idx(R.left + x, R.top + y, w)] >= threshold)
+            if (marks[static_cast<std::size_t>(Index(x, y, W))] == 1 &&
+                img[Index(R.left + x, R.top + y, w)] >= threshold)
                 corners->push_back(CPt2D<int>(R.left + x, R.top + y));
     return static_cast<int>(corners->size());
 }

@@ -4,6 +4,7 @@
 #include "voq/imgproc/ImgFilter.h"
 #include "voq/imgproc/ImgMap.h"
 #include "voq/imgproc/ImgMorph.h"
+#include "voq/imgproc/detail/Region.h"
 #include "voq/imgwarp/ImgAlign.h"
 #include "voq/imgwarp/ImgMatch.h"
 #include "voq/imgwarp/ImgResize.h"
@@ -17,10 +18,7 @@ namespace VOQ {
 
 namespace {
 
-inline std::size_t Index(int x, int y, int w)
-{
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-}
+using detail::Index;
 
 // Weight of a correlation score: grows without bound as the score nears 1.
 inline float Confidence(float score)

@@ -1,6 +1,7 @@
 #include "voq/imgwarp/ImgMatch.h"
 
 #include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +18,7 @@ namespace VOQ {
 
 namespace {
 
-inline std::ptrdiff_t Idx(int x, int y, int w)
-{
-    return static_cast<std::ptrdiff_t>(y) * w + x;
-}
+using detail::Index;
 
 // Sums of integer pixels are kept in 64-bit integers, so the running window
 // sums stay exact and a flat window is recognised exactly; float sums are
@@ -79,7 +77,7 @@ bool MatchPass(T const* image, int w, T const* templ, int tw, CRect<int> const& 
     Acc ST = 0, STT = 0;
     for (int b = 0; b < ny; ++b)
         for (int a = 0; a < nx; ++a) {
-            const T v = templ[Idx(tr.left + a * ox, tr.top + b * oy, tw)];
+            const T v = templ[Index(tr.left + a * ox, tr.top + b * oy, tw)];
             t[static_cast<std::size_t>(b) * nx + a] = v;
             ST += static_cast<Acc>(v);
             STT += static_cast<Acc>(v) * static_cast<Acc>(v);
@@ -97,7 +95,7 @@ bool MatchPass(T const* image, int w, T const* templ, int tw, CRect<int> const& 
     // the current candidate row.
     std::vector<Acc> colS(static_cast<std::size_t>(ncols), 0), colSS(static_cast<std::size_t>(ncols), 0);
     auto addRow = [&](int y, int sign) {
-        T const* row = image + Idx(C.left, y, w);
+        T const* row = image + Index(C.left, y, w);
         for (int j = 0; j < ncols; ++j) {
             const Acc v = static_cast<Acc>(row[static_cast<std::ptrdiff_t>(j) * ox]);
             if (sign > 0) {
@@ -136,7 +134,7 @@ bool MatchPass(T const* image, int w, T const* templ, int tw, CRect<int> const& 
             if (VT > 0 && VI > 0) {
                 Acc SIT = 0;
                 for (int b = 0; b < ny; ++b)
-                    SIT += Dot<T>(image + Idx(x, y + b * oy, w), &t[static_cast<std::size_t>(b) * nx],
+                    SIT += Dot<T>(image + Index(x, y + b * oy, w), &t[static_cast<std::size_t>(b) * nx],
                                   nx, ox);
                 sc = (static_cast<double>(SIT) - meanT * static_cast<double>(SI)) / std::sqrt(VI * VT);
                 sc = std::clamp(sc, -1.0, 1.0);
@@ -376,19 +374,17 @@ bool ImgMotion(T const* image1, int w1, int h1, CRect<int> const& roi1,
                 if (ni[q] < 0 || ni[q] >= nWinX || nj[q] < 0 || nj[q] >= nWinY)
                     continue;
                 const std::size_t nb = static_cast<std::size_t>(ni[q]) + static_cast<std::size_t>(nj[q]) * nWinX;
-                const bool mayTake = !second || flag[nb];
-                if (state[nb] == 1) {
-                    if (mayTake && sco[nb] < sco[c]) {
-                        mot[nb] = mot[c];
-                        sco[nb] = sco[c];
-                        label[nb] = label[c];
-                    }
-                } else if (state[nb] == 0) {
-                    if (mayTake) {
-                        mot[nb] = mot[c];
-                        sco[nb] = sco[c];
-                        label[nb] = label[c];
-                    }
+                if (state[nb] == 2)
+                    continue;
+                // A queued neighbour keeps its prediction unless this one
+                // scores better; a new one takes it outright.
+                const bool fresh = state[nb] == 0;
+                if ((!second || flag[nb]) && (fresh || sco[nb] < sco[c])) {
+                    mot[nb] = mot[c];
+                    sco[nb] = sco[c];
+                    label[nb] = label[c];
+                }
+                if (fresh) {
                     state[nb] = 1;
                     push(ni[q], nj[q], sco[nb]);
                 }

@@ -2,8 +2,10 @@
 
 #include "voq/foundation/Numerics.h"
 #include "voq/geometry2d/NCSpl.h"
+#include "voq/geometry2d/detail/Arith.h"
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvert.h"
+#include "voq/imgproc/detail/Region.h"
 #include "voq/imgwarp/ImgResize.h"
 
 #include <algorithm>
@@ -16,20 +18,13 @@ namespace VOQ {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
-inline std::size_t Index(int x, int y, int w)
-{
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-}
+using detail::Index;
 
 // The fan angle: taken modulo 2 pi into (0, 2 pi], 0 meaning a full turn.
 inline double FanAngle(double angle)
 {
-    double a = std::fmod(angle, 2.0 * kPi);
-    if (a <= 0.0)
-        a += 2.0 * kPi;
-    return a;
+    const double a = detail::ReduceAngle(angle);
+    return a == 0.0 ? detail::kTwoPi : a;
 }
 
 // The source samples along one axis that make up one destination pixel of
@@ -180,7 +175,7 @@ void ImgFan(S const* src, int w, int h, CRect<int> const& roi,
     for (int y = 0; y < H; ++y) {
         const double dy = static_cast<double>(y) - ay;
         double b = -1.0;
-        if (a < kPi) {
+        if (a < detail::kPi) {
             b = std::trunc(std::fabs(std::tan(a / 2.0) * dy) + 0.5);
             if (b > half)
                 b = -1.0;
@@ -397,7 +392,7 @@ void ImgFlattenSphere(S const* src, int w, int h, CRect<int> const& roi,
     if (sW < 1 || sH < 1 || ImgRoiWidth(Rd) < 1 || ImgRoiHeight(Rd) < 1)
         return;
     const int k = StripCount(strips, sW);
-    const double s = span < kPi ? std::sin(span / 2.0) : 1.0;
+    const double s = span < detail::kPi ? std::sin(span / 2.0) : 1.0;
     for (int i = 0; i < sH; ++i) {
         const double ratio = std::sin((i + 1) * span / (2.0 * sH + 2.0)) / s;
         ShrinkRowInStrips(src, w, h, Rs, dst, w2, h2, Rd, i, k, ratio);

@@ -2,10 +2,10 @@
 
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/detail/Region.h"
 #include "voq/imgwarp/ImgResizePass.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <iostream>
 #include <vector>
 
@@ -13,10 +13,7 @@ namespace VOQ {
 
 namespace {
 
-inline std::ptrdiff_t Idx(int x, int y, int w)
-{
-    return static_cast<std::ptrdiff_t>(y) * w + x;
-}
+using detail::Index;
 
 // Clips both regions; false, with the function's message, when either holds
 // no pixel.
@@ -36,6 +33,44 @@ bool ClipBoth(char const* func, int w, int h, CRect<int> const& roi, int w2, int
 inline bool SameSize(CRect<int> const& a, CRect<int> const& b)
 {
     return a.Size() == b.Size();
+}
+
+// The plan of the enlarging modes on clipped regions: an axis that grows from
+// at least minN samples goes through its in-place pass (xPass or yPass, called
+// with the region to enlarge and the new extent), the other through the
+// linear mode's source pass; with neither, the whole resize is linear. With
+// both, the source region is copied and enlarged along y first when yFirst,
+// else along x first.
+template <class S, class D, class XPass, class YPass>
+bool EnlargeAxes(S const* src, int w, int h, CRect<int> const& r,
+                 D* dst, int w2, int h2, CRect<int> const& d, int minN, bool yFirst,
+                 XPass const& xPass, YPass const& yPass)
+{
+    const int sw = r.Width(), sh = r.Height(), dw = d.Width(), dh = d.Height();
+    const bool ex = sw < dw && sw >= minN;
+    const bool ey = sh < dh && sh >= minN;
+    if (!ex && !ey)
+        return ImgResizeLinear<S, D>(src, w, h, r, dst, w2, h2, d);
+    if (ex && ey) {
+        CRect<int> I(d.left, d.top, d.left + sw, d.top + sh);
+        ImgCopy<S, D>(src, w, h, r, dst, w2, h2, I);
+        if (yFirst) {
+            if (!yPass(I, dh))
+                return false;
+            I.bottom = d.top + dh;
+            return xPass(I, dw);
+        }
+        if (!xPass(I, dw))
+            return false;
+        I.right = d.left + dw;
+        return yPass(I, dh);
+    }
+    if (ey) {
+        const CRect<int> I(d.left, d.top, d.right, d.top + sh);
+        return ImgResizeLinearX<S, D>(src, w, h, r, dst, w2, h2, I) && yPass(I, dh);
+    }
+    const CRect<int> I(d.left, d.top, d.left + sw, d.bottom);
+    return ImgResizeLinearY<S, D>(src, w, h, r, dst, w2, h2, I) && xPass(I, dw);
 }
 
 } // namespace
@@ -61,8 +96,8 @@ bool ImgResizeNearest(S const* src, int w, int h, CRect<int> const& roi,
         col[i] = std::min(static_cast<int>(i * sx), sw - 1);
     for (int j = 0; j < dh; ++j) {
         const int y = std::min(static_cast<int>(static_cast<double>(r.top) + j * sy), r.bottom - 1);
-        S const* row = src + Idx(r.left, y, w);
-        D* out = dst + Idx(d.left, d.top + j, w2);
+        S const* row = src + Index(r.left, y, w);
+        D* out = dst + Index(d.left, d.top + j, w2);
         for (int i = 0; i < dw; ++i)
             out[i] = static_cast<D>(row[col[i]]);
     }
@@ -102,27 +137,13 @@ bool ImgResizeCubic(S const* src, int w, int h, CRect<int> const& roi,
         std::cerr << "[ImgResizeCubic] No basis matrix.\n";
         return false;
     }
-    const int sw = r.Width(), sh = r.Height(), dw = d.Width(), dh = d.Height();
-    const bool cx = sw < dw && sw >= 4;
-    const bool cy = sh < dh && sh >= 4;
-    if (!cx && !cy)
-        return ImgResizeLinear<S, D>(src, w, h, r, dst, w2, h2, d);
-    if (cx && cy) {
-        CRect<int> I(d.left, d.top, d.left + sw, d.top + sh);
-        ImgCopy<S, D>(src, w, h, r, dst, w2, h2, I);
-        if (!ImgResizeCubicXInPlace<D>(dst, w2, h2, I, dw, basis))
-            return false;
-        I.right = d.left + dw;
-        return ImgResizeCubicYInPlace<D>(dst, w2, h2, I, dh, basis);
-    }
-    if (cy) {
-        const CRect<int> I(d.left, d.top, d.right, d.top + sh);
-        return ImgResizeLinearX<S, D>(src, w, h, r, dst, w2, h2, I) &&
-               ImgResizeCubicYInPlace<D>(dst, w2, h2, I, dh, basis);
-    }
-    const CRect<int> I(d.left, d.top, d.left + sw, d.bottom);
-    return ImgResizeLinearY<S, D>(src, w, h, r, dst, w2, h2, I) &&
-           ImgResizeCubicXInPlace<D>(dst, w2, h2, I, dw, basis);
+    auto xPass = [&](CRect<int> const& I, int m) {
+        return ImgResizeCubicXInPlace<D>(dst, w2, h2, I, m, basis);
+    };
+    auto yPass = [&](CRect<int> const& I, int m) {
+        return ImgResizeCubicYInPlace<D>(dst, w2, h2, I, m, basis);
+    };
+    return EnlargeAxes<S, D>(src, w, h, r, dst, w2, h2, d, 4, false, xPass, yPass);
 }
 
 template <class S, class D>
@@ -132,27 +153,9 @@ bool ImgResizeSpline(S const* src, int w, int h, CRect<int> const& roi,
     CRect<int> r, d;
     if (!ClipBoth("ImgResizeSpline", w, h, roi, w2, h2, roi2, &r, &d))
         return false;
-    const int sw = r.Width(), sh = r.Height(), dw = d.Width(), dh = d.Height();
-    const bool sx = sw < dw && sw >= 3;
-    const bool sy = sh < dh && sh >= 3;
-    if (!sx && !sy)
-        return ImgResizeLinear<S, D>(src, w, h, r, dst, w2, h2, d);
-    if (sx && sy) {
-        CRect<int> I(d.left, d.top, d.left + sw, d.top + sh);
-        ImgCopy<S, D>(src, w, h, r, dst, w2, h2, I);
-        if (!ImgResizeSplineYInPlace<D>(dst, w2, h2, I, dh))
-            return false;
-        I.bottom = d.top + dh;
-        return ImgResizeSplineXInPlace<D>(dst, w2, h2, I, dw);
-    }
-    if (sy) {
-        const CRect<int> I(d.left, d.top, d.right, d.top + sh);
-        return ImgResizeLinearX<S, D>(src, w, h, r, dst, w2, h2, I) &&
-               ImgResizeSplineYInPlace<D>(dst, w2, h2, I, dh);
-    }
-    const CRect<int> I(d.left, d.top, d.left + sw, d.bottom);
-    return ImgResizeLinearY<S, D>(src, w, h, r, dst, w2, h2, I) &&
-           ImgResizeSplineXInPlace<D>(dst, w2, h2, I, dw);
+    auto xPass = [&](CRect<int> const& I, int m) { return ImgResizeSplineXInPlace<D>(dst, w2, h2, I, m); };
+    auto yPass = [&](CRect<int> const& I, int m) { return ImgResizeSplineYInPlace<D>(dst, w2, h2, I, m); };
+    return EnlargeAxes<S, D>(src, w, h, r, dst, w2, h2, d, 3, true, xPass, yPass);
 }
 
 template <class S, class D>

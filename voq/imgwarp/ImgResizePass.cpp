@@ -3,6 +3,7 @@
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/detail/Region.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -15,10 +16,7 @@ namespace VOQ {
 
 namespace {
 
-inline std::ptrdiff_t Idx(int x, int y, int w)
-{
-    return static_cast<std::ptrdiff_t>(y) * w + x;
-}
+using detail::Index;
 
 // Results of every pass: integer pixels truncated toward zero and held to the
 // type's range (only the cubic kernels and the spline can leave it), float
@@ -99,10 +97,59 @@ struct AxisRule {
     }
 };
 
+// Calls write(k) for the outputs of an in-place pass along one axis in an
+// order in which each output reads the samples as they were before the pass:
+// a growing axis from its last output back (output k reads samples up to
+// a + k only; the first output sits on the first sample, still in place), a
+// shrinking axis from the first output on (output k reads from a + k on).
+template <class Write>
+void ForEachOutputInPlace(AxisRule const& rule, int m, Write const& write)
+{
+    if (rule.grow) {
+        for (int k = m - 1; k >= 1; --k)
+            write(k);
+    } else {
+        for (int k = 0; k < m; ++k)
+            write(k);
+    }
+}
+
+// The clipped region of a pass seen along x (AlongX) or y: n samples from
+// index start on, in each of `across` rows or columns, in an image side of
+// size limit.
+struct AxisSpan {
+    int start, n, across, limit;
+};
+
+template <bool AlongX>
+AxisSpan Along(CRect<int> const& r, int w, int h)
+{
+    if constexpr (AlongX)
+        return AxisSpan{r.left, ImgRoiWidth(r), ImgRoiHeight(r), w};
+    else
+        return AxisSpan{r.top, ImgRoiHeight(r), ImgRoiWidth(r), h};
+}
+
 // True when left + extent stays inside a buffer side of size limit.
 inline bool Fits(int left, int extent, int limit)
 {
     return static_cast<long long>(left) + extent <= limit;
+}
+
+// The contract of the enlarging in-place passes: at least minN samples along
+// the axis, and a larger new extent m that fits in the image.
+template <bool AlongX>
+bool EnlargeFits(char const* func, AxisSpan const& a, int m, int minN)
+{
+    if (a.n < minN || a.across < 1) {
+        std::cerr << "[" << func << "] The region needs at least " << minN
+                  << (AlongX ? " columns." : " rows.") << "\n";
+        return false;
+    }
+    if (m <= a.n || !Fits(a.start, m, a.limit))
+        return Fail(func, AlongX ? "The new width must be larger and fit in the image."
+                                 : "The new height must be larger and fit in the image.");
+    return true;
 }
 
 // The four weights of a cubic segment at fraction e.
@@ -127,9 +174,9 @@ inline double CubicValue(double const* wt, int b, int n, double p0, double p1, d
     return ((wt[0] * p0 + wt[1] * p1) + wt[2] * p2) + wt[3] * p3;
 }
 
-// Segment tables shared by the cubic passes: output k lies in segment b[k]
-// at fraction e; the last output ends the last segment.
-void CubicTable(int n, int m, std::vector<int>* b, std::vector<double>* e)
+// Segment tables of the enlarging passes: output k lies in segment b[k] at
+// fraction e; the last output ends the last segment.
+void SegmentTable(int n, int m, std::vector<int>* b, std::vector<double>* e)
 {
     const double s = static_cast<double>(n - 1) / (m - 1);
     b->resize(m);
@@ -192,33 +239,108 @@ inline void SplineSolveBlock(int n, int nb, double const* d, double* r, double* 
     }
 }
 
-std::vector<double> SplineFactors(int n)
-{
-    std::vector<double> d(n - 2);
-    d[0] = 4.0;
-    for (int i = 1; i <= n - 3; ++i)
-        d[i] = 4.0 - 1.0 / d[i - 1];
-    return d;
-}
+// What the spline passes along either axis work with: the segment and
+// fraction of every output (only the interior ones k = 1 ... m - 2 are
+// evaluated), the n - 2 elimination factors, and the right-hand sides and
+// second derivatives of one block of systems.
+struct SplinePlan {
+    int n;
+    std::vector<int> b;
+    std::vector<double> F, d, rhs, M;
 
-// Segment and fraction of the interior outputs k = 1 ... m - 2.
-void SplineTable(int n, int m, std::vector<int>* b, std::vector<double>* F)
-{
-    const double s = static_cast<double>(n - 1) / (m - 1);
-    b->assign(m, 0);
-    F->assign(m, 0.0);
-    for (int k = 1; k <= m - 2; ++k) {
-        const double p = k * s;
-        const int bk = std::min(static_cast<int>(p), n - 2);
-        (*b)[k] = bk;
-        (*F)[k] = p - bk;
+    SplinePlan(int n_, int m)
+        : n(n_), d(n - 2), rhs(static_cast<std::size_t>(n - 2) * kSplineBlock),
+          M(static_cast<std::size_t>(n) * kSplineBlock)
+    {
+        SegmentTable(n, m, &b, &F);
+        d[0] = 4.0;
+        for (int i = 1; i <= n - 3; ++i)
+            d[i] = 4.0 - 1.0 / d[i - 1];
     }
-}
+
+    // Solves the first nb systems of the block from rhs into M.
+    void Solve(int nb) { SplineSolveBlock(n, nb, d.data(), rhs.data(), M.data()); }
+};
 
 inline double SplineValue(double F, double Mb, double Mb1, double Pb, double Pb1)
 {
     const double H = 1.0 - F;
     return ((H * H * H - H) * Mb + (F * F * F - F) * Mb1) / 6.0 + (Pb * H + Pb1 * F);
+}
+
+// The source-to-destination linear pass along x (AlongX) or y: the extents
+// across the axis must agree; equal extents along it copy.
+template <bool AlongX, class S, class D>
+bool LinearPass(S const* src, int w, int h, CRect<int> const& roi,
+                D* dst, int w2, int h2, CRect<int> const& roi2)
+{
+    char const* func = AlongX ? "ImgResizeLinearX" : "ImgResizeLinearY";
+    const CRect<int> r = ImgClipRoi(w, h, roi);
+    const CRect<int> d = ImgClipRoi(w2, h2, roi2);
+    const AxisSpan a = Along<AlongX>(r, w, h);
+    const AxisSpan b = Along<AlongX>(d, w2, h2);
+    const int n = a.n, m = b.n;
+    if (n < 1 || a.across < 1 || m < 1)
+        return Fail(func, "Empty region.");
+    if (b.across != a.across)
+        return Fail(func, AlongX ? "The destination region must be as tall as the source region."
+                                 : "The destination region must be as wide as the source region.");
+    if (n == m) {
+        ImgCopy<S, D>(src, w, h, r, dst, w2, h2, d);
+        return true;
+    }
+    const AxisRule rule(a.start, n, m);
+    if constexpr (AlongX) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            S const* row = src + Index(0, y, w);
+            D* out = dst + Index(d.left, d.top + y - r.top, w2);
+            auto get = [row](int i) { return static_cast<double>(row[i]); };
+            for (int k = 0; k < m; ++k)
+                out[k] = Store<D>(rule.Value(k, get));
+        }
+    } else {
+        for (int k = 0; k < m; ++k) {
+            D* out = dst + Index(d.left, d.top + k, w2);
+            for (int x = r.left; x < r.right; ++x) {
+                auto get = [&](int i) { return static_cast<double>(src[Index(x, i, w)]); };
+                out[x - r.left] = Store<D>(rule.Value(k, get));
+            }
+        }
+    }
+    return true;
+}
+
+// The in-place linear pass along x (AlongX) or y.
+template <bool AlongX, class T>
+bool LinearInPlace(T* img, int w, int h, CRect<int> const& roi, int m)
+{
+    char const* func = AlongX ? "ImgResizeLinearXInPlace" : "ImgResizeLinearYInPlace";
+    const CRect<int> r = ImgClipRoi(w, h, roi);
+    const AxisSpan a = Along<AlongX>(r, w, h);
+    if (a.n < 1 || a.across < 1)
+        return Fail(func, "Empty region.");
+    if (m < 1 || !Fits(a.start, m, a.limit))
+        return Fail(func, AlongX ? "The new width does not fit in the image."
+                                 : "The new height does not fit in the image.");
+    if (m == a.n)
+        return true;
+    const AxisRule rule(a.start, a.n, m);
+    if constexpr (AlongX) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            T* row = img + Index(0, y, w);
+            auto get = [row](int i) { return static_cast<double>(row[i]); };
+            ForEachOutputInPlace(rule, m, [&](int k) { row[r.left + k] = Store<T>(rule.Value(k, get)); });
+        }
+    } else {
+        ForEachOutputInPlace(rule, m, [&](int k) {
+            T* out = img + Index(r.left, r.top + k, w);
+            for (int x = r.left; x < r.right; ++x) {
+                auto get = [&](int i) { return static_cast<double>(img[Index(x, i, w)]); };
+                out[x - r.left] = Store<T>(rule.Value(k, get));
+            }
+        });
+    }
+    return true;
 }
 
 } // namespace
@@ -239,12 +361,12 @@ bool ImgResizeAreaXY(S const* src, int w, int h, CRect<int> const& roi,
     const AxisRule ay(r.top, sh, dh);
     const double area = ax.s * ay.s;
     for (int j = 0; j < dh; ++j) {
-        D* out = dst + Idx(d.left, d.top + j, w2);
+        D* out = dst + Index(d.left, d.top + j, w2);
         for (int k = 0; k < dw; ++k) {
             double sum = 0.0;
             for (int y = ay.i0[j]; y <= ay.i1[j]; ++y) {
                 const double wy = ay.Weight(j, y);
-                S const* row = src + Idx(0, y, w);
+                S const* row = src + Index(0, y, w);
                 for (int x = ax.i0[k]; x <= ax.i1[k]; ++x)
                     sum += static_cast<double>(row[x]) * (ax.Weight(k, x) * wy);
             }
@@ -258,113 +380,26 @@ template <class S, class D>
 bool ImgResizeLinearY(S const* src, int w, int h, CRect<int> const& roi,
                       D* dst, int w2, int h2, CRect<int> const& roi2)
 {
-    const CRect<int> r = ImgClipRoi(w, h, roi);
-    const CRect<int> d = ImgClipRoi(w2, h2, roi2);
-    const int sw = ImgRoiWidth(r), n = ImgRoiHeight(r);
-    const int dw = ImgRoiWidth(d), m = ImgRoiHeight(d);
-    if (sw < 1 || n < 1 || m < 1)
-        return Fail("ImgResizeLinearY", "Empty region.");
-    if (dw != sw)
-        return Fail("ImgResizeLinearY", "The destination region must be as wide as the source region.");
-    if (n == m) {
-        ImgCopy<S, D>(src, w, h, r, dst, w2, h2, d);
-        return true;
-    }
-    const AxisRule ay(r.top, n, m);
-    for (int k = 0; k < m; ++k) {
-        D* out = dst + Idx(d.left, d.top + k, w2);
-        for (int x = r.left; x < r.right; ++x) {
-            auto get = [&](int i) { return static_cast<double>(src[Idx(x, i, w)]); };
-            out[x - r.left] = Store<D>(ay.Value(k, get));
-        }
-    }
-    return true;
+    return LinearPass<false, S, D>(src, w, h, roi, dst, w2, h2, roi2);
 }
 
 template <class S, class D>
 bool ImgResizeLinearX(S const* src, int w, int h, CRect<int> const& roi,
                       D* dst, int w2, int h2, CRect<int> const& roi2)
 {
-    const CRect<int> r = ImgClipRoi(w, h, roi);
-    const CRect<int> d = ImgClipRoi(w2, h2, roi2);
-    const int n = ImgRoiWidth(r), sh = ImgRoiHeight(r);
-    const int m = ImgRoiWidth(d), dh = ImgRoiHeight(d);
-    if (n < 1 || sh < 1 || m < 1)
-        return Fail("ImgResizeLinearX", "Empty region.");
-    if (dh != sh)
-        return Fail("ImgResizeLinearX", "The destination region must be as tall as the source region.");
-    if (n == m) {
-        ImgCopy<S, D>(src, w, h, r, dst, w2, h2, d);
-        return true;
-    }
-    const AxisRule ax(r.left, n, m);
-    for (int y = r.top; y < r.bottom; ++y) {
-        S const* row = src + Idx(0, y, w);
-        D* out = dst + Idx(d.left, d.top + y - r.top, w2);
-        auto get = [row](int i) { return static_cast<double>(row[i]); };
-        for (int k = 0; k < m; ++k)
-            out[k] = Store<D>(ax.Value(k, get));
-    }
-    return true;
+    return LinearPass<true, S, D>(src, w, h, roi, dst, w2, h2, roi2);
 }
 
 template <class T>
 bool ImgResizeLinearXInPlace(T* img, int w, int h, CRect<int> const& roi, int newWidth)
 {
-    const CRect<int> r = ImgClipRoi(w, h, roi);
-    const int n = ImgRoiWidth(r), rows = ImgRoiHeight(r), m = newWidth;
-    if (n < 1 || rows < 1)
-        return Fail("ImgResizeLinearXInPlace", "Empty region.");
-    if (m < 1 || !Fits(r.left, m, w))
-        return Fail("ImgResizeLinearXInPlace", "The new width does not fit in the image.");
-    if (m == n)
-        return true;
-    const AxisRule ax(r.left, n, m);
-    for (int y = r.top; y < r.bottom; ++y) {
-        T* row = img + Idx(0, y, w);
-        auto get = [row](int i) { return static_cast<double>(row[i]); };
-        if (ax.grow) {
-            // From the last output back: output k reads samples up to column
-            // left + k only. The first output sits on the first sample, which
-            // is still in place.
-            for (int k = m - 1; k >= 1; --k)
-                row[r.left + k] = Store<T>(ax.Value(k, get));
-        } else {
-            // From the first output on: output k reads from column left + k on.
-            for (int k = 0; k < m; ++k)
-                row[r.left + k] = Store<T>(ax.Value(k, get));
-        }
-    }
-    return true;
+    return LinearInPlace<true, T>(img, w, h, roi, newWidth);
 }
 
 template <class T>
 bool ImgResizeLinearYInPlace(T* img, int w, int h, CRect<int> const& roi, int newHeight)
 {
-    const CRect<int> r = ImgClipRoi(w, h, roi);
-    const int cols = ImgRoiWidth(r), n = ImgRoiHeight(r), m = newHeight;
-    if (n < 1 || cols < 1)
-        return Fail("ImgResizeLinearYInPlace", "Empty region.");
-    if (m < 1 || !Fits(r.top, m, h))
-        return Fail("ImgResizeLinearYInPlace", "The new height does not fit in the image.");
-    if (m == n)
-        return true;
-    const AxisRule ay(r.top, n, m);
-    auto writeRow = [&](int k) {
-        T* out = img + Idx(r.left, r.top + k, w);
-        for (int x = r.left; x < r.right; ++x) {
-            auto get = [&](int i) { return static_cast<double>(img[Idx(x, i, w)]); };
-            out[x - r.left] = Store<T>(ay.Value(k, get));
-        }
-    };
-    if (ay.grow) {
-        for (int k = m - 1; k >= 1; --k)
-            writeRow(k);
-    } else {
-        for (int k = 0; k < m; ++k)
-            writeRow(k);
-    }
-    return true;
+    return LinearInPlace<false, T>(img, w, h, roi, newHeight);
 }
 
 template <class T>
@@ -372,21 +407,19 @@ bool ImgResizeCubicXInPlace(T* img, int w, int h, CRect<int> const& roi, int new
                             double const* basis)
 {
     const CRect<int> r = ImgClipRoi(w, h, roi);
-    const int n = ImgRoiWidth(r), rows = ImgRoiHeight(r), m = newWidth;
+    const int n = ImgRoiWidth(r), m = newWidth;
     if (!basis)
         return Fail("ImgResizeCubicXInPlace", "No basis matrix.");
-    if (n < 4 || rows < 1)
-        return Fail("ImgResizeCubicXInPlace", "The region needs at least 4 columns.");
-    if (m <= n || !Fits(r.left, m, w))
-        return Fail("ImgResizeCubicXInPlace", "The new width must be larger and fit in the image.");
+    if (!EnlargeFits<true>("ImgResizeCubicXInPlace", Along<true>(r, w, h), m, 4))
+        return false;
     std::vector<int> b;
     std::vector<double> e;
-    CubicTable(n, m, &b, &e);
+    SegmentTable(n, m, &b, &e);
     std::vector<double> wt(4 * static_cast<std::size_t>(m));
     for (int k = 0; k < m; ++k)
         CubicWeights(basis, e[k], &wt[4 * static_cast<std::size_t>(k)]);
     for (int y = r.top; y < r.bottom; ++y) {
-        T* row = img + Idx(r.left, y, w);
+        T* row = img + Index(r.left, y, w);
         auto P = [row](int i) { return static_cast<double>(row[i]); };
         // win holds the original samples b - 1 ... b + 2 (end repeated) of
         // the current segment; it slides down with b, each new sample read
@@ -416,14 +449,12 @@ bool ImgResizeCubicYInPlace(T* img, int w, int h, CRect<int> const& roi, int new
     const int cols = ImgRoiWidth(r), n = ImgRoiHeight(r), m = newHeight;
     if (!basis)
         return Fail("ImgResizeCubicYInPlace", "No basis matrix.");
-    if (n < 4 || cols < 1)
-        return Fail("ImgResizeCubicYInPlace", "The region needs at least 4 rows.");
-    if (m <= n || !Fits(r.top, m, h))
-        return Fail("ImgResizeCubicYInPlace", "The new height must be larger and fit in the image.");
+    if (!EnlargeFits<false>("ImgResizeCubicYInPlace", Along<false>(r, w, h), m, 4))
+        return false;
     std::vector<int> b;
     std::vector<double> e;
-    CubicTable(n, m, &b, &e);
-    auto rowPtr = [&](int i) { return img + Idx(r.left, r.top + i, w); };
+    SegmentTable(n, m, &b, &e);
+    auto rowPtr = [&](int i) { return img + Index(r.left, r.top + i, w); };
     // Copies of the original rows b, b + 1 and b + 2 (the last row repeated)
     // of the current segment; row b - 1 is read from the image, where it is
     // still unwritten.
@@ -459,35 +490,28 @@ template <class T>
 bool ImgResizeSplineXInPlace(T* img, int w, int h, CRect<int> const& roi, int newWidth)
 {
     const CRect<int> r = ImgClipRoi(w, h, roi);
-    const int n = ImgRoiWidth(r), rows = ImgRoiHeight(r), m = newWidth;
-    if (n < 3 || rows < 1)
-        return Fail("ImgResizeSplineXInPlace", "The region needs at least 3 columns.");
-    if (m <= n || !Fits(r.left, m, w))
-        return Fail("ImgResizeSplineXInPlace", "The new width must be larger and fit in the image.");
-    std::vector<int> b;
-    std::vector<double> F;
-    SplineTable(n, m, &b, &F);
-    const std::vector<double> d = SplineFactors(n);
+    const int n = ImgRoiWidth(r), m = newWidth;
+    if (!EnlargeFits<true>("ImgResizeSplineXInPlace", Along<true>(r, w, h), m, 3))
+        return false;
+    SplinePlan plan(n, m);
     constexpr int B = kSplineBlock;
-    std::vector<double> rhs(static_cast<std::size_t>(n - 2) * B);
-    std::vector<double> M(static_cast<std::size_t>(n) * B);
     T* block[B];
     for (int y0 = r.top; y0 < r.bottom; y0 += B) {
         const int nb = std::min(B, r.bottom - y0);
         for (int c = 0; c < nb; ++c)
-            block[c] = img + Idx(r.left, y0 + c, w);
+            block[c] = img + Index(r.left, y0 + c, w);
         for (int i = 0; i <= n - 3; ++i)
             for (int c = 0; c < nb; ++c)
-                rhs[static_cast<std::size_t>(i) * B + c] = SplineRhs<T>(block[c][i], block[c][i + 1], block[c][i + 2]);
-        SplineSolveBlock(n, nb, d.data(), rhs.data(), M.data());
+                plan.rhs[static_cast<std::size_t>(i) * B + c] = SplineRhs<T>(block[c][i], block[c][i + 1], block[c][i + 2]);
+        plan.Solve(nb);
         for (int c = 0; c < nb; ++c) {
             T* row = block[c];
             // Backwards: output k reads samples b and b + 1 <= k only.
             row[m - 1] = row[n - 1];
             for (int k = m - 2; k >= 1; --k) {
-                const int bk = b[k];
-                row[k] = Store<T>(SplineValue(F[k], M[static_cast<std::size_t>(bk) * B + c],
-                                              M[static_cast<std::size_t>(bk + 1) * B + c],
+                const int bk = plan.b[k];
+                row[k] = Store<T>(SplineValue(plan.F[k], plan.M[static_cast<std::size_t>(bk) * B + c],
+                                              plan.M[static_cast<std::size_t>(bk + 1) * B + c],
                                               static_cast<double>(row[bk]),
                                               static_cast<double>(row[bk + 1])));
             }
@@ -501,18 +525,11 @@ bool ImgResizeSplineYInPlace(T* img, int w, int h, CRect<int> const& roi, int ne
 {
     const CRect<int> r = ImgClipRoi(w, h, roi);
     const int cols = ImgRoiWidth(r), n = ImgRoiHeight(r), m = newHeight;
-    if (n < 3 || cols < 1)
-        return Fail("ImgResizeSplineYInPlace", "The region needs at least 3 rows.");
-    if (m <= n || !Fits(r.top, m, h))
-        return Fail("ImgResizeSplineYInPlace", "The new height must be larger and fit in the image.");
-    std::vector<int> b;
-    std::vector<double> F;
-    SplineTable(n, m, &b, &F);
-    const std::vector<double> d = SplineFactors(n);
+    if (!EnlargeFits<false>("ImgResizeSplineYInPlace", Along<false>(r, w, h), m, 3))
+        return false;
+    SplinePlan plan(n, m);
     constexpr int B = kSplineBlock;
-    std::vector<double> rhs(static_cast<std::size_t>(n - 2) * B);
-    std::vector<double> M(static_cast<std::size_t>(n) * B);
-    auto rowPtr = [&](int i) { return img + Idx(r.left, r.top + i, w); };
+    auto rowPtr = [&](int i) { return img + Index(r.left, r.top + i, w); };
     for (int x0 = 0; x0 < cols; x0 += B) {
         const int nb = std::min(B, cols - x0);
         for (int i = 0; i <= n - 3; ++i) {
@@ -520,20 +537,20 @@ bool ImgResizeSplineYInPlace(T* img, int w, int h, CRect<int> const& roi, int ne
             T const* p1 = rowPtr(i + 1) + x0;
             T const* p2 = rowPtr(i + 2) + x0;
             for (int c = 0; c < nb; ++c)
-                rhs[static_cast<std::size_t>(i) * B + c] = SplineRhs<T>(p0[c], p1[c], p2[c]);
+                plan.rhs[static_cast<std::size_t>(i) * B + c] = SplineRhs<T>(p0[c], p1[c], p2[c]);
         }
-        SplineSolveBlock(n, nb, d.data(), rhs.data(), M.data());
+        plan.Solve(nb);
         std::copy(rowPtr(n - 1) + x0, rowPtr(n - 1) + x0 + nb, rowPtr(m - 1) + x0);
         // Backwards: output row k reads rows b and b + 1 <= k only.
         for (int k = m - 2; k >= 1; --k) {
-            const int bk = b[k];
+            const int bk = plan.b[k];
             T* out = rowPtr(k) + x0;
             T const* pb = rowPtr(bk) + x0;
             T const* pb1 = rowPtr(bk + 1) + x0;
-            double const* Mb = &M[static_cast<std::size_t>(bk) * B];
+            double const* Mb = &plan.M[static_cast<std::size_t>(bk) * B];
             double const* Mb1 = Mb + B;
             for (int c = 0; c < nb; ++c)
-                out[c] = Store<T>(SplineValue(F[k], Mb[c], Mb1[c], static_cast<double>(pb[c]),
+                out[c] = Store<T>(SplineValue(plan.F[k], Mb[c], Mb1[c], static_cast<double>(pb[c]),
                                               static_cast<double>(pb1[c])));
         }
     }
