@@ -26,4 +26,4 @@ export DEBIAN_FRONTEND=noninteractive
 # Wait for another package manager run to finish instead of failing at once.
 apt_opts=(-o DPkg::Lock::Timeout=600)
 $sudo apt-get "${apt_opts[@]}" update -qq
-$sudo apt-get "${apt_opts[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+$sudo apt-get "${apt_opts[@]}" install -y -qq "${missing[@]}" >/dev/null
