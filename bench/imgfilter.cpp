@@ -1,12 +1,19 @@
-// Moving-window mean and Gaussian smoothing on a 4096 x 4096 float image.
+// Moving-window mean and Gaussian smoothing on a 4096 x 4096 float image;
+// with OpenCV found, cv::boxFilter and cv::GaussianBlur on the same data.
 #include "voq/imgproc/ImgConvolve.h"
 #include "voq/imgproc/ImgFilter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstddef>
 #include <random>
 #include <vector>
+
+#if VOQ_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
 
 namespace {
 
@@ -51,5 +58,42 @@ void BM_ImgFltGauss(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<long long>(src.size()));
 }
 BENCHMARK(BM_ImgFltGauss)->Arg(5)->Arg(15)->Unit(benchmark::kMillisecond);
+
+#if VOQ_HAVE_OPENCV
+// OpenCV is held to one thread in these because our filters run on one.
+
+void BM_CvBoxFilter31(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    std::vector<float> src = NoiseImage();
+    std::vector<float> dst(src.size());
+    const cv::Mat s(kSide, kSide, CV_32FC1, src.data());
+    cv::Mat d(kSide, kSide, CV_32FC1, dst.data());
+    for (auto _ : state) {
+        cv::boxFilter(s, d, -1, cv::Size(31, 31), cv::Point(-1, -1), true);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(src.size()));
+}
+BENCHMARK(BM_CvBoxFilter31)->Unit(benchmark::kMillisecond);
+
+// The same taps as ImgFltGauss: n of them, variance n * n / 18.4.
+void BM_CvGaussianBlur(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    std::vector<float> src = NoiseImage();
+    std::vector<float> dst(src.size());
+    const cv::Mat s(kSide, kSide, CV_32FC1, src.data());
+    cv::Mat d(kSide, kSide, CV_32FC1, dst.data());
+    const int n = static_cast<int>(state.range(0));
+    const double sigma = n / std::sqrt(18.4);
+    for (auto _ : state) {
+        cv::GaussianBlur(s, d, cv::Size(n, n), sigma, sigma);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(src.size()));
+}
+BENCHMARK(BM_CvGaussianBlur)->Arg(5)->Arg(15)->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace
