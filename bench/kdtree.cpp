@@ -62,6 +62,8 @@ BENCHMARK(BM_KDTreeClosestNode)->Unit(benchmark::kMillisecond);
 // size 10, built and searched on one thread), for comparison.
 #include <nanoflann.hpp>
 
+#include <cstdint>
+
 namespace {
 
 struct NanoCloud {
@@ -72,7 +74,9 @@ struct NanoCloud {
   bool kdtree_get_bbox(BBox&) const { return false; }
 };
 
-using NanoTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, NanoCloud>, NanoCloud, 3>;
+using NanoIndex = std::uint32_t;
+using NanoTree =
+    nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, NanoCloud>, NanoCloud, 3, NanoIndex>;
 
 nanoflann::KDTreeSingleIndexAdaptorParams NanoParams() {
   nanoflann::KDTreeSingleIndexAdaptorParams p(10);
@@ -104,9 +108,9 @@ void BM_NanoflannClosest(benchmark::State& state) {
   for (auto _ : state) {
     long sum = 0;
     for (const auto& q : queries) {
-      typename NanoTree::IndexType idx = 0;
+      NanoIndex idx = 0;
       float d = 0;
-      nanoflann::KNNResultSet<float, typename NanoTree::IndexType> result(1);
+      nanoflann::KNNResultSet<float, NanoIndex> result(1);
       result.init(&idx, &d);
 #if NANOFLANN_VERSION >= 0x150
       tree.findNeighbors(result, q.pt, nanoflann::SearchParameters());
