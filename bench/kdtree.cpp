@@ -56,3 +56,74 @@ void BM_KDTreeClosestNode(benchmark::State& state) {
 BENCHMARK(BM_KDTreeClosestNode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+#if VOQ_HAVE_NANOFLANN
+// The same points and queries through nanoflann's static single index (leaf
+// size 10, built and searched on one thread), for comparison.
+#include <nanoflann.hpp>
+
+#include <cstdint>
+
+namespace {
+
+struct NanoCloud {
+  const std::vector<VOQ::SIdPt<float, 3>>* v;
+  std::size_t kdtree_get_point_count() const { return v->size(); }
+  float kdtree_get_pt(std::size_t i, std::size_t d) const { return (*v)[i].pt[d]; }
+  template <class BBox>
+  bool kdtree_get_bbox(BBox&) const { return false; }
+};
+
+using NanoIndex = std::uint32_t;
+using NanoTree =
+    nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, NanoCloud>, NanoCloud, 3, NanoIndex>;
+
+nanoflann::KDTreeSingleIndexAdaptorParams NanoParams() {
+  nanoflann::KDTreeSingleIndexAdaptorParams p(10);
+#if NANOFLANN_VERSION >= 0x150
+  p.n_thread_build = 1;
+#endif
+  return p;
+}
+
+void BM_NanoflannBuild(benchmark::State& state) {
+  const auto pts = MakePoints(kPoints, 1u);
+  const NanoCloud cloud{&pts};
+  for (auto _ : state) {
+    auto* tree = new NanoTree(3, cloud, NanoParams());  // the constructor builds the index
+    benchmark::DoNotOptimize(tree);
+    state.PauseTiming();
+    delete tree;
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_NanoflannBuild)->Unit(benchmark::kMillisecond);
+
+void BM_NanoflannClosest(benchmark::State& state) {
+  const auto pts = MakePoints(kPoints, 1u);
+  const NanoCloud cloud{&pts};
+  NanoTree tree(3, cloud, NanoParams());
+  const auto queries = MakePoints(kQueries, 2u);
+  for (auto _ : state) {
+    long sum = 0;
+    for (const auto& q : queries) {
+      NanoIndex idx = 0;
+      float d = 0;
+      nanoflann::KNNResultSet<float, NanoIndex> result(1);
+      result.init(&idx, &d);
+#if NANOFLANN_VERSION >= 0x150
+      tree.findNeighbors(result, q.pt, nanoflann::SearchParameters());
+#else
+      tree.findNeighbors(result, q.pt, nanoflann::SearchParams());
+#endif
+      sum += pts[idx].id;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kQueries);
+}
+BENCHMARK(BM_NanoflannClosest)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+#endif

@@ -82,3 +82,73 @@ void BM_Densify(benchmark::State& state)
 BENCHMARK(BM_Densify)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+#if VOQ_HAVE_ASSIMP
+// The same file through assimp's importer, once as read and once with its
+// vertices joined, for comparison.
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+namespace {
+
+void BM_AssimpReadSTL(benchmark::State& state)
+{
+    const unsigned flags = state.range(0) ? aiProcess_JoinIdenticalVertices : 0u;
+    const auto path = TempFile("assimp.stl");
+    const std::vector<float>& soup = MillionSoup();
+    VOQ::SaveSTL(path.wstring().c_str(), soup.data(), static_cast<int>(soup.size()));
+    Assimp::Importer importer;
+    double triangles = 0, vertices = 0;
+    for (auto _ : state) {
+        const aiScene* scene = importer.ReadFile(path.string(), flags);
+        if (!scene) {
+            state.SkipWithError("assimp read failed");
+            break;
+        }
+        state.PauseTiming();
+        triangles = vertices = 0;
+        for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
+            triangles += scene->mMeshes[i]->mNumFaces;
+            vertices += scene->mMeshes[i]->mNumVertices;
+        }
+        importer.FreeScene();
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = triangles;
+    state.counters["vertices"] = vertices;
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_AssimpReadSTL)->Arg(0)->Arg(1)->ArgName("join")->Unit(benchmark::kMillisecond);
+
+} // namespace
+#endif
+
+#if VOQ_HAVE_MESHOPTIMIZER
+// Welding the same soup with meshoptimizer: the remap table of equal
+// vertices, then the unique vertex buffer and the index buffer through it.
+#include <meshoptimizer.h>
+
+namespace {
+
+void BM_MeshoptRemap(benchmark::State& state)
+{
+    const std::vector<float>& soup = MillionSoup();
+    const std::size_t corners = soup.size() / 3;
+    std::vector<unsigned> remap(corners), indices(corners);
+    std::vector<float> vertices(soup.size());
+    std::size_t unique = 0;
+    for (auto _ : state) {
+        unique = meshopt_generateVertexRemap(remap.data(), nullptr, corners, soup.data(), corners,
+                                             3 * sizeof(float));
+        meshopt_remapVertexBuffer(vertices.data(), soup.data(), corners, 3 * sizeof(float), remap.data());
+        meshopt_remapIndexBuffer(indices.data(), nullptr, corners, remap.data());
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["vertices"] = static_cast<double>(unique);
+}
+BENCHMARK(BM_MeshoptRemap)->Unit(benchmark::kMillisecond);
+
+} // namespace
+#endif
