@@ -191,6 +191,14 @@ TEST(ImgRadial, DistortsRadii)
     Img dst(S, S, -1.0f);
     VOQ::ImgRadial(src.px.data(), S, S, src.all(), dst.px.data(), S, S, dst.all(), c, -0.6);
     EXPECT_EQ(dst.at(0, 0), 0.0f);
+
+    // A centre that is not a number maps nowhere: every pixel becomes 0.
+    const double nan = std::nan("");
+    for (CPt2D<double> bad : {CPt2D<double>(nan, 20), CPt2D<double>(20, nan)}) {
+        Img out(S, S, -1.0f);
+        VOQ::ImgRadial(src.px.data(), S, S, src.all(), out.px.data(), S, S, out.all(), bad, 0.3);
+        EXPECT_EQ(out.px, std::vector<float>(S * S, 0.0f));
+    }
 }
 
 TEST(ImgFlattenVase, RowsShrinkByTheProfile)

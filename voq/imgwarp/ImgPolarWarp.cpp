@@ -287,8 +287,10 @@ void ImgRadial(S const* src, int w, int h, CRect<int> const& roi,
         const double sx = ((i & 1) ? sR - 1 : sL) - centre.x, sy = ((i & 2) ? sB - 1 : sT) - centre.y;
         Rsrc = std::max(Rsrc, std::sqrt(sx * sx + sy * sy));
     }
-    // Far beyond any image no radius table is sensible; every pixel gets 0.
-    const bool usable = std::isfinite(m) && std::isfinite(Rsrc) && std::isfinite(k) && m < 1e24;
+    // Far beyond any image, or at no place at all, no radius table is
+    // sensible; every pixel gets 0.
+    const bool usable = std::isfinite(ex) && std::isfinite(ey) && std::isfinite(m) && std::isfinite(Rsrc) &&
+                        std::isfinite(k) && m < 1e24;
 
     // Only the radii that occur in the destination are tabulated: from the
     // distance of the destination region to its mapped centre up to Rd.
