@@ -133,6 +133,16 @@ TEST(ImgMatch, TiesFlatSidesAndSingleCandidates)
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.pos, CPt2D<int>(3, 7));
     EXPECT_NEAR(r.score, -1.0f, 1e-6);
+
+    // A coarse pass of two samples per candidate where every candidate scores
+    // exactly -1 (the image falls wherever the sampled template rises): the
+    // finer passes search around the first candidate, not around whatever
+    // the caller left in pos, and still reach the template's own place.
+    const std::vector<float> row = {30, 0, 5, 9, 2, 1, 7, 8, 1, 3, 4, 6, 0};
+    r = Match(row, 13, 1, CRect<int>(0, 0, 13, 1), row, 13, 1, CRect<int>(1, 0, 6, 1), 4, 1);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.pos, CPt2D<int>(1, 0));
+    EXPECT_FLOAT_EQ(r.score, 1.0f);
 }
 
 TEST(ImgMatch, RefusesWhatCannotHoldTheTemplate)

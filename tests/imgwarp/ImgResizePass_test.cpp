@@ -283,3 +283,36 @@ TEST(ImgResizePass, ColumnPassesMatchRowPasses)
         }
     }
 }
+
+// Means of equal samples and outputs that land on a sample are whole numbers,
+// even where the double arithmetic comes out an ulp short of them: a uniform
+// integer image stays uniform in every pass, and the last output of a growing
+// row is the last sample.
+TEST(ImgResizePass, WholeResultsAreNotTruncatedAway)
+{
+    // Sizes at which the sums fall just short: 5 -> 3 and 7 -> 3 (box), 2 -> 12
+    // and 2 -> 18 (linear), 4 x 4 -> 3 x 3 and 6 x 6 -> 5 x 5 (area).
+    for (int c : {1, 3, 255}) {
+        for (auto [n, m] : {std::pair{5, 3}, {7, 3}, {6, 5}, {2, 12}, {2, 18}, {2, 50}}) {
+            const std::vector<unsigned char> row(static_cast<size_t>(n), static_cast<unsigned char>(c));
+            EXPECT_EQ((LinearRow<unsigned char, unsigned char>(row, m)),
+                      std::vector<unsigned char>(static_cast<size_t>(m), static_cast<unsigned char>(c)))
+                << c << ": " << n << " -> " << m;
+            GuardedImage<unsigned char> img(std::max(n, m), 2, static_cast<unsigned char>(c));
+            ASSERT_TRUE(VOQ::ImgResizeLinearXInPlace<unsigned char>(img.data(), std::max(n, m), 2,
+                                                                    CRect<int>(0, 0, n, 2), m));
+            EXPECT_EQ(img.pixels(), std::vector<unsigned char>(img.pixels().size(), static_cast<unsigned char>(c)))
+                << c << ": in place " << n << " -> " << m;
+        }
+        for (auto [n, m] : {std::pair{4, 3}, {6, 5}}) {
+            const std::vector<int> src(static_cast<size_t>(n) * n, -c);
+            GuardedImage<int> dst(m, m, 0);
+            ASSERT_TRUE((VOQ::ImgResizeAreaXY<int, int>(src.data(), n, n, CRect<int>(0, 0, n, n), dst.data(), m,
+                                                        m, CRect<int>(0, 0, m, m))));
+            EXPECT_EQ(dst.pixels(), std::vector<int>(static_cast<size_t>(m) * m, -c)) << c << ": area " << n << " -> " << m;
+        }
+    }
+    EXPECT_EQ((LinearRow<unsigned char, unsigned char>({0, 200}, 50)).back(), 200);
+    // Results that are not whole keep their truncation.
+    EXPECT_EQ((LinearRow<unsigned char, unsigned char>({10, 20, 40}, 2)), (std::vector<unsigned char>{13, 33}));
+}

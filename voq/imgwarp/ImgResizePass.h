@@ -15,7 +15,8 @@
 //     their covered fraction, accumulated from the first sample up and
 //     divided by s.
 // Source samples are read as doubles (char signed). Integer results are
-// truncated toward zero, float results rounded to the nearest float; between
+// truncated toward zero (a result a few ulps short of a whole number counts
+// as that number), float results rounded to the nearest float; between
 // two passes an integer image therefore holds truncated values.
 //
 // Every pass returns true when its region holds the result (a pass with
