@@ -12,21 +12,14 @@
 #include "voq/geometry2d/Line2D.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/RingCut.h"
+#include "voq/geometry2d/detail/Arith.h"
 
 namespace VOQ {
 
 namespace {
 
-template <class T>
-inline double Dif(T a, T b)
-{
-    return static_cast<double>(a - b);
-}
-template <>
-inline double Dif<int>(int a, int b)
-{
-    return static_cast<double>(static_cast<long long>(a) - static_cast<long long>(b));
-}
+using detail::Dif;
+using detail::Sq2;
 
 // (a1 - a0) x (b1 - b0)
 template <class T>

@@ -6,28 +6,15 @@
 
 #include "voq/geometry2d/Intersect.h"
 #include "voq/geometry2d/Intsec.h"
+#include "voq/geometry2d/detail/Arith.h"
 
 namespace VOQ {
 
 namespace {
 
-template <class T>
-inline double Dif(T a, T b)
-{
-    return static_cast<double>(a - b);
-}
-template <>
-inline double Dif<int>(int a, int b)
-{
-    return static_cast<double>(static_cast<long long>(a) - static_cast<long long>(b));
-}
+using detail::Dif;
+using detail::Sq2;
 
-template <class T>
-inline double SqDist(const CPt2D<T>& a, const CPt2D<T>& b)
-{
-    const double dx = Dif(a.x, b.x), dy = Dif(a.y, b.y);
-    return dx * dx + dy * dy;
-}
 
 // Side value of x against the chord from p to q: (x - p) x (q - p).
 template <class T>
@@ -83,7 +70,7 @@ void OrderArcs(std::vector<std::vector<CPt2D<T>>>* arcs, std::vector<int>* tags)
         for (size_t j = i + 1; j < n; ++j) {
             std::vector<CPt2D<T>>& ai = (*arcs)[i];
             std::vector<CPt2D<T>>& aj = (*arcs)[j];
-            if (SqDist(ai.back(), aj.front()) > SqDist(ai.front(), aj.back())) {
+            if (Sq2(ai.back(), aj.front()) > Sq2(ai.front(), aj.back())) {
                 ai.swap(aj);
                 if (tags) std::swap((*tags)[i], (*tags)[j]);
             }

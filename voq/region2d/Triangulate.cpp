@@ -5,21 +5,14 @@
 #include "voq/geometry2d/Intersect.h"
 #include "voq/geometry2d/Line2D.h"
 #include "voq/region2d/Area2.h"
+#include "voq/geometry2d/detail/Arith.h"
 
 namespace VOQ {
 
 namespace {
 
-template <class T>
-inline double Dif(T a, T b)
-{
-    return static_cast<double>(a - b);
-}
-template <>
-inline double Dif<int>(int a, int b)
-{
-    return static_cast<double>(static_cast<long long>(a) - static_cast<long long>(b));
-}
+using detail::Dif;
+using detail::Sq2;
 
 // (a1 - a0) x (b1 - b0)
 template <class T>
@@ -28,12 +21,6 @@ inline double Cross(const CPt2D<T>& a0, const CPt2D<T>& a1, const CPt2D<T>& b0, 
     return Dif(a1.x, a0.x) * Dif(b1.y, b0.y) - Dif(a1.y, a0.y) * Dif(b1.x, b0.x);
 }
 
-template <class T>
-inline double SqDist(const CPt2D<T>& a, const CPt2D<T>& b)
-{
-    const double dx = Dif(a.x, b.x), dy = Dif(a.y, b.y);
-    return dx * dx + dy * dy;
-}
 
 // A NaN has no sign.
 inline int Sign(double v)
@@ -89,8 +76,8 @@ int VertexTurn(const CPt2D<T>* pts, const char* mask, int n, int v)
     if (!FindNeighbour(mask, n, v, &p, &q)) return 0;
     const double d = Cross(pts[p], pts[q], pts[p], pts[v]);
     if (d != 0) return Sign(d);
-    const double dpq = SqDist(pts[p], pts[q]);
-    return (dpq > SqDist(pts[v], pts[q]) && dpq > SqDist(pts[v], pts[p])) ? 1 : 0;
+    const double dpq = Sq2(pts[p], pts[q]);
+    return (dpq > Sq2(pts[v], pts[q]) && dpq > Sq2(pts[v], pts[p])) ? 1 : 0;
 }
 
 template <class T>
@@ -135,8 +122,8 @@ bool TestEar(const CPt2D<T>* pts, char* mask, int n, int v, int s, double* key)
         if (pts[v] == pts[p] || pts[v] == pts[q]) {
             mask[v] = 0;
         } else {
-            const double dpq = SqDist(pts[p], pts[q]);
-            if (SqDist(pts[v], pts[p]) > dpq || SqDist(pts[v], pts[q]) > dpq) mask[v] = 2;
+            const double dpq = Sq2(pts[p], pts[q]);
+            if (Sq2(pts[v], pts[p]) > dpq || Sq2(pts[v], pts[q]) > dpq) mask[v] = 2;
         }
         return false;
     }
@@ -159,7 +146,7 @@ bool TestEar(const CPt2D<T>* pts, char* mask, int n, int v, int s, double* key)
         if (wrap) break;
         j = k;
     }
-    *key = SqDist(pts[p], pts[v]) + SqDist(pts[p], pts[q]) + SqDist(pts[v], pts[q]);
+    *key = Sq2(pts[p], pts[v]) + Sq2(pts[p], pts[q]) + Sq2(pts[v], pts[q]);
     return true;
 }
 
