@@ -72,6 +72,21 @@ void FreeVector(V& v)
     V().swap(v);
 }
 
+// Sizes an output vector; on running out of memory reports it for `who`,
+// leaves the vector empty and answers false.
+template <class V>
+bool SizeOutput(V& v, size_t n, const char* who)
+{
+    try {
+        v.resize(n);
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "[" << who << "] Insufficient memory.\n";
+        FreeVector(v);
+        return false;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- construction
@@ -482,13 +497,7 @@ int CMesh<float>::GetCoord(std::vector<float>* soup, std::vector<SColor>* colors
     if (soup) soup->clear();
     if (colors) colors->clear();
     if (soup == nullptr || m_vFace.empty()) return 0;
-    try {
-        soup->resize(9 * m_vFace.size());
-    } catch (const std::bad_alloc&) {
-        std::cerr << "[CMesh::GetCoord] Insufficient memory.\n";
-        FreeVector(*soup);
-        return 0;
-    }
+    if (!SizeOutput(*soup, 9 * m_vFace.size(), "CMesh::GetCoord")) return 0;
     float* out = soup->data();
     for (const SFace& f : m_vFace) {
         for (int k = 0; k < 3; ++k) {
@@ -498,13 +507,7 @@ int CMesh<float>::GetCoord(std::vector<float>* soup, std::vector<SColor>* colors
         }
     }
     if (colors != nullptr && m_bColor) {
-        try {
-            colors->resize(3 * m_vFace.size());
-        } catch (const std::bad_alloc&) {
-            std::cerr << "[CMesh::GetCoord] Insufficient memory.\n";
-            FreeVector(*colors);
-            return 0;
-        }
+        if (!SizeOutput(*colors, 3 * m_vFace.size(), "CMesh::GetCoord")) return 0;
         SColor* c = colors->data();
         for (const SFace& f : m_vFace)
             for (int k = 0; k < 3; ++k) *c++ = f.pVtx[k]->color;
@@ -516,13 +519,7 @@ int CMesh<float>::GetVtx(std::vector<CPt3D<float>>* out) const
 {
     if (out == nullptr) return 0;
     out->clear();
-    try {
-        out->resize(m_vVtx.size());
-    } catch (const std::bad_alloc&) {
-        std::cerr << "[CMesh::GetVtx] Insufficient memory.\n";
-        FreeVector(*out);
-        return 0;
-    }
+    if (!SizeOutput(*out, m_vVtx.size(), "CMesh::GetVtx")) return 0;
     for (size_t i = 0; i < m_vVtx.size(); ++i) (*out)[i] = m_vVtx[i].pt;
     return VertexCount();
 }
@@ -531,13 +528,7 @@ int CMesh<float>::GetVtxColor(std::vector<SColor>* out) const
 {
     if (out == nullptr) return 0;
     out->clear();
-    try {
-        out->resize(m_vVtx.size());
-    } catch (const std::bad_alloc&) {
-        std::cerr << "[CMesh::GetVtxColor] Insufficient memory.\n";
-        FreeVector(*out);
-        return 0;
-    }
+    if (!SizeOutput(*out, m_vVtx.size(), "CMesh::GetVtxColor")) return 0;
     for (size_t i = 0; i < m_vVtx.size(); ++i) (*out)[i] = m_vVtx[i].color;
     return VertexCount();
 }
@@ -546,13 +537,7 @@ int CMesh<float>::GetTriVtx(std::vector<CPt3D<float>>* out) const
 {
     if (out == nullptr) return 0;
     out->clear();
-    try {
-        out->resize(3 * m_vFace.size());
-    } catch (const std::bad_alloc&) {
-        std::cerr << "[CMesh::GetTriVtx] Insufficient memory.\n";
-        FreeVector(*out);
-        return 0;
-    }
+    if (!SizeOutput(*out, 3 * m_vFace.size(), "CMesh::GetTriVtx")) return 0;
     CPt3D<float>* p = out->data();
     for (const SFace& f : m_vFace)
         for (int k = 0; k < 3; ++k) *p++ = f.pVtx[k]->pt;
@@ -564,13 +549,7 @@ int CMesh<float>::GetTriIdx(std::vector<int>* out) const
     if (out == nullptr) return 0;
     out->clear();
     if (m_vVtx.empty()) return 0;
-    try {
-        out->resize(3 * m_vFace.size());
-    } catch (const std::bad_alloc&) {
-        std::cerr << "[CMesh::GetTriIdx] Insufficient memory.\n";
-        FreeVector(*out);
-        return 0;
-    }
+    if (!SizeOutput(*out, 3 * m_vFace.size(), "CMesh::GetTriIdx")) return 0;
     const SVertex* base = m_vVtx.data();
     int* p = out->data();
     for (const SFace& f : m_vFace)
