@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "voq/geometry2d/Pt2D.h"
@@ -16,6 +18,15 @@ namespace rgtest {
 
 template <class T>
 using Rim = std::vector<VOQ::CPt2D<T>>;
+
+// A point list written as (x, y) pairs, converted to the coordinate type.
+template <class T>
+Rim<T> Pts(std::initializer_list<std::pair<double, double>> xy)
+{
+    Rim<T> v;
+    for (const auto& p : xy) v.push_back(VOQ::CPt2D<T>(static_cast<T>(p.first), static_cast<T>(p.second)));
+    return v;
+}
 
 // Corners (x0, y0), (x1, y0), (x1, y1), (x0, y1).
 template <class T>

@@ -10,18 +10,14 @@
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/Ring2D.h"
 
+#include "RegionTestUtil.h"
+
 using VOQ::CPt2D;
 using VOQ::CRing2D;
 
 namespace {
 
-template <class T>
-std::vector<CPt2D<T>> Pts(std::initializer_list<std::pair<double, double>> xy)
-{
-    std::vector<CPt2D<T>> v;
-    for (const auto& p : xy) v.push_back(CPt2D<T>(static_cast<T>(p.first), static_cast<T>(p.second)));
-    return v;
-}
+using rgtest::Pts;
 
 // Every triangle turns like the polygon and together they cover its area.
 template <class T>
