@@ -10,6 +10,10 @@
 #include <iostream>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace VOQ {
 
 namespace {
@@ -39,6 +43,78 @@ std::vector<float> GaussTaps(int n)
     return taps;
 }
 
+// From this many taps on, widening each pixel to double once beats doing it
+// once per tap.
+constexpr int kWidenTaps = 8;
+
+#if defined(__SSE2__)
+// Eight pixels widened to doubles, two per register.
+inline void Load8(const double* p, __m128d* v)
+{
+    v[0] = _mm_loadu_pd(p);
+    v[1] = _mm_loadu_pd(p + 2);
+    v[2] = _mm_loadu_pd(p + 4);
+    v[3] = _mm_loadu_pd(p + 6);
+}
+
+inline void Load8(const float* p, __m128d* v)
+{
+    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
+    v[0] = _mm_cvtps_pd(a);
+    v[1] = _mm_cvtps_pd(_mm_movehl_ps(a, a));
+    v[2] = _mm_cvtps_pd(b);
+    v[3] = _mm_cvtps_pd(_mm_movehl_ps(b, b));
+}
+
+inline void Load8(const unsigned char* p, __m128d* v)
+{
+    const __m128i z = _mm_setzero_si128();
+    const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), z);
+    const __m128i lo = _mm_unpacklo_epi16(b, z), hi = _mm_unpackhi_epi16(b, z);
+    v[0] = _mm_cvtepi32_pd(lo);
+    v[1] = _mm_cvtepi32_pd(_mm_shuffle_epi32(lo, 0xEE));
+    v[2] = _mm_cvtepi32_pd(hi);
+    v[3] = _mm_cvtepi32_pd(_mm_shuffle_epi32(hi, 0xEE));
+}
+#endif
+
+// Sums n taps for m pixels into acc: pixel i's sum is 0.0 plus
+// t[0] * src[0][i], then t[1] * src[1][i], and so on, in tap order. Pixels
+// are taken sixteen at a time with their sums held in registers across all
+// taps, which vectorises across pixels without changing any pixel's
+// arithmetic.
+template <class S>
+void SumTaps(const S* const* src, const double* t, int n, int m, double* acc)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= m; i += 16) {
+        __m128d a[8];
+        for (int j = 0; j < 8; ++j)
+            a[j] = _mm_setzero_pd();
+        for (int k = 0; k < n; ++k) {
+            const __m128d tk = _mm_set1_pd(t[k]);
+            __m128d v[8];
+            Load8(src[k] + i, v);
+            Load8(src[k] + i + 8, v + 4);
+            for (int j = 0; j < 8; ++j)
+                a[j] = _mm_add_pd(a[j], _mm_mul_pd(tk, v[j]));
+        }
+        for (int j = 0; j < 8; ++j)
+            _mm_storeu_pd(acc + i + 2 * j, a[j]);
+    }
+#endif
+    // The rest tap by tap over the line, which the compiler vectorises.
+    for (int j = i; j < m; ++j)
+        acc[j] = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double tk = t[k];
+        const S* p = src[k];
+        for (int j = i; j < m; ++j)
+            acc[j] += tk * static_cast<double>(p[j]);
+    }
+}
+
 } // namespace
 
 template <class T, class M>
@@ -56,14 +132,30 @@ void ImgConvX(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
     // the row is replaced, so every window reads the row as it was. Adding
     // tap by tap over the whole line keeps each pixel's sum in tap order.
     std::vector<double> acc(static_cast<std::size_t>(m));
+    std::vector<double> t(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        t[k] = static_cast<double>(mask[k]);
+    // With many taps, each pixel the windows read is widened once into a
+    // line of doubles (exactly, as every pixel type fits a double) rather
+    // than once per tap.
+    const bool widen = n >= kWidenTaps;
+    const int span = m + n - 1;
+    std::vector<double> line(widen ? static_cast<std::size_t>(span) : 0);
+    std::vector<const double*> wsrc(widen ? static_cast<std::size_t>(n) : 0);
+    std::vector<const T*> src(static_cast<std::size_t>(n));
+    for (int k = 0; k < n && widen; ++k)
+        wsrc[k] = line.data() + k;
     for (int y = R.top; y < R.bottom; ++y) {
         T* row = img + Index(0, y, w);
-        std::fill(acc.begin(), acc.end(), 0.0);
-        for (int k = 0; k < n; ++k) {
-            const double t = static_cast<double>(mask[k]);
-            const T* p = row + (xs - d + k);
-            for (int i = 0; i < m; ++i)
-                acc[i] += t * static_cast<double>(p[i]);
+        const T* in = row + (xs - d);
+        if (widen) {
+            for (int i = 0; i < span; ++i)
+                line[i] = static_cast<double>(in[i]);
+            SumTaps(wsrc.data(), t.data(), n, m, acc.data());
+        } else {
+            for (int k = 0; k < n; ++k)
+                src[k] = in + k;
+            SumTaps(src.data(), t.data(), n, m, acc.data());
         }
         for (int i = 0; i < m; ++i)
             row[xs + i] = ImgTruncToPixel<T>(acc[i]);
@@ -85,14 +177,33 @@ void ImgConvY(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
     const int ys = R.top + d, ye = R.bottom - 1 - n / 2;
     std::vector<T> ring(static_cast<std::size_t>(d) * static_cast<std::size_t>(W));
     std::vector<double> acc(static_cast<std::size_t>(W));
+    std::vector<double> t(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        t[k] = static_cast<double>(mask[k]);
+    // With many taps, rows the windows read are widened once into a ring of
+    // n double rows, unless that ring would be large. A row still holds its
+    // original values when it enters the ring, since results are only
+    // written back d rows behind.
+    const bool widen = n >= kWidenTaps && static_cast<long long>(n) * W <= (1LL << 21);
+    std::vector<double> wide(widen ? static_cast<std::size_t>(n) * static_cast<std::size_t>(W) : 0);
+    std::vector<const double*> wsrc(widen ? static_cast<std::size_t>(n) : 0);
+    std::vector<const T*> src(widen ? 0 : static_cast<std::size_t>(n));
     for (int y = ys; y <= ye; ++y) {
         // Whole rows at a time, each pixel's taps still added in tap order.
-        std::fill(acc.begin(), acc.end(), 0.0);
-        for (int k = 0; k < n; ++k) {
-            const double m = static_cast<double>(mask[k]);
-            const T* p = img + Index(R.left, y - d + k, w);
-            for (int i = 0; i < W; ++i)
-                acc[i] += m * static_cast<double>(p[i]);
+        if (widen) {
+            for (int r = (y == ys ? y - d : y - d + n - 1); r <= y - d + n - 1; ++r) {
+                const T* in = img + Index(R.left, r, w);
+                double* o = &wide[static_cast<std::size_t>((r - (ys - d)) % n) * W];
+                for (int i = 0; i < W; ++i)
+                    o[i] = static_cast<double>(in[i]);
+            }
+            for (int k = 0; k < n; ++k)
+                wsrc[k] = &wide[static_cast<std::size_t>((y - ys + k) % n) * W];
+            SumTaps(wsrc.data(), t.data(), n, W, acc.data());
+        } else {
+            for (int k = 0; k < n; ++k)
+                src[k] = img + Index(R.left, y - d + k, w);
+            SumTaps(src.data(), t.data(), n, W, acc.data());
         }
         T* out = img + Index(R.left, y, w);
         if (d == 0) {
