@@ -1,6 +1,5 @@
 // Point-set algorithms of the 2D geometry on random clouds.
 #include <benchmark/benchmark.h>
-
 #include <random>
 #include <vector>
 
@@ -23,7 +22,8 @@ void BM_ConvexHull(benchmark::State& state)
 {
     const auto pts = Cloud(static_cast<int>(state.range(0)));
     std::vector<int> idx;
-    for (auto _ : state) benchmark::DoNotOptimize(VOQ::ConvexHull(pts.data(), static_cast<int>(pts.size()), &idx));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VOQ::ConvexHull(pts.data(), static_cast<int>(pts.size()), &idx));
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ConvexHull)->Range(1 << 8, 1 << 16)->Complexity();
@@ -45,8 +45,9 @@ void BM_PointInPolygon(benchmark::State& state)
     VOQ::ConvexHull(pts.data(), static_cast<int>(pts.size()), &hull);
     for (auto _ : state)
         for (const auto& p : pts)
-            benchmark::DoNotOptimize(VOQ::PointInPolygon<float, float>(p, hull.data(), static_cast<int>(hull.size())));
+            benchmark::DoNotOptimize(
+                VOQ::PointInPolygon<float, float>(p, hull.data(), static_cast<int>(hull.size())));
 }
 BENCHMARK(BM_PointInPolygon)->Arg(1 << 12);
 
-}  // namespace
+} // namespace

@@ -1,11 +1,11 @@
 // Ear clipping of star-shaped outlines and of a region with a grid of holes.
-#include <benchmark/benchmark.h>
+#include "voq/region2d/Triangulate.h"
 
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
 
 #include "voq/region2d/Ring2D.h"
-#include "voq/region2d/Triangulate.h"
 
 namespace {
 
@@ -15,7 +15,8 @@ std::vector<VOQ::CPt2D<float>> Star(int n)
     for (int i = 0; i < n; ++i) {
         const double a = 6.283185307179586 * i / n;
         const double r = (i % 2) ? 60.0 : 100.0;
-        v.push_back(VOQ::CPt2D<float>(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))));
+        v.push_back(
+            VOQ::CPt2D<float>(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))));
     }
     return v;
 }
@@ -43,10 +44,8 @@ void BM_TriangulateRegionWithHoles(benchmark::State& state)
         }
     }
     std::vector<VOQ::CPt2D<int>> idx;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(rg.TriangulateIdx(&idx));
-    }
+    for (auto _ : state) { benchmark::DoNotOptimize(rg.TriangulateIdx(&idx)); }
 }
 BENCHMARK(BM_TriangulateRegionWithHoles)->Arg(2)->Arg(5)->Arg(10);
 
-}  // namespace
+} // namespace

@@ -1,14 +1,14 @@
 // Moving-window mean and Gaussian smoothing on a 4096 x 4096 float image;
 // with OpenCV found, cv::boxFilter and cv::GaussianBlur on the same data.
-#include "voq/imgproc/ImgConvolve.h"
 #include "voq/imgproc/ImgFilter.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstddef>
 #include <random>
 #include <vector>
+
+#include "voq/imgproc/ImgConvolve.h"
 
 #if VOQ_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -24,8 +24,7 @@ std::vector<float> NoiseImage()
     std::vector<float> img(static_cast<std::size_t>(kSide) * kSide);
     std::mt19937 gen(7);
     std::uniform_real_distribution<float> d(0.0f, 255.0f);
-    for (float& p : img)
-        p = d(gen);
+    for (float& p : img) p = d(gen);
     return img;
 }
 

@@ -2,13 +2,13 @@
 // in every mode, and ImgMatch of a 64 x 64 template in a 2048 x 2048 float
 // image at several first-pass steps. Few iterations each: run by hand.
 // With OpenCV found, cv::resize and cv::matchTemplate run on the same data.
-#include "voq/imgwarp/ImgMatch.h"
 #include "voq/imgwarp/ImgResize.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <vector>
+
+#include "voq/imgwarp/ImgMatch.h"
 
 #if VOQ_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -60,8 +60,8 @@ static void BM_ImgMatch(benchmark::State& state)
     VOQ::CPt2D<int> pos;
     float score = 0;
     for (auto _ : state) {
-        VOQ::ImgMatch<float>(img.data(), n, n, VOQ::CRect<int>(0, 0, n, n), img.data(), n, n, tr, step,
-                             step, &pos, &score);
+        VOQ::ImgMatch<float>(img.data(), n, n, VOQ::CRect<int>(0, 0, n, n), img.data(), n, n, tr, step, step,
+                             &pos, &score);
         benchmark::DoNotOptimize(pos);
     }
     state.counters["x"] = pos.x;

@@ -3,7 +3,6 @@
 #include "voq/imgwarp/ImgRotate.h"
 
 #include <benchmark/benchmark.h>
-
 #include <vector>
 
 #if VOQ_HAVE_OPENCV
@@ -16,8 +15,7 @@ namespace {
 std::vector<unsigned char> RotateSource(int n)
 {
     std::vector<unsigned char> src(static_cast<size_t>(n) * n);
-    for (size_t i = 0; i < src.size(); ++i)
-        src[i] = static_cast<unsigned char>((i * 7 + i / n) & 0xff);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<unsigned char>((i * 7 + i / n) & 0xff);
     return src;
 }
 
@@ -31,8 +29,8 @@ static void BM_ImgRotate30(benchmark::State& state)
     const VOQ::CRect<int> roi(0, 0, n, n);
     const bool bilinear = state.range(0) != 0;
     for (auto _ : state) {
-        VOQ::ImgRotate<unsigned char, unsigned char>(src.data(), n, n, roi, dst.data(), n, n, roi,
-                                                     3000, bilinear);
+        VOQ::ImgRotate<unsigned char, unsigned char>(src.data(), n, n, roi, dst.data(), n, n, roi, 3000,
+                                                     bilinear);
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
@@ -52,7 +50,8 @@ static void BM_CvWarpAffine30(benchmark::State& state)
     const cv::Mat s(n, n, CV_8UC1, src.data());
     cv::Mat d(n, n, CV_8UC1, dst.data());
     const double c = (n - 1) / 2.0;
-    const cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(static_cast<float>(c), static_cast<float>(c)), 30.0, 1.0);
+    const cv::Mat m =
+        cv::getRotationMatrix2D(cv::Point2f(static_cast<float>(c), static_cast<float>(c)), 30.0, 1.0);
     const int interp = state.range(0) != 0 ? cv::INTER_LINEAR : cv::INTER_NEAREST;
     for (auto _ : state) {
         cv::warpAffine(s, d, m, d.size(), interp, cv::BORDER_CONSTANT);

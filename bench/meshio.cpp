@@ -2,7 +2,6 @@
 // STL, welding the same soup, and densifying a 100,000-triangle mesh to about
 // 1,000,000 triangles.
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -59,7 +58,8 @@ void BM_SetMesh(benchmark::State& state)
     const std::vector<float>& soup = MillionSoup();
     VOQ::CMesh<float> mesh;
     for (auto _ : state) {
-        if (!mesh.SetMesh(soup.data(), static_cast<int>(soup.size()), nullptr)) state.SkipWithError("build failed");
+        if (!mesh.SetMesh(soup.data(), static_cast<int>(soup.size()), nullptr))
+            state.SkipWithError("build failed");
     }
     state.counters["vertices"] = mesh.VertexCount();
 }

@@ -1,16 +1,15 @@
 // Iterative closest points of a 200,000-point cloud against a rotated,
 // shifted copy of itself, point to point and point to surface, as the
 // signature scan aligns a signed mesh to its master.
-#include "voq/foundation/KDTree.h"
-#include "voq/geometry3d/PtcRegister.h"
-#include "voq/geometry3d/Vector3D.h"
-
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
+
+#include "voq/foundation/KDTree.h"
+#include "voq/geometry3d/PtcRegister.h"
+#include "voq/geometry3d/Vector3D.h"
 
 namespace {
 
@@ -26,8 +25,8 @@ std::vector<VOQ::CPt3D<float>> MakeCloud(int n, unsigned seed)
     for (auto& p : v) {
         const double z = u(rng), a = phi(rng), s = std::sqrt(1 - z * z);
         const double r = 50.0 * (1.0 + 0.1 * std::sin(5 * a) * s + 0.05 * z * z);
-        p = VOQ::CPt3D<float>(static_cast<float>(r * s * std::cos(a)), static_cast<float>(r * s * std::sin(a)),
-                              static_cast<float>(r * z));
+        p = VOQ::CPt3D<float>(static_cast<float>(r * s * std::cos(a)),
+                              static_cast<float>(r * s * std::sin(a)), static_cast<float>(r * z));
     }
     return v;
 }

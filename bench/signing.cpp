@@ -2,7 +2,6 @@
 // 400 x 130 signature bitmap, and the distance of a signed mesh from its
 // master at the scan's sampling step.
 #include <benchmark/benchmark.h>
-
 #include <vector>
 
 #include "bench/BenchUtil.h"
@@ -24,7 +23,8 @@ std::vector<char> Signature()
     std::vector<char> b(static_cast<size_t>(w) * h, 0);
     for (int y = 20; y < 110; ++y)
         for (int x = 10; x < 390; ++x)
-            if ((x / 6) % 4 != 3 && ((x % 24) < 4 || y < 30 || y >= 100 || (y / 10) % 3 == 0)) b[y * w + x] = 127;
+            if ((x / 6) % 4 != 3 && ((x % 24) < 4 || y < 30 || y >= 100 || (y / 10) % 3 == 0))
+                b[y * w + x] = 127;
     return b;
 }
 

@@ -1,12 +1,11 @@
-#include "voq/foundation/FileStream.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+
+#include "voq/foundation/FileStream.h"
 
 namespace {
 
@@ -24,14 +23,15 @@ protected:
     std::filesystem::path dir_;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(FileStreamTest, NonAsciiPathOpensAsUtf8)
 {
     // The test program runs in the "C" locale, where the C library could not
     // convert these characters at all.
     const std::wstring name = L"Gr\u00fc\u00dfe \u65e5\u672c \U0001F600.bin";
-    const char utf8[] = "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.bin";
+    const char utf8[] = "Gr\xC3\xBC\xC3\x9F"
+                        "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.bin";
 
     std::ofstream os;
     ASSERT_TRUE(VOQ::OpenFileStream(os, Wide(name), std::ios::binary));
@@ -58,7 +58,7 @@ TEST_F(FileStreamTest, OutputTruncatesOrAppends)
     a << "long content";
     a.close();
     std::ofstream b;
-    ASSERT_TRUE(VOQ::OpenFileStream(b, path, std::ios::out));  // write flag again: no change
+    ASSERT_TRUE(VOQ::OpenFileStream(b, path, std::ios::out)); // write flag again: no change
     b << "xy";
     b.close();
     std::ofstream c;
@@ -104,12 +104,8 @@ TEST(FindReplace, ReplacesLeftToRightWithoutCascading)
         std::string s, find, repl, result;
         int count;
     } cases[] = {
-        {"aaa", "aa", "b", "ba", 1},
-        {"aba", "a", "aa", "aabaa", 2},
-        {"abc", "x", "y", "abc", 0},
-        {"abc", "", "y", "abc", 0},
-        {"a\\Pb\\Pc", "\\P", "", "abc", 2},
-        {"%%u%%u", "%%u", "_", "__", 2},
+        {"aaa", "aa", "b", "ba", 1}, {"aba", "a", "aa", "aabaa", 2},     {"abc", "x", "y", "abc", 0},
+        {"abc", "", "y", "abc", 0},  {"a\\Pb\\Pc", "\\P", "", "abc", 2}, {"%%u%%u", "%%u", "_", "__", 2},
     };
     for (const auto& c : cases) {
         std::string s = c.s;

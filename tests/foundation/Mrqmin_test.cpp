@@ -1,8 +1,7 @@
-#include "voq/foundation/Mrqmin.h"
-
+#include <cmath>
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "voq/foundation/Mrqmin.h"
 
 using NR::NRMat;
 using NR::NRVec;
@@ -98,7 +97,7 @@ TEST(Mrqmin, FixedParameterNeverChanges)
 {
     LineData d;
     NRVec<double> a(0.0, 2);
-    a[1] = 1.5;  // held fixed away from the true slope
+    a[1] = 1.5; // held fixed away from the true slope
     NRVec<bool> free(true, 2);
     free[1] = false;
     NRMat<double> cov(7.0, 2, 2), curv(7.0, 2, 2);

@@ -1,11 +1,10 @@
-#include "voq/foundation/Records.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <locale>
 #include <sstream>
 #include <string>
+
+#include "voq/foundation/Records.h"
 
 using VOQ::SFigHeader;
 using VOQ::SFontInfo;
@@ -17,14 +16,13 @@ namespace {
 std::string Le32(uint32_t v)
 {
     std::string s;
-    for (int i = 0; i < 4; ++i)
-        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     return s;
 }
 
 const std::string kDoubleOne("\0\0\0\0\0\0\xF0\x3F", 8);
 
-}  // namespace
+} // namespace
 
 TEST(ImgHeader, DefaultBytesAndRoundTrip)
 {
@@ -75,11 +73,11 @@ TEST(ImgHeader, SetVitalInfoChecksTheDataSize)
     } cases[] = {
         {4, 8, 5, 2, true, 320},
         {1, 65535, 65537, 1, true, 4294967295u},
-        {1, 65536, 65536, 1, false, 0},            // 2^32 wraps to 0 in 32 bits
+        {1, 65536, 65536, 1, false, 0}, // 2^32 wraps to 0 in 32 bits
         {8, 2147483647, 2147483647, 2147483647, false, 0},
         {4, 0, 2147483647, 2147483647, true, 0},
         {1, -2, 3, 1, false, 0},
-        {1, -2, -3, 1, false, 0},                  // two negative extents are no size either
+        {1, -2, -3, 1, false, 0}, // two negative extents are no size either
     };
     for (const auto& c : cases) {
         SImgHeader h;
@@ -108,8 +106,8 @@ TEST(FigHeader, LayoutAndValidity)
     EXPECT_TRUE(h.IsValid());
     std::ostringstream os;
     ASSERT_TRUE(h.Write(os));
-    EXPECT_EQ(os.str(), Le32(48) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(7) +
-                            Le32(7) + Le32(7) + Le32(0));
+    EXPECT_EQ(os.str(), Le32(48) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) +
+                            Le32(7) + Le32(7) + Le32(7) + Le32(0));
 
     for (int t : {0, 9, -1}) {
         SFigHeader bad;
@@ -184,12 +182,9 @@ TEST(Printer, ValidityVolumeAndEquality)
         SPrinter p;
         bool valid;
     } cases[] = {
-        {SPrinter(1, 200, 200, 150, 2.5), true},
-        {SPrinter(2, 100, 100, 100, 1), false},
-        {SPrinter(-1, 100, 100, 100, 1), false},
-        {SPrinter(0, 0, 100, 100, 1), false},
-        {SPrinter(0, 100, 0, 100, 1), false},
-        {SPrinter(0, 100, 100, 0, 1), false},
+        {SPrinter(1, 200, 200, 150, 2.5), true}, {SPrinter(2, 100, 100, 100, 1), false},
+        {SPrinter(-1, 100, 100, 100, 1), false}, {SPrinter(0, 0, 100, 100, 1), false},
+        {SPrinter(0, 100, 0, 100, 1), false},    {SPrinter(0, 100, 100, 0, 1), false},
         {SPrinter(0, 100, 100, 100, 0), false},
     };
     for (const auto& c : cases)

@@ -1,15 +1,14 @@
-#include "voq/foundation/Token.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <locale>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include "voq/foundation/Token.h"
 
 using VOQ::CToken;
 
@@ -21,8 +20,7 @@ std::vector<std::string> LinesOf(const std::string& text)
     CToken tok("", true);
     tok.SetString(text);
     std::vector<std::string> lines;
-    for (int r = 0; r < tok.LineCount(); ++r)
-        lines.push_back(tok.GetToken(r, 0));
+    for (int r = 0; r < tok.LineCount(); ++r) lines.push_back(tok.GetToken(r, 0));
     return lines;
 }
 
@@ -31,8 +29,7 @@ std::vector<std::string> TokensOf(const std::string& line, bool merge)
     CToken tok(" ,;\r\t\n", merge);
     tok.AddLine(line);
     std::vector<std::string> out;
-    for (int c = 0; c < tok.TokenCount(0); ++c)
-        out.push_back(tok.GetToken(0, c));
+    for (int c = 0; c < tok.TokenCount(0); ++c) out.push_back(tok.GetToken(0, c));
     return out;
 }
 
@@ -60,7 +57,7 @@ std::string ReadBytes(const std::filesystem::path& p)
     return std::string(std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>());
 }
 
-}  // namespace
+} // namespace
 
 TEST(TokenLines, LineEndsAreLfCrCrlfAndLfcr)
 {
@@ -89,8 +86,7 @@ TEST(TokenLines, GetLineReadsStreamLineByLine)
     std::istringstream is("one\r\ntwo\n\rthree");
     std::string line;
     std::vector<std::string> got;
-    while (CToken::GetLine(is, &line))
-        got.push_back(line);
+    while (CToken::GetLine(is, &line)) got.push_back(line);
     EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_FALSE(CToken::GetLine(is, &line));
     EXPECT_TRUE(line.empty());
@@ -141,11 +137,11 @@ TEST(TokenSplit, DelimiterSetChanges)
 {
     CToken tok;
     tok.AddLine("a/b c");
-    tok.SetDelimit("");  // keeps the old set
+    tok.SetDelimit(""); // keeps the old set
     tok.AddLine("d/e f");
     EXPECT_EQ(tok.TokenCount(1), 2);
     tok.SetDelimit("/");
-    EXPECT_EQ(tok.TokenCount(0), 2);  // held lines keep their starts
+    EXPECT_EQ(tok.TokenCount(0), 2); // held lines keep their starts
     EXPECT_EQ(tok.GetToken(0, 1), "c");
     ASSERT_TRUE(tok.ReplaceLine(0, "a/b c"));
     EXPECT_EQ(tok.GetToken(0, 1), "b c");
@@ -163,9 +159,9 @@ TEST(TokenAccess, RunsOfTokensAndRanges)
     EXPECT_EQ(tok.GetTokens(0), "alpha,  beta gamma;delta");
     EXPECT_EQ(tok.GetTokensFromTo(0, 1, 2), "beta gamma");
     EXPECT_EQ(tok.GetTokensFromTo(0, -5, 0), "alpha");
-    EXPECT_EQ(tok.GetTokensFromTo(0, 2, 99), "gamma;delta");  // b clamps
+    EXPECT_EQ(tok.GetTokensFromTo(0, 2, 99), "gamma;delta"); // b clamps
     EXPECT_EQ(tok.GetTokensFromTo(0, 3, 2), "");
-    EXPECT_EQ(tok.GetToken(0, 4), "");  // no clamping for a single token
+    EXPECT_EQ(tok.GetToken(0, 4), ""); // no clamping for a single token
     EXPECT_EQ(tok.GetToken(0, -1), "");
     EXPECT_EQ(tok.GetTokensAfter(0, 1), "gamma;delta");
     EXPECT_EQ(tok.GetTokensAfter(0, 3), "");
@@ -190,13 +186,12 @@ TEST(TokenAccess, EditLines)
     EXPECT_FALSE(tok.InsertLine(6, "x"));
     EXPECT_FALSE(tok.InsertLine(-1, "x"));
     ASSERT_EQ(tok.LineCount(), 5);
-    for (int r = 0; r < 5; ++r)
-        EXPECT_EQ(tok.GetToken(r, 0), std::string(1, static_cast<char>('a' + r)));
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(tok.GetToken(r, 0), std::string(1, static_cast<char>('a' + r)));
     EXPECT_TRUE(tok.RemoveLine(1));
     EXPECT_FALSE(tok.RemoveLine(4));
     EXPECT_FALSE(tok.ReplaceLine(4, "x"));
     EXPECT_EQ(tok.GetToken(1, 0), "c");
-    tok.AddLine("x\ny");  // line ends inside a stored line stay in it
+    tok.AddLine("x\ny"); // line ends inside a stored line stay in it
     EXPECT_EQ(tok.LineCount(), 5);
     EXPECT_EQ(tok.TokenCount(4), 2);
 
@@ -220,14 +215,10 @@ TEST(TokenConvert, NumbersAndOkFlag)
         double d;
         bool dOk;
     } cases[] = {
-        {0, 12, true, 12.0f, true, 12.0, true},
-        {1, 0, false, 0.0f, false, 0.0, false},
-        {2, -7, true, -7.0f, true, -7.0, true},
-        {3, 0, false, 99999999999.0f, true, 99999999999.0, true},
-        {4, 1, true, 0.0f, false, 1e40, true},
-        {5, 0, true, 8.0f, true, 8.0, true},
-        {6, 2, true, 2.5e-3f, true, 2.5e-3, true},
-        {9, 0, false, 0.0f, false, 0.0, false},  // no such token
+        {0, 12, true, 12.0f, true, 12.0, true},    {1, 0, false, 0.0f, false, 0.0, false},
+        {2, -7, true, -7.0f, true, -7.0, true},    {3, 0, false, 99999999999.0f, true, 99999999999.0, true},
+        {4, 1, true, 0.0f, false, 1e40, true},     {5, 0, true, 8.0f, true, 8.0, true},
+        {6, 2, true, 2.5e-3f, true, 2.5e-3, true}, {9, 0, false, 0.0f, false, 0.0, false}, // no such token
     };
     for (const auto& c : cases) {
         bool ok = !c.iOk;
@@ -243,20 +234,20 @@ TEST(TokenConvert, NumbersAndOkFlag)
     bool ok = false;
     EXPECT_TRUE(std::isnan(tok.ToDouble(0, 7, &ok)));
     EXPECT_TRUE(ok);
-    EXPECT_EQ(tok.ToInt(5, 0), 0);  // no flag pointer: just 0
+    EXPECT_EQ(tok.ToInt(5, 0), 0); // no flag pointer: just 0
 }
 
 TEST(TokenWrite, AddTokenFormatsAndJoins)
 {
     CToken tok;
-    EXPECT_TRUE(tok.AddToken(3.0));  // creates the first line
+    EXPECT_TRUE(tok.AddToken(3.0)); // creates the first line
     EXPECT_EQ(tok.LineCount(), 1);
     EXPECT_TRUE(tok.AddToken(0.1));
     EXPECT_TRUE(tok.AddToken(1.0 / 3.0));
     EXPECT_TRUE(tok.AddToken(-42));
     EXPECT_TRUE(tok.AddToken(1e-20));
     EXPECT_TRUE(tok.AddToken(""));
-    EXPECT_TRUE(tok.AddToken(" ,"));  // only delimiters: no change
+    EXPECT_TRUE(tok.AddToken(" ,")); // only delimiters: no change
     EXPECT_EQ(tok.GetTokens(0), "3 0.1 0.3333333333 -42 1e-20");
     EXPECT_EQ(tok.TokenCount(0), 5);
 
@@ -291,7 +282,7 @@ struct CommaDecimal : std::numpunct<char> {
     std::string do_grouping() const override { return "\3"; }
 };
 
-}  // namespace
+} // namespace
 
 TEST(TokenWrite, NumbersIgnoreTheGlobalLocale)
 {
@@ -315,7 +306,7 @@ TEST(TokenFind, WholeTokensOnly)
     EXPECT_EQ(tok.FindInLine(7, "a", 0), -1);
 
     EXPECT_EQ(tok.FindInColumn(1, "a", 0), 0);
-    EXPECT_EQ(tok.FindInColumn(1, "a", 1), 2);  // row 1 is too short, skipped
+    EXPECT_EQ(tok.FindInColumn(1, "a", 1), 2); // row 1 is too short, skipped
     EXPECT_EQ(tok.FindInColumn(1, "a", 3), 4);
     EXPECT_EQ(tok.FindInColumn(1, "a", -2), 0);
     EXPECT_EQ(tok.FindInColumn(1, "a", 5), -1);
@@ -417,9 +408,8 @@ TEST(TokenFile, MalformedInputIsReadSafely)
     {
         std::ofstream os(dir.Path() / "odd.bin", std::ios::binary);
         std::string junk;
-        for (int i = 0; i < 4096; ++i)
-            junk.push_back(static_cast<char>((i * 7919) & 0xFF));
-        junk += '\n' + std::string(200000, 'x');  // one long line, no line end
+        for (int i = 0; i < 4096; ++i) junk.push_back(static_cast<char>((i * 7919) & 0xFF));
+        junk += '\n' + std::string(200000, 'x'); // one long line, no line end
         os << junk;
     }
     CToken tok;

@@ -1,10 +1,9 @@
+#include <cmath>
+#include <gtest/gtest.h>
+
 #include "voq/geometry2d/Arc.h"
 #include "voq/geometry2d/Circle.h"
 #include "voq/geometry2d/Ellipse.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
 
 using VOQ::CArc;
 using VOQ::CCircle;
@@ -53,7 +52,7 @@ TEST(Arc, EndPointsAndBoundingRect)
 {
     CArc<double> q(PD(0, 0), 1, 0, kPi / 2);
     EXPECT_EQ(q.StartPoint(), PD(1, 0));
-    EXPECT_EQ(q.EndPoint(), PD(0, -1));  // quarter turn is exact
+    EXPECT_EQ(q.EndPoint(), PD(0, -1)); // quarter turn is exact
     EXPECT_EQ(q.BoundingRect(), RD(0, -1, 1, 0));
 
     // Top extreme inside the sweep.
@@ -72,10 +71,10 @@ TEST(Arc, SettersAndTransforms)
     EXPECT_DOUBLE_EQ(a.Radius(), 2);
     EXPECT_DOUBLE_EQ(a.StartAngle(), -kPi / 2);
     EXPECT_DOUBLE_EQ(a.EndAngle(), kPi / 2);
-    EXPECT_EQ(a.EndPoint(), PD(0, -2));  // moved with the radius
+    EXPECT_EQ(a.EndPoint(), PD(0, -2)); // moved with the radius
     a.SetEndPoint(PD(-3, 0));
     EXPECT_DOUBLE_EQ(a.Radius(), 3);
-    EXPECT_DOUBLE_EQ(a.EndAngle(), -kPi);  // atan2(-0, -3)
+    EXPECT_DOUBLE_EQ(a.EndAngle(), -kPi); // atan2(-0, -3)
 
     CArc<double> r(PD(1, 0), 1, 0.5, 1.0);
     r.Rotate(2 * kPi, PD(0, 0));
@@ -106,8 +105,8 @@ TEST(Fan, PositionCodes)
         double x, y;
         int code;
     } cases[] = {
-        {0, 0, 7}, {6, 0, 0}, {1, -1, 1}, {3, -4, 2}, {1, 0, 3},  {0, -1, 4},
-        {5, 0, 5}, {0, -5, 6}, {1, 1, 0}, {-1, -1, 0}, {-4, -4, 0}, {4, -4, 0},
+        {0, 0, 7}, {6, 0, 0},  {1, -1, 1}, {3, -4, 2},  {1, 0, 3},   {0, -1, 4},
+        {5, 0, 5}, {0, -5, 6}, {1, 1, 0},  {-1, -1, 0}, {-4, -4, 0}, {4, -4, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(f.PtIn(c.x, c.y), c.code) << c.x << "," << c.y;
 

@@ -1,10 +1,9 @@
-#include "voq/geometry2d/ArcPath.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
+
+#include "voq/geometry2d/ArcPath.h"
 
 using VOQ::CPt2D;
 using PD = CPt2D<double>;
@@ -37,8 +36,10 @@ TEST(ArcPath, SegmentCount)
         double a, b;
         int n;
     } cases[] = {
-        {kPi / 2, 10, 90},   {2 * kPi, 100000, 6284},   {kPi / 360, 10, 1}, {-kPi, 10, 180},
-        {kPi, -1000, 180},   {0, 50, 0},                {nan, 10, 0},       {1e300, 1, VOQ::kMaxArcSegments},
+        {kPi / 2, 10, 90},  {2 * kPi, 100000, 6284},
+        {kPi / 360, 10, 1}, {-kPi, 10, 180},
+        {kPi, -1000, 180},  {0, 50, 0},
+        {nan, 10, 0},       {1e300, 1, VOQ::kMaxArcSegments},
         {kPi / 2, nan, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(VOQ::ArcSegmentCount(c.a, c.b), c.n) << c.a << " " << c.b;

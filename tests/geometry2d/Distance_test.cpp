@@ -1,9 +1,8 @@
-#include "voq/geometry2d/Distance.h"
-
 #include <gtest/gtest.h>
-
 #include <limits>
 #include <set>
+
+#include "voq/geometry2d/Distance.h"
 
 using namespace VOQ;
 
@@ -17,8 +16,8 @@ TEST(PointInPolygon, PositionCodes)
         double x, y;
         int code;
     } cases[] = {
-        {5, 5, 1}, {5, 0, 2}, {0, 5, 2}, {10, 5, 2}, {5, 10, 2}, {15, 5, 0}, {-1, 5, 0},
-        {5, -1, 0}, {10, 10, 3}, {0, 0, 3}, {15, 0, 0}, {15, 10, 0},
+        {5, 5, 1},  {5, 0, 2},  {0, 5, 2},   {10, 5, 2}, {5, 10, 2}, {15, 5, 0},
+        {-1, 5, 0}, {5, -1, 0}, {10, 10, 3}, {0, 0, 3},  {15, 0, 0}, {15, 10, 0},
     };
     const CPt2D<double> repeated[] = {{0, 0}, {0, 0}, {10, 0}, {10, 10}, {10, 10}, {0, 10}, {0, 10}};
     for (const Case& c : cases) {
@@ -45,20 +44,20 @@ TEST(LineInPolygon, PositionCodes)
         double seg[4];
         int code;
     } cases[] = {
-        {{5, 5, 15, 5}, 2},    // inside to outside
-        {{-5, 5, 15, 5}, 2},   // both ends outside, crossing through
-        {{2, 2, 8, 8}, 1},     // inside
-        {{5, 5, 10, 5}, 1},    // inside, one end on the boundary
-        {{0, 0, 10, 10}, -1},  // a chord between two vertices
-        {{0, 5, 10, 5}, -1},   // a chord between two edges
-        {{0, 0, 10, 0}, -1},   // along an edge
-        {{20, 0, 20, 10}, 0},  // outside
-        {{10, 0, 20, 0}, 0},   // outside, touching a vertex
+        {{5, 5, 15, 5}, 2},   // inside to outside
+        {{-5, 5, 15, 5}, 2},  // both ends outside, crossing through
+        {{2, 2, 8, 8}, 1},    // inside
+        {{5, 5, 10, 5}, 1},   // inside, one end on the boundary
+        {{0, 0, 10, 10}, -1}, // a chord between two vertices
+        {{0, 5, 10, 5}, -1},  // a chord between two edges
+        {{0, 0, 10, 0}, -1},  // along an edge
+        {{20, 0, 20, 10}, 0}, // outside
+        {{10, 0, 20, 0}, 0},  // outside, touching a vertex
     };
     for (const Case& c : cases) {
         CLine2D<double> s(c.seg[0], c.seg[1], c.seg[2], c.seg[3]);
-        EXPECT_EQ(LineInPolygon(s, kSquare, 4), c.code) << c.seg[0] << "," << c.seg[1] << "-" << c.seg[2] << ","
-                                                       << c.seg[3];
+        EXPECT_EQ(LineInPolygon(s, kSquare, 4), c.code)
+            << c.seg[0] << "," << c.seg[1] << "-" << c.seg[2] << "," << c.seg[3];
     }
 }
 
@@ -144,9 +143,8 @@ TEST(Distance, GetEdgePoint)
         int idx;
         double x, y;
     } cases[] = {
-        {0, 0, 0, 0},     {15, 1, 10, 5},   {10, 1, 10, 0},  {30, 3, 0, 10}, {35, 3, 0, 5},
-        {40, 0, 0, 0},    {-15, 2, 5, 10},  {-10, 3, 0, 10}, {-5, 3, 0, 5},  {-40, 0, 0, 0},
-        {41, -1, -9, -9}, {-41, -1, -9, -9},
+        {0, 0, 0, 0},    {15, 1, 10, 5},  {10, 1, 10, 0}, {30, 3, 0, 10}, {35, 3, 0, 5},    {40, 0, 0, 0},
+        {-15, 2, 5, 10}, {-10, 3, 0, 10}, {-5, 3, 0, 5},  {-40, 0, 0, 0}, {41, -1, -9, -9}, {-41, -1, -9, -9},
     };
     for (const Case& c : cases) {
         CPt2D<double> p(-9, -9);
@@ -200,4 +198,4 @@ TEST(Distance, KDTreeIdsArePositions)
     EXPECT_EQ(ConstructKDTree(pts, 0), nullptr);
 }
 
-}  // namespace
+} // namespace

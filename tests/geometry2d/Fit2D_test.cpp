@@ -1,11 +1,10 @@
-#include "voq/geometry2d/Fit2D.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <sstream>
 #include <vector>
+
+#include "voq/geometry2d/Fit2D.h"
 
 using VOQ::CPt2D;
 using PD = CPt2D<double>;
@@ -173,8 +172,8 @@ TEST(Fit2D, HoughLine)
     for (int y = -20; y <= 20; y += 10) pts.push_back(PD(3.5, y));
     pts.push_back(PD(7, 1));
     double ang = -1, dist = -1;
-    const int votes = VOQ::HoughLine(pts.data(), static_cast<int>(pts.size()), -kPi / 2, kPi / 2, 37, 0, 10, 10,
-                                     &ang, &dist);
+    const int votes = VOQ::HoughLine(pts.data(), static_cast<int>(pts.size()), -kPi / 2, kPi / 2, 37, 0, 10,
+                                     10, &ang, &dist);
     EXPECT_EQ(votes, 5);
     EXPECT_NEAR(ang, 0, 1e-9);
     EXPECT_NEAR(dist, 3.5, 1e-12);

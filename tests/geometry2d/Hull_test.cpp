@@ -1,11 +1,9 @@
-#include "voq/geometry2d/Hull.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 
 #include "voq/geometry2d/Distance.h"
+#include "voq/geometry2d/Hull.h"
 
 using namespace VOQ;
 
@@ -29,14 +27,15 @@ TEST(ConvexHull, OrderAndDegenerateInput)
         std::vector<CPt2D<float>> pts;
         VI want;
     } cases[] = {
-        {{{4, 4}, {2, 2}, {0, 0}, {3, 3}, {1, 1}}, {0, 2}},  // collinear: far end, then pivot
-        {{{1, 1}, {1, 1}, {1, 1}}, {0}},                      // identical points
+        {{{4, 4}, {2, 2}, {0, 0}, {3, 3}, {1, 1}}, {0, 2}}, // collinear: far end, then pivot
+        {{{1, 1}, {1, 1}, {1, 1}}, {0}},                    // identical points
         {{{7, 3}}, {0}},
-        {{{5, 5}, {2, 1}}, {0, 1}},                           // the non-pivot first
+        {{{5, 5}, {2, 1}}, {0, 1}}, // the non-pivot first
         {{}, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ConvexHull(c.pts.data(), static_cast<int>(c.pts.size()), &idx), static_cast<int>(c.want.size()));
+        EXPECT_EQ(ConvexHull(c.pts.data(), static_cast<int>(c.pts.size()), &idx),
+                  static_cast<int>(c.want.size()));
         EXPECT_EQ(idx, c.want);
     }
     EXPECT_EQ(ConvexHull(sq, -1, &idx), 0);
@@ -93,7 +92,8 @@ TEST(MinBoundingCircle, Cases)
     EXPECT_EQ(r, 5);
     // A regular octagon with its centre: radius of the octagon.
     std::vector<CPt2D<double>> oct;
-    for (int i = 0; i < 8; ++i) oct.emplace_back(10 + 3 * std::cos(i * 0.7853981633974483), 3 * std::sin(i * 0.7853981633974483));
+    for (int i = 0; i < 8; ++i)
+        oct.emplace_back(10 + 3 * std::cos(i * 0.7853981633974483), 3 * std::sin(i * 0.7853981633974483));
     oct.emplace_back(10, 0);
     EXPECT_TRUE(MinBoundingCircle(oct.data(), 9, &c, &r));
     EXPECT_NEAR(c.x, 10, 1e-9);
@@ -190,8 +190,8 @@ TEST(KDTreePartition, SplittingSegments)
     lines.clear();
     KDTreePartition<int>(root, CRect<int>(0, 0, 10, 10), &lines);
     EXPECT_EQ(lines, (std::vector<CLine2D<int>>{CLine2D<int>(5, 0, 5, 10), CLine2D<int>(0, 8, 5, 8),
-                                                 CLine2D<int>(5, 2, 10, 2)}));
+                                                CLine2D<int>(5, 2, 10, 2)}));
     delete root;
 }
 
-}  // namespace
+} // namespace

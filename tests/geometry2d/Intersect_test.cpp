@@ -1,9 +1,8 @@
-#include "voq/geometry2d/Intersect.h"
-
 #include <gtest/gtest.h>
-
 #include <limits>
 #include <vector>
+
+#include "voq/geometry2d/Intersect.h"
 
 using namespace VOQ;
 
@@ -17,37 +16,33 @@ struct SegCase {
 
 // Crossing codes of two segments, run through every instance.
 const SegCase kSegCases[] = {
-    {{0, 0, 10, 0}, {5, -5, 5, 5}, 1},      // proper crossing
-    {{0, 0, 10, 0}, {10, 0, 10, 5}, 13},    // P's end on Q, Q's start on P
-    {{0, 0, 10, 0}, {5, 0, 5, 5}, 9},       // T: Q starts inside P
-    {{0, 0, 10, 0}, {5, 5, 5, 0}, 17},      // T: Q ends inside P
-    {{5, 0, 5, 5}, {0, 0, 10, 0}, 3},       // P starts inside Q
-    {{5, 5, 5, 0}, {0, 0, 10, 0}, 5},       // P ends inside Q
-    {{0, 0, 10, 0}, {0, 0, 0, 5}, 11},      // shared start
-    {{0, 0, 10, 0}, {0, 5, 0, 0}, 19},      // P's start is Q's end
-    {{0, 0, 10, 0}, {10, 5, 10, 0}, 21},    // shared end
-    {{0, 0, 1, 0}, {1, 0, 1, 1}, 13},
-    {{0, 0, 10, 0}, {20, 0, 30, 0}, 0},     // collinear, apart
-    {{0, 0, 10, 0}, {5, 0, 30, 0}, -1},     // collinear, overlapping
-    {{2, 0, 3, 0}, {0, 0, 10, 0}, 0},       // only Q's ends are tested
-    {{0, 0, 10, 0}, {2, 0, 3, 0}, -1},
-    {{0, 0, 2, 0}, {2, 0, 3, 0}, -1},       // collinear, touching ends
-    {{0, 0, 0, 10}, {0, 5, 0, 20}, -1},     // collinear along y
-    {{0, 0, 10, 0}, {0, 1, 10, 1}, 0},      // parallel
-    {{0, 0, 1, 0}, {5, -1, 5, 1}, 0},       // Q's line cuts P's line beyond P
-    {{0, 0, 10, 0}, {5, 1, 5, 4}, 0},       // P's line cuts beyond Q
-    {{3, 3, 3, 3}, {0, 0, 10, 0}, -2},      // degenerate P
-    {{0, 0, 10, 0}, {4, 4, 4, 4}, -2},      // degenerate Q
+    {{0, 0, 10, 0}, {5, -5, 5, 5}, 1},                                       // proper crossing
+    {{0, 0, 10, 0}, {10, 0, 10, 5}, 13},                                     // P's end on Q, Q's start on P
+    {{0, 0, 10, 0}, {5, 0, 5, 5}, 9},                                        // T: Q starts inside P
+    {{0, 0, 10, 0}, {5, 5, 5, 0}, 17},                                       // T: Q ends inside P
+    {{5, 0, 5, 5}, {0, 0, 10, 0}, 3},                                        // P starts inside Q
+    {{5, 5, 5, 0}, {0, 0, 10, 0}, 5},                                        // P ends inside Q
+    {{0, 0, 10, 0}, {0, 0, 0, 5}, 11},                                       // shared start
+    {{0, 0, 10, 0}, {0, 5, 0, 0}, 19},                                       // P's start is Q's end
+    {{0, 0, 10, 0}, {10, 5, 10, 0}, 21},                                     // shared end
+    {{0, 0, 1, 0}, {1, 0, 1, 1}, 13},    {{0, 0, 10, 0}, {20, 0, 30, 0}, 0}, // collinear, apart
+    {{0, 0, 10, 0}, {5, 0, 30, 0}, -1},                                      // collinear, overlapping
+    {{2, 0, 3, 0}, {0, 0, 10, 0}, 0},                                        // only Q's ends are tested
+    {{0, 0, 10, 0}, {2, 0, 3, 0}, -1},   {{0, 0, 2, 0}, {2, 0, 3, 0}, -1},   // collinear, touching ends
+    {{0, 0, 0, 10}, {0, 5, 0, 20}, -1},                                      // collinear along y
+    {{0, 0, 10, 0}, {0, 1, 10, 1}, 0},                                       // parallel
+    {{0, 0, 1, 0}, {5, -1, 5, 1}, 0},  // Q's line cuts P's line beyond P
+    {{0, 0, 10, 0}, {5, 1, 5, 4}, 0},  // P's line cuts beyond Q
+    {{3, 3, 3, 3}, {0, 0, 10, 0}, -2}, // degenerate P
+    {{0, 0, 10, 0}, {4, 4, 4, 4}, -2}, // degenerate Q
 };
 
-template <class T>
-CLine2D<T> Seg(const int* c)
+template <class T> CLine2D<T> Seg(const int* c)
 {
     return CLine2D<T>(static_cast<T>(c[0]), static_cast<T>(c[1]), static_cast<T>(c[2]), static_cast<T>(c[3]));
 }
 
-template <class T>
-class IntsecTyped : public ::testing::Test {};
+template <class T> class IntsecTyped : public ::testing::Test {};
 using CoordTypes = ::testing::Types<int, float, double>;
 TYPED_TEST_SUITE(IntsecTyped, CoordTypes);
 
@@ -70,13 +65,11 @@ TYPED_TEST(IntsecTyped, IntersectWritesCrossingOrTouchingEnd)
         int q[4];
         int x, y;
     } cases[] = {
-        {1, {0, 0, 10, 10}, {0, 10, 10, 0}, 5, 5},
-        {3, {5, 0, 5, 5}, {0, 0, 10, 0}, 5, 0},     // P's start
+        {1, {0, 0, 10, 10}, {0, 10, 10, 0}, 5, 5},    {3, {5, 0, 5, 5}, {0, 0, 10, 0}, 5, 0}, // P's start
         {13, {0, 0, 10, 0}, {10, 0, 10, 5}, 10, 0}, // P's end before Q's start
         {9, {0, 0, 10, 0}, {5, 0, 5, 5}, 5, 0},     // Q's start
         {17, {0, 0, 10, 0}, {5, 5, 5, 0}, 5, 0},    // Q's end
-        {-1, {0, 0, 10, 0}, {5, 0, 30, 0}, -77, -77},
-        {0, {0, 0, 10, 0}, {20, 0, 30, 0}, -77, -77},
+        {-1, {0, 0, 10, 0}, {5, 0, 30, 0}, -77, -77}, {0, {0, 0, 10, 0}, {20, 0, 30, 0}, -77, -77},
         {-2, {0, 0, 0, 0}, {20, 0, 30, 0}, -77, -77},
     };
     for (const Want& w : cases) {
@@ -103,13 +96,11 @@ TEST(Intersect, LineEquations)
         int code;
         double x, y;
     } cases[] = {
-        {1, 1, 2, 1, -1, 0, 1, 1, 1},
-        {1, 0, 1, 1, 0, 2, 0, -9, -9},  // distinct vertical lines never meet
-        {1, 0, 1, 2, 0, 2, -1, -9, -9}, // the same vertical line twice
-        {0, 1, 1, 0, 1, 2, 0, -9, -9},  // distinct horizontal lines
-        {1, 1, 1, 2, 2, 2, -1, -9, -9}, // the same slanted line
-        {0, 0, 1, 1, 0, 2, -2, -9, -9},
-        {1, 0, 1, 0, 0, 0, -2, -9, -9},
+        {1, 1, 2, 1, -1, 0, 1, 1, 1},   {1, 0, 1, 1, 0, 2, 0, -9, -9}, // distinct vertical lines never meet
+        {1, 0, 1, 2, 0, 2, -1, -9, -9},                                // the same vertical line twice
+        {0, 1, 1, 0, 1, 2, 0, -9, -9},                                 // distinct horizontal lines
+        {1, 1, 1, 2, 2, 2, -1, -9, -9},                                // the same slanted line
+        {0, 0, 1, 1, 0, 2, -2, -9, -9}, {1, 0, 1, 0, 0, 0, -2, -9, -9},
     };
     for (const Case& c : cases) {
         CPt2D<double> p(-9, -9);
@@ -287,7 +278,7 @@ TEST(IntsecLnPy, LineEquationForms)
     EXPECT_EQ((IntsecLnPy<double, double>(0, 1, 5, kDiamond, 4, true, &pts, &idx)), 2);
     EXPECT_EQ(pts, (std::vector<CPt2D<double>>{{10, 5}, {0, 5}}));
     EXPECT_EQ(idx, (std::vector<int>{1, 3}));
-    EXPECT_EQ(IntsecLnPy(0, 1, 0, kDiamond, 4, true, &pts, &idx), 0); // touches the top vertex
+    EXPECT_EQ(IntsecLnPy(0, 1, 0, kDiamond, 4, true, &pts, &idx), 0);     // touches the top vertex
     EXPECT_EQ(IntsecLnPy(0, 1, 5, kDiamond, 4, false, &pts, nullptr), 1); // first vertex of open never
     CPt2D<double> p;
     int i = 0;
@@ -320,4 +311,4 @@ TEST(CrossAtVertex, SidesAtMeetingVertex)
     EXPECT_FALSE(CrossAtVertex(sq, 4, true, sq, tan, 3, false, tan + 1));
 }
 
-}  // namespace
+} // namespace

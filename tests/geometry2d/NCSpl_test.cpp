@@ -1,8 +1,7 @@
-#include "voq/geometry2d/NCSpl.h"
-
+#include <cmath>
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "voq/geometry2d/NCSpl.h"
 
 using VOQ::CNCSpl;
 using VOQ::CPt2D;
@@ -95,7 +94,7 @@ TEST(NCSpl, SecondDerivativesOfLongerSpline)
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(s.GetPointAt(i, 0.5, &p));
         const double lin = (i * i + (i + 1) * (i + 1)) / 2.0;
-        m[i] = (lin - p.y) * 16;  // M[i] + M[i+1]
+        m[i] = (lin - p.y) * 16; // M[i] + M[i+1]
     }
     // Natural ends: M[0] = M[5] = 0, so the sums chain back to every M.
     double M[6] = {0};
@@ -121,7 +120,7 @@ TEST(NCSpl, EditsAndTheCache)
     s.RemoveKnot(-1);
     EXPECT_EQ(s.Count(), 3);
 
-    s.SetKnot(1, PD(11, 23));  // apex moves up by 2
+    s.SetKnot(1, PD(11, 23)); // apex moves up by 2
     ASSERT_TRUE(s.GetPointAt(0, 0.5, &after));
     EXPECT_GT(after.y, before.y + 20 + 1);
 
@@ -150,7 +149,7 @@ TEST(NCSpl, RotateAndRescale)
     EXPECT_EQ(s.Knot(1), PD(1, -1));
     EXPECT_EQ(s.Knot(2), PD(0, -2));
     PD r;
-    ASSERT_TRUE(s.GetPointAt(0, 0.5, &r));  // the rotated curve, not the old cache
+    ASSERT_TRUE(s.GetPointAt(0, 0.5, &r)); // the rotated curve, not the old cache
     EXPECT_NEAR(r.x, p.y, 1e-12);
     EXPECT_NEAR(r.y, -p.x, 1e-12);
 

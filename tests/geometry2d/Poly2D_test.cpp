@@ -1,10 +1,8 @@
-#include "voq/geometry2d/Poly2D.h"
-
+#include <algorithm>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "voq/geometry2d/Intsec.h"
+#include "voq/geometry2d/Poly2D.h"
 
 using namespace VOQ;
 
@@ -21,12 +19,14 @@ TEST(CPoly2D, RemoveVertexNearby)
     } cases[] = {
         {{}, 1, {}},
         {{{0, 0}}, 1, {{0, 0}}},
-        {{{0, 0}, {0, 0}, {1, 0}}, 0, {{0, 0}, {0, 0}, {1, 0}}},  // tol 0 removes nothing
+        {{{0, 0}, {0, 0}, {1, 0}}, 0, {{0, 0}, {0, 0}, {1, 0}}}, // tol 0 removes nothing
         // vertex 1 stays beside vertex 0; the run at 5 collapses onto its last
-        {{{0, 0}, {0.1, 0}, {5, 0}, {5.05, 0}, {5.1, 0}, {10, 0}}, 0.5, {{0, 0}, {0.1, 0}, {5.1, 0}, {10, 0}}},
-        {{{0, 0}, {10, 0}, {10, 10}, {0, 0}}, 0.5, {{0, 0}, {10, 0}, {10, 10}}},  // repeated first vertex
-        {{{0, 0}, {0.1, 0}, {0.2, 0.1}, {0, 0.2}}, -0.5, {{0, 0}}},                // all near the first
-        {{{0, 0}, {1, 0}, {2, 0}, {2, 1}}, 1, {{0, 0}, {1, 0}, {2, 0}, {2, 1}}},   // exactly tol apart
+        {{{0, 0}, {0.1, 0}, {5, 0}, {5.05, 0}, {5.1, 0}, {10, 0}},
+         0.5,
+         {{0, 0}, {0.1, 0}, {5.1, 0}, {10, 0}}},
+        {{{0, 0}, {10, 0}, {10, 10}, {0, 0}}, 0.5, {{0, 0}, {10, 0}, {10, 10}}}, // repeated first vertex
+        {{{0, 0}, {0.1, 0}, {0.2, 0.1}, {0, 0.2}}, -0.5, {{0, 0}}},              // all near the first
+        {{{0, 0}, {1, 0}, {2, 0}, {2, 1}}, 1, {{0, 0}, {1, 0}, {2, 0}, {2, 1}}}, // exactly tol apart
     };
     for (const Case& c : cases) {
         CPoly2D<double> p(c.in);
@@ -38,7 +38,7 @@ TEST(CPoly2D, RemoveVertexNearby)
 TEST(CPoly2D, EditingRangeChecks)
 {
     CPoly2D<int> p(2, CPt2D<int>(1, 1));
-    p.InsertVertex(2, CPt2D<int>(5, 5));  // Count() appends
+    p.InsertVertex(2, CPt2D<int>(5, 5)); // Count() appends
     p.InsertVertex(4, CPt2D<int>(9, 9));
     p.InsertVertex(-1, CPt2D<int>(9, 9));
     p.SetVertex(3, CPt2D<int>(9, 9));
@@ -80,7 +80,7 @@ TEST(CPoly2D, Transforms)
     EXPECT_EQ(pi.Vertex(0), CPt2D<int>(0, 0));
 
     CPoly2D<int> r(1, CPt2D<int>(1, 0));
-    r.Rotate(2.4, CPt2D<int>(0, 0));  // (-0.737, -0.675) truncates to (0, 0)
+    r.Rotate(2.4, CPt2D<int>(0, 0)); // (-0.737, -0.675) truncates to (0, 0)
     EXPECT_EQ(r.Vertex(0), CPt2D<int>(0, 0));
 
     const CPt2D<double> v[] = {{1, 0}, {0.3, 0.7}};
@@ -121,7 +121,7 @@ TEST(SIntsec, ConstructionAndOrders)
     EXPECT_EQ(d.pt, CPt2D<float>(0, 0));
     SIntsec<double> r(4, 2, 7, CPt2D<double>(1, 2));
     r.Set(0, 3, CPt2D<double>(5, 6));
-    EXPECT_EQ(r.nObj, 4);  // the three-argument Set keeps the object index
+    EXPECT_EQ(r.nObj, 4); // the three-argument Set keeps the object index
     EXPECT_EQ(r.nRim, 0);
     EXPECT_EQ(r.nEdge, 3);
     SIntsec<double> s(2, 3, CPt2D<double>(5, -6));
@@ -129,10 +129,11 @@ TEST(SIntsec, ConstructionAndOrders)
     EXPECT_FALSE(SIntsec<double>::CmpX()(r, s));
     EXPECT_FALSE(SIntsec<double>::CmpX()(s, r));
     EXPECT_TRUE(SIntsec<double>::CmpY()(s, r));
-    std::vector<SIntsec<int>> v = {{0, 0, CPt2D<int>(3, 0)}, {0, 1, CPt2D<int>(-1, 9)}, {0, 2, CPt2D<int>(2, 4)}};
+    std::vector<SIntsec<int>> v = {
+        {0, 0, CPt2D<int>(3, 0)}, {0, 1, CPt2D<int>(-1, 9)}, {0, 2, CPt2D<int>(2, 4)}};
     std::sort(v.begin(), v.end(), SIntsec<int>::CmpX());
     EXPECT_EQ(v[0].nEdge, 1);
     EXPECT_EQ(v[2].nEdge, 0);
 }
 
-}  // namespace
+} // namespace

@@ -1,6 +1,6 @@
-#include "voq/geometry2d/Polyline.h"
-
 #include <gtest/gtest.h>
+
+#include "voq/geometry2d/Polyline.h"
 
 using namespace VOQ;
 
@@ -62,7 +62,7 @@ TEST(SmoothVertex, Windows)
     VD out;
     SmoothVertex(open, 4, false, 3, &out);
     EXPECT_EQ(out, (VD{{0, 0}, {2, 1}, {2, 2}, {0, 3}}));
-    SmoothVertex(open, 4, false, 2, &out);  // a window of 3
+    SmoothVertex(open, 4, false, 2, &out); // a window of 3
     EXPECT_EQ(out, (VD{{0, 0}, {2, 1}, {2, 2}, {0, 3}}));
     SmoothVertex(open, 2, false, 5, &out);
     EXPECT_EQ(out, (VD{{0, 0}, {3, 0}}));
@@ -101,9 +101,9 @@ TEST(RemoveIntsec, LoopsAreCut)
 TEST(RemoveIntsec, TouchesAndSimpleOutlinesStay)
 {
     const VD cases[] = {
-        {{0, 0}, {10, 0}, {10, 10}, {0, 10}},                  // simple
-        {{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}},          // a vertex on another edge
-        {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 0}, {2, 0}, {2, -4}},  // collinear overlap
+        {{0, 0}, {10, 0}, {10, 10}, {0, 10}},                        // simple
+        {{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}},                // a vertex on another edge
+        {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 0}, {2, 0}, {2, -4}}, // collinear overlap
         {{1, 1}},
         {{1, 1}, {2, 2}},
         {},
@@ -130,4 +130,4 @@ TEST(RemoveSpike, ShortExcursions)
     EXPECT_EQ(sq.size(), 4u);
 }
 
-}  // namespace
+} // namespace

@@ -1,12 +1,11 @@
-#include "voq/geometry2d/Pt2D.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <type_traits>
 #include <vector>
+
+#include "voq/geometry2d/Pt2D.h"
 
 using VOQ::CPt2D;
 using VOQ::CSize2D;
@@ -27,12 +26,10 @@ struct IntRotateCase {
 TEST(Pt2D, IntRotateTruncatesTowardZero)
 {
     const IntRotateCase cases[] = {
-        {{1, 0}, kPi / 4, {0, 0}, {0, 0}},       // 0.707 and -0.707 both truncate to 0
-        {{10, 0}, 0.3, {0, 0}, {9, -2}},         // 9.55 and -2.95, not rounded to (10, -3)
-        {{10, 0}, kPi / 2, {0, 0}, {0, -10}},
-        {{10, 0}, -kPi / 2, {0, 0}, {0, 10}},
-        {{10, 0}, kPi, {0, 0}, {-10, 0}},
-        {{3, 4}, kPi, {1, 1}, {-1, -2}},
+        {{1, 0}, kPi / 4, {0, 0}, {0, 0}}, // 0.707 and -0.707 both truncate to 0
+        {{10, 0}, 0.3, {0, 0}, {9, -2}},   // 9.55 and -2.95, not rounded to (10, -3)
+        {{10, 0}, kPi / 2, {0, 0}, {0, -10}}, {{10, 0}, -kPi / 2, {0, 0}, {0, 10}},
+        {{10, 0}, kPi, {0, 0}, {-10, 0}},     {{3, 4}, kPi, {1, 1}, {-1, -2}},
         {{7, -3}, 2 * kPi, {1, 1}, {7, -3}},
     };
     for (const auto& c : cases) {
@@ -42,8 +39,7 @@ TEST(Pt2D, IntRotateTruncatesTowardZero)
     }
 }
 
-template <class T>
-class Pt2DReal : public ::testing::Test {};
+template <class T> class Pt2DReal : public ::testing::Test {};
 using RealTypes = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(Pt2DReal, RealTypes);
 
@@ -54,11 +50,8 @@ TYPED_TEST(Pt2DReal, QuarterTurnsAreExact)
         double angle;
         CPt2D<T> expected;
     } cases[] = {
-        {kPi / 2, {0, -10}},
-        {-kPi / 2, {0, 10}},
-        {kPi, {-10, 0}},
-        {3 * kPi / 2, {0, 10}},
-        {kPi / 2 + 2 * kPi, {0, -10}},
+        {kPi / 2, {0, -10}},    {-kPi / 2, {0, 10}},           {kPi, {-10, 0}},
+        {3 * kPi / 2, {0, 10}}, {kPi / 2 + 2 * kPi, {0, -10}},
     };
     for (const auto& c : cases) {
         CPt2D<T> p(10, 0);

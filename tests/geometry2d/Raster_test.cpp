@@ -1,12 +1,11 @@
-#include "voq/geometry2d/Raster.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <limits>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include "voq/geometry2d/Raster.h"
 
 using VOQ::CirclePoints;
 using VOQ::CLine2D;
@@ -101,7 +100,8 @@ TEST(Raster, Circle)
     EXPECT_EQ(out, (Pts{PI(4, 4), PI(3, 5), PI(2, 4), PI(3, 3)}));
 
     ASSERT_EQ(CirclePoints(PI(10, 20), 5, &out), 28);
-    EXPECT_EQ(Pts(out.begin(), out.begin() + 5), (Pts{PI(15, 20), PI(15, 21), PI(15, 22), PI(14, 23), PI(13, 24)}));
+    EXPECT_EQ(Pts(out.begin(), out.begin() + 5),
+              (Pts{PI(15, 20), PI(15, 21), PI(15, 22), PI(14, 23), PI(13, 24)}));
 
     // Any radius: no repeats, 8-connected in order (closing too), passing the
     // four axis points in drawing order.
@@ -134,7 +134,8 @@ TEST(Raster, NonFiniteEndPointsEnd)
     const double inf = std::numeric_limits<double>::infinity();
     const CRect<int> rc(0, 0, 10, 10);
     Pts out;
-    for (const CPt2D<double>& bad : {CPt2D<double>(nan, 3), CPt2D<double>(3, inf), CPt2D<double>(-inf, nan)}) {
+    for (const CPt2D<double>& bad :
+         {CPt2D<double>(nan, 3), CPt2D<double>(3, inf), CPt2D<double>(-inf, nan)}) {
         const int n = LinePoints(bad, CPt2D<double>(5, 5), rc, &out);
         EXPECT_EQ(n, static_cast<int>(out.size()));
         for (const PI& p : out) EXPECT_TRUE(rc.PtIn(p)) << p.x << "," << p.y;

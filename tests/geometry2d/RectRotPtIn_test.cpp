@@ -1,6 +1,6 @@
-#include "voq/geometry2d/RectRot.h"
-
 #include <gtest/gtest.h>
+
+#include "voq/geometry2d/RectRot.h"
 
 using VOQ::CPt2D;
 using VOQ::CRectRot;
@@ -11,8 +11,7 @@ TEST(RectRotPtIn, CodesOnAllSides)
     struct Case {
         int x, y, code;
     } cases[] = {
-        {0, 0, 1}, {2, 0, 2}, {2, 1, 3}, {3, 0, 0},
-        {-2, 0, 2}, {0, 1, 2}, {0, -1, 2}, {-2, -1, 3}, {0, 2, 0},
+        {0, 0, 1}, {2, 0, 2}, {2, 1, 3}, {3, 0, 0}, {-2, 0, 2}, {0, 1, 2}, {0, -1, 2}, {-2, -1, 3}, {0, 2, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(r.PtIn(c.x, c.y), c.code) << c.x << "," << c.y;
     EXPECT_EQ(r.PtIn(CPt2D<int>(1, 0)), 1);

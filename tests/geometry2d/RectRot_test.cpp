@@ -1,8 +1,7 @@
-#include "voq/geometry2d/RectRot.h"
-
 #include <gtest/gtest.h>
-
 #include <vector>
+
+#include "voq/geometry2d/RectRot.h"
 
 using VOQ::CPt2D;
 using VOQ::CRect;
@@ -13,8 +12,7 @@ namespace {
 
 const double kPi = 3.141592653589793;
 
-template <class T>
-std::vector<CPt2D<T>> Corners(const CRectRot<T>& r)
+template <class T> std::vector<CPt2D<T>> Corners(const CRectRot<T>& r)
 {
     CPt2D<T> c[4];
     r.Corner(c);

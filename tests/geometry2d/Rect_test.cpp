@@ -1,11 +1,10 @@
-#include "voq/geometry2d/Rect.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <ostream>
 #include <vector>
+
+#include "voq/geometry2d/Rect.h"
 
 using VOQ::CPt2D;
 using VOQ::CRect;
@@ -14,8 +13,7 @@ using RI = CRect<int>;
 
 namespace VOQ {
 // Readable failure messages for the rectangle comparisons below.
-template <class T>
-void PrintTo(const CRect<T>& r, std::ostream* os)
+template <class T> void PrintTo(const CRect<T>& r, std::ostream* os)
 {
     *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
@@ -110,10 +108,8 @@ TEST(Rect, UnionSkipsEmptyOperands)
     const struct {
         RI a, b, expected;
     } cases[] = {
-        {{0, 0, 10, 10}, {5, 5, 5, 20}, {0, 0, 10, 10}},
-        {{3, 3, 3, 3}, {1, 1, 2, 2}, {1, 1, 2, 2}},
-        {{3, 3, 3, 3}, {7, 7, 7, 7}, {3, 3, 3, 3}},
-        {{0, 0, 2, 2}, {5, -1, 6, 1}, {0, -1, 6, 2}},
+        {{0, 0, 10, 10}, {5, 5, 5, 20}, {0, 0, 10, 10}}, {{3, 3, 3, 3}, {1, 1, 2, 2}, {1, 1, 2, 2}},
+        {{3, 3, 3, 3}, {7, 7, 7, 7}, {3, 3, 3, 3}},      {{0, 0, 2, 2}, {5, -1, 6, 1}, {0, -1, 6, 2}},
         {{10, 10, 0, 0}, {4, 4, 6, 6}, {4, 4, 6, 6}},
     };
     for (const auto& c : cases) {

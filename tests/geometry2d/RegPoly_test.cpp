@@ -1,8 +1,7 @@
-#include "voq/geometry2d/RegPoly.h"
-
+#include <cmath>
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "voq/geometry2d/RegPoly.h"
 
 using VOQ::CPt2D;
 using VOQ::CRect;
@@ -12,8 +11,7 @@ namespace {
 
 const double kPi = 3.141592653589793;
 
-template <class T>
-void ExpectRectNear(const CRect<T>& r, double l, double t, double rr, double b, double tol)
+template <class T> void ExpectRectNear(const CRect<T>& r, double l, double t, double rr, double b, double tol)
 {
     EXPECT_NEAR(r.left, l, tol);
     EXPECT_NEAR(r.top, t, tol);

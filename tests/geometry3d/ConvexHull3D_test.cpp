@@ -1,16 +1,15 @@
-#include "voq/geometry3d/ConvexHull3D.h"
-#include "voq/geometry3d/Triangulate3D.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include "voq/geometry3d/ConvexHull3D.h"
+#include "voq/geometry3d/Triangulate3D.h"
 
 using namespace VOQ;
 
@@ -19,8 +18,7 @@ namespace {
 using PD = CPt3D<double>;
 
 // Exact for small integer coordinates.
-template <class T>
-double Vol6(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& p)
+template <class T> double Vol6(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& p)
 {
     const double ax = a.x - p.x, ay = a.y - p.y, az = a.z - p.z;
     const double bx = b.x - p.x, by = b.y - p.y, bz = b.z - p.z;
@@ -210,13 +208,16 @@ TEST(ConvexHull3D, LiftedGridWithCocircularPoints)
         const double cr = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
         if (cr < 0) ++lower;
     }
-    EXPECT_EQ(lower, 32);  // a triangulation of the 4 x 4 squares
+    EXPECT_EQ(lower, 32); // a triangulation of the 4 x 4 squares
 }
 
 TEST(Triangulate3D, ProjectToMainPlane)
 {
     using P = CPt3D<float>;
-    struct Case { std::vector<P> poly; std::vector<CPt2D<float>> want; };
+    struct Case {
+        std::vector<P> poly;
+        std::vector<CPt2D<float>> want;
+    };
     const Case cases[] = {
         // Plane x = 3: (y, z).
         {{{3, 0, 0}, {3, 1, 0}, {3, 1, 2}}, {{0, 0}, {1, 0}, {1, 2}}},

@@ -1,11 +1,10 @@
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "voq/geometry2d/Rect.h"
 #include "voq/geometry3d/Cube.h"
 #include "voq/geometry3d/Vector3D.h"
-#include "voq/geometry2d/Rect.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <vector>
 
 using namespace VOQ;
 
@@ -15,7 +14,8 @@ const double kPi = 3.14159265358979323846;
 
 TEST(Cube, IntersectionAndUnion)
 {
-    EXPECT_EQ(CCube<int>(0, 0, 0, 10, 10, 10) & CCube<int>(5, 5, 5, 20, 20, 20), CCube<int>(5, 5, 5, 10, 10, 10));
+    EXPECT_EQ(CCube<int>(0, 0, 0, 10, 10, 10) & CCube<int>(5, 5, 5, 20, 20, 20),
+              CCube<int>(5, 5, 5, 10, 10, 10));
     const CCube<int> disjoint = CCube<int>(0, 0, 0, 1, 1, 1) & CCube<int>(2, 2, 2, 3, 3, 3);
     EXPECT_EQ(disjoint, CCube<int>(2, 2, 2, 1, 1, 1));
     EXPECT_TRUE(disjoint.IsEmpty());
@@ -23,7 +23,7 @@ TEST(Cube, IntersectionAndUnion)
     CCube<float> acc;
     acc |= CCube<float>(1, 2, 3, 4, 5, 6);
     EXPECT_EQ(acc, CCube<float>(1, 2, 3, 4, 5, 6));
-    acc |= CCube<float>(0, 0, 0, 9, 0, 9);  // flat: empty, ignored
+    acc |= CCube<float>(0, 0, 0, 9, 0, 9); // flat: empty, ignored
     EXPECT_EQ(acc, CCube<float>(1, 2, 3, 4, 5, 6));
     acc |= CCube<float>(-1, 3, 3, 2, 8, 4);
     EXPECT_EQ(acc, CCube<float>(-1, 2, 3, 4, 8, 6));
@@ -93,14 +93,14 @@ TEST(Cube, Partition)
     std::vector<CCube<int>> out(3);
     EXPECT_EQ(a.Partition(CCube<int>(2, 2, 2, 8, 8, 8), &out), 6);
     const std::vector<CCube<int>> six = {
-        {0, 0, 0, 2, 10, 10}, {8, 0, 0, 10, 10, 10}, {0, 0, 0, 10, 2, 10},
-        {0, 8, 0, 10, 10, 10}, {0, 0, 0, 10, 10, 2}, {0, 0, 8, 10, 10, 10},
+        {0, 0, 0, 2, 10, 10},  {8, 0, 0, 10, 10, 10}, {0, 0, 0, 10, 2, 10},
+        {0, 8, 0, 10, 10, 10}, {0, 0, 0, 10, 10, 2},  {0, 0, 8, 10, 10, 10},
     };
     EXPECT_EQ(out, six);
 
     EXPECT_EQ(a.Partition(CCube<int>(-1, -1, -1, 10, 11, 12), &out), 0);
     EXPECT_TRUE(out.empty());
-    EXPECT_EQ(a.Partition(CCube<int>(10, 0, 0, 20, 10, 10), &out), -1);  // touching only
+    EXPECT_EQ(a.Partition(CCube<int>(10, 0, 0, 20, 10, 10), &out), -1); // touching only
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(a.Partition(CCube<int>(5, -1, -1, 20, 20, 20), &out), 1);
     ASSERT_EQ(out.size(), 1u);

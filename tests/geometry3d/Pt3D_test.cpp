@@ -1,12 +1,11 @@
-#include "voq/geometry3d/Line3D.h"
-#include "voq/geometry3d/Pt3D.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
+
+#include "voq/geometry3d/Line3D.h"
+#include "voq/geometry3d/Pt3D.h"
 
 using namespace VOQ;
 
@@ -39,10 +38,12 @@ TEST(Pt3D, EqualityIsExact)
 
 TEST(Pt3D, NormalizeTruncatesForInt)
 {
-    struct Case { CPt3D<int> in, out; };
+    struct Case {
+        CPt3D<int> in, out;
+    };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},  {{0, -7, 0}, {0, -1, 0}}, {{2, 2, 1}, {0, 0, 0}},
-        {{3, 0, 0}, {1, 0, 0}},  {{-2, 0, 0}, {-1, 0, 0}}, {{1, 1, 0}, {0, 0, 0}},
+        {{0, 0, 0}, {0, 0, 0}}, {{0, -7, 0}, {0, -1, 0}}, {{2, 2, 1}, {0, 0, 0}},
+        {{3, 0, 0}, {1, 0, 0}}, {{-2, 0, 0}, {-1, 0, 0}}, {{1, 1, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         CPt3D<int> p = c.in;
@@ -119,7 +120,12 @@ TEST(Size3D, Members)
 
 TEST(Line3D, SetLengthModes)
 {
-    struct Case { CLine3D<int> in; double len; int mode; CLine3D<int> out; };
+    struct Case {
+        CLine3D<int> in;
+        double len;
+        int mode;
+        CLine3D<int> out;
+    };
     const Case cases[] = {
         {{0, 0, 0, 10, 0, 0}, 4, 0, {0, 0, 0, 4, 0, 0}},
         {{0, 0, 0, 10, 0, 0}, 4, 1, {3, 0, 0, 7, 0, 0}},

@@ -1,13 +1,11 @@
-#include "voq/geometry3d/PtcRegister.h"
-
-#include "voq/foundation/Numerics.h"
-#include "voq/geometry3d/Vector3D.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
+
+#include "voq/foundation/Numerics.h"
+#include "voq/geometry3d/PtcRegister.h"
+#include "voq/geometry3d/Vector3D.h"
 
 using namespace VOQ;
 
@@ -156,7 +154,8 @@ TEST(PtcICP, RecoversSmallMotion)
     };
     const Case cases[] = {
         {"blob", Blob(3000, 11), MakeMotion(1.5, -1, 2, 0.02f, -0.01f, 0.015f)},
-        {"plaque", Plaque(P(0.6f, 0.8f, 0), P(-0.48f, 0.36f, 0.8f), 12), MakeMotion(0.8, 0.5, -1, 0.01f, 0.005f, 0)},
+        {"plaque", Plaque(P(0.6f, 0.8f, 0), P(-0.48f, 0.36f, 0.8f), 12),
+         MakeMotion(0.8, 0.5, -1, 0.01f, 0.005f, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,11 +1,10 @@
+#include <gtest/gtest.h>
+#include <limits>
+#include <vector>
+
 #include "voq/geometry3d/Poly3D.h"
 #include "voq/geometry3d/Tri3D.h"
 #include "voq/geometry3d/Vector3D.h"
-
-#include <gtest/gtest.h>
-
-#include <limits>
-#include <vector>
 
 using namespace VOQ;
 

@@ -1,8 +1,7 @@
-#include "voq/geometry3d/Triangulate3D.h"
-
 #include <gtest/gtest.h>
-
 #include <vector>
+
+#include "voq/geometry3d/Triangulate3D.h"
 
 using VOQ::CPt3D;
 

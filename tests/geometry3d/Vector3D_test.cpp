@@ -1,11 +1,9 @@
-#include "voq/geometry3d/Vector3D.h"
-
-#include "voq/foundation/KDTree.h"
-
-#include <gtest/gtest.h>
-
 #include <cfloat>
 #include <cmath>
+#include <gtest/gtest.h>
+
+#include "voq/foundation/KDTree.h"
+#include "voq/geometry3d/Vector3D.h"
 
 using namespace VOQ;
 
@@ -15,8 +13,7 @@ using P = CPt3D<float>;
 using PD = CPt3D<double>;
 using PI = CPt3D<int>;
 
-template <class T>
-P Apply(const T* m, const P& p)
+template <class T> P Apply(const T* m, const P& p)
 {
     return P(static_cast<float>(m[0] * p.x + m[1] * p.y + m[2] * p.z),
              static_cast<float>(m[3] * p.x + m[4] * p.y + m[5] * p.z),
@@ -130,7 +127,11 @@ TEST(Vector3D, PlanesAndDistances)
     EXPECT_DOUBLE_EQ(DistPtPl(P(0, 0, 5), P(0, 0, -1), P(0, 0, 0)), -5.0);
     EXPECT_EQ(DistPtPl(P(0, 0, 5), P(0, 0, 0), P(0, 0, 0)), 0.0);
 
-    struct Case { P p; double dist; P nearest; };
+    struct Case {
+        P p;
+        double dist;
+        P nearest;
+    };
     const CLine3D<float> seg(0, 0, 0, 10, 0, 0);
     const Case cases[] = {
         {{5, 3, 0}, 3, {5, 0, 0}},
@@ -152,16 +153,18 @@ TEST(Vector3D, PlanesAndDistances)
 TEST(Vector3D, SegmentAndLineCrossings)
 {
     const P nz(0, 0, 1), o(0, 0, 0);
-    struct Case { CLine3D<float> seg; P n; int code; bool written; P out; };
+    struct Case {
+        CLine3D<float> seg;
+        P n;
+        int code;
+        bool written;
+        P out;
+    };
     const Case cases[] = {
-        {{0, 0, -1, 0, 0, 1}, nz, 1, true, {0, 0, 0}},
-        {{0, 0, 0, 0, 0, 1}, nz, 3, true, {0, 0, 0}},
-        {{0, 0, 1, 0, 0, 0}, nz, 5, true, {0, 0, 0}},
-        {{0, 0, 1, 0, 0, 2}, nz, 0, false, {}},
-        {{0, 0, 0, 1, 0, 0}, nz, -1, false, {}},
-        {{0, 0, -1, 0, 0, 1}, {0, 0, 0}, -2, false, {}},
-        {{1, 1, 1, 1, 1, 1}, nz, -2, false, {}},
-        {{2, 4, -1, 4, 0, 3}, nz, 1, true, {2.5f, 3, 0}},
+        {{0, 0, -1, 0, 0, 1}, nz, 1, true, {0, 0, 0}}, {{0, 0, 0, 0, 0, 1}, nz, 3, true, {0, 0, 0}},
+        {{0, 0, 1, 0, 0, 0}, nz, 5, true, {0, 0, 0}},  {{0, 0, 1, 0, 0, 2}, nz, 0, false, {}},
+        {{0, 0, 0, 1, 0, 0}, nz, -1, false, {}},       {{0, 0, -1, 0, 0, 1}, {0, 0, 0}, -2, false, {}},
+        {{1, 1, 1, 1, 1, 1}, nz, -2, false, {}},       {{2, 4, -1, 4, 0, 3}, nz, 1, true, {2.5f, 3, 0}},
     };
     for (const Case& c : cases) {
         P out(7, 7, 7);
@@ -182,7 +185,11 @@ TEST(Vector3D, LineThroughPolygon)
 {
     const P tri[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     const P up(0, 0, 1);
-    struct Case { P p0; int code; P out; };
+    struct Case {
+        P p0;
+        int code;
+        P out;
+    };
     const Case cases[] = {
         {{0.25f, 0.25f, 5}, 1, {0.25f, 0.25f, 0}},
         {{2, 2, 5}, 0, {2, 2, 0}},
@@ -195,8 +202,8 @@ TEST(Vector3D, LineThroughPolygon)
         EXPECT_EQ(out, c.out);
     }
     P out(7, 7, 7);
-    EXPECT_EQ(IntsecLinePy(P(1, 0, 0), P(0, 0, 5), tri, 3, &out), 0);   // parallel
-    EXPECT_EQ(IntsecLinePy(P(1, 0, 0), P(0, 0, 0), tri, 3, &out), -1);  // in the plane
+    EXPECT_EQ(IntsecLinePy(P(1, 0, 0), P(0, 0, 5), tri, 3, &out), 0);  // parallel
+    EXPECT_EQ(IntsecLinePy(P(1, 0, 0), P(0, 0, 0), tri, 3, &out), -1); // in the plane
     EXPECT_EQ(IntsecLinePy(P(0, 0, 0), P(0, 0, 5), tri, 3, &out), -2);
     EXPECT_EQ(IntsecLinePy(up, P(0, 0, 5), tri, 0, &out), -2);
     EXPECT_EQ(out, P(7, 7, 7));
@@ -213,7 +220,7 @@ TEST(Vector3D, BoundingVolumesAndNearestPoint)
     const float six[6] = {1, 5, 3, -1, 2, 7};
     EXPECT_EQ(BoundingCube(six, 6), CCube<float>(-1, 2, 3, 1, 5, 7));
     EXPECT_EQ(BoundingCube(six, 3), CCube<float>(1, 5, 3, 1, 5, 3));
-    EXPECT_EQ(BoundingCube(six, 5), CCube<float>(1, 5, 3, 1, 5, 3));  // partial point ignored
+    EXPECT_EQ(BoundingCube(six, 5), CCube<float>(1, 5, 3, 1, 5, 3)); // partial point ignored
     const P pts[3] = {{1, 5, 3}, {-1, 2, 7}, {0, 9, 0}};
     EXPECT_EQ(BoundingCube(pts, 3), CCube<float>(-1, 2, 0, 1, 9, 7));
     EXPECT_EQ(BoundingCube(pts, 0), CCube<float>());

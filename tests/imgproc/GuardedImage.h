@@ -7,23 +7,19 @@
 
 namespace VOQTest {
 
-template <class T>
-class GuardedImage {
+template <class T> class GuardedImage {
 public:
     static constexpr int kPad = 32;
 
     GuardedImage(int w, int h, T fill, T guard = T(77))
-        : w_(w), h_(h), guard_(guard),
-          buf_(static_cast<size_t>(w > 0 && h > 0 ? w * h : 0) + 2 * kPad, guard)
+        : w_(w), h_(h), guard_(guard), buf_(static_cast<size_t>(w > 0 && h > 0 ? w * h : 0) + 2 * kPad, guard)
     {
-        for (int i = 0; i < w * h; ++i)
-            data()[i] = fill;
+        for (int i = 0; i < w * h; ++i) data()[i] = fill;
     }
     GuardedImage(int w, int h, std::vector<T> const& pixels, T guard = T(77))
         : GuardedImage(w, h, T(0), guard)
     {
-        for (size_t i = 0; i < pixels.size() && i < static_cast<size_t>(w * h); ++i)
-            data()[i] = pixels[i];
+        for (size_t i = 0; i < pixels.size() && i < static_cast<size_t>(w * h); ++i) data()[i] = pixels[i];
     }
 
     T* data() { return buf_.data() + kPad; }
@@ -38,8 +34,7 @@ public:
     {
         const size_t n = static_cast<size_t>(w_ * h_);
         for (int i = 0; i < kPad; ++i)
-            if (!(buf_[i] == guard_) || !(buf_[kPad + n + i] == guard_))
-                return false;
+            if (!(buf_[i] == guard_) || !(buf_[kPad + n + i] == guard_)) return false;
         return true;
     }
 

@@ -1,13 +1,11 @@
-#include "voq/imgproc/ImgConvolve.h"
-
-#include "FilterTestUtil.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "FilterTestUtil.h"
+#include "voq/imgproc/ImgConvolve.h"
 
 using VOQ::CRect;
 using voqtest::ChangedOutside;
@@ -19,15 +17,15 @@ namespace {
 // Direct evaluation of a row (horizontal) or column mask filter on a copy of
 // the image as it was before the call.
 template <class T>
-GuardImg<T> DirectConv1D(const GuardImg<T>& in, const CRect<int>& r, const std::vector<float>& mask, bool rows)
+GuardImg<T> DirectConv1D(const GuardImg<T>& in, const CRect<int>& r, const std::vector<float>& mask,
+                         bool rows)
 {
     GuardImg<T> out = in;
     const int n = static_cast<int>(mask.size()), d = (n - 1) / 2;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
             int p = rows ? x : y, lo = rows ? r.left : r.top, hi = rows ? r.right : r.bottom;
-            if (p < lo + d || p > hi - 1 - n / 2)
-                continue;
+            if (p < lo + d || p > hi - 1 - n / 2) continue;
             double s = 0;
             for (int k = 0; k < n; ++k)
                 s += double(mask[k]) * double(rows ? in.at(x - d + k, y) : in.at(x, y - d + k));
@@ -44,8 +42,12 @@ GuardImg<T> DirectConv1D(const GuardImg<T>& in, const CRect<int>& r, const std::
 TEST(ImgConvolve, RowAndColumnFiltersMatchDirectSums)
 {
     const CRect<int> roi(2, 3, 17, 14);
-    const std::vector<std::vector<float>> masks = {
-        {1.0f}, {0.25f, 0.75f}, {0.2f, 0.5f, 0.3f}, {0.1f, 0.2f, 0.3f, 0.4f}, {-1, 2, 0.5f, 2, -1}, {0.1f, 0.1f, 0.1f, 0.2f, 0.1f, 0.1f, 0.3f}};
+    const std::vector<std::vector<float>> masks = {{1.0f},
+                                                   {0.25f, 0.75f},
+                                                   {0.2f, 0.5f, 0.3f},
+                                                   {0.1f, 0.2f, 0.3f, 0.4f},
+                                                   {-1, 2, 0.5f, 2, -1},
+                                                   {0.1f, 0.1f, 0.1f, 0.2f, 0.1f, 0.1f, 0.3f}};
     for (const auto& mask : masks) {
         const int n = static_cast<int>(mask.size());
         for (bool rows : {true, false}) {
@@ -79,8 +81,11 @@ TEST(ImgConvolve, MaskSizeErrors)
         int n;
         bool fits;
     } cases[] = {
-        {CRect<int>(0, 0, 4, 4), 3, true},  {CRect<int>(0, 0, 3, 4), 3, false}, {CRect<int>(0, 0, 4, 4), 0, false},
-        {CRect<int>(5, 0, 1, 4), 3, false}, {CRect<int>(2147483647, 0, -2147483647 - 1, 4), 3, false},
+        {CRect<int>(0, 0, 4, 4), 3, true},
+        {CRect<int>(0, 0, 3, 4), 3, false},
+        {CRect<int>(0, 0, 4, 4), 0, false},
+        {CRect<int>(5, 0, 1, 4), 3, false},
+        {CRect<int>(2147483647, 0, -2147483647 - 1, 4), 3, false},
     };
     for (const Case& c : cases) {
         for (bool rows : {true, false}) {
@@ -96,7 +101,8 @@ TEST(ImgConvolve, MaskSizeErrors)
                 EXPECT_EQ(err, "");
                 EXPECT_EQ(img.at(1, 1), 3.0f);
             } else {
-                EXPECT_EQ(err, rows ? "[ImgConvX] Mask array size error.\n" : "[ImgConvY] Mask array size error.\n");
+                EXPECT_EQ(err, rows ? "[ImgConvX] Mask array size error.\n"
+                                    : "[ImgConvY] Mask array size error.\n");
                 EXPECT_EQ(ChangedOutside(img, CRect<int>(0, 0, 0, 0), 1.0f), 0);
             }
         }
@@ -112,11 +118,11 @@ TEST(ImgConvolve, ByteResults)
         float tap;
         unsigned char in, expect;
     } cases[] = {
-        {0.333f, 90, 89},    // taps summing slightly below 1 lose a level
-        {300.0f, 255, 124},  // 229500 = 0x3807C: its low byte
-        {nan, 10, 0},        // NaN gives 0
-        {1e30f, 10, 255},    // held at INT_MAX
-        {-1e30f, 10, 0},     // held at INT_MIN
+        {0.333f, 90, 89},   // taps summing slightly below 1 lose a level
+        {300.0f, 255, 124}, // 229500 = 0x3807C: its low byte
+        {nan, 10, 0},       // NaN gives 0
+        {1e30f, 10, 255},   // held at INT_MAX
+        {-1e30f, 10, 0},    // held at INT_MIN
     };
     for (const Case& c : cases) {
         const float mask[3] = {c.tap, c.tap, c.tap};
@@ -152,8 +158,7 @@ TEST(ImgConvolve, GaussTapsAndSkips)
     // that truncation may take.
     GuardImg<unsigned char> flat(12, 12, 200);
     VOQ::ImgFltGauss(flat.data(), 12, 12, CRect<int>(1, 1, 11, 11), 5, 3);
-    for (unsigned char p : flat.px)
-        EXPECT_GE(p, 199);
+    for (unsigned char p : flat.px) EXPECT_GE(p, 199);
 
     // A region too small in one direction loses only that pass.
     GuardImg<float> tall(3, 12, 0.0f);
@@ -195,7 +200,8 @@ TEST(ImgConvolve, ExponentialSmoothing)
     VOQ::ImgFltISEF(imp.data(), 21, 21, CRect<int>(0, 0, 21, 21), h);
     for (int dy = -3; dy <= 3; ++dy)
         for (int dx = -3; dx <= 3; ++dx)
-            EXPECT_NEAR(imp.at(10 + dx, 10 + dy), m * std::pow(h, std::abs(dx)) * m * std::pow(h, std::abs(dy)), 1e-6);
+            EXPECT_NEAR(imp.at(10 + dx, 10 + dy),
+                        m * std::pow(h, std::abs(dx)) * m * std::pow(h, std::abs(dy)), 1e-6);
 
     // A long constant row: its first pixel comes out as c / (1 + h) after the
     // row pass; a one-row region then scales by m in the column pass.
@@ -244,8 +250,7 @@ TEST(ImgConvolve, TwoDimensionalMask)
             }
             double s = 0;
             for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 2; ++j)
-                    s += double(mask[i * 2 + j]) * src.at(x + j, y - 1 + i);
+                for (int j = 0; j < 2; ++j) s += double(mask[i * 2 + j]) * src.at(x + j, y - 1 + i);
             EXPECT_EQ(out.at(x, y), static_cast<float>(s));
         }
 
@@ -257,8 +262,10 @@ TEST(ImgConvolve, TwoDimensionalMask)
         const char* msg;
         CRect<int> written;
     } cases[] = {
-        {CRect<int>(0, 0, 2, 10), CRect<int>(0, 0, 12, 10), "[ImgConv] Mask array size error.\n", CRect<int>()},
-        {CRect<int>(9, 0, 2, 10), CRect<int>(0, 0, 12, 10), "[ImgConv] Mask array size error.\n", CRect<int>()},
+        {CRect<int>(0, 0, 2, 10), CRect<int>(0, 0, 12, 10), "[ImgConv] Mask array size error.\n",
+         CRect<int>()},
+        {CRect<int>(9, 0, 2, 10), CRect<int>(0, 0, 12, 10), "[ImgConv] Mask array size error.\n",
+         CRect<int>()},
         {CRect<int>(0, 0, 12, 10), CRect<int>(0, 0, 12, 2), "", CRect<int>()},
         {CRect<int>(0, 0, 12, 10), CRect<int>(4, 4, 8, 9), "", CRect<int>(4, 4, 8, 9)},
         {CRect<int>(0, 0, 12, 10), CRect<int>(9, 8, 40, 40), "", CRect<int>(9, 8, 12, 10)},

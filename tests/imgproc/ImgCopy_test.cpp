@@ -1,12 +1,10 @@
-#include "voq/imgproc/ImgCopy.h"
-
-#include "imgproc/GuardedImage.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
+
+#include "imgproc/GuardedImage.h"
+#include "voq/imgproc/ImgCopy.h"
 
 using VOQ::CRect;
 using VOQ::ImgCopy;
@@ -15,8 +13,7 @@ using VOQTest::GuardedImage;
 namespace {
 
 // Copies one element through a 1 x 1 image.
-template <class S, class D>
-D Convert(S v)
+template <class S, class D> D Convert(S v)
 {
     D out{};
     ImgCopy<S, D>(&v, 1, 1, CRect<int>(0, 0, 1, 1), &out, 1, 1, CRect<int>(0, 0, 1, 1));
@@ -28,11 +25,9 @@ D Convert(S v)
 TEST(ImgCopy, BlockLandsAtDestinationCorner)
 {
     std::vector<char> src(24);
-    for (int i = 0; i < 24; ++i)
-        src[i] = static_cast<char>(i);
+    for (int i = 0; i < 24; ++i) src[i] = static_cast<char>(i);
     GuardedImage<char> dst(3, 2, char(-1));
-    ImgCopy<char, char>(src.data(), 6, 4, CRect<int>(2, 1, 5, 3), dst.data(), 3, 2,
-                        CRect<int>(0, 0, 3, 2));
+    ImgCopy<char, char>(src.data(), 6, 4, CRect<int>(2, 1, 5, 3), dst.data(), 3, 2, CRect<int>(0, 0, 3, 2));
     EXPECT_EQ(dst.pixels(), (std::vector<char>{8, 9, 10, 14, 15, 16}));
     EXPECT_TRUE(dst.GuardsIntact());
 }
@@ -40,12 +35,11 @@ TEST(ImgCopy, BlockLandsAtDestinationCorner)
 TEST(ImgCopy, RegionsAreClippedAndCutToTheCommonSize)
 {
     std::vector<unsigned char> src(16);
-    for (int i = 0; i < 16; ++i)
-        src[i] = static_cast<unsigned char>(i + 1);
+    for (int i = 0; i < 16; ++i) src[i] = static_cast<unsigned char>(i + 1);
 
     struct Case {
         CRect<int> roi, roi2;
-        std::vector<unsigned char> expect;  // 3 x 3 destination afterwards
+        std::vector<unsigned char> expect; // 3 x 3 destination afterwards
     };
     const Case cases[] = {
         // Source beyond the image: cut to columns 2..3, rows 2..3.
@@ -62,8 +56,8 @@ TEST(ImgCopy, RegionsAreClippedAndCutToTheCommonSize)
     for (Case const& c : cases) {
         GuardedImage<unsigned char> dst(3, 3, 0);
         ImgCopy<unsigned char, unsigned char>(src.data(), 4, 4, c.roi, dst.data(), 3, 3, c.roi2);
-        EXPECT_EQ(dst.pixels(), c.expect) << c.roi.left << "," << c.roi.top << " -> "
-                                          << c.roi2.left << "," << c.roi2.top;
+        EXPECT_EQ(dst.pixels(), c.expect)
+            << c.roi.left << "," << c.roi.top << " -> " << c.roi2.left << "," << c.roi2.top;
         EXPECT_TRUE(dst.GuardsIntact());
     }
 }
@@ -113,13 +107,11 @@ TEST(ImgCopy, WithinOneBufferFollowsElementOrder)
     const std::vector<char> row{1, 2, 3, 4, 5};
     // Onto itself: unchanged.
     GuardedImage<char> same(5, 1, row);
-    ImgCopy<char, char>(same.data(), 5, 1, CRect<int>(0, 0, 5, 1), same.data(), 5, 1,
-                        CRect<int>(0, 0, 5, 1));
+    ImgCopy<char, char>(same.data(), 5, 1, CRect<int>(0, 0, 5, 1), same.data(), 5, 1, CRect<int>(0, 0, 5, 1));
     EXPECT_EQ(same.pixels(), row);
     // Destination before the source: an exact shift.
     GuardedImage<char> left(5, 1, row);
-    ImgCopy<char, char>(left.data(), 5, 1, CRect<int>(1, 0, 5, 1), left.data(), 5, 1,
-                        CRect<int>(0, 0, 4, 1));
+    ImgCopy<char, char>(left.data(), 5, 1, CRect<int>(1, 0, 5, 1), left.data(), 5, 1, CRect<int>(0, 0, 4, 1));
     EXPECT_EQ(left.pixels(), (std::vector<char>{2, 3, 4, 5, 5}));
     // Destination after the source: later source elements were already overwritten.
     GuardedImage<char> right(5, 1, row);

@@ -1,13 +1,11 @@
-#include "voq/imgproc/ImgExtrema.h"
-
-#include "FilterTestUtil.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <numeric>
 #include <random>
 #include <vector>
+
+#include "FilterTestUtil.h"
+#include "voq/imgproc/ImgExtrema.h"
 
 using VOQ::CPt2D;
 using VOQ::CRect;
@@ -29,24 +27,20 @@ GuardImg<double> DistinctImg(unsigned seed)
     std::iota(v.begin(), v.end(), 0.0);
     std::shuffle(v.begin(), v.end(), std::mt19937(seed));
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            img.at(kRoi.left + x, kRoi.top + y) = v[y * W + x];
+        for (int x = 0; x < W; ++x) img.at(kRoi.left + x, kRoi.top + y) = v[y * W + x];
     return img;
 }
 
 // Whether the pixel at offset (x, y) beats every other region pixel for which
 // inside(dx, dy) holds.
-template <class In>
-bool Beats(const GuardImg<double>& img, int x, int y, bool minima, In inside)
+template <class In> bool Beats(const GuardImg<double>& img, int x, int y, bool minima, In inside)
 {
     const double c = img.at(kRoi.left + x, kRoi.top + y);
     for (int yy = 0; yy < H; ++yy)
         for (int xx = 0; xx < W; ++xx) {
-            if ((xx == x && yy == y) || !inside(xx - x, yy - y))
-                continue;
+            if ((xx == x && yy == y) || !inside(xx - x, yy - y)) continue;
             double s = img.at(kRoi.left + xx, kRoi.top + yy);
-            if (minima ? s <= c : s >= c)
-                return false;
+            if (minima ? s <= c : s >= c) return false;
         }
     return true;
 }
@@ -64,23 +58,24 @@ TEST(ImgExtrema, MarksStrictExtremaOfDistinctValues)
     for (unsigned seed = 1; seed <= 4; ++seed)
         for (const Case& c : cases)
             for (bool minima : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "seed " << seed << " bw " << c.bw << " bh " << c.bh << " radius "
-                                                << c.radius << (minima ? " minima" : " maxima"));
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << seed << " bw " << c.bw << " bh " << c.bh << " radius " << c.radius
+                             << (minima ? " minima" : " maxima"));
                 auto img = DistinctImg(seed);
                 GuardImg<unsigned char> marks(W + 2, H + 5, 7);
                 int count;
                 int hx, hy, bx, by;
                 long long r2 = 0;
                 if (c.radius == 0) {
-                    count = VOQ::ImgLocalExtrema(img.data(), img.w, img.h, kRoi, marks.data(), marks.w, marks.h,
-                                                 kMarkRoi, c.bw, c.bh, minima);
+                    count = VOQ::ImgLocalExtrema(img.data(), img.w, img.h, kRoi, marks.data(), marks.w,
+                                                 marks.h, kMarkRoi, c.bw, c.bh, minima);
                     bx = c.bw | 1;
                     by = c.bh | 1;
                     hx = bx / 2;
                     hy = by / 2;
                 } else {
-                    count = VOQ::ImgLocalExtrema(img.data(), img.w, img.h, kRoi, marks.data(), marks.w, marks.h,
-                                                 kMarkRoi, c.radius, minima);
+                    count = VOQ::ImgLocalExtrema(img.data(), img.w, img.h, kRoi, marks.data(), marks.w,
+                                                 marks.h, kMarkRoi, c.radius, minima);
                     int m = static_cast<int>(c.radius / 1.4142135623730951);
                     hx = hy = m;
                     bx = by = 2 * m + 1;
@@ -94,7 +89,8 @@ TEST(ImgExtrema, MarksStrictExtremaOfDistinctValues)
                             return inWin || dx * dx + dy * dy <= r2;
                         });
                         if (x == 0 && y == 0)
-                            want = want && Beats(img, 0, 0, minima, [&](int dx, int dy) { return dx < bx && dy < by; });
+                            want = want && Beats(img, 0, 0, minima,
+                                                 [&](int dx, int dy) { return dx < bx && dy < by; });
                         const unsigned char got = marks.at(kMarkRoi.left + x, kMarkRoi.top + y);
                         ASSERT_EQ(got, want ? 1 : 0) << "at " << x << ", " << y;
                         marked += got;
@@ -141,8 +137,8 @@ TEST(ImgExtrema, PeaksPlateausAndSizes)
     GuardImg<double> twin(9, 9, 0.0);
     twin.at(4, 4) = twin.at(5, 4) = 3.0;
     GuardImg<unsigned char> tm(9, 9, 0);
-    EXPECT_EQ(VOQ::ImgLocalExtrema(twin.data(), 9, 9, CRect<int>(0, 0, 9, 9), tm.data(), 9, 9, CRect<int>(0, 0, 9, 9),
-                                   5, 5, false),
+    EXPECT_EQ(VOQ::ImgLocalExtrema(twin.data(), 9, 9, CRect<int>(0, 0, 9, 9), tm.data(), 9, 9,
+                                   CRect<int>(0, 0, 9, 9), 5, 5, false),
               1);
     EXPECT_EQ(tm.at(4, 4), 1);
 
@@ -163,8 +159,7 @@ TEST(ImgExtrema, PeaksPlateausAndSizes)
 
 TEST(ImgExtrema, FirstMinMaxPosition)
 {
-    const double v[8] = {3, 9, 1, 9,
-                         1, 0, 9, 0};
+    const double v[8] = {3, 9, 1, 9, 1, 0, 9, 0};
     struct Case {
         CRect<int> roi;
         double min, max;
@@ -200,9 +195,10 @@ TEST(ImgExtrema, RegionGuards)
     };
     for (const Case& c : cases) {
         GuardImg<double> marks(W + 2, H + 5, 7.0);
-        int n = VOQ::ImgLocalExtrema(img.data(), img.w, img.h, c.roi, marks.data(), marks.w, marks.h, c.roi2, 3, 3,
-                                     false);
-        int r = VOQ::ImgLocalExtrema(img.data(), img.w, img.h, c.roi, marks.data(), marks.w, marks.h, c.roi2, 3, true);
+        int n = VOQ::ImgLocalExtrema(img.data(), img.w, img.h, c.roi, marks.data(), marks.w, marks.h, c.roi2,
+                                     3, 3, false);
+        int r = VOQ::ImgLocalExtrema(img.data(), img.w, img.h, c.roi, marks.data(), marks.w, marks.h, c.roi2,
+                                     3, true);
         EXPECT_EQ(ChangedOutside(marks, c.written, 7.0), 0);
         if (c.written.left == c.written.right) {
             EXPECT_EQ(n, 0);
@@ -211,5 +207,7 @@ TEST(ImgExtrema, RegionGuards)
     }
     // A huge radius is bounded by the region, not by the radius.
     GuardImg<unsigned char> m(W + 2, H + 5, 0);
-    EXPECT_EQ(VOQ::ImgLocalExtrema(img.data(), img.w, img.h, kRoi, m.data(), m.w, m.h, kMarkRoi, 2147483647, false), 1);
+    EXPECT_EQ(
+        VOQ::ImgLocalExtrema(img.data(), img.w, img.h, kRoi, m.data(), m.w, m.h, kMarkRoi, 2147483647, false),
+        1);
 }

@@ -1,12 +1,10 @@
-#include "voq/imgproc/ImgFill.h"
-
-#include "imgproc/GuardedImage.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+#include "imgproc/GuardedImage.h"
+#include "voq/imgproc/ImgFill.h"
 
 using VOQ::CRect;
 using VOQTest::GuardedImage;
@@ -18,8 +16,7 @@ std::string Picture(GuardedImage<unsigned char> const& img)
 {
     std::string s;
     for (int y = 0; y < img.h(); ++y) {
-        for (int x = 0; x < img.w(); ++x)
-            s += img.at(x, y) ? '#' : '.';
+        for (int x = 0; x < img.w(); ++x) s += img.at(x, y) ? '#' : '.';
         s += '\n';
     }
     return s;
@@ -34,14 +31,16 @@ TEST(ImgAssign, FillsTheClippedRegionOnly)
         int written;
     };
     const Case cases[] = {
-        {{-5, -5, 9, 8}, 12}, {{4, 0, 7, 3}, 0}, {{1, 1, 3, 2}, 2}, {{3, 2, 1, 0}, 0},
+        {{-5, -5, 9, 8}, 12},
+        {{4, 0, 7, 3}, 0},
+        {{1, 1, 3, 2}, 2},
+        {{3, 2, 1, 0}, 0},
     };
     for (Case const& c : cases) {
         GuardedImage<unsigned char> img(4, 3, 0);
         VOQ::ImgAssign<unsigned char>(img.data(), 4, 3, c.roi, 1);
         int n = 0;
-        for (unsigned char v : img.pixels())
-            n += v;
+        for (unsigned char v : img.pixels()) n += v;
         EXPECT_EQ(n, c.written);
         EXPECT_TRUE(img.GuardsIntact());
     }
@@ -78,14 +77,12 @@ TEST(ImgAssignRoundCorner, CornersOutsideTheQuarterCircles)
 {
     for (double radius : {0.0, -1.0, std::nan("")}) {
         GuardedImage<unsigned char> img(10, 10, 0);
-        VOQ::ImgAssignRoundCorner<unsigned char>(img.data(), 10, 10, CRect<int>(0, 0, 10, 10), 1,
-                                                 radius);
+        VOQ::ImgAssignRoundCorner<unsigned char>(img.data(), 10, 10, CRect<int>(0, 0, 10, 10), 1, radius);
         EXPECT_EQ(img.pixels(), std::vector<unsigned char>(100, 0));
     }
     // Radius 100 is held to d = 5, corner squares of c = 6.
     GuardedImage<unsigned char> img(10, 10, 0);
-    VOQ::ImgAssignRoundCorner<unsigned char>(img.data(), 10, 10, CRect<int>(0, 0, 10, 10), 1,
-                                             100.0);
+    VOQ::ImgAssignRoundCorner<unsigned char>(img.data(), 10, 10, CRect<int>(0, 0, 10, 10), 1, 100.0);
     EXPECT_EQ(img.at(0, 0), 1);
     EXPECT_EQ(img.at(5, 5), 0);
     EXPECT_EQ(img.at(9, 0), 1);
@@ -104,13 +101,10 @@ TEST(ImgAssignRoundCorner, SmallRegionsStayInsideTheRegionAndImage)
     // The corner squares (c = 6) are larger than the region and reach past
     // the image's edges; they are cut to the region.
     GuardedImage<unsigned char> img(10, 10, 0);
-    VOQ::ImgAssignRoundCorner<unsigned char>(img.data(), 10, 10, CRect<int>(7, 7, 10, 10), 1,
-                                             5.0);
+    VOQ::ImgAssignRoundCorner<unsigned char>(img.data(), 10, 10, CRect<int>(7, 7, 10, 10), 1, 5.0);
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 10; ++x) {
-            if (x < 7 || y < 7) {
-                EXPECT_EQ(img.at(x, y), 0) << x << "," << y;
-            }
+            if (x < 7 || y < 7) { EXPECT_EQ(img.at(x, y), 0) << x << "," << y; }
         }
     }
     EXPECT_TRUE(img.GuardsIntact());
@@ -127,23 +121,19 @@ TEST(ImgAssignCircle, InsideAndOutside)
     EXPECT_EQ(Picture(in), ".....\n..#..\n.###.\n..#..\n.....\n");
 
     GuardedImage<unsigned char> out(5, 5, 0);
-    VOQ::ImgAssignCircle<unsigned char>(out.data(), 5, 5, CRect<int>(0, 0, 5, 5), 1, 2, 2, 1,
-                                        false);
+    VOQ::ImgAssignCircle<unsigned char>(out.data(), 5, 5, CRect<int>(0, 0, 5, 5), 1, 2, 2, 1, false);
     EXPECT_EQ(Picture(out), "#####\n#####\n##.##\n#####\n#####\n");
 
     // A circle missing the region: the outside mode fills all of it.
     GuardedImage<unsigned char> miss(5, 5, 0);
-    VOQ::ImgAssignCircle<unsigned char>(miss.data(), 5, 5, CRect<int>(1, 1, 4, 4), 1, 40, 40, 2,
-                                        false);
+    VOQ::ImgAssignCircle<unsigned char>(miss.data(), 5, 5, CRect<int>(1, 1, 4, 4), 1, 40, 40, 2, false);
     EXPECT_EQ(Picture(miss), ".....\n.###.\n.###.\n.###.\n.....\n");
 
     // Huge or NaN parameters neither write outside nor fault.
     for (double v : {1e300, -1e300, std::nan("")}) {
         GuardedImage<unsigned char> g(5, 5, 0);
-        VOQ::ImgAssignCircle<unsigned char>(g.data(), 5, 5, CRect<int>(0, 0, 5, 5), 1, v, 2, v,
-                                            true);
-        VOQ::ImgAssignCircle<unsigned char>(g.data(), 5, 5, CRect<int>(0, 0, 5, 5), 1, 2, v, 3,
-                                            false);
+        VOQ::ImgAssignCircle<unsigned char>(g.data(), 5, 5, CRect<int>(0, 0, 5, 5), 1, v, 2, v, true);
+        VOQ::ImgAssignCircle<unsigned char>(g.data(), 5, 5, CRect<int>(0, 0, 5, 5), 1, 2, v, 3, false);
         EXPECT_TRUE(g.GuardsIntact());
     }
 }

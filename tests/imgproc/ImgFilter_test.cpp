@@ -1,13 +1,11 @@
-#include "voq/imgproc/ImgFilter.h"
-
-#include "FilterTestUtil.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
+
+#include "FilterTestUtil.h"
+#include "voq/imgproc/ImgFilter.h"
 
 using VOQ::CRect;
 using voqtest::ChangedOutside;
@@ -53,18 +51,15 @@ std::vector<double> Reference(const GuardImg<T>& src, int bw, int bh, Stat stat,
 double Mean(const std::vector<double>& v)
 {
     double s = 0;
-    for (double a : v)
-        s += a;
+    for (double a : v) s += a;
     return s / v.size();
 }
 
 double Variance(const std::vector<double>& v)
 {
-    if (v.size() < 2)
-        return 0;
+    if (v.size() < 2) return 0;
     double m = Mean(v), q = 0;
-    for (double a : v)
-        q += (a - m) * (a - m);
+    for (double a : v) q += (a - m) * (a - m);
     return q / (v.size() - 1);
 }
 
@@ -77,14 +72,15 @@ double Median(std::vector<double> v)
 double Minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 template <class D>
-void ExpectRegion(const GuardImg<D>& dst, const std::vector<double>& ref, double tol, D fill, const char* what,
-                  const Win& win)
+void ExpectRegion(const GuardImg<D>& dst, const std::vector<double>& ref, double tol, D fill,
+                  const char* what, const Win& win)
 {
     SCOPED_TRACE(testing::Message() << what << " window " << win.bw << " x " << win.bh);
     for (int y = 0; y < RH; ++y)
         for (int x = 0; x < RW; ++x) {
             double got = static_cast<double>(dst.at(kDstRoi.left + x, kDstRoi.top + y));
-            ASSERT_NEAR(got, ref[static_cast<std::size_t>(y) * RW + x], tol) << "at offset " << x << ", " << y;
+            ASSERT_NEAR(got, ref[static_cast<std::size_t>(y) * RW + x], tol)
+                << "at offset " << x << ", " << y;
         }
     EXPECT_EQ(ChangedOutside(dst, kDstRoi, fill), 0);
 }
@@ -100,20 +96,21 @@ TEST(ImgFilter, MatchesDirectWindowStatistics)
     auto ints = RandomImg<int>(SW, SH, -100000, 100000, 2);
     auto longs = RandomImg<long>(SW, SH, -1000, 1000, 3);
     auto floats = RandomImg<float>(SW, SH, -500, 500, 4);
-    for (auto& p : floats.px)
-        p *= 0.37f;
+    for (auto& p : floats.px) p *= 0.37f;
 
     for (const Win& win : kWindows) {
         {
             GuardImg<unsigned char> dst(DW, DH, 77);
             VOQ::ImgFltMean(bytes.data(), SW, SH, kSrcRoi, dst.data(), DW, DH, kDstRoi, win.bw, win.bh);
-            auto ref = Reference(bytes, win.bw, win.bh, [](const std::vector<double>& v) { return std::trunc(Mean(v)); });
+            auto ref = Reference(bytes, win.bw, win.bh,
+                                 [](const std::vector<double>& v) { return std::trunc(Mean(v)); });
             ExpectRegion(dst, ref, 0.0, (unsigned char)77, "mean u8", win);
         }
         {
             GuardImg<int> dst(DW, DH, -7);
             VOQ::ImgFltMean(ints.data(), SW, SH, kSrcRoi, dst.data(), DW, DH, kDstRoi, win.bw, win.bh);
-            auto ref = Reference(ints, win.bw, win.bh, [](const std::vector<double>& v) { return std::trunc(Mean(v)); });
+            auto ref = Reference(ints, win.bw, win.bh,
+                                 [](const std::vector<double>& v) { return std::trunc(Mean(v)); });
             ExpectRegion(dst, ref, 0.0, -7, "mean int", win);
         }
         {
@@ -134,13 +131,15 @@ TEST(ImgFilter, MatchesDirectWindowStatistics)
         {
             GuardImg<float> dst(DW, DH, -7);
             VOQ::ImgFltStdDev(floats.data(), SW, SH, kSrcRoi, dst.data(), DW, DH, kDstRoi, win.bw, win.bh);
-            auto ref = Reference(floats, win.bw, win.bh, [](const std::vector<double>& v) { return std::sqrt(Variance(v)); });
+            auto ref = Reference(floats, win.bw, win.bh,
+                                 [](const std::vector<double>& v) { return std::sqrt(Variance(v)); });
             ExpectRegion(dst, ref, 1e-2, -7.0f, "std dev", win);
         }
         {
             GuardImg<unsigned char> dst(DW, DH, 77);
             VOQ::ImgFltMedian(bytes.data(), SW, SH, kSrcRoi, dst.data(), DW, DH, kDstRoi, win.bw, win.bh);
-            ExpectRegion(dst, Reference(bytes, win.bw, win.bh, Median), 0.0, (unsigned char)77, "median u8", win);
+            ExpectRegion(dst, Reference(bytes, win.bw, win.bh, Median), 0.0, (unsigned char)77, "median u8",
+                         win);
         }
         {
             GuardImg<float> dst(DW, DH, -7);
@@ -183,16 +182,15 @@ TEST(ImgFilter, WeightedMeanMatchesDirectSums)
     };
     for (const Win& win : kWindows) {
         GuardImg<float> dst(DW, DH, -7);
-        VOQ::ImgFltMean(floats.data(), SW, SH, kSrcRoi, weights.data(), 30, 12, wroi, dst.data(), DW, DH, kDstRoi,
-                        win.bw, win.bh);
+        VOQ::ImgFltMean(floats.data(), SW, SH, kSrcRoi, weights.data(), 30, 12, wroi, dst.data(), DW, DH,
+                        kDstRoi, win.bw, win.bh);
         ExpectRegion(dst, weighted(floats, win.bw, win.bh), 1e-3, -7.0f, "weighted float", win);
 
         GuardImg<unsigned char> dst8(DW, DH, 77);
-        VOQ::ImgFltMean(bytes.data(), SW, SH, kSrcRoi, weights.data(), 30, 12, wroi, dst8.data(), DW, DH, kDstRoi,
-                        win.bw, win.bh);
+        VOQ::ImgFltMean(bytes.data(), SW, SH, kSrcRoi, weights.data(), 30, 12, wroi, dst8.data(), DW, DH,
+                        kDstRoi, win.bw, win.bh);
         auto ref = weighted(bytes, win.bw, win.bh);
-        for (double& r : ref)
-            r = std::trunc(r + 1e-9);
+        for (double& r : ref) r = std::trunc(r + 1e-9);
         ExpectRegion(dst8, ref, 1.0, (unsigned char)77, "weighted u8", win);
     }
 }
@@ -210,8 +208,7 @@ TEST(ImgFilter, MeanSmallCases)
                               {0, 0, 1, 1, 1, 0, 0}, {0, 0, 1, 1, 1, 0, 0}, {0, 0, 0, 0, 0, 0, 0},
                               {0, 0, 0, 0, 0, 0, 0}};
     for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 7; ++x)
-            EXPECT_EQ(dst.at(x, y), expect[y][x]) << x << ", " << y;
+        for (int x = 0; x < 7; ++x) EXPECT_EQ(dst.at(x, y), expect[y][x]) << x << ", " << y;
 
     // bw = 2: the pixel and its right neighbour; the last column alone.
     // bw = 100 on a row of 5 acts as 5: the first pixel averages columns 0-2.
@@ -223,8 +220,7 @@ TEST(ImgFilter, MeanSmallCases)
     for (const Case& c : cases) {
         float out[5] = {};
         VOQ::ImgFltMean(row, 5, 1, CRect<int>(0, 0, 5, 1), out, 5, 1, CRect<int>(0, 0, 5, 1), c.bw, 1);
-        for (int i = 0; i < 5; ++i)
-            EXPECT_FLOAT_EQ(out[i], c.expect[i]) << "bw " << c.bw << " at " << i;
+        for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(out[i], c.expect[i]) << "bw " << c.bw << " at " << i;
     }
 }
 
@@ -250,8 +246,8 @@ TEST(ImgFilter, WeightedMeanOutOfRangeIntoBytes)
         float w0, w1;
         unsigned char expect;
     } cases[] = {
-        {nan, 1.0f, 0},              // NaN weight sum
-        {1.0f, -0.9921875f, 128},    // 255 * 128 = 0x7F80 fits in 32 bits: its low byte
+        {nan, 1.0f, 0},                     // NaN weight sum
+        {1.0f, -0.9921875f, 128},           // 255 * 128 = 0x7F80 fits in 32 bits: its low byte
         {1e30f, -0.99999994f * 1e30f, 255}, // beyond 2^31: held at INT_MAX, low byte 0xFF
         {-1e30f, 0.99999994f * 1e30f, 255}, // sign flips with the sum: still positive
     };
@@ -280,11 +276,9 @@ TEST(ImgFilter, MedianVarianceSmallCases)
     const CRect<int> all(0, 0, 6, 5);
     for (Win win : {Win{3, 3}, Win{1, 1}, Win{4, 2}}) {
         VOQ::ImgFltVariance(flat.data(), 6, 5, all, var.data(), 6, 5, all, win.bw, win.bh);
-        for (float v : var.px)
-            EXPECT_EQ(v, 0.0f);
+        for (float v : var.px) EXPECT_EQ(v, 0.0f);
         VOQ::ImgFltStdDev(flat.data(), 6, 5, all, var.data(), 6, 5, all, win.bw, win.bh);
-        for (float v : var.px)
-            EXPECT_EQ(v, 0.0f);
+        for (float v : var.px) EXPECT_EQ(v, 0.0f);
     }
 
     // NaN in a median window is ordered above the numbers.
@@ -306,21 +300,25 @@ TEST(ImgFilter, RegionGuards)
         CRect<int> written; // destination pixels that may change
         int bw, bh;
     } cases[] = {
-        {CRect<int>(0, 0, 10, 8), CRect<int>(2, 3, 5, 5), CRect<int>(2, 3, 5, 5), 3, 3},  // smaller destination
-        {CRect<int>(6, 5, 8, 6), CRect<int>(0, 0, 10, 8), CRect<int>(0, 0, 2, 1), 5, 5},   // smaller source
-        {CRect<int>(7, 2, 3, 6), CRect<int>(0, 0, 10, 8), CRect<int>(0, 0, 0, 0), 3, 3},   // inverted source
-        {CRect<int>(0, 0, 10, 8), CRect<int>(9, 9, 2, 2), CRect<int>(0, 0, 0, 0), 3, 3},   // inverted destination
-        {CRect<int>(20, 20, 30, 30), CRect<int>(0, 0, 10, 8), CRect<int>(0, 0, 0, 0), 3, 3}, // misses the image
-        {CRect<int>(0, 0, 10, 8), CRect<int>(0, 0, 10, 8), CRect<int>(0, 0, 0, 0), 0, 3},  // empty window
+        {CRect<int>(0, 0, 10, 8), CRect<int>(2, 3, 5, 5), CRect<int>(2, 3, 5, 5), 3,
+         3}, // smaller destination
+        {CRect<int>(6, 5, 8, 6), CRect<int>(0, 0, 10, 8), CRect<int>(0, 0, 2, 1), 5, 5}, // smaller source
+        {CRect<int>(7, 2, 3, 6), CRect<int>(0, 0, 10, 8), CRect<int>(0, 0, 0, 0), 3, 3}, // inverted source
+        {CRect<int>(0, 0, 10, 8), CRect<int>(9, 9, 2, 2), CRect<int>(0, 0, 0, 0), 3,
+         3}, // inverted destination
+        {CRect<int>(20, 20, 30, 30), CRect<int>(0, 0, 10, 8), CRect<int>(0, 0, 0, 0), 3,
+         3},                                                                              // misses the image
+        {CRect<int>(0, 0, 10, 8), CRect<int>(0, 0, 10, 8), CRect<int>(0, 0, 0, 0), 0, 3}, // empty window
         {CRect<int>(-5, -5, 4, 3), CRect<int>(8, 6, 40, 40), CRect<int>(8, 6, 10, 8), 4, 4}, // both clipped
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "roi " << c.roi.left << "," << c.roi.top << "," << c.roi.right << ","
-                                        << c.roi.bottom);
+        SCOPED_TRACE(testing::Message() << "roi " << c.roi.left << "," << c.roi.top << "," << c.roi.right
+                                        << "," << c.roi.bottom);
         GuardImg<float> dst(10, 8, -3.0f);
         GuardImg<float> wt(10, 8, 1.0f);
         VOQ::ImgFltMean(src.data(), 10, 8, c.roi, dst.data(), 10, 8, c.roi2, c.bw, c.bh);
-        VOQ::ImgFltMean(src.data(), 10, 8, c.roi, wt.data(), 10, 8, c.roi, dst.data(), 10, 8, c.roi2, c.bw, c.bh);
+        VOQ::ImgFltMean(src.data(), 10, 8, c.roi, wt.data(), 10, 8, c.roi, dst.data(), 10, 8, c.roi2, c.bw,
+                        c.bh);
         VOQ::ImgFltMedian(src.data(), 10, 8, c.roi, dst.data(), 10, 8, c.roi2, c.bw, c.bh);
         VOQ::ImgFltVariance(src.data(), 10, 8, c.roi, dst.data(), 10, 8, c.roi2, c.bw, c.bh);
         VOQ::ImgFltStdDev(src.data(), 10, 8, c.roi, dst.data(), 10, 8, c.roi2, c.bw, c.bh);

@@ -1,12 +1,10 @@
-#include "voq/imgproc/ImgHalftone.h"
-
-#include "FilterTestUtil.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <vector>
+
+#include "FilterTestUtil.h"
+#include "voq/imgproc/ImgHalftone.h"
 
 using VOQ::CPt2D;
 using VOQ::CRect;
@@ -27,8 +25,7 @@ TEST(ImgHalftoneDot, FlatRegionStaysFlat)
     GuardImg<float> src(5, 4, 3.5f), dst(7, 6, -1.0f);
     VOQ::ImgHalftoneDot(src.data(), 5, 4, CRect<int>(0, 0, 5, 4), dst.data(), 7, 6, CRect<int>(1, 1, 6, 5));
     for (int y = 1; y < 5; ++y)
-        for (int x = 1; x < 6; ++x)
-            EXPECT_EQ(dst.at(x, y), 3.5f);
+        for (int x = 1; x < 6; ++x) EXPECT_EQ(dst.at(x, y), 3.5f);
     EXPECT_EQ(ChangedOutside(dst, CRect<int>(1, 1, 6, 5), -1.0f), 0);
 }
 
@@ -47,8 +44,7 @@ TEST(ImgHalftoneDot, DiffusesTheErrorRightAndDown)
     // A smooth ramp keeps its mean brightness within a few percent.
     GuardImg<float> ramp(32, 32, 0.0f), out(32, 32, 0.0f);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            ramp.at(x, y) = x / 31.0f;
+        for (int x = 0; x < 32; ++x) ramp.at(x, y) = x / 31.0f;
     VOQ::ImgHalftoneDot(ramp.data(), 32, 32, CRect<int>(0, 0, 32, 32), out.data(), 32, 32,
                         CRect<int>(0, 0, 32, 32));
     for (int x0 : {0, 8, 16, 24}) {
@@ -71,12 +67,12 @@ TEST(ImgHalftoneLine, CellsGetRunsOfInkByBrightness)
     const std::vector<float> row = {6, 0, 0, 10, 10, 0, 0, 0, 10, 4};
     GuardImg<float> src(10, 1, 0.0f), dst(10, 1, -1.0f);
     src.px = row;
-    VOQ::ImgHalftoneLine(src.data(), 10, 1, CRect<int>(0, 0, 10, 1), dst.data(), 10, 1, CRect<int>(0, 0, 10, 1),
-                         true, 1, 4);
+    VOQ::ImgHalftoneLine(src.data(), 10, 1, CRect<int>(0, 0, 10, 1), dst.data(), 10, 1,
+                         CRect<int>(0, 0, 10, 1), true, 1, 4);
     EXPECT_EQ(dst.px, (std::vector<float>{10, 0, 0, 10, 10, 0, 0, 0, 10, 0}));
 
-    VOQ::ImgHalftoneLine(src.data(), 10, 1, CRect<int>(0, 0, 10, 1), dst.data(), 10, 1, CRect<int>(0, 0, 10, 1),
-                         false, 1, 4);
+    VOQ::ImgHalftoneLine(src.data(), 10, 1, CRect<int>(0, 0, 10, 1), dst.data(), 10, 1,
+                         CRect<int>(0, 0, 10, 1), false, 1, 4);
     // Dark ink: runs of n - u pixels of 0 on 10.
     EXPECT_EQ(dst.px, (std::vector<float>{0, 10, 10, 10, 0, 0, 10, 10, 0, 10}));
 
@@ -99,13 +95,12 @@ TEST(ImgHalftoneLine, CellsGetRunsOfInkByBrightness)
 TEST(ImgHalftoneScreens, RadiusZeroWritesThePattern)
 {
     GuardImg<float> src(8, 9, 0.0f);
-    for (int i = 0; i < 72; ++i)
-        src.px[i] = float(i % 5);
+    for (int i = 0; i < 72; ++i) src.px[i] = float(i % 5);
     const int w = 8, h = 9;
     for (bool dark : {false, true}) {
         GuardImg<float> dst(w, h, -1.0f);
-        VOQ::ImgHalftoneLine(src.data(), w, h, CRect<int>(0, 0, w, h), dst.data(), w, h, CRect<int>(0, 0, w, h),
-                             dark, 1.0, 2.0, 0.0, 0.0);
+        VOQ::ImgHalftoneLine(src.data(), w, h, CRect<int>(0, 0, w, h), dst.data(), w, h,
+                             CRect<int>(0, 0, w, h), dark, 1.0, 2.0, 0.0, 0.0);
         for (int y = 0; y < h; ++y) {
             const bool stripe = std::fmod(double(y + w + h), 3.0) <= 1.0;
             for (int x = 0; x < w; ++x)
@@ -133,8 +128,7 @@ TEST(ImgHalftoneDistMap, CentreSeedGivesEuclideanDistances)
     ASSERT_TRUE(VOQ::ImgHalftoneDistMap(mask.data(), 7, 7, CRect<int>(0, 0, 7, 7), map.data(), 7, 7,
                                         CRect<int>(0, 0, 7, 7), true));
     for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 7; ++x)
-            EXPECT_EQ(map[y * 7 + x], -Dist100(x - 3, y - 3)) << x << ", " << y;
+        for (int x = 0; x < 7; ++x) EXPECT_EQ(map[y * 7 + x], -Dist100(x - 3, y - 3)) << x << ", " << y;
     EXPECT_EQ(map[0], -424);
     EXPECT_EQ(map[3 * 7 + 5], -200);
     EXPECT_EQ(map[4 * 7 + 5], -223);
@@ -165,13 +159,13 @@ TEST(ImgHalftoneDistMap, RegionsBeyondThePackedRangeAreRefused)
     mask[5] = 1;
     std::vector<std::int64_t> map(16384, 7);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(VOQ::ImgHalftoneDistMap(mask.data(), 16384, 1, CRect<int>(0, 0, 16384, 1), map.data(), 16384, 1,
-                                         CRect<int>(0, 0, 16384, 1), true));
+    EXPECT_FALSE(VOQ::ImgHalftoneDistMap(mask.data(), 16384, 1, CRect<int>(0, 0, 16384, 1), map.data(), 16384,
+                                         1, CRect<int>(0, 0, 16384, 1), true));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ImgHalftoneDistMap] Region too large.\n");
     EXPECT_EQ(map, std::vector<std::int64_t>(16384, 7));
     // One pixel less is still exact.
-    EXPECT_TRUE(VOQ::ImgHalftoneDistMap(mask.data(), 16384, 1, CRect<int>(0, 0, 16383, 1), map.data(), 16384, 1,
-                                        CRect<int>(0, 0, 16383, 1), true));
+    EXPECT_TRUE(VOQ::ImgHalftoneDistMap(mask.data(), 16384, 1, CRect<int>(0, 0, 16383, 1), map.data(), 16384,
+                                        1, CRect<int>(0, 0, 16383, 1), true));
 
     // The screens refuse such a region when they have to grow it.
     GuardImg<float> src(16384, 2, 0.0f), dst(16384, 2, -1.0f);
@@ -190,11 +184,9 @@ TEST(ImgHalftoneMask, LinesGrowWhereTheSourcePays)
     const int W = 9, H = 6;
     GuardImg<float> src(W, H, 0.0f);
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            src.at(x, y) = y < 3 ? 1.0f : 0.0f;
+        for (int x = 0; x < W; ++x) src.at(x, y) = y < 3 ? 1.0f : 0.0f;
     std::vector<unsigned char> mask(W * H, 0);
-    for (int y = 0; y < H; ++y)
-        mask[y * W + 4] = 1;
+    for (int y = 0; y < H; ++y) mask[y * W + 4] = 1;
     GuardImg<float> dst(W, H, -1.0f);
     VOQ::ImgHalftoneMask(src.data(), W, H, CRect<int>(0, 0, W, H), mask.data(), W, H, CRect<int>(0, 0, W, H),
                          dst.data(), W, H, CRect<int>(0, 0, W, H), 1.0, true);

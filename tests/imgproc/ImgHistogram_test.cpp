@@ -1,17 +1,15 @@
-#include "voq/imgproc/ImgHistogram.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
+
+#include "voq/imgproc/ImgHistogram.h"
 
 using VOQ::CRect;
 
 namespace {
 
-template <class T>
-CRect<int> Row(std::vector<T> const& v)
+template <class T> CRect<int> Row(std::vector<T> const& v)
 {
     return CRect<int>(0, 0, static_cast<int>(v.size()), 1);
 }
@@ -29,25 +27,22 @@ TEST(ImgHistogram, EndsOfTheRangeAndBeyond)
     EXPECT_EQ(c[625], 1);
     EXPECT_EQ(c[375], 1);
     int total = 0;
-    for (int v : c)
-        total += v;
+    for (int v : c) total += v;
     EXPECT_EQ(total, 5);
 
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<float> f{-inf, -0.1f, 0.0f, 0.99f, 1.0f, 1e30f, inf, std::nanf("")};
     std::vector<int> fc(4, -1);
     VOQ::ImgHistogram<float>(f.data(), 8, 1, Row(f), 0.0f, 1.0f, fc.data(), 4);
-    EXPECT_EQ(fc, (std::vector<int>{4, 0, 0, 4}));  // NaN counts in bin 0
+    EXPECT_EQ(fc, (std::vector<int>{4, 0, 0, 4})); // NaN counts in bin 0
 }
 
 TEST(ImgHistogram, EveryByteInItsOwnBin)
 {
     std::vector<unsigned char> b(256);
-    for (int i = 0; i < 256; ++i)
-        b[i] = static_cast<unsigned char>(i);
+    for (int i = 0; i < 256; ++i) b[i] = static_cast<unsigned char>(i);
     std::vector<int> c(256, 0);
-    VOQ::ImgHistogram<unsigned char>(b.data(), 16, 16, CRect<int>(0, 0, 16, 16), 0, 255, c.data(),
-                                     256);
+    VOQ::ImgHistogram<unsigned char>(b.data(), 16, 16, CRect<int>(0, 0, 16, 16), 0, 255, c.data(), 256);
     EXPECT_EQ(c, std::vector<int>(256, 1));
 }
 
@@ -57,8 +52,8 @@ TEST(ImgHistogram, RangeBinsAndRegion)
     // max <= min, or no bins: counts untouched, stale values included.
     for (auto range : {std::pair<float, float>{2, 2}, {3, 1}, {std::nanf(""), 1}}) {
         std::vector<int> c{7, 8};
-        VOQ::ImgHistogram<float>(f.data(), 2, 2, CRect<int>(0, 0, 2, 2), range.first,
-                                 range.second, c.data(), 2);
+        VOQ::ImgHistogram<float>(f.data(), 2, 2, CRect<int>(0, 0, 2, 2), range.first, range.second, c.data(),
+                                 2);
         EXPECT_EQ(c, (std::vector<int>{7, 8}));
     }
     for (int n : {0, -5}) {
@@ -85,8 +80,7 @@ TEST(ImgHistoEqu, LookupUsesNMinusOne)
     std::vector<float> ramp{0, 1, 2, 3, 9, -9};
     VOQ::ImgHistoEqu<float>(ramp.data(), 6, 1, CRect<int>(0, 0, 6, 1), 0.0f, 3.0f, 4);
     const std::vector<float> expect{1.0f, 1.5f, 2.0f, 3.0f, 3.0f, 1.0f};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_FLOAT_EQ(ramp[i], expect[i]) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(ramp[i], expect[i]) << i;
 
     // Nothing to do: no range, no bins, no pixels.
     std::vector<float> keep{1, 2};
@@ -146,14 +140,13 @@ TEST(ImgThre_IterSel, SelectsBetweenClasses)
     EXPECT_EQ(VOQ::ImgThre_IterSel<float>(nullptr, 4, 1, CRect<int>(0, 0, 0, 1)), 0);
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<float> odd{-inf, 1, std::nanf(""), inf};
-    VOQ::ImgThre_IterSel<float>(odd.data(), 4, 1, Row(odd));  // must end without faults
+    VOQ::ImgThre_IterSel<float>(odd.data(), 4, 1, Row(odd)); // must end without faults
 }
 
 TEST(ImgClampExtreme, CutsBothEnds)
 {
     std::vector<float> img(100);
-    for (int i = 0; i < 100; ++i)
-        img[i] = static_cast<float>(i);
+    for (int i = 0; i < 100; ++i) img[i] = static_cast<float>(i);
     float lo = -1, hi = -1;
     VOQ::ImgClampExtreme<float>(img.data(), 10, 10, CRect<int>(0, 0, 10, 10), 0.1, 0.1, &lo, &hi);
     EXPECT_GT(lo, 5.0f);
@@ -166,9 +159,7 @@ TEST(ImgClampExtreme, CutsBothEnds)
         EXPECT_LE(img[i], hi);
         low += img[i] == lo;
         high += img[i] == hi;
-        if (i > lo && i < hi) {
-            EXPECT_EQ(img[i], static_cast<float>(i));
-        }
+        if (i > lo && i < hi) { EXPECT_EQ(img[i], static_cast<float>(i)); }
     }
     EXPECT_GE(low, 5);
     EXPECT_GE(high, 5);
@@ -193,8 +184,7 @@ TEST(ImgClampExtreme, CrossingFlatAndEmptyRegions)
 
     // Nothing to cut and no limits wanted, or no pixels: the image is not read.
     VOQ::ImgClampExtreme<float>(nullptr, 4, 1, CRect<int>(0, 0, 4, 1), 0, 0, nullptr, nullptr);
-    VOQ::ImgClampExtreme<float>(nullptr, 4, 1, CRect<int>(0, 0, 4, 1), -1, 2.0 - 3.0, nullptr,
-                                nullptr);
+    VOQ::ImgClampExtreme<float>(nullptr, 4, 1, CRect<int>(0, 0, 4, 1), -1, 2.0 - 3.0, nullptr, nullptr);
     flo = fhi = 9;
     VOQ::ImgClampExtreme<float>(nullptr, 4, 1, CRect<int>(4, 0, 9, 1), 0.1, 0.1, &flo, &fhi);
     EXPECT_EQ(flo, 0);
@@ -202,8 +192,8 @@ TEST(ImgClampExtreme, CrossingFlatAndEmptyRegions)
 
     // NaN pixels stay; NaN fractions count as 0.
     std::vector<float> withNaN{std::nanf(""), 0, 10, 20, 30};
-    VOQ::ImgClampExtreme<float>(withNaN.data(), 5, 1, CRect<int>(0, 0, 5, 1), std::nan(""),
-                                std::nan(""), &flo, &fhi);
+    VOQ::ImgClampExtreme<float>(withNaN.data(), 5, 1, CRect<int>(0, 0, 5, 1), std::nan(""), std::nan(""),
+                                &flo, &fhi);
     EXPECT_TRUE(std::isnan(withNaN[0]));
     EXPECT_EQ(flo, 0);
     EXPECT_EQ(fhi, 30);

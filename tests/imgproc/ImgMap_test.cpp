@@ -1,11 +1,9 @@
-#include "voq/imgproc/ImgMap.h"
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
 
 #include "imgproc/GuardedImage.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <vector>
+#include "voq/imgproc/ImgMap.h"
 
 using VOQ::CRect;
 using VOQTest::GuardedImage;
@@ -20,11 +18,20 @@ TEST(ImgGetSubpixel, BilinearSamples)
         float value;
     };
     const Case cases[] = {
-        {0.5, 0.5, true, 15},  {0.25, 0, true, 2.5f}, {1.7, 0.3, true, 16}, {1, 1, true, 30},
-        {0, 1.5, true, 20},    {-0.5, 0, true, -5},    {2, 0, false, 0},    {0, 2, false, 0},
+        {0.5, 0.5, true, 15},
+        {0.25, 0, true, 2.5f},
+        {1.7, 0.3, true, 16},
+        {1, 1, true, 30},
+        {0, 1.5, true, 20},
+        {-0.5, 0, true, -5},
+        {2, 0, false, 0},
+        {0, 2, false, 0},
         // Before the image's first column or row: nothing to read there.
-        {-1.5, 0, false, 0},   {0, -1.2, false, 0},
-        {std::nan(""), 0, false, 0}, {1e300, 0, false, 0}, {0, -1e300, false, 0},
+        {-1.5, 0, false, 0},
+        {0, -1.2, false, 0},
+        {std::nan(""), 0, false, 0},
+        {1e300, 0, false, 0},
+        {0, -1e300, false, 0},
     };
     for (Case const& c : cases) {
         float v = -99;
@@ -39,7 +46,7 @@ TEST(ImgGetSubpixel, BilinearSamples)
     const unsigned short us[4] = {10, 11, 10, 11};
     unsigned short u = 0;
     EXPECT_TRUE(VOQ::ImgGetSubpixel<unsigned short>(us, 2, 2, all, 0.9, 0.5, &u));
-    EXPECT_EQ(u, 10);  // 10.9 truncated
+    EXPECT_EQ(u, 10); // 10.9 truncated
 }
 
 TEST(ImgBlend, WeightsAndRounding)
@@ -50,19 +57,19 @@ TEST(ImgBlend, WeightsAndRounding)
         unsigned char expect;
     };
     const Case cases[] = {
-        {255, 0, 0.5, 0.5, 128}, {200, 7, 2, 0, 255}, {10, 20, -1, 0, 0},
+        {255, 0, 0.5, 0.5, 128}, {200, 7, 2, 0, 255},        {10, 20, -1, 0, 0},
         {3, 4, 1, 1, 7},         {9, 9, std::nan(""), 1, 0},
     };
     for (Case const& c : cases) {
         unsigned char d = c.d;
-        VOQ::ImgBlend<unsigned char>(&c.s, 1, 1, CRect<int>(0, 0, 1, 1), &d, 1, 1,
-                                     CRect<int>(0, 0, 1, 1), c.a, c.b);
+        VOQ::ImgBlend<unsigned char>(&c.s, 1, 1, CRect<int>(0, 0, 1, 1), &d, 1, 1, CRect<int>(0, 0, 1, 1),
+                                     c.a, c.b);
         EXPECT_EQ(d, c.expect);
     }
     const float src[2] = {1, 2};
     GuardedImage<float> dst(2, 1, std::vector<float>{10, 20});
-    VOQ::ImgBlend<float, float>(src, 2, 1, CRect<int>(0, 0, 2, 1), dst.data(), 2, 1,
-                                CRect<int>(0, 0, 9, 9), 3, -0.5);
+    VOQ::ImgBlend<float, float>(src, 2, 1, CRect<int>(0, 0, 2, 1), dst.data(), 2, 1, CRect<int>(0, 0, 9, 9),
+                                3, -0.5);
     EXPECT_EQ(dst.pixels(), (std::vector<float>{-2, -4}));
     EXPECT_TRUE(dst.GuardsIntact());
 }
@@ -74,10 +81,8 @@ TEST(ImgGradient, RowDifferences)
         std::vector<float> row, expect;
     };
     const Case cases[] = {
-        {1, {1, 4, 9, 16}, {0, 3, 5, 7}},
-        {2, {1, 4, 9, 16}, {0, 8, 12, 0}},
-        {0, {1, 4, 9, 16}, {0, 3, 5, 7}},
-        {3, {1, 4}, {0, 0}},
+        {1, {1, 4, 9, 16}, {0, 3, 5, 7}},          {2, {1, 4, 9, 16}, {0, 8, 12, 0}},
+        {0, {1, 4, 9, 16}, {0, 3, 5, 7}},          {3, {1, 4}, {0, 0}},
         {3, {1, 4, 9, 16, 25}, {0, 0, 15, 21, 0}},
     };
     for (Case const& c : cases) {
@@ -92,12 +97,12 @@ TEST(ImgGradient, RowDifferences)
         EXPECT_EQ(y.pixels(), c.expect) << "step " << c.step;
         // Into a destination.
         GuardedImage<float> dx(n, 1, 0.0f);
-        VOQ::ImgGradientX<float, float>(c.row.data(), n, 1, CRect<int>(0, 0, n, 1), dx.data(), n,
-                                        1, CRect<int>(0, 0, n, 1), c.step);
+        VOQ::ImgGradientX<float, float>(c.row.data(), n, 1, CRect<int>(0, 0, n, 1), dx.data(), n, 1,
+                                        CRect<int>(0, 0, n, 1), c.step);
         EXPECT_EQ(dx.pixels(), c.expect);
         GuardedImage<float> dy(1, n, 0.0f);
-        VOQ::ImgGradientY<float, float>(c.row.data(), 1, n, CRect<int>(0, 0, 1, n), dy.data(), 1,
-                                        n, CRect<int>(0, 0, 1, n), c.step);
+        VOQ::ImgGradientY<float, float>(c.row.data(), 1, n, CRect<int>(0, 0, 1, n), dy.data(), 1, n,
+                                        CRect<int>(0, 0, 1, n), c.step);
         EXPECT_EQ(dy.pixels(), c.expect);
         EXPECT_TRUE(x.GuardsIntact() && y.GuardsIntact() && dx.GuardsIntact() && dy.GuardsIntact());
     }
@@ -144,21 +149,19 @@ TEST(ImgLinear, RisingMapping)
 
     const float q = 0.25f;
     float r = 0;
-    VOQ::ImgLinear<float, float>(&q, 1, 1, CRect<int>(0, 0, 1, 1), &r, 1, 1,
-                                 CRect<int>(0, 0, 1, 1), 0, 1, 1, 0);
+    VOQ::ImgLinear<float, float>(&q, 1, 1, CRect<int>(0, 0, 1, 1), &r, 1, 1, CRect<int>(0, 0, 1, 1), 0, 1, 1,
+                                 0);
     EXPECT_FLOAT_EQ(r, 0.25f);
 
     // A flat range at the top of the source type widens without wrapping.
     const std::vector<unsigned short> us{65534, 65535};
     std::vector<unsigned char> ub(2, 7);
-    VOQ::ImgLinear<unsigned short, unsigned char>(us.data(), 2, 1, CRect<int>(0, 0, 2, 1),
-                                                  ub.data(), 2, 1, CRect<int>(0, 0, 2, 1), 65535,
-                                                  65535, 10, 250);
+    VOQ::ImgLinear<unsigned short, unsigned char>(us.data(), 2, 1, CRect<int>(0, 0, 2, 1), ub.data(), 2, 1,
+                                                  CRect<int>(0, 0, 2, 1), 65535, 65535, 10, 250);
     EXPECT_EQ(ub, (std::vector<unsigned char>{10, 10}));
     const std::vector<unsigned short> ramp{0, 500, 1000, 2000};
-    VOQ::ImgLinear<unsigned short, unsigned char>(ramp.data(), 4, 1, CRect<int>(0, 0, 4, 1),
-                                                  ub.data(), 2, 1, CRect<int>(0, 0, 2, 1), 0,
-                                                  1000, 0, 255);
+    VOQ::ImgLinear<unsigned short, unsigned char>(ramp.data(), 4, 1, CRect<int>(0, 0, 4, 1), ub.data(), 2, 1,
+                                                  CRect<int>(0, 0, 2, 1), 0, 1000, 0, 255);
     EXPECT_EQ(ub, (std::vector<unsigned char>{0, 127}));
 }
 
@@ -166,15 +169,15 @@ TEST(ImgGamma, KeepsTheRegionRange)
 {
     const std::vector<unsigned char> src{0, 128, 255};
     std::vector<unsigned char> dst(3, 9);
-    VOQ::ImgGamma<unsigned char, unsigned char>(src.data(), 3, 1, CRect<int>(0, 0, 3, 1),
-                                                dst.data(), 3, 1, CRect<int>(0, 0, 3, 1), 2.0);
+    VOQ::ImgGamma<unsigned char, unsigned char>(src.data(), 3, 1, CRect<int>(0, 0, 3, 1), dst.data(), 3, 1,
+                                                CRect<int>(0, 0, 3, 1), 2.0);
     EXPECT_EQ(dst, (std::vector<unsigned char>{0, 64, 255}));
 
     // Gamma 1 or a flat region: the destination is not written.
     const std::vector<float> flat{3, 3};
     std::vector<float> fd{7, 8};
-    VOQ::ImgGamma<float, float>(flat.data(), 2, 1, CRect<int>(0, 0, 2, 1),
-                                fd.data(), 2, 1, CRect<int>(0, 0, 2, 1), 0.5);
+    VOQ::ImgGamma<float, float>(flat.data(), 2, 1, CRect<int>(0, 0, 2, 1), fd.data(), 2, 1,
+                                CRect<int>(0, 0, 2, 1), 0.5);
     EXPECT_EQ(fd, (std::vector<float>{7, 8}));
     const std::vector<float> ramp{1, 2, 5};
     VOQ::ImgGamma<float, float>(ramp.data(), 3, 1, CRect<int>(0, 0, 3, 1), fd.data(), 2, 1,
@@ -187,8 +190,8 @@ TEST(ImgGamma, KeepsTheRegionRange)
     EXPECT_FLOAT_EQ(fd[1], 1.25f);
 
     // A negative gamma sends the minimum to infinity: the byte is held to 255.
-    VOQ::ImgGamma<unsigned char, unsigned char>(src.data(), 3, 1, CRect<int>(0, 0, 3, 1),
-                                                dst.data(), 3, 1, CRect<int>(0, 0, 3, 1), -1.0);
+    VOQ::ImgGamma<unsigned char, unsigned char>(src.data(), 3, 1, CRect<int>(0, 0, 3, 1), dst.data(), 3, 1,
+                                                CRect<int>(0, 0, 3, 1), -1.0);
     EXPECT_EQ(dst[0], 255);
     EXPECT_EQ(dst[2], 255);
 }

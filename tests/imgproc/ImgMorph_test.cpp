@@ -1,13 +1,11 @@
-#include "voq/imgproc/ImgMorph.h"
-
-#include "FilterTestUtil.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "FilterTestUtil.h"
+#include "voq/imgproc/ImgMorph.h"
 
 using VOQ::CPt2D;
 using VOQ::CRect;
@@ -22,37 +20,33 @@ using voqtest::RandomImg;
 TEST(ImgMorph, ElementListMatchesDirectEvaluation)
 {
     const std::vector<std::vector<CPt2D<int>>> elements = {
-        {{0, 0}},
-        {{-1, 0}, {0, 0}, {1, 0}},
-        {{0, -1}, {-1, 0}, {1, 0}, {0, 1}},
-        {{5, 0}},
-        {{-2, -3}, {4, 1}},
-        {{100, 100}, {-2147483647, 2147483647}},
+        {{0, 0}}, {{-1, 0}, {0, 0}, {1, 0}}, {{0, -1}, {-1, 0}, {1, 0}, {0, 1}},
+        {{5, 0}}, {{-2, -3}, {4, 1}},        {{100, 100}, {-2147483647, 2147483647}},
     };
     auto src = RandomImg<int>(16, 12, -1000, 1000, 60);
     const CRect<int> roi(2, 1, 14, 10), roi2(1, 3, 13, 12);
     for (const auto& el : elements)
         for (bool erode : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "element size " << el.size() << (erode ? " erosion" : " dilation"));
+            SCOPED_TRACE(testing::Message()
+                         << "element size " << el.size() << (erode ? " erosion" : " dilation"));
             GuardImg<float> fsrc(16, 12, 0.0f);
-            for (std::size_t i = 0; i < src.px.size(); ++i)
-                fsrc.px[i] = static_cast<float>(src.px[i]);
+            for (std::size_t i = 0; i < src.px.size(); ++i) fsrc.px[i] = static_cast<float>(src.px[i]);
             GuardImg<float> dst(15, 13, -5000.0f);
             if (erode)
-                VOQ::ImgErosion(fsrc.data(), 16, 12, roi, dst.data(), 15, 13, roi2, el.data(), int(el.size()));
+                VOQ::ImgErosion(fsrc.data(), 16, 12, roi, dst.data(), 15, 13, roi2, el.data(),
+                                int(el.size()));
             else
-                VOQ::ImgDilation(fsrc.data(), 16, 12, roi, dst.data(), 15, 13, roi2, el.data(), int(el.size()));
+                VOQ::ImgDilation(fsrc.data(), 16, 12, roi, dst.data(), 15, 13, roi2, el.data(),
+                                 int(el.size()));
             for (int y = 0; y < 9; ++y)
                 for (int x = 0; x < 12; ++x) {
                     bool any = false;
                     float want = -5000.0f;
                     for (const auto& o : el) {
                         long long tx = roi.left + x + (long long)o.x, ty = roi.top + y + (long long)o.y;
-                        if (tx < roi.left || tx >= roi.right || ty < roi.top || ty >= roi.bottom)
-                            continue;
+                        if (tx < roi.left || tx >= roi.right || ty < roi.top || ty >= roi.bottom) continue;
                         float s = fsrc.at(int(tx), int(ty));
-                        if (!any || (erode ? s < want : s > want))
-                            want = s;
+                        if (!any || (erode ? s < want : s > want)) want = s;
                         any = true;
                     }
                     ASSERT_EQ(dst.at(roi2.left + x, roi2.top + y), want) << x << ", " << y;
@@ -65,8 +59,7 @@ TEST(ImgMorph, ElementListMatchesDirectEvaluation)
     const CPt2D<int> centre[1] = {{0, 0}};
     VOQ::ImgErosion(src.data(), 16, 12, roi, idst.data(), 16, 12, roi, centre, 1);
     for (int y = roi.top; y < roi.bottom; ++y)
-        for (int x = roi.left; x < roi.right; ++x)
-            EXPECT_EQ(idst.at(x, y), src.at(x, y));
+        for (int x = roi.left; x < roi.right; ++x) EXPECT_EQ(idst.at(x, y), src.at(x, y));
 }
 
 TEST(ImgMorph, ValueDilationByDisc)
@@ -76,8 +69,8 @@ TEST(ImgMorph, ValueDilationByDisc)
         double radius;
         int count; // pixels set to 1
         bool corners;
-    } cases[] = {{1.5, 9, true}, {1.0, 5, false}, {0.9, 1, false}, {0.0, 1, false}, {-0.5, 1, false},
-                 {-3.0, 1, false}, {std::nan(""), 1, false}, {1e300, 7 * 7, true}};
+    } cases[] = {{1.5, 9, true},   {1.0, 5, false},  {0.9, 1, false},          {0.0, 1, false},
+                 {-0.5, 1, false}, {-3.0, 1, false}, {std::nan(""), 1, false}, {1e300, 7 * 7, true}};
     for (const Case& c : cases) {
         GuardImg<char> src(9, 9, 0), dst(9, 9, 9);
         src.at(4, 4) = 1;
@@ -100,7 +93,8 @@ TEST(ImgMorph, ValueDilationByDisc)
     GuardImg<float> src(8, 6, 2.0f), dst(10, 8, -1.0f);
     src.at(1, 1) = 0.999999f;
     src.at(6, 4) = 1.0f;
-    VOQ::ImgDilation(src.data(), 8, 6, CRect<int>(0, 0, 8, 6), dst.data(), 10, 8, CRect<int>(2, 2, 10, 8), 1.0f, 2.0);
+    VOQ::ImgDilation(src.data(), 8, 6, CRect<int>(0, 0, 8, 6), dst.data(), 10, 8, CRect<int>(2, 2, 10, 8),
+                     1.0f, 2.0);
     EXPECT_EQ(dst.at(3, 3), 0.999999f);
     EXPECT_EQ(dst.at(2, 2), 2.0f);
     EXPECT_EQ(dst.at(8, 6), 1.0f);

@@ -1,13 +1,10 @@
-#include "voq/imgproc/ImgNoise.h"
-
-#include "voq/foundation/NR.h"
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
 
 #include "FilterTestUtil.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <vector>
+#include "voq/foundation/NR.h"
+#include "voq/imgproc/ImgNoise.h"
 
 using VOQ::CRect;
 using voqtest::GuardImg;
@@ -18,8 +15,7 @@ GuardImg<float> Ramp(int w, int h)
 {
     GuardImg<float> img(w, h, 0.0f);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.at(x, y) = static_cast<float>(x + 10 * y);
+        for (int x = 0; x < w; ++x) img.at(x, y) = static_cast<float>(x + 10 * y);
     return img;
 }
 
@@ -92,8 +88,7 @@ TEST(ImgNoise, AddsScaledUniformNoiseFromTheCallersSeed)
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 6; ++x) {
                 float want = 2.0f;
-                if (roi.PtIn(x, y))
-                    want += static_cast<float>((2.0 * NR::ran1(ref) - 1.0) * A);
+                if (roi.PtIn(x, y)) want += static_cast<float>((2.0 * NR::ran1(ref) - 1.0) * A);
                 ASSERT_EQ(img.at(x, y), want) << x << ", " << y;
             }
         // The caller's seed carries the state on.

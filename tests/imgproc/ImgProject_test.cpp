@@ -1,11 +1,9 @@
-#include "voq/imgproc/ImgProject.h"
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
 
 #include "FilterTestUtil.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <vector>
+#include "voq/imgproc/ImgProject.h"
 
 using VOQ::CLine2D;
 using VOQ::CRect;
@@ -16,8 +14,7 @@ TEST(ImgProj, RowAndColumnMeans)
     GuardImg<float> img(5, 4, 9.0f);
     const float vals[2][3] = {{1, 2, 3}, {4, 5, 6}};
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x)
-            img.at(1 + x, 1 + y) = vals[y][x];
+        for (int x = 0; x < 3; ++x) img.at(1 + x, 1 + y) = vals[y][x];
     std::vector<float> p(7, -1.0f);
     VOQ::ImgProjX(img.data(), 5, 4, CRect<int>(1, 1, 4, 3), &p);
     EXPECT_EQ(p, (std::vector<float>{2, 5}));
@@ -34,8 +31,7 @@ TEST(ImgProj, MeansAlongSegments)
 {
     GuardImg<float> img(6, 5, 0.0f);
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 6; ++x)
-            img.at(x, y) = float(x + 10 * y);
+        for (int x = 0; x < 6; ++x) img.at(x, y) = float(x + 10 * y);
     const CRect<int> all(0, 0, 6, 5);
 
     float m[3] = {-1, -1, -1};
@@ -58,8 +54,8 @@ TEST(ImgProj, MeansAlongSegments)
     // A segment wholly outside the region gives 0; one clipped to it averages
     // the part inside.
     m[0] = -1;
-    VOQ::ImgProjAny(img.data(), 6, 5, CRect<int>(0, 0, 3, 3), CLine2D<int>(4, 4, 5, 4), CLine2D<int>(4, 4, 5, 4), m,
-                    1);
+    VOQ::ImgProjAny(img.data(), 6, 5, CRect<int>(0, 0, 3, 3), CLine2D<int>(4, 4, 5, 4),
+                    CLine2D<int>(4, 4, 5, 4), m, 1);
     EXPECT_EQ(m[0], 0.0f);
     double sum = -1;
     EXPECT_EQ(VOQ::ImgProjLine(img.data(), 6, 5, CRect<int>(0, 0, 3, 3), -5, 1, 20, 1, &sum), 3);
@@ -81,22 +77,20 @@ TEST(ImgRadon, UniformRegionAtRightAngles)
     GuardImg<float> src(W, H, 2.0f);
     // Angle 0: bin i collects row i; inner bins get v (W - 1) 2 / (W + H).
     GuardImg<float> dst(H, 2, -1.0f);
-    VOQ::ImgRadon(src.data(), W, H, CRect<int>(0, 0, W, H), dst.data(), H, 2, CRect<int>(0, 0, H, 2), 0.0, 0.0);
-    for (int i = 1; i < H - 1; ++i)
-        EXPECT_NEAR(dst.at(i, 0), 2.0 * (W - 1) * 2.0 / (W + H), 1e-5) << i;
+    VOQ::ImgRadon(src.data(), W, H, CRect<int>(0, 0, W, H), dst.data(), H, 2, CRect<int>(0, 0, H, 2), 0.0,
+                  0.0);
+    for (int i = 1; i < H - 1; ++i) EXPECT_NEAR(dst.at(i, 0), 2.0 * (W - 1) * 2.0 / (W + H), 1e-5) << i;
 
     // A quarter turn: bins run along x and the chords are columns.
     GuardImg<float> dst2(W, 2, -1.0f);
     VOQ::ImgRadon(src.data(), W, H, CRect<int>(0, 0, W, H), dst2.data(), W, 2, CRect<int>(0, 0, W, 2),
                   std::acos(-1.0) / 2, 0.0);
-    for (int i = 1; i < W - 1; ++i)
-        EXPECT_NEAR(dst2.at(i, 0), 2.0 * (H - 1) * 2.0 / (W + H), 1e-5) << i;
+    for (int i = 1; i < W - 1; ++i) EXPECT_NEAR(dst2.at(i, 0), 2.0 * (H - 1) * 2.0 / (W + H), 1e-5) << i;
 
     // K grows with x at a quarter turn: a bright last column lands in the
     // last bin.
     GuardImg<float> col(W, H, 0.0f);
-    for (int y = 0; y < H; ++y)
-        col.at(W - 1, y) = 5.0f;
+    for (int y = 0; y < H; ++y) col.at(W - 1, y) = 5.0f;
     GuardImg<float> dst3(W, 2, -1.0f);
     VOQ::ImgRadon(col.data(), W, H, CRect<int>(0, 0, W, H), dst3.data(), W, 2, CRect<int>(0, 0, W, 2),
                   std::acos(-1.0) / 2, 0.0);
@@ -127,7 +121,8 @@ TEST(ImgRadon, ByteOutputKeepsTheLowByte)
     const int W = 148, H = 2;
     GuardImg<unsigned char> src(W, H, (unsigned char)255);
     GuardImg<unsigned char> dst(2, 2, (unsigned char)1);
-    VOQ::ImgRadon(src.data(), W, H, CRect<int>(0, 0, W, H), dst.data(), 2, 2, CRect<int>(0, 0, 2, 2), 0.0, 0.0);
+    VOQ::ImgRadon(src.data(), W, H, CRect<int>(0, 0, W, H), dst.data(), 2, 2, CRect<int>(0, 0, 2, 2), 0.0,
+                  0.0);
     EXPECT_EQ(dst.at(0, 0), 243);
     EXPECT_EQ(dst.at(1, 1), 243);
 }

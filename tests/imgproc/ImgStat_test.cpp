@@ -1,10 +1,9 @@
-#include "voq/imgproc/ImgStat.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
+
+#include "voq/imgproc/ImgStat.h"
 
 using VOQ::CRect;
 
@@ -12,8 +11,7 @@ namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-template <class T>
-CRect<int> Row(std::vector<T> const& v)
+template <class T> CRect<int> Row(std::vector<T> const& v)
 {
     return CRect<int>(0, 0, static_cast<int>(v.size()), 1);
 }
@@ -24,7 +22,7 @@ TEST(ImgMinMax, StrictComparisonsFromTheFirstPixel)
 {
     struct Case {
         std::vector<float> row;
-        float min, max;  // NaN: expected NaN
+        float min, max; // NaN: expected NaN
     };
     const Case cases[] = {
         {{3, kNaN, -1, 7}, -1, 7},
@@ -63,8 +61,8 @@ TEST(ImgMinMax, StrictComparisonsFromTheFirstPixel)
 TEST(RegionStatistics, EmptyRegionsReadNothing)
 {
     // Every region here clips to nothing; a null image shows nothing is read.
-    const CRect<int> empties[] = {{0, 0, 0, 1}, {5, 0, 9, 1}, {2, 1, 1, 0}, {-9, -9, -1, -1},
-                                  {2147483647, 0, 2147483647, 1}};
+    const CRect<int> empties[] = {
+        {0, 0, 0, 1}, {5, 0, 9, 1}, {2, 1, 1, 0}, {-9, -9, -1, -1}, {2147483647, 0, 2147483647, 1}};
     for (CRect<int> const& r : empties) {
         double dmin = 1, dmax = 1;
         VOQ::ImgMinMax<double>(nullptr, 3, 1, r, &dmin, &dmax);
@@ -105,7 +103,10 @@ TEST(ImgMedian, UpperMiddleElement)
         float median;
     };
     const Case cases[] = {
-        {{5, 1, 4, 2}, 4}, {{7}, 7}, {{3, 1, 2}, 2}, {{1, 2, 3, 4}, 3},
+        {{5, 1, 4, 2}, 4},
+        {{7}, 7},
+        {{3, 1, 2}, 2},
+        {{1, 2, 3, 4}, 3},
         // NaNs sort after every number.
         {{kNaN, 1, kNaN, 0, 5}, 5},
     };

@@ -1,11 +1,9 @@
-#include "voq/imgwarp/ImgAlign.h"
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
 
 #include "Texture.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <vector>
+#include "voq/imgwarp/ImgAlign.h"
 
 using VOQ::CPt2D;
 using VOQ::CRect;
@@ -15,16 +13,15 @@ TEST(ImgCopySubpixel, WholeHalfAndOutsideOffsets)
 {
     const int w = 6, h = 5;
     std::vector<float> src(w * h);
-    for (int i = 0; i < w * h; ++i)
-        src[i] = float(i * i % 17);
+    for (int i = 0; i < w * h; ++i) src[i] = float(i * i % 17);
     const CRect<int> rect(1, 2, 4, 4);
     std::vector<float> dst(3 * 2, -1.0f);
 
     const float whole[2] = {2, -1};
-    ASSERT_TRUE(VOQ::ImgCopySubpixel(src.data(), w, h, rect, dst.data(), 3, 2, CRect<int>(0, 0, 3, 2), whole));
+    ASSERT_TRUE(
+        VOQ::ImgCopySubpixel(src.data(), w, h, rect, dst.data(), 3, 2, CRect<int>(0, 0, 3, 2), whole));
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(dst[y * 3 + x], src[(y + 1) * w + x + 3]);
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(dst[y * 3 + x], src[(y + 1) * w + x + 3]);
 
     const float half[2] = {0.5f, 0};
     ASSERT_TRUE(VOQ::ImgCopySubpixel(src.data(), w, h, rect, dst.data(), 3, 2, CRect<int>(0, 0, 3, 2), half));
@@ -42,7 +39,8 @@ TEST(ImgCopySubpixel, WholeHalfAndOutsideOffsets)
     std::vector<float> before = dst;
     const float out[][2] = {{3, 0}, {-1.5f, 0}, {0, 1.01f}, {0, -3}, {NAN, 0}};
     for (const auto& o : out)
-        EXPECT_FALSE(VOQ::ImgCopySubpixel(src.data(), w, h, rect, dst.data(), 3, 2, CRect<int>(0, 0, 3, 2), o))
+        EXPECT_FALSE(
+            VOQ::ImgCopySubpixel(src.data(), w, h, rect, dst.data(), 3, 2, CRect<int>(0, 0, 3, 2), o))
             << o[0] << ", " << o[1];
     EXPECT_EQ(dst, before);
 }
@@ -103,8 +101,7 @@ TEST(ImgRigidAlign, TranslationAndBrightness)
     EXPECT_EQ(b, 0.0);
 
     std::vector<float> raised = a;
-    for (float& v : raised)
-        v += 10.0f;
+    for (float& v : raised) v += 10.0f;
     ASSERT_TRUE(VOQ::ImgRigidAlign(a.data(), W, H, all, raised.data(), W, H, all, &dx, &dy, &b));
     EXPECT_EQ(dx, 0.0);
     EXPECT_EQ(dy, 0.0);
@@ -123,8 +120,10 @@ TEST(ImgRigidAlign, TranslationAndBrightness)
 
     // Regions too small for templates.
     dx = 9;
-    EXPECT_FALSE(VOQ::ImgRigidAlign(a.data(), W, H, all, a.data(), W, H, CRect<int>(0, 0, 2, H), &dx, &dy, &b));
-    EXPECT_FALSE(VOQ::ImgRigidAlign(a.data(), W, H, all, a.data(), W, H, CRect<int>(0, 0, 9, H), &dx, &dy, &b));
+    EXPECT_FALSE(
+        VOQ::ImgRigidAlign(a.data(), W, H, all, a.data(), W, H, CRect<int>(0, 0, 2, H), &dx, &dy, &b));
+    EXPECT_FALSE(
+        VOQ::ImgRigidAlign(a.data(), W, H, all, a.data(), W, H, CRect<int>(0, 0, 9, H), &dx, &dy, &b));
     EXPECT_EQ(dx, 9.0);
 }
 
@@ -135,8 +134,8 @@ TEST(ImgStitching, IdenticalImagesGiveTheImage)
     const std::vector<float> a = tex.Image(W, H);
     std::vector<float> mosaic(3, 1.0f);
     int mw = 0, mh = 0;
-    ASSERT_TRUE(VOQ::ImgStitching(a.data(), W, H, CRect<int>(0, 0, W, H), a.data(), W, H, CRect<int>(0, 0, W, H),
-                                  &mosaic, &mw, &mh));
+    ASSERT_TRUE(VOQ::ImgStitching(a.data(), W, H, CRect<int>(0, 0, W, H), a.data(), W, H,
+                                  CRect<int>(0, 0, W, H), &mosaic, &mw, &mh));
     ASSERT_EQ(mw, W);
     ASSERT_EQ(mh, H);
     EXPECT_EQ(mosaic, a);

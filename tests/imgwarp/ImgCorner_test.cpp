@@ -1,15 +1,13 @@
-#include "voq/imgwarp/ImgCorner.h"
-
-#include "imgproc/GuardedImage.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "imgproc/GuardedImage.h"
+#include "voq/imgwarp/ImgCorner.h"
 
 using VOQ::CPt2D;
 using VOQ::CRect;
@@ -20,9 +18,8 @@ namespace {
 std::vector<float> Response(std::vector<float> const& src, int w, int h, int window)
 {
     GuardedImage<float> dst(w, h, -1.0f);
-    EXPECT_TRUE((VOQ::ImgHarrisCornerStrength<float, float>(src.data(), w, h, CRect<int>(0, 0, w, h),
-                                                             dst.data(), w, h, CRect<int>(0, 0, w, h),
-                                                             window)));
+    EXPECT_TRUE((VOQ::ImgHarrisCornerStrength<float, float>(
+        src.data(), w, h, CRect<int>(0, 0, w, h), dst.data(), w, h, CRect<int>(0, 0, w, h), window)));
     EXPECT_TRUE(dst.GuardsIntact());
     return dst.pixels();
 }
@@ -32,8 +29,7 @@ std::vector<float> Square(int w, int h, int l, int t, int r, int b)
 {
     std::vector<float> v(static_cast<size_t>(w) * h, 10.0f);
     for (int y = t; y < b; ++y)
-        for (int x = l; x < r; ++x)
-            v[static_cast<size_t>(y) * w + x] = 200.0f;
+        for (int x = l; x < r; ++x) v[static_cast<size_t>(y) * w + x] = 200.0f;
     return v;
 }
 
@@ -45,8 +41,7 @@ TEST(ImgHarrisCornerStrength, WindowSizeIsTheLargestOddAtMostWindow)
     std::mt19937 gen(2);
     std::uniform_real_distribution<float> d(0, 100);
     std::vector<float> src(static_cast<size_t>(w) * h);
-    for (float& v : src)
-        v = d(gen);
+    for (float& v : src) v = d(gen);
     EXPECT_EQ(Response(src, w, h, 4), Response(src, w, h, 3));
     EXPECT_EQ(Response(src, w, h, 1), Response(src, w, h, 3));
     EXPECT_EQ(Response(src, w, h, -5), Response(src, w, h, 3));
@@ -63,8 +58,7 @@ TEST(ImgHarrisCornerStrength, NoCornerWithoutTwoDirections)
             ramp[static_cast<size_t>(y) * w + x] = 3.0f * x;
             edge[static_cast<size_t>(y) * w + x] = x < 7 ? 0.0f : 100.0f;
         }
-    for (float v : Response(flat, w, h, 5))
-        EXPECT_EQ(v, 0.0f);
+    for (float v : Response(flat, w, h, 5)) EXPECT_EQ(v, 0.0f);
     for (auto const* img : {&ramp, &edge}) {
         bool negative = false;
         for (float v : Response(*img, w, h, 5)) {
@@ -82,8 +76,9 @@ TEST(ImgHarrisCornerStrength, RegionsMustMatch)
         GuardedImage<float> dst(10, 10, 5.0f);
         testing::internal::CaptureStderr();
         EXPECT_FALSE((VOQ::ImgHarrisCornerStrength<float, float>(src.data(), 10, 10, CRect<int>(0, 0, 10, 10),
-                                                                  dst.data(), 10, 10, roi2, 3)));
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("[ImgHarrisCornerStrength]"), std::string::npos);
+                                                                 dst.data(), 10, 10, roi2, 3)));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("[ImgHarrisCornerStrength]"),
+                  std::string::npos);
         EXPECT_EQ(dst.pixels(), std::vector<float>(100, 5.0f));
     }
 }
@@ -93,11 +88,11 @@ TEST(ImgHarrisCorner, FindsTheFourCornersOfASquare)
     const int w = 32, h = 30;
     const std::vector<float> resp = Response(Square(w, h, 9, 8, 21, 22), w, h, 5);
     float top = 0;
-    for (float v : resp)
-        top = std::max(top, v);
+    for (float v : resp) top = std::max(top, v);
     ASSERT_GT(top, 0.0f);
     std::vector<CPt2D<int>> corners(3, CPt2D<int>(-1, -1));
-    const int n = VOQ::ImgHarrisCorner<float>(resp.data(), w, h, CRect<int>(0, 0, w, h), 4, 0.2f * top, &corners);
+    const int n =
+        VOQ::ImgHarrisCorner<float>(resp.data(), w, h, CRect<int>(0, 0, w, h), 4, 0.2f * top, &corners);
     ASSERT_EQ(n, 4);
     ASSERT_EQ(corners.size(), 4u);
     // Row by row from the top, left to right, each near its corner.
@@ -107,10 +102,12 @@ TEST(ImgHarrisCorner, FindsTheFourCornersOfASquare)
         EXPECT_LE(std::abs(corners[i].y - expect[i].y), 2) << i;
     }
     // A sub-region reports buffer coordinates and only its own corners.
-    EXPECT_EQ(VOQ::ImgHarrisCorner<float>(resp.data(), w, h, CRect<int>(0, 0, 16, 15), 4, 0.2f * top, &corners), 1);
+    EXPECT_EQ(
+        VOQ::ImgHarrisCorner<float>(resp.data(), w, h, CRect<int>(0, 0, 16, 15), 4, 0.2f * top, &corners), 1);
     EXPECT_LE(std::abs(corners[0].x - 9) + std::abs(corners[0].y - 8), 4);
 
     // A threshold above every response: nothing, and the vector is cleared.
-    EXPECT_EQ(VOQ::ImgHarrisCorner<float>(resp.data(), w, h, CRect<int>(0, 0, w, h), 4, 2 * top, &corners), 0);
+    EXPECT_EQ(VOQ::ImgHarrisCorner<float>(resp.data(), w, h, CRect<int>(0, 0, w, h), 4, 2 * top, &corners),
+              0);
     EXPECT_TRUE(corners.empty());
 }

@@ -1,11 +1,9 @@
-#include "voq/imgwarp/ImgDIC.h"
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
 
 #include "Texture.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <vector>
+#include "voq/imgwarp/ImgDIC.h"
 
 using VOQ::CPt2D;
 using VOQ::CRect;
@@ -19,8 +17,7 @@ std::vector<float> Mask(CRect<int> const& r)
 {
     std::vector<float> m(kW * kH, 0.0f);
     for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            m[y * kW + x] = 1.0f;
+        for (int x = r.left; x < r.right; ++x) m[y * kW + x] = 1.0f;
     return m;
 }
 
@@ -29,14 +26,18 @@ std::vector<float> Mask(CRect<int> const& r)
 TEST(ImgPositiveBoundingRect, ExtentOfPositivePixels)
 {
     std::vector<float> img(12 * 10, 0.0f);
-    EXPECT_EQ(VOQ::ImgPositiveBoundingRect(img.data(), 12, 10, CRect<int>(0, 0, 12, 10)), CRect<int>(0, 0, 0, 0));
+    EXPECT_EQ(VOQ::ImgPositiveBoundingRect(img.data(), 12, 10, CRect<int>(0, 0, 12, 10)),
+              CRect<int>(0, 0, 0, 0));
     img[7 * 12 + 5] = 0.5f;
-    EXPECT_EQ(VOQ::ImgPositiveBoundingRect(img.data(), 12, 10, CRect<int>(0, 0, 12, 10)), CRect<int>(5, 7, 6, 8));
+    EXPECT_EQ(VOQ::ImgPositiveBoundingRect(img.data(), 12, 10, CRect<int>(0, 0, 12, 10)),
+              CRect<int>(5, 7, 6, 8));
     img[2 * 12 + 9] = 2.0f;
     img[8 * 12 + 1] = -3.0f; // not above 0
-    EXPECT_EQ(VOQ::ImgPositiveBoundingRect(img.data(), 12, 10, CRect<int>(-4, -4, 20, 20)), CRect<int>(5, 2, 10, 8));
+    EXPECT_EQ(VOQ::ImgPositiveBoundingRect(img.data(), 12, 10, CRect<int>(-4, -4, 20, 20)),
+              CRect<int>(5, 2, 10, 8));
     // Only the region counts.
-    EXPECT_EQ(VOQ::ImgPositiveBoundingRect(img.data(), 12, 10, CRect<int>(0, 0, 8, 10)), CRect<int>(5, 7, 6, 8));
+    EXPECT_EQ(VOQ::ImgPositiveBoundingRect(img.data(), 12, 10, CRect<int>(0, 0, 8, 10)),
+              CRect<int>(5, 7, 6, 8));
 }
 
 TEST(ImgDIC, RefusesBadGridsAndRegions)
@@ -58,8 +59,8 @@ TEST(ImgDIC, RefusesBadGridsAndRegions)
         {"region under 8 subsets", CRect<int>(0, 0, 63, kH), all, 8, 5, 5},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(VOQ::ImgDIC(a.data(), kW, kH, c.roi1, a.data(), kW, kH, all, c.refine, c.subset, c.nx, c.ny,
-                                 &pos, &u, &v, &s))
+        EXPECT_FALSE(VOQ::ImgDIC(a.data(), kW, kH, c.roi1, a.data(), kW, kH, all, c.refine, c.subset, c.nx,
+                                 c.ny, &pos, &u, &v, &s))
             << c.what;
         EXPECT_EQ(u, std::vector<float>(1, 7.0f)) << c.what;
     }
@@ -75,7 +76,8 @@ TEST(ImgDIC, RecoversAShift)
     const CRect<int> all(0, 0, kW, kH), inner(20, 20, 140, 140);
     std::vector<CPt2D<int>> pos;
     std::vector<float> u, v, s;
-    ASSERT_TRUE(VOQ::ImgDIC(ref.data(), kW, kH, all, cur.data(), kW, kH, inner, all, 11, 7, 6, &pos, &u, &v, &s));
+    ASSERT_TRUE(
+        VOQ::ImgDIC(ref.data(), kW, kH, all, cur.data(), kW, kH, inner, all, 11, 7, 6, &pos, &u, &v, &s));
     ASSERT_EQ(u.size(), 42u);
     for (size_t i = 0; i < u.size(); ++i) {
         EXPECT_EQ(u[i], -3.0f) << i;
@@ -88,8 +90,8 @@ TEST(ImgDIC, RecoversAShift)
     // optional.
     const std::vector<float> frac = tex.Image(kW, kH, -1.5, 0.75);
     std::vector<CPt2D<double>> p1, p2;
-    ASSERT_TRUE(VOQ::ImgDICPtMapping(ref.data(), kW, kH, all, frac.data(), kW, kH, inner, all, 11, 5, 5, &p1, &p2,
-                                     static_cast<std::vector<float>*>(nullptr)));
+    ASSERT_TRUE(VOQ::ImgDICPtMapping(ref.data(), kW, kH, all, frac.data(), kW, kH, inner, all, 11, 5, 5, &p1,
+                                     &p2, static_cast<std::vector<float>*>(nullptr)));
     ASSERT_EQ(p1.size(), 25u);
     ASSERT_EQ(p2.size(), 25u);
     for (size_t i = 0; i < p1.size(); ++i) {
@@ -109,11 +111,11 @@ TEST(ImgDICStrain, RigidMotionHasNoStrain)
     // Equal images: displacements and strains 0; every range becomes [0, 1].
     std::vector<float> fields[5];
     float lower[5], upper[5];
-    ASSERT_TRUE(VOQ::ImgDICStrain(ref.data(), ref.data(), mask.data(), kW, kH, 11, step, 2, fields, lower, upper));
+    ASSERT_TRUE(
+        VOQ::ImgDICStrain(ref.data(), ref.data(), mask.data(), kW, kH, 11, step, 2, fields, lower, upper));
     for (int j = 0; j < 5; ++j) {
         ASSERT_EQ(fields[j].size(), size_t(R * R)) << j;
-        for (float f : fields[j])
-            ASSERT_EQ(f, 0.0f) << j;
+        for (float f : fields[j]) ASSERT_EQ(f, 0.0f) << j;
         EXPECT_EQ(lower[j], 0.0f) << j;
         EXPECT_EQ(upper[j], 1.0f) << j;
     }
@@ -121,7 +123,8 @@ TEST(ImgDICStrain, RigidMotionHasNoStrain)
     // A rigid shift: u = -3 and v = 2 over the mask (and one cell around it),
     // 0 elsewhere, and no strain.
     const std::vector<float> cur = tex.Image(kW, kH, -3, 2);
-    ASSERT_TRUE(VOQ::ImgDICStrain(ref.data(), cur.data(), mask.data(), kW, kH, 11, step, 1, fields, lower, upper));
+    ASSERT_TRUE(
+        VOQ::ImgDICStrain(ref.data(), cur.data(), mask.data(), kW, kH, 11, step, 1, fields, lower, upper));
     EXPECT_NEAR(fields[0][6 * R + 6], -3.0f, 1e-4);
     EXPECT_NEAR(fields[1][6 * R + 6], 2.0f, 1e-4);
     EXPECT_EQ(fields[0][0], 0.0f);
@@ -130,8 +133,7 @@ TEST(ImgDICStrain, RigidMotionHasNoStrain)
     EXPECT_NEAR(lower[1], 2.0f, 1e-4);
     EXPECT_NEAR(upper[1], 3.0f, 1e-4);
     for (int j = 2; j < 5; ++j)
-        for (float f : fields[j])
-            ASSERT_NEAR(f, 0.0f, 1e-3) << j;
+        for (float f : fields[j]) ASSERT_NEAR(f, 0.0f, 1e-3) << j;
 }
 
 // A uniform stretch along x of 1 % shows as an x strain of 10 per mille.
@@ -142,12 +144,12 @@ TEST(ImgDICStrain, StretchShowsAsNormalStrain)
     std::vector<float> cur(kW * kH);
     // Current content at x is the reference's at 80 + (x - 80) * 1.01.
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            cur[y * kW + x] = static_cast<float>(tex.At(80 + (x - 80) * 1.01, y));
+        for (int x = 0; x < kW; ++x) cur[y * kW + x] = static_cast<float>(tex.At(80 + (x - 80) * 1.01, y));
     const std::vector<float> mask = Mask(CRect<int>(30, 30, 130, 130));
     std::vector<float> fields[5];
     float lower[5], upper[5];
-    ASSERT_TRUE(VOQ::ImgDICStrain(ref.data(), cur.data(), mask.data(), kW, kH, 11, 10, 2, fields, lower, upper));
+    ASSERT_TRUE(
+        VOQ::ImgDICStrain(ref.data(), cur.data(), mask.data(), kW, kH, 11, 10, 2, fields, lower, upper));
     const int R = kW / 10;
     for (int y = 5; y <= 10; ++y)
         for (int x = 5; x <= 10; ++x) {
@@ -165,12 +167,14 @@ TEST(ImgDICStrain, RefusesBadStepsAndEmptyMasks)
     const std::vector<float> mask = Mask(CRect<int>(30, 30, 130, 130));
     for (int step : {0, -4}) {
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(VOQ::ImgDICStrain(ref.data(), ref.data(), mask.data(), kW, kH, 11, step, 1, fields, lower, upper));
+        EXPECT_FALSE(VOQ::ImgDICStrain(ref.data(), ref.data(), mask.data(), kW, kH, 11, step, 1, fields,
+                                       lower, upper));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ImgDICStrain] Error: step<1\n");
     }
     const std::vector<float> none(kW * kH, 0.0f);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(VOQ::ImgDICStrain(ref.data(), ref.data(), none.data(), kW, kH, 11, 10, 1, fields, lower, upper));
+    EXPECT_FALSE(
+        VOQ::ImgDICStrain(ref.data(), ref.data(), none.data(), kW, kH, 11, 10, 1, fields, lower, upper));
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fields[0].empty());
 }

@@ -1,25 +1,22 @@
-#include "voq/imgwarp/ImgMatch.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "voq/imgwarp/ImgMatch.h"
 
 using VOQ::CPt2D;
 using VOQ::CRect;
 
 namespace {
 
-template <class T>
-std::vector<T> RandomImage(int w, int h, unsigned seed, int lo = -200, int hi = 200)
+template <class T> std::vector<T> RandomImage(int w, int h, unsigned seed, int lo = -200, int hi = 200)
 {
     std::mt19937 gen(seed);
     std::uniform_int_distribution<int> d(lo, hi);
     std::vector<T> v(static_cast<size_t>(w) * h);
-    for (T& x : v)
-        x = static_cast<T>(d(gen));
+    for (T& x : v) x = static_cast<T>(d(gen));
     return v;
 }
 
@@ -30,8 +27,7 @@ float Texture(double x, double y)
                               0.5 * std::sin(0.021 * x * y + 0.7));
 }
 
-template <class T>
-struct MatchResult {
+template <class T> struct MatchResult {
     bool ok;
     CPt2D<int> pos;
     float score;
@@ -127,8 +123,7 @@ TEST(ImgMatch, TiesFlatSidesAndSingleCandidates)
     // Template as large as the search region: its one candidate, even when
     // that scores -1.
     std::vector<float> neg(16);
-    for (size_t i = 0; i < 16; ++i)
-        neg[i] = -pattern[i];
+    for (size_t i = 0; i < 16; ++i) neg[i] = -pattern[i];
     r = Match(img, w, h, CRect<int>(3, 7, 7, 11), neg, 4, 4, CRect<int>(0, 0, 4, 4), 2, 2);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.pos, CPt2D<int>(3, 7));
@@ -152,9 +147,9 @@ TEST(ImgMatch, RefusesWhatCannotHoldTheTemplate)
         CRect<int> search, tr;
     };
     const Case cases[] = {
-        {CRect<int>(0, 0, 3, 10), CRect<int>(0, 0, 4, 4)},   // too narrow
-        {CRect<int>(0, 8, 10, 20), CRect<int>(0, 0, 4, 4)},  // too low after clipping
-        {CRect<int>(0, 0, 10, 10), CRect<int>(4, 4, 2, 8)},  // empty template
+        {CRect<int>(0, 0, 3, 10), CRect<int>(0, 0, 4, 4)},  // too narrow
+        {CRect<int>(0, 8, 10, 20), CRect<int>(0, 0, 4, 4)}, // too low after clipping
+        {CRect<int>(0, 0, 10, 10), CRect<int>(4, 4, 2, 8)}, // empty template
     };
     for (Case const& c : cases) {
         testing::internal::CaptureStderr();
@@ -174,14 +169,14 @@ struct Field {
     std::vector<float> score;
 };
 
-Field Motion(std::vector<float> const& a, int w1, int h1, CRect<int> const& r1,
-             std::vector<float> const& b, int w2, int h2, CRect<int> const& r2, int seedBlock,
-             int seedRange, int seedStep, int block, int range, int step, int nx, int ny)
+Field Motion(std::vector<float> const& a, int w1, int h1, CRect<int> const& r1, std::vector<float> const& b,
+             int w2, int h2, CRect<int> const& r2, int seedBlock, int seedRange, int seedStep, int block,
+             int range, int step, int nx, int ny)
 {
     Field f;
-    f.ok = VOQ::ImgMotion<float>(a.data(), w1, h1, r1, b.data(), w2, h2, r2, seedBlock, seedBlock,
-                                 seedRange, seedRange, seedStep, seedStep, block, block, range,
-                                 range, step, step, nx, ny, &f.pos, &f.mot, &f.score);
+    f.ok = VOQ::ImgMotion<float>(a.data(), w1, h1, r1, b.data(), w2, h2, r2, seedBlock, seedBlock, seedRange,
+                                 seedRange, seedStep, seedStep, block, block, range, range, step, step, nx,
+                                 ny, &f.pos, &f.mot, &f.score);
     return f;
 }
 
@@ -205,8 +200,8 @@ TEST(ImgMotion, RecoversAUniformShiftOnTheGrid)
     const int w = 64, h = 48;
     std::vector<float> a, b;
     ShiftedPair(w, h, 3, -2, &a, &b);
-    const Field f = Motion(a, w, h, CRect<int>(0, 0, w, h), b, w, h, CRect<int>(0, 0, w, h), 16, 6, 2,
-                           12, 3, 1, 4, 3);
+    const Field f =
+        Motion(a, w, h, CRect<int>(0, 0, w, h), b, w, h, CRect<int>(0, 0, w, h), 16, 6, 2, 12, 3, 1, 4, 3);
     ASSERT_TRUE(f.ok);
     ASSERT_EQ(f.mot.size(), 12u);
     // Margins 7 and pitches 16.33 and 16.5.
@@ -228,8 +223,8 @@ TEST(ImgMotion, SingleBlockAtTheRegionCentre)
     const int w = 60, h = 50;
     std::vector<float> a, b;
     ShiftedPair(w, h, -1, 2, &a, &b);
-    const Field f = Motion(a, w, h, CRect<int>(9, 7, 49, 47), b, w, h, CRect<int>(10, 5, 50, 45), 9, 0, 1,
-                           9, 2, 1, 1, 1);
+    const Field f =
+        Motion(a, w, h, CRect<int>(9, 7, 49, 47), b, w, h, CRect<int>(10, 5, 50, 45), 9, 0, 1, 9, 2, 1, 1, 1);
     ASSERT_TRUE(f.ok);
     ASSERT_EQ(f.pos.size(), 1u);
     EXPECT_EQ(f.pos[0], CPt2D<int>(29, 24));
@@ -245,8 +240,8 @@ TEST(ImgMotion, GridCountsOutOfRange)
         f.pos.assign(2, CPt2D<int>(5, 5));
         testing::internal::CaptureStderr();
         f.ok = VOQ::ImgMotion<float>(img.data(), 10, 10, CRect<int>(0, 0, 10, 10), img.data(), 10, 10,
-                                     CRect<int>(0, 0, 10, 10), 4, 4, 2, 2, 1, 1, 4, 4, 2, 2, 1, 1,
-                                     nx, ny, &f.pos, &f.mot, &f.score);
+                                     CRect<int>(0, 0, 10, 10), 4, 4, 2, 2, 1, 1, 4, 4, 2, 2, 1, 1, nx, ny,
+                                     &f.pos, &f.mot, &f.score);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "[ImgMotion] Error: nWinX<1 || nWinX>nRw || nWinY<1 || nWinY>nRh\n");
         EXPECT_FALSE(f.ok);
@@ -261,8 +256,8 @@ TEST(ImgMotion, NoSeedMatched)
     const int w = 40, h = 40;
     std::vector<float> a, b;
     ShiftedPair(w, h, 0, 0, &a, &b);
-    const Field f = Motion(a, w, h, CRect<int>(5, 5, 8, 8), b, w, h, CRect<int>(0, 0, w, h), 8, 2, 1,
-                           8, 2, 1, 5, 5);
+    const Field f =
+        Motion(a, w, h, CRect<int>(5, 5, 8, 8), b, w, h, CRect<int>(0, 0, w, h), 8, 2, 1, 8, 2, 1, 5, 5);
     EXPECT_TRUE(f.ok);
     ASSERT_EQ(f.mot.size(), 25u);
     for (size_t c = 0; c < 25; ++c) {
@@ -284,7 +279,8 @@ TEST(ImgMotion, MinoritySeedIsOverruled)
     const int w = 120, h = 24;
     auto f = [](int x, int y) {
         const int xx = x < 80 ? x : 80 + (x - 80) % 12;
-        unsigned v = static_cast<unsigned>(xx + 1000) * 2654435761u ^ static_cast<unsigned>(y + 1000) * 40503u;
+        unsigned v =
+            static_cast<unsigned>(xx + 1000) * 2654435761u ^ static_cast<unsigned>(y + 1000) * 40503u;
         v ^= v >> 13;
         v *= 0x5bd1e995u;
         v ^= v >> 15;

@@ -1,9 +1,8 @@
-#include "voq/imgwarp/ImgPolarWarp.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
+
+#include "voq/imgwarp/ImgPolarWarp.h"
 
 using VOQ::CPt2D;
 using VOQ::CRect;
@@ -25,8 +24,7 @@ Img ColumnRamp(int w, int h)
 {
     Img s(w, h, 0.0f);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            s.at(x, y) = float(x);
+        for (int x = 0; x < w; ++x) s.at(x, y) = float(x);
     return s;
 }
 
@@ -43,28 +41,27 @@ TEST(ImgFan, WritesExactlyTheSector)
         for (double angle : {1.2, 2.5 * kPi / 2}) {
             SCOPED_TRACE(testing::Message() << "angle " << angle << " smooth " << smooth);
             Img dst(W, H, -1.0f);
-            VOQ::ImgFan(src.px.data(), src.w, src.h, src.all(), dst.px.data(), W, H, dst.all(), angle, r0, r1, smooth);
+            VOQ::ImgFan(src.px.data(), src.w, src.h, src.all(), dst.px.data(), W, H, dst.all(), angle, r0, r1,
+                        smooth);
             const CPt2D<double> apex((W - 1) / 2.0, int(H - r1));
             const double a = std::fmod(angle, 2 * kPi);
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x) {
                     const double rho = std::hypot(x - apex.x, y - apex.y);
                     const double phi = std::atan2(x - apex.x, y - apex.y); // 0 straight down
-                    const bool inside = rho >= r0 - 1e-9 && rho <= r1 + 1e-9 && std::fabs(phi) <= a / 2 + 1e-9;
+                    const bool inside =
+                        rho >= r0 - 1e-9 && rho <= r1 + 1e-9 && std::fabs(phi) <= a / 2 + 1e-9;
                     const bool deep = rho > r0 + 1 && rho < r1 - 1 && std::fabs(phi) < a / 2 - 0.1;
                     const float v = dst.at(x, y);
-                    if (!inside) {
-                        ASSERT_EQ(v, -1.0f) << x << ", " << y;
-                    }
-                    if (deep) {
-                        ASSERT_NEAR(v, 5.0f, 1e-5) << x << ", " << y;
-                    }
+                    if (!inside) { ASSERT_EQ(v, -1.0f) << x << ", " << y; }
+                    if (deep) { ASSERT_NEAR(v, 5.0f, 1e-5) << x << ", " << y; }
                 }
         }
 
     Img a(W, H, -1.0f), b(W, H, -1.0f);
     VOQ::ImgFan(src.px.data(), src.w, src.h, src.all(), a.px.data(), W, H, a.all(), 0.0, 0.0, 0.5, false);
-    VOQ::ImgFan(src.px.data(), src.w, src.h, src.all(), b.px.data(), W, H, b.all(), 2 * kPi, -3.0, 1.0, false);
+    VOQ::ImgFan(src.px.data(), src.w, src.h, src.all(), b.px.data(), W, H, b.all(), 2 * kPi, -3.0, 1.0,
+                false);
     EXPECT_EQ(a.px, b.px);
 }
 
@@ -76,7 +73,8 @@ TEST(ImgFan, ColumnsAcrossRowsAlong)
     Img src = ColumnRamp(11, 5);
     const int W = 41, H = 21;
     Img dst(W, H, -1.0f);
-    VOQ::ImgFan(src.px.data(), src.w, src.h, src.all(), dst.px.data(), W, H, dst.all(), kPi / 2, 0.0, 20.0, false);
+    VOQ::ImgFan(src.px.data(), src.w, src.h, src.all(), dst.px.data(), W, H, dst.all(), kPi / 2, 0.0, 20.0,
+                false);
     // Apex at (20, 1): the axis runs down column 20.
     EXPECT_EQ(dst.at(20, 15), 5.0f);
     EXPECT_LT(dst.at(15, 15), 5.0f);
@@ -85,18 +83,17 @@ TEST(ImgFan, ColumnsAcrossRowsAlong)
     // At the apex (20, 1) the smoothed footprint spans the whole source
     // width: the mean of row 0, where the nearest sample is its middle.
     Img sq(11, 5, 0.0f);
-    for (int x = 0; x < 11; ++x)
-        sq.at(x, 0) = float(x * x);
+    for (int x = 0; x < 11; ++x) sq.at(x, 0) = float(x * x);
     Img near(W, H, -1.0f), smooth(W, H, -1.0f);
     VOQ::ImgFan(sq.px.data(), 11, 5, sq.all(), near.px.data(), W, H, near.all(), kPi / 2, 0.0, 20.0, false);
-    VOQ::ImgFan(sq.px.data(), 11, 5, sq.all(), smooth.px.data(), W, H, smooth.all(), kPi / 2, 0.0, 20.0, true);
+    VOQ::ImgFan(sq.px.data(), 11, 5, sq.all(), smooth.px.data(), W, H, smooth.all(), kPi / 2, 0.0, 20.0,
+                true);
     EXPECT_EQ(near.at(20, 1), 25.0f);
     EXPECT_EQ(smooth.at(20, 1), 35.0f);
 
     Img rows(3, 11, 0.0f);
     for (int y = 0; y < 11; ++y)
-        for (int x = 0; x < 3; ++x)
-            rows.at(x, y) = float(y);
+        for (int x = 0; x < 3; ++x) rows.at(x, y) = float(y);
     Img d2(W, H, -1.0f);
     VOQ::ImgFan(rows.px.data(), 3, 11, rows.all(), d2.px.data(), W, H, d2.all(), kPi / 2, 0.0, 20.0, true);
     // Radius 10 below the apex is halfway along the radius.
@@ -109,8 +106,7 @@ TEST(ImgUnfan, SamplesRadiiFromTheApex)
 {
     Img src(21, 21, 0.0f);
     for (int y = 0; y < 21; ++y)
-        for (int x = 0; x < 21; ++x)
-            src.at(x, y) = float(y);
+        for (int x = 0; x < 21; ++x) src.at(x, y) = float(y);
     const int W = 8, H = 11;
     for (bool bilinear : {false, true}) {
         Img dst(W, H, -1.0f);
@@ -124,8 +120,8 @@ TEST(ImgUnfan, SamplesRadiiFromTheApex)
     // A destination of one row or one column is left alone.
     for (auto [W1, H1] : {std::pair{1, 5}, {5, 1}}) {
         Img dst(W1, H1, -1.0f);
-        VOQ::ImgUnfan(src.px.data(), 21, 21, src.all(), dst.px.data(), W1, H1, dst.all(), CPt2D<double>(10, 0),
-                      1.0, false);
+        VOQ::ImgUnfan(src.px.data(), 21, 21, src.all(), dst.px.data(), W1, H1, dst.all(),
+                      CPt2D<double>(10, 0), 1.0, false);
         EXPECT_EQ(dst.px, std::vector<float>(W1 * H1, -1.0f));
     }
 }
@@ -134,31 +130,32 @@ TEST(ImgRadial, ZeroCoefficientIsAProportionalResampling)
 {
     Img src(9, 7, 0.0f);
     for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 9; ++x)
-            src.at(x, y) = float(x * x + 3 * y);
+        for (int x = 0; x < 9; ++x) src.at(x, y) = float(x * x + 3 * y);
     // Same size: an exact copy whatever the centre.
     Img same(9, 7, -1.0f);
-    VOQ::ImgRadial(src.px.data(), 9, 7, src.all(), same.px.data(), 9, 7, same.all(), CPt2D<double>(2.5, 4.25), 0.0);
+    VOQ::ImgRadial(src.px.data(), 9, 7, src.all(), same.px.data(), 9, 7, same.all(), CPt2D<double>(2.5, 4.25),
+                   0.0);
     EXPECT_EQ(same.px, src.px);
 
     // A smaller destination: the centre (4, 3) lands on (2, 1.5) and the
     // rest follows at the same scale, so (x, y) shows (x + 2, y + 1.5).
     Img half(5, 4, -1.0f);
-    VOQ::ImgRadial(src.px.data(), 9, 7, src.all(), half.px.data(), 5, 4, half.all(), CPt2D<double>(4, 3), 0.0);
+    VOQ::ImgRadial(src.px.data(), 9, 7, src.all(), half.px.data(), 5, 4, half.all(), CPt2D<double>(4, 3),
+                   0.0);
     EXPECT_FLOAT_EQ(half.at(0, 0), (src.at(2, 1) + src.at(2, 2)) / 2);
     EXPECT_FLOAT_EQ(half.at(4, 3), (src.at(6, 4) + src.at(6, 5)) / 2);
 
     // A one-row or one-column source writes nothing.
     for (auto [W1, H1] : {std::pair{1, 5}, {5, 1}}) {
         Img s(W1, H1, 3.0f), dst(6, 6, -1.0f);
-        VOQ::ImgRadial(s.px.data(), W1, H1, s.all(), dst.px.data(), 6, 6, dst.all(), CPt2D<double>(0, 0), 0.1);
+        VOQ::ImgRadial(s.px.data(), W1, H1, s.all(), dst.px.data(), 6, 6, dst.all(), CPt2D<double>(0, 0),
+                       0.1);
         EXPECT_EQ(dst.px, std::vector<float>(36, -1.0f));
     }
     // A one-row destination is written in full.
     Img row(6, 1, -1.0f);
     VOQ::ImgRadial(src.px.data(), 9, 7, src.all(), row.px.data(), 6, 1, row.all(), CPt2D<double>(4, 3), 0.0);
-    for (float v : row.px)
-        EXPECT_GE(v, 0.0f);
+    for (float v : row.px) EXPECT_GE(v, 0.0f);
 }
 
 // A destination point at radius rd shows the source at the radius rs with
@@ -169,8 +166,7 @@ TEST(ImgRadial, DistortsRadii)
     Img src(S, S, 0.0f);
     const CPt2D<double> c(20, 20);
     for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x)
-            src.at(x, y) = float(std::hypot(x - c.x, y - c.y));
+        for (int x = 0; x < S; ++x) src.at(x, y) = float(std::hypot(x - c.x, y - c.y));
     const double Rs = std::hypot(20.0, 20.0);
     for (double k : {0.3, -0.2}) {
         Img dst(S, S, -1.0f);
@@ -184,8 +180,7 @@ TEST(ImgRadial, DistortsRadii)
             }
             EXPECT_NEAR(dst.at(20 + rd, 20), lo, 0.05) << "k " << k << " rd " << rd;
         }
-        for (float v : dst.px)
-            ASSERT_GE(v, 0.0f); // every pixel written
+        for (float v : dst.px) ASSERT_GE(v, 0.0f); // every pixel written
     }
     // Strong barrel distortion pulls far corners from outside the source: 0.
     Img dst(S, S, -1.0f);
@@ -205,8 +200,7 @@ TEST(ImgFlattenVase, RowsShrinkByTheProfile)
 {
     Img src(8, 5, 0.0f);
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 8; ++x)
-            src.at(x, y) = float(10 * y + x);
+        for (int x = 0; x < 8; ++x) src.at(x, y) = float(10 * y + x);
 
     // A constant profile copies every row.
     const double flat[3] = {2, 2, 2};
@@ -230,7 +224,8 @@ TEST(ImgFlattenVase, RowsShrinkByTheProfile)
     // More strips than columns behave as one strip per column.
     Img many(8, 5, -1.0f), perColumn(8, 5, -1.0f);
     VOQ::ImgFlattenVase(src.px.data(), 8, 5, src.all(), many.px.data(), 8, 5, many.all(), cone, 2, 100);
-    VOQ::ImgFlattenVase(src.px.data(), 8, 5, src.all(), perColumn.px.data(), 8, 5, perColumn.all(), cone, 2, 8);
+    VOQ::ImgFlattenVase(src.px.data(), 8, 5, src.all(), perColumn.px.data(), 8, 5, perColumn.all(), cone, 2,
+                        8);
     EXPECT_EQ(many.px, perColumn.px);
 }
 
@@ -244,15 +239,14 @@ TEST(ImgFlattenVase, DegenerateProfilesAndRegionsWriteNothing)
         int count;
         CRect<int> roi;
     } cases[] = {
-        {"null profile", nullptr, 2, src.all()},
-        {"one value", two, 1, src.all()},
-        {"no values", two, 0, src.all()},
-        {"one row", two, 2, CRect<int>(0, 2, 8, 3)},
+        {"null profile", nullptr, 2, src.all()},    {"one value", two, 1, src.all()},
+        {"no values", two, 0, src.all()},           {"one row", two, 2, CRect<int>(0, 2, 8, 3)},
         {"no positive radius", zero, 2, src.all()},
     };
     for (const Case& c : cases) {
         Img dst(8, 5, -1.0f);
-        VOQ::ImgFlattenVase(src.px.data(), 8, 5, c.roi, dst.px.data(), 8, 5, dst.all(), c.profile, c.count, 2);
+        VOQ::ImgFlattenVase(src.px.data(), 8, 5, c.roi, dst.px.data(), 8, 5, dst.all(), c.profile, c.count,
+                            2);
         EXPECT_EQ(dst.px, std::vector<float>(40, -1.0f)) << c.what;
     }
 }
@@ -264,8 +258,7 @@ TEST(ImgFlattenSphere, GoresNarrowTowardThePole)
     VOQ::ImgFlattenSphere(src.px.data(), 10, 4, src.all(), dst.px.data(), 10, 4, dst.all(), kPi / 2, 1);
     // Row 0: ratio sin(pi / 20) / sin(pi / 4) = 0.22, 2.2 of 10 columns
     // centred: columns 4 and 5.
-    for (int x = 0; x < 10; ++x)
-        EXPECT_EQ(dst.at(x, 0), (x == 4 || x == 5) ? 7.0f : -1.0f) << x;
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(dst.at(x, 0), (x == 4 || x == 5) ? 7.0f : -1.0f) << x;
     // The last row is nearly full width.
     EXPECT_EQ(dst.at(1, 3), 7.0f);
 

@@ -1,14 +1,12 @@
-#include "voq/imgwarp/ImgResizePass.h"
-#include "voq/imgwarp/ImgResize.h"
-
-#include "imgproc/GuardedImage.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "imgproc/GuardedImage.h"
+#include "voq/imgwarp/ImgResize.h"
+#include "voq/imgwarp/ImgResizePass.h"
 
 using VOQ::CRect;
 using VOQTest::GuardedImage;
@@ -16,25 +14,22 @@ using VOQTest::GuardedImage;
 namespace {
 
 // One row resampled by ImgResizeLinearX into a row of m elements.
-template <class S, class D>
-std::vector<D> LinearRow(std::vector<S> const& row, int m)
+template <class S, class D> std::vector<D> LinearRow(std::vector<S> const& row, int m)
 {
     const int n = static_cast<int>(row.size());
     GuardedImage<D> dst(m, 1, D(0));
-    EXPECT_TRUE((VOQ::ImgResizeLinearX<S, D>(row.data(), n, 1, CRect<int>(0, 0, n, 1), dst.data(),
-                                              m, 1, CRect<int>(0, 0, m, 1))));
+    EXPECT_TRUE((VOQ::ImgResizeLinearX<S, D>(row.data(), n, 1, CRect<int>(0, 0, n, 1), dst.data(), m, 1,
+                                             CRect<int>(0, 0, m, 1))));
     EXPECT_TRUE(dst.GuardsIntact());
     return dst.pixels();
 }
 
 // One row grown in place by a cubic (basis given) or spline (basis null) pass.
-template <class T>
-std::vector<T> GrowRow(std::vector<T> const& row, int m, double const* basis)
+template <class T> std::vector<T> GrowRow(std::vector<T> const& row, int m, double const* basis)
 {
     const int n = static_cast<int>(row.size());
     GuardedImage<T> img(m, 1, T(0));
-    for (int i = 0; i < n; ++i)
-        img.at(i, 0) = row[i];
+    for (int i = 0; i < n; ++i) img.at(i, 0) = row[i];
     const bool ok = basis ? VOQ::ImgResizeCubicXInPlace<T>(img.data(), m, 1, CRect<int>(0, 0, n, 1), m, basis)
                           : VOQ::ImgResizeSplineXInPlace<T>(img.data(), m, 1, CRect<int>(0, 0, n, 1), m);
     EXPECT_TRUE(ok);
@@ -42,17 +37,13 @@ std::vector<T> GrowRow(std::vector<T> const& row, int m, double const* basis)
     return img.pixels();
 }
 
-std::vector<float> Floats(std::vector<double> const& v)
-{
-    return std::vector<float>(v.begin(), v.end());
-}
+std::vector<float> Floats(std::vector<double> const& v) { return std::vector<float>(v.begin(), v.end()); }
 
 void ExpectNear(std::vector<float> const& got, std::vector<double> const& want, double tol,
                 std::string const& what)
 {
     ASSERT_EQ(got.size(), want.size()) << what;
-    for (size_t i = 0; i < got.size(); ++i)
-        EXPECT_NEAR(got[i], want[i], tol) << what << " at " << i;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << what << " at " << i;
 }
 
 std::vector<float> RandomFloats(size_t n, unsigned seed)
@@ -60,8 +51,7 @@ std::vector<float> RandomFloats(size_t n, unsigned seed)
     std::mt19937 gen(seed);
     std::uniform_real_distribution<float> d(-50.0f, 200.0f);
     std::vector<float> v(n);
-    for (float& x : v)
-        x = d(gen);
+    for (float& x : v) x = d(gen);
     return v;
 }
 
@@ -102,10 +92,10 @@ TEST(ImgResizePass, LinearAndBoxRows)
 
 TEST(ImgResizePass, AreaAveragesQuartersAndNeedsBothAxesShrinking)
 {
-    const std::vector<unsigned char> src = {1, 2, 10, 10,  //
-                                            3, 5, 10, 11,  //
-                                            0, 0, 7, 8,    //
-                                            0, 1, 9, 9};
+    const std::vector<unsigned char> src = {1, 2, 10, 10, //
+                                            3, 5, 10, 11, //
+                                            0, 0, 7,  8,  //
+                                            0, 1, 9,  9};
     GuardedImage<unsigned char> dst(2, 2, 0);
     EXPECT_TRUE((VOQ::ImgResizeAreaXY<unsigned char, unsigned char>(
         src.data(), 4, 4, CRect<int>(0, 0, 4, 4), dst.data(), 2, 2, CRect<int>(0, 0, 2, 2))));
@@ -133,26 +123,39 @@ TEST(ImgResizePass, RefusedCallsWriteNothing)
     testing::internal::CaptureStderr();
     const Case cases[] = {
         // The result would end one column (row) past the buffer.
-        {"linear x past edge", VOQ::ImgResizeLinearXInPlace<float>(img.data(), 6, 4, CRect<int>(2, 0, 5, 4), 5)},
-        {"linear y past edge", VOQ::ImgResizeLinearYInPlace<float>(img.data(), 6, 4, CRect<int>(0, 1, 6, 3), 4)},
+        {"linear x past edge",
+         VOQ::ImgResizeLinearXInPlace<float>(img.data(), 6, 4, CRect<int>(2, 0, 5, 4), 5)},
+        {"linear y past edge",
+         VOQ::ImgResizeLinearYInPlace<float>(img.data(), 6, 4, CRect<int>(0, 1, 6, 3), 4)},
         {"linear x empty", VOQ::ImgResizeLinearXInPlace<float>(img.data(), 6, 4, CRect<int>(6, 0, 9, 4), 2)},
-        {"linear x to zero", VOQ::ImgResizeLinearXInPlace<float>(img.data(), 6, 4, CRect<int>(0, 0, 3, 4), 0)},
-        {"cubic 3 samples", VOQ::ImgResizeCubicXInPlace<float>(img.data(), 6, 4, CRect<int>(0, 0, 3, 4), 6, cr)},
-        {"cubic keeps size", VOQ::ImgResizeCubicXInPlace<float>(img.data(), 6, 4, CRect<int>(0, 0, 4, 4), 4, cr)},
-        {"cubic shrinks", VOQ::ImgResizeCubicYInPlace<float>(img.data(), 6, 4, CRect<int>(0, 0, 6, 4), 3, cr)},
-        {"cubic past edge", VOQ::ImgResizeCubicXInPlace<float>(img.data(), 6, 4, CRect<int>(1, 0, 5, 4), 6, cr)},
-        {"cubic empty across", VOQ::ImgResizeCubicYInPlace<float>(img.data(), 6, 4, CRect<int>(3, 0, 3, 4), 5, cr)},
-        {"spline 2 samples", VOQ::ImgResizeSplineYInPlace<float>(img.data(), 6, 4, CRect<int>(0, 0, 6, 2), 4)},
-        {"spline past edge", VOQ::ImgResizeSplineYInPlace<float>(img.data(), 6, 4, CRect<int>(0, 1, 6, 4), 4)},
+        {"linear x to zero",
+         VOQ::ImgResizeLinearXInPlace<float>(img.data(), 6, 4, CRect<int>(0, 0, 3, 4), 0)},
+        {"cubic 3 samples",
+         VOQ::ImgResizeCubicXInPlace<float>(img.data(), 6, 4, CRect<int>(0, 0, 3, 4), 6, cr)},
+        {"cubic keeps size",
+         VOQ::ImgResizeCubicXInPlace<float>(img.data(), 6, 4, CRect<int>(0, 0, 4, 4), 4, cr)},
+        {"cubic shrinks",
+         VOQ::ImgResizeCubicYInPlace<float>(img.data(), 6, 4, CRect<int>(0, 0, 6, 4), 3, cr)},
+        {"cubic past edge",
+         VOQ::ImgResizeCubicXInPlace<float>(img.data(), 6, 4, CRect<int>(1, 0, 5, 4), 6, cr)},
+        {"cubic empty across",
+         VOQ::ImgResizeCubicYInPlace<float>(img.data(), 6, 4, CRect<int>(3, 0, 3, 4), 5, cr)},
+        {"spline 2 samples",
+         VOQ::ImgResizeSplineYInPlace<float>(img.data(), 6, 4, CRect<int>(0, 0, 6, 2), 4)},
+        {"spline past edge",
+         VOQ::ImgResizeSplineYInPlace<float>(img.data(), 6, 4, CRect<int>(0, 1, 6, 4), 4)},
         {"spline inverted", VOQ::ImgResizeSplineXInPlace<float>(img.data(), 6, 4, CRect<int>(4, 3, 0, 0), 6)},
         // Source-to-destination passes need the kept extent to match.
-        {"linear y width", VOQ::ImgResizeLinearY<float, float>(src.data(), 6, 4, CRect<int>(0, 0, 6, 4), img.data(), 6, 4, CRect<int>(0, 0, 5, 2))},
-        {"linear x height", VOQ::ImgResizeLinearX<float, float>(src.data(), 6, 4, CRect<int>(0, 0, 6, 4), img.data(), 6, 4, CRect<int>(0, 0, 3, 3))},
-        {"linear x empty source", VOQ::ImgResizeLinearX<float, float>(src.data(), 6, 4, CRect<int>(0, 4, 6, 8), img.data(), 6, 4, CRect<int>(0, 0, 3, 4))},
+        {"linear y width", VOQ::ImgResizeLinearY<float, float>(src.data(), 6, 4, CRect<int>(0, 0, 6, 4),
+                                                               img.data(), 6, 4, CRect<int>(0, 0, 5, 2))},
+        {"linear x height", VOQ::ImgResizeLinearX<float, float>(src.data(), 6, 4, CRect<int>(0, 0, 6, 4),
+                                                                img.data(), 6, 4, CRect<int>(0, 0, 3, 3))},
+        {"linear x empty source",
+         VOQ::ImgResizeLinearX<float, float>(src.data(), 6, 4, CRect<int>(0, 4, 6, 8), img.data(), 6, 4,
+                                             CRect<int>(0, 0, 3, 4))},
     };
     const std::string err = testing::internal::GetCapturedStderr();
-    for (Case const& c : cases)
-        EXPECT_FALSE(c.ok) << c.name;
+    for (Case const& c : cases) EXPECT_FALSE(c.ok) << c.name;
     EXPECT_EQ(img.pixels(), before);
     EXPECT_TRUE(img.GuardsIntact());
     EXPECT_NE(err.find("[ImgResizeCubicXInPlace]"), std::string::npos);
@@ -172,8 +175,7 @@ TEST(ImgResizePass, LinearInPlaceMatchesOutOfPlace)
     const int W = 23, H = 21;
     for (int n : {1, 2, 5, 9}) {
         for (int m : {1, 3, 7, 12, 17}) {
-            if (m == n)
-                continue;
+            if (m == n) continue;
             const std::vector<float> orig = RandomFloats(static_cast<size_t>(W) * H, 7 + n * 31 + m);
             const CRect<int> rx(3, 2, 3 + n, 6);
             GuardedImage<float> a(W, H, orig), ref(W, H, orig);
@@ -197,10 +199,13 @@ TEST(ImgResizePass, CubicRows)
 {
     double const* cr = VOQ::CatmullRomBasis;
     double const* bs = VOQ::BSplineBasis;
-    ExpectNear(GrowRow<float>({0, 10, 20, 30}, 7, cr), {0, 4.375, 10, 15, 20, 25.625, 30}, 1e-5, "catmull-rom ramp");
-    EXPECT_EQ(GrowRow<unsigned char>({0, 10, 20, 30}, 7, cr), (std::vector<unsigned char>{0, 4, 10, 15, 20, 25, 30}));
+    ExpectNear(GrowRow<float>({0, 10, 20, 30}, 7, cr), {0, 4.375, 10, 15, 20, 25.625, 30}, 1e-5,
+               "catmull-rom ramp");
+    EXPECT_EQ(GrowRow<unsigned char>({0, 10, 20, 30}, 7, cr),
+              (std::vector<unsigned char>{0, 4, 10, 15, 20, 25, 30}));
     ExpectNear(GrowRow<float>({0, 60, 60, 0}, 7, bs), {10, 30, 50, 57.5, 50, 30, 10}, 1e-4, "b-spline bump");
-    ExpectNear(GrowRow<float>({0, 0, 100, 100}, 7, cr), {0, -6.25, 0, 50, 100, 106.25, 100}, 1e-4, "catmull-rom step");
+    ExpectNear(GrowRow<float>({0, 0, 100, 100}, 7, cr), {0, -6.25, 0, 50, 100, 106.25, 100}, 1e-4,
+               "catmull-rom step");
     // Overshoot beyond the element type's range is held to the range.
     EXPECT_EQ(GrowRow<unsigned char>({0, 0, 250, 250}, 7, cr),
               (std::vector<unsigned char>{0, 0, 0, 125, 250, 255, 250}));
@@ -214,10 +219,13 @@ TEST(ImgResizePass, SplineRows)
 {
     ExpectNear(GrowRow<float>({0, 10, 20, 30}, 7, nullptr), {0, 5, 10, 15, 20, 25, 30}, 1e-5, "ramp");
     ExpectNear(GrowRow<float>({0, 60, 60, 0}, 7, nullptr), {0, 34.5, 60, 69, 60, 34.5, 0}, 1e-4, "bump");
-    EXPECT_EQ(GrowRow<unsigned char>({0, 60, 60, 0}, 7, nullptr), (std::vector<unsigned char>{0, 34, 60, 69, 60, 34, 0}));
+    EXPECT_EQ(GrowRow<unsigned char>({0, 60, 60, 0}, 7, nullptr),
+              (std::vector<unsigned char>{0, 34, 60, 69, 60, 34, 0}));
     ExpectNear(GrowRow<float>({10, 40, 10}, 5, nullptr), {10, 30.625, 40, 30.625, 10}, 1e-5, "three samples");
-    ExpectNear(GrowRow<float>({0, 0, 100, 100}, 7, nullptr), {0, -12.5, 0, 50, 100, 112.5, 100}, 1e-4, "step");
-    EXPECT_EQ(GrowRow<unsigned char>({0, 0, 100, 100}, 7, nullptr), (std::vector<unsigned char>{0, 0, 0, 50, 100, 112, 100}));
+    ExpectNear(GrowRow<float>({0, 0, 100, 100}, 7, nullptr), {0, -12.5, 0, 50, 100, 112.5, 100}, 1e-4,
+               "step");
+    EXPECT_EQ(GrowRow<unsigned char>({0, 0, 100, 100}, 7, nullptr),
+              (std::vector<unsigned char>{0, 0, 0, 50, 100, 112, 100}));
     EXPECT_EQ(GrowRow<int>({0, 0, 100, 100}, 7, nullptr), (std::vector<int>{0, -12, 0, 50, 100, 112, 100}));
 }
 
@@ -258,8 +266,10 @@ TEST(ImgResizePass, ColumnPassesMatchRowPasses)
                 bool okc = false, okr = false;
                 switch (kind) {
                 case 0:
-                    okc = VOQ::ImgResizeCubicYInPlace<float>(colImg.data(), cols + 2, m + 1, rc, m, VOQ::CatmullRomBasis);
-                    okr = VOQ::ImgResizeCubicXInPlace<float>(rowImg.data(), m + 1, cols + 2, rr, m, VOQ::CatmullRomBasis);
+                    okc = VOQ::ImgResizeCubicYInPlace<float>(colImg.data(), cols + 2, m + 1, rc, m,
+                                                             VOQ::CatmullRomBasis);
+                    okr = VOQ::ImgResizeCubicXInPlace<float>(rowImg.data(), m + 1, cols + 2, rr, m,
+                                                             VOQ::CatmullRomBasis);
                     break;
                 case 1:
                     okc = VOQ::ImgResizeSplineYInPlace<float>(colImg.data(), cols + 2, m + 1, rc, m);
@@ -270,14 +280,17 @@ TEST(ImgResizePass, ColumnPassesMatchRowPasses)
                     okr = VOQ::ImgResizeLinearXInPlace<float>(rowImg.data(), m + 1, cols + 2, rr, m);
                     break;
                 default:
-                    okc = VOQ::ImgResizeCubicYInPlace<float>(colImg.data(), cols + 2, m + 1, rc, m, VOQ::BSplineBasis);
-                    okr = VOQ::ImgResizeCubicXInPlace<float>(rowImg.data(), m + 1, cols + 2, rr, m, VOQ::BSplineBasis);
+                    okc = VOQ::ImgResizeCubicYInPlace<float>(colImg.data(), cols + 2, m + 1, rc, m,
+                                                             VOQ::BSplineBasis);
+                    okr = VOQ::ImgResizeCubicXInPlace<float>(rowImg.data(), m + 1, cols + 2, rr, m,
+                                                             VOQ::BSplineBasis);
                     break;
                 }
                 ASSERT_TRUE(okc && okr) << kind;
                 for (int i = 0; i < m + 1; ++i)
                     for (int c = 0; c < cols + 2; ++c)
-                        EXPECT_EQ(colImg.at(c, i), rowImg.at(i, c)) << kind << ": " << n << " -> " << m << " at " << c << "," << i;
+                        EXPECT_EQ(colImg.at(c, i), rowImg.at(i, c))
+                            << kind << ": " << n << " -> " << m << " at " << c << "," << i;
                 EXPECT_TRUE(colImg.GuardsIntact() && rowImg.GuardsIntact());
             }
         }
@@ -301,18 +314,21 @@ TEST(ImgResizePass, WholeResultsAreNotTruncatedAway)
             GuardedImage<unsigned char> img(std::max(n, m), 2, static_cast<unsigned char>(c));
             ASSERT_TRUE(VOQ::ImgResizeLinearXInPlace<unsigned char>(img.data(), std::max(n, m), 2,
                                                                     CRect<int>(0, 0, n, 2), m));
-            EXPECT_EQ(img.pixels(), std::vector<unsigned char>(img.pixels().size(), static_cast<unsigned char>(c)))
+            EXPECT_EQ(img.pixels(),
+                      std::vector<unsigned char>(img.pixels().size(), static_cast<unsigned char>(c)))
                 << c << ": in place " << n << " -> " << m;
         }
         for (auto [n, m] : {std::pair{4, 3}, {6, 5}}) {
             const std::vector<int> src(static_cast<size_t>(n) * n, -c);
             GuardedImage<int> dst(m, m, 0);
-            ASSERT_TRUE((VOQ::ImgResizeAreaXY<int, int>(src.data(), n, n, CRect<int>(0, 0, n, n), dst.data(), m,
-                                                        m, CRect<int>(0, 0, m, m))));
-            EXPECT_EQ(dst.pixels(), std::vector<int>(static_cast<size_t>(m) * m, -c)) << c << ": area " << n << " -> " << m;
+            ASSERT_TRUE((VOQ::ImgResizeAreaXY<int, int>(src.data(), n, n, CRect<int>(0, 0, n, n), dst.data(),
+                                                        m, m, CRect<int>(0, 0, m, m))));
+            EXPECT_EQ(dst.pixels(), std::vector<int>(static_cast<size_t>(m) * m, -c))
+                << c << ": area " << n << " -> " << m;
         }
     }
     EXPECT_EQ((LinearRow<unsigned char, unsigned char>({0, 200}, 50)).back(), 200);
     // Results that are not whole keep their truncation.
-    EXPECT_EQ((LinearRow<unsigned char, unsigned char>({10, 20, 40}, 2)), (std::vector<unsigned char>{13, 33}));
+    EXPECT_EQ((LinearRow<unsigned char, unsigned char>({10, 20, 40}, 2)),
+              (std::vector<unsigned char>{13, 33}));
 }

@@ -1,12 +1,10 @@
-#include "voq/imgwarp/ImgRotate.h"
-
-#include "imgproc/GuardedImage.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+#include "imgproc/GuardedImage.h"
+#include "voq/imgwarp/ImgRotate.h"
 
 using VOQ::CRect;
 using VOQTest::GuardedImage;
@@ -17,9 +15,9 @@ namespace {
 // image at (1, 1) so that the walk must respect the region.
 std::vector<char> Source()
 {
-    return {0, 0, 0, 0, 0,  //
-            0, 1, 2, 3, 0,  //
-            0, 4, 5, 6, 0,  //
+    return {0, 0, 0, 0, 0, //
+            0, 1, 2, 3, 0, //
+            0, 4, 5, 6, 0, //
             0, 0, 0, 0, 0};
 }
 const CRect<int> kSrcRoi(1, 1, 4, 3);
@@ -29,11 +27,10 @@ std::vector<char> Rotated(int angle, int w2, int h2, std::string* err = nullptr)
     const std::vector<char> src = Source();
     GuardedImage<char> dst(w2, h2, char(-1));
     testing::internal::CaptureStderr();
-    VOQ::ImgRotate<char, char>(src.data(), 5, 4, kSrcRoi, dst.data(), w2, h2,
-                               CRect<int>(0, 0, w2, h2), angle, true);
+    VOQ::ImgRotate<char, char>(src.data(), 5, 4, kSrcRoi, dst.data(), w2, h2, CRect<int>(0, 0, w2, h2), angle,
+                               true);
     const std::string e = testing::internal::GetCapturedStderr();
-    if (err)
-        *err = e;
+    if (err) *err = e;
     EXPECT_TRUE(dst.GuardsIntact());
     return dst.pixels();
 }
@@ -47,11 +44,11 @@ TEST(ImgRotate, QuarterAndHalfTurns)
         std::vector<char> expect;
     };
     const Case cases[] = {
-        {18000, 3, 2, {6, 5, 4, 3, 2, 1}},   {-18000, 3, 2, {6, 5, 4, 3, 2, 1}},
-        {9000, 2, 3, {3, 6, 2, 5, 1, 4}},    {-27000, 2, 3, {3, 6, 2, 5, 1, 4}},
-        {27000, 2, 3, {4, 1, 5, 2, 6, 3}},   {-9000, 2, 3, {4, 1, 5, 2, 6, 3}},
-        {0, 3, 2, {1, 2, 3, 4, 5, 6}},       {36000, 3, 2, {1, 2, 3, 4, 5, 6}},
-        {-36000, 3, 2, {1, 2, 3, 4, 5, 6}},  {36000 * 3 + 9000, 2, 3, {3, 6, 2, 5, 1, 4}},
+        {18000, 3, 2, {6, 5, 4, 3, 2, 1}},  {-18000, 3, 2, {6, 5, 4, 3, 2, 1}},
+        {9000, 2, 3, {3, 6, 2, 5, 1, 4}},   {-27000, 2, 3, {3, 6, 2, 5, 1, 4}},
+        {27000, 2, 3, {4, 1, 5, 2, 6, 3}},  {-9000, 2, 3, {4, 1, 5, 2, 6, 3}},
+        {0, 3, 2, {1, 2, 3, 4, 5, 6}},      {36000, 3, 2, {1, 2, 3, 4, 5, 6}},
+        {-36000, 3, 2, {1, 2, 3, 4, 5, 6}}, {36000 * 3 + 9000, 2, 3, {3, 6, 2, 5, 1, 4}},
     };
     for (Case const& c : cases) {
         std::string err;
@@ -79,11 +76,11 @@ TEST(ImgRotate, HalfTurnBetweenSubRegions)
     // 5 x 4 image is (2, 1, 5, 3), the source region's size.
     const std::vector<char> src = Source();
     GuardedImage<char> dst(5, 4, char(-1));
-    VOQ::ImgRotate<char, char>(src.data(), 5, 4, kSrcRoi, dst.data(), 5, 4,
-                               CRect<int>(2, 1, 9, 3), 18000, false);
-    EXPECT_EQ(dst.pixels(), (std::vector<char>{-1, -1, -1, -1, -1,  //
-                                               -1, -1, 6, 5, 4,     //
-                                               -1, -1, 3, 2, 1,     //
+    VOQ::ImgRotate<char, char>(src.data(), 5, 4, kSrcRoi, dst.data(), 5, 4, CRect<int>(2, 1, 9, 3), 18000,
+                               false);
+    EXPECT_EQ(dst.pixels(), (std::vector<char>{-1, -1, -1, -1, -1, //
+                                               -1, -1, 6,  5,  4,  //
+                                               -1, -1, 3,  2,  1,  //
                                                -1, -1, -1, -1, -1}));
     EXPECT_TRUE(dst.GuardsIntact());
 }
@@ -93,9 +90,8 @@ TEST(ImgRotate, NearestQuarterOfAUniformSquare)
     const int n = 9;
     const std::vector<unsigned char> src(n * n, 5);
     GuardedImage<unsigned char> dst(n, n, 0);
-    VOQ::ImgRotate<unsigned char, unsigned char>(src.data(), n, n, CRect<int>(0, 0, n, n),
-                                                 dst.data(), n, n, CRect<int>(0, 0, n, n), 4500,
-                                                 false);
+    VOQ::ImgRotate<unsigned char, unsigned char>(src.data(), n, n, CRect<int>(0, 0, n, n), dst.data(), n, n,
+                                                 CRect<int>(0, 0, n, n), 4500, false);
     int written = 0;
     for (unsigned char v : dst.pixels()) {
         EXPECT_TRUE(v == 0 || v == 5);
@@ -103,8 +99,7 @@ TEST(ImgRotate, NearestQuarterOfAUniformSquare)
     }
     // The middle row runs through two corners of the turned square; it is
     // written like every other row.
-    for (int x = 0; x < n; ++x)
-        EXPECT_EQ(dst.at(x, 4), 5) << x;
+    for (int x = 0; x < n; ++x) EXPECT_EQ(dst.at(x, 4), 5) << x;
     EXPECT_EQ(dst.at(4, 0), 5);
     for (auto [x, y] : {std::pair{0, 0}, {n - 1, 0}, {0, n - 1}, {n - 1, n - 1}})
         EXPECT_EQ(dst.at(x, y), 0) << x << "," << y;
@@ -123,7 +118,7 @@ TEST(ImgRotate, GeneralAngleWritesExactlyTheSampleablePixels)
     // Both regions have whole-number centres, so no sample position falls on
     // a rounding tie that the stepping along a row could tip either way.
     const int w = 12, h = 9;
-    const CRect<int> roi(2, 1, 9, 6);  // 7 x 5
+    const CRect<int> roi(2, 1, 9, 6); // 7 x 5
     std::vector<float> src(static_cast<size_t>(w * h), std::nanf(""));
     for (int y = roi.top; y < roi.bottom; ++y)
         for (int x = roi.left; x < roi.right; ++x)
@@ -137,8 +132,7 @@ TEST(ImgRotate, GeneralAngleWritesExactlyTheSampleablePixels)
     for (int angle : {3000, 4500, 12000, 20000, 33333, 100, 35900}) {
         for (bool bilinear : {true, false}) {
             GuardedImage<float> dst(w2, h2, bg);
-            VOQ::ImgRotate<float, float>(src.data(), w, h, roi, dst.data(), w2, h2, roi2, angle,
-                                         bilinear);
+            VOQ::ImgRotate<float, float>(src.data(), w, h, roi, dst.data(), w2, h2, roi2, angle, bilinear);
             EXPECT_TRUE(dst.GuardsIntact());
             const double t = angle * 3.141592653589793 / 18000;
             const double c = std::cos(t), s = std::sin(t);
@@ -160,8 +154,9 @@ TEST(ImgRotate, GeneralAngleWritesExactlyTheSampleablePixels)
                         expect = X + 10 * Y;
                     }
                     ok = ok && roi2.PtIn(x, y);
-                    const std::string where = std::to_string(angle) + (bilinear ? " bilinear " : " nearest ") +
-                                              std::to_string(x) + "," + std::to_string(y);
+                    const std::string where = std::to_string(angle) +
+                                              (bilinear ? " bilinear " : " nearest ") + std::to_string(x) +
+                                              "," + std::to_string(y);
                     if (!ok) {
                         EXPECT_EQ(v, bg) << where;
                         continue;
@@ -185,8 +180,7 @@ TEST(ImgRotate, GeneralAngleOfSignedBytes)
         // Bilinear weights may sum to a hair below 1, and the sample is
         // truncated toward zero.
         EXPECT_LE(dst.at(2, 2), -99);
-        for (char v : dst.pixels())
-            EXPECT_TRUE(v == 0 || v == -100 || (bilinear && v == -99)) << int(v);
+        for (char v : dst.pixels()) EXPECT_TRUE(v == 0 || v == -100 || (bilinear && v == -99)) << int(v);
         EXPECT_TRUE(dst.GuardsIntact());
     }
 }
@@ -198,8 +192,8 @@ TEST(ImgRotate, EmptyRegionsWriteNothing)
         for (CRect<int> roi2 : {CRect<int>(4, 0, 8, 4), CRect<int>(3, 3, 1, 1)}) {
             GuardedImage<unsigned char> dst(4, 4, 0);
             testing::internal::CaptureStderr();
-            VOQ::ImgRotate<unsigned char, unsigned char>(src.data(), 4, 4, CRect<int>(0, 0, 4, 4),
-                                                         dst.data(), 4, 4, roi2, angle, true);
+            VOQ::ImgRotate<unsigned char, unsigned char>(src.data(), 4, 4, CRect<int>(0, 0, 4, 4), dst.data(),
+                                                         4, 4, roi2, angle, true);
             testing::internal::GetCapturedStderr();
             EXPECT_EQ(dst.pixels(), std::vector<unsigned char>(16, 0)) << angle;
             EXPECT_TRUE(dst.GuardsIntact());
@@ -209,8 +203,8 @@ TEST(ImgRotate, EmptyRegionsWriteNothing)
 
 TEST(ImgFlip, InPlaceWithinTheRegion)
 {
-    const std::vector<float> img{1, 2, 3, 4, 5,  //
-                                 6, 7, 8, 9, 10, //
+    const std::vector<float> img{1,  2,  3,  4,  5,  //
+                                 6,  7,  8,  9,  10, //
                                  11, 12, 13, 14, 15};
     struct Case {
         CRect<int> roi;

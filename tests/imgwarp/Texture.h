@@ -14,8 +14,7 @@ public:
     {
         std::mt19937 gen(seed);
         std::uniform_real_distribution<double> pos(-20.0, extent + 20.0), amp(-1.0, 1.0), sig(2.0, 4.0);
-        for (int i = 0; i < bumps; ++i)
-            b_.push_back({pos(gen), pos(gen), amp(gen), sig(gen)});
+        for (int i = 0; i < bumps; ++i) b_.push_back({pos(gen), pos(gen), amp(gen), sig(gen)});
     }
 
     double At(double x, double y) const
@@ -24,8 +23,7 @@ public:
         for (const Bump& b : b_) {
             const double dx = x - b.x, dy = y - b.y;
             const double d2 = dx * dx + dy * dy;
-            if (d2 < 36.0 * b.s * b.s)
-                v += b.a * std::exp(-d2 / (2.0 * b.s * b.s));
+            if (d2 < 36.0 * b.s * b.s) v += b.a * std::exp(-d2 / (2.0 * b.s * b.s));
         }
         return 10.0 * v + 50.0;
     }

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
@@ -55,7 +54,8 @@ TEST(MeshDensify, SplitsInDepthFirstOrder)
     // whichever corner the face starts at.
     const Pt R0(0, 0, 0), R1(1, 0, 0), A(0.5f, 1.2f, 0);
     const Pt Ma = VOQ::MidPoint(R0, A), Mb = VOQ::MidPoint(R1, A);
-    for (const std::vector<float>& face : {Corners({R0, R1, A}), Corners({A, R0, R1}), Corners({R1, A, R0})}) {
+    for (const std::vector<float>& face :
+         {Corners({R0, R1, A}), Corners({A, R0, R1}), Corners({R1, A, R0})}) {
         Mesh t(face.data(), 9);
         EXPECT_EQ(t.Densify(L, &soup, nullptr), 27);
         EXPECT_EQ(soup, Corners({Ma, R1, Mb, Ma, R0, R1, A, Ma, Mb}));
@@ -64,13 +64,13 @@ TEST(MeshDensify, SplitsInDepthFirstOrder)
 
 TEST(MeshDensify, ShortOrExactEdgesStay)
 {
-    const std::vector<float> tri = {0, 0, 0, 3, 0, 0, 0, 4, 0};  // edges 3, 5, 4
+    const std::vector<float> tri = {0, 0, 0, 3, 0, 0, 0, 4, 0}; // edges 3, 5, 4
     Mesh m(tri.data(), 9);
     std::vector<float> soup = {1, 2};
     std::vector<SColor> colors = {SColor(1, 1, 1)};
     EXPECT_EQ(m.Densify(5.0, &soup, &colors), 9);
     EXPECT_EQ(soup, tri);
-    EXPECT_TRUE(colors.empty());  // the mesh has no colour
+    EXPECT_TRUE(colors.empty()); // the mesh has no colour
 
     for (double bad : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
         soup = {1};
@@ -84,7 +84,7 @@ TEST(MeshDensify, ShortOrExactEdgesStay)
 
 TEST(MeshDensify, MidpointColoursAreMeans)
 {
-    const std::vector<float> tri = {0, 0, 0, 2, 0, 0, 1, 1, 0};  // only edge 0 is long
+    const std::vector<float> tri = {0, 0, 0, 2, 0, 0, 1, 1, 0}; // only edge 0 is long
     const std::vector<SColor> c = {SColor(255, 0, 0), SColor(0, 0, 255), SColor(9, 9, 9)};
     Mesh m;
     ASSERT_TRUE(m.SetMesh(tri.data(), 9, c.data()));

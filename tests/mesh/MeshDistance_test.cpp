@@ -1,8 +1,7 @@
 // Point-to-polygon distance and the distance of one mesh's vertices from
 // another mesh's surface.
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "voq/mesh/Mesh.h"

@@ -1,20 +1,17 @@
-#include "voq/mesh/MeshFile.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
-#include <vector>
-
 #include <sys/resource.h>
+#include <vector>
 
 #include "tests/mesh/MeshTestUtil.h"
 #include "voq/mesh/Mesh.h"
+#include "voq/mesh/MeshFile.h"
 
 using namespace meshtest;
 using VOQ::SColor;
@@ -55,7 +52,7 @@ std::string BinarySTL(const std::vector<float>& soup, std::int64_t count = -1, c
     s.resize(80, '\0');
     PutU32(s, static_cast<std::uint32_t>(count >= 0 ? count : static_cast<std::int64_t>(soup.size() / 9)));
     for (size_t t = 0; t + 9 <= soup.size(); t += 9) {
-        for (int i = 0; i < 3; ++i) PutF32(s, 9.0f);  // stored normals are ignored
+        for (int i = 0; i < 3; ++i) PutF32(s, 9.0f); // stored normals are ignored
         for (int i = 0; i < 9; ++i) PutF32(s, soup[t + i]);
         s += std::string(2, '\x7f');
     }
@@ -68,19 +65,17 @@ struct ReadResult {
     std::string err;
 };
 
-template <class Fn>
-ReadResult Read(Fn fn, const std::wstring& path)
+template <class Fn> ReadResult Read(Fn fn, const std::wstring& path)
 {
     ReadResult r;
-    r.soup = {42.0f};  // readers empty the soup first
+    r.soup = {42.0f}; // readers empty the soup first
     testing::internal::CaptureStderr();
     r.ok = fn(path.c_str(), &r.soup);
     r.err = testing::internal::GetCapturedStderr();
     return r;
 }
 
-const std::vector<float> kTwo = {0, 0, 0, 1, 0, 0, 0, 1, 0,
-                                 1, 0, 0, 1, 1, 0, 0, 1, 0};
+const std::vector<float> kTwo = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
 
 } // namespace
 
@@ -187,22 +182,43 @@ TEST(ReadSTL, AsciiTokens)
         std::vector<float> soup;
         std::string err;
     } cases[] = {
-        {"facet", "solid t\n facet normal 0 0 1\n  outer loop\n   vertex 1 2 3\n   vertex 4 5 6\n"
-                  "   vertex 7 8 9\n  endloop\n endfacet\nendsolid t\n",
-         true, {1, 2, 3, 4, 5, 6, 7, 8, 9}, ""},
+        {"facet",
+         "solid t\n facet normal 0 0 1\n  outer loop\n   vertex 1 2 3\n   vertex 4 5 6\n"
+         "   vertex 7 8 9\n  endloop\n endfacet\nendsolid t\n",
+         true,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         ""},
         {"word becomes zero", "solid\nvertex 1 word 3\n", true, {1, 0, 3}, ""},
         {"keyword consumed", "solid\nvertex 1 2 endloop vertex 4 5 6", true, {1, 2, 0, 4, 5, 6}, ""},
         {"prefix and range", "solid\r\nvertex 1.5e0xyz -2abc 1e40\r\n", true, {1.5f, -2, 0}, ""},
         {"signs", "solid\nvertex +2.5 +-1 .5\n", true, {2.5f, 0, 0.5f}, ""},
         {"double sign", "solid\nvertex --1 -+1 -.5\n", true, {0, 0, -0.5f}, ""},
-        {"hexadecimal", "solid\nvertex 0x10 -0x1.8p1 0X.8z\nvertex 0x 0xg 0x1p200\nvertex 0xinf 0x. 0x1p\n",
-         true, {16, -3, 0.5f, 0, 0, 0, 0, 0, 1}, ""},
-        {"four vertices", "solid\nvertex 1 1 1 vertex 2 2 2 vertex 3 3 3 vertex 4 4 4\n", true,
-         {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}, ""},
+        {"hexadecimal",
+         "solid\nvertex 0x10 -0x1.8p1 0X.8z\nvertex 0x 0xg 0x1p200\nvertex 0xinf 0x. 0x1p\n",
+         true,
+         {16, -3, 0.5f, 0, 0, 0, 0, 0, 1},
+         ""},
+        {"four vertices",
+         "solid\nvertex 1 1 1 vertex 2 2 2 vertex 3 3 3 vertex 4 4 4\n",
+         true,
+         {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4},
+         ""},
         {"case-sensitive keyword", "solid\nVERTEX 1 2 3 vertex 4 5 6\n", true, {4, 5, 6}, ""},
-        {"no vertex read as binary", "solid empty\nendsolid empty\n", false, {}, "[ReadBinarySTL] File length error.\n"},
-        {"upper-case SOLID is binary", "SOLID\nvertex 1 2 3\n", false, {}, "[ReadBinarySTL] File length error.\n"},
-        {"blank before solid is binary", " solid\nvertex 1 2 3\n", false, {}, "[ReadBinarySTL] File length error.\n"},
+        {"no vertex read as binary",
+         "solid empty\nendsolid empty\n",
+         false,
+         {},
+         "[ReadBinarySTL] File length error.\n"},
+        {"upper-case SOLID is binary",
+         "SOLID\nvertex 1 2 3\n",
+         false,
+         {},
+         "[ReadBinarySTL] File length error.\n"},
+        {"blank before solid is binary",
+         " solid\nvertex 1 2 3\n",
+         false,
+         {},
+         "[ReadBinarySTL] File length error.\n"},
         {"fewer than five bytes", "soli", false, {}, "[ReadBinarySTL] File length error.\n"},
     };
     for (const Case& c : cases) {
@@ -220,7 +236,7 @@ TEST(ReadSTL, TruncatedAsciiFails)
     TempDir dir;
     const std::string whole = "solid t\n facet normal 0 0 1\n  outer loop\n   vertex 1 2 3\n   vertex 4 5 6\n"
                               "   vertex 7 8 9\n  endloop\n endfacet\nendsolid t\n";
-    const std::string cut = whole.substr(0, whole.find("8 9"));  // ends inside the last vertex
+    const std::string cut = whole.substr(0, whole.find("8 9")); // ends inside the last vertex
     WriteBytes(dir.Path("t.stl"), cut);
     const std::string msg = "[ReadASCIISTL] Unexpected end of file: " + dir.Path("t.stl").string() + "\n";
     for (auto fn : {VOQ::ReadSTL, VOQ::ReadASCIISTL}) {
@@ -353,13 +369,16 @@ TEST(SaveFiles, FailuresRemoveThePartialFile)
         const char* who;
         bool (*save)(const Mesh&, const std::wstring&, const std::vector<float>&);
     } cases[] = {
-        {"m.stl", "[CMesh::SaveSTL]", [](const Mesh& x, const std::wstring& p, const std::vector<float>&) {
+        {"m.stl", "[CMesh::SaveSTL]",
+         [](const Mesh& x, const std::wstring& p, const std::vector<float>&) {
              return x.SaveSTL(p.c_str());
          }},
-        {"m.obj", "[CMesh::SaveOBJ]", [](const Mesh& x, const std::wstring& p, const std::vector<float>&) {
+        {"m.obj", "[CMesh::SaveOBJ]",
+         [](const Mesh& x, const std::wstring& p, const std::vector<float>&) {
              return x.SaveOBJ(p.c_str());
          }},
-        {"s.stl", "[SaveSTL]", [](const Mesh&, const std::wstring& p, const std::vector<float>& s) {
+        {"s.stl", "[SaveSTL]",
+         [](const Mesh&, const std::wstring& p, const std::vector<float>& s) {
              return VOQ::SaveSTL(p.c_str(), s.data(), static_cast<int>(s.size()));
          }},
     };
@@ -378,7 +397,8 @@ TEST(SaveFiles, FailuresRemoveThePartialFile)
         SCOPED_TRACE(cases[i].file);
         EXPECT_FALSE(results[i]);
         EXPECT_FALSE(exists[i]);
-        EXPECT_EQ(errs[i], std::string(cases[i].who) + " Failed to save: " + dir.Path(cases[i].file).string() + "\n");
+        EXPECT_EQ(errs[i],
+                  std::string(cases[i].who) + " Failed to save: " + dir.Path(cases[i].file).string() + "\n");
     }
 
     // A path that cannot be opened for writing.

@@ -2,11 +2,10 @@
 // every link invariant, and a scratch folder.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -57,9 +56,7 @@ inline void ExpectLinksValid(const Mesh& mesh)
     for (size_t i = 0; i < E.size(); ++i) {
         const auto& e = E[i];
         ASSERT_TRUE(inV(e.pStart) && inV(e.pEnd) && inF(e.pFace));
-        if (i > 0) {
-            EXPECT_FALSE(Mesh::CmpEdge()(e, E[i - 1]));
-        }
+        if (i > 0) { EXPECT_FALSE(Mesh::CmpEdge()(e, E[i - 1])); }
         if (e.pAcross) {
             ASSERT_TRUE(inF(e.pAcross));
             // The twin is the neighbouring edge of the other face on this side.
@@ -114,10 +111,10 @@ inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes)
 // A closed tetrahedron whose faces are wound outward.
 inline std::vector<float> Tetrahedron()
 {
-    return {0, 0, 0, 0, 1, 0, 1, 0, 0,   // bottom (z = 0), normal -z
-            0, 0, 0, 1, 0, 0, 0, 0, 1,   // y = 0, normal -y
-            0, 0, 0, 0, 0, 1, 0, 1, 0,   // x = 0, normal -x
-            1, 0, 0, 0, 1, 0, 0, 0, 1};  // slanted, normal (1, 1, 1)
+    return {0, 0, 0, 0, 1, 0, 1, 0, 0,  // bottom (z = 0), normal -z
+            0, 0, 0, 1, 0, 0, 0, 0, 1,  // y = 0, normal -y
+            0, 0, 0, 0, 0, 1, 0, 1, 0,  // x = 0, normal -x
+            1, 0, 0, 0, 1, 0, 0, 0, 1}; // slanted, normal (1, 1, 1)
 }
 
 } // namespace meshtest

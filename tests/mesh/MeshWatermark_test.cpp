@@ -1,8 +1,7 @@
 // Watermark embedding and vertex normals.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -123,9 +122,9 @@ std::vector<char> Signature(int* setCount)
     const int w = 20, h = 10;
     std::vector<char> b(w * h, 0);
     for (int y = 2; y < 7; ++y)
-        for (int x = 1; x < 4; ++x) b[y * w + x] = 127;    // bar
-    for (int x = 6; x < 14; ++x) b[4 * w + x] = 1;          // line
-    b[8 * w + 17] = 127;                                    // dot
+        for (int x = 1; x < 4; ++x) b[y * w + x] = 127; // bar
+    for (int x = 6; x < 14; ++x) b[4 * w + x] = 1;      // line
+    b[8 * w + 17] = 127;                                // dot
     b[0 * w + 10] = char(-1);
     b[9 * w + 0] = char(255);
     *setCount = 15 + 8 + 1;
@@ -166,8 +165,8 @@ TEST(Watermark, PressesTheBitmapInsideTheSurface)
             const Pt d = p1[i] - p0[i];
             if (d == Pt(0, 0, 0)) continue;
             moved.push_back(i);
-            const double s = -(double(d.x) * normals[i].x + double(d.y) * normals[i].y +
-                               double(d.z) * normals[i].z);
+            const double s =
+                -(double(d.x) * normals[i].x + double(d.y) * normals[i].y + double(d.z) * normals[i].z);
             EXPECT_GT(s, 0);
             EXPECT_LE(s, depth * (1 + 1e-6));
             EXPECT_NEAR(d.x, -normals[i].x * s, 1e-6);

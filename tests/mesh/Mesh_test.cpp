@@ -1,14 +1,12 @@
-#include "voq/mesh/Mesh.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "tests/mesh/MeshTestUtil.h"
 #include "voq/geometry3d/Vector3D.h"
+#include "voq/mesh/Mesh.h"
 
 using namespace meshtest;
 using VOQ::SColor;
@@ -38,7 +36,11 @@ TEST(MeshBuild, SoupLengthDecidesWholeTriangles)
         int count;
         bool ok;
         int vertices, edges, faces;
-    } cases[] = {{8, false, 0, 0, 0}, {9, true, 3, 3, 1}, {10, true, 3, 3, 1}, {0, false, 0, 0, 0}, {-9, false, 0, 0, 0}};
+    } cases[] = {{8, false, 0, 0, 0},
+                 {9, true, 3, 3, 1},
+                 {10, true, 3, 3, 1},
+                 {0, false, 0, 0, 0},
+                 {-9, false, 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         Mesh m;
@@ -47,7 +49,7 @@ TEST(MeshBuild, SoupLengthDecidesWholeTriangles)
         EXPECT_EQ(static_cast<int>(Access::Edges(m).size()), c.edges);
         EXPECT_EQ(m.FaceCount(), c.faces);
         EXPECT_EQ(Access::PairedEdges(m), 0);
-        EXPECT_FALSE(Access::Outward(m));  // fewer than 4 vertices
+        EXPECT_FALSE(Access::Outward(m)); // fewer than 4 vertices
         EXPECT_EQ(m.IsEmpty(), !c.ok);
         ExpectLinksValid(m);
     }
@@ -57,8 +59,7 @@ TEST(MeshBuild, WeldsInZYXOrderAndKeepsSoupFaceOrder)
 {
     // Two triangles sharing the corners (1, 0, 0) and (0, 1, 0); the zero
     // appears once as -0 and must weld with +0.
-    const std::vector<float> soup = {0, 0, 2,  1, 0, 0, 0, 1, 0,
-                                     1, 0, 0, -0.0f, 1, 0, 5, 5, -1};
+    const std::vector<float> soup = {0, 0, 2, 1, 0, 0, 0, 1, 0, 1, 0, 0, -0.0f, 1, 0, 5, 5, -1};
     Mesh m(soup.data(), static_cast<int>(soup.size()));
     ASSERT_EQ(m.VertexCount(), 4);
     ASSERT_EQ(m.FaceCount(), 2);
@@ -70,7 +71,7 @@ TEST(MeshBuild, WeldsInZYXOrderAndKeepsSoupFaceOrder)
 
     std::vector<float> back;
     EXPECT_EQ(m.GetCoord(&back, nullptr), 18);
-    EXPECT_EQ(back, soup);  // -0 == 0 compares equal
+    EXPECT_EQ(back, soup); // -0 == 0 compares equal
 
     // The corner lookup step finds the welded vertex of every corner.
     std::vector<Mesh::SVertex*> found(6, nullptr);
@@ -80,8 +81,8 @@ TEST(MeshBuild, WeldsInZYXOrderAndKeepsSoupFaceOrder)
 
 TEST(MeshBuild, CollapsedTrianglesDropButKeepTheirVertices)
 {
-    const std::vector<float> soup = {0, 0, 0, 1, 0, 0, 0, 1, 0,    // kept
-                                     3, 3, 3, 3, 3, 3, 4, 4, 4};   // collapses
+    const std::vector<float> soup = {0, 0, 0, 1, 0, 0, 0, 1, 0,  // kept
+                                     3, 3, 3, 3, 3, 3, 4, 4, 4}; // collapses
     Mesh m(soup.data(), 18);
     EXPECT_EQ(m.FaceCount(), 1);
     EXPECT_EQ(m.VertexCount(), 5);
@@ -102,9 +103,8 @@ TEST(MeshBuild, NonFiniteTrianglesAreLeftOut)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    std::vector<float> soup = {nan, 0, 0, 1, 0, 0, 0, 1, 0,
-                               0, 0, 0, 1, 0, 0, 0, 1, 0,
-                               0, 0, 0, -inf, 0, 0, 0, 1, 0};
+    std::vector<float> soup = {nan, 0, 0, 1, 0, 0, 0, 1,    0, 0, 0, 0, 1, 0,
+                               0,   0, 1, 0, 0, 0, 0, -inf, 0, 0, 0, 1, 0};
     Mesh m(soup.data(), static_cast<int>(soup.size()));
     EXPECT_EQ(m.FaceCount(), 1);
     EXPECT_EQ(m.VertexCount(), 3);
@@ -144,9 +144,8 @@ TEST(MeshBuild, RandomSoupsWeldConsistently)
 TEST(MeshBuild, WeldedColoursAreRoundedMeans)
 {
     // Vertex (0, 0, 0) appears in all three triangles, (1, 0, 0) in two.
-    const std::vector<float> soup = {0, 0, 0, 1, 0, 0, 0, 1, 0,
-                                     0, 0, 0, 1, 0, 0, 0, 0, 1,
-                                     0, 0, 0, 0, 1, 1, 0, 0, 1};
+    const std::vector<float> soup = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,
+                                     0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1};
     std::vector<SColor> colors(9);
     colors[0] = SColor(10, 0, 200);
     colors[3] = SColor(10, 0, 201);
@@ -161,10 +160,10 @@ TEST(MeshBuild, WeldedColoursAreRoundedMeans)
     const auto pos = Positions(m);
     for (size_t i = 0; i < pos.size(); ++i) {
         if (pos[i] == Pt(0, 0, 0)) {
-            EXPECT_EQ(vc[i], SColor(10, 0, 134));  // 10,10,11 -> 10; 200,201,0 -> 133.67 -> 134
+            EXPECT_EQ(vc[i], SColor(10, 0, 134)); // 10,10,11 -> 10; 200,201,0 -> 133.67 -> 134
         }
         if (pos[i] == Pt(1, 0, 0)) {
-            EXPECT_EQ(vc[i], SColor(11, 6, 0));  // 10,11 -> 11; 5,6 -> 6
+            EXPECT_EQ(vc[i], SColor(11, 6, 0)); // 10,11 -> 11; 5,6 -> 6
         }
     }
 
@@ -180,9 +179,8 @@ TEST(MeshBuild, WeldedColoursAreRoundedMeans)
 
 TEST(MeshBuild, ThreeFacesOnOneSidePairTwoEdges)
 {
-    const std::vector<float> soup = {0, 0, 0, 1, 0, 0, 0, 1, 0,
-                                     1, 0, 0, 0, 0, 0, 0, -1, 0,
-                                     0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const std::vector<float> soup = {0, 0, 0,  1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0,
+                                     0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     Mesh m(soup.data(), 27);
     ASSERT_EQ(m.FaceCount(), 3);
     int onSide = 0, paired = 0;
@@ -238,7 +236,7 @@ TEST(MeshBuild, PointsAndFacesKeepOrderAndDropBadTriples)
     EXPECT_EQ(Positions(m), pts);
     EXPECT_EQ(TriIdx(m), (std::vector<int>{0, 1, 2, 1, 3, 0}));
     EXPECT_FALSE(m.HasColor());
-    EXPECT_EQ(Access::PairedEdges(m), 2);  // side 0-1 shared; 2 and 3 stay apart
+    EXPECT_EQ(Access::PairedEdges(m), 2); // side 0-1 shared; 2 and 3 stay apart
     EXPECT_EQ(m.BoundingCube(), VOQ::CCube<float>(0, 0, 0, 9, 9, 9));
     ExpectLinksValid(m);
 
@@ -258,7 +256,7 @@ TEST(MeshCopy, CopiesSwapsAndClearsKeepLinksValid)
         src.SetConnector(VOQ::ConnPeg, VOQ::ShapeHexagon, 5, 2.0f, -1.5, 0.1f, 0.2f, 3);
         copy = src;
         Mesh same(src);
-        same = same;  // self-assignment changes nothing
+        same = same; // self-assignment changes nothing
         ExpectLinksValid(same);
         EXPECT_TRUE(same.SetMesh(same));
         EXPECT_EQ(same.FaceCount(), 4);
@@ -362,12 +360,14 @@ TEST(MeshBuild, PrepareVertexWeldsRecordsAndPutsNaNLast)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     Builder b;
-    b.Weld({Pt(1, 0, 0), Pt(nan, 0, 0), Pt(0, 0, 1), Pt(1, 0, 0), Pt(0, 0, -0.0f), Pt(0, 0, 0), Pt(nan, 0, 0)},
-           {SColor(10, 0, 0), SColor(1, 0, 0), SColor(2, 0, 0), SColor(11, 0, 0), SColor(4, 0, 0), SColor(5, 0, 0), SColor(6, 0, 0)});
+    b.Weld(
+        {Pt(1, 0, 0), Pt(nan, 0, 0), Pt(0, 0, 1), Pt(1, 0, 0), Pt(0, 0, -0.0f), Pt(0, 0, 0), Pt(nan, 0, 0)},
+        {SColor(10, 0, 0), SColor(1, 0, 0), SColor(2, 0, 0), SColor(11, 0, 0), SColor(4, 0, 0),
+         SColor(5, 0, 0), SColor(6, 0, 0)});
     const auto& V = Access::Vtx(b);
     ASSERT_EQ(V.size(), 5u);
     EXPECT_EQ(V[0].pt, Pt(0, 0, 0));
-    EXPECT_EQ(V[0].color, SColor(5, 0, 0));  // 4 and 5: 4.5 + 0.5 truncates to 5
+    EXPECT_EQ(V[0].color, SColor(5, 0, 0)); // 4 and 5: 4.5 + 0.5 truncates to 5
     EXPECT_EQ(V[1].pt, Pt(1, 0, 0));
     EXPECT_EQ(V[1].color, SColor(11, 0, 0));
     EXPECT_EQ(V[2].pt, Pt(0, 0, 1));

@@ -1,9 +1,8 @@
 // The mesh's signed distance map of a byte mask.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -28,12 +27,9 @@ TEST(SignedDistMap, BlockOfThreeByThree)
     std::vector<char> mask(25, 0);
     for (int j = 1; j < 4; ++j)
         for (int i = 1; i < 4; ++i) mask[j * 5 + i] = 1;
-    const std::vector<std::int64_t> expect = {
-        -141, -100, -100, -100, -141,
-        -100, 0,    0,    0,    -100,
-        -100, 0,    100,  0,    -100,
-        -100, 0,    0,    0,    -100,
-        -141, -100, -100, -100, -141};
+    const std::vector<std::int64_t> expect = {-141, -100, -100, -100, -141, -100, 0,    0, 0,
+                                              -100, -100, 0,    100,  0,    -100, -100, 0, 0,
+                                              0,    -100, -141, -100, -100, -100, -141};
     EXPECT_EQ(Map(mask, 5, 5), expect);
 }
 
@@ -79,9 +75,7 @@ TEST(SignedDistMap, NarrowRegionsGetNoVerticalPropagation)
     const std::vector<char> col = {0, 1, 1, 1, 0};
     EXPECT_EQ(Map(col, 1, 5), (std::vector<std::int64_t>{-kFar, 0, 0, 0, -kFar}));
     // Two columns: only the row-wise steps run.
-    const std::vector<char> two = {0, 0,
-                                   1, 0,
-                                   0, 0};
+    const std::vector<char> two = {0, 0, 1, 0, 0, 0};
     EXPECT_EQ(Map(two, 2, 3), (std::vector<std::int64_t>{-kFar, -kFar, 0, -100, -kFar, -kFar}));
 }
 
@@ -94,11 +88,8 @@ TEST(SignedDistMap, RegionsAreClippedAndPairedFromTheirCorners)
     mask[2 * 5 + 2] = 1;
     std::vector<std::int64_t> out(24, 777);
     ImgSignedDistMap(mask.data(), 5, 5, CRect<int>(1, 1, 4, 4), out.data(), 6, 4, CRect<int>(3, 0, 9, 3));
-    const std::vector<std::int64_t> expect = {
-        777, 777, 777, -141, -100, -141,
-        777, 777, 777, -100, 0,    -100,
-        777, 777, 777, -141, -100, -141,
-        777, 777, 777, 777,  777,  777};
+    const std::vector<std::int64_t> expect = {777, 777, 777, -141, -100, -141, 777, 777, 777, -100, 0,   -100,
+                                              777, 777, 777, -141, -100, -141, 777, 777, 777, 777,  777, 777};
     EXPECT_EQ(out, expect);
 }
 

@@ -1,10 +1,9 @@
-#include "voq/region2d/Clipper.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
+
+#include "voq/region2d/Clipper.h"
 
 using namespace VOQ;
 
@@ -49,19 +48,21 @@ void ExpectVertexSet(const PathD& got, PathD want, double tol = 1e-6)
 bool SamePiece(const PathD& p, CPt2D<double> a, CPt2D<double> b)
 {
     if (p.size() != 2) return false;
-    auto eq = [](CPt2D<double> u, CPt2D<double> v) { return std::fabs(u.x - v.x) < 1e-9 && std::fabs(u.y - v.y) < 1e-9; };
+    auto eq = [](CPt2D<double> u, CPt2D<double> v) {
+        return std::fabs(u.x - v.x) < 1e-9 && std::fabs(u.y - v.y) < 1e-9;
+    };
     return (eq(p[0], a) && eq(p[1], b)) || (eq(p[0], b) && eq(p[1], a));
 }
 
-}  // namespace
+} // namespace
 
 TEST(ClipPrecision, Rule)
 {
     const struct {
         double m;
         int p;
-    } cases[] = {{1, 8},     {1e4, 8},   {2e4, 7},  {3e5, 6},  {1e12, 0}, {5e12, 0},
-                 {1e13, -1}, {1e21, -8}, {0, 2},    {-3, 2},   {1e-30, 8}, {11000, 7}};
+    } cases[] = {{1, 8},     {1e4, 8},   {2e4, 7}, {3e5, 6}, {1e12, 0},  {5e12, 0},
+                 {1e13, -1}, {1e21, -8}, {0, 2},   {-3, 2},  {1e-30, 8}, {11000, 7}};
     for (const auto& c : cases) EXPECT_EQ(ClipPrecision(c.m), c.p) << c.m;
     EXPECT_EQ(ClipPrecision(std::numeric_limits<double>::quiet_NaN()), 2);
 }
@@ -179,16 +180,19 @@ TEST(ClipperD, FailsOnCoordinatesOutOfRange)
 
 TEST(InflatePaths, SquareJoinsOfSquare)
 {
-    const double t = std::sqrt(2.0) - 1.0;  // corner cut at distance 1
+    const double t = std::sqrt(2.0) - 1.0; // corner cut at distance 1
     PathsD out = InflatePaths({Rect(0, 0, 10, 10)}, 1.0, JoinType::Square, EndType::Polygon, 2.0, 8, 0.0);
     ASSERT_EQ(out.size(), 1u);
-    ExpectVertexSet(out[0], {{-1, -t}, {-t, -1}, {10 + t, -1}, {11, -t}, {11, 10 + t}, {10 + t, 11}, {-t, 11}, {-1, 10 + t}});
+    ExpectVertexSet(
+        out[0],
+        {{-1, -t}, {-t, -1}, {10 + t, -1}, {11, -t}, {11, 10 + t}, {10 + t, 11}, {-t, 11}, {-1, 10 + t}});
     EXPECT_NEAR(NetArea(out), 144.0 - 2.0 * (1 - t) * (1 - t), 1e-6);
 
     out = InflatePaths({Rect(0, 0, 10, 10)}, -2.0, JoinType::Square, EndType::Polygon, 2.0, 8, 0.0);
     ASSERT_EQ(out.size(), 1u);
     ExpectVertexSet(out[0], Rect(2, 2, 8, 8));
-    EXPECT_TRUE(InflatePaths({Rect(0, 0, 10, 10)}, -6.0, JoinType::Square, EndType::Polygon, 2.0, 8, 0.0).empty());
+    EXPECT_TRUE(
+        InflatePaths({Rect(0, 0, 10, 10)}, -6.0, JoinType::Square, EndType::Polygon, 2.0, 8, 0.0).empty());
 }
 
 TEST(InflatePaths, SquareJoinsOfLShape)
@@ -213,7 +217,7 @@ TEST(InflatePaths, SquareJoinsOfLShape)
     // Inward: the reflex corner is the only one cut.
     out = InflatePaths({l}, -1.0, JoinType::Square, EndType::Polygon, 2.0, 8, 0.0);
     ASSERT_EQ(out.size(), 1u);
-    const double c = 20.0 - std::sqrt(2.0) - 9.0;  // cut line x + y = 20 - sqrt 2
+    const double c = 20.0 - std::sqrt(2.0) - 9.0; // cut line x + y = 20 - sqrt 2
     ExpectVertexSet(out[0], {{1, 1}, {19, 1}, {19, 9}, {c, 9}, {9, c}, {9, 19}, {1, 19}});
     EXPECT_NEAR(NetArea(out), 224.0 + 0.5 * (1 - t) * (1 - t), 1e-6);
 }
@@ -224,7 +228,7 @@ TEST(InflatePaths, PointsAndSegmentsGrowSquare)
         const char* what;
         PathD in;
         double delta;
-        PathD want;  // empty: nothing left
+        PathD want; // empty: nothing left
     } cases[] = {
         {"point", {{5, 5}}, 1.0, Rect(4, 4, 6, 6)},
         {"repeated point", {{5, 5}, {5, 5}, {5, 5}}, 1.0, Rect(4, 4, 6, 6)},
@@ -243,7 +247,8 @@ TEST(InflatePaths, PointsAndSegmentsGrowSquare)
         ExpectVertexSet(out[0], c.want);
     }
     // Together with a polygon the pieces are united.
-    const PathsD out = InflatePaths({Rect(0, 0, 10, 10), {{11, 5}}}, 1.0, JoinType::Square, EndType::Polygon, 2.0, 8, 0.0);
+    const PathsD out =
+        InflatePaths({Rect(0, 0, 10, 10), {{11, 5}}}, 1.0, JoinType::Square, EndType::Polygon, 2.0, 8, 0.0);
     ASSERT_EQ(out.size(), 1u);
     const double t = std::sqrt(2.0) - 1.0;
     EXPECT_NEAR(NetArea(out), 144.0 - 2.0 * (1 - t) * (1 - t) + 2.0, 1e-6);

@@ -1,16 +1,13 @@
-#include "voq/region2d/CombineRim.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
+#include "RegionTestUtil.h"
 #include "voq/region2d/Area2.h"
+#include "voq/region2d/CombineRim.h"
 #include "voq/region2d/Ring2D.h"
 #include "voq/region2d/Triangulate.h"
-
-#include "RegionTestUtil.h"
 
 using VOQ::CPt2D;
 using VOQ::CRing2D;
@@ -38,12 +35,11 @@ void ExpectOrigins(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& pts, const
     }
 }
 
-template <class T>
-class CombineRimTyped : public ::testing::Test {};
+template <class T> class CombineRimTyped : public ::testing::Test {};
 using CoordTypes = ::testing::Types<int, float, double>;
 TYPED_TEST_SUITE(CombineRimTyped, CoordTypes);
 
-}  // namespace
+} // namespace
 
 TYPED_TEST(CombineRimTyped, SquareWithSquareHole)
 {
@@ -56,13 +52,15 @@ TYPED_TEST(CombineRimTyped, SquareWithSquareHole)
     // Closest pair: all four corner pairs tie, the first query (0, 0) keeps
     // (4, 4); the hole turns like the outer rim, so it is walked backwards.
     EXPECT_TRUE(rg.CombineRim_Algo1(&pts, &org));
-    EXPECT_EQ(pts, Pts<T>({{0, 0}, {4, 4}, {4, 6}, {6, 6}, {6, 4}, {4, 4}, {0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    EXPECT_EQ(pts,
+              Pts<T>({{0, 0}, {4, 4}, {4, 6}, {6, 6}, {6, 4}, {4, 4}, {0, 0}, {10, 0}, {10, 10}, {0, 10}}));
     EXPECT_EQ(org, Org({{0, 0}, {1, 0}, {1, 3}, {1, 2}, {1, 1}, {1, 0}, {0, 0}, {0, 1}, {0, 2}, {0, 3}}));
 
     // Ray from (6, 4), the first rightmost vertex, meets edge 1 at (10, 4);
     // both ends have x = 10, so its start is the bridge vertex.
     rg.CombineRim_Algo2(&pts, &org);
-    EXPECT_EQ(pts, Pts<T>({{0, 0}, {10, 0}, {6, 4}, {4, 4}, {4, 6}, {6, 6}, {6, 4}, {10, 0}, {10, 10}, {0, 10}}));
+    EXPECT_EQ(pts,
+              Pts<T>({{0, 0}, {10, 0}, {6, 4}, {4, 4}, {4, 6}, {6, 6}, {6, 4}, {10, 0}, {10, 10}, {0, 10}}));
     EXPECT_EQ(org, Org({{0, 0}, {0, 1}, {1, 1}, {1, 0}, {1, 3}, {1, 2}, {1, 1}, {0, 1}, {0, 2}, {0, 3}}));
 
     rg.CombineRim(&pts, &org);
@@ -132,7 +130,7 @@ TEST(CombineRim, SecondBridgeLeavesFromTheFacingOccurrence)
     struct Case {
         const char* name;
         std::vector<CPt2D<int>> a, b;
-        size_t bridge;  // index of the occurrence of (50, 0) that B leaves from
+        size_t bridge; // index of the occurrence of (50, 0) that B leaves from
     };
     const Case cases[] = {{"B left of A", right, left, 1}, {"B right of A", leftA, rightB, 7}};
     for (const Case& c : cases) {
@@ -150,7 +148,8 @@ TEST(CombineRim, SecondBridgeLeavesFromTheFacingOccurrence)
         const int n = static_cast<int>(pts.size());
         EXPECT_EQ(VOQ::TriangulatePolygon(pts.data(), n, &idx), n - 2) << c.name;
         double sum = 0;
-        for (size_t k = 0; k < idx.size(); k += 3) sum += VOQ::Area2(pts[idx[k]], pts[idx[k + 1]], pts[idx[k + 2]]);
+        for (size_t k = 0; k < idx.size(); k += 3)
+            sum += VOQ::Area2(pts[idx[k]], pts[idx[k + 1]], pts[idx[k + 2]]);
         EXPECT_EQ(sum, -2 * rg.Area()) << c.name;
     }
 }
@@ -162,7 +161,9 @@ TEST(CombineRim, RayMeetingAVertexBridgesToIt)
     std::vector<CPt2D<float>> pts;
     std::vector<CPt2D<int>> org;
     rg.CombineRim_Algo2(&pts, &org);
-    EXPECT_EQ(pts, Pts<float>({{0, 0}, {10, 0}, {20, 5}, {6, 5}, {4, 4}, {4, 6}, {6, 5}, {20, 5}, {10, 10}, {0, 10}}));
+    EXPECT_EQ(
+        pts,
+        Pts<float>({{0, 0}, {10, 0}, {20, 5}, {6, 5}, {4, 4}, {4, 6}, {6, 5}, {20, 5}, {10, 10}, {0, 10}}));
     EXPECT_EQ(org, Org({{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 0}, {1, 2}, {1, 1}, {0, 2}, {0, 3}, {0, 4}}));
 }
 
@@ -266,7 +267,8 @@ TEST(CombineRim, RayMethodJoinsAGridOfHoles)
     const int n = static_cast<int>(pts.size());
     EXPECT_EQ(VOQ::TriangulatePolygon(pts.data(), n, &idx), n - 2);
     double sum = 0;
-    for (size_t t = 0; t < idx.size(); t += 3) sum += VOQ::Area2(pts[idx[t]], pts[idx[t + 1]], pts[idx[t + 2]]);
+    for (size_t t = 0; t < idx.size(); t += 3)
+        sum += VOQ::Area2(pts[idx[t]], pts[idx[t + 1]], pts[idx[t + 2]]);
     EXPECT_EQ(sum, -2 * rg.Area());
 }
 
@@ -281,8 +283,30 @@ TYPED_TEST(CombineRimTyped, RayMethodBridgesToReflexVertexInView)
     std::vector<CPt2D<T>> pts;
     std::vector<CPt2D<int>> org;
     rg.CombineRim_Algo2(&pts, &org);
-    EXPECT_EQ(pts, Pts<T>({{0, 0}, {10, 0}, {15, 7}, {6, 9}, {4, 9}, {4, 11}, {6, 11}, {6, 9}, {15, 7}, {16, 0},
-                           {30, 0}, {20, 20}, {0, 20}}));
-    EXPECT_EQ(org, Org({{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 0}, {1, 3}, {1, 2}, {1, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5},
+    EXPECT_EQ(pts, Pts<T>({{0, 0},
+                           {10, 0},
+                           {15, 7},
+                           {6, 9},
+                           {4, 9},
+                           {4, 11},
+                           {6, 11},
+                           {6, 9},
+                           {15, 7},
+                           {16, 0},
+                           {30, 0},
+                           {20, 20},
+                           {0, 20}}));
+    EXPECT_EQ(org, Org({{0, 0},
+                        {0, 1},
+                        {0, 2},
+                        {1, 1},
+                        {1, 0},
+                        {1, 3},
+                        {1, 2},
+                        {1, 1},
+                        {0, 2},
+                        {0, 3},
+                        {0, 4},
+                        {0, 5},
                         {0, 6}}));
 }

@@ -1,29 +1,26 @@
-#include "voq/region2d/GenerateRing.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <vector>
+
+#include "voq/region2d/GenerateRing.h"
 
 using VOQ::CPt2D;
 using VOQ::CRing2D;
 
 namespace {
 
-template <class T>
-std::vector<CPt2D<T>> Square(T x0, T y0, T x1, T y1)
+template <class T> std::vector<CPt2D<T>> Square(T x0, T y0, T x1, T y1)
 {
     return {CPt2D<T>(x0, y0), CPt2D<T>(x1, y0), CPt2D<T>(x1, y1), CPt2D<T>(x0, y1)};
 }
 
 using Index = std::vector<std::vector<int>>;
 
-template <class T>
-class GenerateRingTyped : public ::testing::Test {};
+template <class T> class GenerateRingTyped : public ::testing::Test {};
 using CoordTypes = ::testing::Types<int, float, double>;
 TYPED_TEST_SUITE(GenerateRingTyped, CoordTypes);
 
-}  // namespace
+} // namespace
 
 TYPED_TEST(GenerateRingTyped, NestingByDepth)
 {

@@ -1,10 +1,8 @@
-#include "voq/region2d/PylnCross.h"
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
 #include "voq/geometry2d/Intersect.h"
+#include "voq/region2d/PylnCross.h"
 
 using VOQ::CPt2D;
 using P = CPt2D<double>;
@@ -27,7 +25,7 @@ Crossings Cross(const Poly& a, bool ca, const Poly& b, bool cb)
     return c;
 }
 
-}  // namespace
+} // namespace
 
 TEST(IntsecPyPy, ProperCrossingsInEdgeOrder)
 {
@@ -82,11 +80,11 @@ TEST(IntsecPyPy, MeetingsAtVertices)
 TEST(IntsecPyPy, VertexOnTheInsideOfAnEdge)
 {
     const Poly line = {{-2, 0}, {2, 0}};
-    EXPECT_EQ(Cross(Poly{{-1, -1}, {0, 0}, {1, -1}}, false, line, false).n, 0);  // touches from one side
+    EXPECT_EQ(Cross(Poly{{-1, -1}, {0, 0}, {1, -1}}, false, line, false).n, 0); // touches from one side
     Crossings c = Cross(Poly{{-1, -1}, {0, 0}, {1, 1}}, false, line, false);
     ASSERT_EQ(c.n, 1);
     EXPECT_EQ(c.pts[0], P(0, 0));
-    EXPECT_EQ(c.ia[0], 1);  // the edge that starts at the vertex
+    EXPECT_EQ(c.ia[0], 1); // the edge that starts at the vertex
     EXPECT_EQ(c.ib[0], 0);
     // Roles exchanged: the vertex lies on the first polyline's edge.
     c = Cross(line, false, Poly{{-1, -1}, {0, 0}, {1, 1}}, false);
@@ -113,7 +111,8 @@ TEST(IntsecPyPy, EmptyInputAndOptionalOutputs)
     EXPECT_TRUE(pts.empty());
     EXPECT_TRUE(ia.empty());
     EXPECT_TRUE(ib.empty());
-    EXPECT_EQ(VOQ::IntsecPyPy(a.data(), 4, true, b.data(), 4, true, static_cast<Poly*>(nullptr), &ia, &ib), 2);
+    EXPECT_EQ(VOQ::IntsecPyPy(a.data(), 4, true, b.data(), 4, true, static_cast<Poly*>(nullptr), &ia, &ib),
+              2);
     EXPECT_EQ(ia, (std::vector<int>{1, 2}));
     EXPECT_EQ(ib, (std::vector<int>{0, 3}));
     EXPECT_EQ(VOQ::IntsecPyPy(a.data(), 4, true, b.data(), 0, true, &pts, &ia, &ib), 0);
@@ -148,7 +147,8 @@ TEST(PolyInPolygon, PositionCodes)
         std::vector<CPt2D<float>> f;
         for (const auto& p : c.pts) f.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
         const std::vector<CPt2D<float>> fsq = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-        EXPECT_EQ(VOQ::PolyInPolygon(f.data(), static_cast<int>(f.size()), c.closed, fsq.data(), 4), c.expected)
+        EXPECT_EQ(VOQ::PolyInPolygon(f.data(), static_cast<int>(f.size()), c.closed, fsq.data(), 4),
+                  c.expected)
             << c.what << " (float)";
     }
 }

@@ -2,10 +2,9 @@
 // areas that do not depend on where a clipper result starts or how it runs.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -16,12 +15,10 @@
 
 namespace rgtest {
 
-template <class T>
-using Rim = std::vector<VOQ::CPt2D<T>>;
+template <class T> using Rim = std::vector<VOQ::CPt2D<T>>;
 
 // A point list written as (x, y) pairs, converted to the coordinate type.
-template <class T>
-Rim<T> Pts(std::initializer_list<std::pair<double, double>> xy)
+template <class T> Rim<T> Pts(std::initializer_list<std::pair<double, double>> xy)
 {
     Rim<T> v;
     for (const auto& p : xy) v.push_back(VOQ::CPt2D<T>(static_cast<T>(p.first), static_cast<T>(p.second)));
@@ -29,31 +26,24 @@ Rim<T> Pts(std::initializer_list<std::pair<double, double>> xy)
 }
 
 // Corners (x0, y0), (x1, y0), (x1, y1), (x0, y1).
-template <class T>
-Rim<T> Square(double x0, double y0, double x1, double y1)
+template <class T> Rim<T> Square(double x0, double y0, double x1, double y1)
 {
     return {VOQ::CPt2D<T>(T(x0), T(y0)), VOQ::CPt2D<T>(T(x1), T(y0)), VOQ::CPt2D<T>(T(x1), T(y1)),
             VOQ::CPt2D<T>(T(x0), T(y1))};
 }
 
-template <class T>
-Rim<T> Reversed(Rim<T> r)
+template <class T> Rim<T> Reversed(Rim<T> r)
 {
     std::reverse(r.begin(), r.end());
     return r;
 }
 
-template <class T>
-double Area2Of(const Rim<T>& r)
+template <class T> double Area2Of(const Rim<T>& r)
 {
     return VOQ::Area2<T>(r.data(), static_cast<int>(r.size()));
 }
 
-template <class T>
-double AbsArea(const Rim<T>& r)
-{
-    return 0.5 * std::fabs(Area2Of(r));
-}
+template <class T> double AbsArea(const Rim<T>& r) { return 0.5 * std::fabs(Area2Of(r)); }
 
 // The same points, in any order and from any start.
 template <class T>
@@ -65,18 +55,18 @@ template <class T>
         auto it = std::find_if(want.begin(), want.end(), [&](const VOQ::CPt2D<double>& w) {
             return std::fabs(w.x - double(g.x)) <= tol && std::fabs(w.y - double(g.y)) <= tol;
         });
-        if (it == want.end()) return ::testing::AssertionFailure() << "unexpected vertex " << g.x << ", " << g.y;
+        if (it == want.end())
+            return ::testing::AssertionFailure() << "unexpected vertex " << g.x << ", " << g.y;
         want.erase(it);
     }
     return ::testing::AssertionSuccess();
 }
 
-template <class T>
-double TotalArea(const std::vector<VOQ::CRing2D<T>>& rgs)
+template <class T> double TotalArea(const std::vector<VOQ::CRing2D<T>>& rgs)
 {
     double s = 0;
     for (const VOQ::CRing2D<T>& r : rgs) s += r.Area();
     return s;
 }
 
-}  // namespace rgtest
+} // namespace rgtest

@@ -1,26 +1,22 @@
-#include "voq/region2d/RgBoolean.h"
-
 #include <gtest/gtest.h>
 
 #include "RegionTestUtil.h"
+#include "voq/region2d/RgBoolean.h"
 
 using namespace VOQ;
 using namespace rgtest;
 
 namespace {
 
-template <class T>
-class PolygonBoolean : public ::testing::Test {};
+template <class T> class PolygonBoolean : public ::testing::Test {};
 using AllTypes = ::testing::Types<int, float, double>;
 TYPED_TEST_SUITE(PolygonBoolean, AllTypes);
 
-template <class T>
-class RegionBoolean : public ::testing::Test {};
+template <class T> class RegionBoolean : public ::testing::Test {};
 using FloatTypes = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(RegionBoolean, FloatTypes);
 
-template <class T>
-CRing2D<T> Holed(const Rim<T>& outer, const Rim<T>& hole)
+template <class T> CRing2D<T> Holed(const Rim<T>& outer, const Rim<T>& hole)
 {
     CRing2D<T> r(outer);
     r.AddIRim(hole);
@@ -30,7 +26,7 @@ CRing2D<T> Holed(const Rim<T>& outer, const Rim<T>& hole)
 // Coordinates no precision can bring into the engine's range.
 const double kHuge = 1e30;
 
-}  // namespace
+} // namespace
 
 TYPED_TEST(PolygonBoolean, UnionMergesAndAbsorbs)
 {
@@ -39,7 +35,7 @@ TYPED_TEST(PolygonBoolean, UnionMergesAndAbsorbs)
     const struct {
         const char* what;
         Polys in;
-        std::vector<double> areas;  // per result polygon, largest first
+        std::vector<double> areas; // per result polygon, largest first
     } cases[] = {
         {"disjoint squares", {Square<T>(0, 0, 10, 10), Square<T>(20, 0, 30, 10)}, {100, 100}},
         {"overlapping squares", {Square<T>(0, 0, 10, 10), Square<T>(5, 5, 15, 15)}, {175}},
@@ -59,7 +55,8 @@ TYPED_TEST(PolygonBoolean, UnionMergesAndAbsorbs)
     }
     Polys p = {Square<T>(0, 0, 10, 10), Square<T>(5, 5, 15, 15)};
     UnionPolygon<T>(&p);
-    EXPECT_TRUE(SameVertexSet(p[0], {{0, 0}, {10, 0}, {10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}, {0, 10}}));
+    EXPECT_TRUE(
+        SameVertexSet(p[0], {{0, 0}, {10, 0}, {10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}, {0, 10}}));
 }
 
 TEST(PolygonBooleanFailure, InputsSurviveAFailedClipper)
@@ -107,14 +104,36 @@ TYPED_TEST(RegionBoolean, UnionOfRegions)
         int holes;
         double area;
     } cases[] = {
-        {"overlapping squares", {CRing2D<T>(Square<T>(0, 0, 10, 10)), CRing2D<T>(Square<T>(5, 5, 15, 15))}, 1, 0, 175},
-        {"disjoint squares", {CRing2D<T>(Square<T>(0, 0, 10, 10)), CRing2D<T>(Square<T>(20, 0, 30, 10))}, 2, 0, 200},
+        {"overlapping squares",
+         {CRing2D<T>(Square<T>(0, 0, 10, 10)), CRing2D<T>(Square<T>(5, 5, 15, 15))},
+         1,
+         0,
+         175},
+        {"disjoint squares",
+         {CRing2D<T>(Square<T>(0, 0, 10, 10)), CRing2D<T>(Square<T>(20, 0, 30, 10))},
+         2,
+         0,
+         200},
         {"opposite directions",
-         {CRing2D<T>(Square<T>(0, 0, 10, 10)), CRing2D<T>(Reversed(Square<T>(5, 5, 15, 15)))}, 1, 0, 175},
-        {"hole covered", {Holed(Square<T>(0, 0, 10, 10), Square<T>(3, 3, 7, 7)), CRing2D<T>(Square<T>(2, 2, 8, 8))},
-         1, 0, 100},
-        {"hole running with its outer rim", {Holed(Square<T>(0, 0, 10, 10), Square<T>(3, 3, 7, 7))}, 1, 1, 84},
-        {"empty outer rim dropped with its holes", {empty_outer, CRing2D<T>(Square<T>(0, 0, 10, 10))}, 1, 0, 100},
+         {CRing2D<T>(Square<T>(0, 0, 10, 10)), CRing2D<T>(Reversed(Square<T>(5, 5, 15, 15)))},
+         1,
+         0,
+         175},
+        {"hole covered",
+         {Holed(Square<T>(0, 0, 10, 10), Square<T>(3, 3, 7, 7)), CRing2D<T>(Square<T>(2, 2, 8, 8))},
+         1,
+         0,
+         100},
+        {"hole running with its outer rim",
+         {Holed(Square<T>(0, 0, 10, 10), Square<T>(3, 3, 7, 7))},
+         1,
+         1,
+         84},
+        {"empty outer rim dropped with its holes",
+         {empty_outer, CRing2D<T>(Square<T>(0, 0, 10, 10))},
+         1,
+         0,
+         100},
         {"empty vector", {}, 0, 0, 0},
         {"only empty outer rims", {empty_outer}, 0, 0, 0},
     };
@@ -129,7 +148,8 @@ TYPED_TEST(RegionBoolean, UnionOfRegions)
     }
     Rgs r = {CRing2D<T>(Square<T>(0, 0, 10, 10)), CRing2D<T>(Square<T>(5, 5, 15, 15))};
     UnionRing<T>(&r);
-    EXPECT_TRUE(SameVertexSet(r[0].ORim(), {{0, 0}, {10, 0}, {10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}, {0, 10}}));
+    EXPECT_TRUE(
+        SameVertexSet(r[0].ORim(), {{0, 0}, {10, 0}, {10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}, {0, 10}}));
 }
 
 TYPED_TEST(RegionBoolean, DifferenceOfRegions)
@@ -151,8 +171,11 @@ TYPED_TEST(RegionBoolean, DifferenceOfRegions)
         {"covered", sq, {CRing2D<T>(Square<T>(-1, -1, 11, 11))}, 0, 0},
         {"nothing removed", sq, {}, 1, 100},
         {"clip either way", sq, {CRing2D<T>(Reversed(Square<T>(3, 3, 7, 7)))}, 1, 84},
-        {"hole running with its outer rim", Holed(Square<T>(0, 0, 10, 10), Square<T>(1, 1, 3, 3)),
-         {CRing2D<T>(Square<T>(6, 6, 8, 8))}, 1, 92},
+        {"hole running with its outer rim",
+         Holed(Square<T>(0, 0, 10, 10), Square<T>(1, 1, 3, 3)),
+         {CRing2D<T>(Square<T>(6, 6, 8, 8))},
+         1,
+         92},
         {"touching along an edge", sq, {CRing2D<T>(Square<T>(10, 0, 20, 10))}, 1, 100},
         {"empty outer rim", empty_outer, {CRing2D<T>(Square<T>(3, 3, 7, 7))}, 0, 0},
     };
@@ -165,8 +188,9 @@ TYPED_TEST(RegionBoolean, DifferenceOfRegions)
     // List minus list: overlapping subjects merge; the first outer rim of
     // non-zero area sets the direction for both lists.
     Rgs out;
-    ASSERT_EQ(InR1_NotInR2<T>(Rgs{CRing2D<T>(Square<T>(0, 0, 10, 10)), CRing2D<T>(Reversed(Square<T>(5, 0, 15, 10)))},
-                              Rgs{CRing2D<T>(Reversed(Square<T>(2, 2, 4, 4)))}, &out),
+    ASSERT_EQ(InR1_NotInR2<T>(
+                  Rgs{CRing2D<T>(Square<T>(0, 0, 10, 10)), CRing2D<T>(Reversed(Square<T>(5, 0, 15, 10)))},
+                  Rgs{CRing2D<T>(Reversed(Square<T>(2, 2, 4, 4)))}, &out),
               1);
     EXPECT_NEAR(TotalArea(out), 146, 1e-3);
     EXPECT_EQ(InR1_NotInR2<T>(Rgs{}, Rgs{sq}, &out), 0);
@@ -175,7 +199,8 @@ TYPED_TEST(RegionBoolean, DifferenceOfRegions)
 TEST(RegionBooleanFailure, InputsSurviveAFailedClipper)
 {
     using Rgs = std::vector<CRing2D<double>>;
-    const Rgs in = {CRing2D<double>(Square<double>(0, 0, 10, 10)), CRing2D<double>(Square<double>(0, 0, kHuge, 1))};
+    const Rgs in = {CRing2D<double>(Square<double>(0, 0, 10, 10)),
+                    CRing2D<double>(Square<double>(0, 0, kHuge, 1))};
     Rgs r = in;
     EXPECT_EQ(UnionRing<double>(&r), -1);
     ASSERT_EQ(r.size(), 2u);
@@ -227,7 +252,8 @@ TEST(ClipPylnByRg, KeepsInsideOrOutside)
     EXPECT_EQ(lengths(p), (std::vector<double>{3, 4, 5}));
 
     std::vector<Rim<double>> pd = {{{-5, 5}, {15, 5}}};
-    ASSERT_EQ(ClipPylnByRg<double>(true, &pd, std::vector<CRing2D<double>>{CRing2D<double>(Square<double>(0, 0, 10, 10))}),
+    ASSERT_EQ(ClipPylnByRg<double>(
+                  true, &pd, std::vector<CRing2D<double>>{CRing2D<double>(Square<double>(0, 0, 10, 10))}),
               1);
     EXPECT_TRUE(SameVertexSet(pd[0], {{0, 5}, {10, 5}}));
 }
@@ -236,7 +262,8 @@ TEST(ClipPylnByRg, FailedClipperKeepsThePolylines)
 {
     const std::vector<Rim<double>> in = {{{-5, 5}, {15, 5}}, {}};
     std::vector<Rim<double>> p = in;
-    EXPECT_EQ(ClipPylnByRg<double>(true, &p, std::vector<CRing2D<double>>{CRing2D<double>(Square<double>(0, 0, kHuge, 1))}),
+    EXPECT_EQ(ClipPylnByRg<double>(
+                  true, &p, std::vector<CRing2D<double>>{CRing2D<double>(Square<double>(0, 0, kHuge, 1))}),
               -1);
     EXPECT_EQ(p, in);
 }

@@ -1,30 +1,26 @@
-#include "voq/region2d/RgInnerRim.h"
-
+#include <cmath>
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "RegionTestUtil.h"
+#include "voq/region2d/RgInnerRim.h"
 
 using namespace VOQ;
 using namespace rgtest;
 
 namespace {
 
-template <class T>
-class InnerRim : public ::testing::Test {};
+template <class T> class InnerRim : public ::testing::Test {};
 using AllTypes = ::testing::Types<int, float, double>;
 TYPED_TEST_SUITE(InnerRim, AllTypes);
 
-template <class T>
-Rim<T> Line(std::initializer_list<double> xs)
+template <class T> Rim<T> Line(std::initializer_list<double> xs)
 {
     Rim<T> r;
     for (double x : xs) r.emplace_back(T(x), T(0));
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TYPED_TEST(InnerRim, ShiftCurve)
 {

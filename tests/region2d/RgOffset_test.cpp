@@ -1,35 +1,30 @@
-#include "voq/region2d/RgOffset.h"
-
+#include <cmath>
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "RegionTestUtil.h"
+#include "voq/region2d/RgOffset.h"
 
 using namespace VOQ;
 using namespace rgtest;
 
 namespace {
 
-template <class T>
-class RegionOffset : public ::testing::Test {};
+template <class T> class RegionOffset : public ::testing::Test {};
 using AllTypes = ::testing::Types<int, float, double>;
 TYPED_TEST_SUITE(RegionOffset, AllTypes);
 
 // Two squares joined by a bar 2 wide: (0,0)-(20,20), bar y 9..11 out to
 // x = 30, then (30,5)-(40,15).
-template <class T>
-Rim<T> Dumbbell()
+template <class T> Rim<T> Dumbbell()
 {
-    const double p[][2] = {{0, 0},   {20, 0},  {20, 9},  {30, 9},  {30, 5}, {40, 5},
+    const double p[][2] = {{0, 0},   {20, 0},  {20, 9},  {30, 9},  {30, 5},  {40, 5},
                            {40, 15}, {30, 15}, {30, 11}, {20, 11}, {20, 20}, {0, 20}};
     Rim<T> r;
     for (const auto& q : p) r.emplace_back(T(q[0]), T(q[1]));
     return r;
 }
 
-template <class T>
-Rim<double> Bounds(const Rim<T>& r)
+template <class T> Rim<double> Bounds(const Rim<T>& r)
 {
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (const CPt2D<T>& p : r) {
@@ -41,7 +36,7 @@ Rim<double> Bounds(const Rim<T>& r)
     return {{x0, y0}, {x1, y1}};
 }
 
-}  // namespace
+} // namespace
 
 TYPED_TEST(RegionOffset, InflatePolygonPieces)
 {
@@ -83,7 +78,8 @@ TEST(RegionOffsetInt, ChamferVerticesTruncateTowardZero)
     const Rim<int> sq = Square<int>(0, 0, 10, 10);
     std::vector<Rim<int>> out;
     ASSERT_EQ(InflatePolygon<int>(sq.data(), 4, 1, &out), 1);
-    EXPECT_TRUE(SameVertexSet(out[0], {{-1, 0}, {0, -1}, {10, -1}, {11, 0}, {11, 10}, {10, 11}, {0, 11}, {-1, 10}}));
+    EXPECT_TRUE(
+        SameVertexSet(out[0], {{-1, 0}, {0, -1}, {10, -1}, {11, 0}, {11, 10}, {10, 11}, {0, 11}, {-1, 10}}));
 }
 
 TYPED_TEST(RegionOffset, GenORim)
@@ -120,7 +116,7 @@ TYPED_TEST(RegionOffset, Inflate)
 
     ASSERT_TRUE(r.Inflate(T(1)));
     EXPECT_EQ(Bounds(r.ORim()), (Rim<double>{{-1, -1}, {11, 11}}));
-    EXPECT_EQ(r.ORim().size(), 8u);  // corners cut off square
+    EXPECT_EQ(r.ORim().size(), 8u); // corners cut off square
     EXPECT_EQ(r.CountIRim(), 0);
     EXPECT_GT(Area2Of(r.ORim()) * Area2Of(before.ORim()), 0.0);
 

@@ -1,10 +1,8 @@
-#include "voq/region2d/RgPartition.h"
-
+#include <cmath>
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "RegionTestUtil.h"
+#include "voq/region2d/RgPartition.h"
 
 using namespace VOQ;
 using namespace rgtest;
@@ -13,19 +11,17 @@ namespace {
 
 const double kPi = 3.141592653589793;
 
-template <class T>
-class MinBox : public ::testing::Test {};
+template <class T> class MinBox : public ::testing::Test {};
 using AllTypes = ::testing::Types<int, float, double>;
 TYPED_TEST_SUITE(MinBox, AllTypes);
 
-template <class T>
-CRect<double> Box(const CRing2D<T>& r)
+template <class T> CRect<double> Box(const CRing2D<T>& r)
 {
     const CRect<T> b = r.BoundingRect();
     return CRect<double>(b.left, b.top, b.right, b.bottom);
 }
 
-}  // namespace
+} // namespace
 
 TYPED_TEST(MinBox, Cases)
 {
@@ -40,7 +36,13 @@ TYPED_TEST(MinBox, Cases)
         {"two points", {{0, 0}, {10, 0}}, 5, 0, 10, 0, 0},
         {"lying rectangle", {{0, 0}, {4, 0}, {4, 2}, {0, 2}}, 2, 1, 4, 2, 0},
         {"standing rectangle", {{0, 0}, {2, 0}, {2, 4}, {0, 4}}, 1, 2, 4, 2, kPi / 2},
-        {"tilted rectangle", {{0, 0}, {4, 4}, {3, 5}, {-1, 1}}, 1.5, 2.5, 4 * std::sqrt(2.0), std::sqrt(2.0), -kPi / 4},
+        {"tilted rectangle",
+         {{0, 0}, {4, 4}, {3, 5}, {-1, 1}},
+         1.5,
+         2.5,
+         4 * std::sqrt(2.0),
+         std::sqrt(2.0),
+         -kPi / 4},
         {"square", {{0, 0}, {6, 0}, {6, 6}, {0, 6}}, 3, 3, 6, 6, 0},
     };
     for (const auto& c : cases) {

@@ -1,8 +1,7 @@
-#include "voq/region2d/RgPosition.h"
-
 #include <gtest/gtest.h>
-
 #include <vector>
+
+#include "voq/region2d/RgPosition.h"
 
 using VOQ::CPt2D;
 using VOQ::CRect;
@@ -29,7 +28,7 @@ int Seg(const Rg& r, P a, P b)
     return VOQ::PolyInRing(pts, 2, false, r);
 }
 
-}  // namespace
+} // namespace
 
 TEST(RgPosition, SegmentCodes)
 {
@@ -67,13 +66,13 @@ TEST(RgPosition, SegmentCodes)
 TEST(RgPosition, RectanglePolylineAndRegionCodes)
 {
     const Rg r = Holed();
-    EXPECT_EQ(VOQ::RectInRing(CRect<float>(-1, -1, 11, 11), r), 0);  // encloses the region
-    EXPECT_EQ(VOQ::RectInRing(CRect<float>(4, 4, 5, 5), r), 0);      // in the hole
+    EXPECT_EQ(VOQ::RectInRing(CRect<float>(-1, -1, 11, 11), r), 0); // encloses the region
+    EXPECT_EQ(VOQ::RectInRing(CRect<float>(4, 4, 5, 5), r), 0);     // in the hole
     EXPECT_EQ(VOQ::RectInRing(CRect<float>(1, 1, 2, 2), r), 1);
-    EXPECT_EQ(VOQ::RectInRing(CRect<float>(1, 0, 2, 2), r), 2);  // one side along the rim
+    EXPECT_EQ(VOQ::RectInRing(CRect<float>(1, 0, 2, 2), r), 2); // one side along the rim
     EXPECT_EQ(VOQ::RectInRing(CRect<float>(0, 0, 10, 10), r), -1);
     EXPECT_EQ(VOQ::RectInRing(CRect<float>(1, 1, 4, 2), r), 1);
-    EXPECT_EQ(VOQ::RectInRing(CRect<float>(1, 1, 4, 4), r), 2);  // reaches into the hole
+    EXPECT_EQ(VOQ::RectInRing(CRect<float>(1, 1, 4, 4), r), 2); // reaches into the hole
 
     const Rg plain(Square(0, 0, 10, 10));
     const Poly outer = Square(0, 0, 10, 10);
@@ -94,7 +93,7 @@ TEST(RgPosition, RectanglePolylineAndRegionCodes)
     Rg inner(Square(1, 1, 9, 2));
     inner.AddIRim(Square(2, 1.25f, 3, 1.75f));
     EXPECT_EQ(VOQ::RingInRing(inner, r), 1);
-    inner.AddIRim(Square(4, 4, 5, 5));  // a rim lying in r's hole
+    inner.AddIRim(Square(4, 4, 5, 5)); // a rim lying in r's hole
     EXPECT_EQ(VOQ::RingInRing(inner, r), 2);
     EXPECT_EQ(VOQ::RingInRing(Rg(Square(-5, -5, -1, -1)), r), 0);
     EXPECT_EQ(VOQ::RingInRing(Rg(Square(-5, -5, 5, 5)), r), 2);

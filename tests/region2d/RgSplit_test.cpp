@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include "RegionTestUtil.h"
 #include "voq/region2d/Ring2D.h"
@@ -10,19 +9,17 @@ using namespace rgtest;
 
 namespace {
 
-template <class T>
-class RegionSplit : public ::testing::Test {};
+template <class T> class RegionSplit : public ::testing::Test {};
 using AllTypes = ::testing::Types<int, float, double>;
 TYPED_TEST_SUITE(RegionSplit, AllTypes);
 
-template <class T>
-CRect<double> Box(const CRing2D<T>& r)
+template <class T> CRect<double> Box(const CRing2D<T>& r)
 {
     const CRect<T> b = r.BoundingRect();
     return CRect<double>(b.left, b.top, b.right, b.bottom);
 }
 
-}  // namespace
+} // namespace
 
 TYPED_TEST(RegionSplit, SidesAndOrder)
 {

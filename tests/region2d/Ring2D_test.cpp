@@ -1,12 +1,10 @@
-#include "voq/region2d/Ring2D.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "voq/region2d/Area2.h"
+#include "voq/region2d/Ring2D.h"
 
 using VOQ::CPt2D;
 using VOQ::CRect;
@@ -16,18 +14,16 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-template <class T>
-std::vector<CPt2D<T>> Square(T x0, T y0, T x1, T y1)
+template <class T> std::vector<CPt2D<T>> Square(T x0, T y0, T x1, T y1)
 {
     return {CPt2D<T>(x0, y0), CPt2D<T>(x1, y0), CPt2D<T>(x1, y1), CPt2D<T>(x0, y1)};
 }
 
-template <class T>
-class Ring2DTyped : public ::testing::Test {};
+template <class T> class Ring2DTyped : public ::testing::Test {};
 using CoordTypes = ::testing::Types<int, float, double>;
 TYPED_TEST_SUITE(Ring2DTyped, CoordTypes);
 
-}  // namespace
+} // namespace
 
 TYPED_TEST(Ring2DTyped, EmptyRegion)
 {
@@ -192,9 +188,10 @@ TEST(Ring2D, CenterTruncatesForInt)
 {
     EXPECT_EQ(CRing2D<int>(std::vector<CPt2D<int>>{{0, 0}, {1, 0}}).Center(), CPt2D<int>(0, 0));
     EXPECT_EQ(CRing2D<int>(std::vector<CPt2D<int>>{{-1, 0}, {0, 0}}).Center(), CPt2D<int>(0, 0));
-    EXPECT_EQ(CRing2D<double>(std::vector<CPt2D<double>>{{-1, 0}, {0, 3}}).Center(), CPt2D<double>(-0.5, 1.5));
+    EXPECT_EQ(CRing2D<double>(std::vector<CPt2D<double>>{{-1, 0}, {0, 3}}).Center(),
+              CPt2D<double>(-0.5, 1.5));
     CRing2D<float> f(Square<float>(0, 0, 1, 1));
-    f.AddIRim(Square<float>(100, 100, 200, 200));  // holes do not move the centre
+    f.AddIRim(Square<float>(100, 100, 200, 200)); // holes do not move the centre
     EXPECT_EQ(f.Center(), CPt2D<float>(0.5f, 0.5f));
 }
 
@@ -203,12 +200,12 @@ TEST(Ring2D, PtInCountsRimsByParity)
     CRing2D<int> r(Square<int>(0, 0, 10, 10));
     r.AddIRim(Square<int>(2, 2, 6, 6));
     EXPECT_EQ(r.PtIn(1, 1), 1);
-    EXPECT_EQ(r.PtIn(3, 3), 0);   // in the hole
-    EXPECT_EQ(r.PtIn(4, 2), 2);   // on the hole's edge
-    EXPECT_EQ(r.PtIn(6, 6), 3);   // on the hole's vertex
-    EXPECT_EQ(r.PtIn(10, 5), 2);  // on the outer edge
+    EXPECT_EQ(r.PtIn(3, 3), 0);  // in the hole
+    EXPECT_EQ(r.PtIn(4, 2), 2);  // on the hole's edge
+    EXPECT_EQ(r.PtIn(6, 6), 3);  // on the hole's vertex
+    EXPECT_EQ(r.PtIn(10, 5), 2); // on the outer edge
     EXPECT_EQ(r.PtIn(20, 5), 0);
-    r.AddIRim(Square<int>(3, 3, 8, 8));  // overlaps the first hole
+    r.AddIRim(Square<int>(3, 3, 8, 8)); // overlaps the first hole
     EXPECT_EQ(r.PtIn(CPt2D<int>(4, 4)), 1);
     EXPECT_EQ(r.PtIn(7, 7), 0);
 
@@ -243,7 +240,7 @@ TEST(Ring2D, TransformsFollowThePointRules)
     s.Rescale(0.5, 0.5, CPt2D<int>(0, 0));
     EXPECT_EQ(s.ORim()[0], CPt2D<int>(-1, 2));
     CRing2D<int> sc(std::vector<CPt2D<int>>{{7, 7}});
-    sc.Rescale(0.5, -1.0, CPt2D<int>(2, 3));  // 2 + trunc(2.5), 3 + trunc(-4)
+    sc.Rescale(0.5, -1.0, CPt2D<int>(2, 3)); // 2 + trunc(2.5), 3 + trunc(-4)
     EXPECT_EQ(sc.ORim()[0], CPt2D<int>(4, -1));
     CRing2D<float> sf(std::vector<CPt2D<float>>{{1.f, 3.f}});
     sf.Rescale(3.0, 0.25, CPt2D<float>(0.5f, 1.f));
@@ -253,7 +250,7 @@ TEST(Ring2D, TransformsFollowThePointRules)
     o.AddIRim(std::vector<CPt2D<int>>{{5, 5}});
     o.Offset(2, -3);
     EXPECT_EQ(o.ORim()[2], CPt2D<int>(3, -2));
-    o.Offset(o.IRim(0)[0]);  // offset by one of its own vertices: (7, 2)
+    o.Offset(o.IRim(0)[0]); // offset by one of its own vertices: (7, 2)
     EXPECT_EQ(o.IRim(0)[0], CPt2D<int>(14, 4));
     EXPECT_EQ(o.ORim()[0], CPt2D<int>(9, -1));
 

@@ -1,14 +1,11 @@
-#include "voq/region2d/RingCut.h"
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
+#include "RegionTestUtil.h"
 #include "voq/geometry2d/Intsec.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/Ring2D.h"
-
-#include "RegionTestUtil.h"
+#include "voq/region2d/RingCut.h"
 
 using VOQ::CLine2D;
 using VOQ::CPt2D;
@@ -19,26 +16,23 @@ namespace {
 
 using rgtest::Pts;
 
-template <class T>
-SIntsec<T> Rec(int rim, int edge, double x, double y)
+template <class T> SIntsec<T> Rec(int rim, int edge, double x, double y)
 {
     return SIntsec<T>(rim, edge, CPt2D<T>(static_cast<T>(x), static_cast<T>(y)));
 }
 
-template <class T>
-std::vector<int> Edges(const std::vector<SIntsec<T>>& xs)
+template <class T> std::vector<int> Edges(const std::vector<SIntsec<T>>& xs)
 {
     std::vector<int> e;
     for (const auto& r : xs) e.push_back(r.nEdge);
     return e;
 }
 
-template <class T>
-class RingCutTyped : public ::testing::Test {};
+template <class T> class RingCutTyped : public ::testing::Test {};
 using CoordTypes = ::testing::Types<int, float, double>;
 TYPED_TEST_SUITE(RingCutTyped, CoordTypes);
 
-}  // namespace
+} // namespace
 
 TYPED_TEST(RingCutTyped, OuterRimOnly)
 {
@@ -101,7 +95,7 @@ TYPED_TEST(RingCutTyped, CutThroughHole)
     rg.AddIRim(keep.ORim());
     // The row y = 5 from left to right, a second stretch of the same line
     // (records 4 to 7) whose hole records name the same hole.
-    std::vector<SIntsec<T>> xs = {Rec<T>(-1, 3, 0, 5),  Rec<T>(0, 3, 4, 5), Rec<T>(0, 1, 6, 5),
+    std::vector<SIntsec<T>> xs = {Rec<T>(-1, 3, 0, 5),  Rec<T>(0, 3, 4, 5),   Rec<T>(0, 1, 6, 5),
                                   Rec<T>(-1, 1, 10, 5), Rec<T>(-1, 1, 10, 5), Rec<T>(0, 0, 5, 4),
                                   Rec<T>(0, 2, 5, 6),   Rec<T>(-1, 1, 10, 5)};
     std::vector<int> outer = {0, 3, 4, 7};

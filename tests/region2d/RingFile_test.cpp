@@ -1,14 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "voq/region2d/Ring2D.h"
@@ -33,7 +31,8 @@ protected:
     std::vector<unsigned char> ReadAll(const std::string& name) const
     {
         std::ifstream f(Narrow(name), std::ios::binary);
-        return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(f),
+                                          std::istreambuf_iterator<char>());
     }
     void WriteAll(const std::string& name, const std::vector<unsigned char>& bytes) const
     {
@@ -51,15 +50,14 @@ void PutI32(std::vector<unsigned char>* b, int32_t v)
     for (int i = 0; i < 4; ++i) b->push_back(static_cast<unsigned char>(u >> (8 * i)));
 }
 
-template <class T>
-CRing2D<T> Sample()
+template <class T> CRing2D<T> Sample()
 {
     CRing2D<T> r(std::vector<CPt2D<T>>{{0, 0}, {10, 0}, {5, 8}});
     r.AddIRim(std::vector<CPt2D<T>>{{1, 1}, {2, 1}, {2, 2}, {1, 2}});
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(RingFile, EmptyRegionIsEightBytes)
 {
@@ -86,7 +84,7 @@ TEST_F(RingFile, LayoutAndLengthPerInstance)
     PutI32(&head, 4);
     PutI32(&head, 0);
     PutI32(&head, 0);
-    PutI32(&head, 10);  // second outer vertex x
+    PutI32(&head, 10); // second outer vertex x
     ASSERT_GE(bi.size(), head.size());
     EXPECT_TRUE(std::equal(head.begin(), head.end(), bi.begin()));
 }

@@ -1,16 +1,14 @@
-#include "voq/region2d/RingSTL.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 
 #include "RegionTestUtil.h"
+#include "voq/region2d/RingSTL.h"
 
 using namespace VOQ;
 using namespace rgtest;
@@ -70,8 +68,9 @@ protected:
     fs::path dir_;
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("voq_ringstl_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ =
+            fs::temp_directory_path() /
+            ("voq_ringstl_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -83,12 +82,13 @@ bool Near(const float* v, double x, double y, double z, double tol = 1e-6)
     return std::fabs(v[0] - x) <= tol && std::fabs(v[1] - y) <= tol && std::fabs(v[2] - z) <= tol;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(RingSTL, SquareSlab)
 {
     for (bool flip : {false, true}) {
-        const CRing2D<double> sq(flip ? Reversed(Square<double>(0, 0, 10, 10)) : Square<double>(0, 0, 10, 10));
+        const CRing2D<double> sq(flip ? Reversed(Square<double>(0, 0, 10, 10))
+                                      : Square<double>(0, 0, 10, 10));
         ASSERT_TRUE(SaveRingSTL<double>(Path("a.stl").c_str(), &sq, 1, 2.0, false));
         const Stl s = ReadStl(dir_ / "a.stl");
         EXPECT_EQ(s.bytes, 684u);
@@ -134,7 +134,8 @@ TEST_F(RingSTL, ThicknessZeroAndNegative)
     ASSERT_TRUE(SaveRingSTL<float>(Path("pos.stl").c_str(), &sq, 1, 2.0f, false));
     ASSERT_TRUE(SaveRingSTL<float>(Path("neg.stl").c_str(), &sq, 1, -2.0f, false));
     std::ifstream a(dir_ / "pos.stl", std::ios::binary), b(dir_ / "neg.stl", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
+              std::string(std::istreambuf_iterator<char>(b), {}));
 
     // A thickness that is not a number counts as no thickness: the header's
     // facet count still matches the facets written.
@@ -164,8 +165,8 @@ TEST_F(RingSTL, StoodUp)
 TEST_F(RingSTL, HolesAndShortRims)
 {
     CRing2D<double> r(Square<double>(0, 0, 30, 30));
-    r.AddIRim(Square<double>(10, 10, 20, 20));  // same way as the outer rim
-    r.AddIRim(Rim<double>{{2, 2}, {3, 3}});       // too short for walls
+    r.AddIRim(Square<double>(10, 10, 20, 20)); // same way as the outer rim
+    r.AddIRim(Rim<double>{{2, 2}, {3, 3}});    // too short for walls
     ASSERT_TRUE(SaveRingSTL<double>(Path("h.stl").c_str(), &r, 1, 1.0, false));
     const Stl s = ReadStl(dir_ / "h.stl");
     ASSERT_EQ(s.facets.size(), s.count);
@@ -194,7 +195,8 @@ TEST_F(RingSTL, NothingToWriteOrNoWayToWrite)
     const CRing2D<double> sq(Square<double>(0, 0, 10, 10));
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(SaveRingSTL<double>(Path("no/such/dir.stl").c_str(), &sq, 1, 1.0, false));
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("[SaveRingSTL] Failed to save: "), std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("[SaveRingSTL] Failed to save: "),
+              std::string::npos);
 }
 
 TEST_F(RingSTL, WriteFailureIsReported)

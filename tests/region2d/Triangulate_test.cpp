@@ -1,16 +1,13 @@
-#include "voq/region2d/Triangulate.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <vector>
 
+#include "RegionTestUtil.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/Ring2D.h"
-
-#include "RegionTestUtil.h"
+#include "voq/region2d/Triangulate.h"
 
 using VOQ::CPt2D;
 using VOQ::CRing2D;
@@ -33,12 +30,11 @@ void ExpectCovers(const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx
     EXPECT_NEAR(sum, area2, 1e-9 * std::fabs(area2));
 }
 
-template <class T>
-class TriangulateTyped : public ::testing::Test {};
+template <class T> class TriangulateTyped : public ::testing::Test {};
 using CoordTypes = ::testing::Types<int, float, double>;
 TYPED_TEST_SUITE(TriangulateTyped, CoordTypes);
 
-}  // namespace
+} // namespace
 
 TYPED_TEST(TriangulateTyped, ExactTrianglesAndOrder)
 {
@@ -78,10 +74,29 @@ TYPED_TEST(TriangulateTyped, ReflexOutlinesAreCovered)
     using T = TypeParam;
     const std::vector<std::vector<CPt2D<T>>> polys = {
         // Comb with three teeth.
-        Pts<T>({{0, 0}, {70, 0}, {70, 40}, {60, 40}, {60, 10}, {40, 10}, {40, 40}, {30, 40}, {30, 10}, {10, 10},
-                {10, 40}, {0, 40}}),
+        Pts<T>({{0, 0},
+                {70, 0},
+                {70, 40},
+                {60, 40},
+                {60, 10},
+                {40, 10},
+                {40, 40},
+                {30, 40},
+                {30, 10},
+                {10, 10},
+                {10, 40},
+                {0, 40}}),
         // Star with collinear runs and a straight vertex next to a reflex one.
-        Pts<T>({{0, 0}, {20, 0}, {40, 0}, {30, 20}, {50, 30}, {30, 30}, {20, 50}, {10, 30}, {-10, 30}, {10, 20}}),
+        Pts<T>({{0, 0},
+                {20, 0},
+                {40, 0},
+                {30, 20},
+                {50, 30},
+                {30, 30},
+                {20, 50},
+                {10, 30},
+                {-10, 30},
+                {10, 20}}),
     };
     for (const auto& base : polys) {
         for (int flip = 0; flip < 2; ++flip) {
@@ -151,9 +166,7 @@ TEST(TestEar, KeyAndMaskChanges)
         EXPECT_FALSE(VOQ::TestEar(c.poly.data(), m.data(), 4, c.v, o, &key)) << c.name;
         EXPECT_EQ(m[c.v], c.mask) << c.name;
         for (int i = 0; i < 4; ++i) {
-            if (i != c.v) {
-                EXPECT_EQ(m[i], 1) << c.name;
-            }
+            if (i != c.v) { EXPECT_EQ(m[i], 1) << c.name; }
         }
     }
 }

@@ -1,13 +1,12 @@
-#include "voq/segment/ImgLabeling.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <queue>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "voq/segment/ImgLabeling.h"
 
 namespace VOQ {
 void PrintTo(const CRect<int>& r, std::ostream* os)
@@ -96,7 +95,10 @@ TEST(ImgLabeling, AgreesWithFloodFillOnRandomBitmaps)
             std::vector<char> px(w * h);
             for (char& c : px) c = set(rng) ? 1 : 0;
             int expectedCount = 0;
-            const std::vector<int> expected = FloodLabels(px, w, h, gap < 1 ? 1 : gap == 1 ? 2 : gap * gap,
+            const std::vector<int> expected = FloodLabels(px, w, h,
+                                                          gap < 1    ? 1
+                                                          : gap == 1 ? 2
+                                                                     : gap * gap,
                                                           &expectedCount);
             std::vector<int> lab(px.size(), -1);
             std::vector<CRect<int>> rects;
@@ -126,7 +128,7 @@ TEST(ImgLabeling, ConnectivityOrderAndAreaFilter)
         std::vector<std::string> in;
         int gap, minArea, maxArea;
         int count;
-        std::vector<std::string> out;  // '9': the destination's old value
+        std::vector<std::string> out; // '9': the destination's old value
     };
     const Case cases[] = {
         {"corner gap 0", {"#.", ".#"}, 0, 0, 0, 2, {"1.", ".2"}},
@@ -154,8 +156,8 @@ TEST(ImgLabeling, ConnectivityOrderAndAreaFilter)
         const CRect<int> all(0, 0, b.w, b.h);
         std::vector<CRect<int>> rects(5);
         std::vector<int> areas(5);
-        EXPECT_EQ(ImgLabeling(b.px.data(), b.w, b.h, all, lab.data(), b.w, b.h, all, c.gap, c.minArea, c.maxArea,
-                              &rects, &areas),
+        EXPECT_EQ(ImgLabeling(b.px.data(), b.w, b.h, all, lab.data(), b.w, b.h, all, c.gap, c.minArea,
+                              c.maxArea, &rects, &areas),
                   c.count);
         EXPECT_EQ(Format(lab, b.w, b.h), c.out);
         EXPECT_EQ(rects.size(), static_cast<std::size_t>(c.count));
@@ -178,8 +180,8 @@ TEST(ImgLabeling, RectanglesAndAreasFollowTheDestination)
     std::vector<int> lab(7 * 3, 9);
     std::vector<CRect<int>> rects;
     std::vector<int> areas;
-    ASSERT_EQ(ImgLabeling(b.px.data(), b.w, b.h, region, lab.data(), 7, 3, CRect<int>(0, 0, 7, 3), 1, 0, 0, &rects,
-                          &areas),
+    ASSERT_EQ(ImgLabeling(b.px.data(), b.w, b.h, region, lab.data(), 7, 3, CRect<int>(0, 0, 7, 3), 1, 0, 0,
+                          &rects, &areas),
               2);
     EXPECT_EQ(Format(lab, 7, 3), (std::vector<std::string>{".11....", "..1..2.", ".....2."}));
     ASSERT_EQ(rects.size(), 2u);
@@ -191,8 +193,8 @@ TEST(ImgLabeling, RectanglesAndAreasFollowTheDestination)
     // its coordinates, pixels outside the region untouched. The source region
     // reaching past the bitmap is clipped first.
     std::vector<int> big(9 * 6, 9);
-    ASSERT_EQ(ImgLabeling(b.px.data(), b.w, b.h, CRect<int>(2, 1, 9, 40), big.data(), 9, 6, CRect<int>(1, 2, 9, 6), 1,
-                          0, 0, &rects, nullptr),
+    ASSERT_EQ(ImgLabeling(b.px.data(), b.w, b.h, CRect<int>(2, 1, 9, 40), big.data(), 9, 6,
+                          CRect<int>(1, 2, 9, 6), 1, 0, 0, &rects, nullptr),
               2);
     EXPECT_EQ(Format(big, 9, 6), (std::vector<std::string>{
                                      "999999999",
@@ -225,7 +227,8 @@ TEST(ImgLabeling, EmptyOrTooSmallRegionsWriteNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ImgLabeling(b.px.data(), 2, 2, c.src, lab.data(), 2, 2, c.dst, 0, 0, 0, &rects, &areas), c.result);
+        EXPECT_EQ(ImgLabeling(b.px.data(), 2, 2, c.src, lab.data(), 2, 2, c.dst, 0, 0, 0, &rects, &areas),
+                  c.result);
         EXPECT_EQ(lab, std::vector<int>(4, 9));
         EXPECT_TRUE(rects.empty());
         EXPECT_TRUE(areas.empty());
@@ -241,16 +244,16 @@ TEST(ImgLabeling, ObjectTestsOfTheInstances)
         // Hole weights: 0 or less, a NaN is not an object.
         const float px[6] = {0.0f, -1.0f, nan, 0.5f, -2.0f, 0.0f};
         int lab[6];
-        EXPECT_EQ(ImgLabeling(px, 6, 1, CRect<int>(0, 0, 6, 1), lab, 6, 1, CRect<int>(0, 0, 6, 1), SObjNonPositive(),
-                              0, 0, 0, nullptr, nullptr),
+        EXPECT_EQ(ImgLabeling(px, 6, 1, CRect<int>(0, 0, 6, 1), lab, 6, 1, CRect<int>(0, 0, 6, 1),
+                              SObjNonPositive(), 0, 0, 0, nullptr, nullptr),
                   2);
         EXPECT_EQ(std::vector<int>(lab, lab + 6), (std::vector<int>{1, 1, 0, 0, 2, 2}));
     }
     {
         const signed char px[5] = {0, -3, 1, 5, -128};
         int lab[5];
-        EXPECT_EQ(ImgLabeling(px, 5, 1, CRect<int>(0, 0, 5, 1), lab, 5, 1, CRect<int>(0, 0, 5, 1), SObjNonPositive(),
-                              0, 0, 0, nullptr, nullptr),
+        EXPECT_EQ(ImgLabeling(px, 5, 1, CRect<int>(0, 0, 5, 1), lab, 5, 1, CRect<int>(0, 0, 5, 1),
+                              SObjNonPositive(), 0, 0, 0, nullptr, nullptr),
                   2);
         EXPECT_EQ(std::vector<int>(lab, lab + 5), (std::vector<int>{1, 1, 0, 0, 2}));
         EXPECT_EQ(ImgLabeling(px, 5, 1, CRect<int>(0, 0, 5, 1), lab, 5, 1, CRect<int>(0, 0, 5, 1),
@@ -261,8 +264,8 @@ TEST(ImgLabeling, ObjectTestsOfTheInstances)
     {
         const long px[4] = {-1, 0, 7, -5};
         float lab[4];
-        EXPECT_EQ(ImgLabeling(px, 4, 1, CRect<int>(0, 0, 4, 1), lab, 4, 1, CRect<int>(0, 0, 4, 1), SObjNonNegative(),
-                              0, 0, 0, nullptr, nullptr),
+        EXPECT_EQ(ImgLabeling(px, 4, 1, CRect<int>(0, 0, 4, 1), lab, 4, 1, CRect<int>(0, 0, 4, 1),
+                              SObjNonNegative(), 0, 0, 0, nullptr, nullptr),
                   1);
         EXPECT_EQ(std::vector<float>(lab, lab + 4), (std::vector<float>{0, 1, 1, 0}));
     }
@@ -293,16 +296,16 @@ TEST(ImgLabeling, LabelCountsBeyondTheLabelTypeFail)
     const CRect<int> all(0, 0, n, n);
     std::vector<unsigned short> lab(px.size(), 7);
     std::vector<CRect<int>> rects(2);
-    EXPECT_EQ(ImgLabeling(px.data(), n, n, all, lab.data(), n, n, all, SObjEqual<float>{3.0f}, 0, 0, 0, &rects,
-                          nullptr),
+    EXPECT_EQ(ImgLabeling(px.data(), n, n, all, lab.data(), n, n, all, SObjEqual<float>{3.0f}, 0, 0, 0,
+                          &rects, nullptr),
               -1);
     EXPECT_EQ(lab, std::vector<unsigned short>(px.size(), 7));
     EXPECT_TRUE(rects.empty());
 
     // One component fewer fits, and the last one gets the largest label.
     px[static_cast<std::size_t>(n - 2) * n + (n - 2)] = 0.0f;
-    EXPECT_EQ(ImgLabeling(px.data(), n, n, all, lab.data(), n, n, all, SObjEqual<float>{3.0f}, 0, 0, 0, &rects,
-                          nullptr),
+    EXPECT_EQ(ImgLabeling(px.data(), n, n, all, lab.data(), n, n, all, SObjEqual<float>{3.0f}, 0, 0, 0,
+                          &rects, nullptr),
               65535);
     EXPECT_EQ(lab[static_cast<std::size_t>(n - 2) * n + (n - 4)], 65535);
     EXPECT_EQ(lab[1], 0);
@@ -310,7 +313,7 @@ TEST(ImgLabeling, LabelCountsBeyondTheLabelTypeFail)
 
     // The area filter counts before the check: the same pixels with a
     // minimum the single pixels miss leave nothing to label.
-    EXPECT_EQ(ImgLabeling(px.data(), n, n, all, lab.data(), n, n, all, SObjEqual<float>{3.0f}, 0, 2, 0, &rects,
-                          nullptr),
+    EXPECT_EQ(ImgLabeling(px.data(), n, n, all, lab.data(), n, n, all, SObjEqual<float>{3.0f}, 0, 2, 0,
+                          &rects, nullptr),
               0);
 }

@@ -12,8 +12,8 @@ namespace VOQ {
 // Returns true when consistent; otherwise writes one "[CheckIndexAndDim] ..."
 // line to std::cerr and returns false. pnIdx may be null only when nIdxSize
 // is 0 (which then fails the count tests).
-bool CheckIndexAndDim(int nMatASize, const int* pnIdx, int nIdxSize, int nRow, int nCol,
-                      int nVecBSize, int nVecXSize);
+bool CheckIndexAndDim(int nMatASize, const int* pnIdx, int nIdxSize, int nRow, int nCol, int nVecBSize,
+                      int nVecXSize);
 
 // Minimises |A x - b|. x receives nCol values. *pnIter is the iteration limit on
 // entry and the number of the last iteration on return (the limit when the limit
@@ -25,4 +25,4 @@ bool CheckIndexAndDim(int nMatASize, const int* pnIdx, int nIdxSize, int nRow, i
 template <class T>
 void CGLS(const T* A, const int* pnIdx, int nRow, int nCol, const T* b, T* x, int* pnIter, T* pfTol);
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -67,4 +67,4 @@ struct SColorTable {
     static int ClosestColor(int n, const SColor& c);
 };
 
-}  // namespace VOQ
+} // namespace VOQ

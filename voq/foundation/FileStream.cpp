@@ -50,8 +50,7 @@ bool ToUtf8(const wchar_t* s, size_t n, std::string* out)
     return true;
 }
 
-template <class Stream>
-bool OpenStream(Stream& fs, const wchar_t* path, std::ios_base::openmode mode)
+template <class Stream> bool OpenStream(Stream& fs, const wchar_t* path, std::ios_base::openmode mode)
 {
     std::string narrow;
     if (!WcharToUtf8(path, &narrow)) {
@@ -67,7 +66,7 @@ bool OpenStream(Stream& fs, const wchar_t* path, std::ios_base::openmode mode)
     return fs.rdbuf()->is_open();
 }
 
-}  // namespace
+} // namespace
 
 bool WcharToUtf8(const wchar_t* s, std::string* out)
 {
@@ -107,20 +106,15 @@ bool OpenFileStream(std::ofstream& fs, const std::wstring& path, unsigned mode)
 std::ostream& OutWchar(std::ostream& os, const wchar_t* s)
 {
     std::string narrow;
-    if (WcharToUtf8(s, &narrow))
-        os.write(narrow.data(), static_cast<std::streamsize>(narrow.size()));
+    if (WcharToUtf8(s, &narrow)) os.write(narrow.data(), static_cast<std::streamsize>(narrow.size()));
     return os;
 }
 
-std::ostream& OutWchar(std::ostream& os, const std::wstring& s)
-{
-    return OutWchar(os, s.c_str());
-}
+std::ostream& OutWchar(std::ostream& os, const std::wstring& s) { return OutWchar(os, s.c_str()); }
 
 int FindReplace(std::string* s, const std::string& find, const std::string& repl)
 {
-    if (!s || find.empty())
-        return 0;
+    if (!s || find.empty()) return 0;
     int count = 0;
     size_t p = 0;
     while ((p = s->find(find, p)) != std::string::npos) {
@@ -131,4 +125,4 @@ int FindReplace(std::string* s, const std::string& find, const std::string& repl
     return count;
 }
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -49,4 +49,4 @@ std::ostream& OutWchar(std::ostream& os, const std::wstring& s);
 // replacements; 0 and no change when find is empty or s is null.
 int FindReplace(std::string* s, const std::string& find, const std::string& repl);
 
-}  // namespace VOQ
+} // namespace VOQ

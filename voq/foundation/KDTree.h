@@ -31,86 +31,83 @@ namespace VOQ {
 
 // Input record of the tree builders: the caller's id of the point (usually its
 // index in the caller's array), then its N coordinates.
-template <class T, int N>
-struct SIdPt {
-  int id;
-  T pt[N];
+template <class T, int N> struct SIdPt {
+    int id;
+    T pt[N];
 };
 
-template <class T, int N>
-class CKDNode {
- public:
-  // Orders records by their coordinate on one axis.
-  struct CompareCoord {
-    int axis;
-    explicit CompareCoord(int nAxis) : axis(nAxis) {}
-    bool operator()(const SIdPt<T, N>& a, const SIdPt<T, N>& b) const { return a.pt[axis] < b.pt[axis]; }
-  };
+template <class T, int N> class CKDNode {
+public:
+    // Orders records by their coordinate on one axis.
+    struct CompareCoord {
+        int axis;
+        explicit CompareCoord(int nAxis) : axis(nAxis) {}
+        bool operator()(const SIdPt<T, N>& a, const SIdPt<T, N>& b) const { return a.pt[axis] < b.pt[axis]; }
+    };
 
-  // A node without children; pt points to N coordinates, which are copied.
-  CKDNode(int nAxis, int nId, const T* pt, CKDNode* pParent);
-  // Destroys the left subtree, then the right subtree.
-  ~CKDNode();
-  CKDNode(const CKDNode&) = delete;
-  CKDNode& operator=(const CKDNode&) = delete;
+    // A node without children; pt points to N coordinates, which are copied.
+    CKDNode(int nAxis, int nId, const T* pt, CKDNode* pParent);
+    // Destroys the left subtree, then the right subtree.
+    ~CKDNode();
+    CKDNode(const CKDNode&) = delete;
+    CKDNode& operator=(const CKDNode&) = delete;
 
-  // Builds the subtree of the entries v[lo..hi] (v is reordered in place) at the
-  // given depth (split axis = depth mod N) below pParent (null for a root) and
-  // returns its root, or null when lo > hi. The median entry (lo + hi) / 2 found
-  // by selection on the axis becomes the node; lo..mid-1 form the left subtree,
-  // mid+1..hi the right one. The returned node owns the subtree.
-  static CKDNode* ConstructKDTree(CKDNode* pParent, std::vector<SIdPt<T, N>>& v, int lo, int hi, int depth);
+    // Builds the subtree of the entries v[lo..hi] (v is reordered in place) at the
+    // given depth (split axis = depth mod N) below pParent (null for a root) and
+    // returns its root, or null when lo > hi. The median entry (lo + hi) / 2 found
+    // by selection on the axis becomes the node; lo..mid-1 form the left subtree,
+    // mid+1..hi the right one. The returned node owns the subtree.
+    static CKDNode* ConstructKDTree(CKDNode* pParent, std::vector<SIdPt<T, N>>& v, int lo, int hi, int depth);
 
-  // The node of this subtree nearest to the query q (N coordinates). Among
-  // equally near nodes the one met first by the search wins.
-  CKDNode* ClosestNode(const T* q);
-  const CKDNode* ClosestNode(const T* q) const;
+    // The node of this subtree nearest to the query q (N coordinates). Among
+    // equally near nodes the one met first by the search wins.
+    CKDNode* ClosestNode(const T* q);
+    const CKDNode* ClosestNode(const T* q) const;
 
-  // Searches this subtree and replaces *ppBest and *pdBest (squared distance)
-  // when it meets a node strictly closer than *pdBest.
-  void FindClosestNode(const T* q, const CKDNode** ppBest, double* pdBest) const;
+    // Searches this subtree and replaces *ppBest and *pdBest (squared distance)
+    // when it meets a node strictly closer than *pdBest.
+    void FindClosestNode(const T* q, const CKDNode** ppBest, double* pdBest) const;
 
-  // The k (>= 1) nearest points of this subtree: their ids and squared
-  // distances in ascending distance, equal distances in the order found.
-  // Both vectors must be empty on the call. Returns min(k, points in subtree).
-  int ClosestPoints(const T* q, int k, std::vector<int>* pIds, std::vector<double>* pDist) const;
+    // The k (>= 1) nearest points of this subtree: their ids and squared
+    // distances in ascending distance, equal distances in the order found.
+    // Both vectors must be empty on the call. Returns min(k, points in subtree).
+    int ClosestPoints(const T* q, int k, std::vector<int>* pIds, std::vector<double>* pDist) const;
 
-  // The node below which q would hang: descent until the chosen child is null.
-  CKDNode* FindParentNode(const T* q);
-  const CKDNode* FindParentNode(const T* q) const;
+    // The node below which q would hang: descent until the chosen child is null.
+    CKDNode* FindParentNode(const T* q);
+    const CKDNode* FindParentNode(const T* q) const;
 
-  // Appends (unsorted, in search order) the ids of all points whose squared
-  // distance to q is at most dRadiusSq, a squared radius (pass r * r).
-  // Entries already in *pIds stay in front. Returns the new size of *pIds.
-  int NearbyPoints(const T* q, double dRadiusSq, std::vector<int>* pIds) const;
+    // Appends (unsorted, in search order) the ids of all points whose squared
+    // distance to q is at most dRadiusSq, a squared radius (pass r * r).
+    // Entries already in *pIds stay in front. Returns the new size of *pIds.
+    int NearbyPoints(const T* q, double dRadiusSq, std::vector<int>* pIds) const;
 
-  // Squared distance between two points, with the instance's arithmetic.
-  static double DistSq(const T* a, const T* b);
+    // Squared distance between two points, with the instance's arithmetic.
+    static double DistSq(const T* a, const T* b);
 
-  // A built tree lives in one block whose first node is the subtree root, so
-  // deleting that root releases the block.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p);
+    // A built tree lives in one block whose first node is the subtree root, so
+    // deleting that root releases the block.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p);
 
-  int m_nAxis;  // split axis: depth mod N (0 x, 1 y, 2 z)
-  int m_nId;    // id of the stored point
-  T m_pt[N];    // the point
+    int m_nAxis; // split axis: depth mod N (0 x, 1 y, 2 z)
+    int m_nId;   // id of the stored point
+    T m_pt[N];   // the point
 
- private:
-  // > 0: first node of a block of that many nodes built together;
-  // 0: a further node of such a block; -1: allocated alone.
-  int m_nBlock;
+private:
+    // > 0: first node of a block of that many nodes built together;
+    // 0: a further node of such a block; -1: allocated alone.
+    int m_nBlock;
 
- public:
-  CKDNode* m_pParent;  // null at the root
-  CKDNode* m_pLeft;    // coordinates not greater on m_nAxis; null if empty
-  CKDNode* m_pRight;   // coordinates not less on m_nAxis; null if empty
+public:
+    CKDNode* m_pParent; // null at the root
+    CKDNode* m_pLeft;   // coordinates not greater on m_nAxis; null if empty
+    CKDNode* m_pRight;  // coordinates not less on m_nAxis; null if empty
 
- private:
-  template <class V>
-  void Walk(const T* q, V& visitor) const;
-  static CKDNode* BuildInBlock(CKDNode* pBlock, int& nUsed, CKDNode* pParent, std::vector<SIdPt<T, N>>& v, int lo,
-                               int hi, int depth);
+private:
+    template <class V> void Walk(const T* q, V& visitor) const;
+    static CKDNode* BuildInBlock(CKDNode* pBlock, int& nUsed, CKDNode* pParent, std::vector<SIdPt<T, N>>& v,
+                                 int lo, int hi, int depth);
 };
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -84,8 +84,8 @@ void covsrt(NRMat<double>& cov, const NRVec<bool>& free, int f)
 }
 
 void mrqmin(const NRVec<double>& x, const NRVec<double>& y, const NRVec<double>& sig, NRVec<double>& a,
-            const NRVec<bool>& free, NRMat<double>& cov, NRMat<double>& curv, double& chi2, const MrqModel& model,
-            double& lambda)
+            const NRVec<bool>& free, NRMat<double>& cov, NRMat<double>& curv, double& chi2,
+            const MrqModel& model, double& lambda)
 {
     const int m = a.size();
     MrqState& s = g_state;

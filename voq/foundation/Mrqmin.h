@@ -42,8 +42,8 @@ using MrqModel = std::function<void(double x, const NRVec<double>& a, double& y,
 // One Levenberg-Marquardt iteration, governed by lambda (see above). cov is
 // the working matrix and, on the final call, the covariance matrix.
 void mrqmin(const NRVec<double>& x, const NRVec<double>& y, const NRVec<double>& sig, NRVec<double>& a,
-            const NRVec<bool>& free, NRMat<double>& cov, NRMat<double>& curv, double& chi2, const MrqModel& model,
-            double& lambda);
+            const NRVec<bool>& free, NRMat<double>& cov, NRMat<double>& curv, double& chi2,
+            const MrqModel& model, double& lambda);
 
 // Curvature matrix (leading f x f block of curv, symmetric), gradient (first
 // f entries of grad, grad.size() >= f) and chi-square of the parameters a.

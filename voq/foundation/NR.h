@@ -13,48 +13,46 @@
 namespace NR {
 
 // Vector of n elements in one owned array (instances: double, int, bool).
-template <class T>
-class NRVec {
- public:
-  NRVec();
-  explicit NRVec(int n);        // n elements, not initialised
-  NRVec(const T& a, int n);     // n elements, all a
-  NRVec(const NRVec& rhs);      // deep copy
-  NRVec& operator=(const NRVec& rhs);  // deep copy; takes rhs's size
-  ~NRVec();
+template <class T> class NRVec {
+public:
+    NRVec();
+    explicit NRVec(int n);              // n elements, not initialised
+    NRVec(const T& a, int n);           // n elements, all a
+    NRVec(const NRVec& rhs);            // deep copy
+    NRVec& operator=(const NRVec& rhs); // deep copy; takes rhs's size
+    ~NRVec();
 
-  T& operator[](int i) { return v[i]; }  // no bounds check
-  const T& operator[](int i) const { return v[i]; }
-  int size() const { return nn; }
+    T& operator[](int i) { return v[i]; } // no bounds check
+    const T& operator[](int i) const { return v[i]; }
+    int size() const { return nn; }
 
- private:
-  int nn;
-  T* v;
+private:
+    int nn;
+    T* v;
 };
 
 // Row-major matrix: all rows x cols elements in one block, with a table of row
 // pointers; a[i] is row i and a[i][j] the element (instance: double).
-template <class T>
-class NRMat {
- public:
-  NRMat();
-  NRMat(int n, int m);              // n rows, m columns, not initialised
-  NRMat(const T& a, int n, int m);  // all elements a
-  NRMat(const NRMat& rhs);          // deep copy
-  NRMat& operator=(const NRMat& rhs);  // deep copy; takes rhs's shape
-  ~NRMat();
+template <class T> class NRMat {
+public:
+    NRMat();
+    NRMat(int n, int m);                // n rows, m columns, not initialised
+    NRMat(const T& a, int n, int m);    // all elements a
+    NRMat(const NRMat& rhs);            // deep copy
+    NRMat& operator=(const NRMat& rhs); // deep copy; takes rhs's shape
+    ~NRMat();
 
-  T* operator[](int i) { return v[i]; }  // row pointer, no bounds check
-  const T* operator[](int i) const { return v[i]; }
-  int nrows() const { return nn; }
-  int ncols() const { return mm; }
+    T* operator[](int i) { return v[i]; } // row pointer, no bounds check
+    const T* operator[](int i) const { return v[i]; }
+    int nrows() const { return nn; }
+    int ncols() const { return mm; }
 
- private:
-  void Alloc(int n, int m);
-  void Free();
-  int nn;
-  int mm;
-  T** v;
+private:
+    void Alloc(int n, int m);
+    void Free();
+    int nn;
+    int mm;
+    T** v;
 };
 
 // The error rule: writes msg and a line end to std::cerr, flushes, and throws
@@ -108,4 +106,4 @@ void qrdcmp(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing);
 // when idum is not negative). The shuffle table is shared by the process.
 double ran1(int& idum);
 
-}  // namespace NR
+} // namespace NR

@@ -13,46 +13,38 @@ namespace VOQ {
 // histogram hist (nb >= 2 bins; bin i stands for lo + i * (hi - lo) / (nb - 1))
 // lies. total is the caller's count of all samples. Total 0 gives hi.
 // Instances: float, double.
-template <class T>
-T Percentile(const int* hist, int nb, T lo, T hi, int total, double p);
+template <class T> T Percentile(const int* hist, int nb, T lo, T hi, int total, double p);
 
 // Sum of v[i]^2, accumulated in T; 0 for n <= 0. Instance: float.
-template <class T>
-T NormSq(const T* v, int n);
+template <class T> T NormSq(const T* v, int n);
 
 // Euclidean distance of two n-vectors; differences and squares in T, the sum
 // in double; 0 for n <= 0. Instance: float.
-template <class T>
-double Distance(const T* a, const T* b, int n);
+template <class T> double Distance(const T* a, const T* b, int n);
 
 // Determinant of the 3 x 3 matrix m (row by row), in T. Instances: float, double.
-template <class T>
-T Determinant(const T* m);
+template <class T> T Determinant(const T* m);
 
 // dst (c x r) = transpose of src (r x c); nothing when r < 1. Instance: float.
-template <class S, class D = S>
-void MatTranspose(const S* src, int r, int c, D* dst);
+template <class S, class D = S> void MatTranspose(const S* src, int r, int c, D* dst);
 
 // C (r x c) = A (r x k) * B (k x c), each element summed in T from 0; nothing
 // when r < 1; all zeros when k <= 0. C must not overlap A or B.
 // Instances: float, double.
-template <class T>
-void MatProduct(const T* A, int r, int k, const T* B, int c, T* C);
+template <class T> void MatProduct(const T* A, int r, int k, const T* B, int c, T* C);
 
 // Inverse of the n x n matrix A into dst (LU decomposition in double). Returns
 // false, dst untouched, for a singular matrix: a zero row, or a computed
 // inverse X that is not finite or whose residual A X - I exceeds 1e-3 in some
 // element (a singular or numerically singular matrix). n = 0 gives true.
 // Instances: float, double.
-template <class T>
-bool MatInverse(const T* A, T* dst, int n);
+template <class T> bool MatInverse(const T* A, T* dst, int n);
 
 // Pseudo-inverse V W+ U^T (c x r) of the r x c matrix A into dst, singular
 // values below 1e-6 treated as 0. Returns false, dst untouched, when the
 // decomposition does not converge or more than |r - c| singular values are
 // below 1e-6. Instance: double.
-template <class T>
-bool MatInverse(const T* A, T* dst, int r, int c);
+template <class T> bool MatInverse(const T* A, T* dst, int r, int c);
 
 // ITU-R BT.601 video-level YUV to RGB, integer form, each channel clamped.
 void YUV_RGB(unsigned char Y, unsigned char U, unsigned char V, unsigned char* pR, unsigned char* pG,
@@ -77,4 +69,4 @@ int RootsCubicEqu(double a, double b, double c, std::vector<double>* pRoots);
 // indices and every chain must end in a root.
 void UpdateTable(std::vector<int>& p, int a, int b);
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -55,33 +55,29 @@ bool ReadBytes(std::istream& is, unsigned char* b, int n)
 }
 
 // A fixed-size header written and read through its Pack/Unpack buffer.
-template <class R>
-bool WritePacked(std::ostream& os, const R& r)
+template <class R> bool WritePacked(std::ostream& os, const R& r)
 {
     unsigned char b[R::kBytes];
     r.Pack(b);
     return WriteBytes(os, b, R::kBytes);
 }
 
-template <class R>
-bool ReadPacked(std::istream& is, R& r)
+template <class R> bool ReadPacked(std::istream& is, R& r)
 {
     unsigned char b[R::kBytes];
-    if (!ReadBytes(is, b, R::kBytes))
-        return false;
+    if (!ReadBytes(is, b, R::kBytes)) return false;
     r.Unpack(b);
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- SImgHeader
 
 SImgHeader::SImgHeader()
-    : headerSize(kBytes), dataSize(0), elemSize(1), width(0), height(0), depth(0),
-      xSpacing(1.0), ySpacing(1.0), zSpacing(1.0)
-{
-}
+    : headerSize(kBytes), dataSize(0), elemSize(1), width(0), height(0), depth(0), xSpacing(1.0),
+      ySpacing(1.0), zSpacing(1.0)
+{}
 
 bool SImgHeader::SetVitalInfo(int elemSize_, int width_, int height_, int depth_)
 {
@@ -93,17 +89,14 @@ bool SImgHeader::SetVitalInfo(int elemSize_, int width_, int height_, int depth_
     uint64_t size = 1;
     bool tooLarge = false;
     for (int v : f) {
-        if (v == 0)
-            zero = true;
+        if (v == 0) zero = true;
         // A negative extent is never a size, even when two of them would
         // multiply to a positive product.
-        if (v < 0)
-            negative = true;
+        if (v < 0) negative = true;
         const uint64_t m = v < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(v)) : static_cast<uint64_t>(v);
         if (!tooLarge) {
             size *= m;
-            if (size > UINT32_MAX)
-                tooLarge = true;
+            if (size > UINT32_MAX) tooLarge = true;
         }
     }
     if (zero) {
@@ -155,10 +148,9 @@ bool SImgHeader::Read(std::istream& is) { return ReadPacked(is, *this); }
 // ---------------------------------------------------------------- SFigHeader
 
 SFigHeader::SFigHeader()
-    : headerSize(kBytes), dataSize(0), figCount(0), reserved(0), figType(0), xCount(0), yCount(0),
-      zCount(0), xType(7), yType(7), zType(7), colorCount(0)
-{
-}
+    : headerSize(kBytes), dataSize(0), figCount(0), reserved(0), figType(0), xCount(0), yCount(0), zCount(0),
+      xType(7), yType(7), zType(7), colorCount(0)
+{}
 
 bool SFigHeader::IsValid() const
 {
@@ -169,17 +161,15 @@ bool SFigHeader::IsValid() const
 void SFigHeader::Pack(unsigned char* b) const
 {
     const int32_t w[12] = {headerSize, dataSize, figCount, reserved, figType, xCount,
-                           yCount, zCount, xType, yType, zType, colorCount};
-    for (int i = 0; i < 12; ++i)
-        PutI32(b + 4 * i, w[i]);
+                           yCount,     zCount,   xType,    yType,    zType,   colorCount};
+    for (int i = 0; i < 12; ++i) PutI32(b + 4 * i, w[i]);
 }
 
 void SFigHeader::Unpack(const unsigned char* b)
 {
     int32_t* w[12] = {&headerSize, &dataSize, &figCount, &reserved, &figType, &xCount,
-                      &yCount, &zCount, &xType, &yType, &zType, &colorCount};
-    for (int i = 0; i < 12; ++i)
-        *w[i] = GetI32(b + 4 * i);
+                      &yCount,     &zCount,   &xType,    &yType,    &zType,   &colorCount};
+    for (int i = 0; i < 12; ++i) *w[i] = GetI32(b + 4 * i);
 }
 
 bool SFigHeader::Write(std::ostream& os) const { return WritePacked(os, *this); }
@@ -202,8 +192,7 @@ SFontInfo::SFontInfo(int pointSize_, int family_, int style_, int weight_, const
 void SFontInfo::SetFaceName(const char* name)
 {
     std::memset(faceName, 0, sizeof(faceName));
-    if (!name)
-        return;
+    if (!name) return;
     const size_t n = strnlen(name, kFaceSize - 1);
     std::memcpy(faceName, name, n);
 }
@@ -226,8 +215,7 @@ SPrinter::SPrinter() : kind(0), x(100.0), y(100.0), z(100.0), speed(1.0) {}
 
 SPrinter::SPrinter(int kind_, double x_, double y_, double z_, double speed_)
     : kind(kind_), x(x_), y(y_), z(z_), speed(speed_)
-{
-}
+{}
 
 void SPrinter::Set(int kind_, double x_, double y_, double z_, double speed_)
 {
@@ -238,10 +226,7 @@ void SPrinter::Set(int kind_, double x_, double y_, double z_, double speed_)
     speed = speed_;
 }
 
-bool SPrinter::IsValid() const
-{
-    return (kind == 0 || kind == 1) && x > 0 && y > 0 && z > 0 && speed > 0;
-}
+bool SPrinter::IsValid() const { return (kind == 0 || kind == 1) && x > 0 && y > 0 && z > 0 && speed > 0; }
 
 double SPrinter::Volume() const { return x * y * z; }
 
@@ -250,4 +235,4 @@ bool SPrinter::operator==(const SPrinter& p) const
     return kind == p.kind && x == p.x && y == p.y && z == p.z && speed == p.speed;
 }
 
-}  // namespace VOQ
+} // namespace VOQ

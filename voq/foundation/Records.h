@@ -21,12 +21,12 @@ namespace VOQ {
 struct SImgHeader {
     static constexpr int kBytes = 48;
 
-    uint32_t headerSize;  // bytes in front of the pixel data
-    uint32_t dataSize;    // bytes of pixel data
-    int32_t elemSize;     // bytes per pixel or voxel
-    int32_t width;        // in elements
-    int32_t height;       // in rows
-    int32_t depth;        // in slices, 1 for a 2D image
+    uint32_t headerSize; // bytes in front of the pixel data
+    uint32_t dataSize;   // bytes of pixel data
+    int32_t elemSize;    // bytes per pixel or voxel
+    int32_t width;       // in elements
+    int32_t height;      // in rows
+    int32_t depth;       // in slices, 1 for a 2D image
     double xSpacing;
     double ySpacing;
     double zSpacing;
@@ -62,18 +62,18 @@ static_assert(offsetof(SImgHeader, dataSize) == 4 && offsetof(SImgHeader, elemSi
 struct SFigHeader {
     static constexpr int kBytes = 48;
 
-    int32_t headerSize;  // 48
-    int32_t dataSize;    // bytes of the figure's buffer: X, Y, Z channels, then 3 per colour
-    int32_t figCount;    // figures of the document (1 in a single-figure buffer)
-    int32_t reserved;    // 0
-    int32_t figType;     // an EFigType code
-    int32_t xCount;      // element counts of the X, Y and Z channels
+    int32_t headerSize; // 48
+    int32_t dataSize;   // bytes of the figure's buffer: X, Y, Z channels, then 3 per colour
+    int32_t figCount;   // figures of the document (1 in a single-figure buffer)
+    int32_t reserved;   // 0
+    int32_t figType;    // an EFigType code
+    int32_t xCount;     // element counts of the X, Y and Z channels
     int32_t yCount;
     int32_t zCount;
-    int32_t xType;       // EDataType codes 1..8 of the channels (7 float32)
+    int32_t xType; // EDataType codes 1..8 of the channels (7 float32)
     int32_t yType;
     int32_t zType;
-    int32_t colorCount;  // RGB byte triples after the channels
+    int32_t colorCount; // RGB byte triples after the channels
 
     // 48, then zeros, element types 7.
     SFigHeader();
@@ -103,7 +103,7 @@ struct SFontInfo {
     int32_t style;
     int32_t weight;
     unsigned char underline;  // 0 or 1
-    char faceName[kFaceSize];  // NUL-terminated
+    char faceName[kFaceSize]; // NUL-terminated
 
     // 12, 0, 0, 0, not underlined, "Arial".
     SFontInfo();
@@ -143,4 +143,4 @@ struct SPrinter {
     bool operator!=(const SPrinter& p) const { return !(*this == p); }
 };
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -1,10 +1,8 @@
 #include "voq/foundation/Token.h"
 
-#include "voq/foundation/FileStream.h"
-
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +10,8 @@
 #include <iostream>
 #include <locale>
 #include <sstream>
+
+#include "voq/foundation/FileStream.h"
 
 namespace VOQ {
 
@@ -23,24 +23,21 @@ bool AtEnd(int c) { return c == std::char_traits<char>::eof(); }
 
 // The number at the start of s read by a strtof-like parser; 0 with *ok false
 // when s does not start with one or it is out of range.
-template <class R>
-R ParseReal(const std::string& s, R (*parse)(const char*, char**), bool* ok)
+template <class R> R ParseReal(const std::string& s, R (*parse)(const char*, char**), bool* ok)
 {
-    if (ok)
-        *ok = true;
+    if (ok) *ok = true;
     const char* p = s.c_str();
     char* end = nullptr;
     errno = 0;
     R v = parse(p, &end);
     if (end == p || errno == ERANGE) {
-        if (ok)
-            *ok = false;
+        if (ok) *ok = false;
         return R(0);
     }
     return v;
 }
 
-}  // namespace
+} // namespace
 
 CToken::CToken() : m_merge(true), m_delimit(kDefaultDelimit) {}
 
@@ -54,8 +51,7 @@ void CToken::Clear()
 
 void CToken::SetDelimit(const std::string& delimit)
 {
-    if (!delimit.empty())
-        m_delimit = delimit;
+    if (!delimit.empty()) m_delimit = delimit;
 }
 
 bool CToken::IsDelimit(char c) const { return m_delimit.find(c) != std::string::npos; }
@@ -66,8 +62,7 @@ bool CToken::ReadLine(std::istream& is, std::string* line, int* ended)
 {
     line->clear();
     *ended = std::char_traits<char>::eof();
-    if (AtEnd(is.peek()))
-        return false;
+    if (AtEnd(is.peek())) return false;
     std::streambuf* sb = is.rdbuf();
     for (;;) {
         const int c = sb->sbumpc();
@@ -81,22 +76,19 @@ bool CToken::ReadLine(std::istream& is, std::string* line, int* ended)
         }
         line->push_back(static_cast<char>(c));
     }
-    if (*ended == '\r' && sb->sgetc() == '\n')
-        sb->sbumpc();
+    if (*ended == '\r' && sb->sgetc() == '\n') sb->sbumpc();
     return true;
 }
 
 void CToken::SkipCrAfterLf(std::istream& is, int ended)
 {
-    if (ended == '\n' && is.rdbuf()->sgetc() == '\r')
-        is.rdbuf()->sbumpc();
+    if (ended == '\n' && is.rdbuf()->sgetc() == '\r') is.rdbuf()->sbumpc();
 }
 
 bool CToken::GetLine(std::istream& is, std::string* line)
 {
     int ended = 0;
-    if (!ReadLine(is, line, &ended))
-        return false;
+    if (!ReadLine(is, line, &ended)) return false;
     SkipCrAfterLf(is, ended);
     return true;
 }
@@ -110,8 +102,7 @@ bool CToken::Open(const wchar_t* path)
     }
     Clear();
     std::string line;
-    while (GetLine(fs, &line))
-        AddLine(line);
+    while (GetLine(fs, &line)) AddLine(line);
     return true;
 }
 
@@ -120,8 +111,7 @@ void CToken::ParseFile(std::istream& is, const std::string& endMarker)
     Clear();
     std::string line;
     if (endMarker.empty()) {
-        while (GetLine(is, &line))
-            AddLine(line);
+        while (GetLine(is, &line)) AddLine(line);
         return;
     }
     // The marker line's LF is its whole line end: what follows may be binary
@@ -129,8 +119,7 @@ void CToken::ParseFile(std::istream& is, const std::string& endMarker)
     int ended = 0;
     while (ReadLine(is, &line, &ended)) {
         AddLine(line);
-        if (line.find(endMarker) != std::string::npos)
-            return;
+        if (line.find(endMarker) != std::string::npos) return;
         SkipCrAfterLf(is, ended);
     }
 }
@@ -139,8 +128,7 @@ bool CToken::NextLine(std::istream& is)
 {
     Clear();
     std::string line;
-    if (!GetLine(is, &line))
-        return false;
+    if (!GetLine(is, &line)) return false;
     AddLine(line);
     return true;
 }
@@ -156,8 +144,7 @@ bool CToken::Save(const wchar_t* path) const
         fs.flush();
         bool ok = fs.good();
         fs.close();
-        if (ok && !fs.fail())
-            return true;
+        if (ok && !fs.fail()) return true;
         // Only a file we wrote is removed, never a device that refused the data.
         std::string narrow;
         std::error_code ec;
@@ -178,8 +165,7 @@ void CToken::AddString(const std::string& text)
 {
     std::istringstream is(text);
     std::string line;
-    while (GetLine(is, &line))
-        AddLine(line);
+    while (GetLine(is, &line)) AddLine(line);
 }
 
 void CToken::AddLine(const std::string& line)
@@ -192,8 +178,7 @@ void CToken::AddLine(const std::string& line)
 
 bool CToken::InsertLine(int row, const std::string& line)
 {
-    if (row < 0 || row > LineCount())
-        return false;
+    if (row < 0 || row > LineCount()) return false;
     std::vector<int> starts;
     ParseOneLine(line, &starts);
     m_lines.insert(m_lines.begin() + row, line);
@@ -203,8 +188,7 @@ bool CToken::InsertLine(int row, const std::string& line)
 
 bool CToken::ReplaceLine(int row, const std::string& line)
 {
-    if (!ValidRow(row))
-        return false;
+    if (!ValidRow(row)) return false;
     m_lines[row] = line;
     ParseOneLine(line, &m_starts[row]);
     return true;
@@ -212,8 +196,7 @@ bool CToken::ReplaceLine(int row, const std::string& line)
 
 bool CToken::RemoveLine(int row)
 {
-    if (!ValidRow(row))
-        return false;
+    if (!ValidRow(row)) return false;
     m_lines.erase(m_lines.begin() + row);
     m_starts.erase(m_starts.begin() + row);
     return true;
@@ -227,53 +210,38 @@ void CToken::ParseOneLine(const std::string& line, std::vector<int>* starts) con
     if (m_merge) {
         size_t e = 0;
         for (;;) {
-            while (e < n && IsDelimit(line[e]))
-                ++e;
-            if (e >= n)
-                return;
+            while (e < n && IsDelimit(line[e])) ++e;
+            if (e >= n) return;
             starts->push_back(static_cast<int>(e));
-            while (e < n && !IsDelimit(line[e]))
-                ++e;
-            if (e >= n)
-                return;
+            while (e < n && !IsDelimit(line[e])) ++e;
+            if (e >= n) return;
         }
     }
-    if (n == 0)
-        return;
+    if (n == 0) return;
     starts->push_back(0);
     for (size_t k = 1; k < n; ++k)
-        if (IsDelimit(line[k - 1]))
-            starts->push_back(static_cast<int>(k));
+        if (IsDelimit(line[k - 1])) starts->push_back(static_cast<int>(k));
 }
 
-int CToken::TokenCount(int row) const
-{
-    return ValidRow(row) ? static_cast<int>(m_starts[row].size()) : 0;
-}
+int CToken::TokenCount(int row) const { return ValidRow(row) ? static_cast<int>(m_starts[row].size()) : 0; }
 
 std::string CToken::GetTokensFromTo(int row, int a, int b) const
 {
-    if (!ValidRow(row))
-        return std::string();
+    if (!ValidRow(row)) return std::string();
     const std::vector<int>& st = m_starts[row];
     const int n = static_cast<int>(st.size());
-    if (b >= n)
-        b = n - 1;
-    if (a < 0)
-        a = 0;
-    if (a > b)
-        return std::string();
+    if (b >= n) b = n - 1;
+    if (a < 0) a = 0;
+    if (a > b) return std::string();
     const std::string& line = m_lines[row];
     size_t end = st[b];
-    while (end < line.size() && !IsDelimit(line[end]))
-        ++end;
+    while (end < line.size() && !IsDelimit(line[end])) ++end;
     return line.substr(st[a], end - st[a]);
 }
 
 std::string CToken::GetToken(int row, int col) const
 {
-    if (col < 0 || col >= TokenCount(row))
-        return std::string();
+    if (col < 0 || col >= TokenCount(row)) return std::string();
     return GetTokensFromTo(row, col, col);
 }
 
@@ -281,30 +249,26 @@ std::string CToken::GetTokens(int row) const { return GetTokensFromTo(row, 0, To
 
 std::string CToken::GetTokensAfter(int row, int col) const
 {
-    if (col >= INT_MAX)
-        return std::string();
+    if (col >= INT_MAX) return std::string();
     return GetTokensFromTo(row, col + 1, TokenCount(row) - 1);
 }
 
 std::string CToken::GetTokensBefore(int row, int col) const
 {
-    if (col <= INT_MIN)
-        return std::string();
+    if (col <= INT_MIN) return std::string();
     return GetTokensFromTo(row, 0, col - 1);
 }
 
 int CToken::ToInt(int row, int col, bool* ok) const
 {
-    if (ok)
-        *ok = true;
+    if (ok) *ok = true;
     const std::string s = GetToken(row, col);
     const char* p = s.c_str();
     char* end = nullptr;
     errno = 0;
     long v = std::strtol(p, &end, 10);
     if (end == p || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
-        if (ok)
-            *ok = false;
+        if (ok) *ok = false;
         return 0;
     }
     return static_cast<int>(v);
@@ -312,22 +276,22 @@ int CToken::ToInt(int row, int col, bool* ok) const
 
 float CToken::ToFloat(int row, int col, bool* ok) const
 {
-    return ParseReal<float>(GetToken(row, col), [](const char* p, char** e) { return std::strtof(p, e); }, ok);
+    return ParseReal<float>(
+        GetToken(row, col), [](const char* p, char** e) { return std::strtof(p, e); }, ok);
 }
 
 double CToken::ToDouble(int row, int col, bool* ok) const
 {
-    return ParseReal<double>(GetToken(row, col), [](const char* p, char** e) { return std::strtod(p, e); }, ok);
+    return ParseReal<double>(
+        GetToken(row, col), [](const char* p, char** e) { return std::strtod(p, e); }, ok);
 }
 
 bool CToken::AddToken(int row, const std::string& text)
 {
-    if (!ValidRow(row))
-        return false;
+    if (!ValidRow(row)) return false;
     std::vector<int> t;
     ParseOneLine(text, &t);
-    if (t.empty())
-        return true;
+    if (t.empty()) return true;
     std::vector<int>& st = m_starts[row];
     std::string& line = m_lines[row];
     if (st.empty()) {
@@ -342,8 +306,7 @@ bool CToken::AddToken(int row, const std::string& text)
     line.push_back(joiner);
     line += text;
     for (int s : t) {
-        if (base + s > INT_MAX)
-            break;
+        if (base + s > INT_MAX) break;
         st.push_back(static_cast<int>(base + s));
     }
     return true;
@@ -351,8 +314,7 @@ bool CToken::AddToken(int row, const std::string& text)
 
 bool CToken::AddToken(const std::string& text)
 {
-    if (m_lines.empty())
-        AddLine(std::string());
+    if (m_lines.empty()) AddLine(std::string());
     return AddToken(LineCount() - 1, text);
 }
 
@@ -370,7 +332,7 @@ std::string FormatDouble(double value)
     return os.str();
 }
 
-}  // namespace
+} // namespace
 
 bool CToken::AddToken(int row, int value) { return AddToken(row, FormatInt(value)); }
 
@@ -382,23 +344,19 @@ bool CToken::AddToken(double value) { return AddToken(FormatDouble(value)); }
 
 int CToken::FindInLine(int row, const std::string& text, int firstCol) const
 {
-    if (!ValidRow(row) || text.empty())
-        return -1;
+    if (!ValidRow(row) || text.empty()) return -1;
     const int n = TokenCount(row);
     for (int c = firstCol < 0 ? 0 : firstCol; c < n; ++c)
-        if (GetToken(row, c) == text)
-            return c;
+        if (GetToken(row, c) == text) return c;
     return -1;
 }
 
 int CToken::FindInColumn(int col, const std::string& text, int firstRow) const
 {
-    if (col < 0 || text.empty() || firstRow >= LineCount())
-        return -1;
+    if (col < 0 || text.empty() || firstRow >= LineCount()) return -1;
     for (int r = firstRow < 0 ? 0 : firstRow; r < LineCount(); ++r)
-        if (col < TokenCount(r) && GetToken(r, col) == text)
-            return r;
+        if (col < TokenCount(r) && GetToken(r, col) == text) return r;
     return -1;
 }
 
-}  // namespace VOQ
+} // namespace VOQ

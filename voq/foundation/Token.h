@@ -136,4 +136,4 @@ private:
     std::vector<std::vector<int>> m_starts;
 };
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -16,8 +16,7 @@ using detail::kTwoPi;
 
 using detail::ReduceAngle;
 
-template <class T>
-CPt2D<T> PointAt(T cx, T cy, T r, double angle)
+template <class T> CPt2D<T> PointAt(T cx, T cy, T r, double angle)
 {
     CPt2D<T> p(cx + r, cy);
     p.Rotate(angle, CPt2D<T>(cx, cy));
@@ -25,49 +24,31 @@ CPt2D<T> PointAt(T cx, T cy, T r, double angle)
 }
 
 // Strictly inside the counter-clockwise sweep from s to e (both reduced).
-bool InSweep(double t, double s, double e)
-{
-    return (t - e) * ((t - s) * (e - s)) < 0;
-}
+bool InSweep(double t, double s, double e) { return (t - e) * ((t - s) * (e - s)) < 0; }
 
 } // namespace
 
-template <class T>
-double CArc<T>::ArcAngle() const
-{
-    return ReduceAngle(m_end - m_start);
-}
+template <class T> double CArc<T>::ArcAngle() const { return ReduceAngle(m_end - m_start); }
 
-template <class T>
-CPt2D<T> CArc<T>::StartPoint() const
-{
-    return PointAt(m_cx, m_cy, m_r, m_start);
-}
+template <class T> CPt2D<T> CArc<T>::StartPoint() const { return PointAt(m_cx, m_cy, m_r, m_start); }
 
-template <class T>
-CPt2D<T> CArc<T>::EndPoint() const
-{
-    return PointAt(m_cx, m_cy, m_r, m_end);
-}
+template <class T> CPt2D<T> CArc<T>::EndPoint() const { return PointAt(m_cx, m_cy, m_r, m_end); }
 
-template <class T>
-void CArc<T>::SetStartPoint(const CPt2D<T>& p)
+template <class T> void CArc<T>::SetStartPoint(const CPt2D<T>& p)
 {
     const double dx = p.x - m_cx, dy = p.y - m_cy;
     m_r = std::sqrt(dx * dx + dy * dy);
     m_start = std::atan2(-dy, dx);
 }
 
-template <class T>
-void CArc<T>::SetEndPoint(const CPt2D<T>& p)
+template <class T> void CArc<T>::SetEndPoint(const CPt2D<T>& p)
 {
     const double dx = p.x - m_cx, dy = p.y - m_cy;
     m_r = std::sqrt(dx * dx + dy * dy);
     m_end = std::atan2(-dy, dx);
 }
 
-template <class T>
-CRect<T> CArc<T>::BoundingRect() const
+template <class T> CRect<T> CArc<T>::BoundingRect() const
 {
     const double s = ReduceAngle(m_start), e = ReduceAngle(m_end);
     CPt2D<T> pts[6];
@@ -82,8 +63,7 @@ CRect<T> CArc<T>::BoundingRect() const
     return VOQ::BoundingRect<T>(pts, n);
 }
 
-template <class T>
-void CArc<T>::Rotate(double a, const CPt2D<T>& c)
+template <class T> void CArc<T>::Rotate(double a, const CPt2D<T>& c)
 {
     CPt2D<T> ctr(m_cx, m_cy);
     ctr.Rotate(a, c);
@@ -93,8 +73,7 @@ void CArc<T>::Rotate(double a, const CPt2D<T>& c)
     m_end += a;
 }
 
-template <class T>
-CRect<T> CFan<T>::BoundingRect() const
+template <class T> CRect<T> CFan<T>::BoundingRect() const
 {
     CRect<T> r = CArc<T>::BoundingRect();
     const CPt2D<T> c = this->Center();
@@ -105,8 +84,7 @@ CRect<T> CFan<T>::BoundingRect() const
     return r;
 }
 
-template <class T>
-int CFan<T>::PtIn(T x, T y) const
+template <class T> int CFan<T>::PtIn(T x, T y) const
 {
     const CPt2D<T> c = this->Center();
     if (x == c.x && y == c.y) return 7;

@@ -18,12 +18,12 @@
 
 namespace VOQ {
 
-template <class T>
-class CArc {
+template <class T> class CArc {
 public:
     CArc() : m_cx(0), m_cy(0), m_r(0), m_start(0), m_end(0) {}
     CArc(const CPt2D<T>& c, T r, double start, double end)
-        : m_cx(c.x), m_cy(c.y), m_r(r), m_start(start), m_end(end) {}
+        : m_cx(c.x), m_cy(c.y), m_r(r), m_start(start), m_end(end)
+    {}
     CArc(T x, T y, T r, double start, double end) : m_cx(x), m_cy(y), m_r(r), m_start(start), m_end(end) {}
     CArc(const CArc&) = default;
     CArc& operator=(const CArc&) = default;
@@ -33,8 +33,16 @@ public:
     double StartAngle() const { return m_start; }
     double EndAngle() const { return m_end; }
 
-    void SetCenter(T x, T y) { m_cx = x; m_cy = y; }
-    void SetCenter(const CPt2D<T>& c) { m_cx = c.x; m_cy = c.y; }
+    void SetCenter(T x, T y)
+    {
+        m_cx = x;
+        m_cy = y;
+    }
+    void SetCenter(const CPt2D<T>& c)
+    {
+        m_cx = c.x;
+        m_cy = c.y;
+    }
     void SetRadius(T r) { m_r = r; }
     void SetStartAngle(double a) { m_start = a; }
     void SetEndAngle(double a) { m_end = a; }
@@ -60,7 +68,11 @@ public:
     // start point.
     CRect<T> BoundingRect() const;
 
-    void Offset(T dx, T dy) { m_cx += dx; m_cy += dy; }
+    void Offset(T dx, T dy)
+    {
+        m_cx += dx;
+        m_cy += dy;
+    }
     void Offset(const CPt2D<T>& d) { Offset(d.x, d.y); }
 
     // Turns the centre about c by a, then adds a (unreduced) to both angles.
@@ -74,8 +86,7 @@ private:
     double m_end;
 };
 
-template <class T>
-class CFan : public CArc<T> {
+template <class T> class CFan : public CArc<T> {
 public:
     CFan() = default;
     CFan(const CPt2D<T>& c, T r, double start, double end) : CArc<T>(c, r, start, end) {}

@@ -22,8 +22,7 @@ double Cross(double ux, double uy, double wx, double wy) { return ux * wy - uy *
 
 double Sgn(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
 
-template <class T>
-CPt2D<T> Rotated(const CPt2D<T>& p, double a, const CPt2D<T>& c)
+template <class T> CPt2D<T> Rotated(const CPt2D<T>& p, double a, const CPt2D<T>& c)
 {
     CPt2D<T> q(p);
     q.Rotate(a, c);
@@ -78,7 +77,7 @@ int ArcSegmentCount(double a, double b)
     const double deg = std::fabs(a) * 360 / kTwoPi;
     const double len = std::fabs(a) * b / 100;
     const double v = deg > len ? deg : len;
-    if (!(v > 0)) return 0;  // also a NaN
+    if (!(v > 0)) return 0; // also a NaN
     if (v >= kMaxArcSegments) return kMaxArcSegments;
     int k = static_cast<int>(v);
     if (v > k) ++k;

@@ -4,8 +4,7 @@
 
 namespace VOQ {
 
-template <class T>
-int CCircle<T>::PtIn(T x, T y) const
+template <class T> int CCircle<T>::PtIn(T x, T y) const
 {
     const double dx = static_cast<double>(static_cast<T>(x - m_c.x));
     const double dy = static_cast<double>(static_cast<T>(y - m_c.y));

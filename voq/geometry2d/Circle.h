@@ -12,8 +12,7 @@
 
 namespace VOQ {
 
-template <class T>
-class CCircle {
+template <class T> class CCircle {
 public:
     CCircle() : m_c(), m_r(0) {}
     CCircle(const CPt2D<T>& c, T r) : m_c(c), m_r(r) {}
@@ -23,14 +22,22 @@ public:
 
     CPt2D<T> Center() const { return m_c; }
     T Radius() const { return m_r; }
-    void SetCenter(T x, T y) { m_c.x = x; m_c.y = y; }
+    void SetCenter(T x, T y)
+    {
+        m_c.x = x;
+        m_c.y = y;
+    }
     void SetCenter(const CPt2D<T>& c) { m_c = c; }
     void SetRadius(T r) { m_r = r; }
 
     // (x - r, y - r, x + r, y + r); for int no +1 is added.
     CRect<T> BoundingRect() const { return CRect<T>(m_c.x - m_r, m_c.y - m_r, m_c.x + m_r, m_c.y + m_r); }
 
-    void Offset(T dx, T dy) { m_c.x += dx; m_c.y += dy; }
+    void Offset(T dx, T dy)
+    {
+        m_c.x += dx;
+        m_c.y += dy;
+    }
     void Offset(const CPt2D<T>& d) { Offset(d.x, d.y); }
 
     // Turns the centre about c; the radius stays.

@@ -12,17 +12,16 @@ namespace {
 
 constexpr double kMaxDouble = std::numeric_limits<double>::max();
 
-}  // namespace
+} // namespace
 
-template <class T>
-double DistPtLn(const CPt2D<T>& q, double a, double b, double c)
+template <class T> double DistPtLn(const CPt2D<T>& q, double a, double b, double c)
 {
     if (a == 0 && b == 0) return 0;
-    return std::fabs(a * static_cast<double>(q.x) + b * static_cast<double>(q.y) - c) / std::sqrt(a * a + b * b);
+    return std::fabs(a * static_cast<double>(q.x) + b * static_cast<double>(q.y) - c) /
+           std::sqrt(a * a + b * b);
 }
 
-template <class T>
-CPt2D<double> PerpendicularFoot(const CPt2D<T>& q, double a, double b, double c)
+template <class T> CPt2D<double> PerpendicularFoot(const CPt2D<T>& q, double a, double b, double c)
 {
     if (a == 0 && b == 0) return CPt2D<double>(0, 0);
     double x = static_cast<double>(q.x), y = static_cast<double>(q.y);
@@ -30,8 +29,7 @@ CPt2D<double> PerpendicularFoot(const CPt2D<T>& q, double a, double b, double c)
     return CPt2D<double>(x + t * a, y + t * b);
 }
 
-template <class T>
-CPt2D<T> MidPoint(const CPt2D<T>& p, const CPt2D<T>& q)
+template <class T> CPt2D<T> MidPoint(const CPt2D<T>& p, const CPt2D<T>& q)
 {
     if constexpr (std::is_integral_v<T>) {
         // The sum in 64 bits gives the 32-bit result wherever that exists.
@@ -43,8 +41,7 @@ CPt2D<T> MidPoint(const CPt2D<T>& p, const CPt2D<T>& q)
     }
 }
 
-template <class T>
-double DistPtSeg(const CPt2D<T>& q, const CLine2D<T>& s, CPt2D<T>* foot)
+template <class T> double DistPtSeg(const CPt2D<T>& q, const CLine2D<T>& s, CPt2D<T>* foot)
 {
     const CPt2D<T>&a = s.start, &b = s.end;
     CPt2D<T> f = a;
@@ -90,8 +87,7 @@ int ClosestEdgePoint(const CPt2D<T>* pts, int n, bool closed, const CPt2D<T>& q,
     return best;
 }
 
-template <class T>
-int GetEdgePoint(const CPt2D<T>* pts, int n, double s, CPt2D<T>* out)
+template <class T> int GetEdgePoint(const CPt2D<T>* pts, int n, double s, CPt2D<T>* out)
 {
     if (n <= 0 || std::isnan(s)) return -1;
     if (s == 0) {
@@ -128,15 +124,15 @@ int GetEdgePoint(const CPt2D<T>* pts, int n, double s, CPt2D<T>* out)
     return -1;
 }
 
-template <class T, class U>
-int ClosestPoint(const CPt2D<T>* pts, int n, const CPt2D<U>& q, double* d2)
+template <class T, class U> int ClosestPoint(const CPt2D<T>* pts, int n, const CPt2D<U>& q, double* d2)
 {
     int best = 0;
     double best_d = kMaxDouble;
     for (int i = 0; i < n; ++i) {
         double d;
         if constexpr (std::is_integral_v<T>) {
-            long long dx = static_cast<long long>(pts[i].x) - q.x, dy = static_cast<long long>(pts[i].y) - q.y;
+            long long dx = static_cast<long long>(pts[i].x) - q.x,
+                      dy = static_cast<long long>(pts[i].y) - q.y;
             d = static_cast<double>(dx * dx + dy * dy);
         } else {
             T dx = pts[i].x - q.x, dy = pts[i].y - q.y;
@@ -151,8 +147,7 @@ int ClosestPoint(const CPt2D<T>* pts, int n, const CPt2D<U>& q, double* d2)
     return best;
 }
 
-template <class T>
-CKDNode<T, 2>* ConstructKDTree(const CPt2D<T>* pts, int n)
+template <class T> CKDNode<T, 2>* ConstructKDTree(const CPt2D<T>* pts, int n)
 {
     if (n <= 0) return nullptr;
     std::vector<SIdPt<T, 2>> v(static_cast<size_t>(n));
@@ -164,8 +159,7 @@ CKDNode<T, 2>* ConstructKDTree(const CPt2D<T>* pts, int n)
     return CKDNode<T, 2>::ConstructKDTree(nullptr, v, 0, n - 1, 0);
 }
 
-template <class T>
-double ClosestPointPair(const CPt2D<T>* pts, int n, int* i, int* j)
+template <class T> double ClosestPointPair(const CPt2D<T>* pts, int n, int* i, int* j)
 {
     *i = 0;
     *j = 0;
@@ -195,8 +189,7 @@ double ClosestPointPair(const CPt2D<T>* pts, int n, int* i, int* j)
     return best;
 }
 
-template <class T, class U>
-int PointInPolygon(const CPt2D<U>& q, const CPt2D<T>* poly, int n)
+template <class T, class U> int PointInPolygon(const CPt2D<U>& q, const CPt2D<T>* poly, int n)
 {
     if (n <= 0) return 0;
     const T qx = static_cast<T>(q.x), qy = static_cast<T>(q.y);
@@ -219,8 +212,7 @@ int PointInPolygon(const CPt2D<U>& q, const CPt2D<T>* poly, int n)
     return (r & 1) ? 1 : 0;
 }
 
-template <class T>
-int LineInPolygon(const CLine2D<T>& seg, const CPt2D<T>* poly, int n)
+template <class T> int LineInPolygon(const CLine2D<T>& seg, const CPt2D<T>* poly, int n)
 {
     int a = PointInPolygon<T, T>(seg.start, poly, n);
     int b = PointInPolygon<T, T>(seg.end, poly, n);
@@ -232,8 +224,7 @@ int LineInPolygon(const CLine2D<T>& seg, const CPt2D<T>* poly, int n)
     return -1;
 }
 
-template <class T>
-int RectInPolygon(const CRect<T>& rc, const CPt2D<T>* poly, int n)
+template <class T> int RectInPolygon(const CRect<T>& rc, const CPt2D<T>* poly, int n)
 {
     const CLine2D<T> sides[4] = {
         CLine2D<T>(rc.left, rc.top, rc.right, rc.top),
@@ -260,7 +251,8 @@ template CPt2D<float> MidPoint<float>(const CPt2D<float>&, const CPt2D<float>&);
 template CPt2D<double> MidPoint<double>(const CPt2D<double>&, const CPt2D<double>&);
 template double DistPtSeg<float>(const CPt2D<float>&, const CLine2D<float>&, CPt2D<float>*);
 template double DistPtSeg<double>(const CPt2D<double>&, const CLine2D<double>&, CPt2D<double>*);
-template int ClosestEdgePoint<float>(const CPt2D<float>*, int, bool, const CPt2D<float>&, CPt2D<float>*, double*);
+template int ClosestEdgePoint<float>(const CPt2D<float>*, int, bool, const CPt2D<float>&, CPt2D<float>*,
+                                     double*);
 template int ClosestEdgePoint<double>(const CPt2D<double>*, int, bool, const CPt2D<double>&, CPt2D<double>*,
                                       double*);
 template int GetEdgePoint<float>(const CPt2D<float>*, int, double, CPt2D<float>*);
@@ -284,4 +276,4 @@ template int RectInPolygon<int>(const CRect<int>&, const CPt2D<int>*, int);
 template int RectInPolygon<float>(const CRect<float>&, const CPt2D<float>*, int);
 template int RectInPolygon<double>(const CRect<double>&, const CPt2D<double>*, int);
 
-}  // namespace VOQ
+} // namespace VOQ

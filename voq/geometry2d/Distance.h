@@ -22,24 +22,20 @@ namespace VOQ {
 
 // Distance from q to the line a*x + b*y = c; 0 when a = b = 0.
 // Instances: int, float, double.
-template <class T>
-double DistPtLn(const CPt2D<T>& q, double a, double b, double c);
+template <class T> double DistPtLn(const CPt2D<T>& q, double a, double b, double c);
 
 // Foot of the perpendicular from q on the line a*x + b*y = c; (0, 0) when
 // a = b = 0. Instance: double.
-template <class T>
-CPt2D<double> PerpendicularFoot(const CPt2D<T>& q, double a, double b, double c);
+template <class T> CPt2D<double> PerpendicularFoot(const CPt2D<T>& q, double a, double b, double c);
 
 // Midpoint of p and q: int divides the sum by 2 truncating toward zero, so
 // (-1, -1) and (-2, -2) give (-1, -1); float and double take the sum times
 // 0.5 in the coordinate type. Instances: int, float, double.
-template <class T>
-CPt2D<T> MidPoint(const CPt2D<T>& p, const CPt2D<T>& q);
+template <class T> CPt2D<T> MidPoint(const CPt2D<T>& p, const CPt2D<T>& q);
 
 // Distance from q to the segment s; its nearest point goes to foot (may be
 // null). A zero-length segment counts as its start. Instances: float, double.
-template <class T>
-double DistPtSeg(const CPt2D<T>& q, const CLine2D<T>& s, CPt2D<T>* foot);
+template <class T> double DistPtSeg(const CPt2D<T>& q, const CLine2D<T>& s, CPt2D<T>* foot);
 
 // Nearest point to q on the edges of the polyline (the closing edge only when
 // closed and n > 1); foot and dist are required. Returns the index of the
@@ -47,7 +43,8 @@ double DistPtSeg(const CPt2D<T>& q, const CLine2D<T>& s, CPt2D<T>* foot);
 // with n = 1 the vertex itself. Returns -1 for n <= 0, outputs untouched.
 // Instances: float, double.
 template <class T>
-int ClosestEdgePoint(const CPt2D<T>* pts, int n, bool closed, const CPt2D<T>& q, CPt2D<T>* foot, double* dist);
+int ClosestEdgePoint(const CPt2D<T>* pts, int n, bool closed, const CPt2D<T>& q, CPt2D<T>* foot,
+                     double* dist);
 
 // The point at the signed arc length s along the closed polyline: s >= 0
 // walks forward from pts[0], s < 0 backward along the closing edge first.
@@ -56,44 +53,37 @@ int ClosestEdgePoint(const CPt2D<T>* pts, int n, bool closed, const CPt2D<T>& q,
 // when |s| exceeds the closed length or n <= 0. A forward walk that ends
 // exactly at the end of the closing edge answers pts[0] and 0.
 // Instances: float, double.
-template <class T>
-int GetEdgePoint(const CPt2D<T>* pts, int n, double s, CPt2D<T>* out);
+template <class T> int GetEdgePoint(const CPt2D<T>* pts, int n, double s, CPt2D<T>* out);
 
 // Index of the point of pts nearest to q (the last of equally near points);
 // its squared distance into d2 (may be null). n <= 0 gives 0 and the largest
 // finite double. Instances: (int, int), (float, float), (double, double).
-template <class T, class U>
-int ClosestPoint(const CPt2D<T>* pts, int n, const CPt2D<U>& q, double* d2);
+template <class T, class U> int ClosestPoint(const CPt2D<T>* pts, int n, const CPt2D<U>& q, double* d2);
 
 // A new 2D k-d tree over the n points, ids the positions 0..n-1; null for
 // n <= 0. The caller deletes the root. Instances: int, float, double.
-template <class T>
-CKDNode<T, 2>* ConstructKDTree(const CPt2D<T>* pts, int n);
+template <class T> CKDNode<T, 2>* ConstructKDTree(const CPt2D<T>* pts, int n);
 
 // Squared distance of the closest pair of two different entries of pts;
 // their indices into i and j (both required). Coincident points give 0 with
 // two different indices. n < 2 gives 0 with both indices 0.
 // Instance: float.
-template <class T>
-double ClosestPointPair(const CPt2D<T>* pts, int n, int* i, int* j);
+template <class T> double ClosestPointPair(const CPt2D<T>* pts, int n, int* i, int* j);
 
 // Position code of q against the polygon (0, 1, 2 or 3); 0 for n <= 0.
 // T is the polygon's coordinate type, U the point's. Instances: (int, int),
 // (float, float), (double, double), (float, int), (double, int).
-template <class T, class U>
-int PointInPolygon(const CPt2D<U>& q, const CPt2D<T>* poly, int n);
+template <class T, class U> int PointInPolygon(const CPt2D<U>& q, const CPt2D<T>* poly, int n);
 
 // Position code of the segment against the polygon (0, 1, 2 or -1).
 // Touching the boundary with an end or running along an edge is no crossing.
 // Instances: int, float, double.
-template <class T>
-int LineInPolygon(const CLine2D<T>& seg, const CPt2D<T>* poly, int n);
+template <class T> int LineInPolygon(const CLine2D<T>& seg, const CPt2D<T>* poly, int n);
 
 // Position code of the rectangle against the polygon from its sides top,
 // bottom, left and right (coordinates as stored): 2 as soon as a side
 // crosses; -1, 0 or 1 when all four sides agree on it; 2 for any mixture.
 // Instances: int, float, double.
-template <class T>
-int RectInPolygon(const CRect<T>& rc, const CPt2D<T>* poly, int n);
+template <class T> int RectInPolygon(const CRect<T>& rc, const CPt2D<T>* poly, int n);
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -14,8 +14,7 @@ CEllipse<T>::CEllipse(const CPt2D<T>& c, const CPt2D<T>& v, double ratio)
     m_h = m_w * ratio;
 }
 
-template <class T>
-double CEllipse<T>::DistToFoci(const CPt2D<T>& p) const
+template <class T> double CEllipse<T>::DistToFoci(const CPt2D<T>& p) const
 {
     const CPt2D<T> c(m_cx, m_cy);
     CPt2D<T> f1;
@@ -28,8 +27,7 @@ double CEllipse<T>::DistToFoci(const CPt2D<T>& p) const
     return Distance(p, f1) + Distance(p, f2);
 }
 
-template <class T>
-int CEllipse<T>::PtIn(const CPt2D<T>& p) const
+template <class T> int CEllipse<T>::PtIn(const CPt2D<T>& p) const
 {
     const double m = m_w > m_h ? m_w : m_h;
     const double s = DistToFoci(p);
@@ -38,8 +36,7 @@ int CEllipse<T>::PtIn(const CPt2D<T>& p) const
     return 2;
 }
 
-template <class T>
-CRect<T> CEllipse<T>::BoundingRect() const
+template <class T> CRect<T> CEllipse<T>::BoundingRect() const
 {
     const CPt2D<T> c(m_cx, m_cy);
     CPt2D<T> p[4];
@@ -52,8 +49,7 @@ CRect<T> CEllipse<T>::BoundingRect() const
     return VOQ::BoundingRect<T>(p, 4);
 }
 
-template <class T>
-void CEllipse<T>::Rotate(double a, const CPt2D<T>& c)
+template <class T> void CEllipse<T>::Rotate(double a, const CPt2D<T>& c)
 {
     CPt2D<T> ctr(m_cx, m_cy);
     ctr.Rotate(a, c);
@@ -62,17 +58,26 @@ void CEllipse<T>::Rotate(double a, const CPt2D<T>& c)
     m_angle += a;
 }
 
-template <class T>
-bool CEllipse<T>::SetEqu(const double* coef)
+template <class T> bool CEllipse<T>::SetEqu(const double* coef)
 {
     const double A = coef[0], B = coef[1], C = coef[2], D = coef[3], E = coef[4];
     if (!(4 * A * C - B * B > 0)) return false;
 
     double a, b, c, d, e, k;
     if (A > 0) {
-        a = A; b = B; c = C; d = D; e = E; k = -1;
+        a = A;
+        b = B;
+        c = C;
+        d = D;
+        e = E;
+        k = -1;
     } else {
-        a = -A; b = -B; c = -C; d = -D; e = -E; k = 1;
+        a = -A;
+        b = -B;
+        c = -C;
+        d = -D;
+        e = -E;
+        k = 1;
     }
     const double q = a * c - 0.25 * b * b;
     const double x0 = (0.25 * b * e - 0.5 * c * d) / q;

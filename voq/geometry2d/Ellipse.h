@@ -12,15 +12,15 @@
 
 namespace VOQ {
 
-template <class T>
-class CEllipse {
+template <class T> class CEllipse {
 public:
     CEllipse() : m_cx(0), m_cy(0), m_w(0), m_h(0), m_angle(0) {}
     CEllipse(T x, T y, T w, T h, double a) : m_cx(x), m_cy(y), m_w(w), m_h(h), m_angle(a) {}
     CEllipse(const CPt2D<T>& c, T w, T h, double a) : m_cx(c.x), m_cy(c.y), m_w(w), m_h(h), m_angle(a) {}
     // Width s.cx, height s.cy.
     CEllipse(const CPt2D<T>& c, const CSize2D<T>& s, double a)
-        : m_cx(c.x), m_cy(c.y), m_w(s.cx), m_h(s.cy), m_angle(a) {}
+        : m_cx(c.x), m_cy(c.y), m_w(s.cx), m_h(s.cy), m_angle(a)
+    {}
     // v runs from the centre to the end of the width axis: width 2 |v|,
     // angle atan2(-v.y, v.x), height width * ratio.
     CEllipse(const CPt2D<T>& c, const CPt2D<T>& v, double ratio);
@@ -32,8 +32,16 @@ public:
     T Height() const { return m_h; }
     double Angle() const { return m_angle; }
 
-    void SetCenter(T x, T y) { m_cx = x; m_cy = y; }
-    void SetCenter(const CPt2D<T>& c) { m_cx = c.x; m_cy = c.y; }
+    void SetCenter(T x, T y)
+    {
+        m_cx = x;
+        m_cy = y;
+    }
+    void SetCenter(const CPt2D<T>& c)
+    {
+        m_cx = c.x;
+        m_cy = c.y;
+    }
     void SetWidth(T w) { m_w = w; }
     void SetHeight(T h) { m_h = h; }
     void SetAngle(double a) { m_angle = a; }
@@ -51,7 +59,11 @@ public:
     // quarter-turn angles.
     CRect<T> BoundingRect() const;
 
-    void Offset(T dx, T dy) { m_cx += dx; m_cy += dy; }
+    void Offset(T dx, T dy)
+    {
+        m_cx += dx;
+        m_cy += dy;
+    }
     void Offset(const CPt2D<T>& d) { Offset(d.x, d.y); }
 
     // Turns the centre about c by a, then adds a (unreduced) to the angle.

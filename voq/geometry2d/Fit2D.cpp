@@ -24,8 +24,7 @@ void LuSolve(NR::NRMat<double>& m, NR::NRVec<double>& r)
 
 // Square of a coordinate: int squares exactly (64-bit, so no overflow),
 // double squares in double.
-template <class T>
-double Sq(T v)
+template <class T> double Sq(T v)
 {
     if constexpr (std::is_integral_v<T>)
         return static_cast<double>(static_cast<int64_t>(v) * static_cast<int64_t>(v));
@@ -43,15 +42,11 @@ int BinOf(double v, int bins)
 }
 
 // int(v) for values that may be out of range or not a number.
-int ToInt(double v)
-{
-    return CoordCast<int>(v);
-}
+int ToInt(double v) { return CoordCast<int>(v); }
 
 } // namespace
 
-template <class T>
-bool FitLine(const CPt2D<T>* pts, int n, double* a, double* b)
+template <class T> bool FitLine(const CPt2D<T>* pts, int n, double* a, double* b)
 {
     if (n < 2) return false;
     double sxx = 0, sx = 0, sxy = 0, sy = 0;
@@ -81,8 +76,7 @@ bool FitLine(const CPt2D<T>* pts, int n, double* a, double* b)
     }
 }
 
-template <class T>
-bool FitLine(const CPt2D<T>* pts, int n, double* a, double* b, double* c)
+template <class T> bool FitLine(const CPt2D<T>* pts, int n, double* a, double* b, double* c)
 {
     if (n < 2) return false;
     double mx = 0, my = 0;
@@ -118,8 +112,7 @@ bool FitLine(const CPt2D<T>* pts, int n, double* a, double* b, double* c)
     }
 }
 
-template <class T>
-bool FitCircle(const CPt2D<T>* pts, int n, CPt2D<double>* centre, double* radius)
+template <class T> bool FitCircle(const CPt2D<T>* pts, int n, CPt2D<double>* centre, double* radius)
 {
     if (n < 3) return false;
     double sxx = 0, sxy = 0, syy = 0, sx = 0, sy = 0, sxr = 0, syr = 0, sr = 0;
@@ -137,8 +130,9 @@ bool FitCircle(const CPt2D<T>* pts, int n, CPt2D<double>* centre, double* radius
         sr += r2;
     }
     const double m[3][3] = {{sxx, sxy, sx}, {sxy, syy, sy}, {sx, sy, static_cast<double>(n)}};
-    const double det = m[0][0] * m[1][1] * m[2][2] + m[0][1] * m[1][2] * m[2][0] + m[0][2] * m[1][0] * m[2][1] -
-                       m[0][2] * m[1][1] * m[2][0] - m[0][0] * m[1][2] * m[2][1] - m[0][1] * m[1][0] * m[2][2];
+    const double det = m[0][0] * m[1][1] * m[2][2] + m[0][1] * m[1][2] * m[2][0] +
+                       m[0][2] * m[1][0] * m[2][1] - m[0][2] * m[1][1] * m[2][0] -
+                       m[0][0] * m[1][2] * m[2][1] - m[0][1] * m[1][0] * m[2][2];
     if (det == 0) return false;
     try {
         NR::NRMat<double> a(3, 3);
@@ -160,8 +154,7 @@ bool FitCircle(const CPt2D<T>* pts, int n, CPt2D<double>* centre, double* radius
     }
 }
 
-template <class T>
-bool FitEllipse(const CPt2D<T>* pts, int n, double* coef)
+template <class T> bool FitEllipse(const CPt2D<T>* pts, int n, double* coef)
 {
     if (n < 5) return false;
     try {
@@ -183,8 +176,7 @@ bool FitEllipse(const CPt2D<T>* pts, int n, double* coef)
     }
 }
 
-template <class T>
-bool FitPolynomialCurve(const CPt2D<T>* pts, int n, int order, std::vector<double>* coef)
+template <class T> bool FitPolynomialCurve(const CPt2D<T>* pts, int n, int order, std::vector<double>* coef)
 {
     const int m = order > 0 ? order : 0;
     const int k = m + 1;
@@ -210,8 +202,7 @@ bool FitPolynomialCurve(const CPt2D<T>* pts, int n, int order, std::vector<doubl
     }
 }
 
-template <class T>
-bool FitGauss(const CPt2D<T>* pts, int n, double* height, double* centre, double* variance)
+template <class T> bool FitGauss(const CPt2D<T>* pts, int n, double* height, double* centre, double* variance)
 {
     if (n < 3) return false;
     std::vector<CPt2D<double>> q(n);
@@ -324,7 +315,7 @@ template bool FitPolynomialCurve<double>(const CPt2D<double>*, int, int, std::ve
 template bool FitGauss<int>(const CPt2D<int>*, int, double*, double*, double*);
 template int HoughLine<double>(const CPt2D<double>*, int, double, double, int, double, double, int, double*,
                                double*);
-template int HoughCircle<int>(const CPt2D<int>*, int, double, double, int, double, double, int, double, double,
-                              int, CPt2D<double>*, double*);
+template int HoughCircle<int>(const CPt2D<int>*, int, double, double, int, double, double, int, double,
+                              double, int, CPt2D<double>*, double*);
 
 } // namespace VOQ

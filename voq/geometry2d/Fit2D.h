@@ -13,36 +13,31 @@ namespace VOQ {
 
 // Ordinary least squares in y: y = (*a) x + (*b). False when n < 2, when all x
 // are equal, or when the solve fails. Instance: double.
-template <class T>
-bool FitLine(const CPt2D<T>* pts, int n, double* a, double* b);
+template <class T> bool FitLine(const CPt2D<T>* pts, int n, double* a, double* b);
 
 // Orthogonal regression: the line (*a) x + (*b) y = (*c) with (a, b) a unit
 // normal (the eigenvector of the smaller eigenvalue of the scatter matrix, the
 // second one on a tie; its sign as the eigen-solver leaves it). False when
 // n < 2 or the eigen-decomposition fails. Instance: double.
-template <class T>
-bool FitLine(const CPt2D<T>* pts, int n, double* a, double* b, double* c);
+template <class T> bool FitLine(const CPt2D<T>* pts, int n, double* a, double* b, double* c);
 
 // Algebraic circle fit on x^2 + y^2 = A x + B y + C: centre (A/2, B/2),
 // radius sqrt((A^2 + B^2)/4 + C). False when n < 3, when the normal matrix is
 // singular (its determinant exactly 0, e.g. collinear points), when the solve
 // fails, or when the squared radius is negative (the outputs then hold the
 // centre and that negative squared radius). Instances: int, double.
-template <class T>
-bool FitCircle(const CPt2D<T>* pts, int n, CPt2D<double>* centre, double* radius);
+template <class T> bool FitCircle(const CPt2D<T>* pts, int n, CPt2D<double>* centre, double* radius);
 
 // Algebraic conic fit A x^2 + B xy + C y^2 + D x + E y = 1; coef[0..4]
 // receives A, B, C, D, E whenever the solve succeeds. True when the conic is
 // an ellipse (4AC - B^2 > 0); false otherwise, when n < 5, or when the solve
 // fails (coef untouched). Instance: int.
-template <class T>
-bool FitEllipse(const CPt2D<T>* pts, int n, double* coef);
+template <class T> bool FitEllipse(const CPt2D<T>* pts, int n, double* coef);
 
 // Least-squares polynomial y = c0 + c1 x + ... + ck x^k (a negative order
 // counts as 0): coef receives the k + 1 coefficients. False, coef untouched,
 // when the solve fails. Instances: int, double.
-template <class T>
-bool FitPolynomialCurve(const CPt2D<T>* pts, int n, int order, std::vector<double>* coef);
+template <class T> bool FitPolynomialCurve(const CPt2D<T>* pts, int n, int order, std::vector<double>* coef);
 
 // Gaussian y = height exp(-(x - centre)^2 / (2 variance)) through a parabola
 // fitted to (x, ln y). False when n < 3, when a y is <= 0 (with a message),

@@ -21,8 +21,7 @@ using detail::kTwoPi;
 using detail::Sq2;
 
 // cross(u - o, v - o)
-template <class T>
-double Cross(const CPt2D<T>& o, const CPt2D<T>& u, const CPt2D<T>& v)
+template <class T> double Cross(const CPt2D<T>& o, const CPt2D<T>& u, const CPt2D<T>& v)
 {
     return Dif(u.x, o.x) * Dif(v.y, o.y) - Dif(u.y, o.y) * Dif(v.x, o.x);
 }
@@ -32,16 +31,19 @@ struct Vec {
 };
 
 // Unsigned angle between two vectors.
-inline double AngleOf(Vec u, Vec v) { return std::fabs(std::atan2(u.x * v.y - u.y * v.x, u.x * v.x + u.y * v.y)); }
+inline double AngleOf(Vec u, Vec v)
+{
+    return std::fabs(std::atan2(u.x * v.y - u.y * v.x, u.x * v.x + u.y * v.y));
+}
 
-template <class T>
-Vec V(const CPt2D<T>& to, const CPt2D<T>& from)
+template <class T> Vec V(const CPt2D<T>& to, const CPt2D<T>& from)
 {
     return Vec{Dif(to.x, from.x), Dif(to.y, from.y)};
 }
 
 template <class T>
-void Circumcircle(const CPt2D<T>& m, const CPt2D<T>& c, const CPt2D<T>& d, CPt2D<double>* centre, double* radius)
+void Circumcircle(const CPt2D<T>& m, const CPt2D<T>& c, const CPt2D<T>& d, CPt2D<double>* centre,
+                  double* radius)
 {
     Vec a = V(c, m), b = V(d, m);
     double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y;
@@ -63,10 +65,9 @@ void DiameterCircle(const CPt2D<T>& c, const CPt2D<T>& d, CPt2D<double>* centre,
     *radius = std::sqrt(Sq2(c, d)) / 2;
 }
 
-}  // namespace
+} // namespace
 
-template <class T>
-int ConvexHull(const CPt2D<T>* pts, int n, std::vector<int>* idx)
+template <class T> int ConvexHull(const CPt2D<T>* pts, int n, std::vector<int>* idx)
 {
     idx->clear();
     if (n <= 0) return 0;
@@ -108,8 +109,7 @@ int ConvexHull(const CPt2D<T>* pts, int n, std::vector<int>* idx)
     return static_cast<int>(idx->size());
 }
 
-template <class T>
-int ConvexHull(const CPt2D<T>* pts, int n, std::vector<CPt2D<T>>* hull)
+template <class T> int ConvexHull(const CPt2D<T>* pts, int n, std::vector<CPt2D<T>>* hull)
 {
     std::vector<int> idx;
     ConvexHull(pts, n, &idx);
@@ -119,8 +119,7 @@ int ConvexHull(const CPt2D<T>* pts, int n, std::vector<CPt2D<T>>* hull)
     return static_cast<int>(hull->size());
 }
 
-template <class T>
-bool MinBoundingCircle(const CPt2D<T>* pts, int n, CPt2D<double>* centre, double* radius)
+template <class T> bool MinBoundingCircle(const CPt2D<T>* pts, int n, CPt2D<double>* centre, double* radius)
 {
     std::vector<CPt2D<T>> h;
     const int k = ConvexHull(pts, n, &h);
@@ -198,8 +197,7 @@ bool BoundingBox(const CPt2D<T>* pts, int n, double angle, CPt2D<double>* centre
     return true;
 }
 
-template <class T>
-int DelaunayTriangulation(const CPt2D<T>* pts, int n, std::vector<int>* tri)
+template <class T> int DelaunayTriangulation(const CPt2D<T>* pts, int n, std::vector<int>* tri)
 {
     tri->clear();
     if (n < 3) return 0;
@@ -303,9 +301,9 @@ void KDTreePartition(const CKDNode<T, 2>* node, const CRect<T>& rc, std::vector<
     }
 }
 
-#define VOQ_HULL(T)                                                                                   \
-    template int ConvexHull<T>(const CPt2D<T>*, int, std::vector<int>*);                              \
-    template int ConvexHull<T>(const CPt2D<T>*, int, std::vector<CPt2D<T>>*);                         \
+#define VOQ_HULL(T)                                                                                          \
+    template int ConvexHull<T>(const CPt2D<T>*, int, std::vector<int>*);                                     \
+    template int ConvexHull<T>(const CPt2D<T>*, int, std::vector<CPt2D<T>>*);                                \
     template bool MinBoundingCircle<T>(const CPt2D<T>*, int, CPt2D<double>*, double*);
 VOQ_HULL(int)
 VOQ_HULL(float)
@@ -315,9 +313,10 @@ VOQ_HULL(double)
 template bool BoundingBox<int>(const CPt2D<int>*, int, double, CPt2D<double>*, CSize2D<double>*);
 template int DelaunayTriangulation<int>(const CPt2D<int>*, int, std::vector<int>*);
 template int DelaunayTriangulation<float>(const CPt2D<float>*, int, std::vector<int>*);
-template int TriangulateBand<float>(const CPt2D<float>*, int, const CPt2D<float>*, int, bool, std::vector<int>*);
+template int TriangulateBand<float>(const CPt2D<float>*, int, const CPt2D<float>*, int, bool,
+                                    std::vector<int>*);
 template int TriangulateBand<double>(const CPt2D<double>*, int, const CPt2D<double>*, int, bool,
                                      std::vector<int>*);
 template void KDTreePartition<int>(const CKDNode<int, 2>*, const CRect<int>&, std::vector<CLine2D<int>>*);
 
-}  // namespace VOQ
+} // namespace VOQ

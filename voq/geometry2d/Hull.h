@@ -23,19 +23,16 @@ namespace VOQ {
 // repeated points are no vertices; collinear input gives its two extreme
 // points (the farther from the pivot first); n = 1 gives that point. Returns
 // the number of hull vertices, 0 for n <= 0. Instances: int, float, double.
-template <class T>
-int ConvexHull(const CPt2D<T>* pts, int n, std::vector<int>* idx);
+template <class T> int ConvexHull(const CPt2D<T>* pts, int n, std::vector<int>* idx);
 
 // The same hull as a list of points, in the order of the index form.
-template <class T>
-int ConvexHull(const CPt2D<T>* pts, int n, std::vector<CPt2D<T>>* hull);
+template <class T> int ConvexHull(const CPt2D<T>* pts, int n, std::vector<CPt2D<T>>* hull);
 
 // Smallest circle enclosing the points, by the angle method on their hull.
 // One distinct point gives that point with radius 1, two the circle on
 // their distance. False with the outputs untouched when n <= 0.
 // Instances: int, float, double.
-template <class T>
-bool MinBoundingCircle(const CPt2D<T>* pts, int n, CPt2D<double>* centre, double* radius);
+template <class T> bool MinBoundingCircle(const CPt2D<T>* pts, int n, CPt2D<double>* centre, double* radius);
 
 // Centre and size of the smallest rectangle with sides along
 // (cos a, -sin a) and (sin a, cos a) that holds the points. False with the
@@ -49,8 +46,7 @@ bool BoundingBox(const CPt2D<T>* pts, int n, double angle, CPt2D<double>* centre
 // gives (0, 1, 2) whatever the positions; four co-circular points give two
 // triangles; five or more co-circular or four or more collinear points give
 // 0. Returns the number of triangles. Instances: int, float.
-template <class T>
-int DelaunayTriangulation(const CPt2D<T>* pts, int n, std::vector<int>* tri);
+template <class T> int DelaunayTriangulation(const CPt2D<T>* pts, int n, std::vector<int>* tri);
 
 // Triangulates the band between polyline P (m points) and polyline Q
 // (n points): indices 0..m-1 name points of P, m..m+n-1 points of Q. Each
@@ -67,4 +63,4 @@ int TriangulateBand(const CPt2D<T>* p, int m, const CPt2D<T>* q, int n, bool clo
 template <class T>
 void KDTreePartition(const CKDNode<T, 2>* node, const CRect<T>& rc, std::vector<CLine2D<T>>* lines);
 
-}  // namespace VOQ
+} // namespace VOQ

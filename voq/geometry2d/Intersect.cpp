@@ -13,12 +13,10 @@ namespace {
 // Integer coordinate differences and products are formed in 64 bits, so the
 // int instances give the 32-bit results wherever those exist and stay exact
 // where 32 bits would overflow.
-template <class T>
-struct Wide {
+template <class T> struct Wide {
     using type = T;
 };
-template <>
-struct Wide<int> {
+template <> struct Wide<int> {
     using type = long long;
 };
 
@@ -26,8 +24,7 @@ using detail::Dif;
 using detail::Sq2;
 
 // Side value of x against the line through a towards b.
-template <class T>
-double Side(const CPt2D<T>& a, const CPt2D<T>& b, const CPt2D<T>& x)
+template <class T> double Side(const CPt2D<T>& a, const CPt2D<T>& b, const CPt2D<T>& x)
 {
     return Dif(x.x, a.x) * Dif(b.y, a.y) - Dif(x.y, a.y) * Dif(b.x, a.x);
 }
@@ -39,26 +36,16 @@ inline bool Opposite(double u, double v) { return (u > 0 && v < 0) || (u < 0 && 
 
 using detail::RoundHalfAway;
 
-template <class T>
-T StoreRounded(double v)
-{
-    return static_cast<T>(v);
-}
-template <>
-int StoreRounded<int>(double v)
-{
-    return RoundHalfAway(v);
-}
+template <class T> T StoreRounded(double v) { return static_cast<T>(v); }
+template <> int StoreRounded<int>(double v) { return RoundHalfAway(v); }
 
 // x is the dominant axis of p0-p1 when its extent is strictly larger.
-template <class T>
-bool XDominant(const CPt2D<T>& p0, const CPt2D<T>& p1)
+template <class T> bool XDominant(const CPt2D<T>& p0, const CPt2D<T>& p1)
 {
     return std::fabs(Dif(p0.x, p1.x)) > std::fabs(Dif(p0.y, p1.y));
 }
 
-template <class T>
-void RectEdges(const CRect<T>& rc, CLine2D<T> e[4])
+template <class T> void RectEdges(const CRect<T>& rc, CLine2D<T> e[4])
 {
     e[0] = CLine2D<T>(CPt2D<T>(rc.left, rc.top), CPt2D<T>(rc.right, rc.top));
     e[1] = CLine2D<T>(CPt2D<T>(rc.left, rc.bottom), CPt2D<T>(rc.right, rc.bottom));
@@ -68,8 +55,7 @@ void RectEdges(const CRect<T>& rc, CLine2D<T> e[4])
 
 // A rectangle meets a line in at most two distinct places; corners show up
 // once per edge, so more than two points collapse to the extreme ones.
-template <class T>
-void KeepExtremes(std::vector<CPt2D<T>>& v)
+template <class T> void KeepExtremes(std::vector<CPt2D<T>>& v)
 {
     if (v.size() < 3) return;
     std::sort(v.begin(), v.end(),
@@ -137,7 +123,8 @@ void ScanSegment(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed,
 }
 
 template <class T, class Visit>
-void ScanLine(double a, double b, double c, const CPt2D<T>* pts, int n, bool closed, bool backward, Visit visit)
+void ScanLine(double a, double b, double c, const CPt2D<T>* pts, int n, bool closed, bool backward,
+              Visit visit)
 {
     if (n < 1) return;
     auto side = [a, b, c](const CPt2D<T>& x) {
@@ -156,8 +143,7 @@ void ScanLine(double a, double b, double c, const CPt2D<T>* pts, int n, bool clo
 
 // The which-th crossing a scan reports, counted from the far end when which
 // is negative; scan(backward, visit) runs ScanSegment or ScanLine.
-template <class T, class Scan>
-bool NthCrossing(int which, Scan scan, CPt2D<T>* out, int* idx)
+template <class T, class Scan> bool NthCrossing(int which, Scan scan, CPt2D<T>* out, int* idx)
 {
     // 64 bits: the magnitude of INT_MIN does not fit an int.
     long long left = which > 0 ? which : -static_cast<long long>(which);
@@ -186,10 +172,9 @@ int AllCrossings(Scan scan, std::vector<CPt2D<T>>* pts_out, std::vector<int>* id
     return static_cast<int>(pts_out->size());
 }
 
-}  // namespace
+} // namespace
 
-template <class T>
-int IntsecSegSeg(const CLine2D<T>& p, const CLine2D<T>& q)
+template <class T> int IntsecSegSeg(const CLine2D<T>& p, const CLine2D<T>& q)
 {
     const CPt2D<T>&p0 = p.start, &p1 = p.end, &q0 = q.start, &q1 = q.end;
     if (p0 == p1 || q0 == q1) return -2;
@@ -214,8 +199,7 @@ int IntsecSegSeg(const CLine2D<T>& p, const CLine2D<T>& q)
     return code;
 }
 
-template <class T>
-int IntsecSegLnEqu(const CLine2D<T>& s, double a, double b, double c, CPt2D<T>* out)
+template <class T> int IntsecSegLnEqu(const CLine2D<T>& s, double a, double b, double c, CPt2D<T>* out)
 {
     using W = typename Wide<T>::type;
     const CPt2D<T>&p0 = s.start, &p1 = s.end;
@@ -262,8 +246,7 @@ int IntsecSegLnEqu(const CLine2D<T>& s, double a, double b, double c, CPt2D<T>* 
     return 1;
 }
 
-template <class T, class U>
-int Intersect(const CLine2D<T>& p, const CLine2D<U>& q, CPt2D<T>* out)
+template <class T, class U> int Intersect(const CLine2D<T>& p, const CLine2D<U>& q, CPt2D<T>* out)
 {
     static_assert(std::is_same_v<T, U>, "both segments have one coordinate type");
     int code = IntsecSegSeg(p, q);
@@ -310,8 +293,7 @@ int Intersect(double a1, double b1, double c1, double a2, double b2, double c2, 
 
 // The places where the edges of rc meet a line or segment, at most two:
 // hit(edge, &pt) is the edge's intersection code, positive for a meeting.
-template <class T, class Hit>
-std::vector<CPt2D<T>> RectCrossings(const CRect<T>& rc, Hit hit)
+template <class T, class Hit> std::vector<CPt2D<T>> RectCrossings(const CRect<T>& rc, Hit hit)
 {
     CLine2D<T> e[4];
     RectEdges(rc, e);
@@ -344,8 +326,7 @@ int IntsecLnRc(const CLine2D<T>& seg, const CRect<U>& rc, CPt2D<T>* p1, CPt2D<T>
     return 0;
 }
 
-template <class T>
-bool IntsecLnRc(double a, double b, double c, const CRect<T>& rc, CLine2D<T>* out)
+template <class T> bool IntsecLnRc(double a, double b, double c, const CRect<T>& rc, CLine2D<T>* out)
 {
     std::vector<CPt2D<T>> v =
         RectCrossings(rc, [=](const CLine2D<T>& e, CPt2D<T>* pt) { return IntsecSegLnEqu(e, a, b, c, pt); });
@@ -355,11 +336,11 @@ bool IntsecLnRc(double a, double b, double c, const CRect<T>& rc, CLine2D<T>* ou
     return true;
 }
 
-template <class T>
-bool IntsecLnRc(const CRect<int>& rc, CLine2D<T>* seg)
+template <class T> bool IntsecLnRc(const CRect<int>& rc, CLine2D<T>* seg)
 {
     T l = CoordCast<T>(static_cast<double>(rc.left)), t = CoordCast<T>(static_cast<double>(rc.top));
-    T r = CoordCast<T>(static_cast<double>(rc.right) - 1.0), b = CoordCast<T>(static_cast<double>(rc.bottom) - 1.0);
+    T r = CoordCast<T>(static_cast<double>(rc.right) - 1.0),
+      b = CoordCast<T>(static_cast<double>(rc.bottom) - 1.0);
     auto inside = [&](const CPt2D<T>& p) { return l <= p.x && p.x <= r && t <= p.y && p.y <= b; };
     bool in0 = inside(seg->start), in1 = inside(seg->end);
     if (in0 && in1) return true;
@@ -399,8 +380,8 @@ int IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, s
 }
 
 template <class T, class U>
-bool IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool closed, int which, CPt2D<U>* out,
-                int* idx)
+bool IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool closed, int which,
+                CPt2D<U>* out, int* idx)
 {
     static_assert(std::is_same_v<T, U>, "polyline and output have one coordinate type");
     if (which == 0 || n < 1) return false;
@@ -449,13 +430,13 @@ bool CrossAtVertex(const CPt2D<T>* a, int na, bool closed_a, const CPt2D<T>* va,
     return Opposite(side_b(nxa), spa) && Opposite(side_a(nxb), spb);
 }
 
-#define VOQ_INTERSECT_ALL(T)                                                                                      \
-    template int IntsecSegSeg<T>(const CLine2D<T>&, const CLine2D<T>&);                                          \
-    template int IntsecSegLnEqu<T>(const CLine2D<T>&, double, double, double, CPt2D<T>*);                        \
-    template int Intersect<T, T>(const CLine2D<T>&, const CLine2D<T>&, CPt2D<T>*);                                  \
-    template int IntsecLnRc<T, T>(const CLine2D<T>&, const CRect<T>&, CPt2D<T>*, CPt2D<T>*);                        \
-    template bool IntsecLnPy<T, T>(const CLine2D<T>&, const CPt2D<T>*, int, bool, int, CPt2D<T>*, int*);            \
-    template int IntsecLnPy<T, T>(const CLine2D<T>&, const CPt2D<T>*, int, bool, std::vector<CPt2D<T>>*,         \
+#define VOQ_INTERSECT_ALL(T)                                                                                 \
+    template int IntsecSegSeg<T>(const CLine2D<T>&, const CLine2D<T>&);                                      \
+    template int IntsecSegLnEqu<T>(const CLine2D<T>&, double, double, double, CPt2D<T>*);                    \
+    template int Intersect<T, T>(const CLine2D<T>&, const CLine2D<T>&, CPt2D<T>*);                           \
+    template int IntsecLnRc<T, T>(const CLine2D<T>&, const CRect<T>&, CPt2D<T>*, CPt2D<T>*);                 \
+    template bool IntsecLnPy<T, T>(const CLine2D<T>&, const CPt2D<T>*, int, bool, int, CPt2D<T>*, int*);     \
+    template int IntsecLnPy<T, T>(const CLine2D<T>&, const CPt2D<T>*, int, bool, std::vector<CPt2D<T>>*,     \
                                   std::vector<int>*);
 
 VOQ_INTERSECT_ALL(int)
@@ -472,19 +453,20 @@ template bool IntsecLnRc<double>(const CRect<int>&, CLine2D<double>*);
 template bool IntsecLnRc<int>(const CRect<int>&, CLine2D<int>*);
 template bool IntsecLnRc<float>(const CRect<int>&, CLine2D<float>*);
 
-template bool IntsecLnPy<float, float>(double, double, double, const CPt2D<float>*, int, bool, int, CPt2D<float>*, int*);
-template bool IntsecLnPy<double, double>(double, double, double, const CPt2D<double>*, int, bool, int, CPt2D<double>*,
-                                 int*);
-template int IntsecLnPy<float, float>(double, double, double, const CPt2D<float>*, int, bool, std::vector<CPt2D<float>>*,
-                               std::vector<int>*);
+template bool IntsecLnPy<float, float>(double, double, double, const CPt2D<float>*, int, bool, int,
+                                       CPt2D<float>*, int*);
+template bool IntsecLnPy<double, double>(double, double, double, const CPt2D<double>*, int, bool, int,
+                                         CPt2D<double>*, int*);
+template int IntsecLnPy<float, float>(double, double, double, const CPt2D<float>*, int, bool,
+                                      std::vector<CPt2D<float>>*, std::vector<int>*);
 template int IntsecLnPy<double, double>(double, double, double, const CPt2D<double>*, int, bool,
-                                std::vector<CPt2D<double>>*, std::vector<int>*);
+                                        std::vector<CPt2D<double>>*, std::vector<int>*);
 
-template bool CrossAtVertex<float>(const CPt2D<float>*, int, bool, const CPt2D<float>*, const CPt2D<float>*, int,
-                                   bool, const CPt2D<float>*);
-template bool CrossAtVertex<double>(const CPt2D<double>*, int, bool, const CPt2D<double>*, const CPt2D<double>*,
-                                    int, bool, const CPt2D<double>*);
-template bool CrossAtVertex<int>(const CPt2D<int>*, int, bool, const CPt2D<int>*, const CPt2D<int>*, int, bool,
-                                 const CPt2D<int>*);
+template bool CrossAtVertex<float>(const CPt2D<float>*, int, bool, const CPt2D<float>*, const CPt2D<float>*,
+                                   int, bool, const CPt2D<float>*);
+template bool CrossAtVertex<double>(const CPt2D<double>*, int, bool, const CPt2D<double>*,
+                                    const CPt2D<double>*, int, bool, const CPt2D<double>*);
+template bool CrossAtVertex<int>(const CPt2D<int>*, int, bool, const CPt2D<int>*, const CPt2D<int>*, int,
+                                 bool, const CPt2D<int>*);
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -38,16 +38,14 @@ namespace VOQ {
 // differences are taken in the coordinate type. Only Q's ends are tested
 // against P's extent in the collinear case, so the order of the arguments
 // matters there. Instances: int, float, double.
-template <class T>
-int IntsecSegSeg(const CLine2D<T>& p, const CLine2D<T>& q);
+template <class T> int IntsecSegSeg(const CLine2D<T>& p, const CLine2D<T>& q);
 
 // Classifies segment s against the line a*x + b*y = c. out (required)
 // receives the common point for codes 1, 3 and 5; the crossing point of code
 // 1 is clamped to the nearer end of s when rounding carries it outside. The
 // int instance rounds the crossing half away from zero. Instances: int,
 // float, double.
-template <class T>
-int IntsecSegLnEqu(const CLine2D<T>& s, double a, double b, double c, CPt2D<T>* out);
+template <class T> int IntsecSegLnEqu(const CLine2D<T>& s, double a, double b, double c, CPt2D<T>* out);
 
 // Intersection point of two segments. Returns the code of IntsecSegSeg, except
 // that a crossing whose computed parameters fall outside [0, 1] (or whose
@@ -56,8 +54,7 @@ int IntsecSegLnEqu(const CLine2D<T>& s, double a, double b, double c, CPt2D<T>* 
 // touching end: p's start for bit 2, else p's end for bit 4, else q's start
 // for bit 8, else q's end. Codes <= 0 leave out untouched.
 // Instances: int, float, double.
-template <class T, class U = T>
-int Intersect(const CLine2D<T>& p, const CLine2D<U>& q, CPt2D<T>* out);
+template <class T, class U = T> int Intersect(const CLine2D<T>& p, const CLine2D<U>& q, CPt2D<T>* out);
 
 // Intersection of the lines a1*x + b1*y = c1 and a2*x + b2*y = c2.
 // Returns -2 when a line has a = b = 0, -1 when the lines are the same line,
@@ -78,16 +75,14 @@ int IntsecLnRc(const CLine2D<T>& seg, const CRect<U>& rc, CPt2D<T>* p1, CPt2D<T>
 // it meets it in two distinct points, written to out as start and end. A line
 // touching only a corner gives false; a line along an edge gives that edge.
 // Instances: int, double.
-template <class T>
-bool IntsecLnRc(double a, double b, double c, const CRect<T>& rc, CLine2D<T>* out);
+template <class T> bool IntsecLnRc(double a, double b, double c, const CRect<T>& rc, CLine2D<T>* out);
 
 // Clips seg in place to the integer rectangle rc, taken inclusively as
 // x in [left, right - 1] and y in [top, bottom - 1]. True when a part of the
 // segment lies inside (unchanged when both ends do); false with seg unchanged
 // when it misses the rectangle or only touches it from outside.
 // Instances: double, int, float.
-template <class T>
-bool IntsecLnRc(const CRect<int>& rc, CLine2D<T>* seg);
+template <class T> bool IntsecLnRc(const CRect<int>& rc, CLine2D<T>* seg);
 
 // The which-th crossing of seg with the polyline: which > 0 counts forward
 // over the edges, which < 0 backward (closing edge first). A crossing is a
@@ -111,8 +106,8 @@ int IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, s
 // crossing of an edge, or the line passing through an edge's start vertex
 // where the polyline changes sides. Instances: float, double.
 template <class T, class U = T>
-bool IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool closed, int which, CPt2D<U>* out,
-                int* idx);
+bool IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool closed, int which,
+                CPt2D<U>* out, int* idx);
 template <class T, class U = T>
 int IntsecLnPy(double a, double b, double c, const CPt2D<T>* pts, int n, bool closed,
                std::vector<CPt2D<U>>* pts_out, std::vector<int>* idx_out);
@@ -127,4 +122,4 @@ template <class T>
 bool CrossAtVertex(const CPt2D<T>* a, int na, bool closed_a, const CPt2D<T>* va, const CPt2D<T>* b, int nb,
                    bool closed_b, const CPt2D<T>* vb);
 
-}  // namespace VOQ
+} // namespace VOQ

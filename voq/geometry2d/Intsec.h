@@ -12,8 +12,7 @@
 
 namespace VOQ {
 
-template <class T>
-struct SIntsec {
+template <class T> struct SIntsec {
     int nObj;
     int nRim;
     int nEdge;
@@ -49,4 +48,4 @@ struct SIntsec {
     };
 };
 
-}  // namespace VOQ
+} // namespace VOQ

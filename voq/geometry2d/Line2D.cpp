@@ -10,11 +10,9 @@ namespace {
 
 // Products of int coordinates are formed in 64 bits so that large coordinates
 // give the true value instead of overflowing; float and double stay in T.
-template <class T>
-using WideT = std::conditional_t<std::is_integral_v<T>, std::int64_t, T>;
+template <class T> using WideT = std::conditional_t<std::is_integral_v<T>, std::int64_t, T>;
 
-template <class T>
-T MidCoord(T a, T b)
+template <class T> T MidCoord(T a, T b)
 {
     if constexpr (std::is_integral_v<T>)
         return CoordCast<T>(static_cast<double>(a + b) * 0.5);
@@ -23,8 +21,7 @@ T MidCoord(T a, T b)
 }
 
 // start * (1 - t) + end * t per coordinate, in double.
-template <class T>
-CPt2D<T> Lerp(const CPt2D<T>& s, const CPt2D<T>& e, double t)
+template <class T> CPt2D<T> Lerp(const CPt2D<T>& s, const CPt2D<T>& e, double t)
 {
     const double u = 1 - t;
     return CPt2D<T>(CoordCast<T>(static_cast<double>(s.x) * u + static_cast<double>(e.x) * t),
@@ -33,30 +30,26 @@ CPt2D<T> Lerp(const CPt2D<T>& s, const CPt2D<T>& e, double t)
 
 } // namespace
 
-template <class T>
-CPt2D<T> CLine2D<T>::Center() const
+template <class T> CPt2D<T> CLine2D<T>::Center() const
 {
     return CPt2D<T>(MidCoord(start.x, end.x), MidCoord(start.y, end.y));
 }
 
-template <class T>
-double CLine2D<T>::Angle() const
+template <class T> double CLine2D<T>::Angle() const
 {
     const double dx = static_cast<double>(end.x - start.x);
     const double dy = static_cast<double>(end.y - start.y);
     return std::atan2(-dy, dx);
 }
 
-template <class T>
-void CLine2D<T>::SetCenter(const CPt2D<T>& c)
+template <class T> void CLine2D<T>::SetCenter(const CPt2D<T>& c)
 {
     const CPt2D<T> d = c - Center();
     start += d;
     end += d;
 }
 
-template <class T>
-void CLine2D<T>::Rotate(double a, const CPt2D<T>& pivot)
+template <class T> void CLine2D<T>::Rotate(double a, const CPt2D<T>& pivot)
 {
     // The pivot may be one of the ends; turning that end about itself leaves
     // it in place, so the other end still sees the original pivot.
@@ -64,14 +57,9 @@ void CLine2D<T>::Rotate(double a, const CPt2D<T>& pivot)
     end.Rotate(a, pivot);
 }
 
-template <class T>
-void CLine2D<T>::SetAngle(double a, const CPt2D<T>& pivot)
-{
-    Rotate(a - Angle(), pivot);
-}
+template <class T> void CLine2D<T>::SetAngle(double a, const CPt2D<T>& pivot) { Rotate(a - Angle(), pivot); }
 
-template <class T>
-void CLine2D<T>::SetLength(double len, int mode)
+template <class T> void CLine2D<T>::SetLength(double len, int mode)
 {
     if (len < 0) len = 0;
     if (mode < 0) mode = 0;
@@ -111,16 +99,14 @@ void CLine2D<T>::SetLength(double len, int mode)
     }
 }
 
-template <class T>
-bool CLine2D<T>::GetPointAt(double s, CPt2D<T>* pt) const
+template <class T> bool CLine2D<T>::GetPointAt(double s, CPt2D<T>* pt) const
 {
     if (!IsValid()) return false;
     *pt = Lerp(start, end, s / Length());
     return true;
 }
 
-template <class T>
-bool CLine2D<T>::GetY(T x, T* y) const
+template <class T> bool CLine2D<T>::GetY(T x, T* y) const
 {
     if (start.x == end.x) return false;
     const double ox = static_cast<double>(x - start.x);
@@ -130,12 +116,12 @@ bool CLine2D<T>::GetY(T x, T* y) const
     return true;
 }
 
-template <class T>
-bool CLine2D<T>::LineEqu(double* a, double* b, double* c) const
+template <class T> bool CLine2D<T>::LineEqu(double* a, double* b, double* c) const
 {
     if (!IsValid()) return false;
     using W = WideT<T>;
-    const W k = static_cast<W>(start.x) * static_cast<W>(end.y) - static_cast<W>(end.x) * static_cast<W>(start.y);
+    const W k =
+        static_cast<W>(start.x) * static_cast<W>(end.y) - static_cast<W>(end.x) * static_cast<W>(start.y);
     if (k != 0) {
         *a = static_cast<double>(end.y - start.y);
         *b = static_cast<double>(start.x - end.x);
@@ -153,8 +139,7 @@ bool CLine2D<T>::LineEqu(double* a, double* b, double* c) const
     return true;
 }
 
-template <class T>
-CPt2D<T> CLine2D<T>::PerpendicularFoot(const CPt2D<T>& p) const
+template <class T> CPt2D<T> CLine2D<T>::PerpendicularFoot(const CPt2D<T>& p) const
 {
     if (!IsValid()) return start;
     const T dx = end.x - start.x, dy = end.y - start.y;

@@ -14,8 +14,7 @@
 
 namespace VOQ {
 
-template <class T>
-class CLine2D {
+template <class T> class CLine2D {
 public:
     CPt2D<T> start;
     CPt2D<T> end;
@@ -58,17 +57,41 @@ public:
         return std::sqrt(dx * dx + dy * dy);
     }
 
-    void SetLine(T x1, T y1, T x2, T y2) { start.x = x1; start.y = y1; end.x = x2; end.y = y2; }
-    void SetLine(const CPt2D<T>& s, const CPt2D<T>& e) { start = s; end = e; }
-    void SetStart(T x, T y) { start.x = x; start.y = y; }
+    void SetLine(T x1, T y1, T x2, T y2)
+    {
+        start.x = x1;
+        start.y = y1;
+        end.x = x2;
+        end.y = y2;
+    }
+    void SetLine(const CPt2D<T>& s, const CPt2D<T>& e)
+    {
+        start = s;
+        end = e;
+    }
+    void SetStart(T x, T y)
+    {
+        start.x = x;
+        start.y = y;
+    }
     void SetStart(const CPt2D<T>& p) { start = p; }
-    void SetEnd(T x, T y) { end.x = x; end.y = y; }
+    void SetEnd(T x, T y)
+    {
+        end.x = x;
+        end.y = y;
+    }
     void SetEnd(const CPt2D<T>& p) { end = p; }
 
     // Moves both ends by c - Center() (for int from the truncated midpoint).
     void SetCenter(const CPt2D<T>& c);
 
-    void Offset(T dx, T dy) { start.x += dx; start.y += dy; end.x += dx; end.y += dy; }
+    void Offset(T dx, T dy)
+    {
+        start.x += dx;
+        start.y += dy;
+        end.x += dx;
+        end.y += dy;
+    }
     void Offset(const CPt2D<T>& d) { Offset(d.x, d.y); }
 
     // Turns both ends about pivot as CPt2D::Rotate does.

@@ -6,16 +6,14 @@
 
 namespace VOQ {
 
-template <class T>
-void CNCSpl<T>::AddKnot(const CPt2D<T>& p)
+template <class T> void CNCSpl<T>::AddKnot(const CPt2D<T>& p)
 {
     m_x.push_back(p.x);
     m_y.push_back(p.y);
     Invalidate();
 }
 
-template <class T>
-void CNCSpl<T>::SetKnot(int i, const CPt2D<T>& p)
+template <class T> void CNCSpl<T>::SetKnot(int i, const CPt2D<T>& p)
 {
     if (i < 0 || i >= Count()) return;
     m_x[i] = p.x;
@@ -23,8 +21,7 @@ void CNCSpl<T>::SetKnot(int i, const CPt2D<T>& p)
     Invalidate();
 }
 
-template <class T>
-void CNCSpl<T>::InsertKnot(int i, const CPt2D<T>& p)
+template <class T> void CNCSpl<T>::InsertKnot(int i, const CPt2D<T>& p)
 {
     if (i < 0 || i > Count()) return;
     m_x.insert(m_x.begin() + i, p.x);
@@ -32,8 +29,7 @@ void CNCSpl<T>::InsertKnot(int i, const CPt2D<T>& p)
     Invalidate();
 }
 
-template <class T>
-void CNCSpl<T>::RemoveKnot(int i)
+template <class T> void CNCSpl<T>::RemoveKnot(int i)
 {
     if (i < 0 || i >= Count()) return;
     m_x.erase(m_x.begin() + i);
@@ -41,8 +37,7 @@ void CNCSpl<T>::RemoveKnot(int i)
     Invalidate();
 }
 
-template <class T>
-void CNCSpl<T>::Clear()
+template <class T> void CNCSpl<T>::Clear()
 {
     m_x.clear();
     m_y.clear();
@@ -50,8 +45,7 @@ void CNCSpl<T>::Clear()
     m_d2y.clear();
 }
 
-template <class T>
-CPt2D<T> CNCSpl<T>::Center() const
+template <class T> CPt2D<T> CNCSpl<T>::Center() const
 {
     const int n = Count();
     if (n == 0) return CPt2D<T>();
@@ -63,15 +57,13 @@ CPt2D<T> CNCSpl<T>::Center() const
     return CPt2D<T>(CoordCast<T>(sx / n), CoordCast<T>(sy / n));
 }
 
-template <class T>
-void CNCSpl<T>::Offset(T dx, T dy)
+template <class T> void CNCSpl<T>::Offset(T dx, T dy)
 {
     for (auto& v : m_x) v += dx;
     for (auto& v : m_y) v += dy;
 }
 
-template <class T>
-void CNCSpl<T>::Rescale(double sx, double sy, const CPt2D<T>& c)
+template <class T> void CNCSpl<T>::Rescale(double sx, double sy, const CPt2D<T>& c)
 {
     for (std::size_t i = 0; i < m_x.size(); ++i) {
         const double ox = static_cast<double>(static_cast<T>(m_x[i] - c.x)) * sx;
@@ -87,8 +79,7 @@ void CNCSpl<T>::Rescale(double sx, double sy, const CPt2D<T>& c)
     Invalidate();
 }
 
-template <class T>
-void CNCSpl<T>::Rotate(double a, const CPt2D<T>& c)
+template <class T> void CNCSpl<T>::Rotate(double a, const CPt2D<T>& c)
 {
     for (std::size_t i = 0; i < m_x.size(); ++i) {
         CPt2D<T> p(m_x[i], m_y[i]);
@@ -99,8 +90,7 @@ void CNCSpl<T>::Rotate(double a, const CPt2D<T>& c)
     Invalidate();
 }
 
-template <class T>
-bool CNCSpl<T>::CalcNCSpl()
+template <class T> bool CNCSpl<T>::CalcNCSpl()
 {
     const int n = Count();
     if (n < 2) return false;
@@ -128,8 +118,7 @@ bool CNCSpl<T>::CalcNCSpl()
     return true;
 }
 
-template <class T>
-bool CNCSpl<T>::GetPointAt(int i, double t, CPt2D<T>* out)
+template <class T> bool CNCSpl<T>::GetPointAt(int i, double t, CPt2D<T>* out)
 {
     if (i < 0 || i >= Count()) return false;
     if (m_d2x.empty() && !CalcNCSpl()) return false;
@@ -149,8 +138,7 @@ bool CNCSpl<T>::GetPointAt(int i, double t, CPt2D<T>* out)
     return true;
 }
 
-template <class T>
-double CNCSpl<T>::EstLength()
+template <class T> double CNCSpl<T>::EstLength()
 {
     if (m_d2x.empty() && !CalcNCSpl()) return 0;
     const int n = Count();

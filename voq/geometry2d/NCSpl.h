@@ -18,8 +18,7 @@
 
 namespace VOQ {
 
-template <class T>
-class CNCSpl {
+template <class T> class CNCSpl {
 public:
     CNCSpl() = default;
     CNCSpl(const CNCSpl&) = default;

@@ -4,26 +4,22 @@
 
 namespace VOQ {
 
-template <class T>
-void CPoly2D<T>::SetVertex(int i, const CPt2D<T>& p)
+template <class T> void CPoly2D<T>::SetVertex(int i, const CPt2D<T>& p)
 {
     if (i >= 0 && i < Count()) m_vtx[i] = p;
 }
 
-template <class T>
-void CPoly2D<T>::InsertVertex(int i, const CPt2D<T>& p)
+template <class T> void CPoly2D<T>::InsertVertex(int i, const CPt2D<T>& p)
 {
     if (i >= 0 && i <= Count()) m_vtx.insert(m_vtx.begin() + i, p);
 }
 
-template <class T>
-void CPoly2D<T>::RemoveVertex(int i)
+template <class T> void CPoly2D<T>::RemoveVertex(int i)
 {
     if (i >= 0 && i < Count()) m_vtx.erase(m_vtx.begin() + i);
 }
 
-template <class T>
-void CPoly2D<T>::RemoveVertexNearby(double tol)
+template <class T> void CPoly2D<T>::RemoveVertexNearby(double tol)
 {
     const double t2 = tol * tol;
     auto near = [t2](const CPt2D<T>& a, const CPt2D<T>& b) {
@@ -37,14 +33,9 @@ void CPoly2D<T>::RemoveVertexNearby(double tol)
         if (near(m_vtx[i], m_vtx[i + 1])) m_vtx.erase(m_vtx.begin() + i);
 }
 
-template <class T>
-CPt2D<T> CPoly2D<T>::Center() const
-{
-    return Centroid(m_vtx.data(), Count());
-}
+template <class T> CPt2D<T> CPoly2D<T>::Center() const { return Centroid(m_vtx.data(), Count()); }
 
-template <class T>
-CRect<T> CPoly2D<T>::BoundingRect() const
+template <class T> CRect<T> CPoly2D<T>::BoundingRect() const
 {
     if (m_vtx.empty()) return CRect<T>(0, 0, 0, 0);
     CRect<T> r(m_vtx[0].x, m_vtx[0].y, m_vtx[0].x, m_vtx[0].y);
@@ -57,8 +48,7 @@ CRect<T> CPoly2D<T>::BoundingRect() const
     return r;
 }
 
-template <class T>
-void CPoly2D<T>::Offset(T dx, T dy)
+template <class T> void CPoly2D<T>::Offset(T dx, T dy)
 {
     for (CPt2D<T>& p : m_vtx) {
         p.x += dx;
@@ -66,10 +56,9 @@ void CPoly2D<T>::Offset(T dx, T dy)
     }
 }
 
-template <class T>
-void CPoly2D<T>::Rescale(double sx, double sy, const CPt2D<T>& c)
+template <class T> void CPoly2D<T>::Rescale(double sx, double sy, const CPt2D<T>& c)
 {
-    const CPt2D<T> centre = c;  // c may be one of the vertices
+    const CPt2D<T> centre = c; // c may be one of the vertices
     for (CPt2D<T>& p : m_vtx) {
         // Only the scaled offset is rounded into T, then the centre is added.
         p.x = CoordCast<T>(static_cast<double>(p.x - centre.x) * sx) + centre.x;
@@ -77,22 +66,19 @@ void CPoly2D<T>::Rescale(double sx, double sy, const CPt2D<T>& c)
     }
 }
 
-template <class T>
-void CPoly2D<T>::Rotate(double a, const CPt2D<T>& c)
+template <class T> void CPoly2D<T>::Rotate(double a, const CPt2D<T>& c)
 {
-    const CPt2D<T> centre = c;  // c may be one of the vertices
+    const CPt2D<T> centre = c; // c may be one of the vertices
     for (CPt2D<T>& p : m_vtx) p.Rotate(a, centre);
 }
 
-template <class T>
-int CPoly2D<T>::PtIn(const CPt2D<T>& p) const
+template <class T> int CPoly2D<T>::PtIn(const CPt2D<T>& p) const
 {
     if (m_vtx.empty()) return 0;
     return PointInPolygon<T, T>(p, m_vtx.data(), Count());
 }
 
-template <class T>
-CPt2D<T> Centroid(const CPt2D<T>* pts, int n)
+template <class T> CPt2D<T> Centroid(const CPt2D<T>* pts, int n)
 {
     if (n <= 0) return CPt2D<T>(0, 0);
     double sx = 0, sy = 0;
@@ -110,4 +96,4 @@ template CPt2D<int> Centroid<int>(const CPt2D<int>*, int);
 template CPt2D<float> Centroid<float>(const CPt2D<float>*, int);
 template CPt2D<double> Centroid<double>(const CPt2D<double>*, int);
 
-}  // namespace VOQ
+} // namespace VOQ

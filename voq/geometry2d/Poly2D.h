@@ -15,8 +15,7 @@
 
 namespace VOQ {
 
-template <class T>
-class CPoly2D {
+template <class T> class CPoly2D {
 public:
     CPoly2D() = default;
     CPoly2D(const CPoly2D&) = default;
@@ -75,7 +74,6 @@ private:
 
 // Mean of the n points, rounded into T as CPoly2D::Center does; (0, 0) for
 // n <= 0. Instances: int, float, double.
-template <class T>
-CPt2D<T> Centroid(const CPt2D<T>* pts, int n);
+template <class T> CPt2D<T> Centroid(const CPt2D<T>* pts, int n);
 
-}  // namespace VOQ
+} // namespace VOQ

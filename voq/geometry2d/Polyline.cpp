@@ -17,7 +17,7 @@ using detail::kHalfPi;
 using detail::kPi;
 using detail::Sq2;
 
-}  // namespace
+} // namespace
 
 template <class T>
 void DensifyVertex(const CPt2D<T>* pts, int n, bool closed, double spacing, std::vector<CPt2D<T>>* out)
@@ -40,15 +40,15 @@ void DensifyVertex(const CPt2D<T>* pts, int n, bool closed, double spacing, std:
         const double qx = static_cast<double>(q.x), qy = static_cast<double>(q.y);
         for (int k = 1; k <= count; ++k) {
             double t = static_cast<double>(k) / (static_cast<double>(count) + 1.0);
-            out->push_back(CPt2D<T>(CoordCast<T>((1 - t) * px + t * qx), CoordCast<T>((1 - t) * py + t * qy)));
+            out->push_back(
+                CPt2D<T>(CoordCast<T>((1 - t) * px + t * qx), CoordCast<T>((1 - t) * py + t * qy)));
         }
         out->push_back(q);
         prev = q;
     }
 }
 
-template <class T>
-void ReduceVertex(std::vector<CPt2D<T>>* pts, bool closed, double angle)
+template <class T> void ReduceVertex(std::vector<CPt2D<T>>* pts, bool closed, double angle)
 {
     std::vector<CPt2D<T>>& v = *pts;
     size_t p = 0;
@@ -98,8 +98,7 @@ void SmoothVertex(const CPt2D<T>* pts, int n, bool closed, int window, std::vect
     }
 }
 
-template <class T>
-bool RemoveIntsec(std::vector<CPt2D<T>>* pts, bool closed)
+template <class T> bool RemoveIntsec(std::vector<CPt2D<T>>* pts, bool closed)
 {
     std::vector<CPt2D<T>>& v = *pts;
     if (v.empty()) return false;
@@ -137,8 +136,7 @@ bool RemoveIntsec(std::vector<CPt2D<T>>* pts, bool closed)
     return cut;
 }
 
-template <class T>
-void RemoveSpike(std::vector<CPt2D<T>>* pts, int window)
+template <class T> void RemoveSpike(std::vector<CPt2D<T>>* pts, int window)
 {
     std::vector<CPt2D<T>>& v = *pts;
     if (v.size() < 4) return;
@@ -187,4 +185,4 @@ template bool RemoveIntsec<float>(std::vector<CPt2D<float>>*, bool);
 template bool RemoveIntsec<double>(std::vector<CPt2D<double>>*, bool);
 template void RemoveSpike<double>(std::vector<CPt2D<double>>*, int);
 
-}  // namespace VOQ
+} // namespace VOQ

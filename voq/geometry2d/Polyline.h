@@ -24,8 +24,7 @@ void DensifyVertex(const CPt2D<T>* pts, int n, bool closed, double spacing, std:
 // angle or above pi - angle; after a removal the previous vertex is judged
 // again. The ends of an open polyline count as pi/2. Never leaves fewer than
 // 2 vertices. Instances: int, float, double.
-template <class T>
-void ReduceVertex(std::vector<CPt2D<T>>* pts, bool closed, double angle);
+template <class T> void ReduceVertex(std::vector<CPt2D<T>>* pts, bool closed, double angle);
 
 // out receives one point per input vertex: the mean of the window of
 // neighbours k - h .. k + h, the window raised to at least 3 and made odd
@@ -39,14 +38,12 @@ void SmoothVertex(const CPt2D<T>* pts, int n, bool closed, int window, std::vect
 // is the larger part it alone remains, from then on read as a closed polygon.
 // Touches and collinear overlaps are left alone. True when something was cut.
 // Instances: int, float, double (the int crossing is truncated toward zero).
-template <class T>
-bool RemoveIntsec(std::vector<CPt2D<T>>* pts, bool closed);
+template <class T> bool RemoveIntsec(std::vector<CPt2D<T>>* pts, bool closed);
 
 // Removes short excursions of the closed polygon: for each vertex, the
 // nearest of the next window vertices (cyclically, the later one on ties)
 // becomes its successor and the vertices between are erased. Fewer than 4
 // vertices are left alone. Instance: double.
-template <class T>
-void RemoveSpike(std::vector<CPt2D<T>>* pts, int window);
+template <class T> void RemoveSpike(std::vector<CPt2D<T>>* pts, int window);
 
-}  // namespace VOQ
+} // namespace VOQ

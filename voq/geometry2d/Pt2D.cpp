@@ -10,8 +10,7 @@ using detail::kHalfPi;
 using detail::kPi;
 using detail::kThreeHalfPi;
 
-template <class T>
-void CPt2D<T>::Rotate(double angle, const CPt2D& centre)
+template <class T> void CPt2D<T>::Rotate(double angle, const CPt2D& centre)
 {
     const double r = detail::ReduceAngle(angle);
     if (r == 0) return;
@@ -20,11 +19,14 @@ void CPt2D<T>::Rotate(double angle, const CPt2D& centre)
     // geometry never drift.
     double s, c;
     if (r == kHalfPi) {
-        s = 1; c = 0;
+        s = 1;
+        c = 0;
     } else if (r == kPi) {
-        s = 0; c = -1;
+        s = 0;
+        c = -1;
     } else if (r == kThreeHalfPi) {
-        s = -1; c = 0;
+        s = -1;
+        c = 0;
     } else {
         s = std::sin(r);
         c = std::cos(r);
@@ -40,8 +42,7 @@ void CPt2D<T>::Rotate(double angle, const CPt2D& centre)
     y = CoordCast<T>(ny);
 }
 
-template <class T>
-CPt2D<T>& CPt2D<T>::Normalize()
+template <class T> CPt2D<T>& CPt2D<T>::Normalize()
 {
     const double len = Norm();
     if (len > 0) {
@@ -51,8 +52,7 @@ CPt2D<T>& CPt2D<T>::Normalize()
     return *this;
 }
 
-template <class T>
-double Angle(const CPt2D<T>& p1, const CPt2D<T>& p2, const CPt2D<T>& p3)
+template <class T> double Angle(const CPt2D<T>& p1, const CPt2D<T>& p2, const CPt2D<T>& p3)
 {
     const double ax = static_cast<double>(p1.x - p2.x), ay = static_cast<double>(p1.y - p2.y);
     const double bx = static_cast<double>(p3.x - p2.x), by = static_cast<double>(p3.y - p2.y);

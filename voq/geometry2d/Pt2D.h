@@ -24,8 +24,7 @@ namespace VOQ {
 // toward zero for int, rounding to nearest for float, unchanged for double.
 // For int a NaN gives 0 and values beyond the 32-bit range are clamped, so
 // the conversion is always defined.
-template <class T>
-inline T CoordCast(double v)
+template <class T> inline T CoordCast(double v)
 {
     if constexpr (std::is_integral_v<T>) {
         if (std::isnan(v)) return 0;
@@ -38,8 +37,7 @@ inline T CoordCast(double v)
 }
 
 // A plain pair (x, y); an array of points is a contiguous run of x, y pairs.
-template <class T>
-class CPt2D {
+template <class T> class CPt2D {
 public:
     T x;
     T y;
@@ -49,8 +47,18 @@ public:
     CPt2D(const CPt2D&) = default;
     CPt2D& operator=(const CPt2D&) = default;
 
-    CPt2D& operator+=(const CPt2D& p) { x += p.x; y += p.y; return *this; }
-    CPt2D& operator-=(const CPt2D& p) { x -= p.x; y -= p.y; return *this; }
+    CPt2D& operator+=(const CPt2D& p)
+    {
+        x += p.x;
+        y += p.y;
+        return *this;
+    }
+    CPt2D& operator-=(const CPt2D& p)
+    {
+        x -= p.x;
+        y -= p.y;
+        return *this;
+    }
     CPt2D operator+(const CPt2D& p) const { return CPt2D(x + p.x, y + p.y); }
     CPt2D operator-(const CPt2D& p) const { return CPt2D(x - p.x, y - p.y); }
 
@@ -62,8 +70,16 @@ public:
     bool operator<(const CPt2D& p) const { return y < p.y || (y == p.y && x < p.x); }
 
     // Writes x to c[0] and y to c[1].
-    void GetCoord(T* c) const { c[0] = x; c[1] = y; }
-    void SetPoint(T x_, T y_) { x = x_; y = y_; }
+    void GetCoord(T* c) const
+    {
+        c[0] = x;
+        c[1] = y;
+    }
+    void SetPoint(T x_, T y_)
+    {
+        x = x_;
+        y = y_;
+    }
 
     // Turns the point about centre by angle (radians, counter-clockwise on the
     // y-down plane). The angle is reduced into [0, 2*pi); a reduced angle of 0
@@ -87,8 +103,7 @@ public:
 };
 
 // A plain pair (cx, cy). Any values are legal, negative ones included.
-template <class T>
-class CSize2D {
+template <class T> class CSize2D {
 public:
     T cx;
     T cy;
@@ -98,20 +113,33 @@ public:
     CSize2D(const CSize2D&) = default;
     CSize2D& operator=(const CSize2D&) = default;
 
-    CSize2D& operator+=(const CSize2D& s) { cx += s.cx; cy += s.cy; return *this; }
-    CSize2D& operator-=(const CSize2D& s) { cx -= s.cx; cy -= s.cy; return *this; }
+    CSize2D& operator+=(const CSize2D& s)
+    {
+        cx += s.cx;
+        cy += s.cy;
+        return *this;
+    }
+    CSize2D& operator-=(const CSize2D& s)
+    {
+        cx -= s.cx;
+        cy -= s.cy;
+        return *this;
+    }
     CSize2D operator+(const CSize2D& s) const { return CSize2D(cx + s.cx, cy + s.cy); }
     CSize2D operator-(const CSize2D& s) const { return CSize2D(cx - s.cx, cy - s.cy); }
 
     bool operator==(const CSize2D& s) const { return cx == s.cx && cy == s.cy; }
     bool operator!=(const CSize2D& s) const { return !(*this == s); }
 
-    void SetSize(T cx_, T cy_) { cx = cx_; cy = cy_; }
+    void SetSize(T cx_, T cy_)
+    {
+        cx = cx_;
+        cy = cy_;
+    }
 };
 
 // Euclidean distance; the differences are taken in T, then widened to double.
-template <class T>
-inline double Distance(const CPt2D<T>& p, const CPt2D<T>& q)
+template <class T> inline double Distance(const CPt2D<T>& p, const CPt2D<T>& q)
 {
     const double dx = static_cast<double>(p.x - q.x);
     const double dy = static_cast<double>(p.y - q.y);
@@ -120,8 +148,7 @@ inline double Distance(const CPt2D<T>& p, const CPt2D<T>& q)
 
 // Squared distance (float only): single-precision differences, widened to
 // double before squaring.
-template <class T>
-inline double Dist2(const CPt2D<T>& p, const CPt2D<T>& q)
+template <class T> inline double Dist2(const CPt2D<T>& p, const CPt2D<T>& q)
 {
     static_assert(std::is_same_v<T, float>, "Dist2 exists for float points only");
     const double dx = static_cast<double>(p.x - q.x);
@@ -132,23 +159,21 @@ inline double Dist2(const CPt2D<T>& p, const CPt2D<T>& q)
 // Signed angle at p2 from the arm p1 - p2 to the arm p3 - p2, in [-pi, pi]:
 // atan2(cross, dot) of the arms (taken in T, widened to double). It equals the
 // direction angle of p1 - p2 minus that of p3 - p2. float and double.
-template <class T>
-double Angle(const CPt2D<T>& p1, const CPt2D<T>& p2, const CPt2D<T>& p3);
+template <class T> double Angle(const CPt2D<T>& p1, const CPt2D<T>& p2, const CPt2D<T>& p3);
 
 namespace detail {
 // Keeps the scalar out of template deduction, so 2 * CPt2D<double> works.
-template <class T>
-struct NonDeduced { using type = T; };
+template <class T> struct NonDeduced {
+    using type = T;
+};
 } // namespace detail
 
 // Scalar multiplication in T (float and double).
-template <class T>
-inline CPt2D<T> operator*(typename detail::NonDeduced<T>::type s, const CPt2D<T>& p)
+template <class T> inline CPt2D<T> operator*(typename detail::NonDeduced<T>::type s, const CPt2D<T>& p)
 {
     return CPt2D<T>(p.x * s, p.y * s);
 }
-template <class T>
-inline CPt2D<T> operator*(const CPt2D<T>& p, typename detail::NonDeduced<T>::type s)
+template <class T> inline CPt2D<T> operator*(const CPt2D<T>& p, typename detail::NonDeduced<T>::type s)
 {
     return CPt2D<T>(p.x * s, p.y * s);
 }

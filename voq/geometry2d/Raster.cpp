@@ -16,8 +16,7 @@ using detail::RoundHalfAway;
 
 // Digital differential analyser between real end points. S is the type in
 // which the minor-axis step is formed (float for the float form).
-template <class S>
-int RealLine(double x0, double y0, double x1, double y1, std::vector<CPt2D<int>>* out)
+template <class S> int RealLine(double x0, double y0, double x1, double y1, std::vector<CPt2D<int>>* out)
 {
     const int rx0 = RoundHalfAway(x0), ry0 = RoundHalfAway(y0);
     const int rx1 = RoundHalfAway(x1), ry1 = RoundHalfAway(y1);
@@ -98,8 +97,7 @@ int LinePoints(const CPt2D<T>& p0, const CPt2D<T>& p1, const CRect<int>& rc, std
         return RealLine<T>(seg.start.x, seg.start.y, seg.end.x, seg.end.y, out);
 }
 
-template <class T>
-int LinePoints(CLine2D<T>& seg, const CRect<int>& rc, std::vector<CPt2D<int>>* out)
+template <class T> int LinePoints(CLine2D<T>& seg, const CRect<int>& rc, std::vector<CPt2D<int>>* out)
 {
     out->clear();
     if (!IntsecLnRc(rc, &seg)) return 0;
@@ -145,7 +143,8 @@ int CirclePoints(const CPt2D<int>& c, int r, std::vector<CPt2D<int>>* out)
     return static_cast<int>(all.size());
 }
 
-template int LinePoints<int>(const CPt2D<int>&, const CPt2D<int>&, const CRect<int>&, std::vector<CPt2D<int>>*);
+template int LinePoints<int>(const CPt2D<int>&, const CPt2D<int>&, const CRect<int>&,
+                             std::vector<CPt2D<int>>*);
 template int LinePoints<float>(const CPt2D<float>&, const CPt2D<float>&, const CRect<int>&,
                                std::vector<CPt2D<int>>*);
 template int LinePoints<double>(const CPt2D<double>&, const CPt2D<double>&, const CRect<int>&,

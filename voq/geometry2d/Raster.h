@@ -28,8 +28,7 @@ int LinePoints(const CPt2D<T>& p0, const CPt2D<T>& p1, const CRect<int>& rc, std
 
 // As above, clipping the caller's segment in place (unchanged when it misses
 // rc). Instance: double.
-template <class T>
-int LinePoints(CLine2D<T>& seg, const CRect<int>& rc, std::vector<CPt2D<int>>* out);
+template <class T> int LinePoints(CLine2D<T>& seg, const CRect<int>& rc, std::vector<CPt2D<int>>* out);
 
 // The digital (midpoint) circle about c in drawing order, starting at
 // (cx + r, cy) and passing (cx, cy + r), (cx - r, cy), (cx, cy - r); no pixel

@@ -4,8 +4,7 @@ namespace VOQ {
 
 namespace {
 
-template <class T>
-T ScaleAbout(T side, T c, double s)
+template <class T> T ScaleAbout(T side, T c, double s)
 {
     const T d = side - c;
     return CoordCast<T>(static_cast<double>(c) + s * static_cast<double>(d));
@@ -13,8 +12,7 @@ T ScaleAbout(T side, T c, double s)
 
 } // namespace
 
-template <class T>
-void CRect<T>::Rescale(double sx, double sy, const CPt2D<T>& c)
+template <class T> void CRect<T>::Rescale(double sx, double sy, const CPt2D<T>& c)
 {
     const T cx = c.x, cy = c.y;
     left = ScaleAbout(left, cx, sx);
@@ -24,8 +22,7 @@ void CRect<T>::Rescale(double sx, double sy, const CPt2D<T>& c)
     Regularize();
 }
 
-template <class T>
-int CRect<T>::Partition(const CRect& other, std::vector<CRect>* pieces) const
+template <class T> int CRect<T>::Partition(const CRect& other, std::vector<CRect>* pieces) const
 {
     pieces->clear();
 
@@ -35,15 +32,11 @@ int CRect<T>::Partition(const CRect& other, std::vector<CRect>* pieces) const
     const T b = bottom < other.bottom ? bottom : other.bottom;
     if (l >= r || t >= b) return -1;
 
-    if (left >= other.left && top >= other.top && right <= other.right && bottom <= other.bottom)
-        return 0;
+    if (left >= other.left && top >= other.top && right <= other.right && bottom <= other.bottom) return 0;
 
-    if (left < other.left && other.left < right)
-        pieces->push_back(CRect(left, top, other.left, bottom));
-    if (left < other.right && other.right < right)
-        pieces->push_back(CRect(other.right, top, right, bottom));
-    if (top < other.top && other.top < bottom)
-        pieces->push_back(CRect(left, top, right, other.top));
+    if (left < other.left && other.left < right) pieces->push_back(CRect(left, top, other.left, bottom));
+    if (left < other.right && other.right < right) pieces->push_back(CRect(other.right, top, right, bottom));
+    if (top < other.top && other.top < bottom) pieces->push_back(CRect(left, top, right, other.top));
     if (top < other.bottom && other.bottom < bottom)
         pieces->push_back(CRect(left, other.bottom, right, bottom));
     return static_cast<int>(pieces->size());

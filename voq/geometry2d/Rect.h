@@ -13,15 +13,14 @@
 // for float). With float and double a NaN makes every comparison false.
 #pragma once
 
-#include "voq/geometry2d/Pt2D.h"
-
 #include <type_traits>
 #include <vector>
 
+#include "voq/geometry2d/Pt2D.h"
+
 namespace VOQ {
 
-template <class T>
-class CRect {
+template <class T> class CRect {
 public:
     T left;
     T top;
@@ -32,10 +31,12 @@ public:
     CRect(T l, T t, T r, T b) : left(l), top(t), right(r), bottom(b) {}
     // right = x + cx, bottom = y + cy.
     CRect(const CPt2D<T>& leftTop, const CSize2D<T>& size)
-        : left(leftTop.x), top(leftTop.y), right(leftTop.x + size.cx), bottom(leftTop.y + size.cy) {}
+        : left(leftTop.x), top(leftTop.y), right(leftTop.x + size.cx), bottom(leftTop.y + size.cy)
+    {}
     // Taken as (left, top) and (right, bottom) without reordering.
     CRect(const CPt2D<T>& leftTop, const CPt2D<T>& rightBottom)
-        : left(leftTop.x), top(leftTop.y), right(rightBottom.x), bottom(rightBottom.y) {}
+        : left(leftTop.x), top(leftTop.y), right(rightBottom.x), bottom(rightBottom.y)
+    {}
     CRect(const CRect&) = default;
     CRect& operator=(const CRect&) = default;
 
@@ -105,20 +106,47 @@ public:
     CPt2D<T> LeftBottom() const { return CPt2D<T>(left, bottom); }
     CPt2D<T> RightBottom() const { return CPt2D<T>(right, bottom); }
 
-    void SetRect(T l, T t, T r, T b) { left = l; top = t; right = r; bottom = b; }
+    void SetRect(T l, T t, T r, T b)
+    {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     // Not reordered.
     void SetRect(const CPt2D<T>& leftTop, const CPt2D<T>& rightBottom)
     {
-        left = leftTop.x; top = leftTop.y; right = rightBottom.x; bottom = rightBottom.y;
+        left = leftTop.x;
+        top = leftTop.y;
+        right = rightBottom.x;
+        bottom = rightBottom.y;
     }
 
     // No checks: a margin beyond half the extent leaves a reversed rectangle.
-    void Inflate(T l, T t, T r, T b) { left -= l; top -= t; right += r; bottom += b; }
-    void Deflate(T l, T t, T r, T b) { left += l; top += t; right -= r; bottom -= b; }
+    void Inflate(T l, T t, T r, T b)
+    {
+        left -= l;
+        top -= t;
+        right += r;
+        bottom += b;
+    }
+    void Deflate(T l, T t, T r, T b)
+    {
+        left += l;
+        top += t;
+        right -= r;
+        bottom -= b;
+    }
     void Inflate(T dx, T dy) { Inflate(dx, dy, dx, dy); }
     void Deflate(T dx, T dy) { Deflate(dx, dy, dx, dy); }
 
-    void Offset(T dx, T dy) { left += dx; right += dx; top += dy; bottom += dy; }
+    void Offset(T dx, T dy)
+    {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
     void Offset(const CPt2D<T>& d) { Offset(d.x, d.y); }
 
     // Scales every side about c (side' = c + s * (side - c); the difference in
@@ -129,8 +157,16 @@ public:
     // Swaps left/right and top/bottom where they are out of order.
     void Regularize()
     {
-        if (left > right) { T t = left; left = right; right = t; }
-        if (top > bottom) { T t = top; top = bottom; bottom = t; }
+        if (left > right) {
+            T t = left;
+            left = right;
+            right = t;
+        }
+        if (top > bottom) {
+            T t = top;
+            top = bottom;
+            bottom = t;
+        }
     }
 
     // left <= x < right and top <= y < bottom.

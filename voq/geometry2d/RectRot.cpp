@@ -1,9 +1,9 @@
 #include "voq/geometry2d/RectRot.h"
 
+#include <type_traits>
+
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/detail/Arith.h"
-
-#include <type_traits>
 
 namespace VOQ {
 
@@ -13,8 +13,7 @@ using detail::Half;
 
 } // namespace
 
-template <class T>
-void CRectRot<T>::Corner(CPt2D<T>* c) const
+template <class T> void CRectRot<T>::Corner(CPt2D<T>* c) const
 {
     const T hw = Half(width), hh = Half(height);
     const T cx = center.x, cy = center.y;
@@ -33,31 +32,27 @@ void CRectRot<T>::Corner(CPt2D<T>* c) const
     c[3] = CPt2D<T>((cx + cx) - c[1].x, (cy + cy) - c[1].y);
 }
 
-template <class T>
-int CRectRot<T>::PtIn(const CPt2D<T>& p) const
+template <class T> int CRectRot<T>::PtIn(const CPt2D<T>& p) const
 {
     CPt2D<T> c[4];
     Corner(c);
     return PointInPolygon<T, T>(p, c, 4);
 }
 
-template <class T>
-CRect<T> CRectRot<T>::BoundingRect() const
+template <class T> CRect<T> CRectRot<T>::BoundingRect() const
 {
     CPt2D<T> c[4];
     Corner(c);
     return VOQ::BoundingRect<T>(c, 4);
 }
 
-template <class T>
-void CRectRot<T>::Rotate(double a, const CPt2D<T>& pivot)
+template <class T> void CRectRot<T>::Rotate(double a, const CPt2D<T>& pivot)
 {
     center.Rotate(a, pivot);
     angle += a;
 }
 
-template <class T>
-CRect<T> BoundingRect(const CPt2D<T>* pts, int n)
+template <class T> CRect<T> BoundingRect(const CPt2D<T>* pts, int n)
 {
     if (pts == nullptr || n <= 0) return CRect<T>();
     CRect<T> r(pts[0].x, pts[0].y, pts[0].x, pts[0].y);

@@ -11,8 +11,7 @@
 
 namespace VOQ {
 
-template <class T>
-class CRectRot {
+template <class T> class CRectRot {
 public:
     CPt2D<T> center;
     T width;
@@ -24,10 +23,12 @@ public:
     CRectRot(const CPt2D<T>& c, T w, T h, double a) : center(c), width(w), height(h), angle(a) {}
     // cx as width, cy as height.
     CRectRot(const CPt2D<T>& c, const CSize2D<T>& size, double a)
-        : center(c), width(size.cx), height(size.cy), angle(a) {}
+        : center(c), width(size.cx), height(size.cy), angle(a)
+    {}
     // Centre as CRect<T>::Center, width right - left, height bottom - top.
     CRectRot(const CRect<T>& r, double a)
-        : center(r.Center()), width(r.right - r.left), height(r.bottom - r.top), angle(a) {}
+        : center(r.Center()), width(r.right - r.left), height(r.bottom - r.top), angle(a)
+    {}
     CRectRot(const CRectRot&) = default;
     CRectRot& operator=(const CRectRot&) = default;
 
@@ -36,14 +37,22 @@ public:
     CPt2D<T> Center() const { return center; }
     double Angle() const { return angle; }
 
-    void SetCenter(T x, T y) { center.x = x; center.y = y; }
+    void SetCenter(T x, T y)
+    {
+        center.x = x;
+        center.y = y;
+    }
     void SetCenter(const CPt2D<T>& c) { center = c; }
     void SetWidth(T w) { width = w; }
     void SetHeight(T h) { height = h; }
     void SetAngle(double a) { angle = a; }
     void SetRectRot(T cx, T cy, T w, T h, double a)
     {
-        center.x = cx; center.y = cy; width = w; height = h; angle = a;
+        center.x = cx;
+        center.y = cy;
+        width = w;
+        height = h;
+        angle = a;
     }
 
     // Writes the four corners to c[0..3], running around the rectangle. With
@@ -67,10 +76,22 @@ public:
     CRect<T> BoundingRect() const;
 
     // Width and height grow (shrink) by the amounts; each side moves by half.
-    void Inflate(T dw, T dh) { width += dw; height += dh; }
-    void Deflate(T dw, T dh) { width -= dw; height -= dh; }
+    void Inflate(T dw, T dh)
+    {
+        width += dw;
+        height += dh;
+    }
+    void Deflate(T dw, T dh)
+    {
+        width -= dw;
+        height -= dh;
+    }
 
-    void Offset(T dx, T dy) { center.x += dx; center.y += dy; }
+    void Offset(T dx, T dy)
+    {
+        center.x += dx;
+        center.y += dy;
+    }
     void Offset(const CPt2D<T>& d) { center += d; }
 
     // Turns the centre about pivot as CPt2D::Rotate does, then adds a itself,
@@ -83,7 +104,6 @@ public:
 // int, so the result does not cover them as a half-open rectangle: widen right
 // and bottom when that is needed. n <= 0 (or a null array) gives the empty
 // rectangle (0, 0, 0, 0).
-template <class T>
-CRect<T> BoundingRect(const CPt2D<T>* pts, int n);
+template <class T> CRect<T> BoundingRect(const CPt2D<T>* pts, int n);
 
 } // namespace VOQ

@@ -8,22 +8,19 @@ namespace VOQ {
 
 using detail::kPi;
 
-template <class T>
-T CRegPoly<T>::InCirR() const
+template <class T> T CRegPoly<T>::InCirR() const
 {
     if (m_n < 3) return 0;
     return static_cast<T>(static_cast<double>(m_r) * std::cos(kPi / m_n));
 }
 
-template <class T>
-void CRegPoly<T>::SetInCirR(T r)
+template <class T> void CRegPoly<T>::SetInCirR(T r)
 {
     if (!(r > 0) || m_n < 3) return;
     m_r = static_cast<T>(static_cast<double>(r) / std::cos(kPi / m_n));
 }
 
-template <class T>
-CRect<T> CRegPoly<T>::BoundingRect() const
+template <class T> CRect<T> CRegPoly<T>::BoundingRect() const
 {
     if (m_n <= 0) return CRect<T>();
     CRect<T> r;
@@ -44,8 +41,7 @@ CRect<T> CRegPoly<T>::BoundingRect() const
     return r;
 }
 
-template <class T>
-void CRegPoly<T>::Rescale(double s, const CPt2D<T>& c)
+template <class T> void CRegPoly<T>::Rescale(double s, const CPt2D<T>& c)
 {
     // T is float or double: the float instance scales its centre in single
     // precision with the factor rounded once.

@@ -10,8 +10,7 @@
 
 namespace VOQ {
 
-template <class T>
-class CRegPoly {
+template <class T> class CRegPoly {
 public:
     CRegPoly() : m_n(0), m_c(), m_r(0), m_angle(0) {}
     CRegPoly(int n, const CPt2D<T>& c, T r, double angle) : m_n(n), m_c(c), m_r(r), m_angle(angle) {}
@@ -36,7 +35,11 @@ public:
     // Bounds of the n vertices; (0, 0, 0, 0) when n <= 0.
     CRect<T> BoundingRect() const;
 
-    void Offset(T dx, T dy) { m_c.x += dx; m_c.y += dy; }
+    void Offset(T dx, T dy)
+    {
+        m_c.x += dx;
+        m_c.y += dy;
+    }
     void Offset(const CPt2D<T>& d) { Offset(d.x, d.y); }
 
     // Centre c + (centre - c) s, radius r s; count and angle stay.

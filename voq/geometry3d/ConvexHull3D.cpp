@@ -10,8 +10,7 @@ namespace VOQ {
 
 namespace {
 
-template <class T>
-class CHullBuilder {
+template <class T> class CHullBuilder {
 public:
     CHullBuilder(const CPt3D<T>* pts, int n) : m_pts(pts), m_n(n) {}
 
@@ -27,13 +26,13 @@ private:
     struct SVtx {
         int idx;
         T v[3];
-        SEdge* dup = nullptr;  // edge from this vertex to the point being added
+        SEdge* dup = nullptr; // edge from this vertex to the point being added
         bool onHull = false;
     };
     struct SEdge {
         SVtx* end[2];
         SFace* adj[2] = {nullptr, nullptr};
-        SFace* newFace = nullptr;  // cone face built on this edge
+        SFace* newFace = nullptr; // cone face built on this edge
         bool del = false;
     };
     struct SFace {
@@ -60,8 +59,7 @@ private:
     std::list<SFace> m_faces;
 };
 
-template <class T>
-typename CHullBuilder<T>::SVtx* CHullBuilder<T>::AddVtx(int idx)
+template <class T> typename CHullBuilder<T>::SVtx* CHullBuilder<T>::AddVtx(int idx)
 {
     SVtx v;
     v.idx = idx;
@@ -72,8 +70,7 @@ typename CHullBuilder<T>::SVtx* CHullBuilder<T>::AddVtx(int idx)
     return &m_vtx.back();
 }
 
-template <class T>
-typename CHullBuilder<T>::SEdge* CHullBuilder<T>::AddEdge(SVtx* a, SVtx* b)
+template <class T> typename CHullBuilder<T>::SEdge* CHullBuilder<T>::AddEdge(SVtx* a, SVtx* b)
 {
     SEdge e;
     e.end[0] = a;
@@ -84,7 +81,7 @@ typename CHullBuilder<T>::SEdge* CHullBuilder<T>::AddEdge(SVtx* a, SVtx* b)
 
 template <class T>
 typename CHullBuilder<T>::SFace* CHullBuilder<T>::AddFace(SVtx* a, SVtx* b, SVtx* c, SEdge* e0, SEdge* e1,
-                                                            SEdge* e2)
+                                                          SEdge* e2)
 {
     SFace f;
     f.vtx[0] = a;
@@ -99,8 +96,7 @@ typename CHullBuilder<T>::SFace* CHullBuilder<T>::AddFace(SVtx* a, SVtx* b, SVtx
 
 // The first triple i < j < k whose normalised cross product
 // (Pj - Pi) x (Pk - Pi) has a component other than 0.
-template <class T>
-bool CHullBuilder<T>::FindTriangle(int* pi, int* pj, int* pk) const
+template <class T> bool CHullBuilder<T>::FindTriangle(int* pi, int* pj, int* pk) const
 {
     for (int i = 0; i < m_n; ++i) {
         const CPt3D<T>& a = m_pts[i];
@@ -133,8 +129,7 @@ bool CHullBuilder<T>::FindTriangle(int* pi, int* pj, int* pk) const
 
 // ((A - p) . ((B - p) x (C - p))) / 6: differences and 2 x 2 minors in T, the
 // final sum in double. Negative when p sees the face.
-template <class T>
-double CHullBuilder<T>::VolumeSign(const SFace& f, const T* p) const
+template <class T> double CHullBuilder<T>::VolumeSign(const SFace& f, const T* p) const
 {
     const T* A = f.vtx[0]->v;
     const T* B = f.vtx[1]->v;
@@ -148,8 +143,7 @@ double CHullBuilder<T>::VolumeSign(const SFace& f, const T* p) const
     return (static_cast<double>(ax) * mx + static_cast<double>(ay) * my + static_cast<double>(az) * mz) / 6.0;
 }
 
-template <class T>
-int CHullBuilder<T>::AddPoint(int a)
+template <class T> int CHullBuilder<T>::AddPoint(int a)
 {
     const T p[3] = {m_pts[a].x, m_pts[a].y, m_pts[a].z};
     bool anyVisible = false;
@@ -200,8 +194,7 @@ int CHullBuilder<T>::AddPoint(int a)
     return 1;
 }
 
-template <class T>
-void CHullBuilder<T>::CleanUp()
+template <class T> void CHullBuilder<T>::CleanUp()
 {
     for (auto it = m_edges.begin(); it != m_edges.end();) {
         if (it->del) {
@@ -237,15 +230,13 @@ void CHullBuilder<T>::CleanUp()
     }
 }
 
-template <class T>
-bool CHullBuilder<T>::Balanced() const
+template <class T> bool CHullBuilder<T>::Balanced() const
 {
     const size_t V = m_vtx.size(), E = m_edges.size(), F = m_faces.size();
     return F + 4 == 2 * V && 3 * F == 2 * E;
 }
 
-template <class T>
-bool CHullBuilder<T>::Build()
+template <class T> bool CHullBuilder<T>::Build()
 {
     int i, j, k;
     if (!FindTriangle(&i, &j, &k)) return false;
@@ -286,8 +277,7 @@ bool CHullBuilder<T>::Build()
     return true;
 }
 
-template <class T>
-void CHullBuilder<T>::Write(std::vector<int>* out) const
+template <class T> void CHullBuilder<T>::Write(std::vector<int>* out) const
 {
     out->resize(3 * m_faces.size());
     size_t o = 0;
@@ -297,8 +287,7 @@ void CHullBuilder<T>::Write(std::vector<int>* out) const
 
 } // namespace
 
-template <class T>
-int ConvexHull(const CPt3D<T>* points, int n, std::vector<int>* indices)
+template <class T> int ConvexHull(const CPt3D<T>* points, int n, std::vector<int>* indices)
 {
     indices->clear();
     if (n < 4) return 0;

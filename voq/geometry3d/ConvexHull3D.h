@@ -22,7 +22,6 @@
 
 namespace VOQ {
 
-template <class T>
-int ConvexHull(const CPt3D<T>* points, int n, std::vector<int>* indices);
+template <class T> int ConvexHull(const CPt3D<T>* points, int n, std::vector<int>* indices);
 
 } // namespace VOQ

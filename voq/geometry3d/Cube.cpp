@@ -1,9 +1,9 @@
 #include "voq/geometry3d/Cube.h"
 
+#include <utility>
+
 #include "voq/geometry2d/Rect.h"
 #include "voq/geometry2d/detail/Arith.h"
-
-#include <utility>
 
 namespace VOQ {
 
@@ -11,21 +11,18 @@ namespace {
 
 using detail::Half;
 
-template <class T>
-T ScaleAbout(T v, T c, double s)
+template <class T> T ScaleAbout(T v, T c, double s)
 {
     const T d = v - c;
     return static_cast<T>(c + d * s);
 }
 
-template <class T>
-void Order(T& lo, T& hi)
+template <class T> void Order(T& lo, T& hi)
 {
     if (lo > hi) std::swap(lo, hi);
 }
 
-template <class T>
-void PutCorner(T*& out, const CPt3D<T>& p)
+template <class T> void PutCorner(T*& out, const CPt3D<T>& p)
 {
     *out++ = p.x;
     *out++ = p.y;
@@ -37,19 +34,16 @@ void PutCorner(T*& out, const CPt3D<T>& p)
 template <class T>
 CCube<T>::CCube(const CRect<T>& r, T front_, T back_)
     : left(r.left), top(r.top), front(front_), right(r.right), bottom(r.bottom), back(back_)
-{
-}
+{}
 
-template <class T>
-void CCube<T>::Regularize()
+template <class T> void CCube<T>::Regularize()
 {
     Order(left, right);
     Order(top, bottom);
     Order(front, back);
 }
 
-template <class T>
-CCube<T>& CCube<T>::operator&=(const CCube& o)
+template <class T> CCube<T>& CCube<T>::operator&=(const CCube& o)
 {
     if (o.left > left) left = o.left;
     if (o.top > top) top = o.top;
@@ -60,16 +54,14 @@ CCube<T>& CCube<T>::operator&=(const CCube& o)
     return *this;
 }
 
-template <class T>
-CCube<T> CCube<T>::operator&(const CCube& o) const
+template <class T> CCube<T> CCube<T>::operator&(const CCube& o) const
 {
     CCube r(*this);
     r &= o;
     return r;
 }
 
-template <class T>
-CCube<T>& CCube<T>::operator|=(const CCube& o)
+template <class T> CCube<T>& CCube<T>::operator|=(const CCube& o)
 {
     if (o.IsEmpty()) return *this;
     if (IsEmpty()) {
@@ -85,34 +77,23 @@ CCube<T>& CCube<T>::operator|=(const CCube& o)
     return *this;
 }
 
-template <class T>
-CCube<T> CCube<T>::operator|(const CCube& o) const
+template <class T> CCube<T> CCube<T>::operator|(const CCube& o) const
 {
     CCube r(*this);
     r |= o;
     return r;
 }
 
-template <class T>
-T CCube<T>::MinDim() const
-{
-    return Size().MinDim();
-}
+template <class T> T CCube<T>::MinDim() const { return Size().MinDim(); }
 
-template <class T>
-T CCube<T>::MaxDim() const
-{
-    return Size().MaxDim();
-}
+template <class T> T CCube<T>::MaxDim() const { return Size().MaxDim(); }
 
-template <class T>
-CPt3D<T> CCube<T>::Center() const
+template <class T> CPt3D<T> CCube<T>::Center() const
 {
     return CPt3D<T>(Half<T>(left + right), Half<T>(top + bottom), Half<T>(front + back));
 }
 
-template <class T>
-void CCube<T>::GetCoord(T out[6]) const
+template <class T> void CCube<T>::GetCoord(T out[6]) const
 {
     out[0] = left;
     out[1] = top;
@@ -122,8 +103,7 @@ void CCube<T>::GetCoord(T out[6]) const
     out[5] = back;
 }
 
-template <class T>
-void CCube<T>::Inflate(T l, T t, T f, T r, T b, T k)
+template <class T> void CCube<T>::Inflate(T l, T t, T f, T r, T b, T k)
 {
     left -= l;
     top -= t;
@@ -133,8 +113,7 @@ void CCube<T>::Inflate(T l, T t, T f, T r, T b, T k)
     back += k;
 }
 
-template <class T>
-void CCube<T>::Deflate(T l, T t, T f, T r, T b, T k)
+template <class T> void CCube<T>::Deflate(T l, T t, T f, T r, T b, T k)
 {
     left += l;
     top += t;
@@ -144,20 +123,11 @@ void CCube<T>::Deflate(T l, T t, T f, T r, T b, T k)
     back -= k;
 }
 
-template <class T>
-void CCube<T>::Inflate(T dx, T dy, T dz)
-{
-    Inflate(dx, dy, dz, dx, dy, dz);
-}
+template <class T> void CCube<T>::Inflate(T dx, T dy, T dz) { Inflate(dx, dy, dz, dx, dy, dz); }
 
-template <class T>
-void CCube<T>::Deflate(T dx, T dy, T dz)
-{
-    Deflate(dx, dy, dz, dx, dy, dz);
-}
+template <class T> void CCube<T>::Deflate(T dx, T dy, T dz) { Deflate(dx, dy, dz, dx, dy, dz); }
 
-template <class T>
-void CCube<T>::Offset(T dx, T dy, T dz)
+template <class T> void CCube<T>::Offset(T dx, T dy, T dz)
 {
     left += dx;
     right += dx;
@@ -167,8 +137,7 @@ void CCube<T>::Offset(T dx, T dy, T dz)
     back += dz;
 }
 
-template <class T>
-void CCube<T>::Rescale(double sx, double sy, double sz, const CPt3D<T>& c)
+template <class T> void CCube<T>::Rescale(double sx, double sy, double sz, const CPt3D<T>& c)
 {
     left = ScaleAbout(left, c.x, sx);
     right = ScaleAbout(right, c.x, sx);
@@ -179,8 +148,7 @@ void CCube<T>::Rescale(double sx, double sy, double sz, const CPt3D<T>& c)
     Regularize();
 }
 
-template <class T>
-void CCube<T>::Rotate(const double m[9], const CPt3D<T>& c)
+template <class T> void CCube<T>::Rotate(const double m[9], const CPt3D<T>& c)
 {
     const CPt3D<T> q = Center();
     CPt3D<T> r = q;
@@ -188,8 +156,7 @@ void CCube<T>::Rotate(const double m[9], const CPt3D<T>& c)
     Offset(r - q);
 }
 
-template <class T>
-int CCube<T>::Partition(const CCube& o, std::vector<CCube>* out) const
+template <class T> int CCube<T>::Partition(const CCube& o, std::vector<CCube>* out) const
 {
     out->clear();
     const auto maxOf = [](T a, T b) { return a > b ? a : b; };
@@ -197,8 +164,8 @@ int CCube<T>::Partition(const CCube& o, std::vector<CCube>* out) const
     if (maxOf(left, o.left) >= minOf(right, o.right) || maxOf(top, o.top) >= minOf(bottom, o.bottom) ||
         maxOf(front, o.front) >= minOf(back, o.back))
         return -1;
-    if (o.left <= left && right <= o.right && o.top <= top && bottom <= o.bottom &&
-        o.front <= front && back <= o.back)
+    if (o.left <= left && right <= o.right && o.top <= top && bottom <= o.bottom && o.front <= front &&
+        back <= o.back)
         return 0;
 
     const auto inside = [](T lo, T v, T hi) { return lo < v && v < hi; };
@@ -211,18 +178,17 @@ int CCube<T>::Partition(const CCube& o, std::vector<CCube>* out) const
     return static_cast<int>(out->size());
 }
 
-template <class T>
-void CCube<T>::GetTri(T out[108]) const
+template <class T> void CCube<T>::GetTri(T out[108]) const
 {
     const CPt3D<T> ltf = LTF(), ltb = LTB(), lbf = LBF(), lbb = LBB();
     const CPt3D<T> rtf = RTF(), rtb = RTB(), rbf = RBF(), rbb = RBB();
     const CPt3D<T> tri[12][3] = {
-        {ltf, ltb, lbf}, {ltb, lbb, lbf},  // left
-        {rtf, rbf, rtb}, {rbf, rbb, rtb},  // right
-        {ltf, rtf, ltb}, {rtf, rtb, ltb},  // top
-        {lbf, lbb, rbf}, {lbb, rbb, rbf},  // bottom
-        {ltf, lbf, rtf}, {lbf, rbf, rtf},  // front
-        {ltb, rtb, lbb}, {rtb, rbb, lbb},  // back
+        {ltf, ltb, lbf}, {ltb, lbb, lbf}, // left
+        {rtf, rbf, rtb}, {rbf, rbb, rtb}, // right
+        {ltf, rtf, ltb}, {rtf, rtb, ltb}, // top
+        {lbf, lbb, rbf}, {lbb, rbb, rbf}, // bottom
+        {ltf, lbf, rtf}, {lbf, rbf, rtf}, // front
+        {ltb, rtb, lbb}, {rtb, rbb, lbb}, // back
     };
     T* p = out;
     for (const auto& t : tri)

@@ -19,8 +19,7 @@ namespace VOQ {
 
 template <class T> class CRect;
 
-template <class T>
-class CCube {
+template <class T> class CCube {
 public:
     T left, top, front, right, bottom, back;
 
@@ -28,7 +27,8 @@ public:
     CCube(T l, T t, T f, T r, T b, T k) : left(l), top(t), front(f), right(r), bottom(b), back(k) {}
     // left, top, front from p; right, bottom, back from q (not ordered).
     CCube(const CPt3D<T>& p, const CPt3D<T>& q)
-        : left(p.x), top(p.y), front(p.z), right(q.x), bottom(q.y), back(q.z) {}
+        : left(p.x), top(p.y), front(p.z), right(q.x), bottom(q.y), back(q.z)
+    {}
     // left, top, right, bottom from the rectangle; front and back given.
     CCube(const CRect<T>& r, T front_, T back_);
     CCube(const CCube&) = default;
@@ -36,7 +36,12 @@ public:
 
     void SetCube(T l, T t, T f, T r, T b, T k)
     {
-        left = l; top = t; front = f; right = r; bottom = b; back = k;
+        left = l;
+        top = t;
+        front = f;
+        right = r;
+        bottom = b;
+        back = k;
     }
 
     // Exchanges the bounds of each axis whose least value exceeds its greatest.
@@ -55,8 +60,8 @@ public:
 
     bool operator==(const CCube& o) const
     {
-        return left == o.left && top == o.top && front == o.front &&
-               right == o.right && bottom == o.bottom && back == o.back;
+        return left == o.left && top == o.top && front == o.front && right == o.right && bottom == o.bottom &&
+               back == o.back;
     }
     bool operator!=(const CCube& o) const { return !(*this == o); }
 

@@ -1,9 +1,9 @@
 #include "voq/geometry3d/Line3D.h"
 
-#include "voq/geometry2d/detail/Arith.h"
-
 #include <cmath>
 #include <type_traits>
+
+#include "voq/geometry2d/detail/Arith.h"
 
 namespace VOQ {
 
@@ -12,16 +12,14 @@ namespace {
 using detail::Half;
 
 // start (1 - t) + end t per coordinate in double, converted to T.
-template <class T>
-CPt3D<T> Lerp(const CPt3D<T>& s, const CPt3D<T>& e, double t)
+template <class T> CPt3D<T> Lerp(const CPt3D<T>& s, const CPt3D<T>& e, double t)
 {
     return CPt3D<T>(static_cast<T>(s.x * (1 - t) + e.x * t), static_cast<T>(s.y * (1 - t) + e.y * t),
                     static_cast<T>(s.z * (1 - t) + e.z * t));
 }
 
 // q + L on one coordinate: for int the amount is truncated before the add.
-template <class T>
-T AddLength(T q, double L)
+template <class T> T AddLength(T q, double L)
 {
     if constexpr (std::is_integral<T>::value)
         return q + static_cast<T>(L);
@@ -29,8 +27,7 @@ T AddLength(T q, double L)
         return static_cast<T>(q + L);
 }
 
-template <class T>
-T ScaleAbout(T v, T c, double s)
+template <class T> T ScaleAbout(T v, T c, double s)
 {
     const T d = v - c;
     return static_cast<T>(c + d * s);
@@ -38,8 +35,7 @@ T ScaleAbout(T v, T c, double s)
 
 } // namespace
 
-template <class T>
-CPt3D<T> CLine3D<T>::Center() const
+template <class T> CPt3D<T> CLine3D<T>::Center() const
 {
     if constexpr (std::is_integral<T>::value)
         return CPt3D<T>(static_cast<T>((start.x + end.x) * 0.5), static_cast<T>((start.y + end.y) * 0.5),
@@ -49,38 +45,30 @@ CPt3D<T> CLine3D<T>::Center() const
                         (start.z + end.z) * static_cast<T>(0.5));
 }
 
-template <class T>
-CCube<T> CLine3D<T>::BoundingCube() const
+template <class T> CCube<T> CLine3D<T>::BoundingCube() const
 {
     CCube<T> c(start, end);
     c.Regularize();
     return c;
 }
 
-template <class T>
-double CLine3D<T>::Length() const
+template <class T> double CLine3D<T>::Length() const
 {
     const T dx = end.x - start.x, dy = end.y - start.y, dz = end.z - start.z;
     const T sum = dx * dx + dy * dy + dz * dz;
     return std::sqrt(static_cast<double>(sum));
 }
 
-template <class T>
-void CLine3D<T>::SetCenter(const CPt3D<T>& c)
-{
-    Offset(c - Center());
-}
+template <class T> void CLine3D<T>::SetCenter(const CPt3D<T>& c) { Offset(c - Center()); }
 
-template <class T>
-void CLine3D<T>::Offset(T dx, T dy, T dz)
+template <class T> void CLine3D<T>::Offset(T dx, T dy, T dz)
 {
     const CPt3D<T> d(dx, dy, dz);
     start += d;
     end += d;
 }
 
-template <class T>
-void CLine3D<T>::SetLength(double length, int mode)
+template <class T> void CLine3D<T>::SetLength(double length, int mode)
 {
     const double L = length < 0 ? 0.0 : length;
     if (mode < 0) mode = 0;
@@ -112,16 +100,14 @@ void CLine3D<T>::SetLength(double length, int mode)
     }
 }
 
-template <class T>
-bool CLine3D<T>::GetPointAt(double dist, CPt3D<T>* out) const
+template <class T> bool CLine3D<T>::GetPointAt(double dist, CPt3D<T>* out) const
 {
     if (!IsValid()) return false;
     *out = Lerp(start, end, dist / Length());
     return true;
 }
 
-template <class T>
-void CLine3D<T>::Rescale(double sx, double sy, double sz, const CPt3D<T>& c)
+template <class T> void CLine3D<T>::Rescale(double sx, double sy, double sz, const CPt3D<T>& c)
 {
     for (CPt3D<T>* p : {&start, &end}) {
         p->x = ScaleAbout(p->x, c.x, sx);
@@ -130,22 +116,20 @@ void CLine3D<T>::Rescale(double sx, double sy, double sz, const CPt3D<T>& c)
     }
 }
 
-template <class T>
-void CLine3D<T>::Rotate(const double m[9], const CPt3D<T>& c)
+template <class T> void CLine3D<T>::Rotate(const double m[9], const CPt3D<T>& c)
 {
     start.Rotate(m, c);
     end.Rotate(m, c);
 }
 
-template <class T>
-CPt3D<T> CLine3D<T>::PerpendicularFoot(const CPt3D<T>& p) const
+template <class T> CPt3D<T> CLine3D<T>::PerpendicularFoot(const CPt3D<T>& p) const
 {
     if (!IsValid()) return start;
     const CPt3D<T> Dt = end - start, Pt = p - start;
     const double Dx = Dt.x, Dy = Dt.y, Dz = Dt.z;
-    const double f = (static_cast<double>(Pt.x) * Dx + static_cast<double>(Pt.y) * Dy +
-                      static_cast<double>(Pt.z) * Dz) /
-                     (Dx * Dx + Dy * Dy + Dz * Dz);
+    const double f =
+        (static_cast<double>(Pt.x) * Dx + static_cast<double>(Pt.y) * Dy + static_cast<double>(Pt.z) * Dz) /
+        (Dx * Dx + Dy * Dy + Dz * Dz);
     return CPt3D<T>(start.x + static_cast<T>(Dx * f), start.y + static_cast<T>(Dy * f),
                     start.z + static_cast<T>(Dz * f));
 }

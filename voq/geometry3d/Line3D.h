@@ -12,8 +12,7 @@
 
 namespace VOQ {
 
-template <class T>
-class CLine3D {
+template <class T> class CLine3D {
 public:
     CPt3D<T> start;
     CPt3D<T> end;
@@ -44,7 +43,11 @@ public:
         start.SetPoint(x0, y0, z0);
         end.SetPoint(x1, y1, z1);
     }
-    void SetLine(const CPt3D<T>& s, const CPt3D<T>& e) { start = s; end = e; }
+    void SetLine(const CPt3D<T>& s, const CPt3D<T>& e)
+    {
+        start = s;
+        end = e;
+    }
     void SetStart(T x, T y, T z) { start.SetPoint(x, y, z); }
     void SetStart(const CPt3D<T>& s) { start = s; }
     void SetEnd(T x, T y, T z) { end.SetPoint(x, y, z); }

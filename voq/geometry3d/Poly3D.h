@@ -13,8 +13,7 @@
 
 namespace VOQ {
 
-template <class T>
-class CPoly3D {
+template <class T> class CPoly3D {
 public:
     CPoly3D() {}
     CPoly3D(const CPoly3D&) = default;

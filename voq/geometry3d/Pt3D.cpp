@@ -4,8 +4,7 @@
 
 namespace VOQ {
 
-template <class T>
-void CPt3D<T>::Rotate(const double m[9], const CPt3D& c)
+template <class T> void CPt3D<T>::Rotate(const double m[9], const CPt3D& c)
 {
     const CPt3D d = *this - c;
     double r[3];
@@ -21,8 +20,7 @@ void CPt3D<T>::Rotate(const double m[9], const CPt3D& c)
     z = static_cast<T>(c.z + r[2]);
 }
 
-template <class T>
-void CPt3D<T>::Rotate(double angle, const CPt3D& axis, const CPt3D& pivot)
+template <class T> void CPt3D<T>::Rotate(double angle, const CPt3D& axis, const CPt3D& pivot)
 {
     const double C = std::cos(angle), S = std::sin(angle);
     const double a = pivot.x, b = pivot.y, c = pivot.z;
@@ -40,8 +38,7 @@ void CPt3D<T>::Rotate(double angle, const CPt3D& axis, const CPt3D& pivot)
     z = static_cast<T>(nz);
 }
 
-template <class T>
-CPt3D<T>& CPt3D<T>::Normalize()
+template <class T> CPt3D<T>& CPt3D<T>::Normalize()
 {
     const double n = Norm();
     if (n > 0) {
@@ -52,21 +49,15 @@ CPt3D<T>& CPt3D<T>::Normalize()
     return *this;
 }
 
-template <class T>
-double CPt3D<T>::NormSq() const
+template <class T> double CPt3D<T>::NormSq() const
 {
     const double dx = x, dy = y, dz = z;
     return dx * dx + dy * dy + dz * dz;
 }
 
-template <class T>
-double CPt3D<T>::Norm() const
-{
-    return std::sqrt(NormSq());
-}
+template <class T> double CPt3D<T>::Norm() const { return std::sqrt(NormSq()); }
 
-template <class T>
-T CSize3D<T>::MinDim() const
+template <class T> T CSize3D<T>::MinDim() const
 {
     T m = cx;
     if (cy < m) m = cy;
@@ -74,8 +65,7 @@ T CSize3D<T>::MinDim() const
     return m;
 }
 
-template <class T>
-T CSize3D<T>::MaxDim() const
+template <class T> T CSize3D<T>::MaxDim() const
 {
     T m = cx;
     if (cy > m) m = cy;
@@ -83,11 +73,7 @@ T CSize3D<T>::MaxDim() const
     return m;
 }
 
-template <class T>
-T CSize3D<T>::Volume() const
-{
-    return cx * cy * cz;
-}
+template <class T> T CSize3D<T>::Volume() const { return cx * cy * cz; }
 
 template class CPt3D<int>;
 template class CPt3D<float>;

@@ -13,8 +13,7 @@
 
 namespace VOQ {
 
-template <class T>
-class CPt3D {
+template <class T> class CPt3D {
 public:
     T x, y, z;
 
@@ -23,8 +22,20 @@ public:
     CPt3D(const CPt3D&) = default;
     CPt3D& operator=(const CPt3D&) = default;
 
-    CPt3D& operator+=(const CPt3D& p) { x += p.x; y += p.y; z += p.z; return *this; }
-    CPt3D& operator-=(const CPt3D& p) { x -= p.x; y -= p.y; z -= p.z; return *this; }
+    CPt3D& operator+=(const CPt3D& p)
+    {
+        x += p.x;
+        y += p.y;
+        z += p.z;
+        return *this;
+    }
+    CPt3D& operator-=(const CPt3D& p)
+    {
+        x -= p.x;
+        y -= p.y;
+        z -= p.z;
+        return *this;
+    }
     CPt3D operator+(const CPt3D& p) const { return CPt3D(x + p.x, y + p.y, z + p.z); }
     CPt3D operator-(const CPt3D& p) const { return CPt3D(x - p.x, y - p.y, z - p.z); }
 
@@ -39,8 +50,18 @@ public:
         return x < p.x;
     }
 
-    void GetCoord(T out[3]) const { out[0] = x; out[1] = y; out[2] = z; }
-    void SetPoint(T x_, T y_, T z_) { x = x_; y = y_; z = z_; }
+    void GetCoord(T out[3]) const
+    {
+        out[0] = x;
+        out[1] = y;
+        out[2] = z;
+    }
+    void SetPoint(T x_, T y_, T z_)
+    {
+        x = x_;
+        y = y_;
+        z = z_;
+    }
 
     // Turns the point about c by the row-major 3 x 3 matrix m: p = c + m (p - c).
     // Any matrix is accepted; nothing requires it to be orthogonal.
@@ -60,8 +81,7 @@ public:
     double NormSq() const;
 };
 
-template <class T>
-class CSize3D {
+template <class T> class CSize3D {
 public:
     T cx, cy, cz;
 
@@ -70,8 +90,20 @@ public:
     CSize3D(const CSize3D&) = default;
     CSize3D& operator=(const CSize3D&) = default;
 
-    CSize3D& operator+=(const CSize3D& s) { cx += s.cx; cy += s.cy; cz += s.cz; return *this; }
-    CSize3D& operator-=(const CSize3D& s) { cx -= s.cx; cy -= s.cy; cz -= s.cz; return *this; }
+    CSize3D& operator+=(const CSize3D& s)
+    {
+        cx += s.cx;
+        cy += s.cy;
+        cz += s.cz;
+        return *this;
+    }
+    CSize3D& operator-=(const CSize3D& s)
+    {
+        cx -= s.cx;
+        cy -= s.cy;
+        cz -= s.cz;
+        return *this;
+    }
     CSize3D operator+(const CSize3D& s) const { return CSize3D(cx + s.cx, cy + s.cy, cz + s.cz); }
     CSize3D operator-(const CSize3D& s) const { return CSize3D(cx - s.cx, cy - s.cy, cz - s.cz); }
 
@@ -82,7 +114,12 @@ public:
     T MaxDim() const;
     // cx * cy * cz in T (a 32-bit product for int).
     T Volume() const;
-    void SetSize(T cx_, T cy_, T cz_) { cx = cx_; cy = cy_; cz = cz_; }
+    void SetSize(T cx_, T cy_, T cz_)
+    {
+        cx = cx_;
+        cy = cy_;
+        cz = cz_;
+    }
 };
 
 } // namespace VOQ

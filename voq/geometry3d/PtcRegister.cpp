@@ -21,16 +21,14 @@ namespace {
 constexpr int kMaxIterations = 100;
 constexpr int kHistBins = 1000;
 
-template <class U>
-void SetIdentity(U* R, U* Tr)
+template <class U> void SetIdentity(U* R, U* Tr)
 {
     for (int i = 0; i < 9; ++i) R[i] = (i % 4 == 0) ? U(1) : U(0);
     Tr[0] = Tr[1] = Tr[2] = U(0);
 }
 
 // R p + T with every operation in the point type.
-template <class T, class U>
-CPt3D<T> Apply(const U* R, const U* Tr, const CPt3D<T>& p)
+template <class T, class U> CPt3D<T> Apply(const U* R, const U* Tr, const CPt3D<T>& p)
 {
     return CPt3D<T>(static_cast<T>(R[0] * p.x + R[1] * p.y + R[2] * p.z + Tr[0]),
                     static_cast<T>(R[3] * p.x + R[4] * p.y + R[5] * p.z + Tr[1]),
@@ -39,8 +37,7 @@ CPt3D<T> Apply(const U* R, const U* Tr, const CPt3D<T>& p)
 
 // Squared distance from differences in the point type, squared and summed in
 // double.
-template <class T>
-double DistSq(const CPt3D<T>& p, const CPt3D<T>& q)
+template <class T> double DistSq(const CPt3D<T>& p, const CPt3D<T>& q)
 {
     const double dx = static_cast<T>(p.x - q.x);
     const double dy = static_cast<T>(p.y - q.y);
@@ -49,8 +46,7 @@ double DistSq(const CPt3D<T>& p, const CPt3D<T>& q)
 }
 
 // R = V U^T, each product rounded to the rotation's type and summed in it.
-template <class U>
-void RotationFromSVD(const NR::NRMat<double>& Um, const NR::NRMat<double>& V, U* R)
+template <class U> void RotationFromSVD(const NR::NRMat<double>& Um, const NR::NRMat<double>& V, U* R)
 {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
@@ -62,8 +58,7 @@ void RotationFromSVD(const NR::NRMat<double>& Um, const NR::NRMat<double>& V, U*
 
 // Unit normal of the triangle by Newell's sums (products in T, sums in
 // double); zero when the three points span no plane.
-template <class T>
-CPt3D<T> NewellNormal(const CPt3D<T>& p0, const CPt3D<T>& p1, const CPt3D<T>& p2)
+template <class T> CPt3D<T> NewellNormal(const CPt3D<T>& p0, const CPt3D<T>& p1, const CPt3D<T>& p2)
 {
     const CPt3D<T>* p[3] = {&p0, &p1, &p2};
     double nx = 0, ny = 0, nz = 0;
@@ -81,15 +76,18 @@ CPt3D<T> NewellNormal(const CPt3D<T>& p0, const CPt3D<T>& p1, const CPt3D<T>& p2
 
 } // namespace
 
-template <class T, class U>
-bool PtcCalcRT(const CPt3D<T>* a, const CPt3D<T>* b, int n, U* R, U* Tr)
+template <class T, class U> bool PtcCalcRT(const CPt3D<T>* a, const CPt3D<T>* b, int n, U* R, U* Tr)
 {
     if (n < 3) return false;
 
     double sa[3] = {0, 0, 0}, sb[3] = {0, 0, 0};
     for (int i = 0; i < n; ++i) {
-        sa[0] += a[i].x; sa[1] += a[i].y; sa[2] += a[i].z;
-        sb[0] += b[i].x; sb[1] += b[i].y; sb[2] += b[i].z;
+        sa[0] += a[i].x;
+        sa[1] += a[i].y;
+        sa[2] += a[i].z;
+        sb[0] += b[i].x;
+        sb[1] += b[i].y;
+        sb[2] += b[i].z;
     }
     T ca[3], cb[3];
     for (int k = 0; k < 3; ++k) {

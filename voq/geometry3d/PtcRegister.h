@@ -19,8 +19,7 @@ namespace VOQ {
 // (a[i], b[i]), always a proper rotation (determinant +1, also for flat or
 // collinear sets). Returns false, R and T untouched, when n < 3 or the
 // singular value decomposition fails. Instance: <float, float>.
-template <class T, class U>
-bool PtcCalcRT(const CPt3D<T>* a, const CPt3D<T>* b, int n, U* R, U* Tr);
+template <class T, class U> bool PtcCalcRT(const CPt3D<T>* a, const CPt3D<T>* b, int n, U* R, U* Tr);
 
 // Aligns the source cloud (n points) onto the target cloud (m points) by
 // iterative closest points. A k-d tree is built once over the larger cloud

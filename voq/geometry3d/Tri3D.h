@@ -9,8 +9,7 @@
 
 namespace VOQ {
 
-template <class T>
-class CTri3D {
+template <class T> class CTri3D {
 public:
     CTri3D() {}
     CTri3D(const CTri3D&) = default;

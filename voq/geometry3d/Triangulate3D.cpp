@@ -7,8 +7,7 @@
 
 namespace VOQ {
 
-template <class T>
-void ProjectToMainPlane(const CPt3D<T>* polygon, int n, std::vector<CPt2D<T>>* out)
+template <class T> void ProjectToMainPlane(const CPt3D<T>* polygon, int n, std::vector<CPt2D<T>>* out)
 {
     if (n < 0) n = 0;
     const CPt3D<double> sums = detail::NewellSums(polygon, n);
@@ -20,7 +19,7 @@ void ProjectToMainPlane(const CPt3D<T>* polygon, int n, std::vector<CPt2D<T>>* o
         nz /= len;
     }
     const double ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
-    int drop = 0;  // 2 drops z, 1 drops y, 0 drops x
+    int drop = 0; // 2 drops z, 1 drops y, 0 drops x
     if (az >= ax && az >= ay)
         drop = 2;
     else if (ay >= ax && ay >= az)
@@ -43,8 +42,7 @@ void ProjectToMainPlane(const CPt3D<T>* polygon, int n, std::vector<CPt2D<T>>* o
     }
 }
 
-template <class T>
-int TriangulatePolygon(const CPt3D<T>* polygon, int n, std::vector<int>* out)
+template <class T> int TriangulatePolygon(const CPt3D<T>* polygon, int n, std::vector<int>* out)
 {
     if (n < 3) return 0;
     std::vector<CPt2D<T>> flat;

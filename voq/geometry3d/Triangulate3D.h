@@ -20,10 +20,8 @@
 
 namespace VOQ {
 
-template <class T>
-void ProjectToMainPlane(const CPt3D<T>* polygon, int n, std::vector<CPt2D<T>>* out);
+template <class T> void ProjectToMainPlane(const CPt3D<T>* polygon, int n, std::vector<CPt2D<T>>* out);
 
-template <class T>
-int TriangulatePolygon(const CPt3D<T>* polygon, int n, std::vector<int>* out);
+template <class T> int TriangulatePolygon(const CPt3D<T>* polygon, int n, std::vector<int>* out);
 
 } // namespace VOQ

@@ -1,46 +1,38 @@
 #include "voq/geometry3d/Vector3D.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "voq/foundation/KDTree.h"
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/geometry3d/detail/Newell.h"
 
-#include <cfloat>
-#include <cmath>
-
 namespace VOQ {
 
 namespace {
 
-template <class T>
-double Len(const CPt3D<T>& v)
+template <class T> double Len(const CPt3D<T>& v)
 {
     const double x = v.x, y = v.y, z = v.z;
     return std::sqrt(x * x + y * y + z * z);
 }
 
-template <class T>
-bool IsZero(const CPt3D<T>& v)
-{
-    return v.x == 0 && v.y == 0 && v.z == 0;
-}
+template <class T> bool IsZero(const CPt3D<T>& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
 // a . b with every coordinate taken to double before multiplying.
-template <class T>
-double Dot(const CPt3D<T>& a, const CPt3D<T>& b)
+template <class T> double Dot(const CPt3D<T>& a, const CPt3D<T>& b)
 {
     return static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y + static_cast<double>(a.z) * b.z;
 }
 
-template <class T>
-CPt3D<T> Cross(const CPt3D<T>& a, const CPt3D<T>& b)
+template <class T> CPt3D<T> Cross(const CPt3D<T>& a, const CPt3D<T>& b)
 {
     return CPt3D<T>(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
 // c = a b for row-major 3 x 3 matrices, each element summed in T from zero.
-template <class T>
-void Mul3(const T* a, const T* b, T* c)
+template <class T> void Mul3(const T* a, const T* b, T* c)
 {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
@@ -50,8 +42,7 @@ void Mul3(const T* a, const T* b, T* c)
         }
 }
 
-template <class T>
-void Identity(T* m)
+template <class T> void Identity(T* m)
 {
     for (int i = 0; i < 9; ++i) m[i] = (i % 4 == 0) ? T(1) : T(0);
 }
@@ -60,17 +51,9 @@ void Identity(T* m)
 
 // ---------------------------------------------------------------- algebra
 
-template <class T>
-double DotProduct(const CPt3D<T>& a, const CPt3D<T>& b)
-{
-    return Dot(a, b);
-}
+template <class T> double DotProduct(const CPt3D<T>& a, const CPt3D<T>& b) { return Dot(a, b); }
 
-template <class T>
-CPt3D<T> CrossProduct(const CPt3D<T>& a, const CPt3D<T>& b)
-{
-    return Cross(a, b);
-}
+template <class T> CPt3D<T> CrossProduct(const CPt3D<T>& a, const CPt3D<T>& b) { return Cross(a, b); }
 
 CPt3D<float> operator*(const CPt3D<float>& a, float s) { return CPt3D<float>(a.x * s, a.y * s, a.z * s); }
 CPt3D<float> operator*(float s, const CPt3D<float>& a) { return a * s; }
@@ -83,15 +66,13 @@ CCube<float> operator*(const CCube<float>& b, float s)
 }
 CCube<float> operator*(float s, const CCube<float>& b) { return b * s; }
 
-template <class T>
-CPt3D<T> MidPoint(const CPt3D<T>& a, const CPt3D<T>& b)
+template <class T> CPt3D<T> MidPoint(const CPt3D<T>& a, const CPt3D<T>& b)
 {
     const T h = static_cast<T>(0.5);
     return CPt3D<T>((a.x + b.x) * h, (a.y + b.y) * h, (a.z + b.z) * h);
 }
 
-template <class T>
-CPt3D<T> Centroid(const CPt3D<T>* points, int n)
+template <class T> CPt3D<T> Centroid(const CPt3D<T>* points, int n)
 {
     double sx = 0, sy = 0, sz = 0;
     for (int i = 0; i < n; ++i) {
@@ -102,14 +83,9 @@ CPt3D<T> Centroid(const CPt3D<T>* points, int n)
     return CPt3D<T>(static_cast<T>(sx / n), static_cast<T>(sy / n), static_cast<T>(sz / n));
 }
 
-template <class T>
-double Distance(const CPt3D<T>& a, const CPt3D<T>& b)
-{
-    return Len(a - b);
-}
+template <class T> double Distance(const CPt3D<T>& a, const CPt3D<T>& b) { return Len(a - b); }
 
-template <class T>
-double Angle(const CPt3D<T>& u, const CPt3D<T>& v)
+template <class T> double Angle(const CPt3D<T>& u, const CPt3D<T>& v)
 {
     const double dot = Dot(u, v);
     const double cross = Len(Cross(u, v));
@@ -117,37 +93,33 @@ double Angle(const CPt3D<T>& u, const CPt3D<T>& v)
     return std::atan2(cross, dot);
 }
 
-template <class T>
-double Area2(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
+template <class T> double Area2(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
 {
     return Len(Cross(b - a, c - a));
 }
 
-template <class T>
-double Volume(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& d)
+template <class T> double Volume(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& d)
 {
     return Dot(b - a, Cross(c - a, d - a)) / 6.0;
 }
 
-template <class T>
-bool Collinear(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
+template <class T> bool Collinear(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
 {
     return IsZero(Cross(b - a, c - a));
 }
 
 // ---------------------------------------------------------------- normals
 
-template <class T>
-CPt3D<T> NormalVector(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
+template <class T> CPt3D<T> NormalVector(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
 {
     const CPt3D<T> n = Cross(b - a, c - a);
     const double len = Len(n);
-    if (len > 0) return CPt3D<T>(static_cast<T>(n.x / len), static_cast<T>(n.y / len), static_cast<T>(n.z / len));
+    if (len > 0)
+        return CPt3D<T>(static_cast<T>(n.x / len), static_cast<T>(n.y / len), static_cast<T>(n.z / len));
     return n;
 }
 
-template <class T>
-CPt3D<T> NormalVector(const CPt3D<T>* points, int n)
+template <class T> CPt3D<T> NormalVector(const CPt3D<T>* points, int n)
 {
     if (n < 1) return CPt3D<T>();
     const CPt3D<double> s = detail::NewellSums(points, n);
@@ -158,8 +130,7 @@ CPt3D<T> NormalVector(const CPt3D<T>* points, int n)
 
 // ---------------------------------------------------------------- rotations
 
-template <class T>
-void RotationMat(double ax, double ay, double az, T* m)
+template <class T> void RotationMat(double ax, double ay, double az, T* m)
 {
     T rx[9], ry[9], rz[9];
     Identity(rx);
@@ -167,18 +138,24 @@ void RotationMat(double ax, double ay, double az, T* m)
     Identity(rz);
     if (ax != 0) {
         const T c = static_cast<T>(std::cos(ax)), s = static_cast<T>(std::sin(ax));
-        rx[4] = c; rx[5] = -s;
-        rx[7] = s; rx[8] = c;
+        rx[4] = c;
+        rx[5] = -s;
+        rx[7] = s;
+        rx[8] = c;
     }
     if (ay != 0) {
         const T c = static_cast<T>(std::cos(ay)), s = static_cast<T>(std::sin(ay));
-        ry[0] = c; ry[2] = s;
-        ry[6] = -s; ry[8] = c;
+        ry[0] = c;
+        ry[2] = s;
+        ry[6] = -s;
+        ry[8] = c;
     }
     if (az != 0) {
         const T c = static_cast<T>(std::cos(az)), s = static_cast<T>(std::sin(az));
-        rz[0] = c; rz[1] = -s;
-        rz[3] = s; rz[4] = c;
+        rz[0] = c;
+        rz[1] = -s;
+        rz[3] = s;
+        rz[4] = c;
     }
     // Only the factors of non-zero angles are multiplied, so a zero angle
     // adds no rounding.
@@ -200,8 +177,7 @@ void RotationMat(double ax, double ay, double az, T* m)
     }
 }
 
-template <class T>
-void AxisRotationMat(const CPt3D<T>& axis, double angle, T* m)
+template <class T> void AxisRotationMat(const CPt3D<T>& axis, double angle, T* m)
 {
     const T x = axis.x, y = axis.y, z = axis.z;
     const double c = IsZero(axis) ? 1.0 : std::cos(angle);
@@ -233,15 +209,13 @@ bool BisectingPlane(const CPt3D<T>& a, const CPt3D<T>& b, double* A, double* B, 
     return true;
 }
 
-template <class T>
-double DistPtPl(const CPt3D<T>& p, const CPt3D<T>& n, const CPt3D<T>& q)
+template <class T> double DistPtPl(const CPt3D<T>& p, const CPt3D<T>& n, const CPt3D<T>& q)
 {
     if (IsZero(n)) return 0.0;
     return Dot(p - q, n) / Len(n);
 }
 
-template <class T>
-double DistPtSeg(const CPt3D<T>& p, const CLine3D<T>& seg, CPt3D<T>* nearest)
+template <class T> double DistPtSeg(const CPt3D<T>& p, const CLine3D<T>& seg, CPt3D<T>* nearest)
 {
     CPt3D<T> F = seg.start;
     if (seg.start != seg.end) {
@@ -280,8 +254,7 @@ int IntsecLinePl(const CPt3D<T>& d, const CPt3D<T>& p0, const CPt3D<T>& n, const
     return 1;
 }
 
-template <class T>
-int IntsecSegPl(const CLine3D<T>& seg, const CPt3D<T>& n, const CPt3D<T>& q, CPt3D<T>* out)
+template <class T> int IntsecSegPl(const CLine3D<T>& seg, const CPt3D<T>& n, const CPt3D<T>& q, CPt3D<T>* out)
 {
     if (seg.start == seg.end) return -2;
     if (IsZero(n)) return -2;
@@ -324,8 +297,7 @@ int IntsecLinePy(const CPt3D<T>& d, const CPt3D<T>& p0, const CPt3D<T>* polygon,
 
 // ---------------------------------------------------------------- bounding volumes
 
-template <class T>
-CCube<T> BoundingCube(const T* xyz, int count)
+template <class T> CCube<T> BoundingCube(const T* xyz, int count)
 {
     CCube<T> c(xyz[0], xyz[1], xyz[2], xyz[0], xyz[1], xyz[2]);
     for (int i = 3; i + 2 < count; i += 3) {
@@ -340,8 +312,7 @@ CCube<T> BoundingCube(const T* xyz, int count)
     return c;
 }
 
-template <class T>
-CCube<T> BoundingCube(const CPt3D<T>* points, int n)
+template <class T> CCube<T> BoundingCube(const CPt3D<T>* points, int n)
 {
     if (n < 1) return CCube<T>();
     CCube<T> c(points[0], points[0]);
@@ -362,8 +333,7 @@ namespace {
 // Index of the point of the flat array farthest from (x, y, z); the first of
 // equally far points. Squared distances are formed in T and compared in
 // double.
-template <class T>
-int Farthest(const T* xyz, int np, const T* from)
+template <class T> int Farthest(const T* xyz, int np, const T* from)
 {
     int best = 0;
     double bestD = -1.0;
@@ -381,12 +351,11 @@ int Farthest(const T* xyz, int np, const T* from)
 
 } // namespace
 
-template <class T>
-void BoundingSphere(const T* xyz, int count, CPt3D<double>* centre, double* radius)
+template <class T> void BoundingSphere(const T* xyz, int count, CPt3D<double>* centre, double* radius)
 {
     int np = 0;
     while (3 * np + 2 < count) ++np;
-    if (np < 1) np = 1;  // the first point is read whatever the count
+    if (np < 1) np = 1; // the first point is read whatever the count
 
     const T* a = xyz + 3 * Farthest(xyz, np, xyz);
     const T* b = xyz + 3 * Farthest(xyz, np, a);
@@ -412,8 +381,7 @@ void BoundingSphere(const T* xyz, int count, CPt3D<double>* centre, double* radi
     *radius = r;
 }
 
-template <class T, class U>
-int ClosestPoint(const CPt3D<T>* points, int n, const CPt3D<U>& q, double* dist2)
+template <class T, class U> int ClosestPoint(const CPt3D<T>* points, int n, const CPt3D<U>& q, double* dist2)
 {
     int best = 0;
     double bestD = DBL_MAX;
@@ -431,8 +399,7 @@ int ClosestPoint(const CPt3D<T>* points, int n, const CPt3D<U>& q, double* dist2
     return best;
 }
 
-template <class T>
-CKDNode<T, 3>* ConstructKDTree(const CPt3D<T>* points, int n)
+template <class T> CKDNode<T, 3>* ConstructKDTree(const CPt3D<T>* points, int n)
 {
     if (n < 1) return nullptr;
     std::vector<SIdPt<T, 3>> v(static_cast<std::size_t>(n));
@@ -458,7 +425,8 @@ template double Angle<float>(const CPt3D<float>&, const CPt3D<float>&);
 template double Angle<double>(const CPt3D<double>&, const CPt3D<double>&);
 template double Area2<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&);
 template double Volume<int>(const CPt3D<int>&, const CPt3D<int>&, const CPt3D<int>&, const CPt3D<int>&);
-template double Volume<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&);
+template double Volume<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&,
+                              const CPt3D<float>&);
 template double Volume<double>(const CPt3D<double>&, const CPt3D<double>&, const CPt3D<double>&,
                                const CPt3D<double>&);
 template bool Collinear<int>(const CPt3D<int>&, const CPt3D<int>&, const CPt3D<int>&);
@@ -475,7 +443,8 @@ template double DistPtPl<float>(const CPt3D<float>&, const CPt3D<float>&, const 
 template double DistPtSeg<float>(const CPt3D<float>&, const CLine3D<float>&, CPt3D<float>*);
 template int IntsecLinePl<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&,
                                  const CPt3D<float>&, CPt3D<float>*);
-template int IntsecSegPl<float>(const CLine3D<float>&, const CPt3D<float>&, const CPt3D<float>&, CPt3D<float>*);
+template int IntsecSegPl<float>(const CLine3D<float>&, const CPt3D<float>&, const CPt3D<float>&,
+                                CPt3D<float>*);
 template int IntsecLinePy<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>*, int,
                                  CPt3D<float>*);
 template CCube<float> BoundingCube<float>(const float*, int);

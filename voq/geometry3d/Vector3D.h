@@ -52,8 +52,7 @@ template <class T> double Angle(const CPt3D<T>& u, const CPt3D<T>& v);
 template <class T> double Area2(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c);
 // Signed volume (b - a) . ((c - a) x (d - a)) / 6; positive for a
 // right-handed set. The cross product in T. int, float, double.
-template <class T>
-double Volume(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& d);
+template <class T> double Volume(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& d);
 // True when (b - a) x (c - a), in 32-bit int, is zero. int.
 template <class T> bool Collinear(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c);
 
@@ -95,8 +94,7 @@ template <class T> double DistPtSeg(const CPt3D<T>& p, const CLine3D<T>& seg, CP
 // -1 when the line lies in the plane, 0 when parallel to it, 1 with the
 // crossing written to out (out is written only for 1). float.
 template <class T>
-int IntsecLinePl(const CPt3D<T>& d, const CPt3D<T>& p0, const CPt3D<T>& n, const CPt3D<T>& q,
-                 CPt3D<T>* out);
+int IntsecLinePl(const CPt3D<T>& d, const CPt3D<T>& p0, const CPt3D<T>& n, const CPt3D<T>& q, CPt3D<T>* out);
 // Crossing of the segment with the plane (n, q): -2 degenerate segment or
 // zero normal; -1 both ends on the plane; 0 both ends strictly on one side;
 // 1 proper crossing (written); 3 only the start on the plane (start written);
@@ -122,14 +120,12 @@ template <class T> CCube<T> BoundingCube(const CPt3D<T>* points, int n);
 // An enclosing sphere (Ritter's approximation, not the smallest) of the
 // points of the flat array of count values; the first point is always read.
 // float.
-template <class T>
-void BoundingSphere(const T* xyz, int count, CPt3D<double>* centre, double* radius);
+template <class T> void BoundingSphere(const T* xyz, int count, CPt3D<double>* centre, double* radius);
 
 // Index of the point nearest to q (of equally near points the last); its
 // squared distance to dist2 unless null. 0 with dist2 = DBL_MAX when n < 1.
 // float points, float query.
-template <class T, class U>
-int ClosestPoint(const CPt3D<T>* points, int n, const CPt3D<U>& q, double* dist2);
+template <class T, class U> int ClosestPoint(const CPt3D<T>* points, int n, const CPt3D<U>& q, double* dist2);
 
 // Root of a new 3D k-d tree over the n points (node ids are indices into
 // points), null when n is 0. The caller deletes the root, which frees the

@@ -14,17 +14,14 @@
 // a larger one is never read for.
 #pragma once
 
-#include "voq/geometry2d/Rect.h"
-
 #include <initializer_list>
+
+#include "voq/geometry2d/Rect.h"
 
 namespace VOQ {
 
 // The region roi clipped to an image of w columns and h rows.
-inline CRect<int> ImgClipRoi(int w, int h, CRect<int> const& roi)
-{
-    return CRect<int>(0, 0, w, h) & roi;
-}
+inline CRect<int> ImgClipRoi(int w, int h, CRect<int> const& roi) { return CRect<int>(0, 0, w, h) & roi; }
 
 // Columns and rows of a clipped region; 0 for an empty or inverted one.
 inline int ImgRoiWidth(CRect<int> const& r) { return r.right > r.left ? r.right - r.left : 0; }
@@ -37,8 +34,7 @@ inline bool ImgCutToCommonSize(CRect<int>& a, CRect<int>& b)
 {
     int cw = ImgRoiWidth(a) < ImgRoiWidth(b) ? ImgRoiWidth(a) : ImgRoiWidth(b);
     int ch = ImgRoiHeight(a) < ImgRoiHeight(b) ? ImgRoiHeight(a) : ImgRoiHeight(b);
-    if (cw < 1 || ch < 1)
-        return false;
+    if (cw < 1 || ch < 1) return false;
     a.right = a.left + cw;
     a.bottom = a.top + ch;
     b.right = b.left + cw;
@@ -54,8 +50,7 @@ inline bool ImgCutToCommonSize(CRect<int>& a, CRect<int>& b, CRect<int>& c)
     if (ImgRoiWidth(c) < cw) cw = ImgRoiWidth(c);
     if (ImgRoiHeight(b) < ch) ch = ImgRoiHeight(b);
     if (ImgRoiHeight(c) < ch) ch = ImgRoiHeight(c);
-    if (cw < 1 || ch < 1)
-        return false;
+    if (cw < 1 || ch < 1) return false;
     for (CRect<int>* r : {&a, &b, &c}) {
         r->right = r->left + cw;
         r->bottom = r->top + ch;

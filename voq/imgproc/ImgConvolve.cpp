@@ -1,14 +1,14 @@
 #include "voq/imgproc/ImgConvolve.h"
 
-#include "voq/foundation/Numerics.h"
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgPixelCast.h"
-#include "voq/imgproc/detail/Region.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <iostream>
 #include <vector>
+
+#include "voq/foundation/Numerics.h"
+#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/ImgPixelCast.h"
+#include "voq/imgproc/detail/Region.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,10 +23,7 @@ using detail::Index;
 // Whether a one-dimensional mask of n taps fits a region extent: the extent
 // must hold n + (n - 1)/2 pixels. Taken in 64 bits, since an inverted region
 // can have a hugely negative extent.
-inline bool MaskFits(long long extent, int n)
-{
-    return n >= 1 && extent - n >= (n - 1) / 2;
-}
+inline bool MaskFits(long long extent, int n) { return n >= 1 && extent - n >= (n - 1) / 2; }
 
 // The n taps of the Gaussian, normalised in single precision.
 std::vector<float> GaussTaps(int n)
@@ -38,8 +35,7 @@ std::vector<float> GaussTaps(int n)
         taps[i] = static_cast<float>(Gauss(static_cast<double>(i - (n - 1) / 2), v));
         sum += taps[i];
     }
-    for (float& t : taps)
-        t /= sum;
+    for (float& t : taps) t /= sum;
     return taps;
 }
 
@@ -83,42 +79,35 @@ inline void Load8(const unsigned char* p, __m128d* v)
 // are taken sixteen at a time with their sums held in registers across all
 // taps, which vectorises across pixels without changing any pixel's
 // arithmetic.
-template <class S>
-void SumTaps(const S* const* src, const double* t, int n, int m, double* acc)
+template <class S> void SumTaps(const S* const* src, const double* t, int n, int m, double* acc)
 {
     int i = 0;
 #if defined(__SSE2__)
     for (; i + 16 <= m; i += 16) {
         __m128d a[8];
-        for (int j = 0; j < 8; ++j)
-            a[j] = _mm_setzero_pd();
+        for (int j = 0; j < 8; ++j) a[j] = _mm_setzero_pd();
         for (int k = 0; k < n; ++k) {
             const __m128d tk = _mm_set1_pd(t[k]);
             __m128d v[8];
             Load8(src[k] + i, v);
             Load8(src[k] + i + 8, v + 4);
-            for (int j = 0; j < 8; ++j)
-                a[j] = _mm_add_pd(a[j], _mm_mul_pd(tk, v[j]));
+            for (int j = 0; j < 8; ++j) a[j] = _mm_add_pd(a[j], _mm_mul_pd(tk, v[j]));
         }
-        for (int j = 0; j < 8; ++j)
-            _mm_storeu_pd(acc + i + 2 * j, a[j]);
+        for (int j = 0; j < 8; ++j) _mm_storeu_pd(acc + i + 2 * j, a[j]);
     }
 #endif
     // The rest tap by tap over the line, which the compiler vectorises.
-    for (int j = i; j < m; ++j)
-        acc[j] = 0.0;
+    for (int j = i; j < m; ++j) acc[j] = 0.0;
     for (int k = 0; k < n; ++k) {
         const double tk = t[k];
         const S* p = src[k];
-        for (int j = i; j < m; ++j)
-            acc[j] += tk * static_cast<double>(p[j]);
+        for (int j = i; j < m; ++j) acc[j] += tk * static_cast<double>(p[j]);
     }
 }
 
 } // namespace
 
-template <class T, class M>
-void ImgConvX(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
+template <class T, class M> void ImgConvX(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
 {
     const CRect<int> R = ImgClipRoi(w, h, roi);
     if (!MaskFits(static_cast<long long>(R.right) - R.left, n)) {
@@ -133,8 +122,7 @@ void ImgConvX(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
     // tap by tap over the whole line keeps each pixel's sum in tap order.
     std::vector<double> acc(static_cast<std::size_t>(m));
     std::vector<double> t(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k)
-        t[k] = static_cast<double>(mask[k]);
+    for (int k = 0; k < n; ++k) t[k] = static_cast<double>(mask[k]);
     // With many taps, each pixel the windows read is widened once into a
     // line of doubles (exactly, as every pixel type fits a double) rather
     // than once per tap.
@@ -143,27 +131,22 @@ void ImgConvX(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
     std::vector<double> line(widen ? static_cast<std::size_t>(span) : 0);
     std::vector<const double*> wsrc(widen ? static_cast<std::size_t>(n) : 0);
     std::vector<const T*> src(static_cast<std::size_t>(n));
-    for (int k = 0; k < n && widen; ++k)
-        wsrc[k] = line.data() + k;
+    for (int k = 0; k < n && widen; ++k) wsrc[k] = line.data() + k;
     for (int y = R.top; y < R.bottom; ++y) {
         T* row = img + Index(0, y, w);
         const T* in = row + (xs - d);
         if (widen) {
-            for (int i = 0; i < span; ++i)
-                line[i] = static_cast<double>(in[i]);
+            for (int i = 0; i < span; ++i) line[i] = static_cast<double>(in[i]);
             SumTaps(wsrc.data(), t.data(), n, m, acc.data());
         } else {
-            for (int k = 0; k < n; ++k)
-                src[k] = in + k;
+            for (int k = 0; k < n; ++k) src[k] = in + k;
             SumTaps(src.data(), t.data(), n, m, acc.data());
         }
-        for (int i = 0; i < m; ++i)
-            row[xs + i] = ImgTruncToPixel<T>(acc[i]);
+        for (int i = 0; i < m; ++i) row[xs + i] = ImgTruncToPixel<T>(acc[i]);
     }
 }
 
-template <class T, class M>
-void ImgConvY(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
+template <class T, class M> void ImgConvY(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
 {
     const CRect<int> R = ImgClipRoi(w, h, roi);
     if (!MaskFits(static_cast<long long>(R.bottom) - R.top, n)) {
@@ -171,15 +154,13 @@ void ImgConvY(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
         return;
     }
     const int W = ImgRoiWidth(R);
-    if (W == 0)
-        return;
+    if (W == 0) return;
     const int d = (n - 1) / 2;
     const int ys = R.top + d, ye = R.bottom - 1 - n / 2;
     std::vector<T> ring(static_cast<std::size_t>(d) * static_cast<std::size_t>(W));
     std::vector<double> acc(static_cast<std::size_t>(W));
     std::vector<double> t(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k)
-        t[k] = static_cast<double>(mask[k]);
+    for (int k = 0; k < n; ++k) t[k] = static_cast<double>(mask[k]);
     // With many taps, rows the windows read are widened once into a ring of
     // n double rows, unless that ring would be large. A row still holds its
     // original values when it enters the ring, since results are only
@@ -194,43 +175,35 @@ void ImgConvY(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
             for (int r = (y == ys ? y - d : y - d + n - 1); r <= y - d + n - 1; ++r) {
                 const T* in = img + Index(R.left, r, w);
                 double* o = &wide[static_cast<std::size_t>((r - (ys - d)) % n) * W];
-                for (int i = 0; i < W; ++i)
-                    o[i] = static_cast<double>(in[i]);
+                for (int i = 0; i < W; ++i) o[i] = static_cast<double>(in[i]);
             }
-            for (int k = 0; k < n; ++k)
-                wsrc[k] = &wide[static_cast<std::size_t>((y - ys + k) % n) * W];
+            for (int k = 0; k < n; ++k) wsrc[k] = &wide[static_cast<std::size_t>((y - ys + k) % n) * W];
             SumTaps(wsrc.data(), t.data(), n, W, acc.data());
         } else {
-            for (int k = 0; k < n; ++k)
-                src[k] = img + Index(R.left, y - d + k, w);
+            for (int k = 0; k < n; ++k) src[k] = img + Index(R.left, y - d + k, w);
             SumTaps(src.data(), t.data(), n, W, acc.data());
         }
         T* out = img + Index(R.left, y, w);
         if (d == 0) {
-            for (int i = 0; i < W; ++i)
-                out[i] = ImgTruncToPixel<T>(acc[i]);
+            for (int i = 0; i < W; ++i) out[i] = ImgTruncToPixel<T>(acc[i]);
             continue;
         }
         T* slot = &ring[static_cast<std::size_t>((y - ys) % d) * W];
         if (y - ys >= d) {
             T* back = img + Index(R.left, y - d, w);
-            for (int i = 0; i < W; ++i)
-                back[i] = slot[i];
+            for (int i = 0; i < W; ++i) back[i] = slot[i];
         }
-        for (int i = 0; i < W; ++i)
-            slot[i] = ImgTruncToPixel<T>(acc[i]);
+        for (int i = 0; i < W; ++i) slot[i] = ImgTruncToPixel<T>(acc[i]);
     }
     if (d > 0)
         for (int y = std::max(ys, ye - d + 1); y <= ye; ++y) {
             const T* slot = &ring[static_cast<std::size_t>((y - ys) % d) * W];
             T* out = img + Index(R.left, y, w);
-            for (int i = 0; i < W; ++i)
-                out[i] = slot[i];
+            for (int i = 0; i < W; ++i) out[i] = slot[i];
         }
 }
 
-template <class T>
-void ImgFltGauss(T* img, int w, int h, CRect<int> const& roi, int nx, int ny)
+template <class T> void ImgFltGauss(T* img, int w, int h, CRect<int> const& roi, int nx, int ny)
 {
     const CRect<int> R = ImgClipRoi(w, h, roi);
     // Taps are only built for a mask that fits, so a huge size draws the
@@ -258,42 +231,40 @@ namespace {
 // One pass of the exponential filter over n values x (read through get,
 // written through put), with factors h, m and o.
 template <class Get, class Put>
-void IsefLine(int n, double h, double m, double o, std::vector<double>& C, std::vector<double>& A, Get get, Put put)
+void IsefLine(int n, double h, double m, double o, std::vector<double>& C, std::vector<double>& A, Get get,
+              Put put)
 {
     C[0] = m * get(0);
-    for (int k = 1; k < n; ++k)
-        C[k] = C[k - 1] * h + get(k) * m;
+    for (int k = 1; k < n; ++k) C[k] = C[k - 1] * h + get(k) * m;
     A[n - 1] = o * get(n - 1);
-    for (int k = n - 2; k >= 1; --k)
-        A[k] = A[k + 1] * h + get(k) * o;
-    for (int k = 0; k <= n - 2; ++k)
-        put(k, C[k] + A[k + 1]);
+    for (int k = n - 2; k >= 1; --k) A[k] = A[k + 1] * h + get(k) * o;
+    for (int k = 0; k <= n - 2; ++k) put(k, C[k] + A[k + 1]);
     put(n - 1, C[n - 1]);
 }
 
 } // namespace
 
-template <class T>
-void ImgFltISEF(T* img, int w, int h, CRect<int> const& roi, double b)
+template <class T> void ImgFltISEF(T* img, int w, int h, CRect<int> const& roi, double b)
 {
     const CRect<int> R = ImgClipRoi(w, h, roi);
     const int W = ImgRoiWidth(R), H = ImgRoiHeight(R);
-    if (W == 0 || H == 0)
-        return;
+    if (W == 0 || H == 0) return;
     const double f = b < 0.0 ? 0.0 : (b > 1.0 ? 1.0 : b);
     const double m = (1.0 - f) / (1.0 + f);
     const double o = f * m;
     std::vector<double> C(static_cast<std::size_t>(W > H ? W : H)), A(C.size());
     for (int y = R.top; y < R.bottom; ++y) {
         T* row = img + Index(R.left, y, w);
-        IsefLine(W, f, m, o, C, A, [row](int k) { return static_cast<double>(row[k]); },
-                 [row](int k, double v) { row[k] = ImgTruncToPixel<T>(v); });
+        IsefLine(
+            W, f, m, o, C, A, [row](int k) { return static_cast<double>(row[k]); },
+            [row](int k, double v) { row[k] = ImgTruncToPixel<T>(v); });
     }
     for (int x = R.left; x < R.right; ++x) {
         T* col = img + Index(x, R.top, w);
         const std::size_t stride = static_cast<std::size_t>(w);
-        IsefLine(H, f, m, o, C, A, [col, stride](int k) { return static_cast<double>(col[k * stride]); },
-                 [col, stride](int k, double v) { col[k * stride] = ImgTruncToPixel<T>(v); });
+        IsefLine(
+            H, f, m, o, C, A, [col, stride](int k) { return static_cast<double>(col[k * stride]); },
+            [col, stride](int k, double v) { col[k * stride] = ImgTruncToPixel<T>(v); });
     }
 }
 
@@ -306,11 +277,9 @@ void ImgConv(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, 
         std::cerr << "[ImgConv] Mask array size error.\n";
         return;
     }
-    if (!ImgCutToCommonSize(R, Q))
-        return;
+    if (!ImgCutToCommonSize(R, Q)) return;
     const int W = R.right - R.left, H = R.bottom - R.top;
-    if (W < mw || H < mh)
-        return;
+    if (W < mw || H < mh) return;
     const int ax = (mw - 1) / 2, ay = (mh - 1) / 2;
     for (int y = ay; y <= H - 1 - mh / 2; ++y) {
         D* out = dst + Index(Q.left, Q.top + y, w2);
@@ -319,8 +288,7 @@ void ImgConv(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, 
             const float* mk = mask;
             for (int i = 0; i < mh; ++i) {
                 const S* p = src + Index(R.left + x - ax, R.top + y - ay + i, w);
-                for (int j = 0; j < mw; ++j)
-                    s += static_cast<double>(*mk++) * static_cast<double>(p[j]);
+                for (int j = 0; j < mw; ++j) s += static_cast<double>(*mk++) * static_cast<double>(p[j]);
             }
             out[x] = ImgTruncToPixel<D>(s);
         }
@@ -335,7 +303,7 @@ template void ImgConvY<unsigned char, float>(unsigned char*, int, int, CRect<int
 template void ImgConvY<float, float>(float*, int, int, CRect<int> const&, float const*, int);
 template void ImgFltISEF<unsigned char>(unsigned char*, int, int, CRect<int> const&, double);
 template void ImgFltISEF<float>(float*, int, int, CRect<int> const&, double);
-template void ImgConv<float, float>(float const*, int, int, CRect<int> const&, float*, int, int, CRect<int> const&,
-                                    float const*, int, int);
+template void ImgConv<float, float>(float const*, int, int, CRect<int> const&, float*, int, int,
+                                    CRect<int> const&, float const*, int, int);
 
 } // namespace VOQ

@@ -22,8 +22,7 @@ namespace VOQ {
 // precision); a size of 1 or less skips that direction. The row pass runs
 // first. A region too small for the taps gets the row or column filter's
 // message for that direction. Instances: unsigned char, float.
-template <class T>
-void ImgFltGauss(T* img, int w, int h, CRect<int> const& roi, int nx, int ny);
+template <class T> void ImgFltGauss(T* img, int w, int h, CRect<int> const& roi, int nx, int ny);
 
 // Mask filter along every row of the region, in place. Each pixel from the
 // (n-1)/2-th to the last but n/2 of a row becomes the sum of the mask times
@@ -31,19 +30,16 @@ void ImgFltGauss(T* img, int w, int h, CRect<int> const& roi, int nx, int ny);
 // keep their values. The region must be at least n + (n-1)/2 pixels wide,
 // otherwise "[ImgConvX] Mask array size error." is printed and nothing changes.
 // Instances: T = unsigned char, float with M = float.
-template <class T, class M>
-void ImgConvX(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n);
+template <class T, class M> void ImgConvX(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n);
 
 // The same along every column ("[ImgConvY] Mask array size error.").
-template <class T, class M>
-void ImgConvY(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n);
+template <class T, class M> void ImgConvY(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n);
 
 // Shen-Castan exponential smoothing with factor b (held to 0..1): a causal and
 // an anticausal first-order recursion along the rows, then along the columns
 // of the result. b = 0 leaves the image unchanged, b = 1 sets the region to 0.
 // Instances: unsigned char, float.
-template <class T>
-void ImgFltISEF(T* img, int w, int h, CRect<int> const& roi, double b);
+template <class T> void ImgFltISEF(T* img, int w, int h, CRect<int> const& roi, double b);
 
 // Two-dimensional mask filter (mask of mw x mh taps, row by row) from src into
 // dst, source and destination walked in step. Destination pixels whose mask

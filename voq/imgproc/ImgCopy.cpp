@@ -1,19 +1,18 @@
 #include "voq/imgproc/ImgCopy.h"
 
-#include "voq/imgproc/ImgConvert.h"
-#include "voq/imgproc/detail/Region.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
+#include "voq/imgproc/ImgConvert.h"
+#include "voq/imgproc/detail/Region.h"
+
 namespace VOQ {
 
 namespace {
 
-template <class S, class D>
-inline D ConvertElement(S v)
+template <class S, class D> inline D ConvertElement(S v)
 {
     if constexpr (std::is_same<S, D>::value)
         return v;
@@ -26,8 +25,7 @@ inline D ConvertElement(S v)
         return static_cast<D>(v);
 }
 
-template <class S, class D>
-void CopyRow(S const* s, D* d, int n)
+template <class S, class D> void CopyRow(S const* s, D* d, int n)
 {
     if constexpr (std::is_same<S, D>::value) {
         // A block move gives the element-order result unless the destination
@@ -37,30 +35,27 @@ void CopyRow(S const* s, D* d, int n)
         const auto da = reinterpret_cast<std::uintptr_t>(d);
         const auto bytes = static_cast<std::uintptr_t>(n) * sizeof(S);
         if (da > sa && da < sa + bytes) {
-            for (int i = 0; i < n; ++i)
-                d[i] = s[i];
+            for (int i = 0; i < n; ++i) d[i] = s[i];
         } else {
             std::memmove(d, s, bytes);
         }
     } else {
-        for (int i = 0; i < n; ++i)
-            d[i] = ConvertElement<S, D>(s[i]);
+        for (int i = 0; i < n; ++i) d[i] = ConvertElement<S, D>(s[i]);
     }
 }
 
 } // namespace
 
 template <class S, class D>
-void ImgCopy(S const* src, int w, int h, CRect<int> const& roi,
-             D* dst, int w2, int h2, CRect<int> const& roi2)
+void ImgCopy(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+             CRect<int> const& roi2)
 {
     detail::WalkRowPairs(src, w, h, roi, dst, w2, h2, roi2,
                          [](S const* s, D* t, int cols) { CopyRow<S, D>(s, t, cols); });
 }
 
-#define VOQ_IMGCOPY(S, D)                                                       \
-    template void ImgCopy<S, D>(S const*, int, int, CRect<int> const&, D*, int, \
-                                int, CRect<int> const&);
+#define VOQ_IMGCOPY(S, D)                                                                                    \
+    template void ImgCopy<S, D>(S const*, int, int, CRect<int> const&, D*, int, int, CRect<int> const&);
 VOQ_IMGCOPY(char, char)
 VOQ_IMGCOPY(unsigned char, unsigned char)
 VOQ_IMGCOPY(short, short)

@@ -26,7 +26,7 @@
 namespace VOQ {
 
 template <class S, class D>
-void ImgCopy(S const* src, int w, int h, CRect<int> const& roi,
-             D* dst, int w2, int h2, CRect<int> const& roi2);
+void ImgCopy(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+             CRect<int> const& roi2);
 
 } // namespace VOQ

@@ -1,11 +1,11 @@
 #include "voq/imgproc/ImgExtrema.h"
 
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/detail/Region.h"
-
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+
+#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {
 
@@ -55,8 +55,7 @@ int WindowExtrema(S const* src, int w, int h, CRect<int> const& R, D* marks, int
     auto mark = [&](int x, int y) -> D& { return marks[Index(Q.left + x, Q.top + y, w2)]; };
     // Sets the marks of the offsets x0..x1, y0..y1 (inclusive, inside the region).
     auto fill = [&](int x0, int x1, int y0, int y1, D v) {
-        for (int y = y0; y <= y1; ++y)
-            std::fill(&mark(x0, y), &mark(x0, y) + (x1 - x0 + 1), v);
+        for (int y = y0; y <= y1; ++y) std::fill(&mark(x0, y), &mark(x0, y) + (x1 - x0 + 1), v);
     };
     const int hx = bw / 2, hy = bh / 2;
     // Half windows beyond the region are cut anyway; holding them to the
@@ -74,8 +73,7 @@ int WindowExtrema(S const* src, int w, int h, CRect<int> const& R, D* marks, int
             const int y = static_cast<int>(yy);
             for (long long xx = (y == 0 ? 1 : 0); xx < W; xx += v) {
                 const int x = static_cast<int>(xx);
-                if (mark(x, y) != two)
-                    continue;
+                if (mark(x, y) != two) continue;
                 const int x0 = std::max(0, x - cx), x1 = std::min(W - 1, x + cx);
                 const int y0 = std::max(0, y - cy), y1 = std::min(H - 1, y + cy);
                 CPt2D<int> p;
@@ -91,15 +89,13 @@ int WindowExtrema(S const* src, int w, int h, CRect<int> const& R, D* marks, int
                     ++count;
                 } else {
                     const D kept = mark(px, py);
-                    fill(std::max(x0, px - cx), std::min(x1, px + cx), std::max(y0, py - cy), std::min(y1, py + cy),
-                         zero);
-                    if (kept == two)
-                        mark(px, py) = two;
+                    fill(std::max(x0, px - cx), std::min(x1, px + cx), std::max(y0, py - cy),
+                         std::min(y1, py + cy), zero);
+                    if (kept == two) mark(px, py) = two;
                 }
             }
         }
-        if (v <= 1 && u <= 1)
-            break;
+        if (v <= 1 && u <= 1) break;
         v /= 2;
         u /= 2;
     }
@@ -112,30 +108,26 @@ int WindowExtrema(S const* src, int w, int h, CRect<int> const& R, D* marks, int
         const int bx = std::min(bw, W), by = std::min(bh, H);
         for (int y = 0; y < by && mark(0, 0) == one; ++y)
             for (int x = 0; x < bx; ++x) {
-                if (x == 0 && y == 0)
-                    continue;
+                if (x == 0 && y == 0) continue;
                 const S s = src[Index(R.left + x, R.top + y, w)];
                 if (minima ? (s <= c) : (s >= c)) {
                     mark(0, 0) = zero;
                     break;
                 }
             }
-        if (mark(0, 0) == one)
-            ++count;
+        if (mark(0, 0) == one) ++count;
     }
     return count;
 }
 
 } // namespace
 
-template <class T>
-T ImgMinPos(T const* img, int w, int h, CRect<int> const& roi, CPt2D<int>* pos)
+template <class T> T ImgMinPos(T const* img, int w, int h, CRect<int> const& roi, CPt2D<int>* pos)
 {
     return FindFirstBest(img, w, h, roi, pos, [](T a, T b) { return a < b; });
 }
 
-template <class T>
-T ImgMaxPos(T const* img, int w, int h, CRect<int> const& roi, CPt2D<int>* pos)
+template <class T> T ImgMaxPos(T const* img, int w, int h, CRect<int> const& roi, CPt2D<int>* pos)
 {
     return FindFirstBest(img, w, h, roi, pos, [](T a, T b) { return a > b; });
 }
@@ -145,8 +137,7 @@ int ImgLocalExtrema(S const* src, int w, int h, CRect<int> const& roi, D* marks,
                     CRect<int> const& roi2, int bw, int bh, bool minima)
 {
     CRect<int> R = ImgClipRoi(w, h, roi), Q = ImgClipRoi(w2, h2, roi2);
-    if (!ImgCutToCommonSize(R, Q))
-        return 0;
+    if (!ImgCutToCommonSize(R, Q)) return 0;
     return WindowExtrema(src, w, h, R, marks, w2, Q, OddWindow(bw), OddWindow(bh), minima);
 }
 
@@ -155,8 +146,7 @@ int ImgLocalExtrema(S const* src, int w, int h, CRect<int> const& roi, D* marks,
                     CRect<int> const& roi2, int radius, bool minima)
 {
     CRect<int> R = ImgClipRoi(w, h, roi), Q = ImgClipRoi(w2, h2, roi2);
-    if (!ImgCutToCommonSize(R, Q))
-        return 0;
+    if (!ImgCutToCommonSize(R, Q)) return 0;
     const int W = R.right - R.left, H = R.bottom - R.top;
     const long long r = std::max(radius, 2);
     const long long m = static_cast<long long>(static_cast<double>(r) / 1.4142135623730951);
@@ -169,8 +159,7 @@ int ImgLocalExtrema(S const* src, int w, int h, CRect<int> const& roi, D* marks,
     const long long r2 = r * r;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            if (mark(x, y) != one)
-                continue;
+            if (mark(x, y) != one) continue;
             const S c = src[Index(R.left + x, R.top + y, w)];
             // Offsets outside the region are skipped, so the ring is walked
             // only where it meets the region.
@@ -180,8 +169,7 @@ int ImgLocalExtrema(S const* src, int w, int h, CRect<int> const& roi, D* marks,
             const long long dx1 = std::min(r, static_cast<long long>(W - 1 - x));
             for (long long dy = dy0; dy <= dy1 && mark(x, y) == one; ++dy)
                 for (long long dx = dx0; dx <= dx1; ++dx) {
-                    if ((dx >= -m && dx <= m && dy >= -m && dy <= m) || dx * dx + dy * dy > r2)
-                        continue;
+                    if ((dx >= -m && dx <= m && dy >= -m && dy <= m) || dx * dx + dy * dy > r2) continue;
                     const int nx = x + static_cast<int>(dx), ny = y + static_cast<int>(dy);
                     const S s = src[Index(R.left + nx, R.top + ny, w)];
                     if (minima ? (s < c) : (s > c)) {
@@ -205,14 +193,15 @@ template double ImgMaxPos<double>(double const*, int, int, CRect<int> const&, CP
 
 template int ImgLocalExtrema<float, char>(float const*, int, int, CRect<int> const&, char*, int, int,
                                           CRect<int> const&, int, int, bool);
-template int ImgLocalExtrema<double, unsigned char>(double const*, int, int, CRect<int> const&, unsigned char*, int,
-                                                    int, CRect<int> const&, int, int, bool);
+template int ImgLocalExtrema<double, unsigned char>(double const*, int, int, CRect<int> const&,
+                                                    unsigned char*, int, int, CRect<int> const&, int, int,
+                                                    bool);
 template int ImgLocalExtrema<double, double>(double const*, int, int, CRect<int> const&, double*, int, int,
                                              CRect<int> const&, int, int, bool);
 template int ImgLocalExtrema<float, char>(float const*, int, int, CRect<int> const&, char*, int, int,
                                           CRect<int> const&, int, bool);
-template int ImgLocalExtrema<double, unsigned char>(double const*, int, int, CRect<int> const&, unsigned char*, int,
-                                                    int, CRect<int> const&, int, bool);
+template int ImgLocalExtrema<double, unsigned char>(double const*, int, int, CRect<int> const&,
+                                                    unsigned char*, int, int, CRect<int> const&, int, bool);
 template int ImgLocalExtrema<double, double>(double const*, int, int, CRect<int> const&, double*, int, int,
                                              CRect<int> const&, int, bool);
 

@@ -19,10 +19,8 @@ namespace VOQ {
 // receives its position in image coordinates (column, row). Ties go to the
 // first position. An empty region returns 0 with pos set to (-1, -1).
 // Instances: float, double.
-template <class T>
-T ImgMinPos(T const* img, int w, int h, CRect<int> const& roi, CPt2D<int>* pos);
-template <class T>
-T ImgMaxPos(T const* img, int w, int h, CRect<int> const& roi, CPt2D<int>* pos);
+template <class T> T ImgMinPos(T const* img, int w, int h, CRect<int> const& roi, CPt2D<int>* pos);
+template <class T> T ImgMaxPos(T const* img, int w, int h, CRect<int> const& roi, CPt2D<int>* pos);
 
 // Window form: the neighbourhood is a bw x bh rectangle centred on the pixel
 // and cut to the region; bw and bh are raised to at least 3 and made odd (an

@@ -1,14 +1,14 @@
 #include "voq/imgproc/ImgFilter.h"
 
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgPixelCast.h"
-#include "voq/imgproc/detail/Region.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <type_traits>
 #include <vector>
+
+#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/ImgPixelCast.h"
+#include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {
 
@@ -28,8 +28,7 @@ inline void WindowSpan(int p, int b, int n, int* lo, int* hi)
 // Calls f(x, y, r0, r1, c0, c1) for every offset of [x0, x1) x [y0, y1), row
 // by row, with the clipped window rows r0..r1 and columns c0..c1 of a W x H
 // region.
-template <class F>
-void ForEachWindow(int x0, int y0, int x1, int y1, int bw, int bh, int W, int H, F f)
+template <class F> void ForEachWindow(int x0, int y0, int x1, int y1, int bw, int bh, int W, int H, F f)
 {
     for (int y = y0; y < y1; ++y) {
         int r0, r1;
@@ -69,8 +68,7 @@ void RunningWindow(int W, int H, int bw, int bh, Chan chan, Emit emit)
         for (int y = 0; y < bh; ++y) {
             double v[K];
             chan(x, y, v);
-            for (int k = 0; k < K; ++k)
-                c[k] += v[k];
+            for (int k = 0; k < K; ++k) c[k] += v[k];
         }
     }
 
@@ -82,20 +80,17 @@ void RunningWindow(int W, int H, int bw, int bh, Chan chan, Emit emit)
                 chan(x, y + by, in);
                 chan(x, y - ay - 1, out);
                 double* c = &col[static_cast<std::size_t>(x) * K];
-                for (int k = 0; k < K; ++k)
-                    c[k] += (in[k] - out[k]);
+                for (int k = 0; k < K; ++k) c[k] += (in[k] - out[k]);
             }
         }
         double s[K] = {};
         for (int x = 0; x < bw; ++x)
-            for (int k = 0; k < K; ++k)
-                s[k] += col[static_cast<std::size_t>(x) * K + k];
+            for (int k = 0; k < K; ++k) s[k] += col[static_cast<std::size_t>(x) * K + k];
         emit(ax, y, s, n);
         for (int x = ax + 1; x <= W - 1 - bx; ++x) {
             const double* in = &col[static_cast<std::size_t>(x + bx) * K];
             const double* out = &col[static_cast<std::size_t>(x - ax - 1) * K];
-            for (int k = 0; k < K; ++k)
-                s[k] += (in[k] - out[k]);
+            for (int k = 0; k < K; ++k) s[k] += (in[k] - out[k]);
             emit(x, y, s, n);
         }
     }
@@ -108,8 +103,7 @@ void RunningWindow(int W, int H, int bw, int bh, Chan chan, Emit emit)
             for (int yy = r0; yy <= r1; ++yy)
                 for (int xx = c0; xx <= c1; ++xx) {
                     chan(xx, yy, val);
-                    for (int k = 0; k < K; ++k)
-                        acc[k] += val[k];
+                    for (int k = 0; k < K; ++k) acc[k] += val[k];
                 }
             emit(x, y, acc, static_cast<double>(r1 - r0 + 1) * static_cast<double>(c1 - c0 + 1));
         });
@@ -123,11 +117,10 @@ void RunningWindow(int W, int H, int bw, int bh, Chan chan, Emit emit)
 // The source region R and destination region Q of a two-image window
 // filter, clipped and cut to their common size. False when the window or the
 // regions hold no pixel.
-inline bool ClipPair(int w, int h, CRect<int> const& roi, int w2, int h2, CRect<int> const& roi2, int bw, int bh,
-                     CRect<int>* R, CRect<int>* Q)
+inline bool ClipPair(int w, int h, CRect<int> const& roi, int w2, int h2, CRect<int> const& roi2, int bw,
+                     int bh, CRect<int>* R, CRect<int>* Q)
 {
-    if (bw < 1 || bh < 1)
-        return false;
+    if (bw < 1 || bh < 1) return false;
     *R = ImgClipRoi(w, h, roi);
     *Q = ImgClipRoi(w2, h2, roi2);
     return ImgCutToCommonSize(*R, *Q);
@@ -135,8 +128,7 @@ inline bool ClipPair(int w, int h, CRect<int> const& roi, int w2, int h2, CRect<
 
 // Ordering for the median. NaN is placed above every number so that the
 // selection always sees a consistent order.
-template <class T>
-struct MedianLess {
+template <class T> struct MedianLess {
     bool operator()(T a, T b) const
     {
         if constexpr (std::is_floating_point_v<T>)
@@ -149,36 +141,35 @@ struct MedianLess {
 } // namespace
 
 template <class T>
-void ImgFltMin(T const* src, int w, int h, CRect<int> const& roi,
-               T* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
+void ImgFltMin(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+               CRect<int> const& roi2, int bw, int bh)
 {
     CRect<int> R, D;
-    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &D))
-        return;
+    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &D)) return;
     const int W = R.right - R.left, H = R.bottom - R.top;
     ForEachWindow(0, 0, W, H, bw, bh, W, H, [&](int x, int y, int r0, int r1, int c0, int c1) {
         T m = src[Index(R.left + x, R.top + y, w)];
         for (int yy = r0; yy <= r1; ++yy) {
             const T* row = src + Index(R.left, R.top + yy, w);
             for (int xx = c0; xx <= c1; ++xx)
-                if (row[xx] < m)
-                    m = row[xx];
+                if (row[xx] < m) m = row[xx];
         }
         dst[Index(D.left + x, D.top + y, w2)] = m;
     });
 }
 
 template <class S, class D>
-void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi,
-                D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
+void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                CRect<int> const& roi2, int bw, int bh)
 {
     CRect<int> R, Q;
-    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &Q))
-        return;
+    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &Q)) return;
     const int W = R.right - R.left, H = R.bottom - R.top;
     bw = std::min(bw, W);
     bh = std::min(bh, H);
-    auto chan = [&](int x, int y, double* v) { v[0] = static_cast<double>(src[Index(R.left + x, R.top + y, w)]); };
+    auto chan = [&](int x, int y, double* v) {
+        v[0] = static_cast<double>(src[Index(R.left + x, R.top + y, w)]);
+    };
     auto emit = [&](int x, int y, const double* s, double n) {
         dst[Index(Q.left + x, Q.top + y, w2)] = ImgTruncToPixel<D>(s[0] / n);
     };
@@ -186,15 +177,12 @@ void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi,
 }
 
 template <class S, class M, class D>
-void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi,
-                M const* weight, int wm, int hm, CRect<int> const& roiW,
-                D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
+void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi, M const* weight, int wm, int hm,
+                CRect<int> const& roiW, D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
 {
-    if (bw < 1 || bh < 1)
-        return;
+    if (bw < 1 || bh < 1) return;
     CRect<int> R = ImgClipRoi(w, h, roi), G = ImgClipRoi(wm, hm, roiW), Q = ImgClipRoi(w2, h2, roi2);
-    if (!ImgCutToCommonSize(R, G, Q))
-        return;
+    if (!ImgCutToCommonSize(R, G, Q)) return;
     const int W = R.right - R.left, H = R.bottom - R.top;
     bw = std::min(bw, W);
     bh = std::min(bh, H);
@@ -214,12 +202,11 @@ void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi,
 }
 
 template <class T>
-void ImgFltMedian(T const* src, int w, int h, CRect<int> const& roi,
-                  T* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
+void ImgFltMedian(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                  CRect<int> const& roi2, int bw, int bh)
 {
     CRect<int> R, D;
-    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &D))
-        return;
+    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &D)) return;
     const int W = R.right - R.left, H = R.bottom - R.top;
     bw = std::min(bw, W);
     bh = std::min(bh, H);
@@ -228,8 +215,7 @@ void ImgFltMedian(T const* src, int w, int h, CRect<int> const& roi,
         std::size_t n = 0;
         for (int yy = r0; yy <= r1; ++yy) {
             const T* row = src + Index(R.left, R.top + yy, w);
-            for (int xx = c0; xx <= c1; ++xx)
-                buf[n++] = row[xx];
+            for (int xx = c0; xx <= c1; ++xx) buf[n++] = row[xx];
         }
         auto mid = buf.begin() + static_cast<std::ptrdiff_t>(n / 2);
         std::nth_element(buf.begin(), mid, buf.begin() + static_cast<std::ptrdiff_t>(n), MedianLess<T>());
@@ -238,18 +224,16 @@ void ImgFltMedian(T const* src, int w, int h, CRect<int> const& roi,
 }
 
 template <class S, class D>
-void ImgFltVariance(S const* src, int w, int h, CRect<int> const& roi,
-                    D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
+void ImgFltVariance(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                    CRect<int> const& roi2, int bw, int bh)
 {
     CRect<int> R, Q;
-    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &Q))
-        return;
+    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &Q)) return;
     const int W = R.right - R.left, H = R.bottom - R.top;
     bw = std::min(bw, W);
     bh = std::min(bh, H);
     if (bw == 1 && bh == 1) {
-        for (int y = 0; y < H; ++y)
-            std::fill_n(dst + Index(Q.left, Q.top + y, w2), W, D(0));
+        for (int y = 0; y < H; ++y) std::fill_n(dst + Index(Q.left, Q.top + y, w2), W, D(0));
         return;
     }
     auto chan = [&](int x, int y, double* v) {
@@ -261,8 +245,7 @@ void ImgFltVariance(S const* src, int w, int h, CRect<int> const& roi,
         D r = D(0);
         if (n >= 2.0) {
             r = static_cast<D>((s[1] - s[0] * s[0] / n) / (n - 1.0));
-            if (r < D(0))
-                r = D(0);
+            if (r < D(0)) r = D(0);
         }
         dst[Index(Q.left + x, Q.top + y, w2)] = r;
     };
@@ -270,45 +253,49 @@ void ImgFltVariance(S const* src, int w, int h, CRect<int> const& roi,
 }
 
 template <class S, class D>
-void ImgFltStdDev(S const* src, int w, int h, CRect<int> const& roi,
-                  D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh)
+void ImgFltStdDev(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                  CRect<int> const& roi2, int bw, int bh)
 {
     CRect<int> R, Q;
-    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &Q))
-        return;
+    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &Q)) return;
     const int W = R.right - R.left, H = R.bottom - R.top;
     ImgFltVariance<S, D>(src, w, h, R, dst, w2, h2, Q, std::min(bw, W), std::min(bh, H));
     for (int y = 0; y < H; ++y) {
         D* row = dst + Index(Q.left, Q.top + y, w2);
-        for (int x = 0; x < W; ++x)
-            row[x] = std::sqrt(row[x]);
+        for (int x = 0; x < W; ++x) row[x] = std::sqrt(row[x]);
     }
 }
 
-template void ImgFltMin<long>(long const*, int, int, CRect<int> const&, long*, int, int, CRect<int> const&, int, int);
+template void ImgFltMin<long>(long const*, int, int, CRect<int> const&, long*, int, int, CRect<int> const&,
+                              int, int);
 
 template void ImgFltMean<unsigned char, unsigned char>(unsigned char const*, int, int, CRect<int> const&,
                                                        unsigned char*, int, int, CRect<int> const&, int, int);
-template void ImgFltMean<int, int>(int const*, int, int, CRect<int> const&, int*, int, int, CRect<int> const&, int, int);
-template void ImgFltMean<int, double>(int const*, int, int, CRect<int> const&, double*, int, int, CRect<int> const&, int, int);
-template void ImgFltMean<float, float>(float const*, int, int, CRect<int> const&, float*, int, int, CRect<int> const&, int, int);
-template void ImgFltMean<double, double>(double const*, int, int, CRect<int> const&,
-                                         double*, int, int, CRect<int> const&, int, int);
+template void ImgFltMean<int, int>(int const*, int, int, CRect<int> const&, int*, int, int, CRect<int> const&,
+                                   int, int);
+template void ImgFltMean<int, double>(int const*, int, int, CRect<int> const&, double*, int, int,
+                                      CRect<int> const&, int, int);
+template void ImgFltMean<float, float>(float const*, int, int, CRect<int> const&, float*, int, int,
+                                       CRect<int> const&, int, int);
+template void ImgFltMean<double, double>(double const*, int, int, CRect<int> const&, double*, int, int,
+                                         CRect<int> const&, int, int);
 
-template void ImgFltMean<unsigned char, float, unsigned char>(unsigned char const*, int, int, CRect<int> const&,
-                                                              float const*, int, int, CRect<int> const&,
-                                                              unsigned char*, int, int, CRect<int> const&, int, int);
-template void ImgFltMean<float, float, float>(float const*, int, int, CRect<int> const&,
-                                              float const*, int, int, CRect<int> const&,
-                                              float*, int, int, CRect<int> const&, int, int);
+template void ImgFltMean<unsigned char, float, unsigned char>(unsigned char const*, int, int,
+                                                              CRect<int> const&, float const*, int, int,
+                                                              CRect<int> const&, unsigned char*, int, int,
+                                                              CRect<int> const&, int, int);
+template void ImgFltMean<float, float, float>(float const*, int, int, CRect<int> const&, float const*, int,
+                                              int, CRect<int> const&, float*, int, int, CRect<int> const&,
+                                              int, int);
 
-template void ImgFltMedian<unsigned char>(unsigned char const*, int, int, CRect<int> const&,
-                                          unsigned char*, int, int, CRect<int> const&, int, int);
-template void ImgFltMedian<float>(float const*, int, int, CRect<int> const&, float*, int, int, CRect<int> const&, int, int);
+template void ImgFltMedian<unsigned char>(unsigned char const*, int, int, CRect<int> const&, unsigned char*,
+                                          int, int, CRect<int> const&, int, int);
+template void ImgFltMedian<float>(float const*, int, int, CRect<int> const&, float*, int, int,
+                                  CRect<int> const&, int, int);
 
-template void ImgFltVariance<float, float>(float const*, int, int, CRect<int> const&,
-                                           float*, int, int, CRect<int> const&, int, int);
-template void ImgFltStdDev<float, float>(float const*, int, int, CRect<int> const&,
-                                         float*, int, int, CRect<int> const&, int, int);
+template void ImgFltVariance<float, float>(float const*, int, int, CRect<int> const&, float*, int, int,
+                                           CRect<int> const&, int, int);
+template void ImgFltStdDev<float, float>(float const*, int, int, CRect<int> const&, float*, int, int,
+                                         CRect<int> const&, int, int);
 
 } // namespace VOQ

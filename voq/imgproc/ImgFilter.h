@@ -29,15 +29,15 @@ namespace VOQ {
 // Minimum of the window (long -> long). The window is not clamped to the
 // region; each window is scanned in full.
 template <class T>
-void ImgFltMin(T const* src, int w, int h, CRect<int> const& roi,
-               T* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh);
+void ImgFltMin(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+               CRect<int> const& roi2, int bw, int bh);
 
 // Mean of the window. Instances (S -> D): unsigned char -> unsigned char,
 // int -> int, int -> double, float -> float, double -> double. Integer
 // destinations take the mean truncated toward zero, float the nearest float.
 template <class S, class D>
-void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi,
-                D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh);
+void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                CRect<int> const& roi2, int bw, int bh);
 
 // Weighted mean sum(weight * value) / sum(weight) over the window; the weight
 // of a source pixel is the pixel at the same offset in the clipped weight
@@ -45,28 +45,27 @@ void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi,
 // source pixel unchanged. Instances (S, M -> D): unsigned char, float ->
 // unsigned char and float, float -> float. Conversion as for the mean.
 template <class S, class M, class D>
-void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi,
-                M const* weight, int wm, int hm, CRect<int> const& roiW,
-                D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh);
+void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi, M const* weight, int wm, int hm,
+                CRect<int> const& roiW, D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh);
 
 // Median of the window: the value at position n/2 of the window's n values in
 // ascending order (the upper middle value for an even count). Always one of
 // the source values. For float, NaN counts as larger than every number.
 // Instances: unsigned char, float.
 template <class T>
-void ImgFltMedian(T const* src, int w, int h, CRect<int> const& roi,
-                  T* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh);
+void ImgFltMedian(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                  CRect<int> const& roi2, int bw, int bh);
 
 // Sample variance (divisor n - 1) of the window, rounded to float; 0 for a
 // window of fewer than 2 pixels and where rounding makes it negative.
 // Instance: float -> float.
 template <class S, class D>
-void ImgFltVariance(S const* src, int w, int h, CRect<int> const& roi,
-                    D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh);
+void ImgFltVariance(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                    CRect<int> const& roi2, int bw, int bh);
 
 // Square root (single precision) of ImgFltVariance. Instance: float -> float.
 template <class S, class D>
-void ImgFltStdDev(S const* src, int w, int h, CRect<int> const& roi,
-                  D* dst, int w2, int h2, CRect<int> const& roi2, int bw, int bh);
+void ImgFltStdDev(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                  CRect<int> const& roi2, int bw, int bh);
 
 } // namespace VOQ

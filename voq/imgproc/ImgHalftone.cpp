@@ -1,18 +1,18 @@
 #include "voq/imgproc/ImgHalftone.h"
 
-#include "voq/geometry2d/Distance.h"
-#include "voq/geometry2d/detail/Arith.h"
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgConvert.h"
-#include "voq/imgproc/ImgStat.h"
-#include "voq/imgproc/detail/Region.h"
-
 #include <cmath>
 #include <cstddef>
 #include <iostream>
 #include <new>
 #include <type_traits>
 #include <vector>
+
+#include "voq/geometry2d/Distance.h"
+#include "voq/geometry2d/detail/Arith.h"
+#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/ImgConvert.h"
+#include "voq/imgproc/ImgStat.h"
+#include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {
 
@@ -23,8 +23,7 @@ using detail::Index;
 // ---------------------------------------------------------------------------
 // Error diffusion
 
-template <class T>
-void DiffuseShare(T* p, double d, int num)
+template <class T> void DiffuseShare(T* p, double d, int num)
 {
     if constexpr (std::is_same_v<T, short>) {
         const int share = static_cast<int>(d) * num / 16;
@@ -64,14 +63,12 @@ inline void TakeShorter(std::int64_t* best, std::int64_t* bestLen, std::int64_t 
 
 // One screen: builds the mask from the test and hands it to the mask worker.
 template <class Test>
-void Screen(float const* src, int w, int h, CRect<int> const& roi,
-            float* dst, int w2, int h2, CRect<int> const& roi2,
-            bool darkLines, double radius, const char* name, Test patternTest)
+void Screen(float const* src, int w, int h, CRect<int> const& roi, float* dst, int w2, int h2,
+            CRect<int> const& roi2, bool darkLines, double radius, const char* name, Test patternTest)
 {
     const CRect<int> R = ImgClipRoi(w, h, roi);
     const int W = ImgRoiWidth(R), H = ImgRoiHeight(R);
-    if (W < 1 || H < 1)
-        return;
+    if (W < 1 || H < 1) return;
     std::vector<unsigned char> mask;
     try {
         mask.resize(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
@@ -88,8 +85,7 @@ void Screen(float const* src, int w, int h, CRect<int> const& roi,
 
 // Direction of p about centre, measured from the direction of ref, in
 // [0, 2 pi).
-inline double DirectionAngle(CPt2D<double> const& p, CPt2D<double> const& centre,
-                             CPt2D<double> const& ref)
+inline double DirectionAngle(CPt2D<double> const& p, CPt2D<double> const& centre, CPt2D<double> const& ref)
 {
     return detail::ReduceAngle(Angle<double>(p, centre, ref));
 }
@@ -97,20 +93,17 @@ inline double DirectionAngle(CPt2D<double> const& p, CPt2D<double> const& centre
 } // namespace
 
 template <class T>
-void ImgHalftoneDot(T const* src, int w, int h, CRect<int> const& roi,
-                    T* dst, int w2, int h2, CRect<int> const& roi2)
+void ImgHalftoneDot(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                    CRect<int> const& roi2)
 {
     CRect<int> R = ImgClipRoi(w, h, roi), D = ImgClipRoi(w2, h2, roi2);
-    if (ImgRoiWidth(R) < 1 || ImgRoiHeight(R) < 1)
-        return;
+    if (ImgRoiWidth(R) < 1 || ImgRoiHeight(R) < 1) return;
     T m, M;
     ImgMinMax(src, w, h, R, &m, &M);
-    if (!ImgCutToCommonSize(R, D))
-        return;
+    if (!ImgCutToCommonSize(R, D)) return;
     const int W = ImgRoiWidth(R), H = ImgRoiHeight(R);
     for (int i = 0; i < H; ++i)
-        for (int j = 0; j < W; ++j)
-            dst[Index(D.left + j, D.top + i, w2)] = T(0);
+        for (int j = 0; j < W; ++j) dst[Index(D.left + j, D.top + i, w2)] = T(0);
 
     T t;
     if constexpr (std::is_same_v<T, short>)
@@ -134,38 +127,29 @@ void ImgHalftoneDot(T const* src, int w, int h, CRect<int> const& roi,
                 d = out - v;
             }
             o[j] = out;
-            if (j + 1 < W)
-                DiffuseShare(o + j + 1, d, 7);
+            if (j + 1 < W) DiffuseShare(o + j + 1, d, 7);
             if (below) {
                 DiffuseShare(below + j, d, 5);
-                if (j > 0)
-                    DiffuseShare(below + j - 1, d, 3);
-                if (j + 1 < W)
-                    DiffuseShare(below + j + 1, d, 1);
+                if (j > 0) DiffuseShare(below + j - 1, d, 3);
+                if (j + 1 < W) DiffuseShare(below + j + 1, d, 1);
             }
         }
     }
 }
 
 template <class T>
-void ImgHalftoneLine(T const* src, int w, int h, CRect<int> const& roi,
-                     T* dst, int w2, int h2, CRect<int> const& roi2,
-                     bool brightInk, int gap, int cell)
+void ImgHalftoneLine(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                     CRect<int> const& roi2, bool brightInk, int gap, int cell)
 {
     CRect<int> R = ImgClipRoi(w, h, roi), D = ImgClipRoi(w2, h2, roi2);
-    if (gap < 1)
-        gap = 1;
-    if (cell < 1)
-        cell = 1;
-    if (ImgRoiWidth(R) < 1 || ImgRoiHeight(R) < 1)
-        return;
+    if (gap < 1) gap = 1;
+    if (cell < 1) cell = 1;
+    if (ImgRoiWidth(R) < 1 || ImgRoiHeight(R) < 1) return;
     T m, M;
     ImgMinMax(src, w, h, R, &m, &M);
     for (int y = D.top; y < D.bottom; ++y)
-        for (int x = D.left; x < D.right; ++x)
-            dst[Index(x, y, w2)] = m;
-    if (M == m || !ImgCutToCommonSize(R, D))
-        return;
+        for (int x = D.left; x < D.right; ++x) dst[Index(x, y, w2)] = m;
+    if (M == m || !ImgCutToCommonSize(R, D)) return;
     const T ink = brightInk ? M : m, back = brightInk ? m : M;
 
     // The layout depends on the region width only, so it is the same for
@@ -191,13 +175,11 @@ void ImgHalftoneLine(T const* src, int w, int h, CRect<int> const& roi,
                 continue;
             }
             int b = a;
-            while (b < W && !sep[static_cast<std::size_t>(b)])
-                ++b;
+            while (b < W && !sep[static_cast<std::size_t>(b)]) ++b;
             const int n = b - a;
             // The destination still holds m here.
             T sum = T(0);
-            for (int x = a; x < b; ++x)
-                sum += s[x] - o[x];
+            for (int x = a; x < b; ++x) sum += s[x] - o[x];
             const int u = TruncToInt(static_cast<double>((sum - static_cast<T>(n) * m) / (M - m) + T(0.5)));
             const long long k = brightInk ? u : static_cast<long long>(n) - u;
             long long start = a;
@@ -215,17 +197,16 @@ void ImgHalftoneLine(T const* src, int w, int h, CRect<int> const& roi,
                     }
                 }
             }
-            for (int x = a; x < b; ++x)
-                o[x] = (x >= start && x < start + k) ? ink : back;
+            for (int x = a; x < b; ++x) o[x] = (x >= start && x < start + k) ? ink : back;
             a = b;
         }
     }
 }
 
 template <class T>
-void ImgHalftoneLine(T const* src, int w, int h, CRect<int> const& roi,
-                     T* dst, int w2, int h2, CRect<int> const& roi2,
-                     bool darkLines, double lineWidth, double spacing, double angle, double radius)
+void ImgHalftoneLine(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                     CRect<int> const& roi2, bool darkLines, double lineWidth, double spacing, double angle,
+                     double radius)
 {
     const double P = lineWidth + spacing;
     const double sa = std::sin(angle), ca = std::cos(angle);
@@ -238,9 +219,8 @@ void ImgHalftoneLine(T const* src, int w, int h, CRect<int> const& roi,
 }
 
 template <class T>
-void ImgHalftoneRadial(T const* src, int w, int h, CRect<int> const& roi,
-                       T* dst, int w2, int h2, CRect<int> const& roi2,
-                       bool darkLines, double lineWidth, double spacing,
+void ImgHalftoneRadial(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                       CRect<int> const& roi2, bool darkLines, double lineWidth, double spacing,
                        CPt2D<double> const& centre, double radius)
 {
     const double P = lineWidth + spacing;
@@ -251,9 +231,8 @@ void ImgHalftoneRadial(T const* src, int w, int h, CRect<int> const& roi,
 }
 
 template <class T>
-void ImgHalftoneSpiral(T const* src, int w, int h, CRect<int> const& roi,
-                       T* dst, int w2, int h2, CRect<int> const& roi2,
-                       bool darkLines, double lineWidth, double spacing,
+void ImgHalftoneSpiral(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                       CRect<int> const& roi2, bool darkLines, double lineWidth, double spacing,
                        CPt2D<double> const& centre, double radius)
 {
     const double P = lineWidth + spacing;
@@ -268,18 +247,15 @@ void ImgHalftoneSpiral(T const* src, int w, int h, CRect<int> const& roi,
     });
 }
 
-void ImgHalftoneMask(float const* src, int w, int h, CRect<int> const& roi,
-                     unsigned char const* mask, int wm, int hm, CRect<int> const& roiM,
-                     float* dst, int w2, int h2, CRect<int> const& roi2,
+void ImgHalftoneMask(float const* src, int w, int h, CRect<int> const& roi, unsigned char const* mask, int wm,
+                     int hm, CRect<int> const& roiM, float* dst, int w2, int h2, CRect<int> const& roi2,
                      double radius, bool growBright)
 {
     CRect<int> R = ImgClipRoi(w, h, roi), Q = ImgClipRoi(wm, hm, roiM), D = ImgClipRoi(w2, h2, roi2);
-    if (ImgRoiWidth(R) < 1 || ImgRoiHeight(R) < 1)
-        return;
+    if (ImgRoiWidth(R) < 1 || ImgRoiHeight(R) < 1) return;
     float m, M;
     ImgMinMax(src, w, h, R, &m, &M);
-    if (!ImgCutToCommonSize(R, Q, D))
-        return;
+    if (!ImgCutToCommonSize(R, Q, D)) return;
     const int W = ImgRoiWidth(R), H = ImgRoiHeight(R);
     const int Rr = TruncToInt(radius);
     const bool grow = Rr > 0 && M > m;
@@ -298,11 +274,9 @@ void ImgHalftoneMask(float const* src, int w, int h, CRect<int> const& roi,
     for (int y = 0; y < H; ++y) {
         unsigned char const* mk = mask + Index(Q.left, Q.top + y, wm);
         float* o = dst + Index(D.left, D.top + y, w2);
-        for (int x = 0; x < W; ++x)
-            o[x] = mk[x] > 0 ? M : m;
+        for (int x = 0; x < W; ++x) o[x] = mk[x] > 0 ? M : m;
     }
-    if (!grow)
-        return;
+    if (!grow) return;
 
     ImgHalftoneDistMap(mask, wm, hm, Q, map.data(), W, H, CRect<int>(0, 0, W, H), growBright);
 
@@ -311,8 +285,7 @@ void ImgHalftoneMask(float const* src, int w, int h, CRect<int> const& roi,
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const std::int64_t J = map[Index(x, y, W)];
-            if (J >= 0 || -J > 100LL * static_cast<long long>(Rr))
-                continue;
+            if (J >= 0 || -J > 100LL * static_cast<long long>(Rr)) continue;
             long long c = 0, e = 0;
             double S = 0.0;
             // The disc cut to the area; offsets are bounded by its size, so a
@@ -323,8 +296,7 @@ void ImgHalftoneMask(float const* src, int w, int h, CRect<int> const& roi,
                 const double dy = qy - y;
                 for (int qx = x0; qx <= x1; ++qx) {
                     const double dx = qx - x;
-                    if (dx * dx + dy * dy > r2)
-                        continue;
+                    if (dx * dx + dy * dy > r2) continue;
                     const std::int64_t Jq = map[Index(qx, qy, W)];
                     if (Jq > J)
                         ++c;
@@ -339,13 +311,11 @@ void ImgHalftoneMask(float const* src, int w, int h, CRect<int> const& roi,
         }
 }
 
-bool ImgHalftoneDistMap(unsigned char const* mask, int wm, int hm, CRect<int> const& roiM,
-                        std::int64_t* map, int w2, int h2, CRect<int> const& roi2,
-                        bool seedsOnPattern)
+bool ImgHalftoneDistMap(unsigned char const* mask, int wm, int hm, CRect<int> const& roiM, std::int64_t* map,
+                        int w2, int h2, CRect<int> const& roi2, bool seedsOnPattern)
 {
     CRect<int> Q = ImgClipRoi(wm, hm, roiM), D = ImgClipRoi(w2, h2, roi2);
-    if (!ImgCutToCommonSize(Q, D))
-        return true;
+    if (!ImgCutToCommonSize(Q, D)) return true;
     const int W = ImgRoiWidth(Q), H = ImgRoiHeight(Q);
     // An offset of 16383 or more would read as the far value.
     if (W > kFarPart || H > kFarPart) {
@@ -380,10 +350,8 @@ bool ImgHalftoneDistMap(unsigned char const* mask, int wm, int hm, CRect<int> co
                 at(x, y) = best;
             }
             for (int x = W - 2; x >= 0; --x)
-                if (Len2(at(x + 1, y) + kStepX) < Len2(at(x, y)))
-                    at(x, y) = at(x + 1, y) + kStepX;
-            if (Len2(at(W - 2, y) + kStepX) < Len2(at(W - 1, y)))
-                at(W - 1, y) = at(W - 2, y) + kStepX;
+                if (Len2(at(x + 1, y) + kStepX) < Len2(at(x, y))) at(x, y) = at(x + 1, y) + kStepX;
+            if (Len2(at(W - 2, y) + kStepX) < Len2(at(W - 1, y))) at(W - 1, y) = at(W - 2, y) + kStepX;
         }
         for (int y = H - 2; y >= 0; --y) {
             for (int x = W - 2; x >= 1; --x) {
@@ -395,27 +363,28 @@ bool ImgHalftoneDistMap(unsigned char const* mask, int wm, int hm, CRect<int> co
                 at(x, y) = best;
             }
             for (int x = 1; x < W; ++x)
-                if (Len2(at(x - 1, y) + kStepX) < Len2(at(x, y)))
-                    at(x, y) = at(x - 1, y) + kStepX;
-            if (Len2(at(1, y) + kStepX) < Len2(at(0, y)))
-                at(0, y) = at(1, y) + kStepX;
+                if (Len2(at(x - 1, y) + kStepX) < Len2(at(x, y))) at(x, y) = at(x - 1, y) + kStepX;
+            if (Len2(at(1, y) + kStepX) < Len2(at(0, y))) at(0, y) = at(1, y) + kStepX;
         }
     }
 
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            const std::int64_t d = static_cast<std::int64_t>(100.0 * std::sqrt(static_cast<double>(Len2(at(x, y)))));
+            const std::int64_t d =
+                static_cast<std::int64_t>(100.0 * std::sqrt(static_cast<double>(Len2(at(x, y)))));
             at(x, y) = inSet(x, y) ? d : -d;
         }
     return true;
 }
 
-template void ImgHalftoneDot<short>(short const*, int, int, CRect<int> const&, short*, int, int, CRect<int> const&);
-template void ImgHalftoneDot<float>(float const*, int, int, CRect<int> const&, float*, int, int, CRect<int> const&);
-template void ImgHalftoneLine<float>(float const*, int, int, CRect<int> const&, float*, int, int, CRect<int> const&,
-                                     bool, int, int);
-template void ImgHalftoneLine<float>(float const*, int, int, CRect<int> const&, float*, int, int, CRect<int> const&,
-                                     bool, double, double, double, double);
+template void ImgHalftoneDot<short>(short const*, int, int, CRect<int> const&, short*, int, int,
+                                    CRect<int> const&);
+template void ImgHalftoneDot<float>(float const*, int, int, CRect<int> const&, float*, int, int,
+                                    CRect<int> const&);
+template void ImgHalftoneLine<float>(float const*, int, int, CRect<int> const&, float*, int, int,
+                                     CRect<int> const&, bool, int, int);
+template void ImgHalftoneLine<float>(float const*, int, int, CRect<int> const&, float*, int, int,
+                                     CRect<int> const&, bool, double, double, double, double);
 template void ImgHalftoneRadial<float>(float const*, int, int, CRect<int> const&, float*, int, int,
                                        CRect<int> const&, bool, double, double, CPt2D<double> const&, double);
 template void ImgHalftoneSpiral<float>(float const*, int, int, CRect<int> const&, float*, int, int,

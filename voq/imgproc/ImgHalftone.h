@@ -18,10 +18,10 @@
 // "[<function>] Insufficient memory." to std::cerr and leave the destination
 // unwritten.
 
+#include <cstdint>
+
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/geometry2d/Rect.h"
-
-#include <cstdint>
 
 namespace VOQ {
 
@@ -31,8 +31,8 @@ namespace VOQ {
 // below-right, inside the region only. The short instance diffuses integer
 // shares truncated toward zero. Instances: short, float.
 template <class T>
-void ImgHalftoneDot(T const* src, int w, int h, CRect<int> const& roi,
-                    T* dst, int w2, int h2, CRect<int> const& roi2);
+void ImgHalftoneDot(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                    CRect<int> const& roi2);
 
 // Vertical runs of ink in fixed cells. Each row is cut into cells of `cell`
 // pixels separated by `gap` background pixels (both below 1 count as 1),
@@ -41,34 +41,31 @@ void ImgHalftoneDot(T const* src, int w, int h, CRect<int> const& roi,
 // it best matches the source. A flat source leaves the region at m.
 // Instance: float.
 template <class T>
-void ImgHalftoneLine(T const* src, int w, int h, CRect<int> const& roi,
-                     T* dst, int w2, int h2, CRect<int> const& roi2,
-                     bool brightInk, int gap, int cell);
+void ImgHalftoneLine(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                     CRect<int> const& roi2, bool brightInk, int gap, int cell);
 
 // Line screen: stripes of constant sin(angle) x + cos(angle) y, lineWidth
 // wide every lineWidth + spacing pixels (horizontal at angle 0), thickened
 // within radius. darkLines draws the stripes in m on M. Instance: float.
 template <class T>
-void ImgHalftoneLine(T const* src, int w, int h, CRect<int> const& roi,
-                     T* dst, int w2, int h2, CRect<int> const& roi2,
-                     bool darkLines, double lineWidth, double spacing, double angle, double radius);
+void ImgHalftoneLine(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                     CRect<int> const& roi2, bool darkLines, double lineWidth, double spacing, double angle,
+                     double radius);
 
 // Ray screen about centre: rays of angular width lineWidth every
 // lineWidth + spacing radians, starting at direction 0 (along +x).
 // Instance: float.
 template <class T>
-void ImgHalftoneRadial(T const* src, int w, int h, CRect<int> const& roi,
-                       T* dst, int w2, int h2, CRect<int> const& roi2,
-                       bool darkLines, double lineWidth, double spacing,
+void ImgHalftoneRadial(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                       CRect<int> const& roi2, bool darkLines, double lineWidth, double spacing,
                        CPt2D<double> const& centre, double radius);
 
 // Archimedean spiral screen about centre: a band lineWidth wide about
 // r = phi * (lineWidth + spacing) / (2 pi), phi the direction angle in
 // [0, 2 pi). Instance: float.
 template <class T>
-void ImgHalftoneSpiral(T const* src, int w, int h, CRect<int> const& roi,
-                       T* dst, int w2, int h2, CRect<int> const& roi2,
-                       bool darkLines, double lineWidth, double spacing,
+void ImgHalftoneSpiral(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                       CRect<int> const& roi2, bool darkLines, double lineWidth, double spacing,
                        CPt2D<double> const& centre, double radius);
 
 // The screens' common worker. Writes M where the mask byte is above 0 and m
@@ -83,9 +80,8 @@ void ImgHalftoneSpiral(T const* src, int w, int h, CRect<int> const& roi,
 // (see ImgHalftoneDistMap): "[ImgHalftoneMask] Region too large." on
 // std::cerr, destination unwritten. A map that cannot be allocated gives
 // "[ImgHalftoneMask] Insufficient memory.", destination unwritten.
-void ImgHalftoneMask(float const* src, int w, int h, CRect<int> const& roi,
-                     unsigned char const* mask, int wm, int hm, CRect<int> const& roiM,
-                     float* dst, int w2, int h2, CRect<int> const& roi2,
+void ImgHalftoneMask(float const* src, int w, int h, CRect<int> const& roi, unsigned char const* mask, int wm,
+                     int hm, CRect<int> const& roiM, float* dst, int w2, int h2, CRect<int> const& roi2,
                      double radius, bool growBright);
 
 // Signed distance map of a byte mask by vector propagation: with
@@ -103,8 +99,7 @@ void ImgHalftoneMask(float const* src, int w, int h, CRect<int> const& roi,
 // may be at most 16383 pixels wide and high; larger regions are refused with
 // "[ImgHalftoneDistMap] Region too large." on std::cerr and false, the map
 // unwritten. Mask and map regions are walked in step from their corners.
-bool ImgHalftoneDistMap(unsigned char const* mask, int wm, int hm, CRect<int> const& roiM,
-                        std::int64_t* map, int w2, int h2, CRect<int> const& roi2,
-                        bool seedsOnPattern);
+bool ImgHalftoneDistMap(unsigned char const* mask, int wm, int hm, CRect<int> const& roiM, std::int64_t* map,
+                        int w2, int h2, CRect<int> const& roi2, bool seedsOnPattern);
 
 } // namespace VOQ

@@ -22,13 +22,11 @@ namespace VOQ {
 // counts untouched, when max <= min or n < 1; otherwise the counts are
 // cleared first. Instances: unsigned char, float, double.
 template <class T>
-void ImgHistogram(T const* img, int w, int h, CRect<int> const& roi,
-                  T min, T max, int* counts, int n);
+void ImgHistogram(T const* img, int w, int h, CRect<int> const& roi, T min, T max, int* counts, int n);
 
 // Histogram equalisation in place over [min, max] with n bins; does nothing
 // when max <= min, n < 1 or the region is empty. Instance: float.
-template <class T>
-void ImgHistoEqu(T* img, int w, int h, CRect<int> const& roi, T min, T max, int n);
+template <class T> void ImgHistoEqu(T* img, int w, int h, CRect<int> const& roi, T min, T max, int n);
 
 // Clamps the region in place to the values below which lowFraction and
 // above which highFraction of its pixels lie (read from a 256-bin
@@ -36,19 +34,17 @@ void ImgHistoEqu(T* img, int w, int h, CRect<int> const& roi, T min, T max, int 
 // where the pointers are not null. An empty region is left alone and reports
 // limits of 0. Instances: float, double.
 template <class T>
-void ImgClampExtreme(T* img, int w, int h, CRect<int> const& roi,
-                     double lowFraction, double highFraction, T* lowLimit, T* highLimit);
+void ImgClampExtreme(T* img, int w, int h, CRect<int> const& roi, double lowFraction, double highFraction,
+                     T* lowLimit, T* highLimit);
 
 // Threshold midway between the lower edges of the two main peaks of the
 // region's 256-bin histogram; the region's value when it is flat, 0 when it
 // is empty. Instance: float.
-template <class T>
-T ImgThre_TwoPeak(T const* img, int w, int h, CRect<int> const& roi);
+template <class T> T ImgThre_TwoPeak(T const* img, int w, int h, CRect<int> const& roi);
 
 // Threshold by iterative selection (the mean of the lower and upper class
 // means, repeated until it moves by no more than one bin width); 0 for an
 // empty region. Instances: unsigned char, float.
-template <class T>
-T ImgThre_IterSel(T const* img, int w, int h, CRect<int> const& roi);
+template <class T> T ImgThre_IterSel(T const* img, int w, int h, CRect<int> const& roi);
 
 } // namespace VOQ

@@ -1,16 +1,16 @@
 #include "voq/imgproc/ImgMap.h"
 
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgConvert.h"
-#include "voq/imgproc/ImgCopy.h"
-#include "voq/imgproc/detail/Region.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/ImgConvert.h"
+#include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {
 
@@ -24,21 +24,18 @@ using detail::MinMaxOf;
 // Walks the source region and the destination corner pairwise over their
 // common size, calling f(source element, destination element reference).
 template <class S, class D, class F>
-void WalkPair(S const* src, int w, int h, CRect<int> const& roi,
-              D* dst, int w2, int h2, CRect<int> const& roi2, F f)
+void WalkPair(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+              CRect<int> const& roi2, F f)
 {
     detail::WalkRowPairs(src, w, h, roi, dst, w2, h2, roi2, [&f](S const* s, D* t, int cols) {
-        for (int i = 0; i < cols; ++i)
-            f(s[i], t[i]);
+        for (int i = 0; i < cols; ++i) f(s[i], t[i]);
     });
 }
 
 // Outputs of one row or column of n pixels read through at(k).
-template <class Get>
-void Differences(int n, int step, Get at, float* out)
+template <class Get> void Differences(int n, int step, Get at, float* out)
 {
-    if (step <= 0)
-        step = 1;
+    if (step <= 0) step = 1;
     const int half = step / 2;
     const int lead = step - half;
     for (int k = 0; k < n; ++k)
@@ -48,8 +45,7 @@ void Differences(int n, int step, Get at, float* out)
 } // namespace
 
 template <class T>
-bool ImgGetSubpixel(T const* img, int w, int h, CRect<int> const& roi,
-                    double x, double y, T* value)
+bool ImgGetSubpixel(T const* img, int w, int h, CRect<int> const& roi, double x, double y, T* value)
 {
     const CRect<int> r = ImgClipRoi(w, h, roi);
     const double tx = std::trunc(x);
@@ -57,10 +53,8 @@ bool ImgGetSubpixel(T const* img, int w, int h, CRect<int> const& roi,
     // The negated form also refuses NaN positions. A position one column left
     // of or one row above the region is accepted only when that column or row
     // exists in the image.
-    if (!(tx + 1 >= r.left && tx < r.right && ty + 1 >= r.top && ty < r.bottom))
-        return false;
-    if (tx < 0 || ty < 0)
-        return false;
+    if (!(tx + 1 >= r.left && tx < r.right && ty + 1 >= r.top && ty < r.bottom)) return false;
+    if (tx < 0 || ty < 0) return false;
     const int i = static_cast<int>(tx);
     const int j = static_cast<int>(ty);
     const double fx = x - i;
@@ -76,15 +70,15 @@ bool ImgGetSubpixel(T const* img, int w, int h, CRect<int> const& roi,
     else if (lastRow)
         v = p(i + 1, j) * fx + p(i, j) * (1 - fx);
     else
-        v = p(i, j) * (1 - fx) * (1 - fy) + p(i + 1, j) * fx * (1 - fy) +
-            p(i, j + 1) * (1 - fx) * fy + p(i + 1, j + 1) * fx * fy;
+        v = p(i, j) * (1 - fx) * (1 - fy) + p(i + 1, j) * fx * (1 - fy) + p(i, j + 1) * (1 - fx) * fy +
+            p(i + 1, j + 1) * fx * fy;
     *value = PixelFromDouble<T>(v);
     return true;
 }
 
 template <class T>
-void ImgBlend(T const* src, int w, int h, CRect<int> const& roi,
-              T* dst, int w2, int h2, CRect<int> const& roi2, double a, double b)
+void ImgBlend(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+              CRect<int> const& roi2, double a, double b)
 {
     static_assert(sizeof(T) == 1, "the single-type blend is the byte instance");
     WalkPair(src, w, h, roi, dst, w2, h2, roi2, [a, b](T s, T& d) {
@@ -94,107 +88,98 @@ void ImgBlend(T const* src, int w, int h, CRect<int> const& roi,
         else if (t > 255)
             d = 255;
         else
-            d = PixelFromDouble<T>(t + 0.5);  // NaN weights give 0
+            d = PixelFromDouble<T>(t + 0.5); // NaN weights give 0
     });
 }
 
 template <class T, class U>
-void ImgBlend(T const* src, int w, int h, CRect<int> const& roi,
-              U* dst, int w2, int h2, CRect<int> const& roi2, double a, double b)
+void ImgBlend(T const* src, int w, int h, CRect<int> const& roi, U* dst, int w2, int h2,
+              CRect<int> const& roi2, double a, double b)
 {
-    WalkPair(src, w, h, roi, dst, w2, h2, roi2, [a, b](T s, U& d) {
-        d = static_cast<U>(s * a + d * b);
-    });
+    WalkPair(src, w, h, roi, dst, w2, h2, roi2, [a, b](T s, U& d) { d = static_cast<U>(s * a + d * b); });
 }
 
-template <class T>
-void ImgGradientX(T* img, int w, int h, CRect<int> const& roi, int step)
+template <class T> void ImgGradientX(T* img, int w, int h, CRect<int> const& roi, int step)
 {
     const CRect<int> r = ImgClipRoi(w, h, roi);
-    if (IsEmptyRect(r))
-        return;
+    if (IsEmptyRect(r)) return;
     const int n = r.right - r.left;
     std::vector<float> line(static_cast<std::size_t>(n), 0.0f);
     for (int y = r.top; y < r.bottom; ++y) {
         T* row = img + Index(r.left, y, w);
-        Differences(n, step, [row](int k) { return row[k]; }, line.data());
+        Differences(
+            n, step, [row](int k) { return row[k]; }, line.data());
         std::copy(line.begin(), line.end(), row);
     }
 }
 
-template <class T>
-void ImgGradientY(T* img, int w, int h, CRect<int> const& roi, int step)
+template <class T> void ImgGradientY(T* img, int w, int h, CRect<int> const& roi, int step)
 {
     const CRect<int> r = ImgClipRoi(w, h, roi);
-    if (IsEmptyRect(r))
-        return;
+    if (IsEmptyRect(r)) return;
     const int n = r.bottom - r.top;
     std::vector<float> line(static_cast<std::size_t>(n), 0.0f);
     for (int x = r.left; x < r.right; ++x) {
         T const* col = img + Index(x, r.top, w);
-        Differences(n, step, [col, w](int k) { return col[Index(0, k, w)]; }, line.data());
-        ImgCopy<float, float>(line.data(), 1, n, CRect<int>(0, 0, 1, n),
-                              img, w, h, CRect<int>(x, r.top, x + 1, r.bottom));
+        Differences(
+            n, step, [col, w](int k) { return col[Index(0, k, w)]; }, line.data());
+        ImgCopy<float, float>(line.data(), 1, n, CRect<int>(0, 0, 1, n), img, w, h,
+                              CRect<int>(x, r.top, x + 1, r.bottom));
     }
 }
 
 template <class T, class U>
-void ImgGradientX(T const* src, int w, int h, CRect<int> const& roi,
-                  U* dst, int w2, int h2, CRect<int> const& roi2, int step)
+void ImgGradientX(T const* src, int w, int h, CRect<int> const& roi, U* dst, int w2, int h2,
+                  CRect<int> const& roi2, int step)
 {
     const CRect<int> r = ImgClipRoi(w, h, roi);
     const CRect<int> d = ImgClipRoi(w2, h2, roi2);
-    if (IsEmptyRect(r) || IsEmptyRect(d))
-        return;
+    if (IsEmptyRect(r) || IsEmptyRect(d)) return;
     const int n = r.right - r.left;
     const int cols = std::min(n, d.right - d.left);
     const int rows = std::min(r.bottom - r.top, d.bottom - d.top);
     std::vector<float> line(static_cast<std::size_t>(n), 0.0f);
     for (int m = 0; m < rows; ++m) {
         T const* row = src + Index(r.left, r.top + m, w);
-        Differences(n, step, [row](int k) { return row[k]; }, line.data());
+        Differences(
+            n, step, [row](int k) { return row[k]; }, line.data());
         U* out = dst + Index(d.left, d.top + m, w2);
-        for (int k = 0; k < cols; ++k)
-            out[k] = static_cast<U>(line[static_cast<std::size_t>(k)]);
+        for (int k = 0; k < cols; ++k) out[k] = static_cast<U>(line[static_cast<std::size_t>(k)]);
     }
 }
 
 template <class T, class U>
-void ImgGradientY(T const* src, int w, int h, CRect<int> const& roi,
-                  U* dst, int w2, int h2, CRect<int> const& roi2, int step)
+void ImgGradientY(T const* src, int w, int h, CRect<int> const& roi, U* dst, int w2, int h2,
+                  CRect<int> const& roi2, int step)
 {
     const CRect<int> r = ImgClipRoi(w, h, roi);
     const CRect<int> d = ImgClipRoi(w2, h2, roi2);
-    if (IsEmptyRect(r) || IsEmptyRect(d))
-        return;
+    if (IsEmptyRect(r) || IsEmptyRect(d)) return;
     const int n = r.bottom - r.top;
     const int cols = std::min(r.right - r.left, d.right - d.left);
     const int rows = std::min(n, d.bottom - d.top);
     std::vector<float> line(static_cast<std::size_t>(n), 0.0f);
     for (int m = 0; m < cols; ++m) {
         T const* col = src + Index(r.left + m, r.top, w);
-        Differences(n, step, [col, w](int k) { return col[Index(0, k, w)]; }, line.data());
+        Differences(
+            n, step, [col, w](int k) { return col[Index(0, k, w)]; }, line.data());
         U* out = dst + Index(d.left + m, d.top, w2);
         for (int k = 0; k < rows; ++k)
             out[Index(0, k, w2)] = static_cast<U>(line[static_cast<std::size_t>(k)]);
     }
 }
 
-template <class T>
-void ImgClamp(T* img, int w, int h, CRect<int> const& roi, T lo, T hi)
+template <class T> void ImgClamp(T* img, int w, int h, CRect<int> const& roi, T lo, T hi)
 {
-    if (hi < lo)
-        std::swap(lo, hi);
+    if (hi < lo) std::swap(lo, hi);
     const CRect<int> r = ImgClipRoi(w, h, roi);
-    if (IsEmptyRect(r))
-        return;
+    if (IsEmptyRect(r)) return;
     ClampRegion(img, w, r, lo, hi);
 }
 
 template <class S, class D>
-void ImgLinear(S const* src, int w, int h, CRect<int> const& roi,
-               D* dst, int w2, int h2, CRect<int> const& roi2,
-               S in1, S in2, D out1, D out2)
+void ImgLinear(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+               CRect<int> const& roi2, S in1, S in2, D out1, D out2)
 {
     const S inLo = std::min(in1, in2);
     S inHiS = std::max(in1, in2);
@@ -205,14 +190,12 @@ void ImgLinear(S const* src, int w, int h, CRect<int> const& roi,
     double inWidth;
     double inHi;
     if constexpr (std::is_floating_point<S>::value) {
-        if (inLo == inHiS)
-            inHiS = inLo + 1;
+        if (inLo == inHiS) inHiS = inLo + 1;
         inWidth = static_cast<double>(static_cast<S>(inHiS - inLo));
         inHi = inHiS;
     } else {
         long long hiL = inHiS;
-        if (inLo == inHiS)
-            hiL = static_cast<long long>(inLo) + 1;
+        if (inLo == inHiS) hiL = static_cast<long long>(inLo) + 1;
         inWidth = static_cast<double>(hiL - inLo);
         inHi = static_cast<double>(hiL);
     }
@@ -234,18 +217,15 @@ void ImgLinear(S const* src, int w, int h, CRect<int> const& roi,
 }
 
 template <class S, class D>
-void ImgGamma(S const* src, int w, int h, CRect<int> const& roi,
-              D* dst, int w2, int h2, CRect<int> const& roi2, double gamma)
+void ImgGamma(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+              CRect<int> const& roi2, double gamma)
 {
-    if (gamma == 1)
-        return;
+    if (gamma == 1) return;
     const CRect<int> r = ImgClipRoi(w, h, roi);
-    if (IsEmptyRect(r))
-        return;
+    if (IsEmptyRect(r)) return;
     S m, M;
     MinMaxOf(src, w, r, &m, &M);
-    if (!(M != m) || !(M > m))
-        return;
+    if (!(M != m) || !(M > m)) return;
     if constexpr (std::is_floating_point<S>::value) {
         const double range = static_cast<S>(M - m);
         WalkPair(src, w, h, roi, dst, w2, h2, roi2, [=](S v, D& d) {
@@ -261,32 +241,29 @@ void ImgGamma(S const* src, int w, int h, CRect<int> const& roi,
     }
 }
 
-template bool ImgGetSubpixel<unsigned short>(unsigned short const*, int, int, CRect<int> const&,
-                                             double, double, unsigned short*);
-template bool ImgGetSubpixel<float>(float const*, int, int, CRect<int> const&, double, double,
-                                    float*);
-template void ImgBlend<unsigned char>(unsigned char const*, int, int, CRect<int> const&,
-                                      unsigned char*, int, int, CRect<int> const&, double,
-                                      double);
+template bool ImgGetSubpixel<unsigned short>(unsigned short const*, int, int, CRect<int> const&, double,
+                                             double, unsigned short*);
+template bool ImgGetSubpixel<float>(float const*, int, int, CRect<int> const&, double, double, float*);
+template void ImgBlend<unsigned char>(unsigned char const*, int, int, CRect<int> const&, unsigned char*, int,
+                                      int, CRect<int> const&, double, double);
 template void ImgBlend<float, float>(float const*, int, int, CRect<int> const&, float*, int, int,
                                      CRect<int> const&, double, double);
 template void ImgGradientX<float>(float*, int, int, CRect<int> const&, int);
 template void ImgGradientY<float>(float*, int, int, CRect<int> const&, int);
-template void ImgGradientX<float, float>(float const*, int, int, CRect<int> const&, float*, int,
-                                         int, CRect<int> const&, int);
-template void ImgGradientY<float, float>(float const*, int, int, CRect<int> const&, float*, int,
-                                         int, CRect<int> const&, int);
+template void ImgGradientX<float, float>(float const*, int, int, CRect<int> const&, float*, int, int,
+                                         CRect<int> const&, int);
+template void ImgGradientY<float, float>(float const*, int, int, CRect<int> const&, float*, int, int,
+                                         CRect<int> const&, int);
 template void ImgClamp<float>(float*, int, int, CRect<int> const&, float, float);
-#define VOQ_LINEAR(S, D)                                                                      \
-    template void ImgLinear<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,        \
-                                  CRect<int> const&, S, S, D, D);
+#define VOQ_LINEAR(S, D)                                                                                     \
+    template void ImgLinear<S, D>(S const*, int, int, CRect<int> const&, D*, int, int, CRect<int> const&, S, \
+                                  S, D, D);
 VOQ_LINEAR(unsigned short, unsigned char)
 VOQ_LINEAR(float, unsigned char)
 VOQ_LINEAR(float, float)
 #undef VOQ_LINEAR
-template void ImgGamma<unsigned char, unsigned char>(unsigned char const*, int, int,
-                                                     CRect<int> const&, unsigned char*, int, int,
-                                                     CRect<int> const&, double);
+template void ImgGamma<unsigned char, unsigned char>(unsigned char const*, int, int, CRect<int> const&,
+                                                     unsigned char*, int, int, CRect<int> const&, double);
 template void ImgGamma<float, float>(float const*, int, int, CRect<int> const&, float*, int, int,
                                      CRect<int> const&, double);
 

@@ -20,11 +20,11 @@ namespace VOQ {
 // targets lies inside is not written. An empty element (count < 1) writes
 // nothing. Erosion instances: int, float; dilation: float.
 template <class T>
-void ImgErosion(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2, CRect<int> const& roi2,
-                CPt2D<int> const* offsets, int count);
+void ImgErosion(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                CRect<int> const& roi2, CPt2D<int> const* offsets, int count);
 template <class T>
-void ImgDilation(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2, CRect<int> const& roi2,
-                 CPt2D<int> const* offsets, int count);
+void ImgDilation(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                 CRect<int> const& roi2, CPt2D<int> const* offsets, int count);
 
 // Copies the source region into the destination region, then sets to value
 // every destination pixel within the disc of the given radius (offsets with
@@ -32,7 +32,7 @@ void ImgDilation(T const* src, int w, int h, CRect<int> const& roi, T* dst, int 
 // exactly, inside the destination region. A negative (or NaN) radius grows
 // nothing. Instances: float, char.
 template <class T>
-void ImgDilation(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2, CRect<int> const& roi2,
-                 T value, double radius);
+void ImgDilation(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                 CRect<int> const& roi2, T value, double radius);
 
 } // namespace VOQ

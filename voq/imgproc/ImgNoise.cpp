@@ -1,13 +1,13 @@
 #include "voq/imgproc/ImgNoise.h"
 
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
 #include "voq/foundation/NR.h"
 #include "voq/foundation/Numerics.h"
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/detail/Region.h"
-
-#include <cmath>
-#include <cstddef>
-#include <vector>
 
 namespace VOQ {
 
@@ -17,18 +17,13 @@ using detail::Index;
 
 } // namespace
 
-template <class T>
-void ImgMosaic(T* img, int w, int h, CRect<int> const& roi, int bw, int bh)
+template <class T> void ImgMosaic(T* img, int w, int h, CRect<int> const& roi, int bw, int bh)
 {
-    if (bw < 1)
-        bw = 1;
-    if (bh < 1)
-        bh = 1;
-    if (bw <= 1 && bh <= 1)
-        return;
+    if (bw < 1) bw = 1;
+    if (bh < 1) bh = 1;
+    if (bw <= 1 && bh <= 1) return;
     const CRect<int> R = ImgClipRoi(w, h, roi);
-    if (ImgRoiWidth(R) < 1 || ImgRoiHeight(R) < 1)
-        return;
+    if (ImgRoiWidth(R) < 1 || ImgRoiHeight(R) < 1) return;
     // Block starts stay below the region's far edge, so they fit an int; the
     // far edges are cut to the image in 64 bits.
     for (long long y0 = R.top; y0 < R.bottom; y0 += bh) {
@@ -41,19 +36,16 @@ void ImgMosaic(T* img, int w, int h, CRect<int> const& roi, int bw, int bh)
                     sum += static_cast<double>(img[Index(x, y, w)]);
             const T mean = static_cast<T>(sum / static_cast<double>((y1 - y0) * (x1 - x0)));
             for (int y = static_cast<int>(y0); y < y1; ++y)
-                for (int x = static_cast<int>(x0); x < x1; ++x)
-                    img[Index(x, y, w)] = mean;
+                for (int x = static_cast<int>(x0); x < x1; ++x) img[Index(x, y, w)] = mean;
         }
     }
 }
 
-template <class T>
-bool ImgNoise(T* img, int w, int h, CRect<int> const& roi, double snr, int& seed)
+template <class T> bool ImgNoise(T* img, int w, int h, CRect<int> const& roi, double snr, int& seed)
 {
     const CRect<int> R = ImgClipRoi(w, h, roi);
     const int rw = ImgRoiWidth(R), rh = ImgRoiHeight(R);
-    if (rw < 1 || rh < 1)
-        return true;
+    if (rw < 1 || rh < 1) return true;
     const double e = std::pow(10.0, snr / 20.0);
 
     double sum = 0.0;
@@ -69,16 +61,13 @@ bool ImgNoise(T* img, int w, int h, CRect<int> const& roi, double snr, int& seed
     // whole steps; the larger root is the amplitude.
     std::vector<double> roots;
     double a = 0.0;
-    if (RootsQuadraticEqu(1.5, -3.0 * g * g + 0.5, &roots) > 0)
-        a = roots[0] > roots[1] ? roots[0] : roots[1];
-    if (!(g > 0.0) || !(a > 0.0))
-        return false;
+    if (RootsQuadraticEqu(1.5, -3.0 * g * g + 0.5, &roots) > 0) a = roots[0] > roots[1] ? roots[0] : roots[1];
+    if (!(g > 0.0) || !(a > 0.0)) return false;
     const double A = (1.0 / e) * a;
 
     for (int y = R.top; y < R.bottom; ++y) {
         T* row = img + Index(0, y, w);
-        for (int x = R.left; x < R.right; ++x)
-            row[x] += static_cast<T>((2.0 * NR::ran1(seed) - 1.0) * A);
+        for (int x = R.left; x < R.right; ++x) row[x] += static_cast<T>((2.0 * NR::ran1(seed) - 1.0) * A);
     }
     return true;
 }

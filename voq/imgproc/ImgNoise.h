@@ -15,8 +15,7 @@ namespace VOQ {
 // region's right and bottom edges keep their full size as far as the image
 // reaches, so they may cover pixels beyond the region. Nothing happens when
 // both sizes are at most 1. Instance: float.
-template <class T>
-void ImgMosaic(T* img, int w, int h, CRect<int> const& roi, int bw, int bh);
+template <class T> void ImgMosaic(T* img, int w, int h, CRect<int> const& roi, int bw, int bh);
 
 // Adds uniform noise in (-A, A) to every pixel of the region, with the
 // signal-to-noise ratio snr in decibels: A = a / 10^(snr / 20), where a is the
@@ -27,7 +26,6 @@ void ImgMosaic(T* img, int w, int h, CRect<int> const& roi, int bw, int bh);
 // Returns false, leaving the image unchanged, when the region carries no
 // usable signal (P <= 1/6, an all-zero region included); an empty region
 // changes nothing and answers true. Instance: float.
-template <class T>
-bool ImgNoise(T* img, int w, int h, CRect<int> const& roi, double snr, int& seed);
+template <class T> bool ImgNoise(T* img, int w, int h, CRect<int> const& roi, double snr, int& seed);
 
 } // namespace VOQ

@@ -7,14 +7,13 @@
 // double pixels the value itself.
 #pragma once
 
-#include "voq/imgproc/ImgConvert.h"
-
 #include <type_traits>
+
+#include "voq/imgproc/ImgConvert.h"
 
 namespace VOQ {
 
-template <class D>
-inline D ImgTruncToPixel(double v)
+template <class D> inline D ImgTruncToPixel(double v)
 {
     if constexpr (std::is_floating_point_v<D>)
         return static_cast<D>(v);

@@ -1,14 +1,14 @@
 #include "voq/imgproc/ImgProject.h"
 
-#include "voq/geometry2d/Intersect.h"
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgPixelCast.h"
-#include "voq/imgproc/detail/Region.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
+
+#include "voq/geometry2d/Intersect.h"
+#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/ImgPixelCast.h"
+#include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {
 
@@ -24,13 +24,11 @@ void ImgProjX(T const* src, int w, int h, CRect<int> const& roi, std::vector<flo
     const CRect<int> R = ImgClipRoi(w, h, roi);
     const int W = ImgRoiWidth(R), H = ImgRoiHeight(R);
     rowMeans->resize(static_cast<std::size_t>(W > 0 ? H : 0));
-    if (W < 1)
-        return;
+    if (W < 1) return;
     for (int k = 0; k < H; ++k) {
         T const* row = src + Index(R.left, R.top + k, w);
         double s = 0.0;
-        for (int x = 0; x < W; ++x)
-            s += static_cast<double>(row[x]);
+        for (int x = 0; x < W; ++x) s += static_cast<double>(row[x]);
         (*rowMeans)[static_cast<std::size_t>(k)] = static_cast<float>(s / W);
     }
 }
@@ -41,28 +39,26 @@ void ImgProjY(T const* src, int w, int h, CRect<int> const& roi, std::vector<flo
     const CRect<int> R = ImgClipRoi(w, h, roi);
     const int W = ImgRoiWidth(R), H = ImgRoiHeight(R);
     columnMeans->resize(static_cast<std::size_t>(H > 0 ? W : 0));
-    if (H < 1)
-        return;
+    if (H < 1) return;
     std::vector<double> sums(static_cast<std::size_t>(W), 0.0);
     for (int y = R.top; y < R.bottom; ++y) {
         T const* row = src + Index(R.left, y, w);
-        for (int x = 0; x < W; ++x)
-            sums[static_cast<std::size_t>(x)] += static_cast<double>(row[x]);
+        for (int x = 0; x < W; ++x) sums[static_cast<std::size_t>(x)] += static_cast<double>(row[x]);
     }
     for (int x = 0; x < W; ++x)
-        (*columnMeans)[static_cast<std::size_t>(x)] = static_cast<float>(sums[static_cast<std::size_t>(x)] / H);
+        (*columnMeans)[static_cast<std::size_t>(x)] =
+            static_cast<float>(sums[static_cast<std::size_t>(x)] / H);
 }
 
 template <class T>
-int ImgProjLine(T const* src, int w, int h, CRect<int> const& roi, int x1, int y1, int x2, int y2, double* sum)
+int ImgProjLine(T const* src, int w, int h, CRect<int> const& roi, int x1, int y1, int x2, int y2,
+                double* sum)
 {
     const CRect<int> R = ImgClipRoi(w, h, roi);
     *sum = 0.0;
-    if (ImgRoiWidth(R) < 1 || ImgRoiHeight(R) < 1)
-        return 0;
+    if (ImgRoiWidth(R) < 1 || ImgRoiHeight(R) < 1) return 0;
     CLine2D<int> seg(x1, y1, x2, y2);
-    if (!IntsecLnRc<int>(R, &seg))
-        return 0;
+    if (!IntsecLnRc<int>(R, &seg)) return 0;
     const double sx = seg.start.x, sy = seg.start.y;
     const double ex = seg.end.x, ey = seg.end.y;
     const double L = std::sqrt((ex - sx) * (ex - sx) + (ey - sy) * (ey - sy));
@@ -93,12 +89,12 @@ int ImgProjLine(T const* src, int w, int h, CRect<int> const& roi, int x1, int y
 }
 
 template <class T>
-void ImgProjAny(T const* src, int w, int h, CRect<int> const& roi,
-                CLine2D<int> const& first, CLine2D<int> const& last, float* means, int n)
+void ImgProjAny(T const* src, int w, int h, CRect<int> const& roi, CLine2D<int> const& first,
+                CLine2D<int> const& last, float* means, int n)
 {
-    if (n <= 0)
-        return;
-    const double a[4] = {double(first.start.x), double(first.start.y), double(first.end.x), double(first.end.y)};
+    if (n <= 0) return;
+    const double a[4] = {double(first.start.x), double(first.start.y), double(first.end.x),
+                         double(first.end.y)};
     const double b[4] = {double(last.start.x), double(last.start.y), double(last.end.x), double(last.end.y)};
     for (int k = 0; k < n; ++k) {
         int c[4];
@@ -113,16 +109,15 @@ void ImgProjAny(T const* src, int w, int h, CRect<int> const& roi,
 }
 
 template <class S, class D>
-void ImgRadon(S const* src, int w, int h, CRect<int> const& roi,
-              D* dst, int w2, int h2, CRect<int> const& roi2, double startAngle, double angleStep)
+void ImgRadon(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+              CRect<int> const& roi2, double startAngle, double angleStep)
 {
     const CRect<int> R = ImgClipRoi(w, h, roi), Dr = ImgClipRoi(w2, h2, roi2);
     const int W = ImgRoiWidth(R), H = ImgRoiHeight(R);
     const int N = ImgRoiWidth(Dr), angles = ImgRoiHeight(Dr);
     // One row or column leaves no centre line to turn the rays about, and
     // fewer than two bins no detector to spread over.
-    if (W < 2 || H < 2 || N < 2 || angles < 2)
-        return;
+    if (W < 2 || H < 2 || N < 2 || angles < 2) return;
     const double xc = (W - 1) / 2.0, yc = (H - 1) / 2.0, B = (N - 1) / 2.0;
     const CRect<double> box(0.0, 0.0, W - 1.0, H - 1.0);
     std::vector<double> sums(static_cast<std::size_t>(N)), weights(static_cast<std::size_t>(N));
@@ -154,16 +149,14 @@ void ImgRadon(S const* src, int w, int h, CRect<int> const& roi,
         D* out = dst + Index(Dr.left, Dr.top + t, w2);
         for (int i = 0; i < N; ++i) {
             const double s = sums[static_cast<std::size_t>(i)], wt = weights[static_cast<std::size_t>(i)];
-            if (s == 0.0 || !(wt > 0.0))
-                continue;
+            if (s == 0.0 || !(wt > 0.0)) continue;
             const double ry = i - B + yc;
             CLine2D<double> ray(-static_cast<double>(H), ry, W + H - 1.0, ry);
             ray.Rotate(theta, CPt2D<double>(xc, yc));
             double a, b, c;
             double J = (W + H) / 2.0;
             CLine2D<double> chord;
-            if (ray.LineEqu(&a, &b, &c) && IntsecLnRc<double>(a, b, c, box, &chord))
-                J = chord.Length();
+            if (ray.LineEqu(&a, &b, &c) && IntsecLnRc<double>(a, b, c, box, &chord)) J = chord.Length();
             out[i] = ImgTruncToPixel<D>(J * (s / wt) * 2.0 / (W + H));
         }
     }
@@ -175,7 +168,8 @@ template void ImgProjAny<float>(float const*, int, int, CRect<int> const&, CLine
                                 CLine2D<int> const&, float*, int);
 template int ImgProjLine<float>(float const*, int, int, CRect<int> const&, int, int, int, int, double*);
 template void ImgRadon<unsigned char, unsigned char>(unsigned char const*, int, int, CRect<int> const&,
-                                                     unsigned char*, int, int, CRect<int> const&, double, double);
+                                                     unsigned char*, int, int, CRect<int> const&, double,
+                                                     double);
 template void ImgRadon<float, float>(float const*, int, int, CRect<int> const&, float*, int, int,
                                      CRect<int> const&, double, double);
 

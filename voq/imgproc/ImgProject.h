@@ -6,10 +6,10 @@
 // region is a half-open rectangle clipped to (0, 0, w, h) first. Angles are
 // radians. No messages; a failed allocation throws std::bad_alloc.
 
+#include <vector>
+
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/Rect.h"
-
-#include <vector>
 
 namespace VOQ {
 
@@ -29,8 +29,8 @@ void ImgProjY(T const* src, int w, int h, CRect<int> const& roi, std::vector<flo
 // zero. means[k] is the mean of the samples of ImgProjLine along segment k,
 // 0 when the segment misses the region. Instance: float.
 template <class T>
-void ImgProjAny(T const* src, int w, int h, CRect<int> const& roi,
-                CLine2D<int> const& first, CLine2D<int> const& last, float* means, int n);
+void ImgProjAny(T const* src, int w, int h, CRect<int> const& roi, CLine2D<int> const& first,
+                CLine2D<int> const& last, float* means, int n);
 
 // Sum of samples along the segment (x1, y1)-(x2, y2) clipped to the region:
 // trunc(length + 1.5) samples at even steps, the two end pixels exactly and
@@ -38,7 +38,8 @@ void ImgProjAny(T const* src, int w, int h, CRect<int> const& roi,
 // horizontal segment). Returns the sample count, 0 with *sum = 0 when the
 // segment misses the region. Instance: float.
 template <class T>
-int ImgProjLine(T const* src, int w, int h, CRect<int> const& roi, int x1, int y1, int x2, int y2, double* sum);
+int ImgProjLine(T const* src, int w, int h, CRect<int> const& roi, int x1, int y1, int x2, int y2,
+                double* sum);
 
 // Radon transform: destination row t (from the destination region's top)
 // holds the projection at angle startAngle + t * angleStep; its N columns
@@ -55,7 +56,7 @@ int ImgProjLine(T const* src, int w, int h, CRect<int> const& roi, int x1, int y
 // destination region of fewer than 2 rows (angles) or columns (bins).
 // Instances: (unsigned char, unsigned char), (float, float).
 template <class S, class D>
-void ImgRadon(S const* src, int w, int h, CRect<int> const& roi,
-              D* dst, int w2, int h2, CRect<int> const& roi2, double startAngle, double angleStep);
+void ImgRadon(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+              CRect<int> const& roi2, double startAngle, double angleStep);
 
 } // namespace VOQ

@@ -19,47 +19,39 @@ namespace VOQ {
 
 // Minimum and maximum, both written. Instances: unsigned char, char, short,
 // float, double.
-template <class T>
-void ImgMinMax(T const* img, int w, int h, CRect<int> const& roi, T* min, T* max);
+template <class T> void ImgMinMax(T const* img, int w, int h, CRect<int> const& roi, T* min, T* max);
 
 // Minimum. Instances: short, float.
-template <class T>
-T ImgMin(T const* img, int w, int h, CRect<int> const& roi);
+template <class T> T ImgMin(T const* img, int w, int h, CRect<int> const& roi);
 
 // Maximum. Instance: float.
-template <class T>
-T ImgMax(T const* img, int w, int h, CRect<int> const& roi);
+template <class T> T ImgMax(T const* img, int w, int h, CRect<int> const& roi);
 
 // Mean; the byte instance truncates it toward zero. Instances: unsigned char,
 // float.
-template <class T>
-T ImgMean(T const* img, int w, int h, CRect<int> const& roi);
+template <class T> T ImgMean(T const* img, int w, int h, CRect<int> const& roi);
 
 // Element at position n / 2 of the ascending order (the upper middle value
 // for even n); NaN pixels sort last. Allocates a copy of the region.
 // Instance: float.
-template <class T>
-T ImgMedian(T const* img, int w, int h, CRect<int> const& roi);
+template <class T> T ImgMedian(T const* img, int w, int h, CRect<int> const& roi);
 
 // Sample variance (divided by n - 1); 0 for fewer than two pixels and never
 // negative. Instances: float, double.
-template <class T>
-double ImgVariance(T const* img, int w, int h, CRect<int> const& roi);
+template <class T> double ImgVariance(T const* img, int w, int h, CRect<int> const& roi);
 
 // Square root of ImgVariance. Instances: float, double.
-template <class T>
-double ImgStdDev(T const* img, int w, int h, CRect<int> const& roi);
+template <class T> double ImgStdDev(T const* img, int w, int h, CRect<int> const& roi);
 
 // Minimum, maximum, mean and sample standard deviation in one pass; all four
 // written. Instances: float, double.
 template <class T>
-void ImgStatistics(T const* img, int w, int h, CRect<int> const& roi,
-                   T* min, T* max, T* mean, double* stdDev);
+void ImgStatistics(T const* img, int w, int h, CRect<int> const& roi, T* min, T* max, T* mean,
+                   double* stdDev);
 
 // Mean of the ring of pixels along the region's edge (first and last row,
 // then first and last column between them); the char instance truncates
 // toward zero. Instances: char, float.
-template <class T>
-T ImgBoundaryMean(T const* img, int w, int h, CRect<int> const& roi);
+template <class T> T ImgBoundaryMean(T const* img, int w, int h, CRect<int> const& roi);
 
 } // namespace VOQ

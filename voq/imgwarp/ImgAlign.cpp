@@ -1,11 +1,5 @@
 #include "voq/imgwarp/ImgAlign.h"
 
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgCopy.h"
-#include "voq/imgproc/ImgStat.h"
-#include "voq/imgproc/detail/Region.h"
-#include "voq/imgwarp/ImgMatch.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -13,6 +7,12 @@
 #include <new>
 #include <stdexcept>
 #include <vector>
+
+#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/ImgStat.h"
+#include "voq/imgproc/detail/Region.h"
+#include "voq/imgwarp/ImgMatch.h"
 
 namespace VOQ {
 
@@ -27,8 +27,8 @@ inline CRect<int> Moved(CRect<int> const& r, int dx, int dy)
 
 // Correlation of two equal-sized regions: the single candidate of a match.
 template <class T>
-bool Correlate(T const* image, int w, int h, CRect<int> const& window,
-               T const* templ, int tw, int th, CRect<int> const& templRoi, float* score)
+bool Correlate(T const* image, int w, int h, CRect<int> const& window, T const* templ, int tw, int th,
+               CRect<int> const& templRoi, float* score)
 {
     CPt2D<int> pos;
     return ImgMatch(image, w, h, window, templ, tw, th, templRoi, 1, 1, &pos, score);
@@ -37,12 +37,11 @@ bool Correlate(T const* image, int w, int h, CRect<int> const& window,
 } // namespace
 
 template <class T>
-bool ImgCopySubpixel(T const* src, int w, int h, CRect<int> const& rect,
-                     T* dst, int w2, int h2, CRect<int> const& roi2, float const* offset)
+bool ImgCopySubpixel(T const* src, int w, int h, CRect<int> const& rect, T* dst, int w2, int h2,
+                     CRect<int> const& roi2, float const* offset)
 {
     const float ox = offset[0], oy = offset[1];
-    if (!std::isfinite(ox) || !std::isfinite(oy))
-        return false;
+    if (!std::isfinite(ox) || !std::isfinite(oy)) return false;
     if (rect.left + static_cast<double>(ox) < 0.0 || rect.right + static_cast<double>(ox) > w ||
         rect.top + static_cast<double>(oy) < 0.0 || rect.bottom + static_cast<double>(oy) > h)
         return false;
@@ -83,21 +82,17 @@ bool ImgCopySubpixel(T const* src, int w, int h, CRect<int> const& rect,
 }
 
 template <class T>
-void ImgMatchSubpixel(T const* image, int w, int h, CRect<int> const& roi,
-                      T const* templ, int tw, int th, CRect<int> const& templRoi,
-                      int iterations, CPt2D<float>* shift, float* score)
+void ImgMatchSubpixel(T const* image, int w, int h, CRect<int> const& roi, T const* templ, int tw, int th,
+                      CRect<int> const& templRoi, int iterations, CPt2D<float>* shift, float* score)
 {
     const CRect<int> R1 = ImgClipRoi(w, h, roi), T0 = ImgClipRoi(tw, th, templRoi);
     const int tW = ImgRoiWidth(T0), tH = ImgRoiHeight(T0);
-    if (tW < 1 || tH < 1 || !std::isfinite(shift->x) || !std::isfinite(shift->y))
-        return;
+    if (tW < 1 || tH < 1 || !std::isfinite(shift->x) || !std::isfinite(shift->y)) return;
     const CRect<int> window =
         Moved(T0, static_cast<int>(std::trunc(shift->x)), static_cast<int>(std::trunc(shift->y))) & R1;
-    if (ImgRoiWidth(window) != tW || ImgRoiHeight(window) != tH)
-        return;
+    if (ImgRoiWidth(window) != tW || ImgRoiHeight(window) != tH) return;
     float best = 0.0f;
-    if (!Correlate(image, w, h, window, templ, tw, th, T0, &best))
-        return;
+    if (!Correlate(image, w, h, window, templ, tw, th, T0, &best)) return;
     std::vector<T> scratch(static_cast<std::size_t>(tW) * static_cast<std::size_t>(tH));
     const CRect<int> S(0, 0, tW, tH);
 
@@ -109,8 +104,7 @@ void ImgMatchSubpixel(T const* image, int w, int h, CRect<int> const& roi,
                                    {start.x - step, start.y + step},
                                    {start.x + step, start.y + step}};
         for (const auto& p : tries) {
-            if (!ImgCopySubpixel(image, w, h, T0, scratch.data(), tW, tH, S, p))
-                continue;
+            if (!ImgCopySubpixel(image, w, h, T0, scratch.data(), tW, tH, S, p)) continue;
             float s = 0.0f;
             if (Correlate(scratch.data(), tW, tH, S, templ, tw, th, T0, &s) && s > best) {
                 best = s;
@@ -122,9 +116,8 @@ void ImgMatchSubpixel(T const* image, int w, int h, CRect<int> const& roi,
 }
 
 template <class T>
-bool ImgRigidAlign(T const* image1, int w1, int h1, CRect<int> const& roi1,
-                   T const* image2, int w2, int h2, CRect<int> const& roi2,
-                   double* dx, double* dy, double* brightness)
+bool ImgRigidAlign(T const* image1, int w1, int h1, CRect<int> const& roi1, T const* image2, int w2, int h2,
+                   CRect<int> const& roi2, double* dx, double* dy, double* brightness)
 {
     const CRect<int> R1 = ImgClipRoi(w1, h1, roi1), R2 = ImgClipRoi(w2, h2, roi2);
     const int W2 = ImgRoiWidth(R2), H2 = ImgRoiHeight(R2);
@@ -145,8 +138,7 @@ bool ImgRigidAlign(T const* image1, int w1, int h1, CRect<int> const& roi1,
             const CRect<int> templ(u, v, u + tw, v + th);
             CPt2D<int> p;
             float s = 0.0f;
-            if (!ImgMatch(image1, w1, h1, R1, image2, w2, h2, templ, step, step, &p, &s))
-                continue;
+            if (!ImgMatch(image1, w1, h1, R1, image2, w2, h2, templ, step, step, &p, &s)) continue;
             CPt2D<float> shift(static_cast<float>(p.x - u), static_cast<float>(p.y - v));
             ImgMatchSubpixel(image1, w1, h1, R1, image2, w2, h2, templ, 8, &shift, &s);
             if (s > best) {
@@ -155,22 +147,20 @@ bool ImgRigidAlign(T const* image1, int w1, int h1, CRect<int> const& roi1,
                 bestT = templ;
             }
         }
-    if (best == -2.0f)
-        return false;
+    if (best == -2.0f) return false;
 
     *dx = bestShift.x;
     *dy = bestShift.y;
     const float m2 = ImgMean(image2, w2, h2, bestT);
-    const float m1 = ImgMean(image1, w1, h1,
-                             Moved(bestT, static_cast<int>(std::round(*dx)), static_cast<int>(std::round(*dy))));
+    const float m1 = ImgMean(
+        image1, w1, h1, Moved(bestT, static_cast<int>(std::round(*dx)), static_cast<int>(std::round(*dy))));
     *brightness = m1 - m2;
     return true;
 }
 
 template <class T>
-bool ImgStitching(T const* image1, int w1, int h1, CRect<int> const& roi1,
-                  T const* image2, int w2, int h2, CRect<int> const& roi2,
-                  std::vector<T>* mosaic, int* mosaicWidth, int* mosaicHeight)
+bool ImgStitching(T const* image1, int w1, int h1, CRect<int> const& roi1, T const* image2, int w2, int h2,
+                  CRect<int> const& roi2, std::vector<T>* mosaic, int* mosaicWidth, int* mosaicHeight)
 {
     const CRect<int> R1 = ImgClipRoi(w1, h1, roi1), R2 = ImgClipRoi(w2, h2, roi2);
     const long long a1 = static_cast<long long>(ImgRoiWidth(R1)) * ImgRoiHeight(R1);
@@ -181,12 +171,10 @@ bool ImgStitching(T const* image1, int w1, int h1, CRect<int> const& roi1,
     const int bw = firstIsBase ? w1 : w2, bh = firstIsBase ? h1 : h2;
     const int pw = firstIsBase ? w2 : w1, ph = firstIsBase ? h2 : h1;
     const CRect<int> B = firstIsBase ? R1 : R2, P = firstIsBase ? R2 : R1;
-    if (ImgRoiWidth(P) <= 2 || ImgRoiHeight(P) < 3)
-        return false;
+    if (ImgRoiWidth(P) <= 2 || ImgRoiHeight(P) < 3) return false;
 
     double dx = 0.0, dy = 0.0, brightness = 0.0;
-    if (!ImgRigidAlign(base, bw, bh, B, patch, pw, ph, P, &dx, &dy, &brightness))
-        return false;
+    if (!ImgRigidAlign(base, bw, bh, B, patch, pw, ph, P, &dx, &dy, &brightness)) return false;
 
     // The patch's outer frame is dropped so that the fractional resampling
     // below stays inside its region.
@@ -200,7 +188,8 @@ bool ImgStitching(T const* image1, int w1, int h1, CRect<int> const& roi1,
     std::vector<T> scratch;
     try {
         mosaic->assign(static_cast<std::size_t>(UW) * static_cast<std::size_t>(UH), T(0));
-        scratch.resize(static_cast<std::size_t>(ImgRoiWidth(Ps)) * static_cast<std::size_t>(ImgRoiHeight(Ps)));
+        scratch.resize(static_cast<std::size_t>(ImgRoiWidth(Ps)) *
+                       static_cast<std::size_t>(ImgRoiHeight(Ps)));
     } catch (const std::bad_alloc&) {
         std::cerr << "[ImgStitching] Insufficient memory.\n";
         return false;
@@ -220,14 +209,15 @@ bool ImgStitching(T const* image1, int w1, int h1, CRect<int> const& roi1,
         T const* in = scratch.data() + Index(0, y, sW);
         for (int x = 0; x < sW; ++x) {
             const double v = static_cast<double>(in[x]) + brightness;
-            out[x] = out[x] == T(0) ? static_cast<T>(v) : static_cast<T>((static_cast<double>(out[x]) + v) / 2.0);
+            out[x] =
+                out[x] == T(0) ? static_cast<T>(v) : static_cast<T>((static_cast<double>(out[x]) + v) / 2.0);
         }
     }
     return true;
 }
 
-template bool ImgCopySubpixel<float>(float const*, int, int, CRect<int> const&, float*, int, int, CRect<int> const&,
-                                     float const*);
+template bool ImgCopySubpixel<float>(float const*, int, int, CRect<int> const&, float*, int, int,
+                                     CRect<int> const&, float const*);
 template void ImgMatchSubpixel<float>(float const*, int, int, CRect<int> const&, float const*, int, int,
                                       CRect<int> const&, int, CPt2D<float>*, float*);
 template bool ImgRigidAlign<float>(float const*, int, int, CRect<int> const&, float const*, int, int,

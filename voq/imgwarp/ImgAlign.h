@@ -10,10 +10,10 @@
 // (ImgMatch), 0 where either side is flat. Nothing is thrown except
 // std::bad_alloc where noted.
 
+#include <vector>
+
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/geometry2d/Rect.h"
-
-#include <vector>
 
 namespace VOQ {
 
@@ -25,8 +25,8 @@ namespace VOQ {
 // (left + ox < 0, right + ox > w, top + oy < 0 or bottom + oy > h) or an
 // offset is not finite. Instance: float.
 template <class T>
-bool ImgCopySubpixel(T const* src, int w, int h, CRect<int> const& rect,
-                     T* dst, int w2, int h2, CRect<int> const& roi2, float const* offset);
+bool ImgCopySubpixel(T const* src, int w, int h, CRect<int> const& rect, T* dst, int w2, int h2,
+                     CRect<int> const& roi2, float const* offset);
 
 // Refines the integer displacement *shift of the template region within the
 // searched region by a descent over four diagonal neighbours with steps
@@ -36,9 +36,8 @@ bool ImgCopySubpixel(T const* src, int w, int h, CRect<int> const& rect,
 // template moved by the integer displacement does not fit the searched
 // region, shift and score are left unchanged. Instance: float.
 template <class T>
-void ImgMatchSubpixel(T const* image, int w, int h, CRect<int> const& roi,
-                      T const* templ, int tw, int th, CRect<int> const& templRoi,
-                      int iterations, CPt2D<float>* shift, float* score);
+void ImgMatchSubpixel(T const* image, int w, int h, CRect<int> const& roi, T const* templ, int tw, int th,
+                      CRect<int> const& templRoi, int iterations, CPt2D<float>* shift, float* score);
 
 // Translation and brightness offset between two images from nine templates
 // of a tenth of the second region's size, placed on a 3 x 3 grid from the
@@ -49,9 +48,8 @@ void ImgMatchSubpixel(T const* image, int w, int h, CRect<int> const& roi,
 // would be empty or leave fewer than 3 positions in the second region, or no
 // template could be matched. Instance: float.
 template <class T>
-bool ImgRigidAlign(T const* image1, int w1, int h1, CRect<int> const& roi1,
-                   T const* image2, int w2, int h2, CRect<int> const& roi2,
-                   double* dx, double* dy, double* brightness);
+bool ImgRigidAlign(T const* image1, int w1, int h1, CRect<int> const& roi1, T const* image2, int w2, int h2,
+                   CRect<int> const& roi2, double* dx, double* dy, double* brightness);
 
 // Joins two overlapping images: the image with the larger region (the first
 // on equal areas) is the base, the other the patch, aligned to it with
@@ -65,8 +63,7 @@ bool ImgRigidAlign(T const* image1, int w1, int h1, CRect<int> const& roi1,
 // allocated ("[ImgStitching] Insufficient memory." on std::cerr).
 // Instance: float.
 template <class T>
-bool ImgStitching(T const* image1, int w1, int h1, CRect<int> const& roi1,
-                  T const* image2, int w2, int h2, CRect<int> const& roi2,
-                  std::vector<T>* mosaic, int* mosaicWidth, int* mosaicHeight);
+bool ImgStitching(T const* image1, int w1, int h1, CRect<int> const& roi1, T const* image2, int w2, int h2,
+                  CRect<int> const& roi2, std::vector<T>* mosaic, int* mosaicWidth, int* mosaicHeight);
 
 } // namespace VOQ

@@ -1,14 +1,14 @@
 #include "voq/imgwarp/ImgCorner.h"
 
+#include <cstddef>
+#include <iostream>
+#include <vector>
+
 #include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvolve.h"
 #include "voq/imgproc/ImgExtrema.h"
 #include "voq/imgproc/ImgMap.h"
 #include "voq/imgproc/detail/Region.h"
-
-#include <cstddef>
-#include <iostream>
-#include <vector>
 
 namespace VOQ {
 
@@ -19,8 +19,8 @@ using detail::Index;
 } // namespace
 
 template <class S, class D>
-bool ImgHarrisCornerStrength(S const* src, int w, int h, CRect<int> const& roi,
-                             D* dst, int w2, int h2, CRect<int> const& roi2, int window)
+bool ImgHarrisCornerStrength(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                             CRect<int> const& roi2, int window)
 {
     const CRect<int> R = ImgClipRoi(w, h, roi);
     const CRect<int> Q = ImgClipRoi(w2, h2, roi2);
@@ -72,8 +72,7 @@ template <class T>
 int ImgHarrisCorner(T const* img, int w, int h, CRect<int> const& roi, int radius, T threshold,
                     std::vector<CPt2D<int>>* corners)
 {
-    if (corners)
-        corners->clear();
+    if (corners) corners->clear();
     const CRect<int> R = ImgClipRoi(w, h, roi);
     const int W = ImgRoiWidth(R), H = ImgRoiHeight(R);
     if (W < 1 || H < 1 || !corners) {
@@ -90,8 +89,8 @@ int ImgHarrisCorner(T const* img, int w, int h, CRect<int> const& roi, int radiu
     return static_cast<int>(corners->size());
 }
 
-template bool ImgHarrisCornerStrength<float, float>(float const*, int, int, CRect<int> const&,
-                                                    float*, int, int, CRect<int> const&, int);
+template bool ImgHarrisCornerStrength<float, float>(float const*, int, int, CRect<int> const&, float*, int,
+                                                    int, CRect<int> const&, int);
 template int ImgHarrisCorner<float>(float const*, int, int, CRect<int> const&, int, float,
                                     std::vector<CPt2D<int>>*);
 

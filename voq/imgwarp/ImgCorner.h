@@ -6,10 +6,10 @@
 // regions are half-open rectangles clipped to their own image first.
 // Corner points are buffer coordinates (column, row).
 
+#include <vector>
+
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/geometry2d/Rect.h"
-
-#include <vector>
 
 namespace VOQ {
 
@@ -21,8 +21,8 @@ namespace VOQ {
 // false, writing nothing and printing one line on std::cerr, when a region is
 // empty or the sizes differ. Instance: (float, float).
 template <class S, class D>
-bool ImgHarrisCornerStrength(S const* src, int w, int h, CRect<int> const& roi,
-                             D* dst, int w2, int h2, CRect<int> const& roi2, int window);
+bool ImgHarrisCornerStrength(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                             CRect<int> const& roi2, int window);
 
 // Appends, row by row, every pixel of the region that is a local maximum of
 // the response within the given radius (ImgLocalExtrema, radius form) and

@@ -10,10 +10,10 @@
 // the subset around p matches the first image at p + (u, v). Scores are
 // normalised cross-correlations in [-1, 1].
 
+#include <vector>
+
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/geometry2d/Rect.h"
-
-#include <vector>
 
 namespace VOQ {
 
@@ -29,9 +29,8 @@ namespace VOQ {
 // region or smaller than 8 subset pixels in either direction; and false when
 // the motion field fails. Instance: float.
 template <class T>
-bool ImgDIC(T const* image1, int w1, int h1, CRect<int> const& roi1,
-            T const* image2, int w2, int h2, CRect<int> const& roi2,
-            CRect<int> const& refineRegion, int subset, int nWinX, int nWinY,
+bool ImgDIC(T const* image1, int w1, int h1, CRect<int> const& roi1, T const* image2, int w2, int h2,
+            CRect<int> const& roi2, CRect<int> const& refineRegion, int subset, int nWinX, int nWinY,
             std::vector<CPt2D<int>>* positions, std::vector<float>* u, std::vector<float>* v,
             std::vector<float>* scores);
 
@@ -42,10 +41,10 @@ bool ImgDIC(T const* image1, int w1, int h1, CRect<int> const& roi1,
 // the raw cell scores. Returns false when ImgDIC fails. Instance: (float,
 // double).
 template <class T, class P>
-bool ImgDICPtMapping(T const* image1, int w1, int h1, CRect<int> const& roi1,
-                     T const* image2, int w2, int h2, CRect<int> const& roi2,
-                     CRect<int> const& refineRegion, int subset, int nWinX, int nWinY,
-                     std::vector<CPt2D<P>>* points1, std::vector<CPt2D<P>>* points2, std::vector<float>* scores);
+bool ImgDICPtMapping(T const* image1, int w1, int h1, CRect<int> const& roi1, T const* image2, int w2, int h2,
+                     CRect<int> const& roi2, CRect<int> const& refineRegion, int subset, int nWinX, int nWinY,
+                     std::vector<CPt2D<P>>* points1, std::vector<CPt2D<P>>* points2,
+                     std::vector<float>* scores);
 
 // Displacement and strain fields over the area where mask > 0 (reference,
 // current and mask all w x h). The correlation grid has one cell per `step`
@@ -61,12 +60,11 @@ bool ImgDICPtMapping(T const* image1, int w1, int h1, CRect<int> const& roi1,
 // correlation fails (an empty mask gives a 1 x 1 grid, which it refuses).
 // Instance: float.
 template <class T>
-bool ImgDICStrain(T const* reference, T const* current, T const* mask, int w, int h,
-                  int subset, int step, int smoothPasses, std::vector<float>* fields, float* lower, float* upper);
+bool ImgDICStrain(T const* reference, T const* current, T const* mask, int w, int h, int subset, int step,
+                  int smoothPasses, std::vector<float>* fields, float* lower, float* upper);
 
 // The smallest rectangle holding every pixel of the clipped region whose
 // value is above 0; (0, 0, 0, 0) when there is none. Instance: float.
-template <class T>
-CRect<int> ImgPositiveBoundingRect(T const* image, int w, int h, CRect<int> const& roi);
+template <class T> CRect<int> ImgPositiveBoundingRect(T const* image, int w, int h, CRect<int> const& roi);
 
 } // namespace VOQ

@@ -1,8 +1,5 @@
 #include "voq/imgwarp/ImgMatch.h"
 
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/detail/Region.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -14,6 +11,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/detail/Region.h"
+
 namespace VOQ {
 
 namespace {
@@ -23,8 +23,7 @@ using detail::Index;
 // Sums of integer pixels are kept in 64-bit integers, so the running window
 // sums stay exact and a flat window is recognised exactly; float sums are
 // doubles.
-template <class T>
-using MatchAcc = std::conditional_t<std::is_integral_v<T>, std::int64_t, double>;
+template <class T> using MatchAcc = std::conditional_t<std::is_integral_v<T>, std::int64_t, double>;
 
 // n times the variance of n samples with sum s and sum of squares ss, as
 // ss - s^2/n; 0 when the samples are flat. For doubles, a variance lost in
@@ -41,8 +40,7 @@ inline double Spread(double s, double ss, int n)
     return v <= 1e-10 * ss ? 0.0 : v;
 }
 
-template <class T>
-inline MatchAcc<T> Dot(T const* img, T const* t, int nx, int ox)
+template <class T> inline MatchAcc<T> Dot(T const* img, T const* t, int nx, int ox)
 {
     using Acc = MatchAcc<T>;
     Acc s0 = 0, s1 = 0, s2 = 0, s3 = 0;
@@ -64,8 +62,8 @@ inline MatchAcc<T> Dot(T const* img, T const* t, int nx, int ox)
 // change only when a candidate scores strictly above -1 and above the pass's
 // best so far; returns whether one did.
 template <class T>
-bool MatchPass(T const* image, int w, T const* templ, int tw, CRect<int> const& tr,
-               CRect<int> const& C, int ox, int oy, CPt2D<int>* best, float* bestScore)
+bool MatchPass(T const* image, int w, T const* templ, int tw, CRect<int> const& tr, CRect<int> const& C,
+               int ox, int oy, CPt2D<int>* best, float* bestScore)
 {
     using Acc = MatchAcc<T>;
     const int tW = tr.Width(), tH = tr.Height();
@@ -85,8 +83,7 @@ bool MatchPass(T const* image, int w, T const* templ, int tw, CRect<int> const& 
     const double VT = Spread(ST, STT, n);
     const double meanT = static_cast<double>(ST) / n;
 
-    if (C.right <= C.left || C.bottom <= C.top)
-        return false;
+    if (C.right <= C.left || C.bottom <= C.top) return false;
     const int ncx = (C.right - C.left - 1) / ox + 1;
     const int ncy = (C.bottom - C.top - 1) / oy + 1;
     const int ncols = ncx + nx - 1;
@@ -107,8 +104,7 @@ bool MatchPass(T const* image, int w, T const* templ, int tw, CRect<int> const& 
             }
         }
     };
-    for (int b = 0; b < ny; ++b)
-        addRow(C.top + b * oy, 1);
+    for (int b = 0; b < ny; ++b) addRow(C.top + b * oy, 1);
 
     bool found = false;
     float passBest = -1.0f;
@@ -134,8 +130,8 @@ bool MatchPass(T const* image, int w, T const* templ, int tw, CRect<int> const& 
             if (VT > 0 && VI > 0) {
                 Acc SIT = 0;
                 for (int b = 0; b < ny; ++b)
-                    SIT += Dot<T>(image + Index(x, y + b * oy, w), &t[static_cast<std::size_t>(b) * nx],
-                                  nx, ox);
+                    SIT +=
+                        Dot<T>(image + Index(x, y + b * oy, w), &t[static_cast<std::size_t>(b) * nx], nx, ox);
                 sc = (static_cast<double>(SIT) - meanT * static_cast<double>(SI)) / std::sqrt(VI * VT);
                 sc = std::clamp(sc, -1.0, 1.0);
             }
@@ -146,17 +142,15 @@ bool MatchPass(T const* image, int w, T const* templ, int tw, CRect<int> const& 
             }
         }
     }
-    if (found)
-        *bestScore = passBest;
+    if (found) *bestScore = passBest;
     return found;
 }
 
 } // namespace
 
 template <class T>
-bool ImgMatch(T const* image, int w, int h, CRect<int> const& searchRegion,
-              T const* templ, int tw, int th, CRect<int> const& templRegion,
-              int stepX, int stepY, CPt2D<int>* pos, float* score)
+bool ImgMatch(T const* image, int w, int h, CRect<int> const& searchRegion, T const* templ, int tw, int th,
+              CRect<int> const& templRegion, int stepX, int stepY, CPt2D<int>* pos, float* score)
 {
     const CRect<int> S = ImgClipRoi(w, h, searchRegion);
     const CRect<int> tr = ImgClipRoi(tw, th, templRegion);
@@ -181,10 +175,8 @@ bool ImgMatch(T const* image, int w, int h, CRect<int> const& searchRegion,
     for (;;) {
         // A pass in which nothing beats -1 keeps the previous result; before
         // the first pass that is the first candidate.
-        if (!MatchPass<T>(image, w, templ, tw, tr, C, ox, oy, &best, &bestScore))
-            bestScore = -1.0f;
-        if (ox == 1 && oy == 1)
-            break;
+        if (!MatchPass<T>(image, w, templ, tw, tr, C, ox, oy, &best, &bestScore)) bestScore = -1.0f;
+        if (ox == 1 && oy == 1) break;
         ox = (ox + 1) / 2;
         oy = (oy + 1) / 2;
         C = CRect<int>(best.x - ox, best.y - oy, best.x + ox + 1, best.y + oy + 1) & C0;
@@ -206,8 +198,7 @@ struct QueueEntry {
 struct QueueOrder {
     bool operator()(QueueEntry const& a, QueueEntry const& b) const
     {
-        if (a.key != b.key)
-            return a.key < b.key;
+        if (a.key != b.key) return a.key < b.key;
         return a.seq > b.seq;
     }
 };
@@ -218,21 +209,18 @@ std::vector<int> SeedIndices(int n)
     const int L = static_cast<int>((n - 3) / 6.0 + 0.5);
     const int K = std::max(n / 2 - L, 1);
     std::vector<int> v;
-    for (int i = L; i < n; i += K)
-        v.push_back(i);
+    for (int i = L; i < n; i += K) v.push_back(i);
     return v;
 }
 
 } // namespace
 
 template <class T>
-bool ImgMotion(T const* image1, int w1, int h1, CRect<int> const& roi1,
-               T const* image2, int w2, int h2, CRect<int> const& roi2,
-               int seedBlockW, int seedBlockH, int seedRangeX, int seedRangeY,
-               int seedStepX, int seedStepY, int blockW, int blockH, int rangeX, int rangeY,
-               int stepX, int stepY, int nWinX, int nWinY,
-               std::vector<CPt2D<int>>* positions, std::vector<CPt2D<int>>* motions,
-               std::vector<float>* scores)
+bool ImgMotion(T const* image1, int w1, int h1, CRect<int> const& roi1, T const* image2, int w2, int h2,
+               CRect<int> const& roi2, int seedBlockW, int seedBlockH, int seedRangeX, int seedRangeY,
+               int seedStepX, int seedStepY, int blockW, int blockH, int rangeX, int rangeY, int stepX,
+               int stepY, int nWinX, int nWinY, std::vector<CPt2D<int>>* positions,
+               std::vector<CPt2D<int>>* motions, std::vector<float>* scores)
 {
     const CRect<int> R1 = ImgClipRoi(w1, h1, roi1);
     const CRect<int> R2 = ImgClipRoi(w2, h2, roi2);
@@ -287,8 +275,10 @@ bool ImgMotion(T const* image1, int w1, int h1, CRect<int> const& roi1,
     // Grid: equal margins, pitches in single precision.
     const int mx = (W2 - nWinX) / (2 * nWinX);
     const int my = (H2 - nWinY) / (2 * nWinY);
-    const float px = static_cast<float>(W2 - nWinX - 2 * mx) / static_cast<float>(nWinX > 1 ? nWinX - 1 : 1) + 1.0f;
-    const float py = static_cast<float>(H2 - nWinY - 2 * my) / static_cast<float>(nWinY > 1 ? nWinY - 1 : 1) + 1.0f;
+    const float px =
+        static_cast<float>(W2 - nWinX - 2 * mx) / static_cast<float>(nWinX > 1 ? nWinX - 1 : 1) + 1.0f;
+    const float py =
+        static_cast<float>(H2 - nWinY - 2 * my) / static_cast<float>(nWinY > 1 ? nWinY - 1 : 1) + 1.0f;
     auto block = [&](int i, int j, int bw, int bh) {
         const int gx = R2.left + mx + static_cast<int>(static_cast<float>(i) * px + 0.5f);
         const int gy = R2.top + my + static_cast<int>(static_cast<float>(j) * py + 0.5f);
@@ -296,8 +286,7 @@ bool ImgMotion(T const* image1, int w1, int h1, CRect<int> const& roi1,
         return CRect<int>(l, t, l + bw, t + bh);
     };
     auto fits = [](CRect<int> const& b, CRect<int> const& s) {
-        return b.left < b.right && b.top < b.bottom && s.Width() >= b.Width() &&
-               s.Height() >= b.Height();
+        return b.left < b.right && b.top < b.bottom && s.Width() >= b.Width() && s.Height() >= b.Height();
     };
 
     std::priority_queue<QueueEntry, std::vector<QueueEntry>, QueueOrder> queue;
@@ -316,16 +305,14 @@ bool ImgMotion(T const* image1, int w1, int h1, CRect<int> const& roi1,
         for (int i : seedX) {
             const int no = ++nSeeds;
             CRect<int> B = block(i, j, seedBlockW, seedBlockH);
-            CRect<int> Sr(B.left + dx - seedRangeX, B.top + dy - seedRangeY,
-                          B.right + dx + seedRangeX, B.bottom + dy + seedRangeY);
+            CRect<int> Sr(B.left + dx - seedRangeX, B.top + dy - seedRangeY, B.right + dx + seedRangeX,
+                          B.bottom + dy + seedRangeY);
             B &= R2;
             Sr &= R1;
-            if (!fits(B, Sr))
-                continue;
+            if (!fits(B, Sr)) continue;
             CPt2D<int> p;
             float s = 0;
-            if (!ImgMatch<T>(image1, w1, h1, Sr, image2, w2, h2, B, seedStepX, seedStepY, &p, &s))
-                continue;
+            if (!ImgMatch<T>(image1, w1, h1, Sr, image2, w2, h2, B, seedStepX, seedStepY, &p, &s)) continue;
             const std::size_t c = static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * nWinX;
             mot[c] = CPt2D<int>(p.x - B.left, p.y - B.top);
             sco[c] = s;
@@ -343,8 +330,7 @@ bool ImgMotion(T const* image1, int w1, int h1, CRect<int> const& roi1,
         CRect<int> Bb(Bm.left - m.x, Bm.top - m.y, Bm.right - m.x, Bm.bottom - m.y);
         Bb &= R2;
         Sr &= R1;
-        if (!fits(Bb, Sr))
-            return;
+        if (!fits(Bb, Sr)) return;
         CPt2D<int> p;
         float s = 0;
         if (ImgMatch<T>(image1, w1, h1, Sr, image2, w2, h2, Bb, stepX, stepY, &p, &s)) {
@@ -360,22 +346,18 @@ bool ImgMotion(T const* image1, int w1, int h1, CRect<int> const& roi1,
             const QueueEntry e = queue.top();
             queue.pop();
             const std::size_t c = static_cast<std::size_t>(e.i) + static_cast<std::size_t>(e.j) * nWinX;
-            if (state[c] == 2)
-                continue;
+            if (state[c] == 2) continue;
             const CRect<int> Bk = block(e.i, e.j, blockW, blockH);
-            if (!second)
-                pos[c] = CPt2D<int>((Bk.left + Bk.right) / 2, (Bk.top + Bk.bottom) / 2);
-            if (!second || flag[c])
-                rematch(c, Bk);
+            if (!second) pos[c] = CPt2D<int>((Bk.left + Bk.right) / 2, (Bk.top + Bk.bottom) / 2);
+            if (!second || flag[c]) rematch(c, Bk);
             state[c] = 2;
             const int ni[4] = {e.i - 1, e.i + 1, e.i, e.i};
             const int nj[4] = {e.j, e.j, e.j - 1, e.j + 1};
             for (int q = 0; q < 4; ++q) {
-                if (ni[q] < 0 || ni[q] >= nWinX || nj[q] < 0 || nj[q] >= nWinY)
-                    continue;
-                const std::size_t nb = static_cast<std::size_t>(ni[q]) + static_cast<std::size_t>(nj[q]) * nWinX;
-                if (state[nb] == 2)
-                    continue;
+                if (ni[q] < 0 || ni[q] >= nWinX || nj[q] < 0 || nj[q] >= nWinY) continue;
+                const std::size_t nb =
+                    static_cast<std::size_t>(ni[q]) + static_cast<std::size_t>(nj[q]) * nWinX;
+                if (state[nb] == 2) continue;
                 // A queued neighbour keeps its prediction unless this one
                 // scores better; a new one takes it outright.
                 const bool fresh = state[nb] == 0;
@@ -397,8 +379,7 @@ bool ImgMotion(T const* image1, int w1, int h1, CRect<int> const& roi1,
     // the average per seed are flagged for a second round.
     std::vector<long long> count(static_cast<std::size_t>(nSeeds) + 1, 0);
     for (std::size_t c = 0; c < N; ++c)
-        if (label[c] > 0)
-            ++count[label[c]];
+        if (label[c] > 0) ++count[label[c]];
     const long long mean = static_cast<long long>(N) / nSeeds;
     for (std::size_t c = 0; c < N; ++c) {
         flag[c] = count[label[c]] < mean ? 1 : 0;
@@ -408,14 +389,12 @@ bool ImgMotion(T const* image1, int w1, int h1, CRect<int> const& roi1,
     for (int j : seedY)
         for (int i : seedX) {
             ++no;
-            if (count[no] < mean)
-                continue;
+            if (count[no] < mean) continue;
             const std::size_t c = static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * nWinX;
             state[c] = 1;
             push(i, j, sco[c]);
         }
-    if (queue.empty())
-        return true;
+    if (queue.empty()) return true;
     spread(true);
     return true;
 }
@@ -425,8 +404,8 @@ template bool ImgMatch<short>(short const*, int, int, CRect<int> const&, short c
 template bool ImgMatch<float>(float const*, int, int, CRect<int> const&, float const*, int, int,
                               CRect<int> const&, int, int, CPt2D<int>*, float*);
 template bool ImgMotion<float>(float const*, int, int, CRect<int> const&, float const*, int, int,
-                               CRect<int> const&, int, int, int, int, int, int, int, int, int,
-                               int, int, int, int, int, std::vector<CPt2D<int>>*,
-                               std::vector<CPt2D<int>>*, std::vector<float>*);
+                               CRect<int> const&, int, int, int, int, int, int, int, int, int, int, int, int,
+                               int, int, std::vector<CPt2D<int>>*, std::vector<CPt2D<int>>*,
+                               std::vector<float>*);
 
 } // namespace VOQ

@@ -10,10 +10,10 @@
 // Scores are normalised cross-correlations in [-1, 1], 0 where the template
 // or the image window is flat.
 
+#include <vector>
+
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/geometry2d/Rect.h"
-
-#include <vector>
 
 namespace VOQ {
 
@@ -29,9 +29,8 @@ namespace VOQ {
 // search region is narrower or lower than it.
 // Instances: short, float.
 template <class T>
-bool ImgMatch(T const* image, int w, int h, CRect<int> const& searchRegion,
-              T const* templ, int tw, int th, CRect<int> const& templRegion,
-              int stepX, int stepY, CPt2D<int>* pos, float* score);
+bool ImgMatch(T const* image, int w, int h, CRect<int> const& searchRegion, T const* templ, int tw, int th,
+              CRect<int> const& templRegion, int stepX, int stepY, CPt2D<int>* pos, float* score);
 
 // Motion field of nWinX x nWinY blocks of the second image's region, located
 // in the first image's region. Cell (i, j) is stored at i + j * nWinX; its
@@ -57,12 +56,10 @@ bool ImgMatch(T const* image, int w, int h, CRect<int> const& searchRegion,
 // empty, and when the working storage cannot be allocated.
 // Instance: float.
 template <class T>
-bool ImgMotion(T const* image1, int w1, int h1, CRect<int> const& roi1,
-               T const* image2, int w2, int h2, CRect<int> const& roi2,
-               int seedBlockW, int seedBlockH, int seedRangeX, int seedRangeY,
-               int seedStepX, int seedStepY, int blockW, int blockH, int rangeX, int rangeY,
-               int stepX, int stepY, int nWinX, int nWinY,
-               std::vector<CPt2D<int>>* positions, std::vector<CPt2D<int>>* motions,
-               std::vector<float>* scores);
+bool ImgMotion(T const* image1, int w1, int h1, CRect<int> const& roi1, T const* image2, int w2, int h2,
+               CRect<int> const& roi2, int seedBlockW, int seedBlockH, int seedRangeX, int seedRangeY,
+               int seedStepX, int seedStepY, int blockW, int blockH, int rangeX, int rangeY, int stepX,
+               int stepY, int nWinX, int nWinY, std::vector<CPt2D<int>>* positions,
+               std::vector<CPt2D<int>>* motions, std::vector<float>* scores);
 
 } // namespace VOQ

@@ -1,5 +1,11 @@
 #include "voq/imgwarp/ImgPolarWarp.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
 #include "voq/foundation/Numerics.h"
 #include "voq/geometry2d/NCSpl.h"
 #include "voq/geometry2d/detail/Arith.h"
@@ -7,12 +13,6 @@
 #include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/detail/Region.h"
 #include "voq/imgwarp/ImgResize.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstddef>
-#include <limits>
-#include <vector>
 
 namespace VOQ {
 
@@ -35,16 +35,13 @@ struct Footprint {
     int first = 0, last = 0; // samples first .. last
     int c0 = 0, c1 = 0;      // the ends whose weights are partial
     double w0 = 0.0, w1 = 0.0;
-    double f = 0.0;          // linear: weight of the second sample
+    double f = 0.0; // linear: weight of the second sample
 
     double Weight(int i) const
     {
-        if (!average)
-            return i == first ? 1.0 - f : f;
-        if (i == c0)
-            return w0;
-        if (i == c1)
-            return w1;
+        if (!average) return i == first ? 1.0 - f : f;
+        if (i == c0) return w0;
+        if (i == c1) return w1;
         return 1.0;
     }
 };
@@ -74,8 +71,7 @@ Footprint MakeFootprint(double pos, double size, int lo, int hi)
     return fp;
 }
 
-template <class S>
-double FootprintMean(S const* src, int w, Footprint const& col, Footprint const& row)
+template <class S> double FootprintMean(S const* src, int w, Footprint const& col, Footprint const& row)
 {
     double num = 0.0, rowSum = 0.0, colSum = 0.0;
     for (int y = row.first; y <= row.last; ++y) {
@@ -84,42 +80,31 @@ double FootprintMean(S const* src, int w, Footprint const& col, Footprint const&
         for (int x = col.first; x <= col.last; ++x)
             num += wr * col.Weight(x) * static_cast<double>(src[Index(x, y, w)]);
     }
-    for (int x = col.first; x <= col.last; ++x)
-        colSum += col.Weight(x);
+    for (int x = col.first; x <= col.last; ++x) colSum += col.Weight(x);
     // Linear weights already add up to one; dividing by their rounded sum
     // would only disturb exact samples.
     double den = 1.0;
-    if (row.average)
-        den *= rowSum;
-    if (col.average)
-        den *= colSum;
+    if (row.average) den *= rowSum;
+    if (col.average) den *= colSum;
     return num / den;
 }
 
 // Bilinear sample with the last column and row interpolated along the other
 // axis only. (u, v) lies within the region [sL, sR - 1] x [sT, sB - 1].
-template <class S>
-double EdgeBilinear(S const* src, int w, int sR, int sB, double u, double v)
+template <class S> double EdgeBilinear(S const* src, int w, int sR, int sB, double u, double v)
 {
     const int X = static_cast<int>(u), Y = static_cast<int>(v);
     auto s = [&](int x, int y) { return static_cast<double>(src[Index(x, y, w)]); };
     const bool lastCol = X == sR - 1, lastRow = Y == sB - 1;
-    if (lastCol && lastRow)
-        return s(sR - 1, sB - 1);
-    if (lastCol)
-        return (Y + 1 - v) * s(X, Y) + (v - Y) * s(X, Y + 1);
-    if (lastRow)
-        return (X + 1 - u) * s(X, Y) + (u - X) * s(X + 1, Y);
+    if (lastCol && lastRow) return s(sR - 1, sB - 1);
+    if (lastCol) return (Y + 1 - v) * s(X, Y) + (v - Y) * s(X, Y + 1);
+    if (lastRow) return (X + 1 - u) * s(X, Y) + (u - X) * s(X + 1, Y);
     return (X + 1 - u) * (Y + 1 - v) * s(X, Y) + (u - X) * (Y + 1 - v) * s(X + 1, Y) +
            (X + 1 - u) * (v - Y) * s(X, Y + 1) + (u - X) * (v - Y) * s(X + 1, Y + 1);
 }
 
-
 // Strip count: the requested count held to 1 .. the region width.
-inline int StripCount(int strips, int sW)
-{
-    return strips < 1 ? 1 : (strips > sW ? sW : strips);
-}
+inline int StripCount(int strips, int sW) { return strips < 1 ? 1 : (strips > sW ? sW : strips); }
 
 // Row `row` (of both buffers) cut into k strips of the source region's
 // width, each shrunk by ratio about its own centre and resampled into the
@@ -128,8 +113,7 @@ template <class S, class D>
 void ShrinkRowInStrips(S const* src, int w, int h, CRect<int> const& Rs, D* dst, int w2, int h2,
                        CRect<int> const& Rd, int row, int k, double ratio)
 {
-    if (row >= h2)
-        return;
+    if (row >= h2) return;
     const int sW = ImgRoiWidth(Rs);
     for (int j = 0; j < k; ++j) {
         const int c0 = static_cast<int>(static_cast<double>(j) * sW / k + 0.5);
@@ -139,8 +123,7 @@ void ShrinkRowInStrips(S const* src, int w, int h, CRect<int> const& Rs, D* dst,
         const double e1 = Rd.left + std::trunc((c0 + c1 + wj) / 2.0 + 0.5);
         // Also skips a ratio that is not a number, and strips wholly beside
         // the destination buffer.
-        if (!(e0 < e1) || e1 <= 0.0 || e0 >= w2)
-            continue;
+        if (!(e0 < e1) || e1 <= 0.0 || e0 >= w2) continue;
         const int d0 = e0 < 0.0 ? static_cast<int>(std::max(e0, -1e9)) : static_cast<int>(e0);
         const int d1 = static_cast<int>(std::min(e1, 2e9));
         ImgResize<S, D>(src, w, h, CRect<int>(Rs.left + c0, row, Rs.left + c1, row + 1), dst, w2, h2,
@@ -151,21 +134,17 @@ void ShrinkRowInStrips(S const* src, int w, int h, CRect<int> const& Rs, D* dst,
 } // namespace
 
 template <class S, class D>
-void ImgFan(S const* src, int w, int h, CRect<int> const& roi,
-            D* dst, int w2, int h2, CRect<int> const& roi2,
+void ImgFan(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2, CRect<int> const& roi2,
             double angle, double innerRadius, double outerRadius, bool smooth)
 {
     const CRect<int> Rs = ImgClipRoi(w, h, roi), Rd = ImgClipRoi(w2, h2, roi2);
     const int sW = ImgRoiWidth(Rs), sH = ImgRoiHeight(Rs), W = ImgRoiWidth(Rd), H = ImgRoiHeight(Rd);
-    if (sW < 1 || sH < 1 || W < 1 || H < 1 || !std::isfinite(angle))
-        return;
+    if (sW < 1 || sH < 1 || W < 1 || H < 1 || !std::isfinite(angle)) return;
     const double a = FanAngle(angle);
     const double r0 = innerRadius > 0.0 ? innerRadius : 0.0;
     double r1 = outerRadius > 1.0 ? outerRadius : 1.0;
-    if (r1 <= r0)
-        r1 = r0 + 1.0;
-    if (!std::isfinite(r0) || !std::isfinite(r1))
-        return;
+    if (r1 <= r0) r1 = r0 + 1.0;
+    if (!std::isfinite(r0) || !std::isfinite(r1)) return;
     const int sL = Rs.left, sT = Rs.top, sR = Rs.right, sB = Rs.bottom;
 
     const int ay = TruncToInt(H - r1);
@@ -177,12 +156,10 @@ void ImgFan(S const* src, int w, int h, CRect<int> const& roi,
         double b = -1.0;
         if (a < detail::kPi) {
             b = std::trunc(std::fabs(std::tan(a / 2.0) * dy) + 0.5);
-            if (b > half)
-                b = -1.0;
+            if (b > half) b = -1.0;
         }
         if (b < 0.0) {
-            if (std::fabs(dy) > r1)
-                continue;
+            if (std::fabs(dy) > r1) continue;
             b = std::trunc(std::sqrt(r1 * r1 - dy * dy) + 0.5);
         }
         const int x0 = static_cast<int>(std::max(half - b, 0.0));
@@ -194,11 +171,10 @@ void ImgFan(S const* src, int w, int h, CRect<int> const& roi,
             const double phi = Angle<double>(Q, P, A);
             const double u = (phi / a + 0.5) * (sW - 1) + sL;
             const double v = (rho - r0) / (r1 - r0) * (sH - 1) + sT;
-            if (!(u >= sL && v >= sT && u <= sR - 1 && v <= sB - 1))
-                continue;
+            if (!(u >= sL && v >= sT && u <= sR - 1 && v <= sB - 1)) continue;
             if (!smooth) {
-                out[x] = PixelFromDouble<D>(static_cast<double>(
-                    src[Index(static_cast<int>(u + 0.5), static_cast<int>(v + 0.5), w)]));
+                out[x] = PixelFromDouble<D>(
+                    static_cast<double>(src[Index(static_cast<int>(u + 0.5), static_cast<int>(v + 0.5), w)]));
                 continue;
             }
             const double cu = rho == 0.0 ? static_cast<double>(sW) : sW / (a * rho);
@@ -209,15 +185,13 @@ void ImgFan(S const* src, int w, int h, CRect<int> const& roi,
 }
 
 template <class S, class D>
-void ImgUnfan(S const* src, int w, int h, CRect<int> const& roi,
-              D* dst, int w2, int h2, CRect<int> const& roi2,
-              CPt2D<double> const& apex, double angle, bool bilinear)
+void ImgUnfan(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+              CRect<int> const& roi2, CPt2D<double> const& apex, double angle, bool bilinear)
 {
     const CRect<int> Rs = ImgClipRoi(w, h, roi), Rd = ImgClipRoi(w2, h2, roi2);
     const int sW = ImgRoiWidth(Rs), sH = ImgRoiHeight(Rs), W = ImgRoiWidth(Rd), H = ImgRoiHeight(Rd);
     // One row or column leaves no radius or angle step to sample with.
-    if (sW < 1 || sH < 1 || W < 2 || H < 2 || !std::isfinite(angle))
-        return;
+    if (sW < 1 || sH < 1 || W < 2 || H < 2 || !std::isfinite(angle)) return;
     const double a = FanAngle(angle);
     const int sL = Rs.left, sT = Rs.top, sR = Rs.right, sB = Rs.bottom;
     const double y0 = apex.y;
@@ -250,31 +224,27 @@ void ImgUnfan(S const* src, int w, int h, CRect<int> const& roi,
             if (!bilinear) {
                 const int X = TruncToInt(x + 0.5, std::numeric_limits<int>::min());
                 const int Y = TruncToInt(y + 0.5, std::numeric_limits<int>::min());
-                if (Rs.PtIn(X, Y))
-                    out[c] = PixelFromDouble<D>(s(X, Y));
+                if (Rs.PtIn(X, Y)) out[c] = PixelFromDouble<D>(s(X, Y));
                 continue;
             }
-            if (!(x >= 0.0 && y >= 0.0))
-                continue;
+            if (!(x >= 0.0 && y >= 0.0)) continue;
             const int X = TruncToInt(x), Y = TruncToInt(y);
-            if (X < sL || X >= sR - 1 || Y < sT || Y >= sB - 1)
-                continue;
-            out[c] = PixelFromDouble<D>((X + 1 - x) * (Y + 1 - y) * s(X, Y) + (x - X) * (Y + 1 - y) * s(X + 1, Y) +
-                                        (X + 1 - x) * (y - Y) * s(X, Y + 1) + (x - X) * (y - Y) * s(X + 1, Y + 1));
+            if (X < sL || X >= sR - 1 || Y < sT || Y >= sB - 1) continue;
+            out[c] =
+                PixelFromDouble<D>((X + 1 - x) * (Y + 1 - y) * s(X, Y) + (x - X) * (Y + 1 - y) * s(X + 1, Y) +
+                                   (X + 1 - x) * (y - Y) * s(X, Y + 1) + (x - X) * (y - Y) * s(X + 1, Y + 1));
         }
     }
 }
 
 template <class S, class D>
-void ImgRadial(S const* src, int w, int h, CRect<int> const& roi,
-               D* dst, int w2, int h2, CRect<int> const& roi2,
-               CPt2D<double> const& centre, double k)
+void ImgRadial(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+               CRect<int> const& roi2, CPt2D<double> const& centre, double k)
 {
     const CRect<int> Rs = ImgClipRoi(w, h, roi), Rd = ImgClipRoi(w2, h2, roi2);
     const int sW = ImgRoiWidth(Rs), sH = ImgRoiHeight(Rs), W = ImgRoiWidth(Rd), H = ImgRoiHeight(Rd);
     // The centre's place in the destination scales by (W - 1) / (sW - 1).
-    if (sW < 2 || sH < 2 || W < 1 || H < 1)
-        return;
+    if (sW < 2 || sH < 2 || W < 1 || H < 1) return;
     const int sL = Rs.left, sT = Rs.top, sR = Rs.right, sB = Rs.bottom;
     const int dL = Rd.left, dT = Rd.top, dR = Rd.right, dB = Rd.bottom;
     const double ex = dL + (centre.x - sL) * (W - 1) / (sW - 1);
@@ -301,8 +271,7 @@ void ImgRadial(S const* src, int w, int h, CRect<int> const& roi,
         const double nx = std::min(std::max(ex, static_cast<double>(dL)), dR - 1.0);
         const double ny = std::min(std::max(ey, static_cast<double>(dT)), dB - 1.0);
         i0 = static_cast<long long>(std::sqrt((nx - ex) * (nx - ex) + (ny - ey) * (ny - ey)));
-        if (i0 > 0)
-            --i0;
+        if (i0 > 0) --i0;
         table.assign(static_cast<std::size_t>(Rd1 - i0 + 1), -1.0);
         std::vector<double> roots;
         for (long long i = i0; i <= Rd1; ++i) {
@@ -319,8 +288,7 @@ void ImgRadial(S const* src, int w, int h, CRect<int> const& roi,
                     best = x;
                     bestDist = std::fabs(x - target);
                 }
-            if (best > 0.0)
-                t = Rsrc * best / i;
+            if (best > 0.0) t = Rsrc * best / i;
         }
     }
 
@@ -328,29 +296,24 @@ void ImgRadial(S const* src, int w, int h, CRect<int> const& roi,
         D* out = dst + Index(0, y, w2);
         for (int x = dL; x < dR; ++x) {
             out[x] = D(0);
-            if (!usable)
-                continue;
+            if (!usable) continue;
             const double rho = std::sqrt((x - ex) * (x - ex) + (y - ey) * (y - ey));
             const long long i = static_cast<long long>(rho);
-            if (i < i0 || i + 1 > Rd1)
-                continue;
+            if (i < i0 || i + 1 > Rd1) continue;
             const double t0 = table[static_cast<std::size_t>(i - i0)];
             const double t1 = table[static_cast<std::size_t>(i + 1 - i0)];
-            if (t0 < 0.0 || t1 < 0.0)
-                continue;
+            if (t0 < 0.0 || t1 < 0.0) continue;
             const double q = (rho - i) * t1 + (i + 1 - rho) * t0;
             const double u = centre.x + q * (x - ex), v = centre.y + q * (y - ey);
-            if (!(u >= sL && u <= sR - 1 && v >= sT && v <= sB - 1))
-                continue;
+            if (!(u >= sL && u <= sR - 1 && v >= sT && v <= sB - 1)) continue;
             out[x] = PixelFromDouble<D>(EdgeBilinear(src, w, sR, sB, u, v));
         }
     }
 }
 
 template <class S, class D>
-void ImgFlattenVase(S const* src, int w, int h, CRect<int> const& roi,
-                    D* dst, int w2, int h2, CRect<int> const& roi2,
-                    double const* profile, int profileCount, int strips)
+void ImgFlattenVase(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                    CRect<int> const& roi2, double const* profile, int profileCount, int strips)
 {
     const CRect<int> Rs = ImgClipRoi(w, h, roi), Rd = ImgClipRoi(w2, h2, roi2);
     const int sW = ImgRoiWidth(Rs), sH = ImgRoiHeight(Rs);
@@ -361,38 +324,33 @@ void ImgFlattenVase(S const* src, int w, int h, CRect<int> const& roi,
         return;
     double maxR = profile[0];
     for (int i = 1; i < profileCount; ++i)
-        if (profile[i] > maxR)
-            maxR = profile[i];
-    if (!(maxR > 0.0) || !std::isfinite(maxR))
-        return;
+        if (profile[i] > maxR) maxR = profile[i];
+    if (!(maxR > 0.0) || !std::isfinite(maxR)) return;
     const int k = StripCount(strips, sW);
     const long long pc1 = profileCount - 1;
 
     CNCSpl<double> spline;
     for (int i = 0; i < profileCount; ++i)
-        spline.AddKnot(CPt2D<double>(static_cast<double>(i * static_cast<long long>(sH - 1) / pc1), profile[i]));
+        spline.AddKnot(
+            CPt2D<double>(static_cast<double>(i * static_cast<long long>(sH - 1) / pc1), profile[i]));
     for (int i = 0; i < sH; ++i) {
         const long long num = i * pc1;
         const long long seg = num / (sH - 1);
         const double t = static_cast<double>(num) / (sH - 1) - static_cast<double>(seg);
         CPt2D<double> pt;
-        if (!spline.GetPointAt(static_cast<int>(seg), t, &pt))
-            continue;
+        if (!spline.GetPointAt(static_cast<int>(seg), t, &pt)) continue;
         ShrinkRowInStrips(src, w, h, Rs, dst, w2, h2, Rd, i, k, pt.y / maxR);
     }
 }
 
 template <class S, class D>
-void ImgFlattenSphere(S const* src, int w, int h, CRect<int> const& roi,
-                      D* dst, int w2, int h2, CRect<int> const& roi2,
-                      double span, int strips)
+void ImgFlattenSphere(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                      CRect<int> const& roi2, double span, int strips)
 {
     const CRect<int> Rs = ImgClipRoi(w, h, roi), Rd = ImgClipRoi(w2, h2, roi2);
     const int sW = ImgRoiWidth(Rs), sH = ImgRoiHeight(Rs);
-    if (std::cos(span / 2.0) == 0.0)
-        return;
-    if (sW < 1 || sH < 1 || ImgRoiWidth(Rd) < 1 || ImgRoiHeight(Rd) < 1)
-        return;
+    if (std::cos(span / 2.0) == 0.0) return;
+    if (sW < 1 || sH < 1 || ImgRoiWidth(Rd) < 1 || ImgRoiHeight(Rd) < 1) return;
     const int k = StripCount(strips, sW);
     const double s = span < detail::kPi ? std::sin(span / 2.0) : 1.0;
     for (int i = 0; i < sH; ++i) {
@@ -401,16 +359,16 @@ void ImgFlattenSphere(S const* src, int w, int h, CRect<int> const& roi,
     }
 }
 
-#define VOQ_POLAR_WARP(S, D)                                                                                  \
-    template void ImgFan<S, D>(S const*, int, int, CRect<int> const&, D*, int, int, CRect<int> const&, double, \
-                               double, double, bool);                                                         \
-    template void ImgUnfan<S, D>(S const*, int, int, CRect<int> const&, D*, int, int, CRect<int> const&,      \
-                                 CPt2D<double> const&, double, bool);                                         \
-    template void ImgRadial<S, D>(S const*, int, int, CRect<int> const&, D*, int, int, CRect<int> const&,     \
-                                  CPt2D<double> const&, double);                                              \
-    template void ImgFlattenVase<S, D>(S const*, int, int, CRect<int> const&, D*, int, int, CRect<int> const&, \
-                                       double const*, int, int);                                              \
-    template void ImgFlattenSphere<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,                 \
+#define VOQ_POLAR_WARP(S, D)                                                                                 \
+    template void ImgFan<S, D>(S const*, int, int, CRect<int> const&, D*, int, int, CRect<int> const&,       \
+                               double, double, double, bool);                                                \
+    template void ImgUnfan<S, D>(S const*, int, int, CRect<int> const&, D*, int, int, CRect<int> const&,     \
+                                 CPt2D<double> const&, double, bool);                                        \
+    template void ImgRadial<S, D>(S const*, int, int, CRect<int> const&, D*, int, int, CRect<int> const&,    \
+                                  CPt2D<double> const&, double);                                             \
+    template void ImgFlattenVase<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,                  \
+                                       CRect<int> const&, double const*, int, int);                          \
+    template void ImgFlattenSphere<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,                \
                                          CRect<int> const&, double, int);
 VOQ_POLAR_WARP(unsigned char, unsigned char)
 VOQ_POLAR_WARP(float, float)

@@ -27,8 +27,7 @@ namespace VOQ {
 // destination pixel's footprint in the source; otherwise the nearest source
 // pixel is taken.
 template <class S, class D>
-void ImgFan(S const* src, int w, int h, CRect<int> const& roi,
-            D* dst, int w2, int h2, CRect<int> const& roi2,
+void ImgFan(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2, CRect<int> const& roi2,
             double angle, double innerRadius, double outerRadius, bool smooth);
 
 // Samples a fan with the given apex and opening angle back into the
@@ -39,9 +38,8 @@ void ImgFan(S const* src, int w, int h, CRect<int> const& roi,
 // outside the source region keep their values. A destination region of one
 // row or one column writes nothing.
 template <class S, class D>
-void ImgUnfan(S const* src, int w, int h, CRect<int> const& roi,
-              D* dst, int w2, int h2, CRect<int> const& roi2,
-              CPt2D<double> const& apex, double angle, bool bilinear);
+void ImgUnfan(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+              CRect<int> const& roi2, CPt2D<double> const& apex, double angle, bool bilinear);
 
 // Unrolls the picture of a surface of revolution: row i (counted from row 0
 // of both buffers) is cut into `strips` strips (clamped to 1 .. region width)
@@ -51,18 +49,16 @@ void ImgUnfan(S const* src, int w, int h, CRect<int> const& roi,
 // profile, fewer than two profile values, a largest profile value not above
 // 0, or a source region of fewer than two rows.
 template <class S, class D>
-void ImgFlattenVase(S const* src, int w, int h, CRect<int> const& roi,
-                    D* dst, int w2, int h2, CRect<int> const& roi2,
-                    double const* profile, int profileCount, int strips);
+void ImgFlattenVase(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                    CRect<int> const& roi2, double const* profile, int profileCount, int strips);
 
 // Lays the picture out as the gores of a sphere: like ImgFlattenVase with row
 // i shrunk by sin((i + 1) span / (2 H + 2)) / sin(span / 2) (the divisor 1
 // when span >= pi). Writes nothing when cos(span / 2) is 0 or the ratio is
 // not a number (span 0).
 template <class S, class D>
-void ImgFlattenSphere(S const* src, int w, int h, CRect<int> const& roi,
-                      D* dst, int w2, int h2, CRect<int> const& roi2,
-                      double span, int strips);
+void ImgFlattenSphere(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                      CRect<int> const& roi2, double span, int strips);
 
 // One-coefficient radial distortion about centre (source coordinates): a
 // point at source radius rs appears at destination radius
@@ -73,8 +69,7 @@ void ImgFlattenSphere(S const* src, int w, int h, CRect<int> const& roi,
 // region or no source radius exists. A source region of one row or one
 // column writes nothing.
 template <class S, class D>
-void ImgRadial(S const* src, int w, int h, CRect<int> const& roi,
-               D* dst, int w2, int h2, CRect<int> const& roi2,
-               CPt2D<double> const& centre, double k);
+void ImgRadial(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+               CRect<int> const& roi2, CPt2D<double> const& centre, double k);
 
 } // namespace VOQ

@@ -44,20 +44,18 @@ enum EResizeMode {
 };
 
 // Cubic basis matrices, 4 x 4 row-major, for the cubic passes.
-inline constexpr double BSplineBasis[16] = {
-    -1.0 / 6, 1.0 / 2, -1.0 / 2, 1.0 / 6,  //
-    1.0 / 2,  -1.0,    1.0 / 2,  0.0,      //
-    -1.0 / 2, 0.0,     1.0 / 2,  0.0,      //
-    1.0 / 6,  2.0 / 3, 1.0 / 6,  0.0};
-inline constexpr double CatmullRomBasis[16] = {
-    -1.0 / 2, 3.0 / 2,  -3.0 / 2, 1.0 / 2,   //
-    1.0,      -5.0 / 2, 2.0,      -1.0 / 2,  //
-    -1.0 / 2, 0.0,      1.0 / 2,  0.0,       //
-    0.0,      1.0,      0.0,      0.0};
+inline constexpr double BSplineBasis[16] = {-1.0 / 6, 1.0 / 2, -1.0 / 2, 1.0 / 6, //
+                                            1.0 / 2,  -1.0,    1.0 / 2,  0.0,     //
+                                            -1.0 / 2, 0.0,     1.0 / 2,  0.0,     //
+                                            1.0 / 6,  2.0 / 3, 1.0 / 6,  0.0};
+inline constexpr double CatmullRomBasis[16] = {-1.0 / 2, 3.0 / 2,  -3.0 / 2, 1.0 / 2,  //
+                                               1.0,      -5.0 / 2, 2.0,      -1.0 / 2, //
+                                               -1.0 / 2, 0.0,      1.0 / 2,  0.0,      //
+                                               0.0,      1.0,      0.0,      0.0};
 
 template <class S, class D>
-bool ImgResize(S const* src, int w, int h, CRect<int> const& roi,
-               D* dst, int w2, int h2, CRect<int> const& roi2, int mode);
+bool ImgResize(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+               CRect<int> const& roi2, int mode);
 
 // The workers behind the modes; each clips its regions itself, so it may be
 // called directly with regions that were not clipped.
@@ -65,26 +63,26 @@ bool ImgResize(S const* src, int w, int h, CRect<int> const& roi,
 // Mode 0: destination column i reads source column left + trunc(i * sw/dw),
 // row j source row trunc(top + j * sh/dh).
 template <class S, class D>
-bool ImgResizeNearest(S const* src, int w, int h, CRect<int> const& roi,
-                      D* dst, int w2, int h2, CRect<int> const& roi2);
+bool ImgResizeNearest(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                      CRect<int> const& roi2);
 
 // Mode 1: both axes shrinking in one area pass; otherwise a shrinking axis
 // is resampled from the source into the destination and a growing one in
 // place afterwards (the width first unless only the height shrinks).
 template <class S, class D>
-bool ImgResizeLinear(S const* src, int w, int h, CRect<int> const& roi,
-                     D* dst, int w2, int h2, CRect<int> const& roi2);
+bool ImgResizeLinear(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                     CRect<int> const& roi2);
 
 // Modes 2 and 3 with the given basis (16 values): an axis is cubic when it
 // grows from at least 4 samples; with both cubic the x axis goes first.
 template <class S, class D>
-bool ImgResizeCubic(S const* src, int w, int h, CRect<int> const& roi,
-                    D* dst, int w2, int h2, CRect<int> const& roi2, double const* basis);
+bool ImgResizeCubic(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                    CRect<int> const& roi2, double const* basis);
 
 // Mode 4: an axis is a spline axis when it grows from at least 3 samples;
 // with both the y axis goes first.
 template <class S, class D>
-bool ImgResizeSpline(S const* src, int w, int h, CRect<int> const& roi,
-                     D* dst, int w2, int h2, CRect<int> const& roi2);
+bool ImgResizeSpline(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                     CRect<int> const& roi2);
 
 } // namespace VOQ

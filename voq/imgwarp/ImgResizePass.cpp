@@ -1,10 +1,5 @@
 #include "voq/imgwarp/ImgResizePass.h"
 
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgConvert.h"
-#include "voq/imgproc/ImgCopy.h"
-#include "voq/imgproc/detail/Region.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -12,6 +7,11 @@
 #include <iostream>
 #include <type_traits>
 #include <vector>
+
+#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/ImgConvert.h"
+#include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {
 
@@ -25,13 +25,11 @@ using detail::Index;
 // (the mean of equal samples, an output landing on a sample) can come out a
 // few ulps short of it, and truncation would then lose a whole step, so an
 // integer result that close to a whole number takes that number.
-template <class T>
-inline T Store(double v)
+template <class T> inline T Store(double v)
 {
     if constexpr (std::is_integral_v<T>) {
         const double r = std::round(v);
-        if (std::fabs(v - r) <= 1e-13 * std::max(1.0, std::fabs(v)))
-            v = r;
+        if (std::fabs(v - r) <= 1e-13 * std::max(1.0, std::fabs(v))) v = r;
     }
     return PixelFromDouble<T>(v);
 }
@@ -82,16 +80,13 @@ struct AxisRule {
     }
 
     // Output k from the samples get(i), i absolute.
-    template <class Get>
-    double Value(int k, Get const& get) const
+    template <class Get> double Value(int k, Get const& get) const
     {
-        if (grow)
-            return get(i1[k]) * f[k] + get(i0[k]) * (1 - f[k]);
+        if (grow) return get(i1[k]) * f[k] + get(i0[k]) * (1 - f[k]);
         const int a0 = i0[k], a1 = i1[k];
         double sum = get(a0) * w0[k];
         if (a1 != a0) {
-            for (int i = a0 + 1; i < a1; ++i)
-                sum += get(i);
+            for (int i = a0 + 1; i < a1; ++i) sum += get(i);
             sum += get(a1) * w1[k];
         }
         return sum / s;
@@ -100,8 +95,7 @@ struct AxisRule {
     // The weight of sample i in the window of output k (shrinking axes).
     double Weight(int k, int i) const
     {
-        if (i == i0[k])
-            return w0[k];
+        if (i == i0[k]) return w0[k];
         return i == i1[k] ? w1[k] : 1.0;
     }
 };
@@ -111,15 +105,12 @@ struct AxisRule {
 // a growing axis from its last output back (output k reads samples up to
 // a + k only; the first output sits on the first sample, still in place), a
 // shrinking axis from the first output on (output k reads from a + k on).
-template <class Write>
-void ForEachOutputInPlace(AxisRule const& rule, int m, Write const& write)
+template <class Write> void ForEachOutputInPlace(AxisRule const& rule, int m, Write const& write)
 {
     if (rule.grow) {
-        for (int k = m - 1; k >= 1; --k)
-            write(k);
+        for (int k = m - 1; k >= 1; --k) write(k);
     } else {
-        for (int k = 0; k < m; ++k)
-            write(k);
+        for (int k = 0; k < m; ++k) write(k);
     }
 }
 
@@ -130,8 +121,7 @@ struct AxisSpan {
     int start, n, across, limit;
 };
 
-template <bool AlongX>
-AxisSpan Along(CRect<int> const& r, int w, int h)
+template <bool AlongX> AxisSpan Along(CRect<int> const& r, int w, int h)
 {
     if constexpr (AlongX)
         return AxisSpan{r.left, ImgRoiWidth(r), ImgRoiHeight(r), w};
@@ -140,15 +130,11 @@ AxisSpan Along(CRect<int> const& r, int w, int h)
 }
 
 // True when left + extent stays inside a buffer side of size limit.
-inline bool Fits(int left, int extent, int limit)
-{
-    return static_cast<long long>(left) + extent <= limit;
-}
+inline bool Fits(int left, int extent, int limit) { return static_cast<long long>(left) + extent <= limit; }
 
 // The contract of the enlarging in-place passes: at least minN samples along
 // the axis, and a larger new extent m that fits in the image.
-template <bool AlongX>
-bool EnlargeFits(char const* func, AxisSpan const& a, int m, int minN)
+template <bool AlongX> bool EnlargeFits(char const* func, AxisSpan const& a, int m, int minN)
 {
     if (a.n < minN || a.across < 1) {
         std::cerr << "[" << func << "] The region needs at least " << minN
@@ -166,20 +152,16 @@ inline void CubicWeights(double const* M, double e, double* wt)
 {
     const double e2 = e * e;
     const double e3 = e2 * e;
-    for (int j = 0; j < 4; ++j)
-        wt[j] = M[8 + j] * e + (M[4 + j] * e2 + M[j] * e3) + M[12 + j];
+    for (int j = 0; j < 4; ++j) wt[j] = M[8 + j] * e + (M[4 + j] * e2 + M[j] * e3) + M[12 + j];
 }
 
 // Output of a cubic segment b of n samples from p0 = P[b - 1], p1 = P[b],
 // p2 = P[b + 1], p3 = P[b + 2] (end samples repeated): the weights falling on
 // one repeated end sample are added before they multiply it.
-inline double CubicValue(double const* wt, int b, int n, double p0, double p1, double p2,
-                         double p3)
+inline double CubicValue(double const* wt, int b, int n, double p0, double p1, double p2, double p3)
 {
-    if (b == 0)
-        return ((wt[0] + wt[1]) * p1 + wt[2] * p2) + wt[3] * p3;
-    if (b == n - 2)
-        return (wt[0] * p0 + wt[1] * p1) + (wt[2] + wt[3]) * p2;
+    if (b == 0) return ((wt[0] + wt[1]) * p1 + wt[2] * p2) + wt[3] * p3;
+    if (b == n - 2) return (wt[0] * p0 + wt[1] * p1) + (wt[2] + wt[3]) * p2;
     return ((wt[0] * p0 + wt[1] * p1) + wt[2] * p2) + wt[3] * p3;
 }
 
@@ -205,8 +187,7 @@ void SegmentTable(int n, int m, std::vector<int>* b, std::vector<double>* e)
 
 // Right-hand side 6 * (P[i] - 2 P[i+1] + P[i+2]) of the spline system, formed
 // in the element arithmetic (integers widened so that no sum can overflow).
-template <class T>
-inline double SplineRhs(T p0, T p1, T p2)
+template <class T> inline double SplineRhs(T p0, T p1, T p2)
 {
     if constexpr (std::is_floating_point_v<T>) {
         return static_cast<double>(6.0f * ((p2 - 2.0f * p1) + p0));
@@ -231,8 +212,7 @@ inline void SplineSolveBlock(int n, int nb, double const* d, double* r, double* 
     for (int i = 1; i <= n - 3; ++i) {
         double* ri = r + static_cast<std::size_t>(i) * B;
         double const* rp = ri - B;
-        for (int c = 0; c < nb; ++c)
-            ri[c] = ri[c] - rp[c] / d[i - 1];
+        for (int c = 0; c < nb; ++c) ri[c] = ri[c] - rp[c] / d[i - 1];
     }
     for (int c = 0; c < nb; ++c) {
         M[c] = 0.0;
@@ -243,8 +223,7 @@ inline void SplineSolveBlock(int n, int nb, double const* d, double* r, double* 
         double* Mi = M + static_cast<std::size_t>(i) * B;
         double const* Mn = Mi + B;
         double const* rp = r + static_cast<std::size_t>(i - 1) * B;
-        for (int c = 0; c < nb; ++c)
-            Mi[c] = (rp[c] - Mn[c]) / d[i - 1];
+        for (int c = 0; c < nb; ++c) Mi[c] = (rp[c] - Mn[c]) / d[i - 1];
     }
 }
 
@@ -263,8 +242,7 @@ struct SplinePlan {
     {
         SegmentTable(n, m, &b, &F);
         d[0] = 4.0;
-        for (int i = 1; i <= n - 3; ++i)
-            d[i] = 4.0 - 1.0 / d[i - 1];
+        for (int i = 1; i <= n - 3; ++i) d[i] = 4.0 - 1.0 / d[i - 1];
     }
 
     // Solves the first nb systems of the block from rhs into M.
@@ -280,8 +258,8 @@ inline double SplineValue(double F, double Mb, double Mb1, double Pb, double Pb1
 // The source-to-destination linear pass along x (AlongX) or y: the extents
 // across the axis must agree; equal extents along it copy.
 template <bool AlongX, class S, class D>
-bool LinearPass(S const* src, int w, int h, CRect<int> const& roi,
-                D* dst, int w2, int h2, CRect<int> const& roi2)
+bool LinearPass(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                CRect<int> const& roi2)
 {
     char const* func = AlongX ? "ImgResizeLinearX" : "ImgResizeLinearY";
     const CRect<int> r = ImgClipRoi(w, h, roi);
@@ -289,8 +267,7 @@ bool LinearPass(S const* src, int w, int h, CRect<int> const& roi,
     const AxisSpan a = Along<AlongX>(r, w, h);
     const AxisSpan b = Along<AlongX>(d, w2, h2);
     const int n = a.n, m = b.n;
-    if (n < 1 || a.across < 1 || m < 1)
-        return Fail(func, "Empty region.");
+    if (n < 1 || a.across < 1 || m < 1) return Fail(func, "Empty region.");
     if (b.across != a.across)
         return Fail(func, AlongX ? "The destination region must be as tall as the source region."
                                  : "The destination region must be as wide as the source region.");
@@ -304,8 +281,7 @@ bool LinearPass(S const* src, int w, int h, CRect<int> const& roi,
             S const* row = src + Index(0, y, w);
             D* out = dst + Index(d.left, d.top + y - r.top, w2);
             auto get = [row](int i) { return static_cast<double>(row[i]); };
-            for (int k = 0; k < m; ++k)
-                out[k] = Store<D>(rule.Value(k, get));
+            for (int k = 0; k < m; ++k) out[k] = Store<D>(rule.Value(k, get));
         }
     } else {
         for (int k = 0; k < m; ++k) {
@@ -320,19 +296,16 @@ bool LinearPass(S const* src, int w, int h, CRect<int> const& roi,
 }
 
 // The in-place linear pass along x (AlongX) or y.
-template <bool AlongX, class T>
-bool LinearInPlace(T* img, int w, int h, CRect<int> const& roi, int m)
+template <bool AlongX, class T> bool LinearInPlace(T* img, int w, int h, CRect<int> const& roi, int m)
 {
     char const* func = AlongX ? "ImgResizeLinearXInPlace" : "ImgResizeLinearYInPlace";
     const CRect<int> r = ImgClipRoi(w, h, roi);
     const AxisSpan a = Along<AlongX>(r, w, h);
-    if (a.n < 1 || a.across < 1)
-        return Fail(func, "Empty region.");
+    if (a.n < 1 || a.across < 1) return Fail(func, "Empty region.");
     if (m < 1 || !Fits(a.start, m, a.limit))
         return Fail(func, AlongX ? "The new width does not fit in the image."
                                  : "The new height does not fit in the image.");
-    if (m == a.n)
-        return true;
+    if (m == a.n) return true;
     const AxisRule rule(a.start, a.n, m);
     if constexpr (AlongX) {
         for (int y = r.top; y < r.bottom; ++y) {
@@ -355,17 +328,17 @@ bool LinearInPlace(T* img, int w, int h, CRect<int> const& roi, int m)
 } // namespace
 
 template <class S, class D>
-bool ImgResizeAreaXY(S const* src, int w, int h, CRect<int> const& roi,
-                     D* dst, int w2, int h2, CRect<int> const& roi2)
+bool ImgResizeAreaXY(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                     CRect<int> const& roi2)
 {
     const CRect<int> r = ImgClipRoi(w, h, roi);
     const CRect<int> d = ImgClipRoi(w2, h2, roi2);
     const int sw = ImgRoiWidth(r), sh = ImgRoiHeight(r);
     const int dw = ImgRoiWidth(d), dh = ImgRoiHeight(d);
-    if (dw < 1 || dh < 1)
-        return Fail("ImgResizeAreaXY", "Empty region.");
+    if (dw < 1 || dh < 1) return Fail("ImgResizeAreaXY", "Empty region.");
     if (!(sw > dw && sh > dh))
-        return Fail("ImgResizeAreaXY", "The source region must be wider and taller than the destination region.");
+        return Fail("ImgResizeAreaXY",
+                    "The source region must be wider and taller than the destination region.");
     const AxisRule ax(r.left, sw, dw);
     const AxisRule ay(r.top, sh, dh);
     const double area = ax.s * ay.s;
@@ -386,47 +359,41 @@ bool ImgResizeAreaXY(S const* src, int w, int h, CRect<int> const& roi,
 }
 
 template <class S, class D>
-bool ImgResizeLinearY(S const* src, int w, int h, CRect<int> const& roi,
-                      D* dst, int w2, int h2, CRect<int> const& roi2)
+bool ImgResizeLinearY(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                      CRect<int> const& roi2)
 {
     return LinearPass<false, S, D>(src, w, h, roi, dst, w2, h2, roi2);
 }
 
 template <class S, class D>
-bool ImgResizeLinearX(S const* src, int w, int h, CRect<int> const& roi,
-                      D* dst, int w2, int h2, CRect<int> const& roi2)
+bool ImgResizeLinearX(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                      CRect<int> const& roi2)
 {
     return LinearPass<true, S, D>(src, w, h, roi, dst, w2, h2, roi2);
 }
 
-template <class T>
-bool ImgResizeLinearXInPlace(T* img, int w, int h, CRect<int> const& roi, int newWidth)
+template <class T> bool ImgResizeLinearXInPlace(T* img, int w, int h, CRect<int> const& roi, int newWidth)
 {
     return LinearInPlace<true, T>(img, w, h, roi, newWidth);
 }
 
-template <class T>
-bool ImgResizeLinearYInPlace(T* img, int w, int h, CRect<int> const& roi, int newHeight)
+template <class T> bool ImgResizeLinearYInPlace(T* img, int w, int h, CRect<int> const& roi, int newHeight)
 {
     return LinearInPlace<false, T>(img, w, h, roi, newHeight);
 }
 
 template <class T>
-bool ImgResizeCubicXInPlace(T* img, int w, int h, CRect<int> const& roi, int newWidth,
-                            double const* basis)
+bool ImgResizeCubicXInPlace(T* img, int w, int h, CRect<int> const& roi, int newWidth, double const* basis)
 {
     const CRect<int> r = ImgClipRoi(w, h, roi);
     const int n = ImgRoiWidth(r), m = newWidth;
-    if (!basis)
-        return Fail("ImgResizeCubicXInPlace", "No basis matrix.");
-    if (!EnlargeFits<true>("ImgResizeCubicXInPlace", Along<true>(r, w, h), m, 4))
-        return false;
+    if (!basis) return Fail("ImgResizeCubicXInPlace", "No basis matrix.");
+    if (!EnlargeFits<true>("ImgResizeCubicXInPlace", Along<true>(r, w, h), m, 4)) return false;
     std::vector<int> b;
     std::vector<double> e;
     SegmentTable(n, m, &b, &e);
     std::vector<double> wt(4 * static_cast<std::size_t>(m));
-    for (int k = 0; k < m; ++k)
-        CubicWeights(basis, e[k], &wt[4 * static_cast<std::size_t>(k)]);
+    for (int k = 0; k < m; ++k) CubicWeights(basis, e[k], &wt[4 * static_cast<std::size_t>(k)]);
     for (int y = r.top; y < r.bottom; ++y) {
         T* row = img + Index(r.left, y, w);
         auto P = [row](int i) { return static_cast<double>(row[i]); };
@@ -443,23 +410,20 @@ bool ImgResizeCubicXInPlace(T* img, int w, int h, CRect<int> const& roi, int new
                 win[1] = win[0];
                 win[0] = P(std::max(cur - 1, 0));
             }
-            row[k] = Store<T>(CubicValue(&wt[4 * static_cast<std::size_t>(k)], cur, n, win[0],
-                                         win[1], win[2], win[3]));
+            row[k] = Store<T>(
+                CubicValue(&wt[4 * static_cast<std::size_t>(k)], cur, n, win[0], win[1], win[2], win[3]));
         }
     }
     return true;
 }
 
 template <class T>
-bool ImgResizeCubicYInPlace(T* img, int w, int h, CRect<int> const& roi, int newHeight,
-                            double const* basis)
+bool ImgResizeCubicYInPlace(T* img, int w, int h, CRect<int> const& roi, int newHeight, double const* basis)
 {
     const CRect<int> r = ImgClipRoi(w, h, roi);
     const int cols = ImgRoiWidth(r), n = ImgRoiHeight(r), m = newHeight;
-    if (!basis)
-        return Fail("ImgResizeCubicYInPlace", "No basis matrix.");
-    if (!EnlargeFits<false>("ImgResizeCubicYInPlace", Along<false>(r, w, h), m, 4))
-        return false;
+    if (!basis) return Fail("ImgResizeCubicYInPlace", "No basis matrix.");
+    if (!EnlargeFits<false>("ImgResizeCubicYInPlace", Along<false>(r, w, h), m, 4)) return false;
     std::vector<int> b;
     std::vector<double> e;
     SegmentTable(n, m, &b, &e);
@@ -487,31 +451,28 @@ bool ImgResizeCubicYInPlace(T* img, int w, int h, CRect<int> const& roi, int new
         T const* above = cur > 0 ? rowPtr(cur - 1) : rb[0];
         T* out = rowPtr(k);
         for (int x = 0; x < cols; ++x)
-            out[x] = Store<T>(CubicValue(wt, cur, n, static_cast<double>(above[x]),
-                                         static_cast<double>(rb[0][x]),
-                                         static_cast<double>(rb[1][x]),
-                                         static_cast<double>(rb[2][x])));
+            out[x] =
+                Store<T>(CubicValue(wt, cur, n, static_cast<double>(above[x]), static_cast<double>(rb[0][x]),
+                                    static_cast<double>(rb[1][x]), static_cast<double>(rb[2][x])));
     }
     return true;
 }
 
-template <class T>
-bool ImgResizeSplineXInPlace(T* img, int w, int h, CRect<int> const& roi, int newWidth)
+template <class T> bool ImgResizeSplineXInPlace(T* img, int w, int h, CRect<int> const& roi, int newWidth)
 {
     const CRect<int> r = ImgClipRoi(w, h, roi);
     const int n = ImgRoiWidth(r), m = newWidth;
-    if (!EnlargeFits<true>("ImgResizeSplineXInPlace", Along<true>(r, w, h), m, 3))
-        return false;
+    if (!EnlargeFits<true>("ImgResizeSplineXInPlace", Along<true>(r, w, h), m, 3)) return false;
     SplinePlan plan(n, m);
     constexpr int B = kSplineBlock;
     T* block[B];
     for (int y0 = r.top; y0 < r.bottom; y0 += B) {
         const int nb = std::min(B, r.bottom - y0);
-        for (int c = 0; c < nb; ++c)
-            block[c] = img + Index(r.left, y0 + c, w);
+        for (int c = 0; c < nb; ++c) block[c] = img + Index(r.left, y0 + c, w);
         for (int i = 0; i <= n - 3; ++i)
             for (int c = 0; c < nb; ++c)
-                plan.rhs[static_cast<std::size_t>(i) * B + c] = SplineRhs<T>(block[c][i], block[c][i + 1], block[c][i + 2]);
+                plan.rhs[static_cast<std::size_t>(i) * B + c] =
+                    SplineRhs<T>(block[c][i], block[c][i + 1], block[c][i + 2]);
         plan.Solve(nb);
         for (int c = 0; c < nb; ++c) {
             T* row = block[c];
@@ -519,23 +480,21 @@ bool ImgResizeSplineXInPlace(T* img, int w, int h, CRect<int> const& roi, int ne
             row[m - 1] = row[n - 1];
             for (int k = m - 2; k >= 1; --k) {
                 const int bk = plan.b[k];
-                row[k] = Store<T>(SplineValue(plan.F[k], plan.M[static_cast<std::size_t>(bk) * B + c],
-                                              plan.M[static_cast<std::size_t>(bk + 1) * B + c],
-                                              static_cast<double>(row[bk]),
-                                              static_cast<double>(row[bk + 1])));
+                row[k] =
+                    Store<T>(SplineValue(plan.F[k], plan.M[static_cast<std::size_t>(bk) * B + c],
+                                         plan.M[static_cast<std::size_t>(bk + 1) * B + c],
+                                         static_cast<double>(row[bk]), static_cast<double>(row[bk + 1])));
             }
         }
     }
     return true;
 }
 
-template <class T>
-bool ImgResizeSplineYInPlace(T* img, int w, int h, CRect<int> const& roi, int newHeight)
+template <class T> bool ImgResizeSplineYInPlace(T* img, int w, int h, CRect<int> const& roi, int newHeight)
 {
     const CRect<int> r = ImgClipRoi(w, h, roi);
     const int cols = ImgRoiWidth(r), n = ImgRoiHeight(r), m = newHeight;
-    if (!EnlargeFits<false>("ImgResizeSplineYInPlace", Along<false>(r, w, h), m, 3))
-        return false;
+    if (!EnlargeFits<false>("ImgResizeSplineYInPlace", Along<false>(r, w, h), m, 3)) return false;
     SplinePlan plan(n, m);
     constexpr int B = kSplineBlock;
     auto rowPtr = [&](int i) { return img + Index(r.left, r.top + i, w); };
@@ -566,12 +525,12 @@ bool ImgResizeSplineYInPlace(T* img, int w, int h, CRect<int> const& roi, int ne
     return true;
 }
 
-#define VOQ_RESIZE_PAIR(S, D)                                                                   \
-    template bool ImgResizeAreaXY<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,    \
-                                        CRect<int> const&);                                     \
-    template bool ImgResizeLinearY<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,   \
-                                         CRect<int> const&);                                    \
-    template bool ImgResizeLinearX<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,   \
+#define VOQ_RESIZE_PAIR(S, D)                                                                                \
+    template bool ImgResizeAreaXY<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,                 \
+                                        CRect<int> const&);                                                  \
+    template bool ImgResizeLinearY<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,                \
+                                         CRect<int> const&);                                                 \
+    template bool ImgResizeLinearX<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,                \
                                          CRect<int> const&);
 VOQ_RESIZE_PAIR(char, char)
 VOQ_RESIZE_PAIR(unsigned char, unsigned char)
@@ -582,12 +541,12 @@ VOQ_RESIZE_PAIR(int, float)
 VOQ_RESIZE_PAIR(float, float)
 #undef VOQ_RESIZE_PAIR
 
-#define VOQ_RESIZE_INPLACE(T)                                                                  \
-    template bool ImgResizeLinearXInPlace<T>(T*, int, int, CRect<int> const&, int);            \
-    template bool ImgResizeLinearYInPlace<T>(T*, int, int, CRect<int> const&, int);            \
-    template bool ImgResizeCubicXInPlace<T>(T*, int, int, CRect<int> const&, int, double const*); \
-    template bool ImgResizeCubicYInPlace<T>(T*, int, int, CRect<int> const&, int, double const*); \
-    template bool ImgResizeSplineXInPlace<T>(T*, int, int, CRect<int> const&, int);            \
+#define VOQ_RESIZE_INPLACE(T)                                                                                \
+    template bool ImgResizeLinearXInPlace<T>(T*, int, int, CRect<int> const&, int);                          \
+    template bool ImgResizeLinearYInPlace<T>(T*, int, int, CRect<int> const&, int);                          \
+    template bool ImgResizeCubicXInPlace<T>(T*, int, int, CRect<int> const&, int, double const*);            \
+    template bool ImgResizeCubicYInPlace<T>(T*, int, int, CRect<int> const&, int, double const*);            \
+    template bool ImgResizeSplineXInPlace<T>(T*, int, int, CRect<int> const&, int);                          \
     template bool ImgResizeSplineYInPlace<T>(T*, int, int, CRect<int> const&, int);
 VOQ_RESIZE_INPLACE(char)
 VOQ_RESIZE_INPLACE(unsigned char)

@@ -38,21 +38,21 @@ namespace VOQ {
 // region to be wider and taller than the clipped destination region; writes
 // every destination pixel of that region.
 template <class S, class D>
-bool ImgResizeAreaXY(S const* src, int w, int h, CRect<int> const& roi,
-                     D* dst, int w2, int h2, CRect<int> const& roi2);
+bool ImgResizeAreaXY(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                     CRect<int> const& roi2);
 
 // Resamples the height of the source region into the destination region,
 // keeping the width: the clipped destination region must be exactly as wide
 // as the clipped source region. Equal heights copy with ImgCopy.
 template <class S, class D>
-bool ImgResizeLinearY(S const* src, int w, int h, CRect<int> const& roi,
-                      D* dst, int w2, int h2, CRect<int> const& roi2);
+bool ImgResizeLinearY(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                      CRect<int> const& roi2);
 
 // Resamples the width, keeping the height: the clipped destination region
 // must be exactly as tall as the clipped source region. Equal widths copy.
 template <class S, class D>
-bool ImgResizeLinearX(S const* src, int w, int h, CRect<int> const& roi,
-                      D* dst, int w2, int h2, CRect<int> const& roi2);
+bool ImgResizeLinearX(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                      CRect<int> const& roi2);
 
 // Resamples every row of the clipped region in place to newWidth samples
 // starting at its left edge. Fails when left + newWidth > w or newWidth < 1;
@@ -60,12 +60,10 @@ bool ImgResizeLinearX(S const* src, int w, int h, CRect<int> const& roi,
 // columns from left + newWidth to the old right edge keep their values.
 // Growing rows are written from their last output back, shrinking rows from
 // their first, so each output reads the row as it was before the pass.
-template <class T>
-bool ImgResizeLinearXInPlace(T* img, int w, int h, CRect<int> const& roi, int newWidth);
+template <class T> bool ImgResizeLinearXInPlace(T* img, int w, int h, CRect<int> const& roi, int newWidth);
 
 // The same along the columns: newHeight rows from the region's top edge.
-template <class T>
-bool ImgResizeLinearYInPlace(T* img, int w, int h, CRect<int> const& roi, int newHeight);
+template <class T> bool ImgResizeLinearYInPlace(T* img, int w, int h, CRect<int> const& roi, int newHeight);
 
 // Enlarges every row (X) or column (Y) of the clipped region in place by
 // piecewise cubic interpolation with a 4 x 4 row-major basis matrix M: for the
@@ -77,20 +75,16 @@ bool ImgResizeLinearYInPlace(T* img, int w, int h, CRect<int> const& roi, int ne
 // are truncated toward zero and held to the element type's range (the
 // kernels overshoot near steep steps); float results are rounded to float.
 template <class T>
-bool ImgResizeCubicXInPlace(T* img, int w, int h, CRect<int> const& roi, int newWidth,
-                            double const* basis);
+bool ImgResizeCubicXInPlace(T* img, int w, int h, CRect<int> const& roi, int newWidth, double const* basis);
 template <class T>
-bool ImgResizeCubicYInPlace(T* img, int w, int h, CRect<int> const& roi, int newHeight,
-                            double const* basis);
+bool ImgResizeCubicYInPlace(T* img, int w, int h, CRect<int> const& roi, int newHeight, double const* basis);
 
 // Enlarges every row (X) or column (Y) in place along the natural cubic spline
 // with unit knot spacing through all n samples (zero second derivative at both
 // ends). Requires n < m, n >= 3 and the result to fit. The first and last
 // outputs are the end samples themselves; integer results are truncated and
 // held to the element type's range.
-template <class T>
-bool ImgResizeSplineXInPlace(T* img, int w, int h, CRect<int> const& roi, int newWidth);
-template <class T>
-bool ImgResizeSplineYInPlace(T* img, int w, int h, CRect<int> const& roi, int newHeight);
+template <class T> bool ImgResizeSplineXInPlace(T* img, int w, int h, CRect<int> const& roi, int newWidth);
+template <class T> bool ImgResizeSplineYInPlace(T* img, int w, int h, CRect<int> const& roi, int newHeight);
 
 } // namespace VOQ

@@ -1,5 +1,11 @@
 #include "voq/imgwarp/ImgRotate.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <iostream>
+#include <vector>
+
 #include "voq/geometry2d/Intersect.h"
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/Pt2D.h"
@@ -10,12 +16,6 @@
 #include "voq/imgproc/ImgCopy.h"
 #include "voq/imgproc/detail/Region.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstddef>
-#include <iostream>
-#include <vector>
-
 namespace VOQ {
 
 namespace {
@@ -23,15 +23,11 @@ namespace {
 using detail::Index;
 using detail::IsEmptyRect;
 
-void SizeMismatch()
-{
-    std::cerr << "[ImgRotate] pSrc & pDst image size not match\n";
-}
+void SizeMismatch() { std::cerr << "[ImgRotate] pSrc & pDst image size not match\n"; }
 
 // Bilinear sampling: a position passes when its whole 2 x 2 neighbourhood
 // lies in the source region.
-template <class S, class D>
-struct BilinearSampler {
+template <class S, class D> struct BilinearSampler {
     S const* src;
     int w;
     CRect<int> r;
@@ -53,16 +49,15 @@ struct BilinearSampler {
         const double fx = sx - X;
         const double fy = sy - Y;
         S const* p = src + Index(X, Y, w);
-        const double v = (1 - fx) * (1 - fy) * p[0] + fx * (1 - fy) * p[1] +
-                         (1 - fx) * fy * p[w] + fx * fy * p[w + 1];
+        const double v =
+            (1 - fx) * (1 - fy) * p[0] + fx * (1 - fy) * p[1] + (1 - fx) * fy * p[w] + fx * fy * p[w + 1];
         return PixelFromDouble<D>(v);
     }
 };
 
 // Nearest sampling: the position rounded half away from zero must lie in the
 // source region.
-template <class S, class D>
-struct NearestSampler {
+template <class S, class D> struct NearestSampler {
     S const* src;
     int w;
     CRect<int> r;
@@ -81,14 +76,13 @@ struct NearestSampler {
 };
 
 template <class S, class D, class Sampler>
-void RotateGeneral(int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
-                   CRect<int> const& roi2, double angle, Sampler smp)
+void RotateGeneral(int w, int h, CRect<int> const& roi, D* dst, int w2, int h2, CRect<int> const& roi2,
+                   double angle, Sampler smp)
 {
     const CRect<int> r = ImgClipRoi(w, h, roi);
     const CRect<int> d = ImgClipRoi(w2, h2, roi2);
     smp.r = r;
-    if (IsEmptyRect(r) || IsEmptyRect(d))
-        return;
+    if (IsEmptyRect(r) || IsEmptyRect(d)) return;
     const double csx = (static_cast<double>(r.left) + r.right - 1) / 2;
     const double csy = (static_cast<double>(r.top) + r.bottom - 1) / 2;
     const CPt2D<double> cd((static_cast<double>(d.left) + d.right - 1) / 2,
@@ -98,14 +92,13 @@ void RotateGeneral(int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
 
     // The source rectangle turned by the angle and centred on the destination
     // region bounds the span of every destination row.
-    CRectRot<double> turned(cd, static_cast<double>(r.right - r.left),
-                            static_cast<double>(r.bottom - r.top), 0.0);
+    CRectRot<double> turned(cd, static_cast<double>(r.right - r.left), static_cast<double>(r.bottom - r.top),
+                            0.0);
     turned.Rotate(angle, cd);
     CPt2D<double> corner[4];
     turned.Corner(corner);
     CLine2D<double> edges[4];
-    for (int k = 0; k < 4; ++k)
-        edges[k] = CLine2D<double>(corner[k], corner[(k + 1) % 4]);
+    for (int k = 0; k < 4; ++k) edges[k] = CLine2D<double>(corner[k], corner[(k + 1) % 4]);
 
     std::vector<double> xs;
     xs.reserve(4);
@@ -118,23 +111,18 @@ void RotateGeneral(int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
         for (CLine2D<double> const& e : edges) {
             CPt2D<double> p;
             const int code = IntsecSegLnEqu<double>(e, 0.0, 1.0, static_cast<double>(y), &p);
-            if (code == 1 || code == 3 || code == 5)
-                xs.push_back(p.x);
+            if (code == 1 || code == 3 || code == 5) xs.push_back(p.x);
         }
-        if (xs.size() < 2)
-            continue;
+        if (xs.size() < 2) continue;
         const auto [lo, hi] = std::minmax_element(xs.begin(), xs.end());
         int a = std::max(d.left, TruncToInt(*lo));
         int b = std::min(TruncToInt(*hi + 1), d.right - 1);
         const double dy = y - cd.y;
         auto sxAt = [&](int x) { return csx + c * (x - cd.x) - s * dy; };
         auto syAt = [&](int x) { return csy + s * (x - cd.x) + c * dy; };
-        while (b >= a && !smp.Inside(sxAt(b), syAt(b)))
-            --b;
-        while (a <= b && !smp.Inside(sxAt(a), syAt(a)))
-            ++a;
-        if (a > b)
-            continue;
+        while (b >= a && !smp.Inside(sxAt(b), syAt(b))) --b;
+        while (a <= b && !smp.Inside(sxAt(a), syAt(a))) ++a;
+        if (a > b) continue;
         double sx = sxAt(a);
         double sy = syAt(a);
         D* out = dst + Index(0, y, w2);
@@ -149,36 +137,31 @@ void RotateGeneral(int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
 } // namespace
 
 template <class S, class D>
-void ImgRotateBilinear(S const* src, int w, int h, CRect<int> const& roi,
-                       D* dst, int w2, int h2, CRect<int> const& roi2, double angle)
+void ImgRotateBilinear(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                       CRect<int> const& roi2, double angle)
 {
-    RotateGeneral<S, D>(w, h, roi, dst, w2, h2, roi2, angle,
-                        BilinearSampler<S, D>{src, w, CRect<int>()});
+    RotateGeneral<S, D>(w, h, roi, dst, w2, h2, roi2, angle, BilinearSampler<S, D>{src, w, CRect<int>()});
 }
 
 template <class S, class D>
-void ImgRotateNearest(S const* src, int w, int h, CRect<int> const& roi,
-                      D* dst, int w2, int h2, CRect<int> const& roi2, double angle)
+void ImgRotateNearest(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                      CRect<int> const& roi2, double angle)
 {
-    RotateGeneral<S, D>(w, h, roi, dst, w2, h2, roi2, angle,
-                        NearestSampler<S, D>{src, w, CRect<int>()});
+    RotateGeneral<S, D>(w, h, roi, dst, w2, h2, roi2, angle, NearestSampler<S, D>{src, w, CRect<int>()});
 }
 
 template <class S, class D>
-void ImgRotate(S const* src, int w, int h, CRect<int> const& roi,
-               D* dst, int w2, int h2, CRect<int> const& roi2, int angle, bool bilinear)
+void ImgRotate(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+               CRect<int> const& roi2, int angle, bool bilinear)
 {
     const CRect<int> r = ImgClipRoi(w, h, roi);
     const CRect<int> d = ImgClipRoi(w2, h2, roi2);
     int a = angle % 36000;
-    if (a < 0)
-        a += 36000;
+    if (a < 0) a += 36000;
     const int sw = r.right - r.left, sh = r.bottom - r.top;
     const int dw = d.right - d.left, dh = d.bottom - d.top;
     switch (a) {
-    case 0:
-        ImgCopy<S, D>(src, w, h, roi, dst, w2, h2, roi2);
-        return;
+    case 0: ImgCopy<S, D>(src, w, h, roi, dst, w2, h2, roi2); return;
     case 9000:
     case 27000: {
         if (sw != dh || sh != dw) {
@@ -190,13 +173,11 @@ void ImgRotate(S const* src, int w, int h, CRect<int> const& roi,
             if (a == 9000) {
                 // Destination row i is source column R - 1 - i read downward.
                 S const* in = src + Index(r.right - 1 - i, r.top, w);
-                for (int k = 0; k < dw; ++k)
-                    out[k] = static_cast<D>(in[Index(0, k, w)]);
+                for (int k = 0; k < dw; ++k) out[k] = static_cast<D>(in[Index(0, k, w)]);
             } else {
                 // Destination row i is source column L + i read upward.
                 S const* in = src + Index(r.left + i, r.bottom - 1, w);
-                for (int k = 0; k < dw; ++k)
-                    out[k] = static_cast<D>(in[-Index(0, k, w)]);
+                for (int k = 0; k < dw; ++k) out[k] = static_cast<D>(in[-Index(0, k, w)]);
             }
         }
         return;
@@ -209,8 +190,7 @@ void ImgRotate(S const* src, int w, int h, CRect<int> const& roi,
         for (int i = 0; i < dh; ++i) {
             D* out = dst + Index(d.left, d.top + i, w2);
             S const* in = src + Index(r.right - 1, r.bottom - 1 - i, w);
-            for (int k = 0; k < dw; ++k)
-                out[k] = static_cast<D>(in[-k]);
+            for (int k = 0; k < dw; ++k) out[k] = static_cast<D>(in[-k]);
         }
         return;
     }
@@ -225,12 +205,10 @@ void ImgRotate(S const* src, int w, int h, CRect<int> const& roi,
     }
 }
 
-template <class T>
-void ImgFlip(T* img, int w, int h, CRect<int> const& roi, bool leftRight)
+template <class T> void ImgFlip(T* img, int w, int h, CRect<int> const& roi, bool leftRight)
 {
     const CRect<int> r = ImgClipRoi(w, h, roi);
-    if (IsEmptyRect(r))
-        return;
+    if (IsEmptyRect(r)) return;
     const int W = r.right - r.left;
     const int H = r.bottom - r.top;
     if (leftRight) {
@@ -247,12 +225,12 @@ void ImgFlip(T* img, int w, int h, CRect<int> const& roi, bool leftRight)
     }
 }
 
-#define VOQ_ROTATE(S, D)                                                                      \
-    template void ImgRotate<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,        \
-                                  CRect<int> const&, int, bool);                              \
-    template void ImgRotateBilinear<S, D>(S const*, int, int, CRect<int> const&, D*, int, int, \
-                                          CRect<int> const&, double);                         \
-    template void ImgRotateNearest<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,  \
+#define VOQ_ROTATE(S, D)                                                                                     \
+    template void ImgRotate<S, D>(S const*, int, int, CRect<int> const&, D*, int, int, CRect<int> const&,    \
+                                  int, bool);                                                                \
+    template void ImgRotateBilinear<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,               \
+                                          CRect<int> const&, double);                                        \
+    template void ImgRotateNearest<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,                \
                                          CRect<int> const&, double);
 VOQ_ROTATE(char, char)
 VOQ_ROTATE(unsigned char, unsigned char)

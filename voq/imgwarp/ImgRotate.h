@@ -27,21 +27,20 @@
 namespace VOQ {
 
 template <class S, class D>
-void ImgRotate(S const* src, int w, int h, CRect<int> const& roi,
-               D* dst, int w2, int h2, CRect<int> const& roi2, int angle, bool bilinear);
+void ImgRotate(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+               CRect<int> const& roi2, int angle, bool bilinear);
 
 // The general-angle workers of ImgRotate; angle in radians.
 template <class S, class D>
-void ImgRotateBilinear(S const* src, int w, int h, CRect<int> const& roi,
-                       D* dst, int w2, int h2, CRect<int> const& roi2, double angle);
+void ImgRotateBilinear(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                       CRect<int> const& roi2, double angle);
 template <class S, class D>
-void ImgRotateNearest(S const* src, int w, int h, CRect<int> const& roi,
-                      D* dst, int w2, int h2, CRect<int> const& roi2, double angle);
+void ImgRotateNearest(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
+                      CRect<int> const& roi2, double angle);
 
 // Mirrors the region in place, left to right or top to bottom; pixels
 // outside the region are not touched. Instances: unsigned char, unsigned
 // short, float.
-template <class T>
-void ImgFlip(T* img, int w, int h, CRect<int> const& roi, bool leftRight);
+template <class T> void ImgFlip(T* img, int w, int h, CRect<int> const& roi, bool leftRight);
 
 } // namespace VOQ

@@ -33,15 +33,9 @@ inline bool WeldLess(const SWeldKey& a, const SWeldKey& b)
     return a.idx < b.idx;
 }
 
-inline bool SamePos(const SWeldKey& a, const SWeldKey& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
+inline bool SamePos(const SWeldKey& a, const SWeldKey& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-inline bool IsNaNPt(const CPt3D<float>& p)
-{
-    return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
-}
+inline bool IsNaNPt(const CPt3D<float>& p) { return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z); }
 
 inline bool AllFinite(const float* v, int n)
 {
@@ -51,8 +45,7 @@ inline bool AllFinite(const float* v, int n)
 }
 
 // Per-channel mean of the colours of a run, rounded half up.
-template <class GetColor>
-SColor MeanColor(size_t n, GetColor get)
+template <class GetColor> SColor MeanColor(size_t n, GetColor get)
 {
     double r = 0.0, g = 0.0, b = 0.0;
     for (size_t i = 0; i < n; ++i) {
@@ -66,16 +59,11 @@ SColor MeanColor(size_t n, GetColor get)
                   static_cast<unsigned char>(b / dn + 0.5));
 }
 
-template <class V>
-void FreeVector(V& v)
-{
-    V().swap(v);
-}
+template <class V> void FreeVector(V& v) { V().swap(v); }
 
 // Sizes an output vector; on running out of memory reports it for `who`,
 // leaves the vector empty and answers false.
-template <class V>
-bool SizeOutput(V& v, size_t n, const char* who)
+template <class V> bool SizeOutput(V& v, size_t n, const char* who)
 {
     try {
         v.resize(n);
@@ -99,10 +87,7 @@ CMesh<float>::CMesh(const float* soup, int count)
     m_conn = SConnectorSettings();
 }
 
-CMesh<float>::CMesh(const CMesh& other)
-{
-    SetMesh(other);
-}
+CMesh<float>::CMesh(const CMesh& other) { SetMesh(other); }
 
 CMesh<float>& CMesh<float>::operator=(const CMesh& other)
 {
@@ -218,7 +203,8 @@ bool CMesh<float>::SetMesh(const float* soup, int count, const SColor* colors)
             Clear();
             return false;
         }
-        std::sort(keys.begin(), keys.end(), [](const SWeldKey& a, const SWeldKey& b) { return WeldLess(a, b); });
+        std::sort(keys.begin(), keys.end(),
+                  [](const SWeldKey& a, const SWeldKey& b) { return WeldLess(a, b); });
 
         size_t nVtx = 0;
         for (size_t i = 0; i < keys.size(); ++i)
@@ -233,8 +219,9 @@ bool CMesh<float>::SetMesh(const float* soup, int count, const SColor* colors)
             SVertex& vtx = m_vVtx[v];
             vtx.pt = CPt3D<float>(keys[s].x, keys[s].y, keys[s].z);
             if (colors != nullptr) {
-                vtx.color = (e - s == 1) ? colors[keys[s].idx]
-                                         : MeanColor(e - s, [&](size_t i) { return colors[keys[s + i].idx]; });
+                vtx.color = (e - s == 1)
+                                ? colors[keys[s].idx]
+                                : MeanColor(e - s, [&](size_t i) { return colors[keys[s + i].idx]; });
             }
             for (size_t i = s; i < e; ++i) cornerVtx[keys[i].idx] = v;
             s = e;
@@ -376,7 +363,8 @@ void CMesh<float>::PrepareVertex()
             else
                 keys.push_back({p.x, p.y, p.z, static_cast<std::uint32_t>(i)});
         }
-        std::sort(keys.begin(), keys.end(), [](const SWeldKey& a, const SWeldKey& b) { return WeldLess(a, b); });
+        std::sort(keys.begin(), keys.end(),
+                  [](const SWeldKey& a, const SWeldKey& b) { return WeldLess(a, b); });
 
         size_t nKeep = nanIdx.size();
         for (size_t i = 0; i < keys.size(); ++i)
@@ -402,7 +390,8 @@ void CMesh<float>::PrepareVertex()
 
 void CMesh<float>::FindFaceVtx(const float* soup, std::vector<SVertex*>* out, int first, int last)
 {
-    if (soup == nullptr || out == nullptr || first < 0 || last < first || out->size() < static_cast<size_t>(last))
+    if (soup == nullptr || out == nullptr || first < 0 || last < first ||
+        out->size() < static_cast<size_t>(last))
         return;
     SVertex* begin = m_vVtx.data();
     const size_t n = m_vVtx.size();

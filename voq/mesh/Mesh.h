@@ -30,8 +30,7 @@ namespace VOQ {
 
 template <class T> class CMesh;
 
-template <>
-class CMesh<float> {
+template <> class CMesh<float> {
 public:
     struct SFace;
     struct SEdge;
@@ -132,8 +131,8 @@ public:
     void Clear();
 
     // Stores the eight connector settings; a spacing below 1 is stored as 1.
-    void SetConnector(EConnectorType type, EConnectorShape shape, int maxCount, float size,
-                      double depthRatio, float fitOffset, float taper, int spacing);
+    void SetConnector(EConnectorType type, EConnectorShape shape, int maxCount, float size, double depthRatio,
+                      float fitOffset, float taper, int spacing);
 
     // ------------------------------------------------------------ construction steps
 

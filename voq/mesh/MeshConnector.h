@@ -14,26 +14,26 @@ namespace VOQ {
 
 // Kind of connector. Other values make no connector bodies.
 enum EConnectorType {
-    ConnNone = 0,      // no connectors (the default)
-    ConnPeg = 1,       // peg and recess, straight walls leaning by the taper
-    ConnKey = 2,       // recess in both parts and a separate key
-    ConnCrownPeg = 3,  // as ConnPeg, the peg full height only at its corners
-    ConnCrownKey = 4,  // as ConnKey, both key halves crowns
-    ConnConePeg = 5,   // as ConnPeg, far end narrowed toward the centre
-    ConnConeKey = 6    // as ConnKey, with the narrowing of ConnConePeg
+    ConnNone = 0,     // no connectors (the default)
+    ConnPeg = 1,      // peg and recess, straight walls leaning by the taper
+    ConnKey = 2,      // recess in both parts and a separate key
+    ConnCrownPeg = 3, // as ConnPeg, the peg full height only at its corners
+    ConnCrownKey = 4, // as ConnKey, both key halves crowns
+    ConnConePeg = 5,  // as ConnPeg, far end narrowed toward the centre
+    ConnConeKey = 6   // as ConnKey, with the narrowing of ConnConePeg
 };
 
 // Outline of a connector. Any other value counts as 4 corners for the
 // polygonal (non-native) connectors.
 enum EConnectorShape {
-    ShapeTriangle = 0,    // regular 3-gon
-    ShapeSquare = 1,      // regular 4-gon (the default)
-    ShapePentagon = 2,    // regular 5-gon
-    ShapeHexagon = 3,     // regular 6-gon
-    ShapeOctagon = 4,     // regular 8-gon
-    ShapeCircle = 5,      // regular 36-gon
-    ShapeFlatCircle = 6,  // 24 corners of a 36-gon (0 to 230 degrees) closed by a chord
-    ShapeNative = 7       // the section itself, shrunk; a square when that fails
+    ShapeTriangle = 0,   // regular 3-gon
+    ShapeSquare = 1,     // regular 4-gon (the default)
+    ShapePentagon = 2,   // regular 5-gon
+    ShapeHexagon = 3,    // regular 6-gon
+    ShapeOctagon = 4,    // regular 8-gon
+    ShapeCircle = 5,     // regular 36-gon
+    ShapeFlatCircle = 6, // 24 corners of a 36-gon (0 to 230 degrees) closed by a chord
+    ShapeNative = 7      // the section itself, shrunk; a square when that fails
 };
 
 // The eight connector settings of a mesh, in the order of the arguments of

@@ -30,7 +30,8 @@ inline bool IsFinitePt(const CPt3D<float>& p)
 inline double EdgeLength(const CPt3D<float>& a, const CPt3D<float>& b)
 {
     const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    return std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy + static_cast<double>(dz) * dz);
+    return std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy +
+                     static_cast<double>(dz) * dz);
 }
 
 // Splits one triangle until no edge is longer than len, depth first over an

@@ -12,8 +12,7 @@
 
 namespace VOQ {
 
-template <class T>
-double DistPtPy(const CPt3D<T>& p, const CPt3D<T>* polygon, int n)
+template <class T> double DistPtPy(const CPt3D<T>& p, const CPt3D<T>* polygon, int n)
 {
     if (!polygon || n < 1) return -1.0;
 

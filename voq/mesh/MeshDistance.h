@@ -13,7 +13,6 @@ namespace VOQ {
 // as its start point). A degenerate polygon (zero Newell normal, e.g.
 // collinear corners) is measured by its edges. -1.0 when n < 1 or polygon is
 // null. Instance: float.
-template <class T>
-double DistPtPy(const CPt3D<T>& p, const CPt3D<T>* polygon, int n);
+template <class T> double DistPtPy(const CPt3D<T>& p, const CPt3D<T>* polygon, int n);
 
 } // namespace VOQ

@@ -1,8 +1,8 @@
 #include "voq/mesh/MeshFile.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -143,7 +143,8 @@ size_t DropNonFinite(std::vector<float>* soup)
 
 void ReportDropped(const char* who, size_t dropped)
 {
-    if (dropped > 0) std::cerr << who << " Dropped " << dropped << " triangles with non-finite coordinates.\n";
+    if (dropped > 0)
+        std::cerr << who << " Dropped " << dropped << " triangles with non-finite coordinates.\n";
 }
 
 // ------------------------------------------------ readers
@@ -191,7 +192,7 @@ EAsciiResult ReadAscii(const wchar_t* path, std::vector<float>* soup, size_t* dr
     std::string tok;
     tok.reserve(64);
     bool longTok = false;
-    int pending = 0;  // numbers still owed to the last "vertex"
+    int pending = 0; // numbers still owed to the last "vertex"
     std::vector<char> buf(1 << 16);
     auto endToken = [&]() {
         if (pending > 0) {
@@ -303,7 +304,8 @@ bool ReadASCIISTL(const wchar_t* path, std::vector<float>* soup)
     if (soup == nullptr) return false;
     size_t dropped = 0;
     const EAsciiResult r = ReadAscii(path, soup, &dropped);
-    if (r == EAsciiResult::Truncated) OutWchar(std::cerr << "[ReadASCIISTL] Unexpected end of file: ", path) << '\n';
+    if (r == EAsciiResult::Truncated)
+        OutWchar(std::cerr << "[ReadASCIISTL] Unexpected end of file: ", path) << '\n';
     ReportDropped("[ReadASCIISTL]", dropped);
     return r == EAsciiResult::Ok;
 }
@@ -366,10 +368,11 @@ void WriteSTL(std::ofstream& os, const float* soup, int count)
         const size_t chunk = std::min(nTri - t, kRecordsPerChunk);
         for (size_t r = 0; r < chunk; ++r, ++t) {
             const float* p = soup + 9 * t;
-            PutRecord(buf.data() + r * kRecordSize, CPt3D<float>(p[0], p[1], p[2]), CPt3D<float>(p[3], p[4], p[5]),
-                      CPt3D<float>(p[6], p[7], p[8]));
+            PutRecord(buf.data() + r * kRecordSize, CPt3D<float>(p[0], p[1], p[2]),
+                      CPt3D<float>(p[3], p[4], p[5]), CPt3D<float>(p[6], p[7], p[8]));
         }
-        os.write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(chunk * kRecordSize));
+        os.write(reinterpret_cast<const char*>(buf.data()),
+                 static_cast<std::streamsize>(chunk * kRecordSize));
     }
 }
 
@@ -412,7 +415,8 @@ bool CMesh<float>::SaveSTL(const wchar_t* path) const
             const SFace& face = m_vFace[f];
             PutRecord(buf.data() + r * kRecordSize, face.pVtx[0]->pt, face.pVtx[1]->pt, face.pVtx[2]->pt);
         }
-        os.write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(chunk * kRecordSize));
+        os.write(reinterpret_cast<const char*>(buf.data()),
+                 static_cast<std::streamsize>(chunk * kRecordSize));
     }
     return FinishWrite(os, path, "[CMesh::SaveSTL]");
 }

@@ -84,7 +84,8 @@ bool CMesh<float>::CalcVertexNormal(std::vector<CPt3D<float>>* normals) const
                 sy /= len;
                 sz /= len;
             }
-            (*normals)[i] = CPt3D<float>(static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(sz));
+            (*normals)[i] =
+                CPt3D<float>(static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(sz));
         }
     } catch (const std::bad_alloc&) {
         normals->clear();
@@ -209,7 +210,8 @@ bool CMesh<float>::Watermark(const char* bitmap, int w, int h)
     const std::int64_t sl = turn ? cutR : cutL, sr = w - (turn ? cutL : cutR);
     const std::int64_t st = turn ? cutB : cutT, sb = h - (turn ? cutT : cutB);
     if (sl >= sr || st >= sb) return false;
-    const CRect<int> src(static_cast<int>(sl), static_cast<int>(st), static_cast<int>(sr), static_cast<int>(sb));
+    const CRect<int> src(static_cast<int>(sl), static_cast<int>(st), static_cast<int>(sr),
+                         static_cast<int>(sb));
     const CRect<int> region(static_cast<int>(left + cutL), static_cast<int>(top + cutT),
                             static_cast<int>(right - cutR), static_cast<int>(bottom - cutB));
 

@@ -11,4 +11,4 @@ namespace VOQ {
 using PathD = std::vector<CPt2D<double>>;
 using PathsD = std::vector<PathD>;
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -1,10 +1,9 @@
 #include "voq/region2d/Clipper.h"
 
-#include <polyclipping/clipper.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <polyclipping/clipper.hpp>
 #include <set>
 #include <utility>
 
@@ -170,7 +169,8 @@ ClipperLib::Path GrowDegenerate(const ClipperLib::Path& d, double delta)
 {
     ClipperLib::Path out;
     auto put = [&out](double x, double y) {
-        out.emplace_back(static_cast<ClipperLib::cInt>(std::round(x)), static_cast<ClipperLib::cInt>(std::round(y)));
+        out.emplace_back(static_cast<ClipperLib::cInt>(std::round(x)),
+                         static_cast<ClipperLib::cInt>(std::round(y)));
     };
     const double ax = static_cast<double>(d[0].X), ay = static_cast<double>(d[0].Y);
     if (d.size() == 1) {
@@ -192,15 +192,15 @@ ClipperLib::Path GrowDegenerate(const ClipperLib::Path& d, double delta)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 int ClipPrecision(double m)
 {
     if (!(m > 0.0)) return 2;
     const double l = std::log10(1e12 / m);
-    if (!(l < 8.0)) return 8;  // also a huge quotient of a tiny m
+    if (!(l < 8.0)) return 8; // also a huge quotient of a tiny m
     if (!(l > -8.0)) return -8;
-    return static_cast<int>(l);  // truncation toward zero
+    return static_cast<int>(l); // truncation toward zero
 }
 
 struct ClipperD::Impl {
@@ -208,10 +208,8 @@ struct ClipperD::Impl {
     bool failed = false;
 };
 
-ClipperD::ClipperD(int precision)
-    : m_impl(new Impl), m_prec(HoldPrecision(precision)), m_scale(Pow10(m_prec))
-{
-}
+ClipperD::ClipperD(int precision) : m_impl(new Impl), m_prec(HoldPrecision(precision)), m_scale(Pow10(m_prec))
+{}
 
 ClipperD::~ClipperD() = default;
 
@@ -281,8 +279,8 @@ bool ClipperD::Execute(ClipType ct, FillRule fr, PathsD& closed, PathsD& open)
     }
 }
 
-PathsD InflatePaths(const PathsD& paths, double delta, JoinType jt, EndType et, double miter_limit, int precision,
-                    double arc_tolerance)
+PathsD InflatePaths(const PathsD& paths, double delta, JoinType jt, EndType et, double miter_limit,
+                    int precision, double arc_tolerance)
 {
     PathsD out;
     const double scale = Pow10(HoldPrecision(precision));
@@ -333,4 +331,4 @@ PathsD SimplifyPaths(const PathsD& paths, double epsilon, bool is_closed_path)
     return out;
 }
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -86,4 +86,4 @@ PathsD InflatePaths(const PathsD& paths, double delta, JoinType jt, EndType et, 
 // least two. Paths are otherwise kept as given (count and order).
 PathsD SimplifyPaths(const PathsD& paths, double epsilon, bool is_closed_path = true);
 
-}  // namespace VOQ
+} // namespace VOQ

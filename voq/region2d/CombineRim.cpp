@@ -10,9 +10,9 @@
 #include "voq/foundation/KDTree.h"
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Line2D.h"
+#include "voq/geometry2d/detail/Arith.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/RingCut.h"
-#include "voq/geometry2d/detail/Arith.h"
 
 namespace VOQ {
 
@@ -37,39 +37,26 @@ inline double Dot(const CPt2D<T>& a0, const CPt2D<T>& a1, const CPt2D<T>& b0, co
 
 // Squared distance formed in T: single precision for float; for int in 64
 // bits, falling back to double only where even that could overflow.
-template <class T>
-inline double Dist2InT(const CPt2D<T>& a, const CPt2D<T>& b)
+template <class T> inline double Dist2InT(const CPt2D<T>& a, const CPt2D<T>& b)
 {
     const T dx = a.x - b.x, dy = a.y - b.y;
     return static_cast<double>(dx * dx + dy * dy);
 }
-template <>
-inline double Dist2InT<int>(const CPt2D<int>& a, const CPt2D<int>& b)
+template <> inline double Dist2InT<int>(const CPt2D<int>& a, const CPt2D<int>& b)
 {
     const long long dx = static_cast<long long>(a.x) - b.x, dy = static_cast<long long>(a.y) - b.y;
     const long long lim = 1LL << 31;
     if (dx < lim && dx > -lim && dy < lim && dy > -lim) return static_cast<double>(dx * dx + dy * dy);
-    return static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
+    return static_cast<double>(dx) * static_cast<double>(dx) +
+           static_cast<double>(dy) * static_cast<double>(dy);
 }
 
-inline double SignOf(double v)
-{
-    return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
-}
+inline double SignOf(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
 
-template <class T>
-inline T PlusOne(T v)
-{
-    return v + 1;
-}
-template <>
-inline int PlusOne<int>(int v)
-{
-    return v < std::numeric_limits<int>::max() ? v + 1 : v;
-}
+template <class T> inline T PlusOne(T v) { return v + 1; }
+template <> inline int PlusOne<int>(int v) { return v < std::numeric_limits<int>::max() ? v + 1 : v; }
 
-template <class T>
-int Count(const std::vector<CPt2D<T>>& v, const CPt2D<T>& p)
+template <class T> int Count(const std::vector<CPt2D<T>>& v, const CPt2D<T>& p)
 {
     return static_cast<int>(std::count(v.begin(), v.end(), p));
 }
@@ -158,7 +145,7 @@ bool ChooseOccurrence(const std::vector<CPt2D<T>>& pts, const CPt2D<T>& q, doubl
     return false;
 }
 
-}  // namespace
+} // namespace
 
 template <class T>
 double ClosestPointPair(const CPt2D<T>* a, int na, const CPt2D<T>* b, int nb, int* ia, int* ib)
@@ -185,8 +172,7 @@ double ClosestPointPair(const CPt2D<T>* a, int na, const CPt2D<T>* b, int nb, in
     return best;
 }
 
-template <class T>
-void CRing2D<T>::CombineRim(Rim* pts, std::vector<CPt2D<int>>* origin) const
+template <class T> void CRing2D<T>::CombineRim(Rim* pts, std::vector<CPt2D<int>>* origin) const
 {
     try {
         if (!CombineRim_Algo1(pts, origin)) CombineRim_Algo2(pts, origin);
@@ -196,8 +182,7 @@ void CRing2D<T>::CombineRim(Rim* pts, std::vector<CPt2D<int>>* origin) const
     }
 }
 
-template <class T>
-bool CRing2D<T>::CombineRim_Algo1(Rim* pts, std::vector<CPt2D<int>>* origin) const
+template <class T> bool CRing2D<T>::CombineRim_Algo1(Rim* pts, std::vector<CPt2D<int>>* origin) const
 {
     double s = 0;
     if (!StartJoin(*this, pts, origin, &s)) return true;
@@ -212,8 +197,8 @@ bool CRing2D<T>::CombineRim_Algo1(Rim* pts, std::vector<CPt2D<int>>* origin) con
         if (left.empty()) return true;
 
         int iv = -1, il = -1;
-        ClosestPointPair(pts->data(), static_cast<int>(pts->size()), left.data(), static_cast<int>(left.size()),
-                         &iv, &il);
+        ClosestPointPair(pts->data(), static_cast<int>(pts->size()), left.data(),
+                         static_cast<int>(left.size()), &iv, &il);
         // Only coordinates that compare with nothing (NaN) leave no pair.
         if (iv < 0 || il < 0) return false;
         int h = 0, j = il;
@@ -236,8 +221,7 @@ bool CRing2D<T>::CombineRim_Algo1(Rim* pts, std::vector<CPt2D<int>>* origin) con
     return true;
 }
 
-template <class T>
-void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D<int>>* origin) const
+template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D<int>>* origin) const
 {
     double s = 0;
     if (!StartJoin(*this, pts, origin, &s)) return;
@@ -298,7 +282,8 @@ void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D<int>>* origin) con
                         take = Cross(p[e], p[c], p[e], xpt) * s < 0;
                 } else if (Cross(p[c], p[kn], p[c], xpt) * s < 0) {
                     const double a1 = std::fabs(std::atan2(Cross(mv, ip, mv, p[e]), Dot(mv, ip, mv, p[e])));
-                    const double a2 = std::fabs(std::atan2(Cross(xpt, ip, xpt, p[kn]), Dot(xpt, ip, xpt, p[kn])));
+                    const double a2 =
+                        std::fabs(std::atan2(Cross(xpt, ip, xpt, p[kn]), Dot(xpt, ip, xpt, p[kn])));
                     take = a2 < a1;
                 }
             } else {
@@ -335,14 +320,14 @@ void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D<int>>* origin) con
     }
 }
 
-#define VOQ_COMBINERIM_INST(T)                                                                                    \
-    template double ClosestPointPair<T>(const CPt2D<T>*, int, const CPt2D<T>*, int, int*, int*);                 \
-    template void CRing2D<T>::CombineRim(std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*) const;                \
-    template bool CRing2D<T>::CombineRim_Algo1(std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*) const;          \
+#define VOQ_COMBINERIM_INST(T)                                                                               \
+    template double ClosestPointPair<T>(const CPt2D<T>*, int, const CPt2D<T>*, int, int*, int*);             \
+    template void CRing2D<T>::CombineRim(std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*) const;            \
+    template bool CRing2D<T>::CombineRim_Algo1(std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*) const;      \
     template void CRing2D<T>::CombineRim_Algo2(std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*) const;
 
 VOQ_COMBINERIM_INST(int)
 VOQ_COMBINERIM_INST(float)
 VOQ_COMBINERIM_INST(double)
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -57,4 +57,4 @@ namespace VOQ {
 template <class T>
 double ClosestPointPair(const CPt2D<T>* a, int na, const CPt2D<T>* b, int nb, int* ia, int* ib);
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -12,7 +12,8 @@ namespace {
 // Whether polygon `outer` contains polygon `inner`, whose rectangle lies within
 // outer's.
 template <class T>
-bool Contains(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& inner, const CRect<T>& innerRect)
+bool Contains(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& inner,
+              const CRect<T>& innerRect)
 {
     const int m = static_cast<int>(outer.size());
     const int r = RectInPolygon(innerRect, outer.data(), m);
@@ -21,7 +22,7 @@ bool Contains(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& i
     return PolyInPolygon(inner.data(), static_cast<int>(inner.size()), true, outer.data(), m) == 1;
 }
 
-}  // namespace
+} // namespace
 
 template <class T>
 void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
@@ -84,9 +85,9 @@ void ClipResultToPolygons(int min_points, const PathsD& paths, std::vector<std::
     }
 }
 
-#define VOQ_GENRING_INST(T)                                                                                       \
-    template void GenerateRing<T>(std::vector<std::vector<CPt2D<T>>>*, std::vector<CRing2D<T>>*,                 \
-                                  std::vector<std::vector<int>>*);                                                \
+#define VOQ_GENRING_INST(T)                                                                                  \
+    template void GenerateRing<T>(std::vector<std::vector<CPt2D<T>>>*, std::vector<CRing2D<T>>*,             \
+                                  std::vector<std::vector<int>>*);                                           \
     template void ClipResultToPolygons<T>(int, const PathsD&, std::vector<std::vector<CPt2D<T>>>*);
 
 VOQ_GENRING_INST(int)
@@ -94,4 +95,4 @@ VOQ_GENRING_INST(float)
 VOQ_GENRING_INST(double)
 #undef VOQ_GENRING_INST
 
-}  // namespace VOQ
+} // namespace VOQ

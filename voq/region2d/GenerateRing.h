@@ -37,4 +37,4 @@ void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D
 template <class T>
 void ClipResultToPolygons(int min_points, const PathsD& paths, std::vector<std::vector<CPt2D<T>>>* polys);
 
-}  // namespace VOQ
+} // namespace VOQ

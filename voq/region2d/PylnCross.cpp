@@ -10,8 +10,7 @@ namespace VOQ {
 
 namespace {
 
-template <class T>
-double Dif(T a, T b)
+template <class T> double Dif(T a, T b)
 {
     if constexpr (std::is_same_v<T, int>)
         return static_cast<double>(static_cast<long long>(a) - static_cast<long long>(b));
@@ -20,8 +19,7 @@ double Dif(T a, T b)
 }
 
 // Side value of x against the line through p towards q.
-template <class T>
-double Side(const CPt2D<T>& p, const CPt2D<T>& q, const CPt2D<T>& x)
+template <class T> double Side(const CPt2D<T>& p, const CPt2D<T>& q, const CPt2D<T>& x)
 {
     return Dif(x.x, p.x) * Dif(q.y, p.y) - Dif(x.y, p.y) * Dif(q.x, p.x);
 }
@@ -51,7 +49,7 @@ bool ChangesSides(const CPt2D<T>* pts, int n, bool closed, int i, const CPt2D<T>
     return (sn > 0 && sp < 0) || (sn < 0 && sp > 0);
 }
 
-}  // namespace
+} // namespace
 
 template <class T, class U>
 int IntsecPyPy(const CPt2D<T>* a, int na, bool closed_a, const CPt2D<U>* b, int nb, bool closed_b,
@@ -93,15 +91,17 @@ int IntsecPyPy(const CPt2D<T>* a, int na, bool closed_a, const CPt2D<U>* b, int 
     return count;
 }
 
-template <class T>
-int PolyInPolygon(const CPt2D<T>* pts, int n, bool closed, const CPt2D<T>* poly, int m)
+template <class T> int PolyInPolygon(const CPt2D<T>* pts, int n, bool closed, const CPt2D<T>* poly, int m)
 {
     bool any0 = false, any1 = false, anyUndecided = false;
     auto take = [&](const CPt2D<T>& p, const CPt2D<T>& q) {
         const int c = LineInPolygon(CLine2D<T>(p, q), poly, m);
-        if (c == 0) any0 = true;
-        else if (c == 1) any1 = true;
-        else if (c == -1) anyUndecided = true;
+        if (c == 0)
+            any0 = true;
+        else if (c == 1)
+            any1 = true;
+        else if (c == -1)
+            anyUndecided = true;
         return c;
     };
     for (int i = 0; i + 1 < n; ++i)
@@ -114,12 +114,12 @@ int PolyInPolygon(const CPt2D<T>* pts, int n, bool closed, const CPt2D<T>* poly,
 }
 
 template int IntsecPyPy<float, float>(const CPt2D<float>*, int, bool, const CPt2D<float>*, int, bool,
-                               std::vector<CPt2D<float>>*, std::vector<int>*, std::vector<int>*);
+                                      std::vector<CPt2D<float>>*, std::vector<int>*, std::vector<int>*);
 template int IntsecPyPy<double, double>(const CPt2D<double>*, int, bool, const CPt2D<double>*, int, bool,
-                                std::vector<CPt2D<double>>*, std::vector<int>*, std::vector<int>*);
+                                        std::vector<CPt2D<double>>*, std::vector<int>*, std::vector<int>*);
 
 template int PolyInPolygon<int>(const CPt2D<int>*, int, bool, const CPt2D<int>*, int);
 template int PolyInPolygon<float>(const CPt2D<float>*, int, bool, const CPt2D<float>*, int);
 template int PolyInPolygon<double>(const CPt2D<double>*, int, bool, const CPt2D<double>*, int);
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -36,7 +36,6 @@ int IntsecPyPy(const CPt2D<T>* a, int na, bool closed_a, const CPt2D<U>* b, int 
 // lies on the boundary; 2 for any mixture. For closed n = 1 the one edge is
 // the point to itself, answering the point's position, or -1 on the
 // boundary. Instances: int, float, double.
-template <class T>
-int PolyInPolygon(const CPt2D<T>* pts, int n, bool closed, const CPt2D<T>* poly, int m);
+template <class T> int PolyInPolygon(const CPt2D<T>* pts, int n, bool closed, const CPt2D<T>* poly, int m);
 
-}  // namespace VOQ
+} // namespace VOQ

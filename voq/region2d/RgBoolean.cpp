@@ -13,12 +13,10 @@ namespace VOQ {
 
 namespace {
 
-template <class T>
-using Polys = std::vector<std::vector<CPt2D<T>>>;
+template <class T> using Polys = std::vector<std::vector<CPt2D<T>>>;
 
 // The rim as a clipper path; *m grows to its largest absolute coordinate.
-template <class T>
-PathD ToPath(const std::vector<CPt2D<T>>& rim, double* m)
+template <class T> PathD ToPath(const std::vector<CPt2D<T>>& rim, double* m)
 {
     PathD p;
     p.reserve(rim.size());
@@ -30,16 +28,14 @@ PathD ToPath(const std::vector<CPt2D<T>>& rim, double* m)
     return p;
 }
 
-template <class T>
-double RimArea2(const std::vector<CPt2D<T>>& rim)
+template <class T> double RimArea2(const std::vector<CPt2D<T>>& rim)
 {
     return Area2<T>(rim.data(), static_cast<int>(rim.size()));
 }
 
 // Appends the non-empty polygons as paths, each turned to run as the first
 // polygon of non-zero area (the reference *r, 0 while unset).
-template <class T>
-void PolygonPaths(const Polys<T>& polys, double* r, double* m, PathsD* out)
+template <class T> void PolygonPaths(const Polys<T>& polys, double* r, double* m, PathsD* out)
 {
     for (const std::vector<CPt2D<T>>& p : polys) {
         if (p.empty()) continue;
@@ -80,10 +76,9 @@ void Failed(const char* who) { std::cerr << '[' << who << "] Clipping failed.\n"
 
 void Failed(const char* who, const std::exception& e) { std::cerr << '[' << who << "] " << e.what() << '\n'; }
 
-}  // namespace
+} // namespace
 
-template <class T>
-int UnionPolygon(std::vector<std::vector<CPt2D<T>>>* polys)
+template <class T> int UnionPolygon(std::vector<std::vector<CPt2D<T>>>* polys)
 {
     try {
         PathsD paths;
@@ -135,8 +130,7 @@ int InP1_NotInP2(const std::vector<std::vector<CPt2D<T>>>& p1, const std::vector
     return static_cast<int>(out->size());
 }
 
-template <class T>
-int UnionRing(std::vector<CRing2D<T>>* rings)
+template <class T> int UnionRing(std::vector<CRing2D<T>>* rings)
 {
     try {
         std::vector<PathsD> groups;
@@ -190,7 +184,7 @@ int RunDifference(const std::vector<PathsD>& subj, const std::vector<PathsD>& cl
     return static_cast<int>(out->size());
 }
 
-}  // namespace
+} // namespace
 
 template <class T>
 int InR1_NotInR2(const CRing2D<T>& r1, const std::vector<CRing2D<T>>& r2s, std::vector<CRing2D<T>>* out)
@@ -227,8 +221,7 @@ namespace {
 
 // The clip paths of one region: nothing for an empty outer rim, else the
 // outer rim and its non-empty holes as they run.
-template <class T>
-PathsD RegionClip(const CRing2D<T>& rg, double* m)
+template <class T> PathsD RegionClip(const CRing2D<T>& rg, double* m)
 {
     PathsD g;
     if (rg.ORim().empty()) return g;
@@ -238,8 +231,7 @@ PathsD RegionClip(const CRing2D<T>& rg, double* m)
     return g;
 }
 
-template <class T>
-int ClipPolylines(bool inside, Polys<T>* pylns, const std::vector<PathsD>& clips, double m)
+template <class T> int ClipPolylines(bool inside, Polys<T>* pylns, const std::vector<PathsD>& clips, double m)
 {
     PathsD subj;
     for (const std::vector<CPt2D<T>>& p : *pylns)
@@ -258,7 +250,7 @@ int ClipPolylines(bool inside, Polys<T>* pylns, const std::vector<PathsD>& clips
     return static_cast<int>(pylns->size());
 }
 
-}  // namespace
+} // namespace
 
 template <class T>
 int ClipPylnByRg(bool inside, std::vector<std::vector<CPt2D<T>>>* pylns, const CRing2D<T>& rg)
@@ -290,15 +282,16 @@ int ClipPylnByRg(bool inside, std::vector<std::vector<CPt2D<T>>>* pylns, const s
     }
 }
 
-#define VOQ_POLY_BOOLEAN(T)                                                                                 \
-    template int UnionPolygon<T>(std::vector<std::vector<CPt2D<T>>>*);                                      \
-    template int InP1_NotInP2<T>(const std::vector<std::vector<CPt2D<T>>>&,                                 \
+#define VOQ_POLY_BOOLEAN(T)                                                                                  \
+    template int UnionPolygon<T>(std::vector<std::vector<CPt2D<T>>>*);                                       \
+    template int InP1_NotInP2<T>(const std::vector<std::vector<CPt2D<T>>>&,                                  \
                                  const std::vector<std::vector<CPt2D<T>>>&, std::vector<CRing2D<T>>*);
-#define VOQ_RING_BOOLEAN(T)                                                                                 \
-    template int UnionRing<T>(std::vector<CRing2D<T>>*);                                                    \
-    template int InR1_NotInR2<T>(const CRing2D<T>&, const std::vector<CRing2D<T>>&, std::vector<CRing2D<T>>*); \
-    template int InR1_NotInR2<T>(const std::vector<CRing2D<T>>&, const std::vector<CRing2D<T>>&,            \
-                                 std::vector<CRing2D<T>>*);                                                 \
+#define VOQ_RING_BOOLEAN(T)                                                                                  \
+    template int UnionRing<T>(std::vector<CRing2D<T>>*);                                                     \
+    template int InR1_NotInR2<T>(const CRing2D<T>&, const std::vector<CRing2D<T>>&,                          \
+                                 std::vector<CRing2D<T>>*);                                                  \
+    template int InR1_NotInR2<T>(const std::vector<CRing2D<T>>&, const std::vector<CRing2D<T>>&,             \
+                                 std::vector<CRing2D<T>>*);                                                  \
     template int ClipPylnByRg<T>(bool, std::vector<std::vector<CPt2D<T>>>*, const std::vector<CRing2D<T>>&);
 
 VOQ_POLY_BOOLEAN(int)
@@ -311,4 +304,4 @@ template int ClipPylnByRg<float>(bool, std::vector<std::vector<CPt2D<float>>>*, 
 #undef VOQ_POLY_BOOLEAN
 #undef VOQ_RING_BOOLEAN
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -22,8 +22,7 @@ namespace VOQ {
 // Replaces *polys by the outlines of the union of its polygons (outer
 // boundaries and holes alike, as separate polygons). Returns their number;
 // 0 for no input vertices; -1, *polys unchanged, when the clipper fails.
-template <class T>
-int UnionPolygon(std::vector<std::vector<CPt2D<T>>>* polys);
+template <class T> int UnionPolygon(std::vector<std::vector<CPt2D<T>>>* polys);
 
 // The area of the polygons of p1 minus the area of those of p2, nested into
 // regions that replace *out. Returns the number of regions; -1, *out
@@ -35,8 +34,7 @@ int InP1_NotInP2(const std::vector<std::vector<CPt2D<T>>>& p1, const std::vector
 // Replaces the regions of *rings by the regions of their union. Regions with
 // an empty outer rim take no part (with their holes). Returns the number of
 // regions; -1, *rings unchanged, when the clipper fails.
-template <class T>
-int UnionRing(std::vector<CRing2D<T>>* rings);
+template <class T> int UnionRing(std::vector<CRing2D<T>>* rings);
 
 // The part of r1 (or of the union of r1s) that lies in none of r2s, as
 // regions written to *out. Returns their number; -1, *out unchanged, when the
@@ -59,4 +57,4 @@ int ClipPylnByRg(bool inside, std::vector<std::vector<CPt2D<T>>>* pylns, const C
 template <class T>
 int ClipPylnByRg(bool inside, std::vector<std::vector<CPt2D<T>>>* pylns, const std::vector<CRing2D<T>>& rgs);
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -30,7 +30,8 @@ double DistPtSegInt(const CPt2D<int>& q, const CLine2D<int>& s)
     const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
     const double den = dx * dx + dy * dy;
     if (den > 0) {
-        const double t = ((static_cast<double>(q.x) - a.x) * dx + (static_cast<double>(q.y) - a.y) * dy) / den;
+        const double t =
+            ((static_cast<double>(q.x) - a.x) * dx + (static_cast<double>(q.y) - a.y) * dy) / den;
         f = CPt2D<int>(a.x + CoordCast<int>(dx * t), a.y + CoordCast<int>(dy * t));
         const bool xdom = std::fabs(dx) > std::fabs(dy);
         const double fa = xdom ? static_cast<double>(f.x) - a.x : static_cast<double>(f.y) - a.y;
@@ -41,8 +42,7 @@ double DistPtSegInt(const CPt2D<int>& q, const CLine2D<int>& s)
     return std::sqrt(ex * ex + ey * ey);
 }
 
-template <class T>
-double SegDist(const CPt2D<T>& q, const CLine2D<T>& s)
+template <class T> double SegDist(const CPt2D<T>& q, const CLine2D<T>& s)
 {
     if constexpr (std::is_same_v<T, int>)
         return DistPtSegInt(q, s);
@@ -52,8 +52,7 @@ double SegDist(const CPt2D<T>& q, const CLine2D<T>& s)
 
 // Whether the open outline crosses the closed rim; int coordinates are exact
 // in double.
-template <class T>
-bool Crosses(const std::vector<CPt2D<T>>& line, const std::vector<CPt2D<T>>& rim)
+template <class T> bool Crosses(const std::vector<CPt2D<T>>& line, const std::vector<CPt2D<T>>& rim)
 {
     if constexpr (std::is_same_v<T, int>) {
         std::vector<CPt2D<double>> a(line.size()), b(rim.size());
@@ -66,8 +65,7 @@ bool Crosses(const std::vector<CPt2D<T>>& line, const std::vector<CPt2D<T>>& rim
     }
 }
 
-template <class T>
-double BoxArea(const std::vector<CPt2D<T>>& r)
+template <class T> double BoxArea(const std::vector<CPt2D<T>>& r)
 {
     if (r.empty()) return 0.0;
     T x0 = r[0].x, x1 = r[0].x, y0 = r[0].y, y1 = r[0].y;
@@ -83,7 +81,7 @@ double BoxArea(const std::vector<CPt2D<T>>& r)
         return static_cast<double>((x1 - x0) * (y1 - y0));
 }
 
-}  // namespace
+} // namespace
 
 template <class T>
 int ShiftCurve(const CPt2D<T>* pts, int n, bool closed, const T* dist, int m, bool turn_negative,
@@ -106,7 +104,8 @@ int ShiftCurve(const CPt2D<T>* pts, int n, bool closed, const T* dist, int m, bo
             const double o = static_cast<double>(i) * (m - 1) / (n - 1);
             const int j = static_cast<int>(o);
             delta = j + 1 >= m ? static_cast<double>(dist[m - 1])
-                               : static_cast<double>(dist[j + 1]) * (o - j) + static_cast<double>(dist[j]) * (j + 1 - o);
+                               : static_cast<double>(dist[j + 1]) * (o - j) +
+                                     static_cast<double>(dist[j]) * (j + 1 - o);
         }
         if (e != p) {
             const double ex = static_cast<double>(e.x - p.x), ey = static_cast<double>(e.y - p.y);
@@ -123,8 +122,8 @@ int ShiftCurve(const CPt2D<T>* pts, int n, bool closed, const T* dist, int m, bo
 }
 
 template <class T>
-int CutBandRims(std::vector<CPt2D<T>>* band, const std::vector<int>& near, std::vector<std::vector<CPt2D<T>>>* rims,
-                T width)
+int CutBandRims(std::vector<CPt2D<T>>* band, const std::vector<int>& near,
+                std::vector<std::vector<CPt2D<T>>>* rims, T width)
 {
     rims->clear();
     std::vector<CPt2D<T>>& b = *band;
@@ -201,7 +200,8 @@ int CutBandRims(std::vector<CPt2D<T>>* band, const std::vector<int>& near, std::
         for (size_t k = 0; k + 1 < iv.size(); ++k) {
             const int lo = iv[k].first, hi = iv[k].second;
             if (lo < 0 || hi < lo || hi >= static_cast<int>(b.size())) continue;
-            const double dx = static_cast<double>(b[lo].x - b[hi].x), dy = static_cast<double>(b[lo].y - b[hi].y);
+            const double dx = static_cast<double>(b[lo].x - b[hi].x),
+                         dy = static_cast<double>(b[lo].y - b[hi].y);
             if (!(std::sqrt(dx * dx + dy * dy) <= static_cast<double>(width))) continue;
             if (hi - lo >= 2) rims->emplace_back(b.begin() + lo, b.begin() + hi + 1);
             b.erase(b.begin() + lo, b.begin() + hi + 1);
@@ -236,8 +236,7 @@ int CutBandRims(std::vector<CPt2D<T>>* band, const std::vector<int>& near, std::
     return static_cast<int>(rims->size());
 }
 
-template <class T>
-int CRing2D<T>::GenIRim(T d, bool offset, const CPt2D<T>* side)
+template <class T> int CRing2D<T>::GenIRim(T d, bool offset, const CPt2D<T>* side)
 {
     const int n = static_cast<int>(m_orim.size());
     if (!(d > 0) || n < 3) return 0;
@@ -290,10 +289,10 @@ int CRing2D<T>::GenIRim(T d, bool offset, const CPt2D<T>* side)
     }
 }
 
-#define VOQ_INNER_RIM(T)                                                                                        \
-    template int ShiftCurve<T>(const CPt2D<T>*, int, bool, const T*, int, bool, std::vector<CPt2D<T>>*);        \
-    template int CutBandRims<T>(std::vector<CPt2D<T>>*, const std::vector<int>&,                               \
-                                std::vector<std::vector<CPt2D<T>>>*, T);                                        \
+#define VOQ_INNER_RIM(T)                                                                                     \
+    template int ShiftCurve<T>(const CPt2D<T>*, int, bool, const T*, int, bool, std::vector<CPt2D<T>>*);     \
+    template int CutBandRims<T>(std::vector<CPt2D<T>>*, const std::vector<int>&,                             \
+                                std::vector<std::vector<CPt2D<T>>>*, T);                                     \
     template int CRing2D<T>::GenIRim(T, bool, const CPt2D<T>*);
 
 VOQ_INNER_RIM(int)
@@ -302,4 +301,4 @@ VOQ_INNER_RIM(double)
 
 #undef VOQ_INNER_RIM
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -32,7 +32,7 @@ int ShiftCurve(const CPt2D<T>* pts, int n, bool closed, const T* dist, int m, bo
 // the band is the last rim. Self-crossing loops are removed and rims of fewer
 // than 3 points dropped. Returns the number of rims.
 template <class T>
-int CutBandRims(std::vector<CPt2D<T>>* band, const std::vector<int>& near, std::vector<std::vector<CPt2D<T>>>* rims,
-                T width);
+int CutBandRims(std::vector<CPt2D<T>>* band, const std::vector<int>& near,
+                std::vector<std::vector<CPt2D<T>>>* rims, T width);
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -17,19 +17,16 @@ namespace VOQ {
 
 namespace {
 
-template <class T>
-using Polys = std::vector<std::vector<CPt2D<T>>>;
+template <class T> using Polys = std::vector<std::vector<CPt2D<T>>>;
 
-template <class T>
-double RimArea2(const std::vector<CPt2D<T>>& rim)
+template <class T> double RimArea2(const std::vector<CPt2D<T>>& rim)
 {
     return Area2<T>(rim.data(), static_cast<int>(rim.size()));
 }
 
 // The simplification tolerance |delta| / 100, formed in the coordinate type
 // for float.
-template <class T>
-double Tolerance(T delta)
+template <class T> double Tolerance(T delta)
 {
     if constexpr (std::is_same_v<T, float>)
         return static_cast<double>(std::fabs(delta) / 100.0f);
@@ -37,7 +34,7 @@ double Tolerance(T delta)
         return std::fabs(static_cast<double>(delta)) / 100.0;
 }
 
-}  // namespace
+} // namespace
 
 template <class T>
 int InflatePolygon(const CPt2D<T>* pts, int n, T delta, std::vector<std::vector<CPt2D<T>>>* out)
@@ -92,8 +89,7 @@ int InflatePolygon(const CPt2D<T>* pts, int n, T delta, std::vector<std::vector<
     return static_cast<int>(out->size());
 }
 
-template <class T>
-bool CRing2D<T>::GenORim(T d)
+template <class T> bool CRing2D<T>::GenORim(T d)
 {
     m_orim.clear();
     if (d < 0) return false;
@@ -121,8 +117,7 @@ bool CRing2D<T>::GenORim(T d)
     return !m_orim.empty();
 }
 
-template <class T>
-bool CRing2D<T>::Inflate(T d)
+template <class T> bool CRing2D<T>::Inflate(T d)
 {
     if (d <= 0) return false;
     CRing2D<T> w;
@@ -142,8 +137,7 @@ bool CRing2D<T>::Inflate(T d)
     return true;
 }
 
-template <class T>
-int CRing2D<T>::Deflate(T d, std::vector<CRing2D>* out) const
+template <class T> int CRing2D<T>::Deflate(T d, std::vector<CRing2D>* out) const
 {
     out->clear();
     if (d <= 0) return 0;
@@ -153,7 +147,8 @@ int CRing2D<T>::Deflate(T d, std::vector<CRing2D>* out) const
     for (const Rim& h : m_irim) {
         if (h.empty()) continue;
         Polys<T> pcs;
-        if (InflatePolygon<T>(h.data(), static_cast<int>(h.size()), d, &pcs) != 0) grown.push_back(std::move(pcs[0]));
+        if (InflatePolygon<T>(h.data(), static_cast<int>(h.size()), d, &pcs) != 0)
+            grown.push_back(std::move(pcs[0]));
     }
     if (InP1_NotInP2<T>(w.m_irim, grown, out) < 0) {
         out->clear();
@@ -168,10 +163,10 @@ int CRing2D<T>::Deflate(T d, std::vector<CRing2D>* out) const
     return static_cast<int>(out->size());
 }
 
-#define VOQ_OFFSET(T)                                                                                    \
-    template int InflatePolygon<T>(const CPt2D<T>*, int, T, std::vector<std::vector<CPt2D<T>>>*);        \
-    template bool CRing2D<T>::GenORim(T);                                                                 \
-    template bool CRing2D<T>::Inflate(T);                                                                 \
+#define VOQ_OFFSET(T)                                                                                        \
+    template int InflatePolygon<T>(const CPt2D<T>*, int, T, std::vector<std::vector<CPt2D<T>>>*);            \
+    template bool CRing2D<T>::GenORim(T);                                                                    \
+    template bool CRing2D<T>::Inflate(T);                                                                    \
     template int CRing2D<T>::Deflate(T, std::vector<CRing2D<T>>*) const;
 
 VOQ_OFFSET(int)
@@ -180,4 +175,4 @@ VOQ_OFFSET(double)
 
 #undef VOQ_OFFSET
 
-}  // namespace VOQ
+} // namespace VOQ

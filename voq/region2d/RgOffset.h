@@ -20,4 +20,4 @@ namespace VOQ {
 template <class T>
 int InflatePolygon(const CPt2D<T>* pts, int n, T delta, std::vector<std::vector<CPt2D<T>>>* out);
 
-}  // namespace VOQ
+} // namespace VOQ

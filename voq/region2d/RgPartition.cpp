@@ -20,8 +20,7 @@ constexpr double kQuarterPi = 0.7853981633974483;
 constexpr double kTwoPi = 6.283185307179586;
 
 // (hi - lo + 1) in T, widened; ints in 64 bits so that no value overflows.
-template <class T>
-double Extent1(T lo, T hi)
+template <class T> double Extent1(T lo, T hi)
 {
     if constexpr (std::is_integral_v<T>)
         return static_cast<double>(static_cast<std::int64_t>(hi) - lo + 1);
@@ -29,7 +28,7 @@ double Extent1(T lo, T hi)
         return static_cast<double>(hi - lo + 1);
 }
 
-}  // namespace
+} // namespace
 
 template <class T>
 bool MinBoundingBox(const CPt2D<T>* pts, int n, CPt2D<double>* centre, CSize2D<double>* size, double* angle)
@@ -122,8 +121,7 @@ bool MinBoundingBox(const CPt2D<T>* pts, int n, CPt2D<double>* centre, CSize2D<d
     return true;
 }
 
-template <class T>
-int CRing2D<T>::Partition(const CSize2D<T>& sheet, std::vector<CRing2D>* pieces) const
+template <class T> int CRing2D<T>::Partition(const CSize2D<T>& sheet, std::vector<CRing2D>* pieces) const
 {
     pieces->clear();
     const double sx = static_cast<double>(sheet.cx), sy = static_cast<double>(sheet.cy);
@@ -179,8 +177,8 @@ int CRing2D<T>::Partition(const CSize2D<T>& sheet, std::vector<CRing2D>* pieces)
     return static_cast<int>(pieces->size());
 }
 
-#define VOQ_PARTITION(T)                                                                                  \
-    template bool MinBoundingBox<T>(const CPt2D<T>*, int, CPt2D<double>*, CSize2D<double>*, double*);       \
+#define VOQ_PARTITION(T)                                                                                     \
+    template bool MinBoundingBox<T>(const CPt2D<T>*, int, CPt2D<double>*, CSize2D<double>*, double*);        \
     template int CRing2D<T>::Partition(const CSize2D<T>&, std::vector<CRing2D<T>>*) const;
 
 VOQ_PARTITION(int)
@@ -189,4 +187,4 @@ VOQ_PARTITION(double)
 
 #undef VOQ_PARTITION
 
-}  // namespace VOQ
+} // namespace VOQ

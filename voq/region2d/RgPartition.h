@@ -15,4 +15,4 @@ namespace VOQ {
 template <class T>
 bool MinBoundingBox(const CPt2D<T>* pts, int n, CPt2D<double>* centre, CSize2D<double>* size, double* angle);
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -10,16 +10,11 @@ namespace VOQ {
 
 namespace {
 
-template <class T>
-int RimSize(const std::vector<CPt2D<T>>& r)
-{
-    return static_cast<int>(r.size());
-}
+template <class T> int RimSize(const std::vector<CPt2D<T>>& r) { return static_cast<int>(r.size()); }
 
 // Whether the segment crosses any rim (an empty outer rim counts as no rim at
 // all). Stops at the first crossing.
-template <class T>
-bool SegCrossesRing(const CLine2D<T>& seg, const CRing2D<T>& rg)
+template <class T> bool SegCrossesRing(const CLine2D<T>& seg, const CRing2D<T>& rg)
 {
     const auto& o = rg.ORim();
     if (o.empty()) return false;
@@ -32,8 +27,7 @@ bool SegCrossesRing(const CLine2D<T>& seg, const CRing2D<T>& rg)
 }
 
 // Position code of one segment against the region.
-template <class T>
-int LineInRing(const CLine2D<T>& seg, const CRing2D<T>& rg)
+template <class T> int LineInRing(const CLine2D<T>& seg, const CRing2D<T>& rg)
 {
     const int a = rg.PtIn(seg.start);
     const int b = rg.PtIn(seg.end);
@@ -51,9 +45,12 @@ public:
     bool Add(int code)
     {
         if (code == 2) return true;
-        if (code == 0) m_out = true;
-        else if (code == 1) m_in = true;
-        else m_undecided = true;
+        if (code == 0)
+            m_out = true;
+        else if (code == 1)
+            m_in = true;
+        else
+            m_undecided = true;
         return false;
     }
     int Result() const
@@ -67,21 +64,20 @@ private:
     bool m_out = false, m_in = false, m_undecided = false;
 };
 
-}  // namespace
+} // namespace
 
-template <class T>
-int RectInRing(const CRect<T>& rc, const CRing2D<T>& rg)
+template <class T> int RectInRing(const CRect<T>& rc, const CRing2D<T>& rg)
 {
     const CPt2D<T> lt(rc.left, rc.top), rt(rc.right, rc.top), lb(rc.left, rc.bottom), rb(rc.right, rc.bottom);
-    const CLine2D<T> sides[4] = {CLine2D<T>(lt, rt), CLine2D<T>(lb, rb), CLine2D<T>(lt, lb), CLine2D<T>(rt, rb)};
+    const CLine2D<T> sides[4] = {CLine2D<T>(lt, rt), CLine2D<T>(lb, rb), CLine2D<T>(lt, lb),
+                                 CLine2D<T>(rt, rb)};
     CFold fold;
     for (const CLine2D<T>& s : sides)
         if (fold.Add(LineInRing(s, rg))) return 2;
     return fold.Result();
 }
 
-template <class T>
-int PolyInRing(const CPt2D<T>* pts, int n, bool closed, const CRing2D<T>& rg)
+template <class T> int PolyInRing(const CPt2D<T>* pts, int n, bool closed, const CRing2D<T>& rg)
 {
     CFold fold;
     for (int k = 0; k + 1 < n; ++k)
@@ -90,8 +86,7 @@ int PolyInRing(const CPt2D<T>* pts, int n, bool closed, const CRing2D<T>& rg)
     return fold.Result();
 }
 
-template <class T>
-int RingInRing(CRing2D<T> a, const CRing2D<T>& b)
+template <class T> int RingInRing(CRing2D<T> a, const CRing2D<T>& b)
 {
     CFold fold;
     if (!a.ORim().empty() && fold.Add(PolyInRing(a.ORim().data(), RimSize(a.ORim()), true, b))) return 2;
@@ -135,8 +130,7 @@ int IntsecLnRg(double a, double b, double c, const CRing2D<T>& rg, std::vector<S
     return n;
 }
 
-template <class T>
-bool IntsecPyRg(const CPt2D<T>* pts, int n, bool closed, const CRing2D<T>& rg)
+template <class T> bool IntsecPyRg(const CPt2D<T>* pts, int n, bool closed, const CRing2D<T>& rg)
 {
     if (n <= 0) return false;
     for (int k = 0; k + 1 < n; ++k)
@@ -169,8 +163,8 @@ CPt2D<int> ClosestEdgePoint(const CRing2D<T>& rg, const CPt2D<T>& q, CPt2D<T>* f
 template int RectInRing<float>(const CRect<float>&, const CRing2D<float>&);
 template int PolyInRing<float>(const CPt2D<float>*, int, bool, const CRing2D<float>&);
 template int RingInRing<float>(CRing2D<float>, const CRing2D<float>&);
-template int IntsecLnRg<float, float>(double, double, double, const CRing2D<float>&, std::vector<CPt2D<float>>*,
-                                      std::vector<CPt2D<int>>*);
+template int IntsecLnRg<float, float>(double, double, double, const CRing2D<float>&,
+                                      std::vector<CPt2D<float>>*, std::vector<CPt2D<int>>*);
 template int IntsecLnRg<float, float>(double, double, double, const CRing2D<float>&,
                                       std::vector<SIntsec<float>>*);
 template int IntsecLnRg<double, double>(double, double, double, const CRing2D<double>&,
@@ -178,6 +172,7 @@ template int IntsecLnRg<double, double>(double, double, double, const CRing2D<do
 template int IntsecLnRg<double, double>(double, double, double, const CRing2D<double>&,
                                         std::vector<SIntsec<double>>*);
 template bool IntsecPyRg<float>(const CPt2D<float>*, int, bool, const CRing2D<float>&);
-template CPt2D<int> ClosestEdgePoint<float>(const CRing2D<float>&, const CPt2D<float>&, CPt2D<float>*, double*);
+template CPt2D<int> ClosestEdgePoint<float>(const CRing2D<float>&, const CPt2D<float>&, CPt2D<float>*,
+                                            double*);
 
-}  // namespace VOQ
+} // namespace VOQ

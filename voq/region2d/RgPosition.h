@@ -34,20 +34,17 @@ namespace VOQ {
 // Position of the outline of rc (sides top, bottom, left, right) against the
 // region. Only the outline counts: a rectangle enclosing the whole region, or
 // lying in a hole, answers 0. Instance: float.
-template <class T>
-int RectInRing(const CRect<T>& rc, const CRing2D<T>& rg);
+template <class T> int RectInRing(const CRect<T>& rc, const CRing2D<T>& rg);
 
 // Position of the polyline (a polygon when closed) against the region; its
 // pieces are the segments k to k + 1 and, when closed, the last point back to
 // point 0 (for n = 1 the point to itself, answering the point's position or
 // -1 on the boundary). No point gives -1. Instance: float.
-template <class T>
-int PolyInRing(const CPt2D<T>* pts, int n, bool closed, const CRing2D<T>& rg);
+template <class T> int PolyInRing(const CPt2D<T>* pts, int n, bool closed, const CRing2D<T>& rg);
 
 // Position of every non-empty rim of a (outer rim first), each as a closed
 // polygon, against the region b, folded into one code. Instance: float.
-template <class T>
-int RingInRing(CRing2D<T> a, const CRing2D<T>& b);
+template <class T> int RingInRing(CRing2D<T> a, const CRing2D<T>& b);
 
 // Crossings of the line ax + by = c with the rims of the region: the outer
 // rim's crossings in edge order with pairs (-1, edge), then those of each
@@ -69,8 +66,7 @@ int IntsecLnRg(double a, double b, double c, const CRing2D<T>& rg, std::vector<S
 // Whether some piece of the polyline (segments k to k + 1, and the closing
 // segment when closed and n != 1) crosses the region. Touching or running
 // along rims does not cross; n <= 0 gives false. Instance: float.
-template <class T>
-bool IntsecPyRg(const CPt2D<T>* pts, int n, bool closed, const CRing2D<T>& rg);
+template <class T> bool IntsecPyRg(const CPt2D<T>* pts, int n, bool closed, const CRing2D<T>& rg);
 
 // The rim edge nearest to q, rims visited outer first, then inner rims in
 // order, edges in index order; the first of equally near edges wins. Writes
@@ -81,4 +77,4 @@ bool IntsecPyRg(const CPt2D<T>* pts, int n, bool closed, const CRing2D<T>& rg);
 template <class T>
 CPt2D<int> ClosestEdgePoint(const CRing2D<T>& rg, const CPt2D<T>& q, CPt2D<T>* foot, double* dist);
 
-}  // namespace VOQ
+} // namespace VOQ

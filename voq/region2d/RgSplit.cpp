@@ -15,14 +15,12 @@ namespace VOQ {
 
 namespace {
 
-template <class T>
-double RimArea2(const std::vector<CPt2D<T>>& rim)
+template <class T> double RimArea2(const std::vector<CPt2D<T>>& rim)
 {
     return Area2<T>(rim.data(), static_cast<int>(rim.size()));
 }
 
-template <class T>
-PathD ToPath(const std::vector<CPt2D<T>>& rim)
+template <class T> PathD ToPath(const std::vector<CPt2D<T>>& rim)
 {
     PathD p;
     p.reserve(rim.size());
@@ -30,10 +28,9 @@ PathD ToPath(const std::vector<CPt2D<T>>& rim)
     return p;
 }
 
-}  // namespace
+} // namespace
 
-template <class T>
-int CRing2D<T>::Split(double a, double b, double c, std::vector<CRing2D>* out) const
+template <class T> int CRing2D<T>::Split(double a, double b, double c, std::vector<CRing2D>* out) const
 {
     out->clear();
     if ((a == 0.0 && b == 0.0) || m_orim.empty()) return 0;
@@ -112,4 +109,4 @@ template int CRing2D<int>::Split(double, double, double, std::vector<CRing2D<int
 template int CRing2D<float>::Split(double, double, double, std::vector<CRing2D<float>>*) const;
 template int CRing2D<double>::Split(double, double, double, std::vector<CRing2D<double>>*) const;
 
-}  // namespace VOQ
+} // namespace VOQ

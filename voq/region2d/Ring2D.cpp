@@ -9,8 +9,7 @@
 
 namespace VOQ {
 
-template <class T>
-int CRing2D<T>::CountVtx() const
+template <class T> int CRing2D<T>::CountVtx() const
 {
     size_t n = m_orim.size();
     for (const Rim& r : m_irim) n += r.size();
@@ -19,59 +18,44 @@ int CRing2D<T>::CountVtx() const
 
 // ---------------------------------------------------------------- editing
 
-template <class T>
-void CRing2D<T>::SetRing(const Rim& v)
+template <class T> void CRing2D<T>::SetRing(const Rim& v)
 {
     if (&v != &m_orim) m_orim = v;
     m_irim.clear();
 }
 
-template <class T>
-void CRing2D<T>::SetRing(Rim* v)
+template <class T> void CRing2D<T>::SetRing(Rim* v)
 {
     m_orim.swap(*v);
     m_irim.clear();
 }
 
-template <class T>
-void CRing2D<T>::SetRing(const CPt2D<T>* pts, int n)
+template <class T> void CRing2D<T>::SetRing(const CPt2D<T>* pts, int n)
 {
     m_orim.assign(pts, pts + (n > 0 ? n : 0));
     m_irim.clear();
 }
 
-template <class T>
-void CRing2D<T>::SetORim(const Rim& v)
+template <class T> void CRing2D<T>::SetORim(const Rim& v)
 {
     if (&v != &m_orim) m_orim = v;
 }
 
-template <class T>
-void CRing2D<T>::SetORim(Rim* v)
-{
-    m_orim.swap(*v);
-}
+template <class T> void CRing2D<T>::SetORim(Rim* v) { m_orim.swap(*v); }
 
-template <class T>
-void CRing2D<T>::SetORim(const CPt2D<T>* pts, int n)
+template <class T> void CRing2D<T>::SetORim(const CPt2D<T>* pts, int n)
 {
     m_orim.assign(pts, pts + (n > 0 ? n : 0));
 }
 
-template <class T>
-void CRing2D<T>::SetIRim(const std::vector<Rim>& w)
+template <class T> void CRing2D<T>::SetIRim(const std::vector<Rim>& w)
 {
     if (&w != &m_irim) m_irim = w;
 }
 
-template <class T>
-void CRing2D<T>::SetIRim(std::vector<Rim>* w)
-{
-    m_irim.swap(*w);
-}
+template <class T> void CRing2D<T>::SetIRim(std::vector<Rim>* w) { m_irim.swap(*w); }
 
-template <class T>
-void CRing2D<T>::AddIRim(const std::vector<Rim>& w)
+template <class T> void CRing2D<T>::AddIRim(const std::vector<Rim>& w)
 {
     // w may be this region's own inner-rim vector, whose growth would move the
     // elements being copied.
@@ -84,11 +68,10 @@ void CRing2D<T>::AddIRim(const std::vector<Rim>& w)
     m_irim.insert(m_irim.end(), w.begin(), w.end());
 }
 
-template <class T>
-void CRing2D<T>::AddIRim(std::vector<Rim>* w)
+template <class T> void CRing2D<T>::AddIRim(std::vector<Rim>* w)
 {
     const size_t n = w->size();
-    if (w == &m_irim) return;  // exchanging rims with themselves appends nothing new
+    if (w == &m_irim) return; // exchanging rims with themselves appends nothing new
     m_irim.reserve(m_irim.size() + n);
     for (size_t i = 0; i < n; ++i) {
         m_irim.emplace_back();
@@ -96,8 +79,7 @@ void CRing2D<T>::AddIRim(std::vector<Rim>* w)
     }
 }
 
-template <class T>
-void CRing2D<T>::AddIRim(const Rim& v)
+template <class T> void CRing2D<T>::AddIRim(const Rim& v)
 {
     // v may be one of this region's inner rims.
     Rim copy(v);
@@ -105,8 +87,7 @@ void CRing2D<T>::AddIRim(const Rim& v)
     m_irim.back().swap(copy);
 }
 
-template <class T>
-void CRing2D<T>::AddIRim(Rim* v)
+template <class T> void CRing2D<T>::AddIRim(Rim* v)
 {
     Rim taken;
     taken.swap(*v);
@@ -114,16 +95,14 @@ void CRing2D<T>::AddIRim(Rim* v)
     m_irim.back().swap(taken);
 }
 
-template <class T>
-void CRing2D<T>::AddIRim(const CPt2D<T>* pts, int n)
+template <class T> void CRing2D<T>::AddIRim(const CPt2D<T>* pts, int n)
 {
     Rim copy(pts, pts + (n > 0 ? n : 0));
     m_irim.emplace_back();
     m_irim.back().swap(copy);
 }
 
-template <class T>
-void CRing2D<T>::RemoveIRim(int i)
+template <class T> void CRing2D<T>::RemoveIRim(int i)
 {
     if (i < 0)
         m_irim.clear();
@@ -131,15 +110,13 @@ void CRing2D<T>::RemoveIRim(int i)
         m_irim.erase(m_irim.begin() + i);
 }
 
-template <class T>
-void CRing2D<T>::Clear()
+template <class T> void CRing2D<T>::Clear()
 {
     m_orim.clear();
     m_irim.clear();
 }
 
-template <class T>
-void CRing2D<T>::Swap(CRing2D& other)
+template <class T> void CRing2D<T>::Swap(CRing2D& other)
 {
     m_orim.swap(other.m_orim);
     m_irim.swap(other.m_irim);
@@ -147,16 +124,14 @@ void CRing2D<T>::Swap(CRing2D& other)
 
 // ---------------------------------------------------------------- measures
 
-template <class T>
-double CRing2D<T>::Area() const
+template <class T> double CRing2D<T>::Area() const
 {
     double a = std::fabs(Area2(m_orim.data(), static_cast<int>(m_orim.size())));
     for (const Rim& r : m_irim) a -= std::fabs(Area2(r.data(), static_cast<int>(r.size())));
     return 0.5 * a;
 }
 
-template <class T>
-CPt2D<T> CRing2D<T>::Center() const
+template <class T> CPt2D<T> CRing2D<T>::Center() const
 {
     if (m_orim.empty()) return CPt2D<T>();
     double sx = 0.0, sy = 0.0;
@@ -170,16 +145,14 @@ CPt2D<T> CRing2D<T>::Center() const
 
 namespace {
 
-template <class T>
-bool AllZero(const CRect<T>& rc)
+template <class T> bool AllZero(const CRect<T>& rc)
 {
     return rc.left == 0 && rc.top == 0 && rc.right == 0 && rc.bottom == 0;
 }
 
-}  // namespace
+} // namespace
 
-template <class T>
-CRect<T> CRing2D<T>::BoundingRect() const
+template <class T> CRect<T> CRing2D<T>::BoundingRect() const
 {
     CRect<T> rc;
     if (!m_orim.empty()) rc = VOQ::BoundingRect(m_orim.data(), static_cast<int>(m_orim.size()));
@@ -198,8 +171,7 @@ CRect<T> CRing2D<T>::BoundingRect() const
     return rc;
 }
 
-template <class T>
-double CRing2D<T>::Perimeter() const
+template <class T> double CRing2D<T>::Perimeter() const
 {
     double s = Length(m_orim.data(), static_cast<int>(m_orim.size()), true);
     for (const Rim& r : m_irim) s += Length(r.data(), static_cast<int>(r.size()), true);
@@ -211,8 +183,7 @@ double CRing2D<T>::Perimeter() const
 namespace {
 
 // A sum in T; int sums wrap around in 32 bits instead of overflowing.
-template <class T>
-T Add(T a, T b)
+template <class T> T Add(T a, T b)
 {
     if constexpr (std::is_same_v<T, int>)
         return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
@@ -220,10 +191,9 @@ T Add(T a, T b)
         return a + b;
 }
 
-}  // namespace
+} // namespace
 
-template <class T>
-void CRing2D<T>::Offset(T dx, T dy)
+template <class T> void CRing2D<T>::Offset(T dx, T dy)
 {
     auto shift = [dx, dy](Rim& r) {
         for (CPt2D<T>& p : r) {
@@ -235,8 +205,7 @@ void CRing2D<T>::Offset(T dx, T dy)
     for (Rim& r : m_irim) shift(r);
 }
 
-template <class T>
-void CRing2D<T>::Offset(const CPt2D<T>& d)
+template <class T> void CRing2D<T>::Offset(const CPt2D<T>& d)
 {
     // d may be a vertex of this region.
     const T dx = d.x, dy = d.y;
@@ -248,8 +217,7 @@ namespace {
 // c + s * (v - c) with the difference in T and the product in double; int
 // truncates the scaled offset before adding c, float rounds it to float and
 // adds c in single precision.
-template <class T>
-T ScaleCoord(T v, T c, double s)
+template <class T> T ScaleCoord(T v, T c, double s)
 {
     double d;
     if constexpr (std::is_same_v<T, int>)
@@ -264,10 +232,9 @@ T ScaleCoord(T v, T c, double s)
         return d + c;
 }
 
-}  // namespace
+} // namespace
 
-template <class T>
-void CRing2D<T>::Rescale(double sx, double sy, const CPt2D<T>& c)
+template <class T> void CRing2D<T>::Rescale(double sx, double sy, const CPt2D<T>& c)
 {
     const T cx = c.x, cy = c.y;
     auto scale = [&](Rim& r) {
@@ -280,10 +247,9 @@ void CRing2D<T>::Rescale(double sx, double sy, const CPt2D<T>& c)
     for (Rim& r : m_irim) scale(r);
 }
 
-template <class T>
-void CRing2D<T>::Rotate(double a, const CPt2D<T>& c)
+template <class T> void CRing2D<T>::Rotate(double a, const CPt2D<T>& c)
 {
-    const CPt2D<T> centre = c;  // c may be a vertex of this region
+    const CPt2D<T> centre = c; // c may be a vertex of this region
     for (CPt2D<T>& p : m_orim) p.Rotate(a, centre);
     for (Rim& r : m_irim)
         for (CPt2D<T>& p : r) p.Rotate(a, centre);
@@ -291,8 +257,7 @@ void CRing2D<T>::Rotate(double a, const CPt2D<T>& c)
 
 // ---------------------------------------------------------------- point test
 
-template <class T>
-int CRing2D<T>::PtIn(const CPt2D<T>& p) const
+template <class T> int CRing2D<T>::PtIn(const CPt2D<T>& p) const
 {
     bool inside = false;
     if (!m_orim.empty()) {
@@ -313,4 +278,4 @@ template class CRing2D<int>;
 template class CRing2D<float>;
 template class CRing2D<double>;
 
-}  // namespace VOQ
+} // namespace VOQ

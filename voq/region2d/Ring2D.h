@@ -26,11 +26,9 @@
 
 namespace VOQ {
 
-template <class T>
-struct SIntsec;
+template <class T> struct SIntsec;
 
-template <class T>
-class CRing2D {
+template <class T> class CRing2D {
 public:
     using Rim = std::vector<CPt2D<T>>;
 
@@ -194,11 +192,12 @@ public:
     void CombineRim_Algo2(Rim* pts, std::vector<CPt2D<int>>* origin) const;
     int Triangulate(std::vector<CPt2D<T>>* out) const;
     int TriangulateIdx(std::vector<CPt2D<int>>* out) const;
-    bool Cut(std::vector<SIntsec<T>>& xs, std::vector<int>& outer_idx, int b, int c, std::vector<CRing2D>* out);
+    bool Cut(std::vector<SIntsec<T>>& xs, std::vector<int>& outer_idx, int b, int c,
+             std::vector<CRing2D>* out);
 
 private:
     Rim m_orim;
     std::vector<Rim> m_irim;
 };
 
-}  // namespace VOQ
+} // namespace VOQ

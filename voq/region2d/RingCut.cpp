@@ -15,22 +15,18 @@ namespace {
 using detail::Dif;
 using detail::Sq2;
 
-
 // Side value of x against the chord from p to q: (x - p) x (q - p).
-template <class T>
-inline double Side(const CPt2D<T>& x, const CPt2D<T>& p, const CPt2D<T>& q)
+template <class T> inline double Side(const CPt2D<T>& x, const CPt2D<T>& p, const CPt2D<T>& q)
 {
     return Dif(x.x, p.x) * Dif(q.y, p.y) - Dif(x.y, p.y) * Dif(q.x, p.x);
 }
 
 // x of the edge a -> b at row y, for an edge whose start is off the row.
-template <class T>
-inline T RowX(const CPt2D<T>& a, const CPt2D<T>& b, T y)
+template <class T> inline T RowX(const CPt2D<T>& a, const CPt2D<T>& b, T y)
 {
     return b.x + (y - b.y) * (a.x - b.x) / (a.y - b.y);
 }
-template <>
-inline int RowX<int>(const CPt2D<int>& a, const CPt2D<int>& b, int y)
+template <> inline int RowX<int>(const CPt2D<int>& a, const CPt2D<int>& b, int y)
 {
     const long long num = (static_cast<long long>(y) - b.y) * (static_cast<long long>(a.x) - b.x);
     return static_cast<int>(b.x + num / (static_cast<long long>(a.y) - b.y));
@@ -62,8 +58,7 @@ int RowCrossings(T x1, T x2, T y, const CPt2D<T>* pts, int n, bool closed, std::
 // Orders arcs so that each one tends to begin where an earlier one ends: a
 // later arc j is exchanged with arc i when the end of i lies farther from the
 // start of j than the start of i from the end of j. tags move with the arcs.
-template <class T>
-void OrderArcs(std::vector<std::vector<CPt2D<T>>>* arcs, std::vector<int>* tags)
+template <class T> void OrderArcs(std::vector<std::vector<CPt2D<T>>>* arcs, std::vector<int>* tags)
 {
     const size_t n = arcs->size();
     for (size_t i = 0; i < n; ++i) {
@@ -84,10 +79,11 @@ bool CutFails(const char* why)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 template <class T, class U>
-int IntsecLnRg(const CLine2D<T>& seg, const CRing2D<T>& rg, std::vector<CPt2D<U>>* pts, std::vector<CPt2D<int>>* loc)
+int IntsecLnRg(const CLine2D<T>& seg, const CRing2D<T>& rg, std::vector<CPt2D<U>>* pts,
+               std::vector<CPt2D<int>>* loc)
 {
     pts->clear();
     if (loc) loc->clear();
@@ -117,8 +113,8 @@ int IntsecHLnPy(T x1, T x2, T y, const CPt2D<U>* pts, int n, bool closed, std::v
 }
 
 template <class T>
-int IntsecRowPy(const CPt2D<T>* p, int n, bool closed, std::vector<CPt2D<T>>* pts, std::vector<int>* idx, T x0,
-                T x1, T y)
+int IntsecRowPy(const CPt2D<T>* p, int n, bool closed, std::vector<CPt2D<T>>* pts, std::vector<int>* idx,
+                T x0, T x1, T y)
 {
     return IntsecHLnPy<T, T>(x0, x1, y, p, n, closed, pts, idx);
 }
@@ -141,8 +137,10 @@ bool CRing2D<T>::Cut(std::vector<SIntsec<T>>& xs, std::vector<int>& outer_idx, i
         const SIntsec<T>& r = xs[k];
         if (r.nRim < 0 || r.nRim >= CountIRim()) return CutFails("A hole crossing names no inner rim.");
         const int m = static_cast<int>(m_irim[r.nRim].size());
-        if (m > 0 && (r.nEdge < 0 || r.nEdge >= m)) return CutFails("A hole crossing names no edge of its rim.");
-        if ((k - b) % 2 == 0 && r.nRim != xs[k - 1].nRim) return CutFails("The hole crossings are not paired.");
+        if (m > 0 && (r.nEdge < 0 || r.nEdge >= m))
+            return CutFails("A hole crossing names no edge of its rim.");
+        if ((k - b) % 2 == 0 && r.nRim != xs[k - 1].nRim)
+            return CutFails("The hole crossings are not paired.");
     }
     for (int k : outer_idx)
         if (k < 0 || k >= nx) return CutFails("The outer crossing list names no record.");
@@ -287,16 +285,18 @@ bool CRing2D<T>::Cut(std::vector<SIntsec<T>>& xs, std::vector<int>& outer_idx, i
     return true;
 }
 
-#define VOQ_RINGCUT_INST(T)                                                                                       \
-    template int IntsecLnRg<T, T>(const CLine2D<T>&, const CRing2D<T>&, std::vector<CPt2D<T>>*,                  \
-                                  std::vector<CPt2D<int>>*);                                                     \
-    template int IntsecHLnPy<T, T>(T, T, T, const CPt2D<T>*, int, bool, std::vector<CPt2D<T>>*,                  \
-                                   std::vector<int>*);                                                           \
-    template int IntsecRowPy<T>(const CPt2D<T>*, int, bool, std::vector<CPt2D<T>>*, std::vector<int>*, T, T, T); \
-    template bool CRing2D<T>::Cut(std::vector<SIntsec<T>>&, std::vector<int>&, int, int, std::vector<CRing2D<T>>*);
+#define VOQ_RINGCUT_INST(T)                                                                                  \
+    template int IntsecLnRg<T, T>(const CLine2D<T>&, const CRing2D<T>&, std::vector<CPt2D<T>>*,              \
+                                  std::vector<CPt2D<int>>*);                                                 \
+    template int IntsecHLnPy<T, T>(T, T, T, const CPt2D<T>*, int, bool, std::vector<CPt2D<T>>*,              \
+                                   std::vector<int>*);                                                       \
+    template int IntsecRowPy<T>(const CPt2D<T>*, int, bool, std::vector<CPt2D<T>>*, std::vector<int>*, T, T, \
+                                T);                                                                          \
+    template bool CRing2D<T>::Cut(std::vector<SIntsec<T>>&, std::vector<int>&, int, int,                     \
+                                  std::vector<CRing2D<T>>*);
 
 VOQ_RINGCUT_INST(int)
 VOQ_RINGCUT_INST(float)
 VOQ_RINGCUT_INST(double)
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -72,7 +72,7 @@ int IntsecHLnPy(T x1, T x2, T y, const CPt2D<U>* pts, int n, bool closed, std::v
 // IntsecHLnPy with the polyline first and the row last: the row from (x0, y)
 // to (x1, y). Instances: int, float, double.
 template <class T>
-int IntsecRowPy(const CPt2D<T>* p, int n, bool closed, std::vector<CPt2D<T>>* pts, std::vector<int>* idx, T x0,
-                T x1, T y);
+int IntsecRowPy(const CPt2D<T>* p, int n, bool closed, std::vector<CPt2D<T>>* pts, std::vector<int>* idx,
+                T x0, T x1, T y);
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -20,8 +20,7 @@ static_assert(sizeof(int32_t) == 4 && sizeof(float) == 4 && sizeof(double) == 8,
               "the region file stores 4-byte counts and 4- or 8-byte coordinates");
 
 // Bytes of one coordinate in the file.
-template <class T>
-constexpr int kCoordSize = std::is_same_v<T, double> ? 8 : 4;
+template <class T> constexpr int kCoordSize = std::is_same_v<T, double> ? 8 : 4;
 
 void PutU32(unsigned char* b, uint32_t v)
 {
@@ -44,8 +43,7 @@ uint64_t GetU64(const unsigned char* b)
     return v;
 }
 
-template <class T>
-void PutCoord(unsigned char* b, T v)
+template <class T> void PutCoord(unsigned char* b, T v)
 {
     if constexpr (std::is_same_v<T, double>) {
         uint64_t u;
@@ -58,8 +56,7 @@ void PutCoord(unsigned char* b, T v)
     }
 }
 
-template <class T>
-T GetCoord(const unsigned char* b)
+template <class T> T GetCoord(const unsigned char* b)
 {
     T v;
     if constexpr (std::is_same_v<T, double>) {
@@ -98,8 +95,8 @@ bool WriteRim(std::ofstream& fs, const std::vector<CPt2D<T>>& rim, std::vector<u
         b += 2 * s;
     }
     if (buf->empty()) return true;
-    return static_cast<bool>(fs.write(reinterpret_cast<const char*>(buf->data()),
-                                      static_cast<std::streamsize>(buf->size())));
+    return static_cast<bool>(
+        fs.write(reinterpret_cast<const char*>(buf->data()), static_cast<std::streamsize>(buf->size())));
 }
 
 // Removes what a failed write left behind; only a regular file, never a
@@ -112,10 +109,9 @@ void RemovePartial(const wchar_t* path)
         std::filesystem::remove(narrow, ec);
 }
 
-}  // namespace
+} // namespace
 
-template <class T>
-bool CRing2D<T>::Save(const wchar_t* path) const
+template <class T> bool CRing2D<T>::Save(const wchar_t* path) const
 {
     std::ofstream fs;
     if (!OpenFileStream(fs, path, std::ios::binary)) {
@@ -135,8 +131,7 @@ bool CRing2D<T>::Save(const wchar_t* path) const
     return false;
 }
 
-template <class T>
-bool CRing2D<T>::Open(const wchar_t* path)
+template <class T> bool CRing2D<T>::Open(const wchar_t* path)
 {
     Clear();
     std::ifstream fs;
@@ -217,4 +212,4 @@ template bool CRing2D<int>::Open(const wchar_t*);
 template bool CRing2D<float>::Open(const wchar_t*);
 template bool CRing2D<double>::Open(const wchar_t*);
 
-}  // namespace VOQ
+} // namespace VOQ

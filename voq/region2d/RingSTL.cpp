@@ -50,8 +50,7 @@ void PutFacet(std::ostream& os, const CPt3D<float>& n, const CPt3D<float>* c)
 }
 
 // One region ready for writing: its joined rims and their triangles.
-template <class T>
-struct Slab {
+template <class T> struct Slab {
     const CRing2D<T>* rg;
     std::vector<CPt2D<T>> poly;
     std::vector<int> tri;
@@ -62,7 +61,7 @@ void FailedToSave(const wchar_t* path)
     OutWchar(std::cerr << "[SaveRingSTL] Failed to save: ", path) << std::endl;
 }
 
-}  // namespace
+} // namespace
 
 template <class T>
 bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rgs, int count, T thickness, bool stand_up)
@@ -74,7 +73,7 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rgs, int count, T thickn
         Slab<T> s;
         s.rg = &rgs[i];
         std::vector<CPt2D<int>> origin;
-        rgs[i].CombineRim(&s.poly, &origin);  // catches its own failures
+        rgs[i].CombineRim(&s.poly, &origin); // catches its own failures
         const int t = TriangulatePolygon<T>(s.poly.data(), static_cast<int>(s.poly.size()), &s.tri);
         if (t <= 0) continue;
         if (h > 0) {
@@ -147,7 +146,8 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rgs, int count, T thickn
             for (size_t k = 0; k < rim.size(); ++k) {
                 const CPt2D<T>& p = rim[k];
                 const CPt2D<T>& q = rim[(k + 1) % rim.size()];
-                const CPt3D<float> p0 = corner(p, zero), ph = corner(p, h), qh = corner(q, h), q0 = corner(q, zero);
+                const CPt3D<float> p0 = corner(p, zero), ph = corner(p, h), qh = corner(q, h),
+                                   q0 = corner(q, zero);
                 const CPt3D<float> wn = NormalVector<float>(p0, ph, qh);
                 c[0] = p0, c[1] = ph, c[2] = qh;
                 PutFacet(fs, wn, c);
@@ -174,4 +174,4 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rgs, int count, T thickn
 template bool SaveRingSTL<float>(const wchar_t*, const CRing2D<float>*, int, float, bool);
 template bool SaveRingSTL<double>(const wchar_t*, const CRing2D<double>*, int, double, bool);
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -18,4 +18,4 @@ namespace VOQ {
 template <class T>
 bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rgs, int count, T thickness, bool stand_up);
 
-}  // namespace VOQ
+} // namespace VOQ

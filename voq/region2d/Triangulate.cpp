@@ -4,8 +4,8 @@
 
 #include "voq/geometry2d/Intersect.h"
 #include "voq/geometry2d/Line2D.h"
-#include "voq/region2d/Area2.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/region2d/Area2.h"
 
 namespace VOQ {
 
@@ -21,23 +21,13 @@ inline double Cross(const CPt2D<T>& a0, const CPt2D<T>& a1, const CPt2D<T>& b0, 
     return Dif(a1.x, a0.x) * Dif(b1.y, b0.y) - Dif(a1.y, a0.y) * Dif(b1.x, b0.x);
 }
 
-
 // A NaN has no sign.
-inline int Sign(double v)
-{
-    return v > 0 ? 1 : (v < 0 ? -1 : 0);
-}
+inline int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
-inline int Dec(int i, int n)
-{
-    return i == 0 ? n - 1 : i - 1;
-}
-inline int Inc(int i, int n)
-{
-    return i + 1 == n ? 0 : i + 1;
-}
+inline int Dec(int i, int n) { return i == 0 ? n - 1 : i - 1; }
+inline int Inc(int i, int n) { return i + 1 == n ? 0 : i + 1; }
 
-}  // namespace
+} // namespace
 
 bool FindPreNeighbour(const char* mask, int n, int v, int* prev)
 {
@@ -69,8 +59,7 @@ bool FindNeighbour(const char* mask, int n, int v, int* prev, int* next)
     return p != q;
 }
 
-template <class T>
-int VertexTurn(const CPt2D<T>* pts, const char* mask, int n, int v)
+template <class T> int VertexTurn(const CPt2D<T>* pts, const char* mask, int n, int v)
 {
     int p, q;
     if (!FindNeighbour(mask, n, v, &p, &q)) return 0;
@@ -98,8 +87,7 @@ bool FindNeighbourOffLine(const CPt2D<T>* pts, const char* mask, int n, int a, i
     return b != f;
 }
 
-template <class T>
-bool DiagonalInCorner(const CPt2D<T>* pts, const char* mask, int n, int a, int c, int s)
+template <class T> bool DiagonalInCorner(const CPt2D<T>* pts, const char* mask, int n, int a, int c, int s)
 {
     const int t = VertexTurn(pts, mask, n, a);
     if (t == 0) return false;
@@ -111,8 +99,7 @@ bool DiagonalInCorner(const CPt2D<T>* pts, const char* mask, int n, int a, int c
     return !(g < 0 && h < 0);
 }
 
-template <class T>
-bool TestEar(const CPt2D<T>* pts, char* mask, int n, int v, int s, double* key)
+template <class T> bool TestEar(const CPt2D<T>* pts, char* mask, int n, int v, int s, double* key)
 {
     if (mask[v] == 0) return false;
     int p, q;
@@ -160,8 +147,7 @@ void RemovePos(std::multimap<double, int>* queue, int v)
     }
 }
 
-template <class T>
-int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<int>* out)
+template <class T> int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<int>* out)
 {
     out->clear();
     if (n < 3) return 0;
@@ -220,8 +206,7 @@ int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<int>* out)
     return static_cast<int>(out->size() / 3);
 }
 
-template <class T>
-int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<CPt2D<T>>* out)
+template <class T> int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<CPt2D<T>>* out)
 {
     out->clear();
     std::vector<int> idx;
@@ -231,8 +216,7 @@ int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<CPt2D<T>>* out)
     return static_cast<int>(out->size() / 3);
 }
 
-template <class T>
-int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
+template <class T> int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
 {
     out->clear();
     Rim poly;
@@ -242,8 +226,7 @@ int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
     return TriangulatePolygon(poly.data(), static_cast<int>(poly.size()), out);
 }
 
-template <class T>
-int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) const
+template <class T> int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) const
 {
     out->clear();
     Rim poly;
@@ -257,18 +240,18 @@ int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) const
     return static_cast<int>(out->size());
 }
 
-#define VOQ_TRIANGULATE_INST(T)                                                                                   \
-    template int TriangulatePolygon<T>(const CPt2D<T>*, int, std::vector<int>*);                                 \
-    template int TriangulatePolygon<T>(const CPt2D<T>*, int, std::vector<CPt2D<T>>*);                            \
-    template int VertexTurn<T>(const CPt2D<T>*, const char*, int, int);                                          \
-    template bool FindNeighbourOffLine<T>(const CPt2D<T>*, const char*, int, int, int, int*, int*);              \
-    template bool DiagonalInCorner<T>(const CPt2D<T>*, const char*, int, int, int, int);                         \
-    template bool TestEar<T>(const CPt2D<T>*, char*, int, int, int, double*);                                    \
-    template int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>*) const;                                          \
+#define VOQ_TRIANGULATE_INST(T)                                                                              \
+    template int TriangulatePolygon<T>(const CPt2D<T>*, int, std::vector<int>*);                             \
+    template int TriangulatePolygon<T>(const CPt2D<T>*, int, std::vector<CPt2D<T>>*);                        \
+    template int VertexTurn<T>(const CPt2D<T>*, const char*, int, int);                                      \
+    template bool FindNeighbourOffLine<T>(const CPt2D<T>*, const char*, int, int, int, int*, int*);          \
+    template bool DiagonalInCorner<T>(const CPt2D<T>*, const char*, int, int, int, int);                     \
+    template bool TestEar<T>(const CPt2D<T>*, char*, int, int, int, double*);                                \
+    template int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>*) const;                                      \
     template int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>*) const;
 
 VOQ_TRIANGULATE_INST(int)
 VOQ_TRIANGULATE_INST(float)
 VOQ_TRIANGULATE_INST(double)
 
-}  // namespace VOQ
+} // namespace VOQ

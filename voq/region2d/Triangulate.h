@@ -50,13 +50,11 @@ namespace VOQ {
 // Triangulates the polygon pts[0..n-1] (either orientation). *out is cleared
 // and receives three vertex indices per triangle, in cutting order. Returns
 // the number of triangles.
-template <class T>
-int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<int>* out);
+template <class T> int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<int>* out);
 
 // The same, writing the three corner points of every triangle into *out
 // (cleared first). Returns the number of triangles.
-template <class T>
-int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<CPt2D<T>>* out);
+template <class T> int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<CPt2D<T>>* out);
 
 // Previous present vertex of v: the first of v - 1, v - 2, ... (cyclic) whose
 // mask is not 0. True when one other than v is found.
@@ -76,21 +74,20 @@ bool FindNeighbour(const char* mask, int n, int v, int* prev, int* next);
 // (P[q] - P[p]) x (P[v] - P[p]); s times the turn is positive at a convex
 // corner. A straight vertex lying strictly between p and q counts as +1, a
 // collinear one outside them (or without two neighbours) as 0.
-template <class T>
-int VertexTurn(const CPt2D<T>* pts, const char* mask, int n, int v);
+template <class T> int VertexTurn(const CPt2D<T>* pts, const char* mask, int n, int v);
 
 // The sides of the corner at a off the line through P[a] and P[c]: *before
 // is the first present vertex of a - 1, a - 2, ... off that line (giving up
 // on reaching a + 1), *after the first present vertex of a + 1, a + 2, ...
 // off it (giving up on reaching *before). True when both were found.
 template <class T>
-bool FindNeighbourOffLine(const CPt2D<T>* pts, const char* mask, int n, int a, int c, int* before, int* after);
+bool FindNeighbourOffLine(const CPt2D<T>* pts, const char* mask, int n, int a, int c, int* before,
+                          int* after);
 
 // Whether the diagonal from a towards c enters the polygon at a: inside the
 // cone spanned by a's sides (FindNeighbourOffLine) for a convex corner, and
 // not wholly outside it for a reflex one. False when a has no turn.
-template <class T>
-bool DiagonalInCorner(const CPt2D<T>* pts, const char* mask, int n, int a, int c, int s);
+template <class T> bool DiagonalInCorner(const CPt2D<T>* pts, const char* mask, int n, int a, int c, int s);
 
 // Ear test of vertex v with present neighbours p and q. v is an ear when the
 // diagonal p-q enters the polygon at both ends and no edge between
@@ -100,11 +97,10 @@ bool DiagonalInCorner(const CPt2D<T>* pts, const char* mask, int n, int a, int c
 // or P[q], 2 when P[v] lies beyond an end of p-q (a spike tip), unchanged
 // when it lies between them. *key receives the ear key only when the result
 // is true. mask[v] is the only entry written.
-template <class T>
-bool TestEar(const CPt2D<T>* pts, char* mask, int n, int v, int s, double* key);
+template <class T> bool TestEar(const CPt2D<T>* pts, char* mask, int n, int v, int s, double* key);
 
 // Erases the first entry, in key order, whose vertex is v; nothing when
 // there is none.
 void RemovePos(std::multimap<double, int>* queue, int v);
 
-}  // namespace VOQ
+} // namespace VOQ

@@ -17,13 +17,12 @@ namespace {
 // A maximal horizontal run of object pixels: columns x0 <= x < x1 of row y.
 struct SRun {
     int x0, x1, y;
-    int label;  // provisional, an index into the equivalence table
+    int label; // provisional, an index into the equivalence table
 };
 
 // Largest label the destination type holds exactly, so that no two
 // components can end up with the same value.
-template <class D>
-long long MaxLabel()
+template <class D> long long MaxLabel()
 {
     if (std::is_floating_point<D>::value) return 1LL << std::numeric_limits<D>::digits;
     return static_cast<long long>(std::numeric_limits<D>::max());
@@ -39,9 +38,9 @@ void Refuse(const char* why, std::vector<CRect<int>>* pRects, std::vector<int>* 
 } // namespace
 
 template <class S, class D, class Test>
-int ImgLabeling(const S* src, int w, int h, const CRect<int>& roi, D* dst, int w2, int h2, const CRect<int>& roi2,
-                const Test& isObject, int gap, int minArea, int maxArea, std::vector<CRect<int>>* pRects,
-                std::vector<int>* pAreas)
+int ImgLabeling(const S* src, int w, int h, const CRect<int>& roi, D* dst, int w2, int h2,
+                const CRect<int>& roi2, const Test& isObject, int gap, int minArea, int maxArea,
+                std::vector<CRect<int>>* pRects, std::vector<int>* pAreas)
 {
     const CRect<int> clip = CRect<int>(0, 0, w, h) & roi;
     const CRect<int> clip2 = CRect<int>(0, 0, w2, h2) & roi2;
@@ -96,7 +95,9 @@ int ImgLabeling(const S* src, int w, int h, const CRect<int>& roi, D* dst, int w
         const std::size_t b0 = first, b1 = runs.size();
         for (int dy = std::min(nLinkRows, i); dy >= 1; --dy) {
             const std::size_t a0 = rowStart[i - dy], a1 = rowStart[i - dy + 1];
-            const long long r = d < 2 ? d : static_cast<long long>(std::sqrt(static_cast<double>(d * d - static_cast<long long>(dy) * dy)));
+            const long long r = d < 2 ? d
+                                      : static_cast<long long>(std::sqrt(
+                                            static_cast<double>(d * d - static_cast<long long>(dy) * dy)));
             // Runs of both rows are sorted and disjoint, so the runs above
             // that reach a run below form a window moving to the right.
             std::size_t ia = a0;
@@ -151,7 +152,8 @@ int ImgLabeling(const S* src, int w, int h, const CRect<int>& roi, D* dst, int w
             if (pRects) (*pRects)[L] |= CRect<int>(run.x0 + ox, y2, run.x1 + ox, y2 + 1);
             if (pAreas) {
                 int& a = (*pAreas)[L];
-                a = static_cast<int>(std::min<long long>(INT_MAX, static_cast<long long>(a) + (run.x1 - run.x0)));
+                a = static_cast<int>(
+                    std::min<long long>(INT_MAX, static_cast<long long>(a) + (run.x1 - run.x0)));
             }
         }
         for (; x < clip.right; ++x) row[x + ox] = D(0);
@@ -163,14 +165,16 @@ int ImgLabeling(const char* src, int w, int h, const CRect<int>& roi, int* dst, 
                 const CRect<int>& roi2, int gap, int minArea, int maxArea, std::vector<CRect<int>>* pRects,
                 std::vector<int>* pAreas)
 {
-    return ImgLabeling(src, w, h, roi, dst, w2, h2, roi2, SObjPositive(), gap, minArea, maxArea, pRects, pAreas);
+    return ImgLabeling(src, w, h, roi, dst, w2, h2, roi2, SObjPositive(), gap, minArea, maxArea, pRects,
+                       pAreas);
 }
 
 // ---------------------------------------------------------------- instances
 
-#define VOQ_IMG_LABELING(S, D, Test)                                                                           \
-    template int ImgLabeling<S, D, Test>(const S*, int, int, const CRect<int>&, D*, int, int, const CRect<int>&, \
-                                         const Test&, int, int, int, std::vector<CRect<int>>*, std::vector<int>*);
+#define VOQ_IMG_LABELING(S, D, Test)                                                                         \
+    template int ImgLabeling<S, D, Test>(const S*, int, int, const CRect<int>&, D*, int, int,                \
+                                         const CRect<int>&, const Test&, int, int, int,                      \
+                                         std::vector<CRect<int>>*, std::vector<int>*);
 
 VOQ_IMG_LABELING(long, float, SObjNonNegative)
 VOQ_IMG_LABELING(float, unsigned short, SObjEqual<float>)

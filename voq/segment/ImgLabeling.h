@@ -48,43 +48,36 @@ namespace VOQ {
 // Object when the value is greater than 0; char values count as signed bytes
 // (1 to 127 are objects, 0 and 128 to 255 are not).
 struct SObjPositive {
-    template <class S>
-    bool operator()(S v) const { return v > 0; }
+    template <class S> bool operator()(S v) const { return v > 0; }
     bool operator()(char v) const { return static_cast<signed char>(v) > 0; }
 };
 
 // Object when the value is 0 or more.
 struct SObjNonNegative {
-    template <class S>
-    bool operator()(S v) const { return v >= 0; }
+    template <class S> bool operator()(S v) const { return v >= 0; }
 };
 
 // Object when the value is 0 or less (a NaN is not).
 struct SObjNonPositive {
-    template <class S>
-    bool operator()(S v) const { return v <= 0; }
+    template <class S> bool operator()(S v) const { return v <= 0; }
 };
 
 // Object when the value equals value.
-template <class V>
-struct SObjEqual {
+template <class V> struct SObjEqual {
     V value;
-    template <class S>
-    bool operator()(S v) const { return v == value; }
+    template <class S> bool operator()(S v) const { return v == value; }
 };
 
 // Object when the value is greater than value.
-template <class V>
-struct SObjGreater {
+template <class V> struct SObjGreater {
     V value;
-    template <class S>
-    bool operator()(S v) const { return v > value; }
+    template <class S> bool operator()(S v) const { return v > value; }
 };
 
 template <class S, class D, class Test>
-int ImgLabeling(const S* src, int w, int h, const CRect<int>& roi, D* dst, int w2, int h2, const CRect<int>& roi2,
-                const Test& isObject, int gap, int minArea, int maxArea, std::vector<CRect<int>>* pRects,
-                std::vector<int>* pAreas);
+int ImgLabeling(const S* src, int w, int h, const CRect<int>& roi, D* dst, int w2, int h2,
+                const CRect<int>& roi2, const Test& isObject, int gap, int minArea, int maxArea,
+                std::vector<CRect<int>>* pRects, std::vector<int>* pAreas);
 
 // Labels the pixels greater than 0, taken as signed bytes: the labelling of
 // signed bitmaps.

@@ -28,8 +28,7 @@ inline double ReduceAngle(double a)
 inline int RoundHalfAway(double v) { return CoordCast<int>(v > 0 ? v + 0.5 : v - 0.5); }
 
 // Half of a coordinate: integer division for integer types.
-template <class T>
-inline T Half(T v)
+template <class T> inline T Half(T v)
 {
     if constexpr (std::is_integral_v<T>)
         return v / 2;
@@ -40,8 +39,7 @@ inline T Half(T v)
 // Coordinate difference, widened to double. Integer differences are formed
 // in 64 bits so they stay exact where 32 bits would overflow; floating-point
 // ones in the coordinate type, as the callers' results are defined that way.
-template <class T>
-inline double Dif(T a, T b)
+template <class T> inline double Dif(T a, T b)
 {
     if constexpr (std::is_integral_v<T>)
         return static_cast<double>(static_cast<long long>(a) - static_cast<long long>(b));
@@ -50,12 +48,11 @@ inline double Dif(T a, T b)
 }
 
 // Squared distance of two points, from the widened differences.
-template <class T>
-inline double Sq2(const CPt2D<T>& p, const CPt2D<T>& q)
+template <class T> inline double Sq2(const CPt2D<T>& p, const CPt2D<T>& q)
 {
     double dx = Dif(p.x, q.x), dy = Dif(p.y, q.y);
     return dx * dx + dy * dy;
 }
 
-}  // namespace detail
-}  // namespace VOQ
+} // namespace detail
+} // namespace VOQ

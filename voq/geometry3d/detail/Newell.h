@@ -11,8 +11,7 @@ namespace detail {
 // each edge runs from the previous vertex to the current one, the closing
 // edge (last vertex to the first) first. Every product is formed and rounded
 // in T, the sums are kept in double.
-template <class T>
-CPt3D<double> NewellSums(const CPt3D<T>* points, int n)
+template <class T> CPt3D<double> NewellSums(const CPt3D<T>* points, int n)
 {
     double nx = 0, ny = 0, nz = 0;
     for (int k = 0; k < n; ++k) {

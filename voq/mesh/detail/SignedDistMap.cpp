@@ -38,8 +38,8 @@ inline void Take(Packed* best, std::int64_t* bestSq, Packed cand)
 
 } // namespace
 
-void ImgSignedDistMap(const char* mask, int w, int h, const CRect<int>& roi,
-                      std::int64_t* out, int w2, int h2, const CRect<int>& roi2)
+void ImgSignedDistMap(const char* mask, int w, int h, const CRect<int>& roi, std::int64_t* out, int w2,
+                      int h2, const CRect<int>& roi2)
 {
     CRect<int> rm = ImgClipRoi(w, h, roi);
     CRect<int> ro = ImgClipRoi(w2, h2, roi2);
@@ -57,14 +57,12 @@ void ImgSignedDistMap(const char* mask, int w, int h, const CRect<int>& roi,
     auto O = [&](int i, int j) -> Packed* {
         return out + (static_cast<std::int64_t>(ro.top) + j) * w2 + ro.left + i;
     };
-    auto inside = [&](int i, int j) {
-        return i >= 0 && j >= 0 && i < W && j < H && *M(i, j) == 1;
-    };
+    auto inside = [&](int i, int j) { return i >= 0 && j >= 0 && i < W && j < H && *M(i, j) == 1; };
 
     for (int j = 0; j < H; ++j) {
         for (int i = 0; i < W; ++i) {
-            const bool rim = inside(i, j) && !(inside(i - 1, j) && inside(i + 1, j) &&
-                                               inside(i, j - 1) && inside(i, j + 1));
+            const bool rim = inside(i, j) &&
+                             !(inside(i - 1, j) && inside(i + 1, j) && inside(i, j - 1) && inside(i, j + 1));
             *O(i, j) = rim ? 0 : kFar;
         }
     }

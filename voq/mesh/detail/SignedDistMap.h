@@ -30,8 +30,8 @@ namespace detail {
 // Largest side of a region: the offsets are packed into 16-bit fields.
 constexpr int kSignedDistMapMaxSide = 16383;
 
-void ImgSignedDistMap(const char* mask, int w, int h, const CRect<int>& roi,
-                      std::int64_t* out, int w2, int h2, const CRect<int>& roi2);
+void ImgSignedDistMap(const char* mask, int w, int h, const CRect<int>& roi, std::int64_t* out, int w2,
+                      int h2, const CRect<int>& roi2);
 
 } // namespace detail
 } // namespace VOQ
