@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "voq/foundation/Numerics.h"
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgPixelCast.h"
+#include "voq/imgproc/detail/ImgClip.h"
+#include "voq/imgproc/detail/ImgPixelCast.h"
 #include "voq/imgproc/detail/Region.h"
 
 #if defined(__SSE2__)
@@ -142,7 +142,7 @@ template <class T, class M> void ImgConvX(T* img, int w, int h, CRect<int> const
             for (int k = 0; k < n; ++k) src[k] = in + k;
             SumTaps(src.data(), t.data(), n, m, acc.data());
         }
-        for (int i = 0; i < m; ++i) row[xs + i] = ImgTruncToPixel<T>(acc[i]);
+        for (int i = 0; i < m; ++i) row[xs + i] = ImgTruncToPixelLowBits<T>(acc[i]);
     }
 }
 
@@ -185,7 +185,7 @@ template <class T, class M> void ImgConvY(T* img, int w, int h, CRect<int> const
         }
         T* out = img + Index(R.left, y, w);
         if (d == 0) {
-            for (int i = 0; i < W; ++i) out[i] = ImgTruncToPixel<T>(acc[i]);
+            for (int i = 0; i < W; ++i) out[i] = ImgTruncToPixelLowBits<T>(acc[i]);
             continue;
         }
         T* slot = &ring[static_cast<std::size_t>((y - ys) % d) * W];
@@ -193,7 +193,7 @@ template <class T, class M> void ImgConvY(T* img, int w, int h, CRect<int> const
             T* back = img + Index(R.left, y - d, w);
             for (int i = 0; i < W; ++i) back[i] = slot[i];
         }
-        for (int i = 0; i < W; ++i) slot[i] = ImgTruncToPixel<T>(acc[i]);
+        for (int i = 0; i < W; ++i) slot[i] = ImgTruncToPixelLowBits<T>(acc[i]);
     }
     if (d > 0)
         for (int y = std::max(ys, ye - d + 1); y <= ye; ++y) {
@@ -257,14 +257,14 @@ template <class T> void ImgFltISEF(T* img, int w, int h, CRect<int> const& roi, 
         T* row = img + Index(R.left, y, w);
         IsefLine(
             W, f, m, o, C, A, [row](int k) { return static_cast<double>(row[k]); },
-            [row](int k, double v) { row[k] = ImgTruncToPixel<T>(v); });
+            [row](int k, double v) { row[k] = ImgTruncToPixelLowBits<T>(v); });
     }
     for (int x = R.left; x < R.right; ++x) {
         T* col = img + Index(x, R.top, w);
         const std::size_t stride = static_cast<std::size_t>(w);
         IsefLine(
             H, f, m, o, C, A, [col, stride](int k) { return static_cast<double>(col[k * stride]); },
-            [col, stride](int k, double v) { col[k * stride] = ImgTruncToPixel<T>(v); });
+            [col, stride](int k, double v) { col[k * stride] = ImgTruncToPixelLowBits<T>(v); });
     }
 }
 
@@ -290,7 +290,7 @@ void ImgConv(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, 
                 const S* p = src + Index(R.left + x - ax, R.top + y - ay + i, w);
                 for (int j = 0; j < mw; ++j) s += static_cast<double>(*mk++) * static_cast<double>(p[j]);
             }
-            out[x] = ImgTruncToPixel<D>(s);
+            out[x] = ImgTruncToPixelLowBits<D>(s);
         }
     }
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "voq/imgproc/ImgConvert.h"
+#include "voq/imgproc/detail/ImgConvert.h"
 #include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {
@@ -17,7 +17,7 @@ template <class S, class D> inline D ConvertElement(S v)
     if constexpr (std::is_same<S, D>::value)
         return v;
     else if constexpr (std::is_floating_point<S>::value && !std::is_floating_point<D>::value)
-        return PixelFromDouble<D>(static_cast<double>(v));
+        return PixelFromDoubleClamped<D>(static_cast<double>(v));
     else
         // Integer to floating point rounds to nearest; double to float gives
         // +-infinity beyond the float range; unsigned short to unsigned char

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstddef>
 
-#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/detail/ImgClip.h"
 #include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {

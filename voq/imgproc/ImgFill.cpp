@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgConvert.h"
+#include "voq/imgproc/detail/ImgClip.h"
+#include "voq/imgproc/detail/ImgConvert.h"
 #include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {

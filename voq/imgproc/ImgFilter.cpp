@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgPixelCast.h"
+#include "voq/imgproc/detail/ImgClip.h"
+#include "voq/imgproc/detail/ImgPixelCast.h"
 #include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {
@@ -171,7 +171,7 @@ void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w
         v[0] = static_cast<double>(src[Index(R.left + x, R.top + y, w)]);
     };
     auto emit = [&](int x, int y, const double* s, double n) {
-        dst[Index(Q.left + x, Q.top + y, w2)] = ImgTruncToPixel<D>(s[0] / n);
+        dst[Index(Q.left + x, Q.top + y, w2)] = ImgTruncToPixelLowBits<D>(s[0] / n);
     };
     RunningWindow<1>(W, H, bw, bh, chan, emit);
 }
@@ -194,9 +194,9 @@ void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi, M const* weig
     auto emit = [&](int x, int y, const double* s, double) {
         D& out = dst[Index(Q.left + x, Q.top + y, w2)];
         if (s[1] == 0.0)
-            out = ImgTruncToPixel<D>(static_cast<double>(src[Index(R.left + x, R.top + y, w)]));
+            out = ImgTruncToPixelLowBits<D>(static_cast<double>(src[Index(R.left + x, R.top + y, w)]));
         else
-            out = ImgTruncToPixel<D>(s[0] / s[1]);
+            out = ImgTruncToPixelLowBits<D>(s[0] / s[1]);
     };
     RunningWindow<2>(W, H, bw, bh, chan, emit);
 }

@@ -9,9 +9,9 @@
 
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/detail/Arith.h"
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/ImgStat.h"
+#include "voq/imgproc/detail/ImgClip.h"
+#include "voq/imgproc/detail/ImgConvert.h"
 #include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {

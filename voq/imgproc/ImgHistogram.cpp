@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "voq/foundation/Numerics.h"
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgConvert.h"
+#include "voq/imgproc/detail/ImgClip.h"
+#include "voq/imgproc/detail/ImgConvert.h"
 #include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {
@@ -214,7 +214,7 @@ template <class T> T ImgThre_IterSel(T const* img, int w, int h, CRect<int> cons
     const double g = Diff(M, m) / 256;
     // Thresholds are held as the element type: rounded to float, truncated
     // for bytes (m + 128 g and the class means lie within [m, M]).
-    auto toT = [](double v) { return PixelFromDouble<T>(v); };
+    auto toT = [](double v) { return PixelFromDoubleClamped<T>(v); };
     T t = toT(m + 128 * g);
     if (std::fabs(static_cast<double>(t) - m) <= g) return t;
     int counts[256];

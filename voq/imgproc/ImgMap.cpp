@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/detail/ImgClip.h"
+#include "voq/imgproc/detail/ImgConvert.h"
 #include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {
@@ -72,7 +72,7 @@ bool ImgGetSubpixel(T const* img, int w, int h, CRect<int> const& roi, double x,
     else
         v = p(i, j) * (1 - fx) * (1 - fy) + p(i + 1, j) * fx * (1 - fy) + p(i, j + 1) * (1 - fx) * fy +
             p(i + 1, j + 1) * fx * fy;
-    *value = PixelFromDouble<T>(v);
+    *value = PixelFromDoubleClamped<T>(v);
     return true;
 }
 
@@ -88,7 +88,7 @@ void ImgBlend(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2,
         else if (t > 255)
             d = 255;
         else
-            d = PixelFromDouble<T>(t + 0.5); // NaN weights give 0
+            d = PixelFromDoubleClamped<T>(t + 0.5); // NaN weights give 0
     });
 }
 
@@ -212,7 +212,7 @@ void ImgLinear(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2
         else if (v >= inHi)
             d = outHi;
         else
-            d = PixelFromDouble<D>(v * slope + offset);
+            d = PixelFromDoubleClamped<D>(v * slope + offset);
     });
 }
 
@@ -236,7 +236,7 @@ void ImgGamma(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2,
         const double range = static_cast<double>(M) - m;
         WalkPair(src, w, h, roi, dst, w2, h2, roi2, [=](S v, D& d) {
             const double q = (static_cast<double>(v) - m) / range;
-            d = PixelFromDouble<D>(m + std::trunc(std::pow(q, gamma) * range));
+            d = PixelFromDoubleClamped<D>(m + std::trunc(std::pow(q, gamma) * range));
         });
     }
 }

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/detail/ImgClip.h"
 #include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {

@@ -6,7 +6,7 @@
 
 #include "voq/foundation/NR.h"
 #include "voq/foundation/Numerics.h"
-#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/detail/ImgClip.h"
 #include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {

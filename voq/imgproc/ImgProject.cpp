@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "voq/geometry2d/Intersect.h"
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgPixelCast.h"
+#include "voq/imgproc/detail/ImgClip.h"
+#include "voq/imgproc/detail/ImgPixelCast.h"
 #include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {
@@ -157,7 +157,7 @@ void ImgRadon(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2,
             double J = (W + H) / 2.0;
             CLine2D<double> chord;
             if (ray.LineEqu(&a, &b, &c) && IntsecLnRc<double>(a, b, c, box, &chord)) J = chord.Length();
-            out[i] = ImgTruncToPixel<D>(J * (s / wt) * 2.0 / (W + H));
+            out[i] = ImgTruncToPixelLowBits<D>(J * (s / wt) * 2.0 / (W + H));
         }
     }
 }

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgCopy.h"
 #include "voq/imgproc/ImgStat.h"
+#include "voq/imgproc/detail/ImgClip.h"
 #include "voq/imgproc/detail/Region.h"
 #include "voq/imgwarp/ImgMatch.h"
 

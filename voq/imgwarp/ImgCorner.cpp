@@ -4,10 +4,10 @@
 #include <iostream>
 #include <vector>
 
-#include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgConvolve.h"
 #include "voq/imgproc/ImgExtrema.h"
 #include "voq/imgproc/ImgMap.h"
+#include "voq/imgproc/detail/ImgClip.h"
 #include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {

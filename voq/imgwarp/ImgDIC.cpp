@@ -5,10 +5,10 @@
 #include <iostream>
 #include <vector>
 
-#include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgFilter.h"
 #include "voq/imgproc/ImgMap.h"
 #include "voq/imgproc/ImgMorph.h"
+#include "voq/imgproc/detail/ImgClip.h"
 #include "voq/imgproc/detail/Region.h"
 #include "voq/imgwarp/ImgAlign.h"
 #include "voq/imgwarp/ImgMatch.h"

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/detail/ImgClip.h"
 #include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {

@@ -9,8 +9,8 @@
 #include "voq/foundation/Numerics.h"
 #include "voq/geometry2d/NCSpl.h"
 #include "voq/geometry2d/detail/Arith.h"
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgConvert.h"
+#include "voq/imgproc/detail/ImgClip.h"
+#include "voq/imgproc/detail/ImgConvert.h"
 #include "voq/imgproc/detail/Region.h"
 #include "voq/imgwarp/ImgResize.h"
 
@@ -173,13 +173,13 @@ void ImgFan(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, i
             const double v = (rho - r0) / (r1 - r0) * (sH - 1) + sT;
             if (!(u >= sL && v >= sT && u <= sR - 1 && v <= sB - 1)) continue;
             if (!smooth) {
-                out[x] = PixelFromDouble<D>(
+                out[x] = PixelFromDoubleClamped<D>(
                     static_cast<double>(src[Index(static_cast<int>(u + 0.5), static_cast<int>(v + 0.5), w)]));
                 continue;
             }
             const double cu = rho == 0.0 ? static_cast<double>(sW) : sW / (a * rho);
             const Footprint col = MakeFootprint(u, cu, sL, sR), row = MakeFootprint(v, cv, sT, sB);
-            out[x] = PixelFromDouble<D>(FootprintMean(src, w, col, row));
+            out[x] = PixelFromDoubleClamped<D>(FootprintMean(src, w, col, row));
         }
     }
 }
@@ -224,15 +224,15 @@ void ImgUnfan(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2,
             if (!bilinear) {
                 const int X = TruncToInt(x + 0.5, std::numeric_limits<int>::min());
                 const int Y = TruncToInt(y + 0.5, std::numeric_limits<int>::min());
-                if (Rs.PtIn(X, Y)) out[c] = PixelFromDouble<D>(s(X, Y));
+                if (Rs.PtIn(X, Y)) out[c] = PixelFromDoubleClamped<D>(s(X, Y));
                 continue;
             }
             if (!(x >= 0.0 && y >= 0.0)) continue;
             const int X = TruncToInt(x), Y = TruncToInt(y);
             if (X < sL || X >= sR - 1 || Y < sT || Y >= sB - 1) continue;
-            out[c] =
-                PixelFromDouble<D>((X + 1 - x) * (Y + 1 - y) * s(X, Y) + (x - X) * (Y + 1 - y) * s(X + 1, Y) +
-                                   (X + 1 - x) * (y - Y) * s(X, Y + 1) + (x - X) * (y - Y) * s(X + 1, Y + 1));
+            out[c] = PixelFromDoubleClamped<D>(
+                (X + 1 - x) * (Y + 1 - y) * s(X, Y) + (x - X) * (Y + 1 - y) * s(X + 1, Y) +
+                (X + 1 - x) * (y - Y) * s(X, Y + 1) + (x - X) * (y - Y) * s(X + 1, Y + 1));
         }
     }
 }
@@ -306,7 +306,7 @@ void ImgRadial(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2
             const double q = (rho - i) * t1 + (i + 1 - rho) * t0;
             const double u = centre.x + q * (x - ex), v = centre.y + q * (y - ey);
             if (!(u >= sL && u <= sR - 1 && v >= sT && v <= sB - 1)) continue;
-            out[x] = PixelFromDouble<D>(EdgeBilinear(src, w, sR, sB, u, v));
+            out[x] = PixelFromDoubleClamped<D>(EdgeBilinear(src, w, sR, sB, u, v));
         }
     }
 }

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <vector>
 
-#include "voq/imgproc/ImgClip.h"
 #include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/detail/ImgClip.h"
 #include "voq/imgproc/detail/Region.h"
 #include "voq/imgwarp/ImgResizePass.h"
 

@@ -8,9 +8,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/detail/ImgClip.h"
+#include "voq/imgproc/detail/ImgConvert.h"
 #include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {
@@ -31,7 +31,7 @@ template <class T> inline T Store(double v)
         const double r = std::round(v);
         if (std::fabs(v - r) <= 1e-13 * std::max(1.0, std::fabs(v))) v = r;
     }
-    return PixelFromDouble<T>(v);
+    return PixelFromDoubleClamped<T>(v);
 }
 
 bool Fail(char const* func, char const* what)

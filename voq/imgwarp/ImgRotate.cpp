@@ -11,9 +11,9 @@
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/geometry2d/RectRot.h"
 #include "voq/geometry2d/detail/Arith.h"
-#include "voq/imgproc/ImgClip.h"
-#include "voq/imgproc/ImgConvert.h"
 #include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/detail/ImgClip.h"
+#include "voq/imgproc/detail/ImgConvert.h"
 #include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {
@@ -51,7 +51,7 @@ template <class S, class D> struct BilinearSampler {
         S const* p = src + Index(X, Y, w);
         const double v =
             (1 - fx) * (1 - fy) * p[0] + fx * (1 - fy) * p[1] + (1 - fx) * fy * p[w] + fx * fy * p[w + 1];
-        return PixelFromDouble<D>(v);
+        return PixelFromDoubleClamped<D>(v);
     }
 };
 

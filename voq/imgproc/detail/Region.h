@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "voq/geometry2d/Rect.h"
-#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/detail/ImgClip.h"
 
 namespace VOQ {
 namespace detail {

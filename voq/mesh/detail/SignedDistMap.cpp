@@ -3,7 +3,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "voq/imgproc/ImgClip.h"
+#include "voq/imgproc/detail/ImgClip.h"
 
 namespace VOQ {
 namespace detail {

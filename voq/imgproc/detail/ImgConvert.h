@@ -13,7 +13,7 @@
 
 namespace VOQ {
 
-template <class D> inline D PixelFromDouble(double v)
+template <class D> inline D PixelFromDoubleClamped(double v)
 {
     if constexpr (std::is_floating_point<D>::value) {
         return static_cast<D>(v);

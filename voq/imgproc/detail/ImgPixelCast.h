@@ -9,11 +9,11 @@
 
 #include <type_traits>
 
-#include "voq/imgproc/ImgConvert.h"
+#include "voq/imgproc/detail/ImgConvert.h"
 
 namespace VOQ {
 
-template <class D> inline D ImgTruncToPixel(double v)
+template <class D> inline D ImgTruncToPixelLowBits(double v)
 {
     if constexpr (std::is_floating_point_v<D>)
         return static_cast<D>(v);
