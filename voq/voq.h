@@ -63,6 +63,7 @@
 #include "voq/mesh/MeshDistance.h"
 #include "voq/mesh/MeshFile.h"
 #include "voq/region2d/Area2.h"
+#include "voq/region2d/Bridge.h"
 #include "voq/region2d/ClipPath.h"
 #include "voq/region2d/Clipper.h"
 #include "voq/region2d/CombineRim.h"
