@@ -35,6 +35,7 @@
 #include "voq/geometry3d/Poly3D.h"
 #include "voq/geometry3d/Pt3D.h"
 #include "voq/geometry3d/PtcRegister.h"
+#include "voq/geometry3d/Ring3D.h"
 #include "voq/geometry3d/Tri3D.h"
 #include "voq/geometry3d/Triangulate3D.h"
 #include "voq/geometry3d/Vector3D.h"
