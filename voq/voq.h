@@ -36,6 +36,7 @@
 #include "voq/geometry3d/Pt3D.h"
 #include "voq/geometry3d/PtcRegister.h"
 #include "voq/geometry3d/Ring3D.h"
+#include "voq/geometry3d/Solid.h"
 #include "voq/geometry3d/Tri3D.h"
 #include "voq/geometry3d/Triangulate3D.h"
 #include "voq/geometry3d/Vector3D.h"
