@@ -31,6 +31,7 @@
 #include "voq/geometry2d/RegPoly.h"
 #include "voq/geometry3d/ConvexHull3D.h"
 #include "voq/geometry3d/Cube.h"
+#include "voq/geometry3d/Intersect3D.h"
 #include "voq/geometry3d/Line3D.h"
 #include "voq/geometry3d/Poly3D.h"
 #include "voq/geometry3d/Pt3D.h"
