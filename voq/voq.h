@@ -38,6 +38,8 @@
 #include "voq/geometry3d/Tri3D.h"
 #include "voq/geometry3d/Triangulate3D.h"
 #include "voq/geometry3d/Vector3D.h"
+#include "voq/image/Img2D.h"
+#include "voq/image/Zr3File.h"
 #include "voq/imgproc/ImgConvolve.h"
 #include "voq/imgproc/ImgCopy.h"
 #include "voq/imgproc/ImgExtrema.h"
