@@ -57,6 +57,7 @@ TEST(ShapeList, EpsGroupForcesTheStateAgain)
     const SColor c(0, 128, 0);
     List l;
     auto* g = new CGroupDisp();
+    g->m_color = c; // no colour line of its own
     g->Add(Probe("m", c));
     l.v = {Probe("a", c), g, Probe("b", c)};
     std::ostringstream os;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#include <wx/app.h>
 #include <wx/frame.h>
 
 #include "ProbeShape.h"
@@ -208,13 +209,13 @@ TEST_F(ShapeGL, EndOfCreationQueuesTheOwnersCommand)
     s.OnLBUp(CPt2D<double>(0, 0));
     EXPECT_EQ(s.m_nMSMode, CShape::MS_IDLE);
     EXPECT_EQ(received, 0); // queued, not processed at once
-    Env().Yield();
+    wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(received, 1);
     EXPECT_EQ(lastId, 4711);
 
     CProbeShape zero(owner, 0, SColor(0, 0, 0));
     zero.OnLBUpCreate(CPt2D<double>(0, 0));
-    Env().Yield();
+    wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(received, 1);
     owner->Unbind(wxEVT_MENU, handler, 4711);
 }
@@ -233,9 +234,9 @@ TEST_F(ShapeGL, BaseDrawingStateAndRestore)
     EXPECT_FLOAT_EQ(vp[2], 1700);
     EXPECT_FLOAT_EQ(vp[3], 1500);
     glGetFloatv(GL_PROJECTION_MATRIX, proj);
-    EXPECT_FLOAT_EQ(proj[0], 2.0f / 1700);     // left -900, right 800
-    EXPECT_FLOAT_EQ(proj[5], 2.0f / 1500);     // bottom 0, top 1500
-    EXPECT_FLOAT_EQ(proj[12], -100.0f / 1700); // -(800 - 900) / 1700
+    EXPECT_FLOAT_EQ(proj[0], 2.0f / 1700);    // left -900, right 800
+    EXPECT_FLOAT_EQ(proj[5], 2.0f / 1500);    // bottom 0, top 1500
+    EXPECT_FLOAT_EQ(proj[12], 100.0f / 1700); // -(800 - 900) / 1700
     glGetFloatv(GL_MODELVIEW_MATRIX, mv);
     EXPECT_FLOAT_EQ(mv[5], -1);
     EXPECT_FLOAT_EQ(mv[13], 600);

@@ -6,7 +6,7 @@
 #include <wx/image.h>
 
 #include "voq/geometry2d/detail/Arith.h"
-//TMP#include "voq/image/Img2D.h"
+#include "voq/image/Img2D.h"
 #include "voq/shape/detail/TextFont.h"
 
 namespace VOQ {
@@ -204,7 +204,6 @@ bool CTextDisp::RasterText(double sx, double sy, wxImage* image)
     return true;
 }
 
-#if 0
 bool CTextDisp::GetTextImage(CImg2D<char>* image)
 {
     if (!image) return false;
@@ -214,12 +213,12 @@ bool CTextDisp::GetTextImage(CImg2D<char>* image)
     image->Alloc(w, h);
     const unsigned char* rgb = raster.GetData();
     char* dst = image->Ptr();
+    if (!dst) return false;
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
     for (size_t i = 0; i < n; ++i) dst[i] = rgb[3 * i] != 0 ? 127 : 0;
     return true;
 }
 
-#endif
 CShape* CTextDisp::Clone() const { return new CTextDisp(*this); }
 
 void CTextDisp::Offset(const CPt2D<double>& d)

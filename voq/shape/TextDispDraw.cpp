@@ -79,6 +79,9 @@ std::string XmlEscape(const std::string& s)
     return out;
 }
 
+// -0 written as 0: the same number, without the stray sign.
+double NoNegZero(double v) { return v == 0 ? 0.0 : v; }
+
 // The text label's face name as text (UTF-8 bytes as stored).
 std::string FaceName(const SFontInfo& f)
 {
@@ -245,8 +248,8 @@ bool CTextDisp::WriteEPS(std::ostream& out)
     const double f = m_font.pointSize * 1.3;
     const double k = symbol && m_font.style == 93 ? 0.3420201433256687 * f : 0;
     const double s = std::sin(m_rcText.angle), c0 = std::cos(m_rcText.angle);
-    out << " [" << f * c0 << " " << -f * s << " " << k * c0 - f * s << " " << -k * s - f * c0
-        << " 0 0] selectfont\n";
+    out << " [" << NoNegZero(f * c0) << " " << NoNegZero(-f * s) << " " << NoNegZero(k * c0 - f * s) << " "
+        << NoNegZero(-k * s - f * c0) << " 0 0] selectfont\n";
     for (size_t i = 0; i < lines.size(); ++i)
         out << anchors[i].x << " " << anchors[i].y << " mt (" << PostScriptString(lines[i]) << ") show\n";
     return false;
