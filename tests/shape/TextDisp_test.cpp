@@ -331,6 +331,13 @@ TEST_F(TextDispTest, SvgElementsAndEscapes)
     r.WriteSVG(os2);
     EXPECT_EQ(os2.str().find("<rect "), 0u); // the background first
     EXPECT_NE(os2.str().find(" transform=\"rotate(-90 "), std::string::npos);
+
+    // A face from a file in ISO-8859-1 and a control character stay out of
+    // the way of a well-formed file.
+    CTextDisp l1 = Label("a\x01z", 0, 0, 0, 0, 0, SFontInfo(12, 70, 90, 400, "\xE9t\xE9"));
+    std::ostringstream os3;
+    l1.WriteSVG(os3);
+    EXPECT_NE(os3.str().find("12pt \xC3\xA9t\xC3\xA9\">az</text>"), std::string::npos) << os3.str();
 }
 
 TEST_F(TextDispTest, GlDrawPutsInkOnlyInsideTheBox)

@@ -63,7 +63,8 @@ std::string PostScriptString(const std::string& s)
     return out;
 }
 
-// Text inside an XML attribute or element.
+// Text inside an XML attribute or element. Control characters other than
+// the tab cannot appear in XML at all and are left out.
 std::string XmlEscape(const std::string& s)
 {
     std::string out;
@@ -73,7 +74,8 @@ std::string XmlEscape(const std::string& s)
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
-        default: out += c;
+        default:
+            if (static_cast<unsigned char>(c) >= 32 || c == '\t') out += c;
         }
     }
     return out;
@@ -82,10 +84,16 @@ std::string XmlEscape(const std::string& s)
 // -0 written as 0: the same number, without the stray sign.
 double NoNegZero(double v) { return v == 0 ? 0.0 : v; }
 
-// The text label's face name as text (UTF-8 bytes as stored).
+// The face name as UTF-8: a name from a file that is no valid UTF-8 is read
+// as ISO-8859-1, so the SVG file stays well-formed.
 std::string FaceName(const SFontInfo& f)
 {
-    return std::string(f.faceName, strnlen(f.faceName, SFontInfo::kFaceSize));
+    const std::string raw(f.faceName, strnlen(f.faceName, SFontInfo::kFaceSize));
+    if (raw.empty() || !wxString::FromUTF8(raw.c_str()).empty()) return raw;
+    // The buffer may point into the string: keep the string alive.
+    const wxString latin1(raw.c_str(), wxConvISO8859_1);
+    const wxScopedCharBuffer utf8 = latin1.utf8_str();
+    return utf8.data() ? std::string(utf8.data(), utf8.length()) : std::string();
 }
 
 } // namespace
