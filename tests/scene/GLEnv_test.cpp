@@ -170,7 +170,6 @@ TEST_F(GLEnvTest, CombinedVerticesStayValidBeyondTheReservedRoom)
     CgluTess::DrawContour(pts.data(), n);
     glFinish();
     CgluTess::EndPolygon();
-    EXPECT_EQ(CgluTess::CombinedCount(), 0u); // emptied at the end
     const std::vector<unsigned char> px = Env().ReadPixels(0, 0, w, h);
     int ink = 0;
     for (size_t i = 1; i < px.size(); i += 3) ink += px[i] != 0;

@@ -130,6 +130,13 @@ TEST_F(TextDispTest, SettersMeasureOnlyWhenAsked)
     EXPECT_FALSE(huge.RasterText(1, 1, &img));
     EXPECT_EQ(img.GetWidth(), 2);
 
+    // A bitmap beyond 2^24 pixels is refused rather than allocated.
+    CTextDisp vast = Label("WWWWWWWW", 0, 0, 0, 0, 0, SFontInfo(5000, 70, 90, 400, "Arial"));
+    const CRect<double> vb = vast.BoundingRect();
+    ASSERT_GT((vb.right - vb.left) * (vb.bottom - vb.top), 16777216.0);
+    EXPECT_FALSE(vast.RasterText(1, 1, &img));
+    EXPECT_EQ(img.GetWidth(), 2);
+
     // Codes the GUI library does not know still make a font.
     CTextDisp zeros = Label("AB", 0, 0, 0, 0, 0, SFontInfo());
     EXPECT_GT(zeros.m_rcText.width, 0);

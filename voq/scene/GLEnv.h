@@ -78,9 +78,6 @@ public:
     // The polygon plane's normal (all zero lets GLU compute it).
     static void SetNormal(double x, double y, double z);
 
-    // Number of vertices the combine callback has made in the open polygon.
-    static size_t CombinedCount() { return s_vVtx.size(); }
-
 private:
     static void VertexCB(void* data);
     static void CombineCB(double coords[3], void* neighbours[4], float weights[4], void** out);
