@@ -93,6 +93,12 @@ TEST(GroupDisp, GeometryHitSnapAndCopies)
     EXPECT_EQ(g.SnapPoint(CPt2D<double>(0, 2), &snap), std::sqrt(104.0));
     EXPECT_EQ(snap, CPt2D<double>(10, 0));
 
+    CGroupDisp tie;
+    tie.Add(At(3, 0));
+    tie.Add(At(0, 3));
+    EXPECT_EQ(tie.SnapPoint(CPt2D<double>(0, 0), &snap), 3);
+    EXPECT_EQ(snap, CPt2D<double>(3, 0)); // the first member wins a tie
+
     std::unique_ptr<CShape> copy(g.Clone());
     auto* gc = dynamic_cast<CGroupDisp*>(copy.get());
     ASSERT_NE(gc, nullptr);
