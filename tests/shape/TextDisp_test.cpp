@@ -408,6 +408,31 @@ TEST_F(TextDispTest, DeviceContextDrawingAndInfoLabel)
     EXPECT_GT(inside, 20);
     EXPECT_EQ(outside, 0);
 
+    // Through the list drawer: the solid background first, in the brush it
+    // selected, then the text in the foreground colour.
+    wxBitmap bmp3(120, 60, 24);
+    wxMemoryDC dc3(bmp3);
+    dc3.SetBackground(*wxBLACK_BRUSH);
+    dc3.Clear();
+    CTextDisp solid = Label("AB", 10, 10, 0, 0, 0, SFontInfo(20, 70, 90, 400, "Arial"));
+    solid.m_color = SColor(255, 255, 255);
+    solid.m_bkColor = SColor(0, 0, 255);
+    solid.m_bSolidBK = true;
+    std::vector<CShape*> list{&solid};
+    CShape::Draw(&list, nullptr, &dc3, CPt2D<int>(0, 0), 1, 1);
+    dc3.SelectObject(wxNullBitmap);
+    const wxImage img3 = bmp3.ConvertToImage();
+    const CRect<double> sb = solid.BoundingRect();
+    int blue = 0, white = 0;
+    for (int y = static_cast<int>(sb.top) + 1; y < static_cast<int>(sb.bottom) - 1; ++y)
+        for (int x = static_cast<int>(sb.left) + 1; x < static_cast<int>(sb.right) - 1; ++x) {
+            blue += img3.GetRed(x, y) == 0 && img3.GetBlue(x, y) == 255;
+            white += img3.GetRed(x, y) == 255 && img3.GetGreen(x, y) == 255;
+        }
+    EXPECT_GT(blue, 20);
+    EXPECT_GT(white, 20);
+    EXPECT_EQ(img3.GetBlue(static_cast<int>(sb.right) + 3, static_cast<int>(sb.bottom) + 3), 0);
+
     // Info label: a new one takes the size given, an existing one keeps its
     // size for 0.
     CTextDisp owner = Label("shape", 50, 50);
