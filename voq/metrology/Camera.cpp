@@ -62,6 +62,14 @@ CPt2D<double> CorrRadialDistPt(const CPt2D<double>& p, double k, const CPt2D<dou
     return CPt2D<double>(p.x + f * dx, p.y + f * dy);
 }
 
+namespace {
+
+// A chi-square at rounding level: every residual below about 1e-10 (squared
+// distances, the calibrators' residuals, 1e-20 and below).
+const double kExactChi2 = 1e-40;
+
+} // namespace
+
 bool FitLM(int n, NR::NRVec<double>& a, const NR::MrqModel& model)
 {
     const int m = a.size();
@@ -72,11 +80,25 @@ bool FitLM(int n, NR::NRVec<double>& a, const NR::MrqModel& model)
     NR::NRVec<double> work(a);
     double chisq = 0.0, alamda = -1.0;
     try {
+        // At an exact fit the derivatives vanish, wholly or for some
+        // parameters, and the solver would report the curvature as singular:
+        // a start or a step at rounding level ends the fit instead.
+        NR::NRVec<double> grad(m);
+        NR::mrqcof(x, y, sig, work, ia, alpha, grad, chisq, model);
+        if (chisq <= kExactChi2) return true;
         NR::mrqmin(x, y, sig, work, ia, covar, alpha, chisq, model, alamda);
+        if (chisq <= kExactChi2) {
+            a = work;
+            return true;
+        }
         int stall = 0;
         for (int it = 1; it < 50; ++it) {
             const double prev = chisq;
             NR::mrqmin(x, y, sig, work, ia, covar, alpha, chisq, model, alamda);
+            if (chisq <= kExactChi2) {
+                a = work;
+                return true;
+            }
             if (chisq == prev || chisq <= 0.99 * prev)
                 stall = 0;
             else if (stall > 0)
@@ -84,12 +106,17 @@ bool FitLM(int n, NR::NRVec<double>& a, const NR::MrqModel& model)
             else
                 stall = 1;
         }
-        alamda = 0.0;
-        NR::mrqmin(x, y, sig, work, ia, covar, alpha, chisq, model, alamda);
     } catch (int) {
         return false;
     }
     a = work;
+    // The closing call only forms the covariance; with fewer observations than
+    // parameters (six point pairs for twelve camera values) the undamped
+    // curvature is singular, which does not spoil the fitted parameters.
+    alamda = 0.0;
+    try {
+        NR::mrqmin(x, y, sig, work, ia, covar, alpha, chisq, model, alamda);
+    } catch (int) {}
     return true;
 }
 

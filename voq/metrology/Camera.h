@@ -47,8 +47,12 @@ CPt2D<double> CorrRadialDistPt(const CPt2D<double>& p, double k, const CPt2D<dou
 // Runs one Levenberg-Marquardt fit of the parameters a (all free) to n
 // observations (x = the index, y = 0, sigma = 1) with the model callback: the
 // initialising call is the first of at most 50, ended early when the
-// chi-square stalls twice running, then the closing lambda-0 call. False when
-// the fit throws (singular system), with a unchanged.
+// chi-square stalls twice running, then the closing lambda-0 call. A
+// chi-square at rounding level (1e-40 or less, at the start or after a call)
+// ends the fit at once with true: its derivatives vanish and the curvature
+// could not be solved. False when
+// an iteration throws (singular system), with a unchanged; a throw of the
+// closing call, which only forms the covariance, keeps the fitted values.
 bool FitLM(int n, NR::NRVec<double>& a, const NR::MrqModel& model);
 
 // Straight-line estimation of radial distortion from images of a regular grid.
