@@ -1,5 +1,6 @@
 #include "voq/metrology/Stereo.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "voq/geometry3d/Vector3D.h"
@@ -94,8 +95,10 @@ bool CRotAxis::Calculate(CPt3D<double>* direction, CPt3D<double>* point)
         for (int h = 0; h < i; ++h) {
             double a2, b2, c2, d2;
             if (!BisectingPlane<double>(vptA[h], vptB[h], &a2, &b2, &c2, &d2)) continue;
+            // Planes parallel to rounding (the sine of their angle about y
+            // below 1e-9) would record a point far off the axis.
             const double w = a1 * c2 - a2 * c1;
-            if (w == 0.0) continue;
+            if (!(std::fabs(w) > 1e-9 * std::hypot(a1, c1) * std::hypot(a2, c2))) continue;
             at0.emplace_back((c2 * d1 - c1 * d2) / w, 0.0, (a1 * d2 - a2 * d1) / w);
             at100.emplace_back((c2 * (d1 - 100 * b1) - c1 * (d2 - 100 * b2)) / w, 100.0,
                                (a1 * (d2 - 100 * b2) - a2 * (d1 - 100 * b1)) / w);

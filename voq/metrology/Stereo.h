@@ -50,8 +50,10 @@ public:
     // Ignored when the vectors differ in length.
     void SetPoints(const std::vector<CPt3D<double>>& before, const std::vector<CPt3D<double>>& after,
                    double angle);
-    // *point on the plane y = 0 and the unit *direction toward y = 100. False,
-    // both untouched, for empty or mismatched lists, when no two pairs give
+    // *point on the plane y = 0 and the unit *direction toward y = 100. The
+    // start is the mean of the lines where the bisecting planes of two point
+    // pairs cross (planes parallel to rounding are skipped). False, both
+    // untouched, for empty or mismatched lists, when no two pairs give
     // crossing bisecting planes, or for a singular system in the fit.
     bool Calculate(CPt3D<double>* direction, CPt3D<double>* point);
 
