@@ -209,6 +209,19 @@ TEST(Projective, Triangulation)
     EXPECT_EQ(out.x, 1);
     EXPECT_EQ(err, 5);
 
+    // A view in which the point has projective depth 0 counts as the largest
+    // double in the mean error.
+    const double D0[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    double Pd[36];
+    for (int k = 0; k < 12; ++k) Pd[k] = D0[k];
+    for (int k = 12; k < 36; ++k) Pd[k] = P[k];
+    const P2 y[3] = {P2(5, 7), Project(P + 12, P3(0, 0, 0)), Project(P + 24, P3(0, 0, 0))};
+    ASSERT_TRUE(Calc3DFrom2D<double>(Pd, Pd + 12, y[0], y[1], &out, &err));
+    EXPECT_NEAR(out.z, 0.0, 1e-9);
+    EXPECT_EQ(err, 8.988465674311579e307);
+    ASSERT_TRUE(Calc3DFrom2D<double>(Pd, y, 3, &out, &err));
+    EXPECT_EQ(err, DBL_MAX / 3);
+
     // Two affine cameras seeing along z: the triangulated point is at
     // infinity (w = 0), reported as the largest double.
     const double A1[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
