@@ -134,6 +134,25 @@ TEST(RotAxis, RecoversVerticalAxis)
     EXPECT_NEAR(dir.z, d.z, 1e-7);
 }
 
+TEST(RotAxis, NoisyPointsStayNearTheAxis)
+{
+    std::vector<P3> a;
+    for (int i = 0; i < 12; ++i) a.emplace_back(10 * std::cos(i * 0.7), 8.0 * i, 10 * std::sin(i * 0.7));
+    std::vector<P3> b = Turn(a, 0.35, -4, 7);
+    const double noise[3] = {0.01, -0.02, 0.015};
+    for (size_t i = 0; i < b.size(); ++i) {
+        b[i].x += noise[i % 3];
+        b[i].z -= noise[(i + 1) % 3];
+    }
+    CRotAxis ax;
+    ax.SetPoints(a, b, 0.35);
+    P3 dir, pt;
+    ASSERT_TRUE(ax.Calculate(&dir, &pt));
+    EXPECT_NEAR(pt.x, -4, 0.1);
+    EXPECT_NEAR(pt.z, 7, 0.1);
+    EXPECT_NEAR(dir.y, 1, 1e-4);
+}
+
 TEST(RotAxis, RefusalsLeaveResultsUntouched)
 {
     CRotAxis ax;
