@@ -72,7 +72,7 @@ const Pairs& HomographyPairs()
 }
 
 struct TwoViews {
-    double P1[12], P2[12];
+    double Pa[12], Pb[12];
     std::vector<P2> a, b;
 };
 
@@ -81,14 +81,14 @@ const TwoViews& StereoPairs(int n, double noise)
     static TwoViews v[2];
     TwoViews& r = v[n > 1000 ? 1 : 0];
     if (!r.a.empty()) return r;
-    MakeCamera(800, 0.02, 0.15, -0.6, 0.05, 6, r.P1);
-    MakeCamera(800, -0.03, -0.15, 0.6, 0.0, 6, r.P2);
+    MakeCamera(800, 0.02, 0.15, -0.6, 0.05, 6, r.Pa);
+    MakeCamera(800, -0.03, -0.15, 0.6, 0.0, 6, r.Pb);
     std::mt19937 gen(11);
     std::uniform_real_distribution<double> u(-1.5, 1.5);
     std::normal_distribution<double> e(0, noise);
     for (int i = 0; i < n; ++i) {
         const P3 X(u(gen), u(gen), u(gen));
-        const P2 p = Project(r.P1, X), q = Project(r.P2, X);
+        const P2 p = Project(r.Pa, X), q = Project(r.Pb, X);
         r.a.emplace_back(p.x + e(gen), p.y + e(gen));
         r.b.emplace_back(q.x + e(gen), q.y + e(gen));
     }
@@ -161,8 +161,8 @@ static void BM_CalcPt3DMap(benchmark::State& state)
     st.SetImageSize(640, 480);
     VOQ::SCameraInfo c0, c1;
     for (int k = 0; k < 12; ++k) {
-        c0.dCamMat[k] = v.P1[k];
-        c1.dCamMat[k] = v.P2[k];
+        c0.dCamMat[k] = v.Pa[k];
+        c1.dCamMat[k] = v.Pb[k];
     }
     st.SetCameraInfo(0, c0);
     st.SetCameraInfo(1, c1);
@@ -205,7 +205,7 @@ BENCHMARK(BM_CvFindFundamentalMat)->Unit(benchmark::kMicrosecond);
 static void BM_CvTriangulatePoints(benchmark::State& state)
 {
     const TwoViews& v = StereoPairs(640 * 480, 0.2);
-    const cv::Mat P1(3, 4, CV_64F, const_cast<double*>(v.P1)), P2m(3, 4, CV_64F, const_cast<double*>(v.P2));
+    const cv::Mat P1(3, 4, CV_64F, const_cast<double*>(v.Pa)), P2m(3, 4, CV_64F, const_cast<double*>(v.Pb));
     cv::Mat a(2, static_cast<int>(v.a.size()), CV_64F), b(2, static_cast<int>(v.b.size()), CV_64F);
     for (int i = 0; i < a.cols; ++i) {
         a.at<double>(0, i) = v.a[i].x;

@@ -115,13 +115,54 @@ bool NormalizePoints3D(const CPt3D<double>* pts, CPt3D<double>* out, int n, CPt3
     return true;
 }
 
+namespace {
+
+// Householder triangularisation of the m x n matrix a (m > n) into its n x n
+// factor R, which has the singular values and right singular vectors of a.
+// Decomposing R instead of a spares the SVD the long left factor, which is
+// most of its work for tall systems.
+NR::NRMat<double> TriangularFactor(NR::NRMat<double>& a)
+{
+    const int m = a.nrows(), n = a.ncols();
+    for (int k = 0; k < n; ++k) {
+        double norm2 = 0.0;
+        for (int i = k; i < m; ++i) norm2 += a[i][k] * a[i][k];
+        if (norm2 == 0.0) continue;
+        const double alpha = a[k][k] > 0 ? -std::sqrt(norm2) : std::sqrt(norm2);
+        a[k][k] -= alpha; // the reflector v is column k from row k down
+        const double vv = norm2 - 2.0 * alpha * (a[k][k] + alpha) + alpha * alpha;
+        if (vv == 0.0) {
+            a[k][k] += alpha;
+            continue;
+        }
+        for (int j = k + 1; j < n; ++j) {
+            double s = 0.0;
+            for (int i = k; i < m; ++i) s += a[i][k] * a[i][j];
+            const double f = 2.0 * s / vv;
+            for (int i = k; i < m; ++i) a[i][j] -= f * a[i][k];
+        }
+        a[k][k] = alpha;
+    }
+    NR::NRMat<double> r(0.0, n, n);
+    for (int i = 0; i < n; ++i)
+        for (int j = i; j < n; ++j) r[i][j] = a[i][j];
+    return r;
+}
+
+} // namespace
+
 bool LeastSingularVector(NR::NRMat<double>& a, double* out)
 {
     const int n = a.ncols();
     NR::NRVec<double> w(n);
     NR::NRMat<double> v(n, n);
     try {
-        NR::svdcmp(a, w, v);
+        if (a.nrows() > n) {
+            NR::NRMat<double> r = TriangularFactor(a);
+            NR::svdcmp(r, w, v);
+        } else {
+            NR::svdcmp(a, w, v);
+        }
     } catch (int) {
         return false;
     }
