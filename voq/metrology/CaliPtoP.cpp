@@ -1,6 +1,7 @@
 #include "voq/metrology/CaliPtoP.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
@@ -22,7 +23,8 @@ bool GridSizeOk(int nCols, int nRows, int cols, int rows)
 {
     if (nCols >= 1 ? cols != nCols : cols <= 0) return false;
     if (nRows >= 1 ? rows != nRows : rows <= 0) return false;
-    return static_cast<std::int64_t>(cols) * rows >= 4;
+    const std::int64_t count = static_cast<std::int64_t>(cols) * rows;
+    return count >= 4 && count <= INT_MAX;
 }
 
 struct PtoPStatics {

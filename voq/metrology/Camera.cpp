@@ -1,6 +1,7 @@
 #include "voq/metrology/Camera.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
@@ -125,7 +126,7 @@ bool CRadDis::AddImagePoints(const CPt2D<double>* pts, int cols, int rows)
     if (nCols >= 1 ? cols != nCols : cols <= 0) return false;
     if (nRows >= 1 ? rows != nRows : rows <= 0) return false;
     const std::int64_t count = static_cast<std::int64_t>(cols) * rows;
-    if (count < 4) return false;
+    if (count < 4 || count > INT_MAX) return false;
     const int n = static_cast<int>(count);
 
     std::vector<CPt2D<double>> norm(n);
