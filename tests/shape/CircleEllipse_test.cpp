@@ -83,6 +83,16 @@ TEST(CircleDisp, GeometryHitAndSnap)
     mode = CShape::MS_ROTATE;
     r.OnMouseDrag(CPt2D<double>(5, 5), CPt2D<double>(0, 0), &mode, &dirty);
     EXPECT_EQ(r.m_circle.Center(), CPt2D<double>(-2, -2));
+
+    // Moving with the rotate key held: one rotation step, which a circle
+    // ignores; the next step without the key moves again.
+    r.m_nMSMode = CShape::MS_MOVE;
+    r.OnLBDown(CPt2D<double>(0, 0), 1);
+    r.OnMouseMove(CPt2D<double>(3, 3), true, &dirty);
+    EXPECT_EQ(r.m_circle.Center(), CPt2D<double>(-2, -2));
+    EXPECT_EQ(r.m_nMSMode, CShape::MS_MOVE);
+    r.OnMouseMove(CPt2D<double>(4, 3), false, &dirty);
+    EXPECT_EQ(r.m_circle.Center(), CPt2D<double>(-1, -2));
 }
 
 TEST(CircleDisp, OutputBytes)
