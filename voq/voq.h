@@ -64,6 +64,8 @@
 #include "voq/mesh/MeshConnector.h"
 #include "voq/mesh/MeshDistance.h"
 #include "voq/mesh/MeshFile.h"
+#include "voq/mesh/ReduceVertex3D.h"
+#include "voq/mesh/Simplify.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/ClipPath.h"
 #include "voq/region2d/Clipper.h"
