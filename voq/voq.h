@@ -71,6 +71,7 @@
 #include "voq/mesh/MeshFile.h"
 #include "voq/mesh/ReduceVertex3D.h"
 #include "voq/mesh/Simplify.h"
+#include "voq/mesh/TriangulateLoops.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/ClipPath.h"
 #include "voq/region2d/Clipper.h"
