@@ -5,6 +5,7 @@
 
 #include "MeshTestUtil.h"
 #include "voq/geometry3d/Vector3D.h"
+#include "voq/mesh/GenerateRing3D.h"
 #include "voq/mesh/Mesh.h"
 #include "voq/mesh/detail/Resample.h"
 
@@ -61,6 +62,30 @@ void ExpectListsAgree(const CMesh<float>& m, const Loops& loops, const Lists& ed
             EXPECT_TRUE(a && b) << "loop " << l << " segment " << k;
         }
     }
+}
+
+// A closed torus about the z axis of nu x nv quads, wound outward.
+std::vector<float> TorusSoup(int nu, int nv)
+{
+    const double R = 5, r = 2, pi = 3.14159265358979323846;
+    auto pt = [&](int i, int j, float* out) {
+        const double u = 2 * pi * (i % nu) / nu, v = 2 * pi * (j % nv) / nv;
+        out[0] = static_cast<float>((R + r * std::cos(v)) * std::cos(u));
+        out[1] = static_cast<float>((R + r * std::cos(v)) * std::sin(u));
+        out[2] = static_cast<float>(r * std::sin(v));
+    };
+    std::vector<float> soup(static_cast<size_t>(nu) * nv * 18);
+    float* p = soup.data();
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j, p += 18) {
+            pt(i, j, p);
+            pt(i + 1, j, p + 3);
+            pt(i + 1, j + 1, p + 6);
+            pt(i, j, p + 9);
+            pt(i + 1, j + 1, p + 12);
+            pt(i, j + 1, p + 15);
+        }
+    return soup;
 }
 
 P LoopNormal(const std::vector<P>& loop) { return NormalVector(loop.data(), static_cast<int>(loop.size())); }
@@ -235,4 +260,39 @@ TEST(MeshSection, GetRegPtc)
     EXPECT_EQ(m.GetRegPtc(1e-30f, &out), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CMesh::GetRegPtc] Insufficient memory.\n");
     EXPECT_TRUE(out.empty());
+}
+
+TEST(MeshSection, TorusThroughRingsOfVertices)
+{
+    // Both planes pass exactly through a ring of vertices (sin 0 = 0) and
+    // nearly through another.
+    const CMesh<float> m = MakeMesh(TorusSoup(24, 12));
+    for (const P& n : {P(0, 1, 0), P(0, 0, 1)}) {
+        Loops loops;
+        Lists edges, faces;
+        ASSERT_EQ(m.IntsecPlane(n, P(0, 0, 0), &loops, &edges, &faces), 2);
+        for (const auto& loop : loops) {
+            ASSERT_GE(loop.size(), 4u);
+            EXPECT_EQ(loop.front(), loop.back());
+            for (size_t i = 0; i + 1 < loop.size(); ++i) {
+                EXPECT_NEAR(DistPtPl(loop[i], n, P(0, 0, 0)), 0.0, 1e-5);
+                for (size_t j = i + 1; j + 1 < loop.size(); ++j) EXPECT_NE(loop[i], loop[j]);
+            }
+        }
+        EXPECT_GT(LoopNormal(loops[0]).x * LoopNormal(loops[1]).x +
+                      LoopNormal(loops[0]).y * LoopNormal(loops[1]).y +
+                      LoopNormal(loops[0]).z * LoopNormal(loops[1]).z,
+                  0);
+        ExpectListsAgree(m, loops, edges, faces);
+    }
+
+    // The horizontal section is a ring: one region with one hole.
+    Loops loops;
+    m.IntsecPlane(P(0, 0, 1), P(0, 0, 0), &loops, nullptr, nullptr);
+    std::vector<CRing2D<float>> regions;
+    std::vector<std::vector<int>> lists;
+    GenerateRing3D(loops, &regions, &lists);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].CountIRim(), 1);
+    EXPECT_EQ(lists[0].size(), 2u);
 }
