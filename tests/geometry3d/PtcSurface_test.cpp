@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -148,4 +149,40 @@ TEST(PtcToSurf, DegenerateCloudsGiveNothing)
     testing::internal::CaptureStderr();
     EXPECT_EQ(VOQ::PtcToSurf<float>(inf.data(), nv.data(), 4, 10, 1.5f, &soup), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[SurfFromPtsNVs] Insufficient memory.\n");
+}
+
+TEST(PtcToSurf, VoxelEdgeOfOneIsMovedOffOne)
+{
+    // Scale a sphere cloud so that the voxel edge 0.5 (ex ey ez / n)^0.33
+    // comes out within 0.0001 of 1, where mapping the grid back to the box
+    // would divide by zero; the edge becomes 1.1 and the surface stays finite.
+    const int n = 2000;
+    auto pts = Sphere(Pt(0, 0, 0), 1, n);
+    std::vector<Pt> nvs(pts);
+    auto edge = [&](const std::vector<Pt>& p) {
+        float lo[3] = {p[0].x, p[0].y, p[0].z}, hi[3] = {lo[0], lo[1], lo[2]};
+        for (const Pt& q : p) {
+            const float c[3] = {q.x, q.y, q.z};
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], c[a]);
+                hi[a] = std::max(hi[a], c[a]);
+            }
+        }
+        return 0.5f *
+               std::pow((hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]) / static_cast<float>(n), 0.33f);
+    };
+    float scale = static_cast<float>(std::pow(1.0 / edge(pts), 1 / 0.99));
+    std::vector<Pt> scaled;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        scaled.clear();
+        for (const Pt& p : pts) scaled.emplace_back(p.x * scale, p.y * scale, p.z * scale);
+        const float s = edge(scaled);
+        if (std::fabs(s - 1) < 0.0001f) break;
+        scale *= static_cast<float>(std::pow(1.0 / s, 1 / 0.99));
+    }
+    ASSERT_LT(std::fabs(edge(scaled) - 1), 0.0001f);
+    std::vector<float> soup;
+    ASSERT_GT(VOQ::PtcToSurf<float>(scaled.data(), nvs.data(), n, 10, 1.5f, &soup), 0);
+    for (float f : soup) ASSERT_TRUE(std::isfinite(f));
+    ExpectSphereSurface(soup, Pt(0, 0, 0), scale, 0.1 * scale + 1.2);
 }

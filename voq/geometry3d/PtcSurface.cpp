@@ -41,6 +41,149 @@ void KNearest(const Tree& tree, const CPt3D<float>& p, int k, std::vector<int>* 
     tree.ClosestPoints(q, k, ids, d2);
 }
 
+// Squared distance with the k-d tree's float arithmetic: per-axis difference
+// and square in float, widened and summed in double in axis order.
+inline double DistSqF(const float* a, const float* b)
+{
+    double s = 0;
+    for (int k = 0; k < 3; ++k) {
+        const float d = a[k] - b[k];
+        s += static_cast<double>(d * d);
+    }
+    return s;
+}
+
+// Exact nearest-point look-ups for the millions of voxel queries of the
+// reconstruction. The k-d tree prunes only by its splitting planes, which
+// for a query inside a closed surface cloud leaves almost every node in
+// play; this hierarchy keeps a tight box per node and prunes by the box.
+// It answers with the least distance and the number of points at it: a
+// single point is the one every exact search finds; ties go back to the
+// k-d tree, whose search order decides them.
+class CNearestIndex {
+public:
+    CNearestIndex(const CPt3D<float>* pts, int n)
+    {
+        m_pt.resize(static_cast<size_t>(n) * 3);
+        m_id.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) m_id[i] = i;
+        m_nodes.reserve(static_cast<size_t>(n) / 4 + 4);
+        Build(pts, 0, n);
+        for (int i = 0; i < n; ++i) {
+            m_pt[3 * static_cast<size_t>(i)] = pts[m_id[i]].x;
+            m_pt[3 * static_cast<size_t>(i) + 1] = pts[m_id[i]].y;
+            m_pt[3 * static_cast<size_t>(i) + 2] = pts[m_id[i]].z;
+        }
+    }
+
+    // Least squared distance from q, starting from the bound d2 (the
+    // distance of any point of the cloud, or infinity): *id gets a point at
+    // that distance and *ties how many share it.
+    void Query(const float* q, double d2, int* id, int* ties) const
+    {
+        double best = d2;
+        *id = -1;
+        *ties = 0;
+        int stack[128];
+        int top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const SNode& nd = m_nodes[stack[--top]];
+            if (BoxDist(nd, q) > best * kSlack) continue;
+            if (nd.left < 0) {
+                for (int i = nd.begin; i < nd.end; ++i) {
+                    const double d = DistSqF(&m_pt[3 * static_cast<size_t>(i)], q);
+                    if (d < best) {
+                        best = d;
+                        *id = m_id[i];
+                        *ties = 1;
+                    } else if (d == best) {
+                        // The bound itself may be met first, by the point
+                        // that set it.
+                        if (*ties == 0) *id = m_id[i];
+                        ++*ties;
+                    }
+                }
+                continue;
+            }
+            const double dl = BoxDist(m_nodes[nd.left], q), dr = BoxDist(m_nodes[nd.right], q);
+            // The nearer child goes on top.
+            if (dl <= dr) {
+                stack[top++] = nd.right;
+                stack[top++] = nd.left;
+            } else {
+                stack[top++] = nd.left;
+                stack[top++] = nd.right;
+            }
+        }
+    }
+
+private:
+    // The box distance is exact; a point's float distance may come out a
+    // few ulps below it, so a box is only dropped when clearly farther.
+    static constexpr double kSlack = 1.0 + 1e-5;
+    static constexpr int kLeaf = 8;
+
+    struct SNode {
+        float lo[3], hi[3];
+        int begin, end, left, right;
+    };
+
+    static double BoxDist(const SNode& nd, const float* q)
+    {
+        double s = 0;
+        for (int k = 0; k < 3; ++k) {
+            double g = 0;
+            if (q[k] < nd.lo[k])
+                g = static_cast<double>(nd.lo[k]) - q[k];
+            else if (q[k] > nd.hi[k])
+                g = static_cast<double>(q[k]) - nd.hi[k];
+            s += g * g;
+        }
+        return s;
+    }
+
+    // Node of m_id[begin, end): its box, then a split at the median of the
+    // longest side. Depth stays below 64 for any int count.
+    int Build(const CPt3D<float>* pts, int begin, int end)
+    {
+        const int self = static_cast<int>(m_nodes.size());
+        m_nodes.push_back(SNode());
+        SNode nd;
+        const CPt3D<float>& f = pts[m_id[begin]];
+        nd.lo[0] = nd.hi[0] = f.x;
+        nd.lo[1] = nd.hi[1] = f.y;
+        nd.lo[2] = nd.hi[2] = f.z;
+        for (int i = begin + 1; i < end; ++i) {
+            const float c[3] = {pts[m_id[i]].x, pts[m_id[i]].y, pts[m_id[i]].z};
+            for (int k = 0; k < 3; ++k) {
+                nd.lo[k] = std::min(nd.lo[k], c[k]);
+                nd.hi[k] = std::max(nd.hi[k], c[k]);
+            }
+        }
+        nd.begin = begin;
+        nd.end = end;
+        nd.left = nd.right = -1;
+        if (end - begin > kLeaf) {
+            int axis = 0;
+            for (int k = 1; k < 3; ++k)
+                if (nd.hi[k] - nd.lo[k] > nd.hi[axis] - nd.lo[axis]) axis = k;
+            const int mid = begin + (end - begin) / 2;
+            auto coord = [&](int i) { return axis == 0 ? pts[i].x : axis == 1 ? pts[i].y : pts[i].z; };
+            std::nth_element(m_id.begin() + begin, m_id.begin() + mid, m_id.begin() + end,
+                             [&](int a, int b) { return coord(a) < coord(b); });
+            nd.left = Build(pts, begin, mid);
+            nd.right = Build(pts, mid, end);
+        }
+        m_nodes[static_cast<size_t>(self)] = nd;
+        return self;
+    }
+
+    std::vector<float> m_pt;
+    std::vector<int> m_id;
+    std::vector<SNode> m_nodes;
+};
+
 // Points with their normals and radii, and each point's neighbourhood.
 struct SPtsNVs {
     std::vector<CPt3D<float>> pts, nvs;
@@ -175,6 +318,8 @@ int SurfFromPtsNVs(const CPt3D<float>* pts, const CPt3D<float>* nvs, const float
         return 0;
     }
 
+    const CNearestIndex index(pts, n);
+    int last = -1;
     char* v = vol.data();
     float cz = lo[2] - 3 * s;
     for (int k = 0; k < Nz; ++k, cz += s) {
@@ -183,7 +328,17 @@ int SurfFromPtsNVs(const CPt3D<float>* pts, const CPt3D<float>* nvs, const float
             float cx = lo[0] - 3 * s;
             for (int i = 0; i < Nx; ++i, cx += s) {
                 const CPt3D<float> c(cx, cy, cz);
-                const int q = Nearest(tree, c);
+                const float cq[3] = {cx, cy, cz};
+                // The previous voxel's nearest point bounds this one's search.
+                double bound = HUGE_VAL;
+                if (last >= 0) {
+                    const float lp[3] = {pts[last].x, pts[last].y, pts[last].z};
+                    bound = DistSqF(cq, lp);
+                }
+                int q = -1, ties = 0;
+                index.Query(cq, bound, &q, &ties);
+                if (ties != 1) q = Nearest(tree, c);
+                last = q;
                 const CPt3D<float>& P = pts[q];
                 const CPt3D<float>& N = nvs[q];
                 const double nn = static_cast<double>(N.x) * N.x + static_cast<double>(N.y) * N.y +
