@@ -126,6 +126,12 @@ TEST(PtcToSurf, ReconstructsASphereFromPointsAndNormals)
     VOQ::PtcToSurf<float>(pts.data(), nvs.data(), static_cast<int>(pts.size()), 10, 1.5f, &soup);
     ASSERT_FALSE(soup.empty());
     for (size_t i = 2; i < soup.size(); i += 3) EXPECT_LT(soup[i], 9.f);
+
+    // A normal that is not a number leaves its voxels without a value too.
+    nvs[0] = Pt(std::nanf(""), 0, 0);
+    VOQ::PtcToSurf<float>(pts.data(), nvs.data(), static_cast<int>(pts.size()), 10, 1.5f, &soup);
+    ASSERT_FALSE(soup.empty());
+    for (float f : soup) ASSERT_TRUE(std::isfinite(f));
 }
 
 TEST(PtcToSurf, DegenerateCloudsGiveNothing)

@@ -137,3 +137,27 @@ TEST(MeshSimplify, FlatPlateStaysInItsPlaneAndSquare)
         }
     }
 }
+
+TEST(MeshSimplify, ZeroAreaTriangleIsNeverCollapsed)
+{
+    // A sliver of three collinear corners has no plane: its quadrics are not
+    // numbers, every error at its corners fails the threshold test, and it
+    // comes through unchanged while the sphere beside it is reduced.
+    auto soup = meshtest::SphereSoup(32, 16, 5.0);
+    const float sliver[9] = {20, 0, 0, 21, 0, 0, 22, 0, 0};
+    soup.insert(soup.end(), sliver, sliver + 9);
+    Mesh mesh(soup.data(), static_cast<int>(soup.size()));
+    std::vector<float> out;
+    const int n = mesh.Simplify(100, &out, nullptr);
+    ASSERT_GT(n, 0);
+    int slivers = 0;
+    for (size_t t = 0; t < out.size() / 9; ++t) {
+        for (int k = 0; k < 9; ++k) ASSERT_TRUE(std::isfinite(out[9 * t + k]));
+        if (out[9 * t] >= 20) {
+            ++slivers;
+            EXPECT_EQ(std::vector<float>(out.begin() + 9 * t, out.begin() + 9 * t + 9),
+                      std::vector<float>(sliver, sliver + 9));
+        }
+    }
+    EXPECT_EQ(slivers, 1);
+}

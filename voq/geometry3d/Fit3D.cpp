@@ -340,7 +340,9 @@ int HoughSphere(const CPt3D<T>* pts, int n, double x0, double x1, int nx, double
                 }
                 int best = 0;
                 for (int b = 0; b < nr; ++b) {
-                    acc[b] = static_cast<int>(acc[b] * (r0 + dr / 2) / (r0 + (b + 0.5) * dr) + 0.5);
+                    // A bin of radius 0 or below (r0 < 0) holds no sphere.
+                    const double rb = r0 + (b + 0.5) * dr;
+                    acc[b] = rb > 0 ? static_cast<int>(acc[b] * (r0 + dr / 2) / rb + 0.5) : 0;
                     if (acc[b] > acc[best]) best = b;
                 }
                 list.Offer(acc[best], CPt3D<double>(x, y, z), r0 + (best + 0.5) * dr);

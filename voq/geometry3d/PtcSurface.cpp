@@ -239,8 +239,12 @@ void PtsNVsFromPtc(const CPt3D<float>* in, int n, int k, float f, SPtsNVs* out)
     // sorted pass serves every seed, so many small components stay cheap.
     std::vector<int> byHeight(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) byHeight[i] = i;
-    std::stable_sort(byHeight.begin(), byHeight.end(),
-                     [&](int a, int b) { return out->pts[a].z > out->pts[b].z; });
+    // A NaN height ranks below every number, so the order stays strict.
+    auto height = [&](int i) {
+        const float z = out->pts[i].z;
+        return std::isnan(z) ? -HUGE_VALF : z;
+    };
+    std::stable_sort(byHeight.begin(), byHeight.end(), [&](int a, int b) { return height(a) > height(b); });
     size_t nextSeed = 0;
 
     // Highest score first; equal scores leave in the order they entered.
@@ -351,7 +355,11 @@ int SurfFromPtsNVs(const CPt3D<float>* pts, const CPt3D<float>* nvs, const float
                     const CPt3D<float> F(c.x + t * N.x, c.y + t * N.y, c.z + t * N.z);
                     if (!(Distance(F, P) > radii[q])) {
                         const float val = static_cast<float>(W * 60 / s);
-                        if (val < -127)
+                        // A non-finite point or normal leaves the voxel
+                        // without a value.
+                        if (std::isnan(val))
+                            out = 127;
+                        else if (val < -127)
                             out = -127;
                         else if (val > 127)
                             out = 127;
