@@ -191,3 +191,20 @@ TEST(TriInTetra, CrossingsStayOffTheCornersAndFaceTheLowSide)
     EXPECT_TRUE(VOQ::TriInTetra<char>(p, v4, 0, &soup));
     EXPECT_TRUE(soup.empty());
 }
+
+TEST(ImgIsoSurface, RegionOfALargerVolumeGivesTheSameSurfaceInPlace)
+{
+    // The blob of Blob(), moved by (5, 4, 3) into a larger volume whose
+    // region holds exactly its 7 x 7 x 7 voxels: the same triangles, moved.
+    const Volume small = Blob();
+    Volume big(14, 13, 12, 50);
+    for (int z = 0; z < 7; ++z)
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 7; ++x) big.at(x + 5, y + 4, z + 3) = const_cast<Volume&>(small).at(x, y, z);
+    std::vector<float> a, b;
+    ASSERT_GT(small.Iso(0, &a), 0);
+    ASSERT_EQ(big.Iso(0, &b, CCube<int>(5, 4, 3, 12, 11, 10)), static_cast<int>(a.size()));
+    const float shift[3] = {5, 4, 3};
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_NEAR(b[i], a[i] + shift[i % 3], 5e-4) << i; // the cleared low byte
+}
