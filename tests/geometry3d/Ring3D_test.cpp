@@ -256,21 +256,40 @@ TEST(Ring3D, PartitionRestoresSourceVerticesExactly)
         {PD(0.1, 0.3, 0.7), PD(20.1, 0.3, 0.7), PD(20.1, 5.7, 7.9), PD(0.1, 5.7, 7.9)}, 10.0);
 }
 
-TEST(Ring3D, PartitionPiecesLieInThePlane)
+TEST(Ring3D, PartitionWithHolesKeepsAreaAndPlane)
 {
     const std::vector<P> rect = {P(0.1f, 0.3f, 0.7f), P(20.1f, 0.3f, 0.7f), P(20.1f, 5.7f, 7.9f),
                                  P(0.1f, 5.7f, 7.9f)};
+    // 2 x 3 holes, the second across the middle where the cut falls.
+    auto hole = [](float x0) {
+        return std::vector<P>{P(x0, 2.1f, 3.1f), P(x0, 3.9f, 5.5f), P(x0 + 2, 3.9f, 5.5f),
+                              P(x0 + 2, 2.1f, 3.1f)};
+    };
     CRing3D<float> r(rect);
+    r.AddIRim(hole(2));
+    r.AddIRim(hole(9.1f));
+    std::vector<P> src;
+    r.GetVertices(&src);
     std::vector<CRing3D<float>> pieces;
     r.Partition(CSize2D<float>(10, 10), &pieces);
     ASSERT_GE(pieces.size(), 2u);
     const P nrm = NormalVector(rect.data(), 4);
     double area = 0;
+    int holes = 0;
     for (const CRing3D<float>& piece : pieces) {
-        for (const P& p : piece.ORim()) EXPECT_NEAR(DistPtPl(p, nrm, rect[0]), 0.0, 1e-4);
+        std::vector<P> all;
+        piece.GetVertices(&all);
+        for (const P& p : all) {
+            EXPECT_NEAR(DistPtPl(p, nrm, rect[0]), 0.0, 1e-4);
+            for (const P& q : src)
+                if (std::abs(p.x - q.x) < 1e-3 && std::abs(p.y - q.y) < 1e-3 && std::abs(p.z - q.z) < 1e-3)
+                    EXPECT_EQ(p, q);
+        }
+        holes += piece.CountIRim();
         CRing2D<float> flat;
         RotateToXY(piece, &flat, nullptr, nullptr);
         area += flat.Area();
     }
-    EXPECT_NEAR(area, 20.0 * 9.0, 1e-2);
+    EXPECT_GE(holes, 1);
+    EXPECT_NEAR(area, 20.0 * 9.0 - 2 * 6.0, 1e-2);
 }
