@@ -84,12 +84,18 @@ public:
         double best = d2;
         *id = -1;
         *ties = 0;
-        int stack[128];
+        // Nodes waiting with their box distances, the nearer child on top.
+        struct SPending {
+            int node;
+            double dist;
+        };
+        SPending stack[128];
         int top = 0;
-        stack[top++] = 0;
+        stack[top++] = SPending{0, BoxDist(m_nodes[0], q)};
         while (top > 0) {
-            const SNode& nd = m_nodes[stack[--top]];
-            if (BoxDist(nd, q) > best * kSlack) continue;
+            const SPending e = stack[--top];
+            if (e.dist > best * kSlack) continue;
+            const SNode& nd = m_nodes[static_cast<size_t>(e.node)];
             if (nd.left < 0) {
                 for (int i = nd.begin; i < nd.end; ++i) {
                     const double d = DistSqF(&m_pt[3 * static_cast<size_t>(i)], q);
@@ -107,13 +113,12 @@ public:
                 continue;
             }
             const double dl = BoxDist(m_nodes[nd.left], q), dr = BoxDist(m_nodes[nd.right], q);
-            // The nearer child goes on top.
             if (dl <= dr) {
-                stack[top++] = nd.right;
-                stack[top++] = nd.left;
+                stack[top++] = SPending{nd.right, dr};
+                stack[top++] = SPending{nd.left, dl};
             } else {
-                stack[top++] = nd.left;
-                stack[top++] = nd.right;
+                stack[top++] = SPending{nd.left, dl};
+                stack[top++] = SPending{nd.right, dr};
             }
         }
     }
