@@ -14,6 +14,9 @@ namespace {
 // 16 up. Both only ever grow by one a step, whatever the step's direction.
 using Packed = long;
 
+// Largest side of a region: the offsets are packed into 16-bit fields.
+constexpr int kMaxSide = 16383;
+
 constexpr Packed kFar = (Packed(16383) << 16) | 16383;
 constexpr Packed kStepX = 1, kStepY = 0x10000, kStepXY = 0x10001;
 
@@ -49,7 +52,7 @@ void ImgSignedDistMap(const char* mask, int w, int h, const CRect<int>& roi, lon
         Refuse("Destination region smaller than the source region.");
         return;
     }
-    if (W > kSignedDistMapMaxSide || H > kSignedDistMapMaxSide) {
+    if (W > kMaxSide || H > kMaxSide) {
         Refuse("Region wider or higher than 16383 pixels.");
         return;
     }

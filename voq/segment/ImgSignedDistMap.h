@@ -18,16 +18,13 @@
 // (x - clip.left + clip2.left, y - clip.top + clip2.top), and output pixels
 // beyond the clipped mask region's size are not written. Refused with a
 // message on std::cerr and nothing written: an output region smaller than the
-// clipped mask region, and a region wider or higher than
-// kSignedDistMapMaxSide pixels (the offsets are packed into 16-bit fields).
+// clipped mask region, and a region wider or higher than 16383 pixels (the
+// offsets are packed into 16-bit fields).
 // An empty mask region writes nothing. No memory is allocated.
 
 #include "voq/geometry2d/Rect.h"
 
 namespace VOQ {
-
-// Largest side of a region the map accepts.
-constexpr int kSignedDistMapMaxSide = 16383;
 
 void ImgSignedDistMap(const char* mask, int w, int h, const CRect<int>& roi, long* out, int w2, int h2,
                       const CRect<int>& roi2);

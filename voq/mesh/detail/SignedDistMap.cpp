@@ -1,6 +1,7 @@
 #include "voq/mesh/detail/SignedDistMap.h"
 
 #include "voq/imgproc/detail/ImgClip.h"
+#include "voq/segment/ImgSignedDistMap.h"
 
 namespace VOQ {
 namespace detail {

@@ -23,13 +23,12 @@
 #include <cstdint>
 
 #include "voq/geometry2d/Rect.h"
-#include "voq/segment/ImgSignedDistMap.h"
 
 namespace VOQ {
 namespace detail {
 
 // Largest side of a region: the offsets are packed into 16-bit fields.
-using VOQ::kSignedDistMapMaxSide;
+constexpr int kSignedDistMapMaxSide = 16383;
 
 void ImgSignedDistMap(const char* mask, int w, int h, const CRect<int>& roi, std::int64_t* out, int w2,
                       int h2, const CRect<int>& roi2);
