@@ -225,3 +225,23 @@ TEST(ImgWatershed, MoreMaximaGroupsThanSixteenBitsHold)
     EXPECT_EQ(r.K, 65536);
     EXPECT_EQ(Labels(r).size(), 65536u);
 }
+
+TEST(ImgWatershed, TallHeightsTakeTheSameOrder)
+{
+    // Heights beyond the bucket range are queued another way; scaling every
+    // height by 2^32 changes neither the maxima, nor the order, nor the
+    // gradient directions.
+    std::mt19937 gen(8);
+    std::uniform_real_distribution<double> px(0, 50), py(0, 40), top(30, 200);
+    for (int trial = 0; trial < 4; ++trial) {
+        std::vector<std::vector<double>> peaks;
+        for (int k = 0; k < 9; ++k) peaks.push_back({px(gen), py(gen), top(gen)});
+        SHeights s = Cones(50, 40, peaks);
+        const SResult low = Flood(s, 1, 3);
+        for (long& v : s.px)
+            if (v >= 0) v <<= 32;
+        const SResult tall = Flood(s, 1, 3);
+        EXPECT_EQ(low.K, tall.K);
+        EXPECT_EQ(low.labels, tall.labels);
+    }
+}

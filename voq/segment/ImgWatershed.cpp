@@ -15,38 +15,153 @@ namespace VOQ {
 namespace {
 
 // Waiting pixels, the highest first and, among equal heights, the earliest
-// inserted: a heap keyed by (height, insertion number).
+// inserted. Heights from 0 to a moderate maximum get one first-in first-out
+// bucket each, with a two-level bit index of the non-empty buckets; larger
+// heights go into a heap keyed by (height, insertion number). Both give the
+// same order.
 template <class S> class CFloodQueue {
 public:
     struct SEntry {
+        S height;
+        int x, y;
+    };
+
+    // Heights pushed lie in 0 ... maxHeight.
+    explicit CFloodQueue(S maxHeight)
+    {
+        if (maxHeight >= 0 && maxHeight < kMaxBuckets) {
+            const std::size_t n = static_cast<std::size_t>(maxHeight) + 1;
+            m_buckets.resize(n);
+            m_words.assign((n + 63) / 64, 0);
+            m_groups.assign((m_words.size() + 63) / 64, 0);
+        }
+    }
+
+    bool Empty() const { return m_count == 0; }
+
+    void Push(S height, int x, int y)
+    {
+        ++m_count;
+        if (m_buckets.empty()) {
+            m_heap.push_back(SHeapEntry{height, m_next++, x, y});
+            std::push_heap(m_heap.begin(), m_heap.end(), Later);
+            return;
+        }
+        const std::size_t b = static_cast<std::size_t>(height);
+        SBucket& bucket = m_buckets[b];
+        if (bucket.head == bucket.items.size()) Mark(b);
+        bucket.items.push_back(SPos{x, y});
+        if (m_count == 1 || height > m_top) m_top = height;
+    }
+
+    // The queue must not be empty.
+    SEntry Pop()
+    {
+        --m_count;
+        if (m_buckets.empty()) {
+            std::pop_heap(m_heap.begin(), m_heap.end(), Later);
+            const SHeapEntry e = m_heap.back();
+            m_heap.pop_back();
+            return SEntry{e.height, e.x, e.y};
+        }
+        // The top bucket is never empty while the queue is not: a bucket is
+        // released as soon as its last position leaves.
+        const S height = m_top;
+        const std::size_t b = static_cast<std::size_t>(height);
+        SBucket& bucket = m_buckets[b];
+        const SPos p = bucket.items[bucket.head++];
+        if (bucket.head == bucket.items.size()) {
+            Release(b);
+            if (m_count > 0) m_top = static_cast<S>(Below(b));
+        }
+        return SEntry{height, p.x, p.y};
+    }
+
+    // A position that will leave the queue a few pops from now (of the
+    // current bucket only), for prefetching; false when none is known.
+    bool Ahead(int* x, int* y) const
+    {
+        if (m_buckets.empty() || m_count == 0) return false;
+        const SBucket& bucket = m_buckets[static_cast<std::size_t>(m_top)];
+        const std::size_t k = bucket.head + kAhead;
+        if (k >= bucket.items.size()) return false;
+        *x = bucket.items[k].x;
+        *y = bucket.items[k].y;
+        return true;
+    }
+
+private:
+    static constexpr S kMaxBuckets = S(1) << 20;
+    static constexpr std::size_t kAhead = 8;
+
+    struct SPos {
+        int x, y;
+    };
+    struct SBucket {
+        std::vector<SPos> items;
+        std::size_t head = 0;
+    };
+    struct SHeapEntry {
         S height;
         std::uint64_t seq;
         int x, y;
     };
 
-    bool Empty() const { return m_heap.empty(); }
-    void Push(S height, int x, int y)
-    {
-        m_heap.push_back(SEntry{height, m_next++, x, y});
-        std::push_heap(m_heap.begin(), m_heap.end(), Later);
-    }
-    SEntry Pop()
-    {
-        std::pop_heap(m_heap.begin(), m_heap.end(), Later);
-        const SEntry e = m_heap.back();
-        m_heap.pop_back();
-        return e;
-    }
-
-private:
     // Whether a leaves after b.
-    static bool Later(const SEntry& a, const SEntry& b)
+    static bool Later(const SHeapEntry& a, const SHeapEntry& b)
     {
         return a.height < b.height || (a.height == b.height && a.seq > b.seq);
     }
 
-    std::vector<SEntry> m_heap;
+    void Mark(std::size_t b)
+    {
+        m_words[b >> 6] |= std::uint64_t(1) << (b & 63);
+        m_groups[b >> 12] |= std::uint64_t(1) << ((b >> 6) & 63);
+    }
+
+    // Frees an exhausted bucket and takes it out of the index.
+    void Release(std::size_t b)
+    {
+        std::vector<SPos>().swap(m_buckets[b].items);
+        m_buckets[b].head = 0;
+        m_words[b >> 6] &= ~(std::uint64_t(1) << (b & 63));
+        if (!m_words[b >> 6]) m_groups[b >> 12] &= ~(std::uint64_t(1) << ((b >> 6) & 63));
+    }
+
+    static std::uint64_t UpTo(std::size_t bit)
+    {
+        return bit == 63 ? ~std::uint64_t(0) : (std::uint64_t(2) << bit) - 1;
+    }
+    static std::size_t Top(std::uint64_t v) { return 63 - static_cast<std::size_t>(__builtin_clzll(v)); }
+
+    // The highest marked bucket below b; one exists while the queue is not
+    // empty.
+    std::size_t Below(std::size_t b) const
+    {
+        if (b > 0) {
+            const std::size_t i = b - 1;
+            const std::uint64_t m = m_words[i >> 6] & UpTo(i & 63);
+            if (m) return (i & ~std::size_t(63)) + Top(m);
+        }
+        std::size_t w = b >> 6; // words below w
+        if (w == 0) return 0;
+        --w;
+        std::size_t g = w >> 6;
+        std::uint64_t gm = m_groups[g] & UpTo(w & 63);
+        while (!gm) {
+            if (g == 0) return 0;
+            gm = m_groups[--g];
+        }
+        const std::size_t word = g * 64 + Top(gm);
+        return word * 64 + Top(m_words[word]);
+    }
+
+    std::vector<SBucket> m_buckets;
+    std::vector<std::uint64_t> m_words, m_groups;
+    S m_top = 0;
+    std::vector<SHeapEntry> m_heap;
     std::uint64_t m_next = 0;
+    std::size_t m_count = 0;
 };
 
 // Largest marker count: marker values and the waiting value above them must
@@ -88,11 +203,13 @@ int ImgWatershed(const S* src, int w, int h, const CRect<int>& roi, D* dst, int 
 
     // 2. Maxima: the destination keeps the component number on maxima only.
     std::vector<CRect<int>> maxRect(static_cast<std::size_t>(n));
+    S maxHeight = 0;
     for (int y = clip.top; y < clip.bottom; ++y) {
         const int y0 = std::max(y - 1, 0), y1 = std::min(y + 1, h - 1);
         for (int x = clip.left; x < clip.right; ++x) {
             const S v = src[static_cast<std::ptrdiff_t>(y) * w + x];
             if (v < 0) continue;
+            maxHeight = std::max(maxHeight, v);
             const int x0 = std::max(x - 1, 0), x1 = std::min(x + 1, w - 1);
             S top = v;
             for (int yy = y0; yy <= y1; ++yy)
@@ -115,7 +232,7 @@ int ImgWatershed(const S* src, int w, int h, const CRect<int>& roi, D* dst, int 
     };
     std::vector<SSeed> seeds(1, SSeed{0, 0}); // seeds[v]: marker v
     std::vector<int> groups(static_cast<std::size_t>(n), 0);
-    CFloodQueue<S> queue;
+    CFloodQueue<S> queue(maxHeight);
     std::vector<int> scratch;
     std::vector<CRect<int>> groupRect;
     long long T = 0;
@@ -158,11 +275,24 @@ int ImgWatershed(const S* src, int w, int h, const CRect<int>& roi, D* dst, int 
     for (long long v = 1; v <= T; ++v) out(seeds[v].x, seeds[v].y) = static_cast<D>(v);
 
     static const int kDx[4] = {-1, 1, 0, 0}, kDy[4] = {0, 0, -1, 1};
+    // The floods visit pixels in height order, all over the image: fetching
+    // the neighbourhood of a pixel a few pops ahead hides most of the wait
+    // for memory.
+    auto prefetch = [&]() {
+        int x, y;
+        if (!queue.Ahead(&x, &y)) return;
+        for (int k = -1; k <= 1; ++k) {
+            if (!R2.PtIn(x, y + k)) continue;
+            __builtin_prefetch(src + static_cast<std::ptrdiff_t>(y + k - oy) * w + (x - ox));
+            __builtin_prefetch(&out(x, y + k));
+        }
+    };
 
     // 4. Basin areas: the first flood.
     std::vector<long long> area(static_cast<std::size_t>(T) + 1, 1);
     while (!queue.Empty()) {
         const auto p = queue.Pop();
+        prefetch();
         const D v = out(p.x, p.y);
         for (int k = 0; k < 4; ++k) {
             const int x = p.x + kDx[k], y = p.y + kDy[k];
@@ -208,6 +338,7 @@ int ImgWatershed(const S* src, int w, int h, const CRect<int>& roi, D* dst, int 
     };
     while (!queue.Empty()) {
         const auto p = queue.Pop();
+        prefetch();
         D first = 0, second = 0;
         for (int k = 0; k < 4; ++k) {
             const int x = p.x + kDx[k], y = p.y + kDy[k];
