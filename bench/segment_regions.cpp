@@ -4,6 +4,7 @@
 // OpenCV found, cv::distanceTransform (on the mask and its complement),
 // cv::floodFill, cv::fillPoly + cv::polylines and cv::watershed (seeded with
 // our kept seeds) run on the same data, on one thread.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstddef>
@@ -42,23 +43,41 @@ std::vector<char> Discs(int count, int rmin, int rmax, unsigned seed)
     return m;
 }
 
-// Walls (2) of random short segments, open cells 0.
+// A maze of 16 x 16 cells: walls (2) along every 16th row and column, each
+// wall between two crossings opened by a 4-pixel door with probability 0.6,
+// and 5 % loose wall pixels inside the cells; open pixels 0.
 std::vector<char> Maze()
 {
     std::vector<char> m(static_cast<std::size_t>(kSide) * kSide, 0);
+    auto at = [&](int x, int y) -> char& { return m[static_cast<std::size_t>(y) * kSide + x]; };
     std::mt19937 gen(5);
-    std::uniform_int_distribution<int> pos(0, kSide - 1), len(4, 60);
-    std::bernoulli_distribution across(0.5);
-    for (int k = 0; k < 400000; ++k) {
-        const int x0 = pos(gen), y0 = pos(gen), n = len(gen);
-        const bool h = across(gen);
-        for (int i = 0; i < n; ++i) {
-            const int x = h ? x0 + i : x0, y = h ? y0 : y0 + i;
-            if (x < kSide && y < kSide) m[static_cast<std::size_t>(y) * kSide + x] = 2;
+    std::bernoulli_distribution door(0.6), loose(0.05);
+    std::uniform_int_distribution<int> where(2, 10);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            if (x % 16 == 0 || y % 16 == 0 || loose(gen)) at(x, y) = 2;
+    for (int c = 0; c < kSide; c += 16)
+        for (int d = 0; d < kSide; d += 16) {
+            if (door(gen))
+                for (int k = where(gen), e = k + 4; k < e; ++k) at(d + k, c) = 0; // in a row wall
+            if (door(gen))
+                for (int k = where(gen), e = k + 4; k < e; ++k) at(c, d + k) = 0; // in a column wall
         }
-    }
-    m[static_cast<std::size_t>(kSide / 2) * kSide + kSide / 2] = 0;
     return m;
+}
+
+// A seed on the centre row from which the fill reaches at least a third of
+// the maze.
+VOQ::CPt2D<int> MazeSeed(const std::vector<char>& maze)
+{
+    std::vector<char> img;
+    for (int x = 0; x < kSide; x += 7) {
+        img = maze;
+        const VOQ::CPt2D<int> seed(x, kSide / 2);
+        VOQ::ImgFilling(img.data(), kSide, kSide, kAll, char(1), std::greater_equal<char>(), seed, 0);
+        if (std::count(img.begin(), img.end(), char(1)) > static_cast<long>(kSide) * kSide / 3) return seed;
+    }
+    return VOQ::CPt2D<int>(0, 0);
 }
 
 // A wavy outer rim of 2000 vertices and 20 round holes of 50 vertices.
@@ -98,15 +117,16 @@ BENCHMARK(BM_ImgSignedDistMap)->Unit(benchmark::kMillisecond);
 void BM_ImgFilling(benchmark::State& state)
 {
     const std::vector<char> maze = Maze();
+    const VOQ::CPt2D<int> seed = MazeSeed(maze);
     std::vector<char> img(maze.size());
     for (auto _ : state) {
         state.PauseTiming();
         img = maze;
         state.ResumeTiming();
-        VOQ::ImgFilling(img.data(), kSide, kSide, kAll, char(1), std::greater_equal<char>(),
-                        VOQ::CPt2D<int>(kSide / 2, kSide / 2), 0);
+        VOQ::ImgFilling(img.data(), kSide, kSide, kAll, char(1), std::greater_equal<char>(), seed, 0);
         benchmark::DoNotOptimize(img.data());
     }
+    state.counters["filled"] = static_cast<double>(std::count(img.begin(), img.end(), char(1)));
 }
 BENCHMARK(BM_ImgFilling)->Unit(benchmark::kMillisecond);
 
@@ -164,14 +184,14 @@ void BM_CvFloodFill(benchmark::State& state)
 {
     cv::setNumThreads(1);
     const std::vector<char> maze = Maze();
+    const VOQ::CPt2D<int> seed = MazeSeed(maze);
     std::vector<char> img(maze.size());
     cv::Mat m(kSide, kSide, CV_8UC1, img.data());
     for (auto _ : state) {
         state.PauseTiming();
         img = maze;
         state.ResumeTiming();
-        cv::floodFill(m, cv::Point(kSide / 2, kSide / 2), cv::Scalar(1), nullptr, cv::Scalar(0),
-                      cv::Scalar(0), 4);
+        cv::floodFill(m, cv::Point(seed.x, seed.y), cv::Scalar(1), nullptr, cv::Scalar(0), cv::Scalar(0), 4);
         benchmark::DoNotOptimize(img.data());
     }
 }

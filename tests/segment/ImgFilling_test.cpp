@@ -187,3 +187,31 @@ TEST(ImgFilling, RowsAroundASpanAreSearchedUnderItsCrossedStopPixels)
     EXPECT_EQ(FillChar({"22.2.22", "2222222", "222.222"}, CPt2D<int>(2, 0), 2),
               (Rows{"2212122", "2222222", "2221222"}));
 }
+
+// The char fill scans sixteen pixels at a time; the float fill pixel by
+// pixel. Both must set the same pixels and read and write nothing outside
+// the region, whatever the alignment of spans and region edges.
+TEST(ImgFilling, CharAndFloatFillsAgree)
+{
+    std::mt19937 gen(17);
+    std::uniform_int_distribution<int> value(-3, 3);
+    std::bernoulli_distribution sparse(0.15);
+    const int w = 97, h = 31;
+    for (int trial = 0; trial < 30; ++trial) {
+        std::vector<char> px(static_cast<size_t>(w) * h);
+        for (char& c : px)
+            c = sparse(gen) ? static_cast<char>(value(gen) + 3) : static_cast<char>(value(gen) - 2);
+        std::vector<float> pf(px.begin(), px.end());
+        const CRect<int> roi(trial % 19, trial % 5, w - trial % 23, h - trial % 3);
+        const CPt2D<int> seed(roi.left + (trial * 13) % (roi.Width()), roi.top + (trial * 7) % roi.Height());
+        for (int gap : {0, 1}) {
+            GuardedImage<char> c(w, h, px);
+            GuardedImage<float> f(w, h, pf, -99.0f);
+            ImgFilling(c.data(), w, h, roi, char(1), std::greater_equal<char>(), seed, gap);
+            ImgFilling(f.data(), w, h, roi, 1.0f, std::greater_equal<float>(), seed, gap);
+            for (int i = 0; i < w * h; ++i)
+                ASSERT_EQ(static_cast<float>(c.data()[i]), f.data()[i]) << trial << " " << i;
+            ASSERT_TRUE(c.GuardsIntact() && f.GuardsIntact());
+        }
+    }
+}
