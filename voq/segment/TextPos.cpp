@@ -61,12 +61,13 @@ template <class T> CPt2D<double> GetBestTextPos(const CRing2D<T>& region, int n,
 
     const std::size_t count = static_cast<std::size_t>(W) * H;
     std::vector<char> mask;
-    std::vector<long> dist, hor, ver;
+    std::vector<long> dist, hor, ver, half;
     try {
         mask.resize(count);
         dist.resize(count);
         hor.resize(count);
         ver.resize(count);
+        half.resize(count);
     } catch (const std::bad_alloc&) {
         std::cerr << "[GetBestTextPos] Insufficient memory.\n";
         return centre;
@@ -100,9 +101,14 @@ template <class T> CPt2D<double> GetBestTextPos(const CRing2D<T>& region, int n,
     if (h >= 2 && !(len >= W && len >= H)) {
         // Boxes L long and k high (or wide); L < max(W, H) here.
         const int hq = 3 * h / 4, L = n * hq, k = 2 * hq + 1;
-        ImgFltMin<long>(dist.data(), W, H, all, hor.data(), W, H, all, L, k);
+        // The minimum over a box is the minimum over its rows of the minima
+        // along them, so each box takes two passes of one row or column
+        // each instead of one pass over its whole area.
+        ImgFltMin<long>(dist.data(), W, H, all, half.data(), W, H, all, L, 1);
+        ImgFltMin<long>(half.data(), W, H, all, hor.data(), W, H, all, 1, k);
         ImgAssignBorder<long>(hor.data(), W, H, all, -100L * hq, L / 2, hq, L / 2, hq);
-        ImgFltMin<long>(dist.data(), W, H, all, ver.data(), W, H, all, k, L);
+        ImgFltMin<long>(dist.data(), W, H, all, half.data(), W, H, all, k, 1);
+        ImgFltMin<long>(half.data(), W, H, all, ver.data(), W, H, all, 1, L);
         ImgAssignBorder<long>(ver.data(), W, H, all, -100L * hq, hq, L / 2, hq, L / 2);
         const std::size_t a = FirstMax(hor), b = FirstMax(ver);
         const long va = hor[a], vb = ver[b];
