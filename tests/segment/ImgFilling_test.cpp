@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -52,6 +54,55 @@ std::vector<char> Reference(std::vector<char> px, int w, int h, CPt2D<int> seed,
                 px[y * w + x] = 1;
                 q.push(CPt2D<int>(x, y));
             }
+    }
+    return px;
+}
+
+// The fill written out step by step, without shortcuts, for comparison.
+std::vector<char> Literal(std::vector<char> px, int w, int h, CPt2D<int> seed, int gap)
+{
+    auto stop = [&](int x, int y) { return px[y * w + x] >= 1; };
+    const int d = gap > 0 ? gap : 0, s = d > 1 ? d : 1;
+    std::deque<CPt2D<int>> work{seed};
+    while (!work.empty()) {
+        const CPt2D<int> p = work.front();
+        work.pop_front();
+        if (stop(p.x, p.y)) continue;
+        px[p.y * w + p.x] = 1;
+        int g = p.x, t = p.x;
+        for (;;) {
+            const int lo = std::max(g - s, 0);
+            if (lo >= g) break;
+            int low = g;
+            for (int x = g - 1; x >= lo; --x)
+                if (!stop(x, p.y)) px[p.y * w + x] = 1, low = x;
+            if (low == g) break;
+            g = low;
+        }
+        for (;;) {
+            const int hi = std::min(t + s, w - 1);
+            if (hi <= t) break;
+            int high = t;
+            for (int x = t + 1; x <= hi; ++x)
+                if (!stop(x, p.y)) px[p.y * w + x] = 1, high = x;
+            if (high == t) break;
+            t = high;
+        }
+        for (int i = 1; i <= 2 * s; ++i) {
+            const int dy = (i + 1) / 2, y = i % 2 ? p.y - dy : p.y + dy;
+            if (y < 0 || y >= h) continue;
+            const int D = d < 2 ? d : static_cast<int>(std::sqrt(static_cast<double>(d * d - dy * dy)));
+            const int m = std::max(D, 1);
+            int counter = m;
+            for (int x = std::max(g - D, 0); x <= std::min(t + D, w - 1); ++x) {
+                if (stop(x, y)) {
+                    ++counter;
+                } else {
+                    if (counter >= m) work.push_back(CPt2D<int>(x, y));
+                    counter = 0;
+                }
+            }
+        }
     }
     return px;
 }
@@ -175,6 +226,7 @@ TEST(ImgFilling, MatchesReferenceConnectivityOnRandomWalls)
                 for (size_t i = 0; i < px.size(); ++i)
                     ASSERT_TRUE(ref[i] != 1 || img.data()[i] == 1) << "trial " << trial << " gap " << gap;
             }
+            ASSERT_EQ(img.pixels(), Literal(px, w, h, seed, gap)) << "trial " << trial << " gap " << gap;
         }
     }
 }
