@@ -26,10 +26,12 @@ public:
         int x, y;
     };
 
-    // Heights pushed lie in 0 ... maxHeight.
-    explicit CFloodQueue(S maxHeight)
+    // Heights pushed lie in 0 ... maxHeight; at most pixels positions wait
+    // at a time. Buckets are used only where they cost little more memory
+    // than the pixels themselves.
+    CFloodQueue(S maxHeight, long long pixels)
     {
-        if (maxHeight >= 0 && maxHeight < kMaxBuckets) {
+        if (maxHeight >= 0 && maxHeight < kMaxBuckets && maxHeight <= 2 * pixels + 4096) {
             const std::size_t n = static_cast<std::size_t>(maxHeight) + 1;
             m_buckets.resize(n);
             m_words.assign((n + 63) / 64, 0);
@@ -232,7 +234,7 @@ int ImgWatershed(const S* src, int w, int h, const CRect<int>& roi, D* dst, int 
     };
     std::vector<SSeed> seeds(1, SSeed{0, 0}); // seeds[v]: marker v
     std::vector<int> groups(static_cast<std::size_t>(n), 0);
-    CFloodQueue<S> queue(maxHeight);
+    CFloodQueue<S> queue(maxHeight, static_cast<long long>(W) * H);
     std::vector<int> scratch;
     std::vector<CRect<int>> groupRect;
     long long T = 0;
