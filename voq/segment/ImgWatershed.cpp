@@ -94,7 +94,7 @@ public:
 
 private:
     static constexpr S kMaxBuckets = S(1) << 20;
-    static constexpr std::size_t kAhead = 8;
+    static constexpr std::size_t kAhead = 24;
 
     struct SPos {
         int x, y;
