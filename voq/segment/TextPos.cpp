@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -75,10 +76,12 @@ template <class T> CPt2D<double> GetBestTextPos(const CRing2D<T>& region, int n,
 
     // The copy mapped onto the grid: x' = (x - B.left) sx + 0.05, likewise y.
     CRing2D<T> grid(region);
-    if (sx != 1 && sy != 1) {
-        grid.Rescale(sx, sy,
-                     CPt2D<T>(static_cast<T>((B.left * sx - 0.05) / (sx - 1)),
-                              static_cast<T>((B.top * sy - 0.05) / (sy - 1))));
+    // The fixed point of the map; a factor a hair from 1 can put it beyond
+    // the coordinate range, where the form with an offset maps the same.
+    const double fx = (B.left * sx - 0.05) / (sx - 1), fy = (B.top * sy - 0.05) / (sy - 1);
+    const double range = std::numeric_limits<T>::max();
+    if (sx != 1 && sy != 1 && std::abs(fx) <= range && std::abs(fy) <= range) {
+        grid.Rescale(sx, sy, CPt2D<T>(static_cast<T>(fx), static_cast<T>(fy)));
     } else {
         grid.Rescale(sx, sy, CPt2D<T>(0, 0));
         grid.Offset(static_cast<T>(0.05 - B.left * sx), static_cast<T>(0.05 - B.top * sy));
