@@ -39,6 +39,7 @@
 #include "voq/geometry3d/Triangulate3D.h"
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/image/Img2D.h"
+#include "voq/image/Img3D.h"
 #include "voq/image/Zr3File.h"
 #include "voq/imgproc/ImgConvolve.h"
 #include "voq/imgproc/ImgCopy.h"
@@ -80,3 +81,5 @@
 #include "voq/region2d/RingSTL.h"
 #include "voq/region2d/Triangulate.h"
 #include "voq/segment/ImgLabeling.h"
+#include "voq/volume/ImgCopy3D.h"
+#include "voq/volume/ImgRaw3D.h"
