@@ -40,6 +40,7 @@
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/image/Img2D.h"
 #include "voq/image/Img3D.h"
+#include "voq/image/RawFile.h"
 #include "voq/image/Zr3File.h"
 #include "voq/imgproc/ImgConvolve.h"
 #include "voq/imgproc/ImgCopy.h"
