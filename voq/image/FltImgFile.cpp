@@ -1,0 +1,264 @@
+// CFltImg files by extension: Zr3 kinds, text matrices, sw recordings,
+// 16-bit TIFF and the GUI library's picture formats.
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <tiffio.h>
+#include <vector>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "voq/foundation/FileStream.h"
+#include "voq/image/FltImg.h"
+#include "voq/image/RawFile.h"
+#include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/ImgFill.h"
+
+namespace VOQ {
+
+namespace {
+
+// The kinds of file Open and Save tell apart by extension.
+enum class EKind { U8, S8, U16, S16, U32, S32, Dbl, Flt, Asc, SW, Tif, Tiff, Picture, Other };
+
+EKind KindOf(const wxString& path)
+{
+    const wxString ext = wxFileName(path).GetExt();
+    static const struct {
+        const char* ext;
+        EKind kind;
+    } table[] = {
+        {"u8", EKind::U8},       {"s8", EKind::S8},       {"u16", EKind::U16},      {"s16", EKind::S16},
+        {"u32", EKind::U32},     {"s32", EKind::S32},     {"dbl", EKind::Dbl},      {"flt", EKind::Flt},
+        {"asc", EKind::Asc},     {"sw", EKind::SW},       {"tif", EKind::Tif},      {"tiff", EKind::Tiff},
+        {"bmp", EKind::Picture}, {"ico", EKind::Picture}, {"jpeg", EKind::Picture}, {"jpg", EKind::Picture},
+        {"pcx", EKind::Picture}, {"png", EKind::Picture}, {"pnm", EKind::Picture},  {"xpm", EKind::Picture}};
+    for (const auto& e : table)
+        if (ext.CmpNoCase(e.ext) == 0) return e.kind;
+    return EKind::Other;
+}
+
+// The path for libtiff: UTF-8, whatever the C library's locale.
+std::string Utf8Path(const wxString& path)
+{
+    const wxScopedCharBuffer b = path.utf8_str();
+    return b.data() ? std::string(b.data(), b.length()) : std::string();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Open
+
+namespace {
+
+// Reads a Zr3 file of element type T and converts it into *img.
+template <class T> bool OpenZr3As(CFltImg* img, const wxString& path)
+{
+    CImg2D<T> file;
+    if (!file.Open(path.wc_str())) return false;
+    if (file.IsEmpty()) {
+        OutWchar(std::cerr << "[CFltImg::Open] Image data error: ", path.wc_str()) << '\n';
+        return false;
+    }
+    const int w = file.Width(), h = file.Height();
+    try {
+        img->Alloc(w, h);
+    } catch (const std::exception&) {
+        std::cerr << "[CFltImg::Open] Insufficient memory.\n";
+        return false;
+    }
+    ImgCopy<T, float>(file.Ptr(), w, h, CRect<int>(0, 0, w, h), img->Data().Ptr(), w, h,
+                      CRect<int>(0, 0, w, h));
+    return true;
+}
+
+} // namespace
+
+bool CFltImg::Open(const wxString& path)
+{
+    wxImage picture;
+    bool ok = false;
+    bool direct = true; // values read straight, not through a picture
+    switch (KindOf(path)) {
+    case EKind::U8: ok = OpenZr3As<unsigned char>(this, path); break;
+    case EKind::S8: ok = OpenZr3As<char>(this, path); break;
+    case EKind::U16: ok = OpenZr3As<unsigned short>(this, path); break;
+    case EKind::S16: ok = OpenZr3As<short>(this, path); break;
+    case EKind::U32: ok = OpenZr3As<unsigned int>(this, path); break;
+    case EKind::S32: ok = OpenZr3As<int>(this, path); break;
+    case EKind::Dbl: ok = OpenZr3As<double>(this, path); break;
+    case EKind::Flt: ok = m_data.Open(path.wc_str()); break;
+    case EKind::SW: ok = OpenSW(path.wc_str()); break;
+    case EKind::Tif:
+    case EKind::Tiff: {
+        // The fallback's own error reports stay silent.
+        wxLogNull quiet;
+        ok = OpenTIFF16(Utf8Path(path).c_str());
+        if (!ok) {
+            ok = picture.LoadFile(path, wxBITMAP_TYPE_ANY, -1);
+            direct = false;
+        }
+        break;
+    }
+    default:
+        ok = picture.LoadFile(path, wxBITMAP_TYPE_ANY, -1);
+        direct = false;
+        break;
+    }
+    if (!ok) return false;
+
+    MaskOffBlack();
+    if (!direct) {
+        m_display = picture;
+        if (m_display.HasAlpha()) {
+            const int w = m_display.GetWidth(), h = m_display.GetHeight();
+            ImgAssign<unsigned char>(m_display.GetAlpha(), w, h, CRect<int>(0, 0, w, h), 255);
+        }
+        return PII_to_Flt();
+    }
+    m_colorTable = 0;
+    m_ownTable.clear();
+    RemoveTrueColor();
+    MarkDataChanged();
+    return true;
+}
+
+bool CFltImg::OpenTIFF16(const char* path)
+{
+    TIFF* tif = TIFFOpen(path, "r");
+    if (tif == nullptr) {
+        std::cerr << "[CFltImg::OpenTIFF16] Failed to open: " << path << '\n';
+        return false;
+    }
+    uint32_t width = 0, length = 0;
+    uint16_t bits = 0, samples = 1;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const tmsize_t scanline = TIFFScanlineSize(tif);
+
+    // A header alone must never size a huge buffer: a scanline cannot decode
+    // from far fewer bytes than the file holds (deflate expands at most about
+    // 1000 times).
+    std::error_code ec;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, ec);
+    const uint64_t lineLimit = (ec ? 0 : static_cast<uint64_t>(fileBytes)) * 2048 + (1u << 20);
+    const bool accepted = width != 0 && length != 0 && bits == 16 && samples == 1 && width <= INT_MAX &&
+                          length <= INT_MAX && static_cast<uint64_t>(width) * length <= INT_MAX &&
+                          scanline >= static_cast<tmsize_t>(2) * width &&
+                          static_cast<uint64_t>(scanline) <= lineLimit;
+    if (!accepted) {
+        TIFFClose(tif);
+        return false;
+    }
+    const int w = static_cast<int>(width), h = static_cast<int>(length);
+    std::vector<float> values;
+    try {
+        std::vector<unsigned char> line(static_cast<size_t>(scanline));
+        for (int row = 0; row < h; ++row) {
+            if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(row), 0) < 0) {
+                TIFFClose(tif);
+                return false;
+            }
+            // The values grow only as rows arrive.
+            const size_t at = values.size();
+            values.resize(at + static_cast<size_t>(w));
+            for (int x = 0; x < w; ++x) {
+                int16_t s;
+                std::memcpy(&s, line.data() + 2 * static_cast<size_t>(x), 2);
+                values[at + static_cast<size_t>(x)] = static_cast<float>(s);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        TIFFClose(tif);
+        std::cerr << "[CFltImg::OpenTIFF16] Insufficient memory.\n";
+        return false;
+    }
+    TIFFClose(tif);
+    Swap(values, w, h);
+    return true;
+}
+
+// ---------------------------------------------------------------- Save
+
+namespace {
+
+template <class T> bool SaveZr3As(const CImg2D<float>& data, const wxString& path)
+{
+    const int w = data.Width(), h = data.Height();
+    try {
+        CImg2D<T> file(w, h);
+        ImgCopy<float, T>(data.Ptr(), w, h, CRect<int>(0, 0, w, h), file.Ptr(), w, h, CRect<int>(0, 0, w, h));
+        return file.Save(path.wc_str());
+    } catch (const std::exception&) {
+        OutWchar(std::cerr << "[CFltImg::Save] Failed to save: ", path.wc_str()) << '\n';
+        return false;
+    }
+}
+
+} // namespace
+
+bool CFltImg::Save(const wxString& path)
+{
+    if (m_data.IsEmpty()) return false;
+    const int w = m_data.Width(), h = m_data.Height();
+    switch (KindOf(path)) {
+    case EKind::U8: return SaveZr3As<unsigned char>(m_data, path);
+    case EKind::S8: return SaveZr3As<char>(m_data, path);
+    case EKind::U16: return SaveZr3As<unsigned short>(m_data, path);
+    case EKind::S16: return SaveZr3As<short>(m_data, path);
+    case EKind::U32: return SaveZr3As<unsigned int>(m_data, path);
+    case EKind::S32: return SaveZr3As<int>(m_data, path);
+    case EKind::Dbl: return SaveZr3As<double>(m_data, path);
+    case EKind::Flt: return m_data.Save(path.wc_str());
+    case EKind::Asc: return ImgSaveASCII<float>(m_data.Ptr(), w, h, CRect<int>(0, 0, w, h), path.wc_str());
+    case EKind::Tiff: return SaveTIFF16(Utf8Path(path).c_str());
+    case EKind::Tif:
+    case EKind::Picture:
+        if (!RefreshFullSize()) return false;
+        return m_display.SaveFile(path);
+    default: std::cerr << "[CFltImg::Save] File extension not supported.\n"; return false;
+    }
+}
+
+bool CFltImg::SaveTIFF16(const char* path) const
+{
+    if (m_data.IsEmpty()) return false;
+    TIFF* tif = TIFFOpen(path, "w");
+    if (tif == nullptr) {
+        std::cerr << "[CFltImg::SaveTIFF16] Failed to save: " << path << '\n';
+        return false;
+    }
+    const int w = m_data.Width(), h = m_data.Height();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(16));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, static_cast<uint16_t>(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, static_cast<uint16_t>(SAMPLEFORMAT_INT));
+    bool ok = true;
+    try {
+        std::vector<short> row(static_cast<size_t>(w));
+        for (int y = 0; y < h && ok; ++y) {
+            ImgCopy<float, short>(m_data.Ptr(), w, h, CRect<int>(0, y, w, y + 1), row.data(), w, 1,
+                                  CRect<int>(0, 0, w, 1));
+            ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    ok = ok && TIFFFlush(tif) == 1;
+    TIFFClose(tif);
+    if (!ok) {
+        std::cerr << "[CFltImg::SaveTIFF16] Failed to save: " << path << '\n';
+        RemovePartialFileUtf8(path);
+    }
+    return ok;
+}
+
+} // namespace VOQ
