@@ -50,6 +50,30 @@ std::string Utf8Path(const wxString& path)
     return b.data() ? std::string(b.data(), b.length()) : std::string();
 }
 
+// Decompressed bytes that a file of the given size may plausibly yield:
+// deflate expands at most about a thousand times, so a header alone can never
+// make a reader size a huge buffer.
+uint64_t PlausibleBytes(const char* path)
+{
+    std::error_code ec;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, ec);
+    return (ec ? 0 : static_cast<uint64_t>(fileBytes)) * 2048 + (1u << 22);
+}
+
+// False when libtiff reads a TIFF header whose picture could not come from
+// a file of this size: the GUI library's loader would allocate it whole
+// before finding out.
+bool TiffSizePlausible(const char* path)
+{
+    TIFF* tif = TIFFOpen(path, "r");
+    if (tif == nullptr) return true; // not for libtiff: the loader decides by content
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFClose(tif);
+    return static_cast<uint64_t>(w) * h * 4 <= PlausibleBytes(path);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- Open
@@ -98,8 +122,13 @@ bool CFltImg::Open(const wxString& path)
     case EKind::Tiff: {
         // The fallback's own error reports stay silent.
         wxLogNull quiet;
-        ok = OpenTIFF16(Utf8Path(path).c_str());
+        const std::string narrow = Utf8Path(path);
+        ok = OpenTIFF16(narrow.c_str());
         if (!ok) {
+            if (!TiffSizePlausible(narrow.c_str())) {
+                OutWchar(std::cerr << "[CFltImg::Open] Image data error: ", path.wc_str()) << '\n';
+                return false;
+            }
             ok = picture.LoadFile(path, wxBITMAP_TYPE_ANY, -1);
             direct = false;
         }
@@ -143,12 +172,8 @@ bool CFltImg::OpenTIFF16(const char* path)
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     const tmsize_t scanline = TIFFScanlineSize(tif);
 
-    // A header alone must never size a huge buffer: a scanline cannot decode
-    // from far fewer bytes than the file holds (deflate expands at most about
-    // 1000 times).
-    std::error_code ec;
-    const uintmax_t fileBytes = std::filesystem::file_size(path, ec);
-    const uint64_t lineLimit = (ec ? 0 : static_cast<uint64_t>(fileBytes)) * 2048 + (1u << 20);
+    // A header alone must never size a huge buffer.
+    const uint64_t lineLimit = PlausibleBytes(path);
     const bool accepted = width != 0 && length != 0 && bits == 16 && samples == 1 && width <= INT_MAX &&
                           length <= INT_MAX && static_cast<uint64_t>(width) * length <= INT_MAX &&
                           scanline >= static_cast<tmsize_t>(2) * width &&
