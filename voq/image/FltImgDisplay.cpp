@@ -283,7 +283,7 @@ bool CFltImg::GetBitmapFromClipboard()
     wxTheClipboard->Close();
     m_bitmap = data.GetBitmap();
     m_display = m_bitmap.ConvertToImage();
-    if (m_display.IsOk()) m_display.ClearAlpha();
+    if (m_display.IsOk() && m_display.HasAlpha()) m_display.ClearAlpha();
     return PII_to_Flt();
 }
 
