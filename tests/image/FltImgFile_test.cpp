@@ -132,7 +132,7 @@ TEST_F(FltImgFileTest, TextAndUnsupportedExtensions)
     EXPECT_FALSE(empty.Save(P("e.flt")));
 }
 
-TEST_F(FltImgFileTest, Tiff16WritesSignedSamplesWithFiveTags)
+TEST_F(FltImgFileTest, Tiff16WritesSignedGreySamples)
 {
     CFltImg img(3, 2);
     const float v[6] = {-40000.f, -1.5f, 0.f, 1.9f, 32767.f, 70000.f};
@@ -142,7 +142,7 @@ TEST_F(FltImgFileTest, Tiff16WritesSignedSamplesWithFiveTags)
     TIFF* t = TIFFOpen(N("s.tiff").c_str(), "r");
     ASSERT_NE(t, nullptr);
     uint32_t w = 0, h = 0;
-    uint16_t bits = 0, planar = 0, format = 0, spp = 0, compression = 0;
+    uint16_t bits = 0, planar = 0, format = 0, spp = 0, compression = 0, photometric = 9;
     EXPECT_TRUE(TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w));
     EXPECT_TRUE(TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h));
     EXPECT_TRUE(TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bits));
@@ -150,6 +150,8 @@ TEST_F(FltImgFileTest, Tiff16WritesSignedSamplesWithFiveTags)
     EXPECT_TRUE(TIFFGetField(t, TIFFTAG_SAMPLEFORMAT, &format));
     TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
     TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+    EXPECT_TRUE(TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric));
+    EXPECT_EQ(photometric, PHOTOMETRIC_MINISBLACK);
     EXPECT_EQ(w, 3u);
     EXPECT_EQ(h, 2u);
     EXPECT_EQ(bits, 16);

@@ -203,7 +203,10 @@ public:
     // samples as signed; it fails silently for other layouts, so another
     // reader may try, and leaves the image unchanged on failure.
     bool OpenTIFF16(const char* path);
-    // Writes the values as signed 16-bit samples (truncated, clamped, NaN 0).
+    // Writes the values as signed 16-bit grey samples (truncated, clamped,
+    // NaN 0), uncompressed, one scanline at a time. Failures print
+    // "[CFltImg::SaveTIFF16] Failed to save: " and the path; a partial file
+    // is removed.
     bool SaveTIFF16(const char* path) const;
     // The middle frame of an sw recording (see SWFile.h).
     bool OpenSW(const wchar_t* path);

@@ -266,6 +266,9 @@ bool CFltImg::SaveTIFF16(const char* path) const
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(16));
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, static_cast<uint16_t>(PLANARCONFIG_CONTIG));
     TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, static_cast<uint16_t>(SAMPLEFORMAT_INT));
+    // Required of every baseline TIFF; readers other than libtiff refuse a
+    // file without it.
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_MINISBLACK));
     bool ok = true;
     try {
         std::vector<short> row(static_cast<size_t>(w));
