@@ -1,9 +1,11 @@
 // CFltImg files by extension: Zr3 kinds, text matrices, sw recordings,
 // 16-bit TIFF and the GUI library's picture formats.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <new>
 #include <stdexcept>
@@ -14,6 +16,7 @@
 #include <wx/log.h>
 
 #include "voq/foundation/FileStream.h"
+#include "voq/foundation/Records.h"
 #include "voq/image/FltImg.h"
 #include "voq/image/RawFile.h"
 #include "voq/imgproc/ImgCopy.h"
@@ -53,12 +56,14 @@ std::string Utf8Path(const wxString& path)
 // Decompressed bytes that a file of the given size may plausibly yield:
 // deflate expands at most about a thousand times, so a header alone can never
 // make a reader size a huge buffer.
-uint64_t PlausibleBytes(const char* path)
+uint64_t FileBytes(const char* path)
 {
     std::error_code ec;
-    const uintmax_t fileBytes = std::filesystem::file_size(path, ec);
-    return (ec ? 0 : static_cast<uint64_t>(fileBytes)) * 2048 + (1u << 22);
+    const uintmax_t n = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<uint64_t>(n);
 }
+
+uint64_t PlausibleBytes(const char* path) { return FileBytes(path) * 2048 + (1u << 22); }
 
 // False when libtiff reads a TIFF header whose picture could not come from
 // a file of this size: the GUI library's loader would allocate it whole
@@ -185,20 +190,25 @@ bool CFltImg::OpenTIFF16(const char* path)
     const int w = static_cast<int>(width), h = static_cast<int>(length);
     std::vector<float> values;
     try {
+        // Room for what the file's bytes can hold uncompressed, so that a
+        // plain file never reallocates; compressed data grows the values as
+        // rows arrive.
+        const uint64_t area = static_cast<uint64_t>(width) * length;
+        values.reserve(static_cast<size_t>(std::min<uint64_t>(area, FileBytes(path) / 2 + w)));
         std::vector<unsigned char> line(static_cast<size_t>(scanline));
-        for (int row = 0; row < h; ++row) {
-            if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(row), 0) < 0) {
+        std::vector<float> row(static_cast<size_t>(w));
+        for (int y = 0; y < h; ++y) {
+            if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) {
                 TIFFClose(tif);
                 return false;
             }
-            // The values grow only as rows arrive.
-            const size_t at = values.size();
-            values.resize(at + static_cast<size_t>(w));
-            for (int x = 0; x < w; ++x) {
+            const unsigned char* p = line.data();
+            for (int x = 0; x < w; ++x, p += 2) {
                 int16_t s;
-                std::memcpy(&s, line.data() + 2 * static_cast<size_t>(x), 2);
-                values[at + static_cast<size_t>(x)] = static_cast<float>(s);
+                std::memcpy(&s, p, 2);
+                row[static_cast<size_t>(x)] = static_cast<float>(s);
             }
+            values.insert(values.end(), row.begin(), row.end());
         }
     } catch (const std::bad_alloc&) {
         TIFFClose(tif);
@@ -214,17 +224,38 @@ bool CFltImg::OpenTIFF16(const char* path)
 
 namespace {
 
+// Writes the values converted to T as the Zr3 file of a CImg2D<T> of their
+// size (default spacings, depth 1). The conversion runs through a small
+// buffer, so no second image of the whole size is needed.
 template <class T> bool SaveZr3As(const CImg2D<float>& data, const wxString& path)
 {
     const int w = data.Width(), h = data.Height();
-    try {
-        CImg2D<T> file(w, h);
-        ImgCopy<float, T>(data.Ptr(), w, h, CRect<int>(0, 0, w, h), file.Ptr(), w, h, CRect<int>(0, 0, w, h));
-        return file.Save(path.wc_str());
-    } catch (const std::exception&) {
+    const uint64_t count = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+    if (count * sizeof(T) > UINT32_MAX) {
         OutWchar(std::cerr << "[CFltImg::Save] Failed to save: ", path.wc_str()) << '\n';
         return false;
     }
+    SImgHeader hd;
+    hd.elemSize = static_cast<int32_t>(sizeof(T));
+    hd.width = w;
+    hd.height = h;
+    hd.depth = 1;
+    hd.dataSize = static_cast<uint32_t>(count * sizeof(T));
+    std::ofstream os;
+    if (!OpenFileStream(os, path.wc_str(), std::ios::binary)) {
+        OutWchar(std::cerr << "[CImg2D::Save] Failed to save: ", path.wc_str()) << '\n';
+        return false;
+    }
+    hd.Write(os);
+    constexpr int kChunk = 1 << 16;
+    std::vector<T> buf(kChunk);
+    const float* src = data.Ptr();
+    for (uint64_t at = 0; at < count && os; at += kChunk) {
+        const int n = static_cast<int>(std::min<uint64_t>(kChunk, count - at));
+        ImgCopy<float, T>(src + at, n, 1, CRect<int>(0, 0, n, 1), buf.data(), n, 1, CRect<int>(0, 0, n, 1));
+        os.write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(n) * sizeof(T));
+    }
+    return FinishFileWrite(os, path.wc_str(), "[CImg2D::Save]");
 }
 
 } // namespace
@@ -269,6 +300,9 @@ bool CFltImg::SaveTIFF16(const char* path) const
     // Required of every baseline TIFF; readers other than libtiff refuse a
     // file without it.
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_MINISBLACK));
+    // Strips of about 256 KiB: left to itself libtiff writes one row a strip,
+    // and many times slower.
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(std::max(1, (256 * 1024) / (2 * w))));
     bool ok = true;
     try {
         std::vector<short> row(static_cast<size_t>(w));
