@@ -246,16 +246,29 @@ bool CToken::Open(const wchar_t* path)
     // The file is read in large blocks and split in place; each line's bytes
     // go once into the store. A line end's second byte (LF after CR, CR after
     // LF) may arrive in the next block, so the byte to skip is carried over.
-    std::error_code ec;
-    std::string narrow;
-    if (WcharToUtf8(path, &narrow)) {
-        const auto size = std::filesystem::file_size(narrow, ec);
-        if (!ec && size < (static_cast<std::uintmax_t>(1) << 40)) {
-            m_text.reserve(static_cast<std::size_t>(size));
-            m_starts.reserve(static_cast<std::size_t>(size / 4));
-        }
-    }
     std::vector<char> block(static_cast<std::size_t>(1) << 20);
+    // A first pass counts the line-end bytes, so the line records are taken
+    // once, at their final size; copying them while they grow costs more
+    // than reading the file twice. Reserved but unused capacity costs no
+    // memory until it is written.
+    std::uint64_t ends = 0, bytes = 0;
+    for (;;) {
+        fs.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(fs.gcount());
+        if (got == 0) break;
+        bytes += got;
+        ends += static_cast<std::uint64_t>(std::count(block.data(), block.data() + got, '\n'));
+        ends += static_cast<std::uint64_t>(std::count(block.data(), block.data() + got, '\r'));
+    }
+    fs.clear();
+    fs.seekg(0);
+    try {
+        m_lines.reserve(static_cast<std::size_t>(ends + 1));
+        m_text.reserve(static_cast<std::size_t>(bytes));
+        m_starts.reserve(static_cast<std::size_t>(bytes / 2));
+    } catch (const std::exception&) {
+        // Only a hint: the store grows as it needs.
+    }
     std::string pending; // bytes of a line begun in an earlier block
     bool inLine = false; // a line has begun (pending may still be empty)
     int skip = 0;        // the byte that, coming next, belongs to the last line end
