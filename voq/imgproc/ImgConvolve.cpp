@@ -8,11 +8,8 @@
 #include "voq/foundation/Numerics.h"
 #include "voq/imgproc/detail/ImgClip.h"
 #include "voq/imgproc/detail/ImgPixelCast.h"
+#include "voq/imgproc/detail/ImgSimd.h"
 #include "voq/imgproc/detail/Region.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace VOQ {
 
@@ -44,34 +41,7 @@ std::vector<float> GaussTaps(int n)
 constexpr int kWidenTaps = 8;
 
 #if defined(__SSE2__)
-// Eight pixels widened to doubles, two per register.
-inline void Load8(const double* p, __m128d* v)
-{
-    v[0] = _mm_loadu_pd(p);
-    v[1] = _mm_loadu_pd(p + 2);
-    v[2] = _mm_loadu_pd(p + 4);
-    v[3] = _mm_loadu_pd(p + 6);
-}
-
-inline void Load8(const float* p, __m128d* v)
-{
-    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
-    v[0] = _mm_cvtps_pd(a);
-    v[1] = _mm_cvtps_pd(_mm_movehl_ps(a, a));
-    v[2] = _mm_cvtps_pd(b);
-    v[3] = _mm_cvtps_pd(_mm_movehl_ps(b, b));
-}
-
-inline void Load8(const unsigned char* p, __m128d* v)
-{
-    const __m128i z = _mm_setzero_si128();
-    const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), z);
-    const __m128i lo = _mm_unpacklo_epi16(b, z), hi = _mm_unpackhi_epi16(b, z);
-    v[0] = _mm_cvtepi32_pd(lo);
-    v[1] = _mm_cvtepi32_pd(_mm_shuffle_epi32(lo, 0xEE));
-    v[2] = _mm_cvtepi32_pd(hi);
-    v[3] = _mm_cvtepi32_pd(_mm_shuffle_epi32(hi, 0xEE));
-}
+using detail::Load8;
 #endif
 
 // Sums n taps for m pixels into acc: pixel i's sum is 0.0 plus
