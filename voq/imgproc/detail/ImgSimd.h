@@ -51,7 +51,7 @@ inline void Load8(const unsigned char* p, __m128d* v)
 inline __m128d Load2(const double* p) { return _mm_loadu_pd(p); }
 inline __m128d Load2(const float* p)
 {
-    return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))));
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
 }
 inline __m128d Load2(const int* p)
 {
