@@ -3,6 +3,30 @@
 // to double exactly, so a widened pixel is the value the scalar code sees.
 #pragma once
 
+namespace VOQ {
+namespace detail {
+
+// How far the filters may go beyond plain one-pixel-at-a-time code: 2 (the
+// default) allows AVX2 where the processor has it, 1 SSE2 only, 0 none. The
+// results are the same at every level; tests lower it to prove that.
+inline int& SimdLevel()
+{
+    static int level = 2;
+    return level;
+}
+inline bool UseAvx2()
+{
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && SimdLevel() >= 2;
+#else
+    return false;
+#endif
+}
+
+} // namespace detail
+} // namespace VOQ
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
