@@ -1,8 +1,9 @@
-// The mean filter sums eight windows side by side in vector registers; each
-// window's sum must stay the one the plain running-sum scheme computes, to
-// the bit. The scheme is kept here as the reference: column sums carried down
+// The mean filter sums many windows side by side in vector registers (SSE2,
+// or AVX2 where the processor has it); each window's sum must stay the one
+// the plain running-sum scheme computes, to the bit, at every SIMD level. The scheme is kept here as the reference: column sums carried down
 // one row at a time, window sums carried along the row, border bands summed
 // directly, all in double.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "voq/imgproc/ImgFilter.h"
 #include "voq/imgproc/detail/ImgClip.h"
 #include "voq/imgproc/detail/ImgPixelCast.h"
+#include "voq/imgproc/detail/ImgSimd.h"
 
 using VOQ::CRect;
 
@@ -126,12 +128,17 @@ template <class S, class D> void CompareWithReference(unsigned seed)
                   bh = 1 + static_cast<int>(gen() % (gen() % 4 ? 20 : 90));
         const D fill = static_cast<D>(7);
         std::vector<D> got(static_cast<std::size_t>(w2) * h2, fill), want(got);
-        VOQ::ImgFltMean<S, D>(src.data(), w, h, roi, got.data(), w2, h2, roi2, bw, bh);
         ReferenceMean<S, D>(src.data(), w, h, roi, want.data(), w2, h2, roi2, bw, bh);
-        for (std::size_t i = 0; i < got.size(); ++i)
-            ASSERT_TRUE(Same(got[i], want[i]))
-                << "round " << round << " pixel " << i << " (" << w << "x" << h << ", window " << bw << "x"
-                << bh << "): " << +got[i] << " vs " << +want[i];
+        for (int level : {0, 1, 2}) {
+            VOQ::detail::SimdLevel() = level;
+            std::fill(got.begin(), got.end(), fill);
+            VOQ::ImgFltMean<S, D>(src.data(), w, h, roi, got.data(), w2, h2, roi2, bw, bh);
+            VOQ::detail::SimdLevel() = 2;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                ASSERT_TRUE(Same(got[i], want[i]))
+                    << "level " << level << " round " << round << " pixel " << i << " (" << w << "x" << h
+                    << ", window " << bw << "x" << bh << "): " << +got[i] << " vs " << +want[i];
+        }
     }
 }
 
@@ -148,7 +155,7 @@ TEST(ImgFltMeanExact, EveryInstanceMatchesThePlainRunningSums)
 
 TEST(ImgFltMeanExact, LargeImageWithTheBenchmarkWindow)
 {
-    // Enough rows and columns for every band to take its eight-at-a-time path
+    // Enough rows and columns for every band to take its side-by-side path
     // many times, and a row count that leaves a partial group of rows.
     const int w = 301, h = 203;
     std::mt19937 gen(9);
@@ -157,9 +164,13 @@ TEST(ImgFltMeanExact, LargeImageWithTheBenchmarkWindow)
     const CRect<int> all(0, 0, w, h);
     for (int b : {31, 30, 8, 2}) {
         std::vector<float> got(src.size()), want(src.size());
-        VOQ::ImgFltMean<float, float>(src.data(), w, h, all, got.data(), w, h, all, b, b + 3);
         ReferenceMean<float, float>(src.data(), w, h, all, want.data(), w, h, all, b, b + 3);
-        for (std::size_t i = 0; i < got.size(); ++i)
-            ASSERT_TRUE(Same(got[i], want[i])) << b << " pixel " << i;
+        for (int level : {1, 2}) {
+            VOQ::detail::SimdLevel() = level;
+            VOQ::ImgFltMean<float, float>(src.data(), w, h, all, got.data(), w, h, all, b, b + 3);
+            VOQ::detail::SimdLevel() = 2;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                ASSERT_TRUE(Same(got[i], want[i])) << "level " << level << " window " << b << " pixel " << i;
+        }
     }
 }

@@ -119,34 +119,70 @@ void RunningWindow(int W, int H, int bw, int bh, Chan chan, Emit emit)
 using detail::Load2;
 using detail::Load8;
 
-// Eight sums side by side: lane j of out receives 0.0 plus p[j + i * rs +
-// k * cs] for i in [0, nr) (outer) and k in [0, nc) (inner), added in that
-// order, exactly as one pixel's window is summed on its own.
-template <class P>
-void SumLanes8(P const* p, std::ptrdiff_t rs, std::ptrdiff_t cs, int nr, int nc, double* out)
+// N sums side by side (N a multiple of 8): lane j of out receives 0.0 plus
+// p[j + i * rs + k * cs] for i in [0, nr) (outer) and k in [0, nc) (inner),
+// added in that order, exactly as one pixel's window is summed on its own.
+template <int N, class P>
+void SumLanes(P const* p, std::ptrdiff_t rs, std::ptrdiff_t cs, int nr, int nc, double* out)
 {
-    __m128d a[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    constexpr int V = N / 2;
+    __m128d a[V];
+    for (int j = 0; j < V; ++j) a[j] = _mm_setzero_pd();
     for (int i = 0; i < nr; ++i) {
         P const* q = p + i * rs;
         for (int k = 0; k < nc; ++k, q += cs) {
-            __m128d v[4];
-            Load8(q, v);
-            for (int j = 0; j < 4; ++j) a[j] = _mm_add_pd(a[j], v[j]);
+            __m128d v[V];
+            for (int g = 0; g < N / 8; ++g) Load8(q + 8 * g, v + 4 * g);
+            for (int j = 0; j < V; ++j) a[j] = _mm_add_pd(a[j], v[j]);
         }
     }
-    for (int j = 0; j < 4; ++j) _mm_storeu_pd(out + 2 * j, a[j]);
+    for (int j = 0; j < V; ++j) _mm_storeu_pd(out + 2 * j, a[j]);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with AVX2, four lanes a register.
+template <int N, class P>
+__attribute__((target("avx2"))) void SumLanesAvx2(P const* p, std::ptrdiff_t rs, std::ptrdiff_t cs, int nr,
+                                                  int nc, double* out)
+{
+    constexpr int V = N / 4;
+    __m256d a[V];
+    for (int j = 0; j < V; ++j) a[j] = _mm256_setzero_pd();
+    for (int i = 0; i < nr; ++i) {
+        P const* q = p + i * rs;
+        for (int k = 0; k < nc; ++k, q += cs)
+            for (int j = 0; j < V; ++j) a[j] = _mm256_add_pd(a[j], detail::Load4Avx2(q + 4 * j));
+    }
+    for (int j = 0; j < V; ++j) _mm256_storeu_pd(out + 4 * j, a[j]);
+}
+#endif
+
+// Band sums of LB lanes: 32 with AVX2, else 16.
+constexpr int kBandLanesMax = 32;
+inline int BandLanes() { return detail::UseAvx2() ? 32 : 16; }
+template <class P>
+void SumBandLanes(int lanes, P const* p, std::ptrdiff_t rs, std::ptrdiff_t cs, int nr, int nc, double* out)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (lanes == 32) {
+        SumLanesAvx2<32>(p, rs, cs, nr, nc, out);
+        return;
+    }
+#endif
+    SumLanes<16>(p, rs, cs, nr, nc, out);
 }
 
 // The window mean of RunningWindow<1> (same sums in the same order, so the
-// same results to the bit), computed for eight pixels at a time:
+// same results to the bit), with many pixels' sums side by side:
 //  - interior rows eight at a time, their column sums laid side by side so
 //    that the eight running sums along the rows advance together;
-//  - top and bottom bands eight neighbouring pixels of a row at a time;
-//  - left and right bands eight pixels of a column at a time, read from a
+//  - top and bottom bands 16 (32 with AVX2) neighbouring pixels of a row at a
+//    time;
+//  - left and right bands as many pixels of a column at a time, read from a
 //    copy of the band's columns laid out column by column.
-// Pixels that do not fill a group of eight are summed one by one. put(x, y,
-// mean) receives every pixel's sum divided by its pixel count.
-template <class S, class Put> void MeanWindow8(S const* src, int w, int W, int H, int bw, int bh, Put put)
+// Pixels that do not fill a group are summed one by one. put(x, y, mean)
+// receives every pixel's sum divided by its pixel count.
+template <class S, class Put> void MeanWindowLanes(S const* src, int w, int W, int H, int bw, int bh, Put put)
 {
     constexpr int L = 8;
     const int ax = (bw - 1) / 2, bx = bw / 2;
@@ -169,7 +205,7 @@ template <class S, class Put> void MeanWindow8(S const* src, int w, int W, int H
     // side holds the column sums of eight consecutive rows, pixel by pixel;
     // strip the side bands' columns for eight rows of windows, column by
     // column.
-    const int M = bh + L - 1;
+    const int M = bh + kBandLanesMax - 1;
     const bool stripFits = static_cast<long long>(bw) * M <= (1LL << 20);
     std::vector<double> col(SW, 0.0), side(SW * L);
     std::vector<double> strip(stripFits ? static_cast<std::size_t>(bw) * static_cast<std::size_t>(M) : 0);
@@ -252,7 +288,8 @@ template <class S, class Put> void MeanWindow8(S const* src, int w, int W, int H
     }
 
     // Top and bottom bands: windows cut above or below, full width inside.
-    double acc[L];
+    const int LB = BandLanes();
+    double acc[kBandLanesMax];
     auto rowBand = [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             int r0, r1;
@@ -260,9 +297,9 @@ template <class S, class Put> void MeanWindow8(S const* src, int w, int W, int H
             const double cnt = static_cast<double>(r1 - r0 + 1) * static_cast<double>(bw);
             int x = 0;
             for (; x < ax; ++x) one(x, y);
-            for (; x + L - 1 <= W - 1 - bx; x += L) {
-                SumLanes8(row(r0) + (x - ax), static_cast<std::ptrdiff_t>(w), 1, r1 - r0 + 1, bw, acc);
-                for (int j = 0; j < L; ++j) put(x + j, y, acc[j] / cnt);
+            for (; x + LB - 1 <= W - 1 - bx; x += LB) {
+                SumBandLanes(LB, row(r0) + (x - ax), static_cast<std::ptrdiff_t>(w), 1, r1 - r0 + 1, bw, acc);
+                for (int j = 0; j < LB; ++j) put(x + j, y, acc[j] / cnt);
             }
             for (; x < W; ++x) one(x, y);
         }
@@ -279,8 +316,8 @@ template <class S, class Put> void MeanWindow8(S const* src, int w, int W, int H
         const int nc = c1max - c0min + 1;
         int y = ay;
         if (stripFits && nc <= bw) {
-            for (; y + L - 1 <= last; y += L) {
-                for (int r = 0; r < M; ++r) {
+            for (; y + LB - 1 <= last; y += LB) {
+                for (int r = 0; r < bh + LB - 1; ++r) {
                     S const* p = row(y - ay + r) + c0min;
                     for (int k = 0; k < nc; ++k)
                         strip[static_cast<std::size_t>(k) * M + r] = static_cast<double>(p[k]);
@@ -288,10 +325,10 @@ template <class S, class Put> void MeanWindow8(S const* src, int w, int W, int H
                 for (int x = x0; x < x1; ++x) {
                     int c0, c1;
                     WindowSpan(x, bw, W, &c0, &c1);
-                    SumLanes8(&strip[static_cast<std::size_t>(c0 - c0min) * M], 1,
-                              static_cast<std::ptrdiff_t>(M), bh, c1 - c0 + 1, acc);
+                    SumBandLanes(LB, &strip[static_cast<std::size_t>(c0 - c0min) * M], 1,
+                                 static_cast<std::ptrdiff_t>(M), bh, c1 - c0 + 1, acc);
                     const double cnt = static_cast<double>(bh) * static_cast<double>(c1 - c0 + 1);
-                    for (int j = 0; j < L; ++j) put(x, y + j, acc[j] / cnt);
+                    for (int j = 0; j < LB; ++j) put(x, y + j, acc[j] / cnt);
                 }
             }
         }
@@ -363,15 +400,15 @@ void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w
         dst[Index(Q.left + x, Q.top + y, w2)] = ImgTruncToPixelLowBits<D>(s[0] / n);
     };
 #if defined(__SSE2__)
-    (void)chan;
-    (void)emit;
-    S const* base = src + Index(R.left, R.top, w);
-    MeanWindow8(base, w, W, H, bw, bh, [&](int x, int y, double mean) {
-        dst[Index(Q.left + x, Q.top + y, w2)] = ImgTruncToPixelLowBits<D>(mean);
-    });
-#else
-    RunningWindow<1>(W, H, bw, bh, chan, emit);
+    if (detail::SimdLevel() >= 1) {
+        S const* base = src + Index(R.left, R.top, w);
+        MeanWindowLanes(base, w, W, H, bw, bh, [&](int x, int y, double mean) {
+            dst[Index(Q.left + x, Q.top + y, w2)] = ImgTruncToPixelLowBits<D>(mean);
+        });
+        return;
+    }
 #endif
+    RunningWindow<1>(W, H, bw, bh, chan, emit);
 }
 
 template <class S, class M, class D>

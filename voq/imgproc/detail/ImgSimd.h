@@ -89,3 +89,31 @@ inline __m128d Load2(const unsigned char* p)
 } // namespace detail
 } // namespace VOQ
 #endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cstring>
+#include <immintrin.h>
+
+namespace VOQ {
+namespace detail {
+
+// Four pixels widened to doubles in one AVX2 register; only for code that
+// runs after UseAvx2().
+#define VOQ_AVX2_FN __attribute__((target("avx2"))) inline
+VOQ_AVX2_FN __m256d Load4Avx2(const double* p) { return _mm256_loadu_pd(p); }
+VOQ_AVX2_FN __m256d Load4Avx2(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+VOQ_AVX2_FN __m256d Load4Avx2(const int* p)
+{
+    return _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+VOQ_AVX2_FN __m256d Load4Avx2(const unsigned char* p)
+{
+    int four;
+    std::memcpy(&four, p, sizeof four);
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
+}
+#undef VOQ_AVX2_FN
+
+} // namespace detail
+} // namespace VOQ
+#endif
