@@ -49,11 +49,36 @@ using detail::Load8;
 // are taken sixteen at a time with their sums held in registers across all
 // taps, which vectorises across pixels without changing any pixel's
 // arithmetic.
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same sixteen pixels a time with AVX2, four to a register; returns how
+// many pixels it did.
+template <class S>
+__attribute__((target("avx2"))) int SumTapsAvx2(const S* const* src, const double* t, int n, int m,
+                                                double* acc)
+{
+    int i = 0;
+    for (; i + 16 <= m; i += 16) {
+        __m256d a[4];
+        for (int j = 0; j < 4; ++j) a[j] = _mm256_setzero_pd();
+        for (int k = 0; k < n; ++k) {
+            const __m256d tk = _mm256_set1_pd(t[k]);
+            for (int j = 0; j < 4; ++j)
+                a[j] = _mm256_add_pd(a[j], _mm256_mul_pd(tk, detail::Load4Avx2(src[k] + i + 4 * j)));
+        }
+        for (int j = 0; j < 4; ++j) _mm256_storeu_pd(acc + i + 4 * j, a[j]);
+    }
+    return i;
+}
+#endif
+
 template <class S> void SumTaps(const S* const* src, const double* t, int n, int m, double* acc)
 {
     int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (detail::UseAvx2()) i = SumTapsAvx2(src, t, n, m, acc);
+#endif
 #if defined(__SSE2__)
-    for (; i + 16 <= m; i += 16) {
+    for (; i + 16 <= m && detail::SimdLevel() >= 1; i += 16) {
         __m128d a[8];
         for (int j = 0; j < 8; ++j) a[j] = _mm_setzero_pd();
         for (int k = 0; k < n; ++k) {
