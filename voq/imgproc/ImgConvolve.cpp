@@ -50,23 +50,31 @@ using detail::Load8;
 // taps, which vectorises across pixels without changing any pixel's
 // arithmetic.
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same sixteen pixels a time with AVX2, four to a register; returns how
-// many pixels it did.
+// The same with AVX2, four pixels to a register, 32 pixels at a time (eight
+// independent sums keep the adder busy), then 16; returns how many pixels it
+// did.
+template <int R, class S>
+__attribute__((target("avx2"))) inline void SumTapsBlockAvx2(const S* const* src, const double* t, int n,
+                                                             int i, double* acc)
+{
+    __m256d a[R];
+    for (int j = 0; j < R; ++j) a[j] = _mm256_setzero_pd();
+    for (int k = 0; k < n; ++k) {
+        const __m256d tk = _mm256_set1_pd(t[k]);
+        const S* p = src[k] + i;
+        for (int j = 0; j < R; ++j)
+            a[j] = _mm256_add_pd(a[j], _mm256_mul_pd(tk, detail::Load4Avx2(p + 4 * j)));
+    }
+    for (int j = 0; j < R; ++j) _mm256_storeu_pd(acc + i + 4 * j, a[j]);
+}
+
 template <class S>
 __attribute__((target("avx2"))) int SumTapsAvx2(const S* const* src, const double* t, int n, int m,
                                                 double* acc)
 {
     int i = 0;
-    for (; i + 16 <= m; i += 16) {
-        __m256d a[4];
-        for (int j = 0; j < 4; ++j) a[j] = _mm256_setzero_pd();
-        for (int k = 0; k < n; ++k) {
-            const __m256d tk = _mm256_set1_pd(t[k]);
-            for (int j = 0; j < 4; ++j)
-                a[j] = _mm256_add_pd(a[j], _mm256_mul_pd(tk, detail::Load4Avx2(src[k] + i + 4 * j)));
-        }
-        for (int j = 0; j < 4; ++j) _mm256_storeu_pd(acc + i + 4 * j, a[j]);
-    }
+    for (; i + 32 <= m; i += 32) SumTapsBlockAvx2<8>(src, t, n, i, acc);
+    for (; i + 16 <= m; i += 16) SumTapsBlockAvx2<4>(src, t, n, i, acc);
     return i;
 }
 #endif
