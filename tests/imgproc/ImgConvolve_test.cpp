@@ -286,8 +286,9 @@ TEST(ImgConvolve, TwoDimensionalMask)
 
 namespace {
 
-// Runs f at SIMD level 0 (one pixel at a time), 1 (SSE2) and 2 (AVX2 where
-// the processor has it) on copies of img; all three must agree bit for bit
+// Runs f at SIMD level 0 (one pixel at a time, whole rows), 1 (SSE2, rows in
+// stretches and columns in strips) and 2 (AVX2 where the processor has it)
+// on copies of img; all three must agree bit for bit
 // (NaN results need only both be NaN).
 template <class T, class F> void ExpectSameAtEveryLevel(const std::vector<T>& img, F f, const char* what)
 {
@@ -311,7 +312,9 @@ template <class T> void ConvolveAtEveryLevel(unsigned seed)
 {
     std::mt19937 gen(seed);
     for (int round = 0; round < 40; ++round) {
-        const int w = 1 + static_cast<int>(gen() % 90), h = 1 + static_cast<int>(gen() % 50);
+        // Some rows wide enough to be filtered in several stretches or strips.
+        const int w = 1 + static_cast<int>(gen() % (round % 5 == 0 ? 1200 : 90));
+        const int h = 1 + static_cast<int>(gen() % 50);
         std::vector<T> img(static_cast<std::size_t>(w) * h);
         for (T& p : img) {
             if constexpr (std::is_floating_point_v<T>)

@@ -40,6 +40,11 @@ std::vector<float> GaussTaps(int n)
 // once per tap.
 constexpr int kWidenTaps = 8;
 
+// Results of a row filter go back this many at a time; a column filter works
+// on strips this wide.
+constexpr int kStretch = 512;
+constexpr int kStrip = 256;
+
 #if defined(__SSE2__)
 using detail::Load8;
 #endif
@@ -134,13 +139,21 @@ template <class T, class M> void ImgConvX(T* img, int w, int h, CRect<int> const
     std::vector<double> line(widen ? static_cast<std::size_t>(span) : 0);
     std::vector<const double*> wsrc(widen ? static_cast<std::size_t>(n) : 0);
     std::vector<const T*> src(static_cast<std::size_t>(n));
-    for (int k = 0; k < n && widen; ++k) wsrc[k] = line.data() + k;
     for (int y = R.top; y < R.bottom; ++y) {
         T* row = img + Index(0, y, w);
         const T* in = row + (xs - d);
         if (widen) {
+            // The line holds the row as it was, so results may go back a
+            // stretch at a time, while their sums are still in the cache.
             for (int i = 0; i < span; ++i) line[i] = static_cast<double>(in[i]);
-            SumTaps(wsrc.data(), t.data(), n, m, acc.data());
+            const int stretch = detail::SimdLevel() >= 1 ? kStretch : m;
+            for (int i0 = 0; i0 < m; i0 += stretch) {
+                const int len = std::min(stretch, m - i0);
+                for (int k = 0; k < n; ++k) wsrc[k] = line.data() + k + i0;
+                SumTaps(wsrc.data(), t.data(), n, len, acc.data());
+                for (int i = 0; i < len; ++i) row[xs + i0 + i] = ImgTruncToPixelLowBits<T>(acc[i]);
+            }
+            continue;
         } else {
             for (int k = 0; k < n; ++k) src[k] = in + k;
             SumTaps(src.data(), t.data(), n, m, acc.data());
@@ -149,21 +162,18 @@ template <class T, class M> void ImgConvX(T* img, int w, int h, CRect<int> const
     }
 }
 
-template <class T, class M> void ImgConvY(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
+namespace {
+
+// ImgConvY on the columns of R (clipped, tall enough for the mask), with
+// taps t already widened.
+template <class T> void ConvYColumns(T* img, int w, CRect<int> const& R, const double* tp, int n)
 {
-    const CRect<int> R = ImgClipRoi(w, h, roi);
-    if (!MaskFits(static_cast<long long>(R.bottom) - R.top, n)) {
-        std::cerr << "[ImgConvY] Mask array size error.\n";
-        return;
-    }
     const int W = ImgRoiWidth(R);
     if (W == 0) return;
     const int d = (n - 1) / 2;
     const int ys = R.top + d, ye = R.bottom - 1 - n / 2;
     std::vector<T> ring(static_cast<std::size_t>(d) * static_cast<std::size_t>(W));
     std::vector<double> acc(static_cast<std::size_t>(W));
-    std::vector<double> t(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k) t[k] = static_cast<double>(mask[k]);
     // With many taps, rows the windows read are widened once into a ring of
     // n double rows, unless that ring would be large. A row still holds its
     // original values when it enters the ring, since results are only
@@ -181,10 +191,10 @@ template <class T, class M> void ImgConvY(T* img, int w, int h, CRect<int> const
                 for (int i = 0; i < W; ++i) o[i] = static_cast<double>(in[i]);
             }
             for (int k = 0; k < n; ++k) wsrc[k] = &wide[static_cast<std::size_t>((y - ys + k) % n) * W];
-            SumTaps(wsrc.data(), t.data(), n, W, acc.data());
+            SumTaps(wsrc.data(), tp, n, W, acc.data());
         } else {
             for (int k = 0; k < n; ++k) src[k] = img + Index(R.left, y - d + k, w);
-            SumTaps(src.data(), t.data(), n, W, acc.data());
+            SumTaps(src.data(), tp, n, W, acc.data());
         }
         T* out = img + Index(R.left, y, w);
         if (d == 0) {
@@ -204,6 +214,26 @@ template <class T, class M> void ImgConvY(T* img, int w, int h, CRect<int> const
             T* out = img + Index(R.left, y, w);
             for (int i = 0; i < W; ++i) out[i] = slot[i];
         }
+}
+
+} // namespace
+
+template <class T, class M> void ImgConvY(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
+{
+    const CRect<int> R = ImgClipRoi(w, h, roi);
+    if (!MaskFits(static_cast<long long>(R.bottom) - R.top, n)) {
+        std::cerr << "[ImgConvY] Mask array size error.\n";
+        return;
+    }
+    std::vector<double> t(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) t[k] = static_cast<double>(mask[k]);
+    // Columns are filtered independently; a strip at a time keeps the rows
+    // the windows read in the cache.
+    const long long strip = detail::SimdLevel() >= 1 ? kStrip : std::max(ImgRoiWidth(R), 1);
+    for (long long x0 = R.left; x0 < R.right; x0 += strip) {
+        const int x1 = static_cast<int>(std::min<long long>(R.right, x0 + strip));
+        ConvYColumns(img, w, CRect<int>(static_cast<int>(x0), R.top, x1, R.bottom), t.data(), n);
+    }
 }
 
 template <class T> void ImgFltGauss(T* img, int w, int h, CRect<int> const& roi, int nx, int ny)
