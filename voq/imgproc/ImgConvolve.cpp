@@ -236,9 +236,85 @@ template <class T, class M> void ImgConvY(T* img, int w, int h, CRect<int> const
     }
 }
 
+namespace {
+
+// The row pass followed by the column pass in one sweep, reading and writing
+// the image once: rows are filtered into a ring of ny rows (holding exactly
+// what the row pass would have stored), and each image row receives its
+// column result (or its row-pass result outside the column pass's rows) as
+// soon as the ring holds its window. A row is read before any result goes
+// into it. Both masks must fit the region, nx > 1 and ny > 1.
+template <class T> void GaussFused(T* img, int w, CRect<int> const& R, int nx, int ny)
+{
+    const std::vector<float> fx = GaussTaps(nx), fy = GaussTaps(ny);
+    std::vector<double> tx(fx.begin(), fx.end()), ty(fy.begin(), fy.end());
+    const int W = R.right - R.left;
+    const std::size_t SW = static_cast<std::size_t>(W);
+    const int dx = (nx - 1) / 2, xs = R.left + dx, xe = R.right - 1 - nx / 2, m = xe - xs + 1;
+    const int dy = (ny - 1) / 2, ys = R.top + dy, ye = R.bottom - 1 - ny / 2;
+    const bool widenX = nx >= kWidenTaps, widenY = ny >= kWidenTaps;
+    std::vector<T> ring(static_cast<std::size_t>(ny) * SW);
+    std::vector<double> wide(widenY ? static_cast<std::size_t>(ny) * SW : 0);
+    std::vector<double> line(widenX ? static_cast<std::size_t>(m + nx - 1) : 0);
+    std::vector<double> acc(std::max(SW, static_cast<std::size_t>(m)));
+    std::vector<const T*> srcT(static_cast<std::size_t>(std::max(nx, ny)));
+    std::vector<const double*> srcD(static_cast<std::size_t>(std::max(nx, ny)));
+    auto slot = [&](int y) { return static_cast<std::size_t>((y - R.top) % ny) * SW; };
+
+    // Row pass of image row y into its ring slot.
+    auto rowPass = [&](int y) {
+        const T* row = img + Index(0, y, w);
+        T* out = &ring[slot(y)];
+        std::copy(row + R.left, row + R.right, out);
+        const T* in = row + (xs - dx);
+        if (widenX) {
+            for (int i = 0; i < m + nx - 1; ++i) line[i] = static_cast<double>(in[i]);
+            for (int k = 0; k < nx; ++k) srcD[k] = line.data() + k;
+            SumTaps(srcD.data(), tx.data(), nx, m, acc.data());
+        } else {
+            for (int k = 0; k < nx; ++k) srcT[k] = in + k;
+            SumTaps(srcT.data(), tx.data(), nx, m, acc.data());
+        }
+        for (int i = 0; i < m; ++i) out[xs - R.left + i] = ImgTruncToPixelLowBits<T>(acc[i]);
+        if (widenY) {
+            double* o = &wide[slot(y)];
+            for (int i = 0; i < W; ++i) o[i] = static_cast<double>(out[i]);
+        }
+    };
+
+    int done = R.top; // rows [R.top, done) have been through the row pass
+    for (int y = R.top; y < R.bottom; ++y) {
+        const int need = (y >= ys && y <= ye) ? y + ny / 2 : y;
+        for (; done <= need; ++done) rowPass(done);
+        T* out = img + Index(R.left, y, w);
+        if (y < ys || y > ye) {
+            const T* x = &ring[slot(y)];
+            std::copy(x, x + W, out);
+            continue;
+        }
+        if (widenY) {
+            for (int k = 0; k < ny; ++k) srcD[k] = &wide[slot(y - dy + k)];
+            SumTaps(srcD.data(), ty.data(), ny, W, acc.data());
+        } else {
+            for (int k = 0; k < ny; ++k) srcT[k] = &ring[slot(y - dy + k)];
+            SumTaps(srcT.data(), ty.data(), ny, W, acc.data());
+        }
+        for (int i = 0; i < W; ++i) out[i] = ImgTruncToPixelLowBits<T>(acc[i]);
+    }
+}
+
+} // namespace
+
 template <class T> void ImgFltGauss(T* img, int w, int h, CRect<int> const& roi, int nx, int ny)
 {
     const CRect<int> R = ImgClipRoi(w, h, roi);
+    if (detail::SimdLevel() >= 1 && nx > 1 && ny > 1 &&
+        MaskFits(static_cast<long long>(R.right) - R.left, nx) &&
+        MaskFits(static_cast<long long>(R.bottom) - R.top, ny) &&
+        static_cast<long long>(ny) * (R.right - R.left) <= (1LL << 21)) {
+        GaussFused(img, w, R, nx, ny);
+        return;
+    }
     // Taps are only built for a mask that fits, so a huge size draws the
     // filter's message instead of a huge allocation.
     if (nx > 1) {
