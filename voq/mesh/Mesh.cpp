@@ -7,6 +7,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "voq/geometry3d/Vector3D.h"
 
 namespace VOQ {
@@ -69,6 +73,54 @@ template <class GetColor> SColor MeanColor(size_t n, GetColor get)
 
 template <class V> void FreeVector(V& v) { V().swap(v); }
 
+// Reserves room for n elements. Large arrays here are filled right after
+// they are sized; on Linux they first ask for transparent huge pages, which
+// spares a page fault for every 4 KiB page (on some virtual machines the
+// faults cost more than the filling itself). The contents are unaffected.
+template <class V> void ReserveLarge(V& v, size_t n)
+{
+    v.reserve(n);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const size_t bytes = n * sizeof(typename V::value_type);
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    if (bytes < 2 * kHuge) return;
+    std::uintptr_t a = reinterpret_cast<std::uintptr_t>(v.data());
+    const std::uintptr_t b = (a + bytes) & ~(kHuge - 1);
+    a = (a + kHuge - 1) & ~(kHuge - 1);
+    if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
+#endif
+}
+
+// Stable least-significant-digit radix sort of v by `digits` bytes, digit
+// d of an element given by byteOf(e, d), d = 0 the least significant. Byte
+// positions on which all elements agree are skipped. Linear in the size,
+// whatever the order of the input (a comparison sort can meet inputs, such
+// as the rim of a fan, on which it falls back to its slow path).
+template <class T, class ByteOf> void RadixSort(std::vector<T>& v, int digits, ByteOf byteOf)
+{
+    if (v.size() < 2) return;
+    std::vector<size_t> count(static_cast<size_t>(digits) * 256, 0);
+    for (const T& e : v)
+        for (int d = 0; d < digits; ++d) ++count[256 * d + byteOf(e, d)];
+    std::vector<T> tmp;
+    for (int d = 0; d < digits; ++d) {
+        size_t* c = count.data() + 256 * d;
+        if (c[byteOf(v[0], d)] == v.size()) continue;
+        if (tmp.empty()) {
+            ReserveLarge(tmp, v.size());
+            tmp.resize(v.size());
+        }
+        size_t sum = 0;
+        for (int b = 0; b < 256; ++b) {
+            const size_t n = c[b];
+            c[b] = sum;
+            sum += n;
+        }
+        for (const T& e : v) tmp[c[byteOf(e, d)]++] = e;
+        v.swap(tmp);
+    }
+}
+
 // Sizes an output vector; on running out of memory reports it for `who`,
 // leaves the vector empty and answers false.
 template <class V> bool SizeOutput(V& v, size_t n, const char* who)
@@ -105,6 +157,27 @@ inline std::uint32_t HashPos(float x, float y, float z)
 
 inline std::uint32_t HashPos(const float* p) { return HashPos(p[0], p[1], p[2]); }
 
+// The (z, y, x) order of finite positions as unsigned integers: each float
+// mapped so that its bits order as its value, 0 and -0 alike.
+inline std::uint32_t OrderBits(float f)
+{
+    if (f == 0.0f) return 0x80000000u;
+    std::uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+struct SOrderKey {
+    std::uint64_t zy;
+    std::uint32_t x;
+    std::uint32_t id;
+};
+
+inline SOrderKey MakeOrderKey(const SWeldKey& k)
+{
+    return {(static_cast<std::uint64_t>(OrderBits(k.z)) << 32) | OrderBits(k.y), OrderBits(k.x), k.idx};
+}
+
 // Numbers the distinct positions of a soup's corners in the order of their
 // first corner: a hash table instead of a sort of every corner, which would
 // cost time and memory for all the corners rather than for the positions.
@@ -115,7 +188,11 @@ public:
     explicit CWelder(size_t corners)
     {
         size_t cap = 16;
-        while (cap < corners / 2) cap *= 2;
+        while (cap < corners / 4) cap *= 2;
+        ReserveLarge(m_slots, cap);
+        // Room that is never used is never touched, so it costs address
+        // space only.
+        ReserveLarge(m_pos, corners / 2 + 1);
         m_slots.assign(cap, SWeldKey{0.0f, 0.0f, 0.0f, kNoVtx});
     }
 
@@ -154,7 +231,9 @@ public:
 private:
     void Grow()
     {
-        std::vector<SWeldKey> bigger(2 * m_slots.size(), SWeldKey{0.0f, 0.0f, 0.0f, kNoVtx});
+        std::vector<SWeldKey> bigger;
+        ReserveLarge(bigger, 2 * m_slots.size());
+        bigger.assign(2 * m_slots.size(), SWeldKey{0.0f, 0.0f, 0.0f, kNoVtx});
         const size_t mask = bigger.size() - 1;
         for (const SWeldKey& s : m_slots) {
             if (s.idx == kNoVtx) continue;
@@ -238,7 +317,8 @@ void CMesh<float>::LinkFaces(std::vector<std::uint32_t>* tri, bool* filling)
     const size_t nFace = tri->size() / 3;
     const size_t nVtx = m_vVtx.size();
     // Reserved and then filled in order: every byte is written once.
-    m_vFace.reserve(nFace);
+    ReserveLarge(m_vFace, nFace);
+    ReserveLarge(m_vVtxFace, 3 * nFace);
     m_vVtxFace.resize(3 * nFace);
 
     *filling = true;
@@ -265,7 +345,7 @@ void CMesh<float>::LinkFaces(std::vector<std::uint32_t>* tri, bool* filling)
     }
     *filling = false;
     FreeVector(*tri);
-    m_vEdge.reserve(3 * nFace);
+    ReserveLarge(m_vEdge, 3 * nFace);
 
     // Edges are made directly in CmpEdge order: grouped by their smaller
     // vertex (visited through its face list), then ordered by the larger one
@@ -304,7 +384,19 @@ void CMesh<float>::LinkFaces(std::vector<std::uint32_t>* tri, bool* filling)
                 first[j] = e;
             }
         } else {
-            std::stable_sort(first, out, [](const SEdge& x, const SEdge& y) { return HiEnd(x) < HiEnd(y); });
+            // Sorting (larger end, place) keys and moving each edge once is
+            // stable and cheaper than merging the records themselves.
+            std::vector<std::uint64_t> key;
+            ReserveLarge(key, n);
+            for (size_t i = 0; i < n; ++i)
+                key.push_back((static_cast<std::uint64_t>(HiEnd(first[i]) - m_vVtx.data()) << 32) | i);
+            // Only the larger end's bytes: the places are in order already.
+            RadixSort(key, 4,
+                      [](std::uint64_t k, int d) { return static_cast<unsigned>(k >> (32 + 8 * d)) & 255u; });
+            std::vector<SEdge> was;
+            ReserveLarge(was, n);
+            was.assign(first, out);
+            for (size_t i = 0; i < n; ++i) first[i] = was[static_cast<std::uint32_t>(key[i])];
         }
         for (size_t i = 0; i < n; ++i) {
             SEdge& e = first[i];
@@ -328,7 +420,9 @@ bool CMesh<float>::SetMesh(const float* soup, int count, const SColor* colors)
     try {
         // corner[i]: the vertex of corner i; kNoVtx for the corners of a
         // triangle with a non-finite coordinate.
-        std::vector<std::uint32_t> corner(3 * nTri, kNoVtx);
+        std::vector<std::uint32_t> corner;
+        ReserveLarge(corner, 3 * nTri);
+        corner.assign(3 * nTri, kNoVtx);
         std::vector<SWeldKey> pos;
         {
             CWelder welder(3 * nTri);
@@ -348,17 +442,25 @@ bool CMesh<float>::SetMesh(const float* soup, int count, const SColor* colors)
             Clear();
             return false;
         }
-        // Distinct positions never compare equal, so the order is total.
-        std::sort(pos.begin(), pos.end(),
-                  [](const SWeldKey& a, const SWeldKey& b) { return WeldLess(a, b); });
-        {
-            std::vector<std::uint32_t> rank(pos.size());
-            for (size_t r = 0; r < pos.size(); ++r) rank[pos[r].idx] = static_cast<std::uint32_t>(r);
-            for (std::uint32_t& c : corner)
-                if (c != kNoVtx) c = rank[c];
-        }
+        // (z, y, x) order of the distinct positions, which never compare
+        // equal, so the order is total and needs no tie rule.
+        std::vector<SOrderKey> order;
+        ReserveLarge(order, pos.size());
+        order.resize(pos.size());
+        for (size_t i = 0; i < pos.size(); ++i) order[i] = MakeOrderKey(pos[i]);
+        RadixSort(order, 12, [](const SOrderKey& k, int d) {
+            return static_cast<unsigned>(d < 4 ? k.x >> (8 * d) : k.zy >> (8 * (d - 4))) & 255u;
+        });
+        ReserveLarge(m_vVtx, pos.size());
         m_vVtx.resize(pos.size());
-        for (size_t r = 0; r < pos.size(); ++r) m_vVtx[r].pt = CPt3D<float>(pos[r].x, pos[r].y, pos[r].z);
+        for (size_t r = 0; r < order.size(); ++r) {
+            const SWeldKey& k = pos[order[r].id];
+            m_vVtx[r].pt = CPt3D<float>(k.x, k.y, k.z);
+            pos[order[r].id].idx = static_cast<std::uint32_t>(r); // now the rank
+        }
+        FreeVector(order);
+        for (std::uint32_t& c : corner)
+            if (c != kNoVtx) c = pos[c].idx;
         FreeVector(pos);
 
         if (colors != nullptr) {
