@@ -349,10 +349,11 @@ void CMesh<float>::LinkFaces(std::vector<std::uint32_t>* tri, bool* filling)
 
     // Edges are made directly in CmpEdge order: grouped by their smaller
     // vertex (visited through its face list), then ordered by the larger one
-    // inside the group, ties kept in face order. This spares PrepareEdge a
-    // sort of all edges and its search for each edge's face slot.
-    // The face lists lie in vertex order, so the faces visited here are
-    // m_vVtxFace in order: the faces a few steps ahead are fetched early.
+    // inside the group, ties kept in face order; each group is linked and
+    // paired as PrepareEdge would do it. This spares a sort of all edges and
+    // a search for each edge's face slot. The face lists lie in vertex
+    // order, so the faces visited here are m_vVtxFace in order: the faces a
+    // few steps ahead are fetched early.
     constexpr size_t kAhead = 16;
     SFace* const* const lists = m_vVtxFace.data();
     const size_t nList = m_vVtxFace.size();
