@@ -124,3 +124,14 @@ TEST(ImgShenCastanEdge, CrossingsAtTheStepAndSmoothingLimits)
         }
     EXPECT_GT(ones, 0);
 }
+
+TEST(ImgShenCastanEdge, LowAtOrBelowZeroMakesEveryQuietPixelWeak)
+{
+    // Positions without a crossing have strength 0, which is then weak; the
+    // strong crossings link nearly the whole region.
+    GuardedImage<float> img = Step(20, 12, 10, 10.0f, 90.0f);
+    ImgShenCastanEdge<float>(img.data(), 20, 12, CRect<int>(0, 0, 20, 12), -1.0f, 1.0f, 0.5, 3);
+    int ones = 0;
+    for (float v : img.pixels()) ones += v == 1.0f;
+    EXPECT_GT(ones, 20 * 12 * 9 / 10);
+}

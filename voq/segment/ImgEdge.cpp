@@ -89,7 +89,7 @@ void ScanLine(const SLine<T>& p, int lo, int hi, double c, int polarity, int t, 
 template <class T> double Product(T threshold, int t)
 {
     if constexpr (std::is_integral_v<T>)
-        return static_cast<double>(static_cast<int>(threshold) * t);
+        return static_cast<double>(static_cast<int64_t>(threshold) * t); // no overflow for any t
     else
         return static_cast<double>(threshold * static_cast<float>(t));
 }
