@@ -1,8 +1,10 @@
 #include "voq/segment/ImgEdgeDetect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "voq/foundation/Numerics.h"
@@ -62,14 +64,16 @@ template <class T> void ImgCannyEdge(T* img, int w, int h, CRect<int> const& roi
         k += g[static_cast<size_t>(i)];
     }
 
-    std::vector<float> a(area, 0.0f);
-    ImgCopy<float, float>(img, w, h, c, a.data(), cw, ch, local);
-    ImgConvX<float, float>(a.data(), cw, ch, local, g.data(), nn);
-    ImgConvY<float, float>(a.data(), cw, ch, local, g.data(), nn);
-    std::vector<float> b(a);
-    ImgConvX<float, float>(a.data(), cw, ch, local, d.data(), nn);
-    ImgConvY<float, float>(b.data(), cw, ch, local, d.data(), nn);
-    std::vector<float> m(area);
+    // Every buffer below is filled in full before it is read.
+    std::unique_ptr<float[]> a(new float[area]);
+    ImgCopy<float, float>(img, w, h, c, a.get(), cw, ch, local);
+    ImgConvX<float, float>(a.get(), cw, ch, local, g.data(), nn);
+    ImgConvY<float, float>(a.get(), cw, ch, local, g.data(), nn);
+    std::unique_ptr<float[]> b(new float[area]);
+    std::copy(a.get(), a.get() + area, b.get());
+    ImgConvX<float, float>(a.get(), cw, ch, local, d.data(), nn);
+    ImgConvY<float, float>(b.get(), cw, ch, local, d.data(), nn);
+    std::unique_ptr<float[]> m(new float[area]);
     for (size_t i = 0; i < area; ++i) m[i] = a[i] * a[i] + b[i] * b[i];
 
     const float f = 0.6f * k * k;
@@ -79,7 +83,7 @@ template <class T> void ImgCannyEdge(T* img, int w, int h, CRect<int> const& roi
         return img[static_cast<size_t>(y + c.top) * static_cast<size_t>(w) + static_cast<size_t>(x + c.left)];
     };
     for (int y = 1; y + 1 < ch; ++y) {
-        const float* mr = m.data() + static_cast<size_t>(y) * cwz;
+        const float* mr = m.get() + static_cast<size_t>(y) * cwz;
         const float* up = mr - cwz;
         const float* dn = mr + cwz;
         for (int x = 1; x + 1 < cw; ++x) {
@@ -136,10 +140,10 @@ void ImgShenCastanEdge(T* img, int w, int h, CRect<int> const& roi, T low, T hig
     const CRect<int> local(0, 0, cw, ch);
     const int half = (KernelSize(n) - 1) / 2;
 
-    std::vector<float> s(area, 0.0f);
+    std::unique_ptr<float[]> s(new float[area]); // filled in full by the copy
     std::vector<float> z(area, 0.0f);
-    ImgCopy<float, float>(img, w, h, c, s.data(), cw, ch, local);
-    ImgFltISEF<float>(s.data(), cw, ch, local, b);
+    ImgCopy<float, float>(img, w, h, c, s.get(), cw, ch, local);
+    ImgFltISEF<float>(s.get(), cw, ch, local, b);
     auto px = [&](int x, int y) -> float& {
         return img[static_cast<size_t>(y + c.top) * static_cast<size_t>(w) + static_cast<size_t>(x + c.left)];
     };

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -134,10 +135,10 @@ int ImgBoundary(T const* src, int w, int h, CRect<int> const& roi, T v, std::vec
 
     const size_t area = static_cast<size_t>(cw) * static_cast<size_t>(ch);
     std::vector<char> mask;
-    std::vector<int> labels;
+    std::unique_ptr<int[]> labels; // every cell is written by the labelling
     try {
         mask.assign(area, 0);
-        labels.resize(area);
+        labels.reset(new int[area]);
     } catch (const std::bad_alloc&) {
         std::fputs("[ImgBoundary] Insufficient memory.\n", stderr);
         return static_cast<int>(contours->size());
@@ -161,10 +162,10 @@ int ImgBoundary(T const* src, int w, int h, CRect<int> const& roi, T v, std::vec
     const CRect<int> local(0, 0, cw, ch);
     std::vector<CRect<int>> rects;
     const int n =
-        ImgLabeling(mask.data(), cw, ch, local, labels.data(), cw, ch, local, 1, 0, 0, &rects, nullptr);
+        ImgLabeling(mask.data(), cw, ch, local, labels.get(), cw, ch, local, 1, 0, 0, &rects, nullptr);
     Contour con;
     for (int k = 0; k < n; ++k) {
-        TraceLabelContour(labels.data(), cw, ch, rects[static_cast<size_t>(k)], k, &con);
+        TraceLabelContour(labels.get(), cw, ch, rects[static_cast<size_t>(k)], k, &con);
         if (c.left != 0 || c.top != 0)
             for (CPt2D<int>& p : con) {
                 p.x += c.left;
