@@ -82,3 +82,20 @@ TEST(ImgTracePath, ForkTakesTheBranchThatContinuesTheDirection)
     ASSERT_GE(img.Trace(3, 0, &out, nullptr), 1);
     EXPECT_EQ(out[0], (Poly{{8, 1}, {5, 4}, {0, 4}}));
 }
+
+TEST(ImgTracePath, ALaterPathCrossesAnEarlierOne)
+{
+    // A plus sign: the vertical stroke is traced first and goes straight
+    // through the crossing; the horizontal one then crosses its visited pixel.
+    SImg<float> img(11, 11);
+    for (int i = 0; i < 11; ++i) {
+        img.Set(5, i, 1.0f);
+        img.Set(i, 5, 1.0f);
+    }
+    std::vector<Poly> out;
+    std::vector<bool> closed;
+    ASSERT_EQ(img.Trace(1.0f, 0, &out, &closed), 2);
+    EXPECT_EQ(out[0], (Poly{{5, 0}, {5, 10}}));
+    EXPECT_EQ(out[1], (Poly{{0, 5}, {10, 5}}));
+    EXPECT_EQ(closed, (std::vector<bool>{false, false}));
+}
