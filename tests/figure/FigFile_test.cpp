@@ -2,8 +2,8 @@
 // channel conversion.
 #include <climits>
 #include <cstring>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "FigTestUtil.h"
 #include "voq/figure/FigFile.h"
@@ -71,13 +71,17 @@ TEST(FigFile, InsertRefusalsAndFigureCountWord)
 
     // Negative counts and buffers beyond INT_MAX bytes take the
     // insufficient-memory path; the document keeps its figures.
-    const VOQ::SFigHeader bad[] = {Header(5, -3, 1, 1), Header(5, 3, -1, 1), Header(5, 3, 1, 1, -1),
-                                   Header(5, INT_MAX / 4 + 1, 1, 1), Header(5, INT_MAX, 1, 1, 0, 8),
+    const VOQ::SFigHeader bad[] = {Header(5, -3, 1, 1),
+                                   Header(5, 3, -1, 1),
+                                   Header(5, 3, 1, 1, -1),
+                                   Header(5, INT_MAX / 4 + 1, 1, 1),
+                                   Header(5, INT_MAX, 1, 1, 0, 8),
                                    Header(5, 3, 1, 1, INT_MAX / 3 + 1)};
     testing::internal::CaptureStderr();
     for (const VOQ::SFigHeader& h : bad) EXPECT_EQ(doc.InsertFig(1, h), -1);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("[CFigFile::InsertFig] Insufficient memory. Fig type No. 1 skipped.\n"), std::string::npos);
+    EXPECT_NE(err.find("[CFigFile::InsertFig] Insufficient memory. Fig type No. 1 skipped.\n"),
+              std::string::npos);
     EXPECT_EQ(doc.FigCount(), 2);
     EXPECT_EQ(doc.GetHeader(1)->figCount, 2);
 }

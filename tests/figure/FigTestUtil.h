@@ -12,7 +12,8 @@
 
 namespace figtest {
 
-inline VOQ::SFigHeader Header(int type, int x, int y, int z, int colors = 0, int xt = 7, int yt = 7, int zt = 7)
+inline VOQ::SFigHeader Header(int type, int x, int y, int z, int colors = 0, int xt = 7, int yt = 7,
+                              int zt = 7)
 {
     VOQ::SFigHeader h;
     h.figType = type;

@@ -340,19 +340,19 @@ bool CPly::Open(const wchar_t* path)
             else if (tok.size() > 1 && tok[1].Is("binary_big_endian"))
                 m_format = 2;
             else
-                return false;
+                return Clear(), false;
         } else if (key.Is("element")) {
             const STextSpan none{h.data() + h.size(), h.data() + h.size()};
             const STextSpan& name = tok.size() > 1 ? tok[1] : none;
             const int count = detail::ParseInt(tok.size() > 2 ? tok[2] : none);
             if (name.Is("vertex")) {
                 // The body is read vertex records first, then faces.
-                if (sawVertex || sawFace || sawOther) return false;
+                if (sawVertex || sawFace || sawOther) return Clear(), false;
                 sawVertex = true;
                 nVtx = count;
                 current = VERTEX;
             } else if (name.Is("face")) {
-                if (!sawVertex || sawFace || sawOther) return false;
+                if (!sawVertex || sawFace || sawOther) return Clear(), false;
                 sawFace = true;
                 nFace = count;
                 current = FACE;
@@ -363,11 +363,11 @@ bool CPly::Open(const wchar_t* path)
         } else if (key.Is("property")) {
             if (current == VERTEX) {
                 // A list or a malformed line would shift every later value.
-                if (tok.size() != 3) return false;
+                if (tok.size() != 3) return Clear(), false;
                 types.push_back(GetDataType(tok[1].Str()));
                 if (tok[2].Is("red")) colorPos = static_cast<int>(types.size()) - 1;
             } else if (current == FACE) {
-                if (tok.size() != 5 || !tok[1].Is("list") || sawList) return false;
+                if (tok.size() != 5 || !tok[1].Is("list") || sawList) return Clear(), false;
                 sawList = true;
                 listTypes[0] = GetDataType(tok[2].Str());
                 listTypes[1] = GetDataType(tok[3].Str());
