@@ -201,9 +201,9 @@ TEST(FigFile, OutputDataConverts)
     x[0] = -1.7f;
     x[1] = std::numeric_limits<float>::quiet_NaN();
     x[2] = 1e20f;
-    double* y = static_cast<double*>(doc.YPtr(0));
-    y[0] = 0.1;
-    y[1] = -2.5;
+    // The Y channel starts 12 bytes in: not aligned for doubles.
+    const double y[2] = {0.1, -2.5};
+    std::memcpy(doc.YPtr(0), y, sizeof y);
     unsigned char* c = static_cast<unsigned char*>(doc.CPtr(0));
     for (int k = 0; k < 6; ++k) c[k] = static_cast<unsigned char>(10 * k);
 

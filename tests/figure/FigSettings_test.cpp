@@ -64,11 +64,17 @@ TEST(FigSettings, AngleClampsAndWraps)
     EXPECT_EQ(doc.GetSharedInfo().viewAngle[0], -1.5707964f);
     doc.SetYAngle(4.0f);
     EXPECT_NEAR(doc.GetSharedInfo().viewAngle[1], -2.2831853f, 1e-6);
-    const float piF = static_cast<float>(M_PI); // lies above pi
+    // The float nearest pi lies above pi and is wrapped by atan2 in single
+    // precision, which lands just inside the range; the one nearest -pi
+    // lies below -pi.
+    const float piF = static_cast<float>(M_PI);
+    const float inside = std::nextafter(piF, 0.0f);
     doc.SetZAngle(piF);
-    EXPECT_EQ(doc.GetSharedInfo().viewAngle[2], -piF);
+    EXPECT_EQ(doc.GetSharedInfo().viewAngle[2], -inside);
     doc.SetZAngle(-piF);
-    EXPECT_EQ(doc.GetSharedInfo().viewAngle[2], piF);
+    EXPECT_EQ(doc.GetSharedInfo().viewAngle[2], inside);
+    doc.SetZAngle(inside);
+    EXPECT_EQ(doc.GetSharedInfo().viewAngle[2], inside);
     doc.SetLightXAngle(1.0f);
     doc.SetLightYAngle(7.0f);
     EXPECT_EQ(doc.GetSharedInfo().lightAngle[0], 1.0f);

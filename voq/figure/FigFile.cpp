@@ -219,8 +219,11 @@ void CFigFile::WriteFigCounts()
 
 int CFigFile::AddFig(const SFigHeader& header) { return InsertFig(FigCount(), header); }
 
-int CFigFile::InsertFig(int i, const SFigHeader& header)
+int CFigFile::InsertFig(int i, const SFigHeader& given)
 {
+    // A copy: the header may live in this document's own list, which the
+    // insertion moves.
+    const SFigHeader header = given;
     if (i < 0 || i > FigCount()) return -1;
     if (header.xCount == 0 && header.yCount == 0 && header.zCount == 0) return -1;
 
@@ -287,10 +290,11 @@ void CFigFile::Append(const CFigFile& other)
     // Counted once: appending a document to itself copies what it held.
     const int n = other.FigCount();
     for (int k = 0; k < n; ++k) {
-        const int j = InsertFig(FigCount(), other.figHeaders[k]);
+        const SFigHeader h = other.figHeaders[k];
+        const int j = InsertFig(FigCount(), h);
         if (j < 0) continue;
         const int32_t count = figHeaders[j].figCount;
-        figHeaders[j] = other.figHeaders[k];
+        figHeaders[j] = h;
         figHeaders[j].figCount = count;
         figInfos[j] = other.figInfos[k];
         std::memcpy(buffers[j], other.buffers[k], static_cast<size_t>(DataByteSize(j)));
