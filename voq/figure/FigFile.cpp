@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -239,7 +240,10 @@ int CFigFile::InsertFig(int i, const SFigHeader& given)
         header.xCount >= 0 && header.yCount >= 0 && header.zCount >= 0 && header.colorCount >= 0;
     const int64_t bytes = DataBytes(header);
     unsigned char* buf = nullptr;
-    if (sane && bytes <= INT_MAX) buf = new (std::nothrow) unsigned char[static_cast<size_t>(bytes)]();
+    // calloc: zeroed (no unfilled byte reaches the scene or a file), and
+    // fresh pages of a large block need no second pass to clear them.
+    if (sane && bytes <= INT_MAX)
+        buf = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(bytes ? bytes : 1), 1));
     if (buf == nullptr) {
         RemoveFig(i);
         std::cerr << "[CFigFile::InsertFig] Insufficient memory. Fig type No. " << i << " skipped.\n";
@@ -269,7 +273,7 @@ void CFigFile::RemoveFig(int i)
     }
     figHeaders.erase(figHeaders.begin() + i);
     figInfos.erase(figInfos.begin() + i);
-    delete[] buffers[i];
+    std::free(buffers[i]);
     buffers.erase(buffers.begin() + i);
     WriteFigCounts();
     if (selection >= FigCount()) --selection;
@@ -277,7 +281,7 @@ void CFigFile::RemoveFig(int i)
 
 void CFigFile::Clear(bool resetSettings)
 {
-    for (unsigned char* b : buffers) delete[] b;
+    for (unsigned char* b : buffers) std::free(b);
     buffers.clear();
     figHeaders.clear();
     figInfos.clear();

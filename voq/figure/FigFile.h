@@ -33,6 +33,9 @@
 namespace VOQ {
 
 template <class T> class CMesh;
+namespace detail {
+struct SFaceList;
+}
 
 class CFigFile {
 public:
@@ -292,6 +295,8 @@ public:
     bool ReadVRML(const wchar_t* path);
 
 private:
+    bool ReadFaces(const std::vector<CPt3D<float>>& vtx, const std::vector<SColor>& vtxColor,
+                   const std::vector<SColor>& faceColor, const detail::SFaceList& faces);
     SFigInfo* SelInfo();
     const SFigInfo* SelInfo() const;
     // Whether p points into a buffer of this document.

@@ -1,6 +1,7 @@
 // The BasicShape builders of the figure document and the model-file wrappers.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <vector>
@@ -185,18 +186,6 @@ bool CFigFile::ReadMesh(const CMesh<float>& mesh, float sx, float sy, float sz, 
 
 // ---------------------------------------------------------------- file wrappers
 
-namespace {
-
-size_t VertexTotal(const std::vector<CPt3D<float>>& pts, const std::vector<CTri3D<float>>& tris,
-                   const std::vector<CPoly3D<float>>& polys)
-{
-    size_t n = pts.size() + 3 * tris.size();
-    for (const CPoly3D<float>& p : polys) n += static_cast<size_t>(p.Count());
-    return n;
-}
-
-} // namespace
-
 bool CFigFile::ReadSTL(const wchar_t* path)
 {
     std::vector<float> soup;
@@ -204,34 +193,101 @@ bool CFigFile::ReadSTL(const wchar_t* path)
     return ReadTri(soup.data(), static_cast<int>(soup.size()), nullptr);
 }
 
+// The figure that ReadPtTriPly makes of a reader's Export (loose finite
+// points, triangles, polygons; faces with a non-finite corner left out), built
+// straight from the indexed faces: a large model then passes through no
+// intermediate lists. Every written vertex takes the colour of its corner:
+// the face's colour when there are face colours (white or the vertex colour
+// for points), else the vertex colour.
+bool CFigFile::ReadFaces(const std::vector<CPt3D<float>>& vtx, const std::vector<SColor>& vtxColor,
+                         const std::vector<SColor>& faceColor, const detail::SFaceList& faces)
+{
+    const size_t nFace = faces.Count();
+    std::vector<bool> used(vtx.size(), false), keep(nFace);
+    int64_t nPts = 0, nTri = 0, nPoly = 0, nPolyVtx = 0;
+    for (size_t f = 0; f < nFace; ++f) {
+        bool finite = true;
+        for (size_t k = faces.start[f]; k < faces.start[f + 1]; ++k) {
+            const CPt3D<float>& p = vtx[static_cast<size_t>(faces.idx[k])];
+            used[static_cast<size_t>(faces.idx[k])] = true;
+            finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+        }
+        keep[f] = finite;
+        if (!finite) continue;
+        if (faces.Size(f) == 3) {
+            ++nTri;
+        } else {
+            ++nPoly;
+            nPolyVtx += static_cast<int64_t>(faces.Size(f));
+        }
+    }
+    auto loose = [&](size_t i) {
+        const CPt3D<float>& p = vtx[i];
+        return !used[i] && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    };
+    for (size_t i = 0; i < vtx.size(); ++i) nPts += loose(i) ? 1 : 0;
+    const int64_t nVtx = nPts + 3 * nTri + nPolyVtx;
+    const int64_t nGroup = (nPts > 0 ? 1 : 0) + (nTri > 0 ? 1 : 0) + nPoly;
+    if (nVtx == 0) return false;
+    if (3 * nVtx > INT_MAX || nGroup > INT_MAX) {
+        std::cerr << "[CFigFile::ReadPtTriPly] Insufficient memory.\n";
+        return false;
+    }
+    const bool byFace = !faceColor.empty(), byVtx = !vtxColor.empty();
+    const int nColor = byFace || byVtx ? static_cast<int>(nVtx) : 0;
+
+    Clear(true);
+    if (InsertFig(0, ShapeHeader(static_cast<int>(3 * nVtx), static_cast<int>(nGroup), nColor)) < 0)
+        return false;
+    float* d = static_cast<float*>(XPtr(0));
+    float* starts = static_cast<float*>(YPtr(0));
+    float* codes = static_cast<float*>(ZPtr(0));
+    SColor* c = static_cast<SColor*>(CPtr(0));
+    const SColor white(255, 255, 255);
+    int g = 0;
+    const float* d0 = d;
+    if (nPts > 0) {
+        PutGroup(starts, codes, g++, 0, PRIM_POINTS);
+        for (size_t i = 0; i < vtx.size(); ++i) {
+            if (!loose(i)) continue;
+            d = PutFigPt(d, vtx[i]);
+            if (nColor > 0) *c++ = byVtx ? vtxColor[i] : white;
+        }
+    }
+    // One pass for the triangles, then one for the polygons.
+    auto corner = [&](size_t f, int id) {
+        d = PutFigPt(d, vtx[static_cast<size_t>(id)]);
+        if (nColor > 0) *c++ = byFace ? faceColor[f] : vtxColor[static_cast<size_t>(id)];
+    };
+    if (nTri > 0) PutGroup(starts, codes, g++, static_cast<int>(d - d0), PRIM_TRIANGLES);
+    for (size_t f = 0; f < nFace; ++f) {
+        if (!keep[f] || faces.Size(f) != 3) continue;
+        const int* id = faces.idx.data() + faces.start[f];
+        corner(f, id[2]);
+        corner(f, id[1]);
+        corner(f, id[0]);
+    }
+    for (size_t f = 0; f < nFace; ++f) {
+        if (!keep[f] || faces.Size(f) == 3) continue;
+        PutGroup(starts, codes, g++, static_cast<int>(d - d0), PRIM_POLYGON);
+        for (size_t k = faces.start[f + 1]; k-- > faces.start[f];) corner(f, faces.idx[k]);
+    }
+    ResetSharedInfoAxis();
+    return true;
+}
+
 bool CFigFile::ReadOBJ(const wchar_t* path)
 {
-    std::vector<CPt3D<float>> pts;
-    std::vector<CTri3D<float>> tris;
-    std::vector<CPoly3D<float>> polys;
-    std::vector<SColor> colors;
-    {
-        CObj obj;
-        if (!obj.Open(path)) return false;
-        obj.Export(&pts, &tris, &polys, &colors);
-    }
-    const bool one = colors.size() == VertexTotal(pts, tris, polys);
-    return ReadPtTriPly(pts, tris, polys, one && !colors.empty() ? &colors : nullptr);
+    CObj obj;
+    if (!obj.Open(path)) return false;
+    return ReadFaces(obj.Vertices(), obj.VertexColors(), obj.FaceColors(), obj.Faces());
 }
 
 bool CFigFile::ReadPLY(const wchar_t* path)
 {
-    std::vector<CPt3D<float>> pts;
-    std::vector<CTri3D<float>> tris;
-    std::vector<CPoly3D<float>> polys;
-    std::vector<SColor> colors;
-    {
-        CPly ply;
-        if (!ply.Open(path)) return false;
-        ply.Export(&pts, &tris, &polys, &colors);
-    }
-    const bool one = colors.size() == VertexTotal(pts, tris, polys);
-    return ReadPtTriPly(pts, tris, polys, one && !colors.empty() ? &colors : nullptr);
+    CPly ply;
+    if (!ply.Open(path)) return false;
+    return ReadFaces(ply.Vertices(), ply.VertexColors(), std::vector<SColor>(), ply.Faces());
 }
 
 bool CFigFile::ReadVRML(const wchar_t* path)

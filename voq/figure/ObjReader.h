@@ -62,6 +62,12 @@ public:
 
     int VertexCount() const { return static_cast<int>(m_vtx.size()); }
     int FaceCount() const { return static_cast<int>(m_faces.Count()); }
+    // What Open read, for builders that take it without the copies of
+    // Export.
+    const std::vector<CPt3D<float>>& Vertices() const { return m_vtx; }
+    const std::vector<SColor>& VertexColors() const { return m_vtxColor; }
+    const std::vector<SColor>& FaceColors() const { return m_faceColor; }
+    const detail::SFaceList& Faces() const { return m_faces; }
 
 private:
     std::vector<CPt3D<float>> m_vtx;

@@ -71,6 +71,7 @@ CPly& CPly::operator=(const CPly& o)
 void CPly::Clear()
 {
     m_format = -1;
+    m_vtxDecl = 0;
     m_faceDecl = 0;
     m_vtx.clear();
     m_vtxColor.clear();
@@ -216,7 +217,7 @@ bool CPly::ReadBinary(std::istream& is, const std::vector<EDataType>& types, int
         }
     } reset{this};
 
-    const bool color = !m_vtxColor.empty();
+    const bool color = colorPos >= 0;
     size_t recSize = 0;
     std::vector<size_t> offset(types.size());
     for (size_t k = 0; k < types.size(); ++k) {
@@ -225,12 +226,12 @@ bool CPly::ReadBinary(std::istream& is, const std::vector<EDataType>& types, int
         recSize += static_cast<size_t>(TypeSize(types[k]));
     }
     const size_t cpos = color ? static_cast<size_t>(colorPos) : 0;
-    for (size_t v = 0; v < m_vtx.size(); ++v) {
+    for (int64_t v = 0; v < m_vtxDecl; ++v) {
         const unsigned char* p = Take(is, recSize);
         if (p == nullptr) return false;
-        m_vtx[v] = CPt3D<float>(DecodeFloat(p + offset[0], types[0]), DecodeFloat(p + offset[1], types[1]),
-                                DecodeFloat(p + offset[2], types[2]));
-        if (color) m_vtxColor[v] = SColor(p[offset[cpos]], p[offset[cpos] + 1], p[offset[cpos] + 2]);
+        m_vtx.emplace_back(DecodeFloat(p + offset[0], types[0]), DecodeFloat(p + offset[1], types[1]),
+                           DecodeFloat(p + offset[2], types[2]));
+        if (color) m_vtxColor.emplace_back(p[offset[cpos]], p[offset[cpos] + 1], p[offset[cpos] + 2]);
     }
 
     const int nVtx = static_cast<int>(m_vtx.size());
@@ -242,11 +243,23 @@ bool CPly::ReadBinary(std::istream& is, const std::vector<EDataType>& types, int
         const unsigned char* p = Take(is, cs);
         if (p == nullptr) return false;
         const int n = DecodeInt(p, ct);
-        for (int k = 0; k < n; ++k) {
-            const unsigned char* q = Take(is, ids);
-            if (q == nullptr) return false;
-            const int idx = DecodeInt(q, it);
-            if (idx >= 0 && idx < nVtx) m_faces.idx.push_back(idx);
+        // A face that fits one block is taken at once; a count the file
+        // cannot hold runs out index by index.
+        const bool whole =
+            n > 0 && static_cast<size_t>(n) * ids <= kBlock && Need(is, static_cast<size_t>(n) * ids);
+        if (whole) {
+            const unsigned char* q = Take(is, static_cast<size_t>(n) * ids);
+            for (int k = 0; k < n; ++k, q += ids) {
+                const int idx = DecodeInt(q, it);
+                if (idx >= 0 && idx < nVtx) m_faces.idx.push_back(idx);
+            }
+        } else {
+            for (int k = 0; k < n; ++k) {
+                const unsigned char* q = Take(is, ids);
+                if (q == nullptr) return false;
+                const int idx = DecodeInt(q, it);
+                if (idx >= 0 && idx < nVtx) m_faces.idx.push_back(idx);
+            }
         }
         if (m_faces.Open() >= 3)
             m_faces.Close();
@@ -261,19 +274,19 @@ bool CPly::ReadAscii(std::istream& is, const std::vector<EDataType>& types, int 
     detail::CLineReader lines(is, true);
     STextSpan line;
     std::vector<STextSpan> tok;
-    const bool color = !m_vtxColor.empty();
+    const bool color = colorPos >= 0;
     const size_t np = types.size();
-    for (size_t v = 0; v < m_vtx.size(); ++v) {
+    for (int64_t v = 0; v < m_vtxDecl; ++v) {
         if (!lines.Next(&line)) return false;
         detail::SplitTokens(line, &tok);
         if (tok.size() != np) return false;
-        m_vtx[v] =
-            CPt3D<float>(detail::ParseFloat(tok[0]), detail::ParseFloat(tok[1]), detail::ParseFloat(tok[2]));
+        m_vtx.emplace_back(detail::ParseFloat(tok[0]), detail::ParseFloat(tok[1]),
+                           detail::ParseFloat(tok[2]));
         if (color) {
             const size_t c = static_cast<size_t>(colorPos);
-            m_vtxColor[v] = SColor(static_cast<unsigned char>(detail::ParseInt(tok[c])),
-                                   static_cast<unsigned char>(detail::ParseInt(tok[c + 1])),
-                                   static_cast<unsigned char>(detail::ParseInt(tok[c + 2])));
+            m_vtxColor.emplace_back(static_cast<unsigned char>(detail::ParseInt(tok[c])),
+                                    static_cast<unsigned char>(detail::ParseInt(tok[c + 1])),
+                                    static_cast<unsigned char>(detail::ParseInt(tok[c + 2])));
         }
     }
     const int nVtx = static_cast<int>(m_vtx.size());
@@ -399,8 +412,10 @@ bool CPly::Open(const wchar_t* path)
                        types[static_cast<size_t>(colorPos) + 2] == DT_UINT8;
     bool ok = false;
     try {
-        m_vtx.resize(static_cast<size_t>(nVtx));
-        if (color) m_vtxColor.resize(static_cast<size_t>(nVtx));
+        // Filled record by record, so no page is cleared first.
+        m_vtxDecl = nVtx;
+        m_vtx.reserve(static_cast<size_t>(nVtx));
+        if (color) m_vtxColor.reserve(static_cast<size_t>(nVtx));
         m_faceDecl = nFace;
         // Only faces of 3 or more indices are kept, and the file bounds them.
         const int64_t minFace = m_format == 0 ? 8 : TypeSize(listTypes[0]) + 3 * TypeSize(listTypes[1]);

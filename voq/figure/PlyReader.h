@@ -65,6 +65,11 @@ public:
     int Format() const { return m_format; } // -1 not set, 0 ASCII, 1 little-, 2 big-endian
     int VertexCount() const { return static_cast<int>(m_vtx.size()); }
     int FaceCount() const { return static_cast<int>(m_faces.Count()); }
+    // What Open read, for builders that take it without the copies of
+    // Export.
+    const std::vector<CPt3D<float>>& Vertices() const { return m_vtx; }
+    const std::vector<SColor>& VertexColors() const { return m_vtxColor; }
+    const detail::SFaceList& Faces() const { return m_faces; }
 
 private:
     // Makes n bytes available in the block buffer; false when the stream
@@ -78,6 +83,7 @@ private:
     std::vector<CPt3D<float>> m_vtx;
     std::vector<SColor> m_vtxColor; // empty or one a vertex
     detail::SFaceList m_faces;
+    int64_t m_vtxDecl = 0;  // vertex records the header announces
     int64_t m_faceDecl = 0; // face records the header announces
 
     // Block buffer of the binary body (not part of the value).
