@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "voq/figure/detail/BigBuffer.h"
 #include "voq/foundation/Token.h"
 #include "voq/geometry2d/Pt2D.h"
 
@@ -249,6 +250,7 @@ int CFigFile::InsertFig(int i, const SFigHeader& given)
         std::cerr << "[CFigFile::InsertFig] Insufficient memory. Fig type No. " << i << " skipped.\n";
         return -1;
     }
+    detail::AdviseHugePages(buf, static_cast<size_t>(bytes));
     buffers[i] = buf;
     WriteFigCounts();
     if (FigCount() == 1) selection = 0;

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <wx/string.h>
 
+#include "voq/figure/detail/BigBuffer.h"
 #include "voq/figure/detail/ModelText.h"
 #include "voq/foundation/FileStream.h"
 
@@ -130,14 +131,20 @@ bool CObj::Open(const wchar_t* path)
                 const float x = n > 1 ? ParseFloat(tok[1]) : 0.0f;
                 const float y = n > 2 ? ParseFloat(tok[2]) : 0.0f;
                 const float z = n > 3 ? ParseFloat(tok[3]) : 0.0f;
+                detail::RoomForOne(m_vtx);
                 m_vtx.emplace_back(x, y, z);
                 if (n >= 7) {
+                    if (m_vtxColor.capacity() < m_vtx.size()) {
+                        m_vtxColor.reserve(m_vtx.capacity());
+                        detail::AdviseHugePages(m_vtxColor);
+                    }
                     m_vtxColor.resize(m_vtx.size() - 1, kWhite);
                     m_vtxColor.emplace_back(ColorByte(ParseFloat(tok[n - 3])),
                                             ColorByte(ParseFloat(tok[n - 2])),
                                             ColorByte(ParseFloat(tok[n - 1])));
                 }
             } else if (key.Is("vt")) {
+                detail::RoomForOne(texCoord);
                 texCoord.push_back(n > 1 ? ParseFloat(tok[1]) : 0.0f);
                 texCoord.push_back(n > 2 ? ParseFloat(tok[2]) : 0.0f);
             } else if (key.Is("mtllib")) {
@@ -172,7 +179,10 @@ bool CObj::Open(const wchar_t* path)
                     while (s1 < tok[j].e && *s1 != '/') ++s1;
                     const int k = ParseInt(STextSpan{tok[j].b, s1});
                     const int idx = k > 0 ? k - 1 : k + nVtx;
-                    if (idx >= 0 && idx < nVtx) m_faces.idx.push_back(idx);
+                    if (idx >= 0 && idx < nVtx) {
+                        detail::RoomForOne(m_faces.idx);
+                        m_faces.idx.push_back(idx);
+                    }
                     if (W == 0 || H == 0 || s1 == tok[j].e) continue;
                     const char* s2 = s1 + 1;
                     while (s2 < tok[j].e && *s2 != '/') ++s2;
@@ -200,6 +210,7 @@ bool CObj::Open(const wchar_t* path)
                     m_faces.Discard();
                     continue;
                 }
+                detail::RoomForOne(m_faces.start);
                 m_faces.Close();
                 if (!mtls.empty()) {
                     if (counted > 0) {

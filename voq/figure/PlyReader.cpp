@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "voq/figure/detail/BigBuffer.h"
 #include "voq/figure/detail/ModelText.h"
 #include "voq/foundation/FileStream.h"
 
@@ -422,6 +423,10 @@ bool CPly::Open(const wchar_t* path)
         const int64_t kept = std::min(nFace, bodySize / std::max<int64_t>(minFace, 1));
         m_faces.start.reserve(static_cast<size_t>(kept) + 1);
         m_faces.idx.reserve(3 * static_cast<size_t>(kept));
+        detail::AdviseHugePages(m_vtx);
+        detail::AdviseHugePages(m_vtxColor);
+        detail::AdviseHugePages(m_faces.start);
+        detail::AdviseHugePages(m_faces.idx);
         if (m_format == 0) {
             // A CR right after the header's LF belongs to its line end in a
             // text body.
