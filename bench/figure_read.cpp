@@ -172,7 +172,7 @@ BENCHMARK(BM_FigRead)
     ->ArgName("file")
     ->DenseRange(0, FILE_COUNT - 1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 #ifdef VOQ_HAVE_ASSIMP
 void BM_AssimpRead(benchmark::State& state)
@@ -194,7 +194,7 @@ BENCHMARK(BM_AssimpRead)
     ->ArgName("file")
     ->DenseRange(0, FILE_COUNT - 1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 #endif
 
 } // namespace

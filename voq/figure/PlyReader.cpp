@@ -298,7 +298,10 @@ bool CPly::ReadAscii(std::istream& is, const std::vector<EDataType>& types, int 
         if (tok.size() <= 3 || detail::ParseInt(tok[0]) != static_cast<int>(tok.size() - 1)) return false;
         for (size_t k = 1; k < tok.size(); ++k) {
             const int idx = detail::ParseInt(tok[k]);
-            if (idx >= 0 && idx < nVtx) m_faces.idx.push_back(idx);
+            if (idx >= 0 && idx < nVtx) {
+                detail::RoomForOne(m_faces.idx);
+                m_faces.idx.push_back(idx);
+            }
         }
         if (m_faces.Open() >= 3)
             m_faces.Close();
@@ -422,7 +425,15 @@ bool CPly::Open(const wchar_t* path)
         const int64_t minFace = m_format == 0 ? 8 : TypeSize(listTypes[0]) + 3 * TypeSize(listTypes[1]);
         const int64_t kept = std::min(nFace, bodySize / std::max<int64_t>(minFace, 1));
         m_faces.start.reserve(static_cast<size_t>(kept) + 1);
-        m_faces.idx.reserve(3 * static_cast<size_t>(kept));
+        int64_t maxIdx = 3 * kept;
+        if (m_format != 0) {
+            // Every index byte of the face records is known: the exact room.
+            int64_t rec = 0;
+            for (EDataType t : types) rec += TypeSize(t);
+            const int64_t faceBytes = bodySize - nVtx * rec - nFace * TypeSize(listTypes[0]);
+            maxIdx = std::max<int64_t>(0, faceBytes / std::max(TypeSize(listTypes[1]), 1));
+        }
+        m_faces.idx.reserve(static_cast<size_t>(maxIdx));
         detail::AdviseHugePages(m_vtx);
         detail::AdviseHugePages(m_vtxColor);
         detail::AdviseHugePages(m_faces.start);

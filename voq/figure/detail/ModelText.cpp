@@ -55,7 +55,11 @@ bool CLineReader::Next(STextSpan* line)
     size_t at = m_pos; // where the search for the line end goes on
     for (;;) {
         const char* base = m_buf.data();
-        while (at < m_end && base[at] != '\n' && base[at] != '\r') ++at;
+        // The nearer of the next LF and CR.
+        const void* lf = std::memchr(base + at, '\n', m_end - at);
+        const size_t lfAt = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : m_end;
+        const void* cr = std::memchr(base + at, '\r', lfAt - at);
+        at = cr ? static_cast<size_t>(static_cast<const char*>(cr) - base) : lfAt;
         const bool found = at < m_end;
         // Without a line end yet, or with one whose partner may still be
         // unread, more bytes are needed.
