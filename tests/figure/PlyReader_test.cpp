@@ -126,6 +126,22 @@ TEST(PlyReader, BinaryBothByteOrders)
             EXPECT_EQ(e.colors[2], SColor(30, 1, 2));
         }
     }
+    // A body whose first byte is CR after a header ending in LF keeps it.
+    std::string cr = Binary(false);
+    const float x0 = [] {
+        const uint32_t bits = 0x3F80000D;
+        float v;
+        std::memcpy(&v, &bits, 4);
+        return v;
+    }();
+    std::string x0Bytes;
+    Put(&x0Bytes, x0, false);
+    cr.replace(cr.find("end_header\n") + 11, 4, x0Bytes);
+    Exported e;
+    ASSERT_TRUE(Read(cr, &e));
+    ASSERT_EQ(e.tris.size(), 1u);
+    EXPECT_EQ(e.tris[0].Vertex(0).x, x0);
+
     VOQ::CFigFile doc;
     TempFile f("b.ply", Binary(false));
     ASSERT_TRUE(doc.ReadPLY(f.W().c_str()));
