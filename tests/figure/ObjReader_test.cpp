@@ -180,3 +180,15 @@ TEST_F(ObjReader, HostileText)
     const Exported e = Read("v 1 2 3\r\nv 1 1 1\rv 0 0 1\n\rf 1 2 3");
     EXPECT_EQ(e.tris.size(), 1u);
 }
+
+TEST_F(ObjReader, RepeatedLibraryKeepsTheCurrentColour)
+{
+    TempFile mtl("r.mtl", "newmtl red\nKd 1 0 0\nnewmtl red\nKd 0 1 0\n");
+    const std::string lib = "mtllib " + mtl.Path().filename().string() + "\n";
+    const Exported e = Read("v 0 0 0\nv 1 0 0\nv 0 1 0\n" + lib + "usemtl red\nf 1 2 3\n" + lib +
+                            "f 1 2 3\nusemtl blue\nf 1 2 3\n");
+    ASSERT_EQ(e.colors.size(), 9u);
+    EXPECT_EQ(e.colors[0], SColor(255, 0, 0)); // the first material of a name
+    EXPECT_EQ(e.colors[3], SColor(255, 0, 0)); // no material, the colour stays
+    EXPECT_EQ(e.colors[6], kWhite);            // unknown name
+}

@@ -233,6 +233,11 @@ TEST(PlyReader, RefusedLayoutsAndHostileFiles)
     f.Write("solid x\nend_header\n");
     EXPECT_FALSE(ply.Open(f.W().c_str()));
     EXPECT_EQ(ply.VertexCount(), 3);
+    // A failing reader leaves the document as it was.
+    VOQ::CFigFile doc;
+    ASSERT_TRUE(doc.ReadPLY(TempFile("g.ply", good).W().c_str()));
+    EXPECT_FALSE(doc.ReadPLY(TempFile("t.ply", bin.substr(0, bin.size() - 3)).W().c_str()));
+    EXPECT_EQ(doc.GetHeader(0)->xCount, 9);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(ply.Open(L"/nonexistent/x.ply"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CPly::Open] Failed to open: /nonexistent/x.ply\n");

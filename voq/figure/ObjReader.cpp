@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <unordered_map>
 #include <wx/string.h>
 
 #include "voq/figure/detail/BigBuffer.h"
@@ -113,8 +114,12 @@ bool CObj::Open(const wchar_t* path)
     Clear();
     const std::wstring folder = FolderOf(path);
 
-    std::vector<float> texCoord; // u, v pairs
-    std::vector<SMtl> mtls;
+    std::vector<float> texCoord;             // u, v pairs
+    std::vector<SMtl> libMtls;               // the last material library read
+    std::wstring libPath;                    // and its path
+    bool haveLib = false;                    //
+    const std::vector<SMtl>* mtls = nullptr; // the material list in force
+    std::unordered_map<std::string, size_t> byName;
     const SMtl* current = nullptr;
     SColor curColor = kWhite;
 
@@ -148,18 +153,26 @@ bool CObj::Open(const wchar_t* path)
                 texCoord.push_back(n > 1 ? ParseFloat(tok[1]) : 0.0f);
                 texCoord.push_back(n > 2 ? ParseFloat(tok[2]) : 0.0f);
             } else if (key.Is("mtllib")) {
-                OpenMTL(SiblingPath(folder, detail::TokensAfter(tok, 0)).c_str(), &mtls);
+                // The same library named again reads as it did: a file that
+                // repeats the line costs no further reads or image loads.
+                const std::wstring lib = SiblingPath(folder, detail::TokensAfter(tok, 0));
+                if (!haveLib || lib != libPath) {
+                    OpenMTL(lib.c_str(), &libMtls);
+                    libPath = lib;
+                    haveLib = true;
+                    byName.clear();
+                    // The first material of a name is the one "usemtl" finds.
+                    for (size_t k = libMtls.size(); k-- > 0;) byName[libMtls[k].name] = k;
+                }
+                mtls = &libMtls;
                 current = nullptr;
             } else if (key.Is("usemtl")) {
                 curColor = kWhite;
                 current = nullptr;
-                const std::string name = n > 1 ? tok[1].Str() : std::string();
-                for (const SMtl& m : mtls) {
-                    if (m.name == name) {
-                        current = &m;
-                        curColor = m.color;
-                        break;
-                    }
+                const auto it = byName.find(n > 1 ? tok[1].Str() : std::string());
+                if (mtls != nullptr && it != byName.end()) {
+                    current = &(*mtls)[it->second];
+                    curColor = current->color;
                 }
             } else if (key.Is("f")) {
                 int W = 0, H = 0;
@@ -212,7 +225,7 @@ bool CObj::Open(const wchar_t* path)
                 }
                 detail::RoomForOne(m_faces.start);
                 m_faces.Close();
-                if (!mtls.empty()) {
+                if (mtls != nullptr && !mtls->empty()) {
                     if (counted > 0) {
                         curColor.r = static_cast<unsigned char>(sum[0] / counted + 0.5);
                         curColor.g = static_cast<unsigned char>(sum[1] / counted + 0.5);
