@@ -100,8 +100,8 @@ bool CFigFile::ReadPtTriPly(const std::vector<CPt3D<float>>& points, const std::
         std::cerr << "[CFigFile::ReadPtTriPly] Insufficient memory.\n";
         return false;
     }
-    // Colours only when there is one a vertex to read.
-    const bool useColor = colors != nullptr && static_cast<int64_t>(colors->size()) >= nVtx;
+    // Colours only when there is exactly one a vertex.
+    const bool useColor = colors != nullptr && static_cast<int64_t>(colors->size()) == nVtx;
     const int nColor = useColor ? static_cast<int>(nVtx) : 0;
 
     Clear(true);
