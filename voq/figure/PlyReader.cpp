@@ -223,7 +223,6 @@ bool CPly::ReadBinary(std::istream& is, const std::vector<EDataType>& types, int
     std::vector<size_t> offset(types.size());
     for (size_t k = 0; k < types.size(); ++k) {
         offset[k] = recSize;
-        // The colour bytes are single bytes whatever else is around them.
         recSize += static_cast<size_t>(TypeSize(types[k]));
     }
     const size_t cpos = color ? static_cast<size_t>(colorPos) : 0;
