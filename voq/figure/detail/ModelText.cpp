@@ -143,7 +143,7 @@ float ParseFloat(const STextSpan& t)
             if (*q == 'e' || *q == 'E') break;
             nonZero = *q >= '1' && *q <= '9';
         }
-        if (!nonZero) return 0.0f;
+        if (!nonZero) return f; // keeps the sign of -0
     }
     const std::string s(t.b, t.e);
     char* end = nullptr;
