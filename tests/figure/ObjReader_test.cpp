@@ -192,3 +192,17 @@ TEST_F(ObjReader, RepeatedLibraryKeepsTheCurrentColour)
     EXPECT_EQ(e.colors[3], SColor(255, 0, 0)); // no material, the colour stays
     EXPECT_EQ(e.colors[6], kWhite);            // unknown name
 }
+
+TEST_F(ObjReader, UnloadableTextureLeavesTheDiffuseColour)
+{
+    TempFile bad("bad.png", "not an image");
+    TempFile mtl("u.mtl",
+                 "newmtl m\nKd 0 0 1\nmap_Kd " + bad.Path().filename().string() + "\nmap_Ka missing.png\n");
+    std::vector<VOQ::SMtl> mtls;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(mtls.size(), 1u);
+    EXPECT_FALSE(mtls[0].image.IsOk());
+    EXPECT_EQ(mtls[0].color, SColor(0, 0, 255));
+}
