@@ -123,6 +123,19 @@ bool CObj::Open(const wchar_t* path)
     const SMtl* current = nullptr;
     SColor curColor = kWhite;
 
+    // Room guessed from the file size, so that a large model does not move
+    // its lists again and again while they fill: a vertex line takes some 30
+    // bytes, a face corner at least 2.
+    fs.seekg(0, std::ios::end);
+    const std::streamoff size = fs.tellg();
+    fs.seekg(0, std::ios::beg);
+    if (size > 0) {
+        const size_t s = static_cast<size_t>(size);
+        detail::ReserveGuess(m_vtx, s / 32);
+        detail::ReserveGuess(m_faces.idx, s / 8);
+        detail::ReserveGuess(m_faces.start, s / 24);
+    }
+
     detail::CLineReader lines(fs, false);
     STextSpan line;
     std::vector<STextSpan> tok;

@@ -424,7 +424,7 @@ bool CPly::Open(const wchar_t* path)
         const int64_t minFace = m_format == 0 ? 8 : TypeSize(listTypes[0]) + 3 * TypeSize(listTypes[1]);
         const int64_t kept = std::min(nFace, bodySize / std::max<int64_t>(minFace, 1));
         m_faces.start.reserve(static_cast<size_t>(kept) + 1);
-        int64_t maxIdx = 3 * kept;
+        int64_t maxIdx = 4 * kept; // text: room for quads; longer faces grow it
         if (m_format != 0) {
             // Every index byte of the face records is known: the exact room.
             int64_t rec = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace VOQ {
 namespace detail {
@@ -12,6 +13,16 @@ namespace detail {
 void AdviseHugePages(void* p, size_t bytes);
 
 template <class V> void AdviseHugePages(V& v) { AdviseHugePages(v.data(), v.capacity() * sizeof(*v.data())); }
+
+// Reserves room for n elements up front, with the advice; a guess that the
+// system cannot back is dropped (the vector then grows as it fills).
+template <class V> void ReserveGuess(V& v, size_t n)
+{
+    try {
+        v.reserve(n);
+        AdviseHugePages(v);
+    } catch (const std::bad_alloc&) {}
+}
 
 // Makes room for one more element of a vector that may grow large: the
 // capacity doubles as push_back would double it, and the new block gets the
