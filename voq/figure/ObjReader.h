@@ -9,7 +9,8 @@
 // NaN or infinite coordinate are left out of Export, and Open says how many.
 //
 // A face takes the diffuse colour of its material, or the average of the
-// texture pixels at its corners. Faces read before the first material
+// texture pixels at its corners. A "mtllib" naming the library read last
+// keeps that library's materials instead of reading the file again. Faces read before the first material
 // library, or under no material list, take white when other faces have
 // colours, so face colours are empty or one a face.
 #pragma once
