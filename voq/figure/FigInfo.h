@@ -26,15 +26,15 @@ struct SFigInfo {
     std::string name;   // figure name
     int32_t sample;     // draw every n-th element
     int32_t pointStyle; // point marker style code
-    float pointSize;    //
-    int32_t lineStyle;  // line style code
-    int32_t lineWidth;  //
-    float barWidth;     // 0.1 to 1 through the document's setter
-    float textSize3D;   // 0 to 1 through the document's setter
-    bool showPoint;     //
-    bool showEdge;      //
-    bool showSurf;      //
-    bool showTex;       //
+    float pointSize;
+    int32_t lineStyle; // line style code
+    int32_t lineWidth;
+    float barWidth;   // 0.1 to 1 through the document's setter
+    float textSize3D; // 0 to 1 through the document's setter
+    bool showPoint;
+    bool showEdge;
+    bool showSurf;
+    bool showTex;
     int32_t pointColorTable;
     int32_t edgeColorTable;
     int32_t surfColorTable;
@@ -69,16 +69,16 @@ struct CSharedInfo {
     float viewAngle[3];    // view rotation about x, y, z
     float bkColor[3];      // background
     bool showAxis;         // axis box drawn
-    float axisColor[3];    //
-    bool showColorbar;     //
+    float axisColor[3];
+    bool showColorbar;
     CPt2D<float> colorbarPos;
     CSize2D<int> colorbarSize;
-    bool showLegend;        //
-    CPt2D<float> legendPos; //
-    SFontInfo legendFont;   //
-    bool lighting;          // lighting on
-    float lightAngle[2];    // light direction angles about x and y
-    float ambientLight[4];  // light-model ambient red, green, blue, alpha
+    bool showLegend;
+    CPt2D<float> legendPos;
+    SFontInfo legendFont;
+    bool lighting;         // lighting on
+    float lightAngle[2];   // light direction angles about x and y
+    float ambientLight[4]; // light-model ambient red, green, blue, alpha
 
     CSharedInfo();
 

@@ -114,10 +114,10 @@ bool CObj::Open(const wchar_t* path)
     Clear();
     const std::wstring folder = FolderOf(path);
 
-    std::vector<float> texCoord;             // u, v pairs
-    std::vector<SMtl> libMtls;               // the last material library read
-    std::wstring libPath;                    // and its path
-    bool haveLib = false;                    //
+    std::vector<float> texCoord; // u, v pairs
+    std::vector<SMtl> libMtls;   // the last material library read
+    std::wstring libPath;        // and its path
+    bool haveLib = false;
     const std::vector<SMtl>* mtls = nullptr; // the material list in force
     std::unordered_map<std::string, size_t> byName;
     const SMtl* current = nullptr;
