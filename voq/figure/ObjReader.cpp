@@ -129,6 +129,7 @@ bool CObj::Open(const wchar_t* path)
     fs.seekg(0, std::ios::end);
     const std::streamoff size = fs.tellg();
     fs.seekg(0, std::ios::beg);
+    fs.clear(); // a stream that cannot seek is read as it comes
     if (size > 0) {
         const size_t s = static_cast<size_t>(size);
         detail::ReserveGuess(m_vtx, s / 32);
