@@ -5,8 +5,9 @@
 // without post-processing runs beside them.
 //
 // peak_MB is the growth of the process's peak resident size during one read
-// (the peak is reset before it); model_MB the floats of the figure's vertex
-// channel, for comparison.
+// (freed heap memory is returned and the peak reset before it, so both
+// readers start from the same state); model_MB the floats of the figure's
+// vertex channel, for comparison.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -143,10 +145,14 @@ long StatusKB(const char* key)
     return 0;
 }
 
-void ResetPeak()
+// Returns freed heap memory to the system and restarts the peak count, so
+// that every read pays for the memory it uses, as a first open does.
+void ResetPeak(benchmark::State& state)
 {
-    std::ofstream os("/proc/self/clear_refs");
-    os << "5";
+    state.PauseTiming();
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    state.ResumeTiming();
 }
 
 void BM_FigRead(benchmark::State& state)
@@ -158,7 +164,7 @@ void BM_FigRead(benchmark::State& state)
     VOQ::CFigFile doc;
     for (auto _ : state) {
         doc.Clear(true);
-        ResetPeak();
+        ResetPeak(state);
         const long base = StatusKB("VmRSS:");
         const bool ok = obj ? doc.ReadOBJ(path.c_str()) : doc.ReadPLY(path.c_str());
         if (!ok) state.SkipWithError("read failed");
@@ -181,7 +187,7 @@ void BM_AssimpRead(benchmark::State& state)
     double peak = 0;
     for (auto _ : state) {
         Assimp::Importer importer;
-        ResetPeak();
+        ResetPeak(state);
         const long base = StatusKB("VmRSS:");
         const aiScene* scene = importer.ReadFile(path, 0);
         if (scene == nullptr) state.SkipWithError("read failed");
