@@ -1,6 +1,9 @@
 #include "voq/foundation/FileStream.h"
 
 #include <cwchar>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
 
 namespace VOQ {
 
@@ -123,6 +126,27 @@ int FindReplace(std::string* s, const std::string& find, const std::string& repl
         p += repl.size();
     }
     return count;
+}
+
+void RemovePartialFile(const wchar_t* path)
+{
+    std::string narrow;
+    if (!WcharToUtf8(path, &narrow) || narrow.empty()) return;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(narrow, ec)) std::filesystem::remove(narrow, ec);
+}
+
+bool FinishFileWrite(std::ofstream& os, const wchar_t* path, const char* who)
+{
+    os.flush();
+    bool ok = !os.fail();
+    os.close();
+    ok = ok && !os.fail();
+    if (!ok) {
+        OutWchar(std::cerr << who << " Failed to save: ", path) << '\n';
+        RemovePartialFile(path);
+    }
+    return ok;
 }
 
 } // namespace VOQ

@@ -37,6 +37,17 @@ bool OpenFileStream(std::ifstream& fs, const std::wstring& path, unsigned mode =
 bool OpenFileStream(std::ofstream& fs, const wchar_t* path, unsigned mode = 0);
 bool OpenFileStream(std::ofstream& fs, const std::wstring& path, unsigned mode = 0);
 
+// Removes a partly written file. Only a regular file is removed: a writer
+// pointed at a device or a pipe must never unlink it. Does nothing when the
+// path cannot be converted.
+void RemovePartialFile(const wchar_t* path);
+
+// Ends a writer: flushes, checks the stream after the last write and after
+// closing it. On failure writes who, " Failed to save: ", the path and a line
+// end to the standard error stream, removes the partial file and returns
+// false. who is the writer's bracketed name, e.g. "[CImg2D::Save]".
+bool FinishFileWrite(std::ofstream& os, const wchar_t* path, const char* who);
+
 // Writes the UTF-8 form of s into os, with no line end; writes nothing when s
 // cannot be converted. Returns os so that calls chain:
 //   OutWchar(std::cerr << "[CToken::Open] Failed to open: ", path) << '\n';

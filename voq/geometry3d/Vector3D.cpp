@@ -437,6 +437,7 @@ template CPt3D<double> NormalVector<double>(const CPt3D<double>*, int);
 template void RotationMat<float>(double, double, double, float*);
 template void RotationMat<double>(double, double, double, double*);
 template void AxisRotationMat<float>(const CPt3D<float>&, double, float*);
+template void AxisRotationMat<double>(const CPt3D<double>&, double, double*);
 template bool BisectingPlane<double>(const CPt3D<double>&, const CPt3D<double>&, double*, double*, double*,
                                      double*);
 template double DistPtPl<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&);
@@ -451,6 +452,7 @@ template CCube<float> BoundingCube<float>(const float*, int);
 template CCube<float> BoundingCube<float>(const CPt3D<float>*, int);
 template void BoundingSphere<float>(const float*, int, CPt3D<double>*, double*);
 template CKDNode<float, 3>* ConstructKDTree<float>(const CPt3D<float>*, int);
+template CKDNode<double, 3>* ConstructKDTree<double>(const CPt3D<double>*, int);
 template int ClosestPoint<float, float>(const CPt3D<float>*, int, const CPt3D<float>&, double*);
 
 } // namespace VOQ

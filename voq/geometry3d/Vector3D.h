@@ -73,7 +73,7 @@ template <class T> CPt3D<T> NormalVector(const CPt3D<T>* points, int n);
 // counter-clockwise about the positive axis. float, double.
 template <class T> void RotationMat(double ax, double ay, double az, T* m);
 // Rotation by angle (radians) about the unit vector axis (right-hand rule);
-// the identity when the axis is exactly zero. float.
+// the identity when the axis is exactly zero. float, double.
 template <class T> void AxisRotationMat(const CPt3D<T>& axis, double angle, T* m);
 
 // ---------------------------------------------------------------- planes
@@ -129,7 +129,7 @@ template <class T, class U> int ClosestPoint(const CPt3D<T>* points, int n, cons
 
 // Root of a new 3D k-d tree over the n points (node ids are indices into
 // points), null when n is 0. The caller deletes the root, which frees the
-// tree. float.
+// tree. float, double.
 template <class T> CKDNode<T, 3>* ConstructKDTree(const CPt3D<T>* points, int n);
 
 } // namespace VOQ

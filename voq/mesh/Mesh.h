@@ -265,6 +265,42 @@ public:
     double DistToMesh(const CMesh& other, int step, std::vector<double>* dist,
                       std::vector<double>* dist2) const;
 
+    // ------------------------------------------------------------ plane sections (MeshSection.cpp)
+
+    // The section of the surface by the plane (normal n of any length, point
+    // p) as loops of edge crossings in walking order over the surface: a
+    // closed loop ends with an exact copy of its first point, an open one
+    // runs from a boundary edge to a boundary edge. edges (may be null) gets
+    // per loop the edge index of every point, faces (may be null) the face
+    // index of every segment (one entry fewer than points). A vertex on the
+    // plane is one point however many of its edges report it. Loops of 3 or
+    // more points are turned to run as the first such loop. All outputs are
+    // cleared first. Returns the number of loops; 0 without vertices or for
+    // a zero normal. std::bad_alloc passes to the caller.
+    int IntsecPlane(const CPt3D<float>& n, const CPt3D<float>& p,
+                    std::vector<std::vector<CPt3D<float>>>* loops, std::vector<std::vector<int>>* edges,
+                    std::vector<std::vector<int>>* faces) const;
+    // Walks the section by the plane (n, p) over the surface from start, a
+    // crossing on startEdge (a record of this mesh), first through the start
+    // edge's face, then, unless the loop closed, from the other side through
+    // the face across it, so an open result runs from the end of the first
+    // walk through start to the end of the second. visited holds one flag an edge: an
+    // edge whose flag is 1 is not crossed, every crossed edge and its twin
+    // get 1. pts, edges (may be null) and faces (may be null) are replaced
+    // as IntsecPlane describes. Returns the number of points.
+    int TrackIntsec(const CPt3D<float>& n, const CPt3D<float>& p, const CPt3D<float>& start,
+                    const SEdge* startEdge, std::vector<char>* visited, std::vector<CPt3D<float>>* pts,
+                    std::vector<int>* edges, std::vector<int>* faces) const;
+    // A regular point cloud of the surface: sections by the planes z =
+    // front + d/10 + k d (k = 0, 1, ... while not above back - d/10) of the
+    // bounding cube, each loop resampled at the spacing d along its closed
+    // length (its centroid when shorter than d). out is cleared first.
+    // Returns the number of points; 0 with out empty when d is not positive
+    // or not finite, the mesh is empty or lower than d/5, or on running out
+    // of memory or past INT_MAX points ("[CMesh::GetRegPtc] Insufficient
+    // memory.\n").
+    int GetRegPtc(float d, std::vector<CPt3D<float>>* out) const;
+
 protected:
     bool m_bColor = false;
     bool m_bOutward = false;

@@ -7,11 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <new>
 #include <string>
-#include <system_error>
 
 #include "voq/foundation/FileStream.h"
 #include "voq/geometry3d/Vector3D.h"
@@ -83,31 +81,6 @@ void PutHeader(unsigned char* d, std::uint32_t n)
 }
 
 // ------------------------------------------------ files
-
-// Removes a partly written file. Only regular files: a writer pointed at a
-// device must never unlink it.
-void RemovePartial(const wchar_t* path)
-{
-    std::string narrow;
-    if (!WcharToUtf8(path, &narrow) || narrow.empty()) return;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(narrow, ec)) std::filesystem::remove(narrow, ec);
-}
-
-// Checks the stream after the last write and after closing; on failure tells
-// why, removes the file and returns false.
-bool FinishWrite(std::ofstream& os, const wchar_t* path, const char* who)
-{
-    os.flush();
-    bool ok = !os.fail();
-    os.close();
-    ok = ok && !os.fail();
-    if (!ok) {
-        OutWchar(std::cerr << who << " Failed to save: ", path) << '\n';
-        RemovePartial(path);
-    }
-    return ok;
-}
 
 inline bool Finite9(const float* v)
 {
@@ -387,7 +360,7 @@ bool SaveSTL(const wchar_t* path, const float* soup, int count)
     PutHeader(head, static_cast<std::uint32_t>(count > 0 ? count / 9 : 0));
     os.write(reinterpret_cast<const char*>(head), kHeaderSize);
     WriteSTL(os, soup, count);
-    return FinishWrite(os, path, "[SaveSTL]");
+    return FinishFileWrite(os, path, "[SaveSTL]");
 }
 
 std::int64_t CMesh<float>::GetSTLFileSize() const
@@ -418,7 +391,7 @@ bool CMesh<float>::SaveSTL(const wchar_t* path) const
         os.write(reinterpret_cast<const char*>(buf.data()),
                  static_cast<std::streamsize>(chunk * kRecordSize));
     }
-    return FinishWrite(os, path, "[CMesh::SaveSTL]");
+    return FinishFileWrite(os, path, "[CMesh::SaveSTL]");
 }
 
 namespace {
@@ -489,7 +462,7 @@ bool CMesh<float>::SaveOBJ(const wchar_t* path) const
         if (text.size() > (1 << 16)) flushText();
     }
     flushText();
-    return FinishWrite(os, path, "[CMesh::SaveOBJ]");
+    return FinishFileWrite(os, path, "[CMesh::SaveOBJ]");
 }
 
 } // namespace VOQ

@@ -1,0 +1,159 @@
+// Class-wide operations of CShape over lists of shapes: the GL overlay's
+// set-up and tear-down, the device-context list drawer and the DXF and EPS
+// list writers.
+#include <GL/gl.h>
+#include <algorithm>
+#include <wx/brush.h>
+#include <wx/dc.h>
+#include <wx/pen.h>
+
+#include "voq/scene/GLEnv.h"
+#include "voq/shape/GroupDisp.h"
+#include "voq/shape/Shape.h"
+#include "voq/shape/detail/LineStyle.h"
+
+namespace VOQ {
+
+float CShape::s_pfVP[4] = {0, 0, 0, 0};
+int CShape::s_nDepthTest = 0;
+int CShape::s_nLineStipple = 0;
+float CShape::s_fLineWidth = 1.0f;
+
+void CShape::PrepareGLWorld(const CSize2D<int>& client)
+{
+    const int w = client.cx, h = client.cy;
+    glGetFloatv(GL_VIEWPORT, s_pfVP);
+    PushEnvironment();
+    SetOrthoProjection(-900, w, 0, h + 900.0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(0, h, 0);
+    glScaled(1, -1, 1);
+    glViewport(-900, 0, w + 900, h + 900);
+    s_nDepthTest = glIsEnabled(GL_DEPTH_TEST) ? 1 : 0;
+    s_nLineStipple = glIsEnabled(GL_LINE_STIPPLE) ? 1 : 0;
+    glGetFloatv(GL_LINE_WIDTH, &s_fLineWidth);
+    if (s_nDepthTest) glDisable(GL_DEPTH_TEST);
+}
+
+void CShape::RestoreGLWorld()
+{
+    if (s_nDepthTest) glEnable(GL_DEPTH_TEST);
+    if (s_nLineStipple)
+        glEnable(GL_LINE_STIPPLE);
+    else
+        glDisable(GL_LINE_STIPPLE);
+    glLineWidth(s_fLineWidth);
+    glViewport(static_cast<GLint>(s_pfVP[0]), static_cast<GLint>(s_pfVP[1]), static_cast<GLsizei>(s_pfVP[2]),
+               static_cast<GLsizei>(s_pfVP[3]));
+    PopEnvironment();
+}
+
+void CShape::Draw(const std::vector<CShape*>* list, const std::vector<SLayer>* layers, wxDC* dc,
+                  const CPt2D<int>& origin, double sx, double sy)
+{
+    if (!list || list->empty() || !dc) return;
+    const CShape* first = list->front();
+    SColor color = first->m_color, bkColor = first->m_bkColor;
+    bool solid = first->m_bSolidBK;
+    int width = first->m_nLineWidth, style = first->m_nLineStyle;
+    dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    const double s = std::min(sx, sy);
+    bool reset = true;
+
+    for (CShape* shape : *list) {
+        if (CGroupDisp* group = dynamic_cast<CGroupDisp*>(shape)) {
+            group->m_pLayers = layers;
+            reset = group->Draw(dc, origin, sx, sy);
+            group->m_pLayers = nullptr;
+            continue;
+        }
+        // A negative index is outside the table like one past its end: drawn.
+        if (layers && shape->m_nLayer >= 0 && static_cast<size_t>(shape->m_nLayer) < layers->size() &&
+            !(*layers)[static_cast<size_t>(shape->m_nLayer)].visible)
+            continue;
+
+        if (reset || shape->m_color != color || shape->m_nLineWidth != width ||
+            shape->m_nLineStyle != style) {
+            color = shape->m_color;
+            width = shape->m_nLineWidth;
+            style = shape->m_nLineStyle;
+            const wxColour c(color.r, color.g, color.b, 255);
+            int pw = static_cast<int>(width * s + 0.5);
+            if (pw < 1) pw = 1;
+            wxPen pen(c, pw, detail::IsDashed(style) ? wxPENSTYLE_USER_DASH : wxPENSTYLE_SOLID);
+            if (detail::IsDashed(style)) pen.SetDashes(4, detail::DCDashes(style));
+            dc->SetPen(pen);
+            dc->SetTextForeground(c);
+        }
+        if (reset || shape->m_bSolidBK != solid ||
+            (solid && shape->m_bSolidBK && shape->m_bkColor != bkColor)) {
+            bkColor = shape->m_bkColor;
+            solid = shape->m_bSolidBK;
+            const wxColour c(bkColor.r, bkColor.g, bkColor.b, 255);
+            if (solid)
+                dc->SetBrush(wxBrush(c, wxBRUSHSTYLE_SOLID));
+            else
+                dc->SetBrush(*wxTRANSPARENT_BRUSH);
+            dc->SetTextBackground(c);
+        }
+        reset = shape->Draw(dc, origin, sx, sy);
+    }
+}
+
+namespace {
+
+// The DXF colour memory: the last colour converted and its number.
+SColor s_dxfColor(0, 0, 0);
+int s_dxfColorNum = 0;
+
+} // namespace
+
+void CShape::WriteDXF(std::ostream& out, const std::vector<CShape*>& list, const std::vector<SLayer>& layers,
+                      double canvasHeight)
+{
+    static const SColor kBlack(0, 0, 0);
+    for (CShape* shape : list) {
+        int number;
+        if (dynamic_cast<CGroupDisp*>(shape)) {
+            number = s_dxfColorNum;
+        } else if (shape->m_color == s_dxfColor) {
+            number = s_dxfColorNum;
+        } else if (shape->m_color != kBlack) {
+            s_dxfColor = shape->m_color;
+            s_dxfColorNum = SColorTable::ClosestColor(12, s_dxfColor);
+            number = s_dxfColorNum;
+        } else {
+            number = 0;
+        }
+        shape->WriteDXF(out, canvasHeight, number, layers);
+    }
+}
+
+void CShape::WriteEPS(std::ostream& out, const std::vector<CShape*>& list)
+{
+    if (list.empty()) return;
+    const CShape* first = list.front();
+    SColor color = first->m_color;
+    int width = first->m_nLineWidth, style = first->m_nLineStyle;
+    bool reset = dynamic_cast<const CGroupDisp*>(first) == nullptr;
+
+    for (CShape* shape : list) {
+        if (reset || shape->m_color != color) {
+            color = shape->m_color;
+            WriteEPSColor(out, color);
+        }
+        if (reset || shape->m_nLineWidth != width) {
+            width = shape->m_nLineWidth;
+            out << width << " lw\n";
+        }
+        if (reset || shape->m_nLineStyle != style) {
+            style = shape->m_nLineStyle;
+            out << detail::EPSDash(style);
+        }
+        reset = shape->WriteEPS(out);
+    }
+    out << "1 lw [] 0 setdash\n";
+}
+
+} // namespace VOQ
