@@ -9,8 +9,8 @@
 // (v1 - v0) x (v2 - v0) point out of the solid, and the bounding cube of the
 // vertices is kept.
 //
-// Records live in three contiguous vectors and link to each other by
-// pointer; a vector is only resized by an operation that rebuilds every link
+// Records live in three contiguous vectors (and the vertices' face lists in
+// a fourth) and link to each other by pointer; a vector is only resized by an operation that rebuilds every link
 // (SetMesh) or empties the mesh (Clear). The index of a vertex, edge or face
 // is its place in its vector. A mesh built from a soup holds its vertices in
 // ascending (z, y, x) order.
@@ -18,6 +18,7 @@
 // Failures return false (or 0) with one line on std::cerr; nothing is thrown.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,18 +30,42 @@
 namespace VOQ {
 
 template <class T> class CMesh;
+template <class T> class CPt2D;
+template <class T> class CSize2D;
+template <class T> class CRing3D;
 
 template <> class CMesh<float> {
 public:
     struct SFace;
     struct SEdge;
 
+    // The faces of one vertex, read-only: a window on the mesh's one array of
+    // face pointers (the lists of all vertices one after the other), so that
+    // a mesh of millions of vertices does not make an allocation for each.
+    class CFaceList {
+    public:
+        using value_type = SFace*;
+        using const_iterator = SFace* const*;
+        using iterator = const_iterator;
+
+        const_iterator begin() const { return m_first; }
+        const_iterator end() const { return m_first + m_size; }
+        std::size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        SFace* operator[](std::size_t i) const { return m_first[i]; }
+
+    private:
+        friend class CMesh<float>;
+        SFace** m_first = nullptr;
+        std::uint32_t m_size = 0;
+    };
+
     // A welded vertex: its position, colour and every face that has it as a
     // corner (each once, in the order the faces were added).
     struct SVertex {
         CPt3D<float> pt;
         SColor color;
-        std::vector<SFace*> faces;
+        CFaceList faces;
 
         // Lexicographic on z, then y, then x, as float comparisons.
         bool operator<(const SVertex& v) const { return pt < v.pt; }
@@ -301,6 +326,49 @@ public:
     // memory.\n").
     int GetRegPtc(float d, std::vector<CPt3D<float>>* out) const;
 
+    // ------------------------------------------------------------ simplification
+
+    // Reduces the mesh to at most max(target, 4) faces by quadric-error edge
+    // collapse (Simplify::CSimplM; not reentrant) and writes the result as a
+    // soup, each triangle keeping the winding of the face it came from; with
+    // colors given and a coloured mesh, each corner gets the colour of the
+    // nearest mesh vertex. The mesh is not changed. Returns the number of
+    // floats; 0 with empty outputs when the mesh is empty, nothing could be
+    // removed, or memory runs out ("[CMesh::Simplify] Insufficient
+    // memory.\n"; when only the colours run out, they are left empty).
+    int Simplify(int target, std::vector<float>* soup, std::vector<SColor>* colors) const;
+
+    // ------------------------------------------------------------ polygon faces and measures
+
+    // Grows regions of edge-connected faces whose unit normals have a dot
+    // product of at least 0.9999 with the region's first (seed) face, in
+    // face order, and writes each region's outline as a planar region: the
+    // loop of largest area the outer rim (running the way the faces are
+    // wound), the others holes. With reduce set, every loop loses its nearly
+    // straight corners and spikes (ReduceVertex3D, closed, 0.1 degree); a
+    // region whose outer rim keeps fewer than 3 points is not written.
+    // faces, when given, receives each written region's face indices, the
+    // seed first, then in the order they joined. Stops after maxCount
+    // regions (0 or negative: no limit). Both outputs are cleared first.
+    // Returns the number of regions written.
+    int ExportPolyFace(bool reduce, int maxCount, std::vector<CRing3D<float>>* regions,
+                       std::vector<std::vector<int>>* faces) const;
+    // Smallest rotated rectangle (centre, size, angle in radians) and
+    // smallest circles of the vertices projected onto a coordinate plane.
+    // False, outputs untouched, without vertices or when the 2D routine
+    // fails; out of memory: "[CMesh::<name>] Insufficient memory.\n".
+    bool MinBoundingBoxXY(CPt2D<double>* centre, CSize2D<double>* size, double* angle) const;
+    bool MinBoundingCircleXY(CPt2D<double>* centre, double* radius) const;
+    bool MinBoundingCircleXZ(CPt2D<double>* centre, double* radius) const;
+    bool MinBoundingCircleYZ(CPt2D<double>* centre, double* radius) const;
+    // Per vertex, in radians, the mean over its faces of the angle between
+    // its unit normal and the direction to the face's centroid: pi / 2 on a
+    // flat area, more on a convex corner or ridge of an outward-wound
+    // surface, less in a concave place (0 for a vertex without faces). False
+    // with an empty output when the vertex normals fail or memory runs out
+    // ("[CMesh::CalcVertexQuality] Insufficient memory.\n").
+    bool CalcVertexQuality(std::vector<double>* quality) const;
+
 protected:
     bool m_bColor = false;
     bool m_bOutward = false;
@@ -308,14 +376,21 @@ protected:
     std::vector<SVertex> m_vVtx;
     std::vector<SEdge> m_vEdge;
     std::vector<SFace> m_vFace;
+    // Storage of every vertex's face list (SVertex::faces points into it).
+    std::vector<SFace*> m_vVtxFace;
     SConnectorSettings m_conn;
 
 private:
-    // Sizes the face and edge vectors for the triangles of tri (three vertex
-    // indices each, all distinct and valid) and links faces, edges and the
-    // vertices' face lists in that order. Sets *sized once the vectors are
-    // sized. Throws std::bad_alloc.
-    void LinkFaces(const std::vector<std::uint32_t>& tri, bool* sized);
+    // Sizes the face, edge and face-list vectors for the triangles of tri
+    // (three vertex indices each, all distinct and valid; at least one
+    // triangle) and links faces, the vertices' face lists and the edges: the
+    // edges in CmpEdge order (ties in face order, then edge order within the
+    // face), each face pointing at its own three and neighbouring edges
+    // paired two by two, as PrepareEdge would leave them. tri is freed once
+    // the faces are made. *filling is true exactly while the face lists are
+    // filled (for the caller's report when memory runs out). Throws
+    // std::bad_alloc.
+    void LinkFaces(std::vector<std::uint32_t>* tri, bool* filling);
 };
 
 } // namespace VOQ

@@ -1,0 +1,177 @@
+#include "voq/shape/ArcDisp.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <wx/dc.h>
+
+#include "voq/geometry2d/ArcPath.h"
+
+namespace VOQ {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// An angle in degrees for a file; -0 is written as 0.
+double Degrees(double a)
+{
+    const double d = a * 180 / kPi;
+    return d == 0 ? 0.0 : d;
+}
+
+// An angle moved into [0, 2 pi).
+double Reduced(double a)
+{
+    const double r = std::fmod(a, 2 * kPi);
+    return r < 0 ? r + 2 * kPi : r;
+}
+
+} // namespace
+
+CArcDisp::CArcDisp(const CArc<double>& arc, const SColor& c, bool editable) : CShape(c, editable), m_arc(arc)
+{}
+
+CShape* CArcDisp::Clone() const { return new CArcDisp(*this); }
+
+void CArcDisp::RescaleArc(CArc<double>* a, double sx, double sy, const CPt2D<double>& o)
+{
+    const CPt2D<double> c = a->Center();
+    a->SetCenter(o.x + (c.x - o.x) * sx, o.y + (c.y - o.y) * sy);
+    a->SetRadius(a->Radius() * ((std::fabs(sx) + std::fabs(sy)) / 2));
+    const double s = a->StartAngle(), e = a->EndAngle();
+    if (sx < 0 && sy < 0) {
+        a->SetStartAngle(s + kPi);
+        a->SetEndAngle(e + kPi);
+    } else if (sx < 0) {
+        a->SetStartAngle(kPi - e);
+        a->SetEndAngle(kPi - s);
+    } else if (sy < 0) {
+        a->SetStartAngle(-e);
+        a->SetEndAngle(-s);
+    }
+}
+
+void CArcDisp::ArcPolyline(const CArc<double>& a, std::vector<CPt2D<double>>* out)
+{
+    const double sweep = a.ArcAngle();
+    const int n = ArcSegmentCount(sweep, a.Radius());
+    const CPt2D<double> c = a.Center();
+    out->assign(1, a.EndPoint());
+    if (n > 1) {
+        out->reserve(static_cast<size_t>(n) + 1);
+        CPt2D<double> P = a.EndPoint();
+        for (int i = 1; i < n; ++i) {
+            P.Rotate(-sweep / n, c);
+            out->push_back(P);
+        }
+    }
+    out->push_back(a.StartPoint());
+}
+
+bool CArcDisp::DragArc(CArc<double>* a, const CPt2D<double>& now, const CPt2D<double>& last, int mode)
+{
+    const CPt2D<double> c = a->Center();
+    switch (mode) {
+    case MS_MOVE: a->Offset(now - last); return true;
+    case MS_ROTATE:
+        a->Rotate(std::atan2(c.y - now.y, now.x - c.x) - std::atan2(c.y - last.y, last.x - c.x), c);
+        return true;
+    case MS_RESIZE: a->SetStartPoint(now); return true;
+    case MS_RESIZE + 1: a->SetEndPoint(now); return true;
+    default: return false;
+    }
+}
+
+void CArcDisp::Rescale(double sx, double sy, const CPt2D<double>& origin)
+{
+    RescaleArc(&m_arc, sx, sy, origin);
+}
+
+void CArcDisp::ToPolygon(std::vector<CPt2D<double>>* out) const
+{
+    if (out) ArcPolyline(m_arc, out);
+}
+
+void CArcDisp::glDraw(const CPt2D<int>& origin, double sx, double sy)
+{
+    CShape::glDraw(origin, sx, sy);
+    std::vector<CPt2D<double>> pts;
+    ArcPolyline(m_arc, &pts);
+    glColor3f(m_color.r / 255.0f, m_color.g / 255.0f, m_color.b / 255.0f);
+    glBegin(GL_LINE_STRIP);
+    for (const CPt2D<double>& q : pts) glVertex2d(q.x * sx + origin.x, q.y * sy + origin.y);
+    glEnd();
+}
+
+bool CArcDisp::Draw(wxDC* dc, const CPt2D<int>& origin, double sx, double sy)
+{
+    if (!dc) return false;
+    std::vector<CPt2D<double>> pts;
+    ArcPolyline(m_arc, &pts);
+    std::vector<wxPoint> dev(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i)
+        dev[i] = wxPoint(CoordCast<int>(pts[i].x * sx + origin.x), CoordCast<int>(pts[i].y * sy + origin.y));
+    dc->DrawLines(static_cast<int>(dev.size()), dev.data(), 0, 0);
+    return false;
+}
+
+void CArcDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vector<SLayer>& layers)
+{
+    const CPt2D<double> c = m_arc.Center();
+    out << "0\nARC\n8\n"
+        << GetLayerName(layers, m_nLayer) << "\n10\n"
+        << c.x << "\n20\n"
+        << H - c.y << "\n40\n"
+        << m_arc.Radius() << "\n50\n"
+        << Degrees(m_arc.StartAngle()) << "\n51\n"
+        << Degrees(m_arc.EndAngle()) << "\n";
+    if (colour != 0) out << "62\n" << colour << "\n";
+}
+
+bool CArcDisp::WriteEPS(std::ostream& out)
+{
+    const CPt2D<double> c = m_arc.Center(), S = m_arc.StartPoint();
+    out << S.x << " " << S.y << " mt " << c.x << " " << c.y << " " << m_arc.Radius() << " "
+        << Degrees(-m_arc.StartAngle()) << " " << Degrees(-m_arc.EndAngle()) << " arcn st\n";
+    return false;
+}
+
+void CArcDisp::WriteSVG(std::ostream& out)
+{
+    const CPt2D<double> S = m_arc.StartPoint(), E = m_arc.EndPoint();
+    const double r = m_arc.Radius();
+    out << "<path d=\"M " << S.x << " " << S.y << " A " << r << " " << r << " 0 "
+        << (m_arc.ArcAngle() > kPi ? 1 : 0) << " 0 " << E.x << " " << E.y << "\" ";
+    WriteSVG_Property(out, true);
+}
+
+int CArcDisp::HitTest(const CPt2D<double>& pt, double tol)
+{
+    if (Distance(pt, m_arc.EndPoint()) <= tol) return MS_RESIZE + 1;
+    if (Distance(pt, m_arc.StartPoint()) <= tol) return MS_RESIZE;
+    const CPt2D<double> c = m_arc.Center();
+    if (std::fabs(Distance(pt, c) - m_arc.Radius()) > tol) return MS_IDLE;
+    double theta = Angle<double>(pt, c, CPt2D<double>(c.x + 1, c.y));
+    if (theta < 0) theta += 2 * kPi;
+    const double s = Reduced(m_arc.StartAngle()), e = Reduced(m_arc.EndAngle());
+    return (theta - s) * (theta - e) * (e - s) < 0 ? MS_MOVE : MS_IDLE;
+}
+
+double CArcDisp::SnapPoint(const CPt2D<double>& pt, CPt2D<double>* snap)
+{
+    const CPt2D<double> S = m_arc.StartPoint(), E = m_arc.EndPoint();
+    const double ds = Distance(pt, S), de = Distance(pt, E);
+    if (snap) *snap = de < ds ? E : S;
+    return de < ds ? de : ds;
+}
+
+void CArcDisp::OnMouseDrag(const CPt2D<double>& now, const CPt2D<double>& last, EMSMode* mode,
+                           CRect<double>* dirty)
+{
+    if (!mode || *mode < MS_MOVE || *mode > MS_RESIZE + 1) return;
+    if (dirty) *dirty |= BoundingRect();
+    DragArc(&m_arc, now, last, *mode);
+    if (dirty) *dirty |= BoundingRect();
+}
+
+} // namespace VOQ

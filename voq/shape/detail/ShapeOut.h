@@ -1,0 +1,44 @@
+// Private helpers shared by the shapes' drawing and writers; not part of the
+// public interface.
+#pragma once
+
+#include <GL/gl.h>
+#include <ostream>
+#include <string>
+
+#include "voq/foundation/Color.h"
+
+namespace VOQ {
+namespace detail {
+
+// Starts a fill (pass 0) or outline (pass 1) pass in OpenGL: the pass's colour
+// (components / 255) and the polygon mode of both faces.
+inline void SetGLPass(int pass, const SColor& c)
+{
+    glColor3f(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f);
+    glPolygonMode(GL_FRONT_AND_BACK, pass == 0 ? GL_FILL : GL_LINE);
+}
+
+// One DXF VERTEX entity of a 2D polyline, the y value already flipped, ended
+// by a line end.
+inline void WriteDXFVertex(std::ostream& out, const std::string& layer, double x, double y)
+{
+    out << "0\nVERTEX\n8\n" << layer << "\n10\n" << x << "\n20\n" << y << "\n";
+}
+
+// One DXF LINE entity, y values already flipped, with the colour group when
+// the colour number is not 0.
+inline void WriteDXFLine(std::ostream& out, const std::string& layer, double x1, double y1, double x2,
+                         double y2, int colour)
+{
+    out << "0\nLINE\n8\n"
+        << layer << "\n10\n"
+        << x1 << "\n20\n"
+        << y1 << "\n11\n"
+        << x2 << "\n21\n"
+        << y2 << "\n";
+    if (colour != 0) out << "62\n" << colour << "\n";
+}
+
+} // namespace detail
+} // namespace VOQ
