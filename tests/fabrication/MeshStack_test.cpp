@@ -6,6 +6,7 @@
 
 #include "fabrication/SliceTestUtil.h"
 #include "voq/fabrication/MeshStack.h"
+#include "voq/geometry2d/RectRot.h"
 
 using VOQ::CMeshStack;
 using VOQ::CPt2D;
@@ -58,7 +59,9 @@ TEST(MeshStack, BoxGivesNineLayersWithSharedDowelHoles)
         ASSERT_EQ(hole.size(), 4u);
         EXPECT_NEAR(hole[1].x - hole[0].x, 4.7, 1e-4);
         EXPECT_NEAR(hole[2].y - hole[1].y, 4.7, 1e-4);
-        EXPECT_EQ(o.pieces[1].PtIn(hole[0]), 1);
+        const CPt2D<float> c((hole[0].x + hole[2].x) / 2, (hole[0].y + hole[2].y) / 2);
+        EXPECT_EQ(CRing2D<float>(o.pieces[1].ORim()).PtIn(c), 1);
+        EXPECT_EQ(o.pieces[1].PtIn(c), 0);
     }
     // The raster state is emptied after the run.
     EXPECT_TRUE(m.runs.empty());
