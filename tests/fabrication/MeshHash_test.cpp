@@ -163,7 +163,15 @@ TEST(MeshHash, RadialHubBand)
         touching += std::fabs(rc.right - (wc - r0)) < 1e-3 || std::fabs(rc.left - (wc + r0)) < 1e-3;
     }
     EXPECT_GT(touching, 0);
+    // Vertical pieces open their slots on the hub cut (unmatched), so the
+    // horizontal square takes a slot from its outline at each of the twelve
+    // crossings.
+    const float hub = static_cast<float>(50 - r0), mid = hub / 2;
+    EXPECT_TRUE(HasRun(o.vr[0].ORim(), {{hub, 51.5f}, {mid, 51.5f}, {mid, 48.5f}, {hub, 48.5f}}, 1e-3f));
     ASSERT_EQ(o.hr.size(), 1u);
+    EXPECT_EQ(o.hr[0].ORim().size(), 52u);
+    EXPECT_TRUE(
+        HasRun(o.hr[0].ORim(), {{48.5f, 100}, {48.5f, 100 - mid}, {51.5f, 100 - mid}, {51.5f, 100}}, 1e-3f));
     slicetest::ExpectClosedSolids(o.vr, 3, "hash_radial_v");
     slicetest::ExpectClosedSolids(o.hr, 3, "hash_radial_h");
 }

@@ -185,6 +185,20 @@ TEST(MeshStack, HollowFramesOnlyRegionsWithoutHoles)
     slicetest::ExpectClosedSolids(o.pieces, 10, "stack_hollow");
 }
 
+TEST(MeshStack, TwoIslandsOfOneLayer)
+{
+    auto soup = slicetest::BoxSoup(0, 0, 0, 40, 40, 20);
+    const auto second = slicetest::BoxSoup(60, 0, 0, 100, 40, 20);
+    soup.insert(soup.end(), second.begin(), second.end());
+    Stack m(soup.data(), static_cast<int>(soup.size()));
+    SOut o;
+    ASSERT_TRUE(Gen(m, 2, false, 5, CSize3D<double>(200, 200, 10), &o));
+    ASSERT_EQ(o.pieces.size(), 2u);
+    EXPECT_EQ(o.place[0], CPt3D<int>(0, 0, -1));
+    EXPECT_EQ(o.place[1], CPt3D<int>(0, 1, -1));
+    EXPECT_NE(o.pieces[0].BoundingRect().left, o.pieces[1].BoundingRect().left);
+}
+
 TEST(MeshStack, SortLoopsDropsEmptyAndOrdersByCentroid)
 {
     std::vector<std::vector<CPt3D<float>>> loops = {{{0, 0, 2}}, {}, {{5, 0, 1}}, {{1, 0, 1}}, {{0, 3, 1}}};
