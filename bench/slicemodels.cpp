@@ -127,6 +127,9 @@ void RunReference(benchmark::State& state, const std::vector<Kernel::Plane_3>& p
                   const std::vector<int>& drop, double width)
 {
     CGAL::Polygon_mesh_slicer<SurfaceMesh, Kernel> slicer(TorusSurfaceMesh());
+    // The slicer builds its tree on the first plane: once, outside the timing.
+    std::vector<std::vector<Kernel::Point_3>> warm;
+    slicer(planes.front(), std::back_inserter(warm));
     size_t n = 0;
     for (auto _ : state) {
         n = SliceAndOffset(slicer, planes, drop, width);
