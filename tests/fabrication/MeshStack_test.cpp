@@ -210,6 +210,35 @@ TEST(MeshStack, SortLoopsDropsEmptyAndOrdersByCentroid)
     EXPECT_EQ(loops[3][0], CPt3D<float>(0, 0, 2));
 }
 
+TEST(MeshStack, DowelRunNearAPlacedDowelIsSplitAroundIt)
+{
+    Stack m;
+    std::vector<CRing2D<float>> pieces(30,
+                                       CRing2D<float>(std::vector<CPt2D<float>>{{0, 0}, {20, 0}, {20, 20}}));
+    m.pRings = &pieces;
+    m.sheet = CSize3D<double>(10, 10, 1); // margin of one cell
+    m.dowelSize = 4.7;
+    m.gridW = m.gridH = 3;
+    m.runs.assign(9, {});
+    m.depthSums.assign(9, {});
+    m.runRings.assign(9, {});
+    auto run = [&](int cell, int f, int l, long depth) {
+        std::vector<int> rings;
+        for (int L = f; L <= l; ++L) rings.push_back(L);
+        m.runs[static_cast<size_t>(cell)].emplace_back(f, l);
+        m.depthSums[static_cast<size_t>(cell)].push_back(depth * (l - f + 1));
+        m.runRings[static_cast<size_t>(cell)].push_back(rings);
+    };
+    run(0, 0, 20, 500); // placed first: box over layers 2 .. 19
+    run(4, 0, 25, 300); // within the margin: split into 18 .. 25 and 0 .. 2
+    run(8, 0, 5, 900);  // six layers: never a dowel
+    m.GenDowel();
+    for (int L = 0; L < 30; ++L) {
+        const int expect = (L >= 1 && L <= 19 ? 1 : 0) + (L >= 19 && L <= 24 ? 1 : 0);
+        EXPECT_EQ(pieces[static_cast<size_t>(L)].CountIRim(), expect) << L;
+    }
+}
+
 TEST(MeshStack, DowelSquareLiesOverItsCellForEveryAxis)
 {
     const auto soup = slicetest::BoxSoup(10, 20, 30, 40, 50, 60);
