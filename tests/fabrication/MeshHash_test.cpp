@@ -77,6 +77,47 @@ TEST(MeshHash, OrthoBoxSlotsInterlock)
     EXPECT_TRUE(HasRun(o.hr[0].ORim(), {{51.6f, 100}, {51.6f, 50}, {48.4f, 50}, {48.4f, 100}}));
 }
 
+// A square tube along z: outer square [0, 100]^2, hole [30, 70]^2.
+std::vector<float> TubeSoup()
+{
+    const float o[4][2] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const float in[4][2] = {{30, 30}, {70, 30}, {70, 70}, {30, 70}};
+    std::vector<float> s;
+    auto quad = [&](const float* a, const float* b, const float* c, const float* d) {
+        for (const float* p : {a, b, c, a, c, d}) s.insert(s.end(), p, p + 3);
+    };
+    for (int k = 0; k < 4; ++k) {
+        const int j = (k + 1) % 4;
+        const float o0[3] = {o[k][0], o[k][1], 0}, o1[3] = {o[j][0], o[j][1], 0};
+        const float O0[3] = {o[k][0], o[k][1], 100}, O1[3] = {o[j][0], o[j][1], 100};
+        const float i0[3] = {in[k][0], in[k][1], 0}, i1[3] = {in[j][0], in[j][1], 0};
+        const float I0[3] = {in[k][0], in[k][1], 100}, I1[3] = {in[j][0], in[j][1], 100};
+        quad(o0, o1, O1, O0);
+        quad(i1, i0, I0, I1);
+        quad(O0, O1, I1, I0);
+        quad(i0, i1, o1, o0);
+    }
+    return s;
+}
+
+TEST(MeshHash, SlotIntoTheRimOfAHole)
+{
+    const auto soup = TubeSoup();
+    Hash m(soup.data(), static_cast<int>(soup.size()));
+    SOut o;
+    ASSERT_TRUE(Ortho(m, false, 1, 1, 0, 5, 0, CSize3D<double>(200, 200, 3), &o));
+    ASSERT_EQ(o.vr.size(), 2u); // the two walls crossed by x = 50
+    ASSERT_EQ(o.hr.size(), 1u);
+    ASSERT_EQ(o.hr[0].CountIRim(), 1);
+    // Both walls open their slots at the end nearer the smallest Y; the
+    // horizontal region takes the other ends: one in its hole's rim.
+    EXPECT_TRUE(HasRun(o.vr[0].ORim(), {{0, 51.5f}, {15, 51.5f}, {15, 48.5f}, {0, 48.5f}}));
+    EXPECT_TRUE(HasRun(o.vr[1].ORim(), {{70, 51.5f}, {85, 51.5f}, {85, 48.5f}, {70, 48.5f}}));
+    EXPECT_TRUE(HasRun(o.hr[0].IRim(0), {{51.5f, 30}, {51.5f, 15}, {48.5f, 15}, {48.5f, 30}}));
+    EXPECT_TRUE(HasRun(o.hr[0].ORim(), {{51.5f, 100}, {51.5f, 85}, {48.5f, 85}, {48.5f, 100}}));
+    slicetest::ExpectClosedSolids(o.hr, 3, "hash_hole");
+}
+
 TEST(MeshHash, InvalidSettingsAndClamping)
 {
     const auto soup = slicetest::BoxSoup(0, 0, 0, 100, 100, 100);
