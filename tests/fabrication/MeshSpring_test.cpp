@@ -56,6 +56,8 @@ TEST(MeshSpring, PrismStartsASpringEveryLayer)
     EXPECT_TRUE(springs.empty() && turns.empty());
     EXPECT_FALSE(m.Gen(1, 0, 5, 5, &springs, &turns));
     EXPECT_FALSE(m.Gen(0, 3, 5, 5, &springs, &turns));
+    EXPECT_FALSE(m.Gen(1, 3, 1e-9, 0, &springs, &turns)); // more layers than an int holds
+    EXPECT_TRUE(springs.empty() && turns.empty());
     Spring empty;
     EXPECT_FALSE(empty.Gen(1, 3, 5, 5, &springs, &turns));
 }

@@ -112,6 +112,9 @@ TEST(MeshFrmCtr, RectangleSheetsWithSectionHoles)
     EXPECT_FALSE(m.Gen(2, 1, 30, 1, -1, 0, 0, &o.sheets, &o.heights));
     EXPECT_TRUE(o.sheets.empty() && o.heights.empty());
     EXPECT_FALSE(m.Gen(2, 0, 30, 1, 0, 0, 0, &o.sheets, &o.heights));
+    // More planes than an int holds.
+    EXPECT_FALSE(m.Gen(2, 1, 1e-9, 1, 0, 0, 0, &o.sheets, &o.heights));
+    EXPECT_TRUE(o.sheets.empty() && o.heights.empty());
 }
 
 TEST(MeshFrmCtr, ShapeCodes)
