@@ -43,6 +43,22 @@ TEST(MeshSpring, ConeChainsIntoOneSpring)
     EXPECT_EQ(inner, springs[0].IRim(0).size());
 }
 
+TEST(MeshSpring, BandTooNarrowForTheOffsetStartsItsOwnSpring)
+{
+    const auto soup = slicetest::ConeSoup(48, 50, 50, 50, 100);
+    Spring m(soup.data(), static_cast<int>(soup.size()));
+    std::vector<CRing3D<float>> springs;
+    std::vector<std::vector<CPt2D<int>>> turns;
+    // At z = 90 the section has radius 5: no room for a strip 6 wide.
+    ASSERT_TRUE(m.Gen(1, 6, 5, 5, &springs, &turns));
+    ASSERT_EQ(springs.size(), 2u);
+    EXPECT_EQ(turns[0].size(), 8u);
+    ASSERT_EQ(turns[1].size(), 1u);
+    EXPECT_EQ(turns[1][0].y, 0);
+    EXPECT_EQ(springs[1].CountIRim(), 0);
+    EXPECT_NEAR(springs[1].ORim().front().z, 90, 1e-3);
+}
+
 TEST(MeshSpring, PrismStartsASpringEveryLayer)
 {
     const auto soup = slicetest::BoxSoup(0, 0, 0, 100, 100, 100);
