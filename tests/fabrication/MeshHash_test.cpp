@@ -118,6 +118,22 @@ TEST(MeshHash, SlotIntoTheRimOfAHole)
     slicetest::ExpectClosedSolids(o.hr, 3, "hash_hole");
 }
 
+TEST(MeshHash, OpenSurfaceSectionsGetABandWhateverHollowSays)
+{
+    // Two walls meeting at a right angle, open at both ends.
+    const std::vector<float> soup = {0,   0,   0,   100, 0, 0,   100, 0,   100, 0,   0,   0,
+                                     100, 0,   100, 0,   0, 100, 100, 0,   0,   100, 100, 0,
+                                     100, 100, 100, 100, 0, 0,   100, 100, 100, 100, 0,   100};
+    Hash m(soup.data(), static_cast<int>(soup.size()));
+    SOut o;
+    ASSERT_TRUE(Ortho(m, false, 1, 1, 0, 5, 0, CSize3D<double>(400, 400, 3), &o));
+    ASSERT_EQ(o.hr.size(), 1u);
+    // A band about 5 wide along the 200 of wall, far less than the
+    // triangle of 5000 that the open polyline spans.
+    EXPECT_GT(std::fabs(o.hr[0].Area()), 500);
+    EXPECT_LT(std::fabs(o.hr[0].Area()), 1100);
+}
+
 TEST(MeshHash, InvalidSettingsAndClamping)
 {
     const auto soup = slicetest::BoxSoup(0, 0, 0, 100, 100, 100);
