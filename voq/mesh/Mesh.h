@@ -29,6 +29,9 @@
 namespace VOQ {
 
 template <class T> class CMesh;
+template <class T> class CPt2D;
+template <class T> class CSize2D;
+template <class T> class CRing3D;
 
 template <> class CMesh<float> {
 public:
@@ -300,6 +303,49 @@ public:
     // of memory or past INT_MAX points ("[CMesh::GetRegPtc] Insufficient
     // memory.\n").
     int GetRegPtc(float d, std::vector<CPt3D<float>>* out) const;
+
+    // ------------------------------------------------------------ simplification
+
+    // Reduces the mesh to at most max(target, 4) faces by quadric-error edge
+    // collapse (Simplify::CSimplM; not reentrant) and writes the result as a
+    // soup, each triangle keeping the winding of the face it came from; with
+    // colors given and a coloured mesh, each corner gets the colour of the
+    // nearest mesh vertex. The mesh is not changed. Returns the number of
+    // floats; 0 with empty outputs when the mesh is empty, nothing could be
+    // removed, or memory runs out ("[CMesh::Simplify] Insufficient
+    // memory.\n"; when only the colours run out, they are left empty).
+    int Simplify(int target, std::vector<float>* soup, std::vector<SColor>* colors) const;
+
+    // ------------------------------------------------------------ polygon faces and measures
+
+    // Grows regions of edge-connected faces whose unit normals have a dot
+    // product of at least 0.9999 with the region's first (seed) face, in
+    // face order, and writes each region's outline as a planar region: the
+    // loop of largest area the outer rim (running the way the faces are
+    // wound), the others holes. With reduce set, every loop loses its nearly
+    // straight corners and spikes (ReduceVertex3D, closed, 0.1 degree); a
+    // region whose outer rim keeps fewer than 3 points is not written.
+    // faces, when given, receives each written region's face indices, the
+    // seed first, then in the order they joined. Stops after maxCount
+    // regions (0 or negative: no limit). Both outputs are cleared first.
+    // Returns the number of regions written.
+    int ExportPolyFace(bool reduce, int maxCount, std::vector<CRing3D<float>>* regions,
+                       std::vector<std::vector<int>>* faces) const;
+    // Smallest rotated rectangle (centre, size, angle in radians) and
+    // smallest circles of the vertices projected onto a coordinate plane.
+    // False, outputs untouched, without vertices or when the 2D routine
+    // fails; out of memory: "[CMesh::<name>] Insufficient memory.\n".
+    bool MinBoundingBoxXY(CPt2D<double>* centre, CSize2D<double>* size, double* angle) const;
+    bool MinBoundingCircleXY(CPt2D<double>* centre, double* radius) const;
+    bool MinBoundingCircleXZ(CPt2D<double>* centre, double* radius) const;
+    bool MinBoundingCircleYZ(CPt2D<double>* centre, double* radius) const;
+    // Per vertex, in radians, the mean over its faces of the angle between
+    // its unit normal and the direction to the face's centroid: pi / 2 on a
+    // flat area, more on a convex corner or ridge of an outward-wound
+    // surface, less in a concave place (0 for a vertex without faces). False
+    // with an empty output when the vertex normals fail or memory runs out
+    // ("[CMesh::CalcVertexQuality] Insufficient memory.\n").
+    bool CalcVertexQuality(std::vector<double>* quality) const;
 
 protected:
     bool m_bColor = false;

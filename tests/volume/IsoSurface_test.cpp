@@ -1,0 +1,210 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "voq/geometry3d/Vector3D.h"
+#include "voq/volume/IsoSurface.h"
+
+using VOQ::CCube;
+using VOQ::CPt3D;
+using VOQ::ImgIsoSurface;
+
+namespace {
+
+struct Volume {
+    int w, h, d;
+    std::vector<char> v;
+    Volume(int w_, int h_, int d_, char fill)
+        : w(w_), h(h_), d(d_), v(static_cast<size_t>(w_) * h_ * d_, fill)
+    {}
+    char& at(int x, int y, int z) { return v[(static_cast<size_t>(z) * h + y) * w + x]; }
+    int Iso(char level, std::vector<float>* soup, CCube<int> r = CCube<int>(-5, -5, -5, 100, 100, 100)) const
+    {
+        return ImgIsoSurface<char>(v.data(), w, h, d, r, level, soup);
+    }
+};
+
+CPt3D<float> Corner(const std::vector<float>& s, size_t t, int k)
+{
+    return CPt3D<float>(s[9 * t + 3 * k], s[9 * t + 3 * k + 1], s[9 * t + 3 * k + 2]);
+}
+
+// Directed edges of the soup, keyed by exact corner positions: +1 for a->b,
+// -1 for b->a (a < b). A closed, consistently wound surface sums every
+// undirected edge to 0 and uses it exactly twice.
+using Key = std::tuple<float, float, float, float, float, float>;
+void EdgeBalance(const std::vector<float>& s, std::map<Key, int>* sum, std::map<Key, int>* uses)
+{
+    for (size_t t = 0; t < s.size() / 9; ++t)
+        for (int k = 0; k < 3; ++k) {
+            CPt3D<float> a = Corner(s, t, k), b = Corner(s, t, (k + 1) % 3);
+            int sign = 1;
+            if (b < a) {
+                std::swap(a, b);
+                sign = -1;
+            }
+            const Key key(a.x, a.y, a.z, b.x, b.y, b.z);
+            (*sum)[key] += sign;
+            (*uses)[key] += 1;
+        }
+}
+
+// A 7 x 7 x 7 volume of -10 with one voxel of 100 at (3, 3, 3).
+Volume Blob()
+{
+    Volume vol(7, 7, 7, -10);
+    vol.at(3, 3, 3) = 100;
+    return vol;
+}
+
+} // namespace
+
+TEST(ImgIsoSurface, UniformVolumesAndTinyRegionsGiveNothing)
+{
+    std::vector<float> soup{1, 2, 3};
+    Volume low(6, 6, 6, -5), high(6, 6, 6, 20);
+    EXPECT_EQ(low.Iso(0, &soup), 0);
+    EXPECT_TRUE(soup.empty());
+    EXPECT_EQ(high.Iso(0, &soup), 0);
+
+    // A lone high voxel, but regions too small to hold an inner face.
+    Volume vol(6, 6, 6, -10);
+    vol.at(2, 2, 2) = 100;
+    for (const CCube<int>& r : {CCube<int>(2, 2, 2, 4, 4, 4), CCube<int>(0, 0, 2, 6, 6, 3),
+                                CCube<int>(0, 2, 0, 6, 3, 6), CCube<int>(10, 10, 10, 12, 12, 12)}) {
+        soup.assign(3, 1.f);
+        EXPECT_EQ(vol.Iso(0, &soup, r), 0);
+        EXPECT_TRUE(soup.empty());
+    }
+}
+
+TEST(ImgIsoSurface, LoneVoxelIsWrappedInAClosedOutwardSurface)
+{
+    const Volume vol = Blob();
+    std::vector<float> soup;
+    const int n = vol.Iso(0, &soup);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(n % 9, 0);
+    EXPECT_EQ(static_cast<size_t>(n), soup.size());
+
+    const CPt3D<float> c(3, 3, 3);
+    for (size_t t = 0; t < soup.size() / 9; ++t) {
+        const CPt3D<float> a = Corner(soup, t, 0), b = Corner(soup, t, 1), e = Corner(soup, t, 2);
+        const CPt3D<float> nrm = VOQ::CrossProduct(b - a, e - a);
+        const CPt3D<float> mid((a.x + b.x + e.x) / 3, (a.y + b.y + e.y) / 3, (a.z + b.z + e.z) / 3);
+        EXPECT_GT(VOQ::DotProduct(nrm, mid - c), 0) << "triangle " << t;
+        for (int k = 0; k < 3; ++k) {
+            // No corner lands on a voxel or a cube centre.
+            const CPt3D<float> p = Corner(soup, t, k);
+            EXPECT_GT(VOQ::Distance(p, c), 0.01);
+            EXPECT_LT(VOQ::Distance(p, c), 1.8);
+        }
+    }
+    std::map<Key, int> sum, uses;
+    EdgeBalance(soup, &sum, &uses);
+    for (const auto& kv : sum) EXPECT_EQ(kv.second, 0);
+    for (const auto& kv : uses) EXPECT_EQ(kv.second, 2);
+
+    // The lowest byte of every float is cleared.
+    for (float f : soup) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        EXPECT_EQ(bits & 0xFFu, 0u);
+    }
+}
+
+TEST(ImgIsoSurface, MissingVoxelCutsAHole)
+{
+    Volume vol = Blob();
+    std::vector<float> closed, holed;
+    vol.Iso(0, &closed);
+    vol.at(4, 3, 3) = 127;
+    ASSERT_GT(vol.Iso(0, &holed), 0);
+    EXPECT_LT(holed.size(), closed.size());
+    std::map<Key, int> sum, uses;
+    EdgeBalance(holed, &sum, &uses);
+    int open = 0;
+    for (const auto& kv : uses) open += kv.second == 1;
+    EXPECT_GT(open, 0);
+    // The closed surface crosses the edge from the high voxel to (4, 3, 3)
+    // close to (4, 3, 3); with that voxel missing, every tetrahedron touching
+    // it is skipped, and what is left keeps clear of it.
+    const CPt3D<float> gone(4, 3, 3);
+    auto nearest = [&](const std::vector<float>& s) {
+        double best = 1e9;
+        for (size_t t = 0; t < s.size() / 9; ++t)
+            for (int k = 0; k < 3; ++k) best = std::min(best, VOQ::Distance(Corner(s, t, k), gone));
+        return best;
+    };
+    EXPECT_LT(nearest(closed), 0.2);
+    EXPECT_GT(nearest(holed), 0.6);
+}
+
+TEST(ImgIsoSurface, BytesAreSignedWhateverThePlatformChar)
+{
+    // Values below -1 as signed bytes are above 127 as unsigned ones: read
+    // unsigned, everything would be "above" and nothing would be found.
+    Volume vol(7, 7, 7, static_cast<char>(-100));
+    vol.at(3, 3, 3) = 50;
+    std::vector<float> soup;
+    EXPECT_GT(vol.Iso(static_cast<char>(-20), &soup), 0);
+    EXPECT_EQ(vol.Iso(static_cast<char>(-100), &soup), 0);
+}
+
+TEST(TriInTetra, CrossingsStayOffTheCornersAndFaceTheLowSide)
+{
+    const CPt3D<float> p[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    std::vector<float> soup;
+    // Corner 0 exactly at the level counts as above; its crossings sit at 0.01
+    // of each edge from it, 0.99 from the other end.
+    const char v1[4] = {0, -10, -10, -10};
+    ASSERT_TRUE(VOQ::TriInTetra<char>(p, v1, 0, &soup));
+    ASSERT_EQ(soup.size(), 9u);
+    for (int k = 0; k < 3; ++k) {
+        const CPt3D<float> q = Corner(soup, 0, k);
+        EXPECT_FLOAT_EQ(q.x + q.y + q.z, 0.01f);
+    }
+    // The normal points away from the above corner 0, towards the low side.
+    CPt3D<float> n =
+        VOQ::CrossProduct(Corner(soup, 0, 1) - Corner(soup, 0, 0), Corner(soup, 0, 2) - Corner(soup, 0, 0));
+    EXPECT_GT(n.x + n.y + n.z, 0);
+
+    // Two above, two below: a quad as two triangles, both facing the low
+    // corners 2 and 3 (positive y and z).
+    soup.clear();
+    const char v2[4] = {10, 10, -10, -10};
+    ASSERT_TRUE(VOQ::TriInTetra<char>(p, v2, 0, &soup));
+    ASSERT_EQ(soup.size(), 18u);
+    for (size_t t = 0; t < 2; ++t) {
+        n = VOQ::CrossProduct(Corner(soup, t, 1) - Corner(soup, t, 0),
+                              Corner(soup, t, 2) - Corner(soup, t, 0));
+        EXPECT_GT(n.y + n.z, 0) << t;
+    }
+    // A missing corner, or all on one side, gives nothing.
+    soup.clear();
+    const char v3[4] = {10, 127, -10, -10}, v4[4] = {1, 2, 3, 4};
+    EXPECT_TRUE(VOQ::TriInTetra<char>(p, v3, 0, &soup));
+    EXPECT_TRUE(VOQ::TriInTetra<char>(p, v4, 0, &soup));
+    EXPECT_TRUE(soup.empty());
+}
+
+TEST(ImgIsoSurface, RegionOfALargerVolumeGivesTheSameSurfaceInPlace)
+{
+    // The blob of Blob(), moved by (5, 4, 3) into a larger volume whose
+    // region holds exactly its 7 x 7 x 7 voxels: the same triangles, moved.
+    const Volume small = Blob();
+    Volume big(14, 13, 12, 50);
+    for (int z = 0; z < 7; ++z)
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 7; ++x) big.at(x + 5, y + 4, z + 3) = const_cast<Volume&>(small).at(x, y, z);
+    std::vector<float> a, b;
+    ASSERT_GT(small.Iso(0, &a), 0);
+    ASSERT_EQ(big.Iso(0, &b, CCube<int>(5, 4, 3, 12, 11, 10)), static_cast<int>(a.size()));
+    const float shift[3] = {5, 4, 3};
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_NEAR(b[i], a[i] + shift[i % 3], 5e-4) << i; // the cleared low byte
+}
