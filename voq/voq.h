@@ -6,6 +6,7 @@
 #include "voq/display/DxfPolyline.h"
 #include "voq/display/Layer.h"
 #include "voq/fabrication/PipeMesh.h"
+#include "voq/fabrication/PolyMesh.h"
 #include "voq/foundation/CGLS.h"
 #include "voq/foundation/Color.h"
 #include "voq/foundation/FileStream.h"
