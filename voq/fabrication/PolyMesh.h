@@ -34,6 +34,12 @@ namespace VOQ {
 template <class T> class CPolyMesh;
 template <class T> class CPipeMesh;
 
+// Splits the sides of the closed rims P and Q that lie on one line (within
+// 0.02 degrees) and overlap in part: each end of one side that lies inside
+// the other side (1 % to 99 % of its length from its end) is inserted into
+// the other rim, so that the common parts become equal sides. float.
+template <class T> void ShortenPartlyOLEdge(std::vector<CPt3D<T>>* P, std::vector<CPt3D<T>>* Q);
+
 template <> class CPolyMesh<float> {
 public:
     struct SEdge;
@@ -126,6 +132,15 @@ public:
     // The welded vertices and one strut per distinct side. False for an
     // empty mesh or when the strut model fails.
     bool ExportPipe(CPipeMesh<float>* pipe) const;
+
+    // Replaces the panels by their pieces cut to the sheet size (model
+    // units); a panel that fits stays. When any panel was cut, points of all
+    // panels closer than 1e-6 of the model's largest extent are welded to
+    // the smallest of them (z, then y, then x). Uses no field of the mesh.
+    void PartitionFace(const CSize2D<float>& size, std::vector<CRing3D<float>>* panels) const;
+    // Splits the partly overlapping collinear sides of the outer rims of
+    // every pair of panels (see the free function).
+    void ShortenPartlyOLEdge(std::vector<CRing3D<float>>* panels) const;
 
     // Lays the outer faces flat as nets that fit the sheet (either way
     // round), each net a seed face and at most limit attached faces; holes
