@@ -142,6 +142,39 @@ public:
     // every pair of panels (see the free function).
     void ShortenPartlyOLEdge(std::vector<CRing3D<float>>* panels) const;
 
+    // Finger joints: turns the panels (model units) into panels in sheet
+    // units whose shared sides interlock as fingers and notches sized to the
+    // dihedral angle and the sheet thickness |sheet.cz| (its sign chooses
+    // the material side); sides resting inside another panel get tenons and
+    // that panel slots. Panels larger than the sheet are cut first. The
+    // clearance is held below half the thickness. False, panels as given,
+    // when scale, width, sheet.cx or sheet.cy is not positive, sheet.cz is
+    // 0, no mesh can be built, or a side would need more than 1e7 fingers.
+    bool GenJoint(std::vector<CRing3D<float>>* panels, double scale, double width, double clearance,
+                  const CSize3D<double>& sheet);
+    // The joint outlines of a pair (e2 the twin of e1) for notch depth h and
+    // finger depth l; may move face points and the vertices' shifts.
+    void CalcJoint(double h, double l, SEdge* e1, SEdge* e2);
+    // Drops outline ends that repeat the edge's ends; at a right-angle
+    // corner that was not shortened the face corner follows the outline.
+    void RemoveCorner(SEdge* e, bool startShortened, bool endShortened);
+    // Writes every outer face with its joint outlines and holes (cleared
+    // first), then cuts tenons and slots (GenMTJoint).
+    void ExportFace(std::vector<CRing3D<float>>* out);
+    // Tenons on the open sides listed as (ring, rim: -1 outer, side) that lie
+    // in another ring's plane over its inside, slots into that ring.
+    void GenMTJoint(std::vector<CPt3D<int>>* sides, const std::vector<CPt3D<float>>& normals,
+                    std::vector<CRing3D<float>>* rings);
+    // Intervals (entry, exit pairs) of the segment inside the region at
+    // least the sheet thickness from its rims; true for a non-zero even
+    // count.
+    bool IntsecLnRing(const CLine2D<float>& seg, const CRing2D<float>& region,
+                      std::vector<CPt2D<float>>* out) const;
+    // Slot corners (groups of four) and the tenon outline for one side.
+    void GenMTVertex(const CLine2D<float>& side2, const CLine3D<float>& side3, const CPt3D<float>& dir,
+                     const CPt3D<float>& normal, const std::vector<CPt2D<float>>& intervals,
+                     std::vector<CPt3D<float>>* mortise, std::vector<CPt3D<float>>* tenon);
+
     // Lays the outer faces flat as nets that fit the sheet (either way
     // round), each net a seed face and at most limit attached faces; holes
     // become inner rims. faceToNet has one entry per outer face; outline
@@ -176,6 +209,9 @@ public:
     std::vector<std::vector<SNeiF>> neighbour;
 
 private:
+    // Set when a segment count would pass kMaxSegments.
+    bool m_tooMany = false;
+    static constexpr double kMaxSegments = 1e7;
     int OuterIndex(const SFace* f) const;
     int VertexIndex(const CPt3D<float>& p) const;
 };
