@@ -126,32 +126,41 @@ TEST(PolyMeshJoint, CubeGetsFingerJoints)
     EXPECT_DOUBLE_EQ(n.jointClearance, -0.49 * 0.5);
 }
 
-TEST(PolyMeshJoint, CoplanarPanelsInterlockByHalfTheThickness)
+TEST(PolyMeshJoint, DepthsFollowTheDihedralAngle)
 {
-    // Two squares side by side in the xy plane, sharing x = 10.
-    std::vector<CRing3D<float>> p = {
-        CRing3D<float>(Rim{P3(0, 0, 0), P3(10, 0, 0), P3(10, 10, 0), P3(0, 10, 0)}),
-        CRing3D<float>(Rim{P3(10, 0, 0), P3(20, 0, 0), P3(20, 10, 0), P3(10, 10, 0)}),
+    // Panel A lies in z = 0 over y >= 0; B shares its side (0,0,0)-(10,0,0).
+    // Along that side A's outline steps between -l and -h in y (outward is
+    // -y): finger depth l and notch depth h at thickness 1.
+    const P3 v0(0, 0, 0), v1(10, 0, 0), a2(10, 10, 0), a3(0, 10, 0);
+    struct Case {
+        const char* name;
+        Rim a, b;
+        float l, h;
     };
-    Mesh m;
-    ASSERT_TRUE(m.GenJoint(&p, 1, 2, 0, CSize3D<double>(100, 100, 1)));
-    ASSERT_EQ(p.size(), 2u);
-    for (const CRing3D<float>& r : p) {
+    const Case cases[] = {
+        // Outward normals of a box corner: convex, pi / 2.
+        {"right angle", {v0, a3, a2, v1}, {v0, v1, P3(10, 0, 10), P3(0, 0, 10)}, 1, 0},
+        // The same faces turned over: reflex, 3 pi / 2.
+        {"reflex", {v0, v1, a2, a3}, {v0, P3(0, 0, 10), P3(10, 0, 10), v1}, 0, -1},
+        {"coplanar", {v0, v1, a2, a3}, {v1, v0, P3(0, -10, 0), P3(10, -10, 0)}, 0.5f, -0.5f},
+    };
+    for (const Case& c : cases) {
+        std::vector<CRing3D<float>> p = {CRing3D<float>(c.a), CRing3D<float>(c.b)};
+        Mesh m;
+        ASSERT_TRUE(m.GenJoint(&p, 1, 2, 0, CSize3D<double>(100, 100, 1))) << c.name;
+        ASSERT_EQ(p.size(), 2u);
+        const CRing3D<float>& A =
+            p[0].ORim()[0].z == 0 && p[0].ORim()[1].z == 0 && p[0].ORim()[2].z == 0 ? p[0] : p[1];
         float lo = 1e9f, hi = -1e9f;
-        for (const P3& q : r.ORim())
-            if (q.y > 0.5f && q.y < 9.5f) {
-                lo = std::min(lo, q.x);
-                hi = std::max(hi, q.x);
+        for (const P3& q : A.ORim())
+            if (q.x > 0.5f && q.x < 9.5f && q.y < 5) {
+                lo = std::min(lo, q.y);
+                hi = std::max(hi, q.y);
             }
-        const bool left = lo < 5;
-        // Fingers reach t/2 over the shared line and notches t/2 into the panel.
-        if (left) {
-            EXPECT_NEAR(hi, 10.5f, 1e-4);
-        } else {
-            EXPECT_NEAR(lo, 9.5f, 1e-4);
-        }
+        EXPECT_NEAR(lo, -std::max(c.l, c.h), 1e-4) << c.name;
+        EXPECT_NEAR(hi, -std::min(c.l, c.h), 1e-4) << c.name;
+        ExpectClosedSolids(Flatten(p), 1, c.name);
     }
-    ExpectClosedSolids(Flatten(p), 1, "coplanar panel");
 }
 
 TEST(PolyMeshJoint, WallOnBaseGetsTenonsAndSlots)
