@@ -108,6 +108,25 @@ TEST(PipeMesh, QuadMergeNeedsNormalsWithinTheLimit)
     }
 }
 
+TEST(PipeMesh, QuadStripPairsGreedily)
+{
+    // Two unit squares in a row, each split along its rising diagonal; the
+    // first triangle could also pair with the second square's upper
+    // triangle, but its own square scores better.
+    const P3 a(0, 0, 0), b(1, 0, 0), c(2, 0, 0), d(0, 1, 0), e(1, 1, 0), f(2, 1, 0);
+    const std::vector<float> s = Soup({a, b, e, a, e, d, b, c, f, b, f, e});
+    CMesh<float> mesh(s.data(), static_cast<int>(s.size()));
+    Pipe p;
+    ASSERT_TRUE(mesh.ExportPipe(&p));
+    EXPECT_EQ(p.edges.size(), 9u);
+    ASSERT_TRUE(mesh.ExportQuadPipe(&p));
+    ASSERT_EQ(p.edges.size(), 7u);
+    for (const Pipe::SEdge& x : p.edges) {
+        const P3 d0 = x.a->pos - x.b->pos;
+        EXPECT_TRUE(d0.x == 0 || d0.y == 0) << "a diagonal survived";
+    }
+}
+
 TEST(PipeMesh, NonManifoldEdgeExportedOnce)
 {
     // Three triangles on the side (0,0,0)-(1,0,0).

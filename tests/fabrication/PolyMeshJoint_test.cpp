@@ -190,6 +190,40 @@ TEST(PolyMeshJoint, WallOnBaseGetsTenonsAndSlots)
     for (const CRing3D<float>& r : lifted) EXPECT_EQ(r.CountIRim(), 0);
 }
 
+TEST(PolyMeshJoint, SideInSeveralPanelsPlanesIsJointedOnce)
+{
+    // Two coplanar bases both hold the wall's lower side; only the first
+    // gets the slot and the wall one row of tenons.
+    std::vector<CRing3D<float>> p = {
+        CRing3D<float>(Rim{P3(0, 0, 0), P3(100, 0, 0), P3(100, 100, 0), P3(0, 100, 0)}),
+        CRing3D<float>(Rim{P3(20, 5, 0), P3(80, 5, 0), P3(80, 95, 0), P3(20, 95, 0)}),
+        CRing3D<float>(Rim{P3(50, 20, 0), P3(50, 80, 0), P3(50, 80, 40), P3(50, 20, 40)}),
+    };
+    Mesh m;
+    ASSERT_TRUE(m.GenJoint(&p, 1, 20, 0, CSize3D<double>(1000, 1000, 2)));
+    ASSERT_EQ(p.size(), 3u);
+    // The small base's own sides rest inside the large one too (1 + 1 + 2
+    // + 2 slots); the wall's side adds one slot, to the large base only.
+    int big = -1, small = -1;
+    size_t wallPoints = 0;
+    for (const CRing3D<float>& r : p) {
+        float zmax = 0, xmin = 1e9f;
+        for (const P3& q : r.ORim()) {
+            zmax = std::max(zmax, q.z);
+            xmin = std::min(xmin, q.x);
+        }
+        if (zmax > 1)
+            wallPoints = r.ORim().size();
+        else if (xmin < 10)
+            big = r.CountIRim();
+        else
+            small = r.CountIRim();
+    }
+    EXPECT_EQ(big, 7);
+    EXPECT_EQ(small, 0);
+    EXPECT_EQ(wallPoints, 8u); // 4 corners and one tenon row
+}
+
 TEST(PolyMeshJoint, UnfoldedCubeNetIsAClosedSolid)
 {
     Mesh m;

@@ -166,6 +166,50 @@ TEST(PolyMesh, UnfoldCube)
         EXPECT_EQ(folds[i].size() + 1, static_cast<size_t>(std::count(f2n.begin(), f2n.end(), int(i))));
 }
 
+TEST(PolyMesh, InsertVtxSplicesOneCommonSideOnly)
+{
+    using P2 = VOQ::CPt2D<float>;
+    Mesh m;
+    m.box = VOQ::CCube<float>(0, 0, 0, 2, 1, 0);
+    const std::vector<P2> square = {P2(0, 0), P2(1, 0), P2(1, 1), P2(0, 1)};
+    const std::vector<int> squareIds = {10, 11, 12, 13};
+    struct Case {
+        const char* name;
+        std::vector<P2> face;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"opposite way", {P2(1, 1), P2(1, 0), P2(2, 0), P2(2, 1)}, true},
+        {"same way", {P2(1, 0), P2(1, 1), P2(2, 1), P2(2, 0)}, true},
+        {"no common side", {P2(3, 0), P2(4, 0), P2(4, 1)}, false},
+        {"two common sides", {P2(1, 0), P2(0, 0), P2(0, 1)}, false},
+        {"reaches inside", {P2(1, 1), P2(1, 0), P2(0.5f, 0.5f)}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<P2> net = square, fc = c.face;
+        std::vector<int> ids = squareIds, fids;
+        for (size_t i = 0; i < fc.size(); ++i) fids.push_back(20 + static_cast<int>(i));
+        std::vector<CLine2D<float>> folds;
+        ASSERT_EQ(m.InsertVtx(net, ids, fc, fids, &folds), c.ok) << c.name;
+        if (!c.ok) {
+            EXPECT_EQ(net, square) << c.name;
+            EXPECT_TRUE(folds.empty());
+            continue;
+        }
+        ASSERT_EQ(net.size(), 6u) << c.name;
+        EXPECT_NEAR(std::abs(VOQ::Area2(net.data(), 6)) / 2, 2, 1e-6) << c.name;
+        ASSERT_EQ(folds.size(), 1u);
+        EXPECT_EQ(ids.size(), 6u);
+        // The fold side's own ids are gone; the other sides keep theirs.
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 11), 0) << c.name;
+        for (int id : {10, 12, 13}) EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1) << c.name;
+        // Every id still starts the side it named: side 12 runs (1,1)->(0,1).
+        const size_t k = static_cast<size_t>(std::find(ids.begin(), ids.end(), 12) - ids.begin());
+        EXPECT_EQ(net[k], P2(1, 1)) << c.name;
+        EXPECT_EQ(net[(k + 1) % 6], P2(0, 1)) << c.name;
+    }
+}
+
 TEST(PolyMesh, UnfoldKeepsHolesAndDownFacingFaces)
 {
     CRing3D<float> down(Rim{P3(0, 0, 0), P3(0, 4, 0), P3(4, 4, 0), P3(4, 0, 0)});

@@ -61,8 +61,8 @@ void CPipeMesh<float>::AddEdge(int a, int b)
     SEdge e;
     e.a = &vertices[static_cast<size_t>(a)];
     e.b = &vertices[static_cast<size_t>(b)];
-    // Reserve first so that a failing append leaves the lists consistent.
-    edges.reserve(edges.size() + 1);
+    // Grow first so that a failing append leaves the lists consistent.
+    if (edges.size() == edges.capacity()) edges.reserve(std::max<size_t>(16, 2 * edges.capacity()));
     vertices[static_cast<size_t>(a)].edges.push_back(id);
     vertices[static_cast<size_t>(b)].edges.push_back(id);
     edges.push_back(e);

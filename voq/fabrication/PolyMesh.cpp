@@ -172,7 +172,8 @@ bool CPolyMesh<float>::SetMesh(const std::vector<CRing3D<float>>& panels)
 
     // Both vectors are sized before any pointer into them is taken.
     face.reserve(nface);
-    edge.reserve(nside);
+    std::vector<SEdge> raw;
+    raw.reserve(nside);
     for (const CRing3D<float>& r : panels) {
         if (!Ok3(r.ORim())) continue;
         face.emplace_back(r.ORim(), nullptr, vertex);
@@ -195,7 +196,7 @@ bool CPolyMesh<float>::SetMesh(const std::vector<CRing3D<float>>& panels)
         }
         for (size_t k = 0; k < n; ++k) {
             const size_t k1 = (k + 1) % n;
-            edge.emplace_back(f.cornerAngle[k], f.cornerAngle[k1], &f.vtx[k], &f.vtx[k1], &f);
+            raw.emplace_back(f.cornerAngle[k], f.cornerAngle[k1], &f.vtx[k], &f.vtx[k1], &f);
         }
     }
     // A vertex without a corner of positive angle (a repeated point, a
@@ -205,9 +206,21 @@ bool CPolyMesh<float>::SetMesh(const std::vector<CRing3D<float>>& panels)
         return false;
     }
 
-    auto mid = [](const SEdge& e) { return (*e.vtx[0] + *e.vtx[1]) * 0.5f; };
-    std::stable_sort(edge.begin(), edge.end(),
-                     [&](const SEdge& a, const SEdge& b) { return mid(a) < mid(b); });
+    // Sorted by midpoint through an index list (equal midpoints in building
+    // order), then moved once into place.
+    std::vector<std::pair<CPt3D<float>, size_t>> order(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const CPt3D<float>& a = *raw[i].vtx[0];
+        const CPt3D<float>& b = *raw[i].vtx[1];
+        order[i] = {CPt3D<float>((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f), i};
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const std::pair<CPt3D<float>, size_t>& a, const std::pair<CPt3D<float>, size_t>& b) {
+                         return a.first < b.first;
+                     });
+    edge.reserve(raw.size());
+    for (const auto& o : order) edge.push_back(std::move(raw[o.second]));
+    raw.clear();
 
     int pairs = 0;
     for (size_t i = 0; i < edge.size(); ++i) {
