@@ -128,16 +128,13 @@ void CPolyMesh<float>::Clear()
     vertexShift.clear();
     cornerEdge.clear();
     neighbour.clear();
+    m_outerIdx.clear();
 }
 
 int CPolyMesh<float>::OuterIndex(const SFace* f) const
 {
-    int n = 0;
-    for (const SFace& g : face) {
-        if (&g == f) return n;
-        if (!g.outer) ++n;
-    }
-    return -1;
+    const size_t i = static_cast<size_t>(f - face.data());
+    return i < m_outerIdx.size() ? m_outerIdx[i] : -1;
 }
 
 int CPolyMesh<float>::VertexIndex(const CPt3D<float>& p) const
@@ -184,6 +181,9 @@ bool CPolyMesh<float>::SetMesh(const std::vector<CRing3D<float>>& panels)
             outerFace->hole.push_back(&face.back());
         }
     }
+    m_outerIdx.reserve(face.size());
+    int outerCount = 0;
+    for (const SFace& f : face) m_outerIdx.push_back(f.outer ? outerCount - 1 : outerCount++);
     for (SFace& f : face) {
         const size_t n = f.vtx.size();
         for (size_t k = 0; k < n; ++k) {

@@ -212,6 +212,9 @@ private:
     // Set when a segment count would pass kMaxSegments.
     bool m_tooMany = false;
     static constexpr double kMaxSegments = 1e7;
+    // Per face: the number of outer faces before it (its own index among
+    // the outer faces for an outer face).
+    std::vector<int> m_outerIdx;
     int OuterIndex(const SFace* f) const;
     int VertexIndex(const CPt3D<float>& p) const;
 };
