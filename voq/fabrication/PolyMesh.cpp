@@ -169,8 +169,15 @@ bool CPolyMesh<float>::SetMesh(const std::vector<CRing3D<float>>& panels)
 
     // Both vectors are sized before any pointer into them is taken.
     face.reserve(nface);
-    std::vector<SEdge> raw;
-    raw.reserve(nside);
+    // One entry a side in building order (face, then side): its midpoint,
+    // its face and its side number.
+    struct SSide {
+        CPt3D<float> mid;
+        SFace* f;
+        size_t k;
+    };
+    std::vector<SSide> order;
+    order.reserve(nside);
     for (const CRing3D<float>& r : panels) {
         if (!Ok3(r.ORim())) continue;
         face.emplace_back(r.ORim(), nullptr, vertex);
@@ -195,8 +202,10 @@ bool CPolyMesh<float>::SetMesh(const std::vector<CRing3D<float>>& panels)
             }
         }
         for (size_t k = 0; k < n; ++k) {
-            const size_t k1 = (k + 1) % n;
-            raw.emplace_back(f.cornerAngle[k], f.cornerAngle[k1], &f.vtx[k], &f.vtx[k1], &f);
+            const CPt3D<float>& a = f.vtx[k];
+            const CPt3D<float>& b = f.vtx[(k + 1) % n];
+            order.push_back(
+                {CPt3D<float>((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f), &f, k});
         }
     }
     // A vertex without a corner of positive angle (a repeated point, a
@@ -206,21 +215,15 @@ bool CPolyMesh<float>::SetMesh(const std::vector<CRing3D<float>>& panels)
         return false;
     }
 
-    // Sorted by midpoint through an index list (equal midpoints in building
-    // order), then moved once into place.
-    std::vector<std::pair<CPt3D<float>, size_t>> order(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        const CPt3D<float>& a = *raw[i].vtx[0];
-        const CPt3D<float>& b = *raw[i].vtx[1];
-        order[i] = {CPt3D<float>((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f), i};
-    }
+    // Edges are built once, in midpoint order (equal midpoints in building
+    // order).
     std::stable_sort(order.begin(), order.end(),
-                     [](const std::pair<CPt3D<float>, size_t>& a, const std::pair<CPt3D<float>, size_t>& b) {
-                         return a.first < b.first;
-                     });
-    edge.reserve(raw.size());
-    for (const auto& o : order) edge.push_back(std::move(raw[o.second]));
-    raw.clear();
+                     [](const SSide& a, const SSide& b) { return a.mid < b.mid; });
+    edge.reserve(order.size());
+    for (const SSide& o : order) {
+        const size_t n = o.f->vtx.size(), k1 = (o.k + 1) % n;
+        edge.emplace_back(o.f->cornerAngle[o.k], o.f->cornerAngle[k1], &o.f->vtx[o.k], &o.f->vtx[k1], o.f);
+    }
 
     int pairs = 0;
     for (size_t i = 0; i < edge.size(); ++i) {
@@ -316,6 +319,18 @@ double CPolyMesh<float>::CalcFaceAngle(const SEdge* e1, const SEdge* e2) const
     return d1 < d0 ? 2 * kPi - cand : cand;
 }
 
+int CPolyMesh<float>::EndIndex(const SEdge& e, int end) const
+{
+    // The face's own vertex index is the lower bound whenever the point is
+    // still the welded vertex; a point moved since needs the search.
+    const SFace* f = e.face[0];
+    const CPt3D<float>& p = *e.vtx[end];
+    const size_t k = static_cast<size_t>(e.vtx[end] - f->vtx.data());
+    const int v = k < f->vtxIdx.size() ? f->vtxIdx[k] : -1;
+    if (v >= 0 && static_cast<size_t>(v) < vertex.size() && vertex[static_cast<size_t>(v)] == p) return v;
+    return VertexIndex(p);
+}
+
 bool CPolyMesh<float>::ExportPipe(CPipeMesh<float>* pipe) const
 {
     pipe->Clear();
@@ -324,7 +339,7 @@ bool CPolyMesh<float>::ExportPipe(CPipeMesh<float>* pipe) const
         pipe->InitVtx(vertex);
         for (size_t i = 0; i < edge.size(); ++i) {
             if (i > 0 && edge[i] == edge[i - 1]) continue;
-            pipe->AddEdge(VertexIndex(*edge[i].vtx[0]), VertexIndex(*edge[i].vtx[1]));
+            pipe->AddEdge(EndIndex(edge[i], 0), EndIndex(edge[i], 1));
         }
     } catch (const std::exception&) {
         return false;

@@ -217,6 +217,8 @@ private:
     std::vector<int> m_outerIdx;
     int OuterIndex(const SFace* f) const;
     int VertexIndex(const CPt3D<float>& p) const;
+    // VertexIndex of an edge's start (0) or end (1).
+    int EndIndex(const SEdge& e, int end) const;
 };
 
 } // namespace VOQ
