@@ -96,6 +96,10 @@ TEST(PolyMeshJoint, RefusalsLeaveThePanels)
     Mesh m;
     EXPECT_FALSE(m.GenJoint(&bad, 1, 1, 0, CSize3D<double>(100, 100, 1)));
     EXPECT_EQ(bad[0].ORim().size(), 4u);
+    std::vector<CRing3D<float>> nan = Cube(10);
+    nan[3].ORim()[1].y = std::nanf("");
+    EXPECT_FALSE(m.GenJoint(&nan, 1, 1, 0, CSize3D<double>(5, 5, 1)));
+    EXPECT_TRUE(std::isnan(nan[3].ORim()[1].y));
 }
 
 TEST(PolyMeshJoint, CubeGetsFingerJoints)

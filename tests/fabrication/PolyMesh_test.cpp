@@ -104,6 +104,12 @@ TEST(PolyMesh, RefusalsAndWelding)
     EXPECT_FALSE(m.SetMesh({CRing3D<float>(Rim{P3(0, 0, 0), P3(1, 0, 0), P3(1, 0, 0), P3(0, 1, 0)})}));
     EXPECT_TRUE(m.vertex.empty());
     EXPECT_TRUE(m.cornerEdge.empty());
+    // Non-finite coordinates cannot be ordered for welding.
+    for (float bad : {std::nanf(""), INFINITY}) {
+        EXPECT_FALSE(m.SetMesh({CRing3D<float>(Rim{P3(0, 0, 0), P3(1, 0, 0), P3(0, 1, 0)}),
+                                CRing3D<float>(Rim{P3(0, 0, 1), P3(bad, 0, 1), P3(0, 1, 1)})}));
+        EXPECT_TRUE(m.face.empty());
+    }
     // Corners one float step apart do not weld, so the sides do not pair.
     const float e = std::nextafter(1.0f, 2.0f);
     ASSERT_TRUE(m.SetMesh({CRing3D<float>(Rim{P3(0, 0, 0), P3(1, 0, 0), P3(0, 1, 0)}),

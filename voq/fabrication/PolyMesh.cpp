@@ -158,6 +158,13 @@ bool CPolyMesh<float>::SetMesh(const std::vector<CRing3D<float>>& panels)
             nside += r.IRim(k).size();
         }
     }
+    // A non-finite coordinate has no place in the (z, y, x) order the
+    // welding and every later look-up rely on.
+    for (const CPt3D<float>& p : vertex)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            Clear();
+            return false;
+        }
     std::sort(vertex.begin(), vertex.end());
     vertex.erase(std::unique(vertex.begin(), vertex.end()), vertex.end());
     const size_t nv = vertex.size();

@@ -115,8 +115,9 @@ public:
 
     // Builds the model from the panels (rims of fewer than 3 points skipped,
     // with its holes for an outer rim). False, mesh empty and box kept, when
-    // no face can be built or when a vertex has no corner of positive angle
-    // (a repeated point or a spike).
+    // no face can be built, when a used rim holds a non-finite coordinate, or
+    // when a vertex has no corner of positive angle (a repeated point or a
+    // spike).
     bool SetMesh(const std::vector<CRing3D<float>>& panels);
     // Empties every list; joint settings, sheet size and box stay.
     void Clear();

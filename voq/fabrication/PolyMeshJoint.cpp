@@ -44,7 +44,16 @@ bool NearRight(double a) { return std::abs(a - kPi / 2) <= kDeg || std::abs(a - 
 bool CPolyMesh<float>::GenJoint(std::vector<CRing3D<float>>* panels, double scale, double width,
                                 double clearance, const CSize3D<double>& sheet)
 {
-    if (!(scale > 0) || !(width > 0) || !(sheet.cx > 0) || !(sheet.cy > 0) || sheet.cz == 0) return false;
+    if (!(scale > 0) || !(width > 0) || !(sheet.cx > 0) || !(sheet.cy > 0) || sheet.cz == 0 ||
+        !std::isfinite(scale) || !std::isfinite(width) || !std::isfinite(clearance) ||
+        !std::isfinite(sheet.cz))
+        return false;
+    for (const CRing3D<float>& r : *panels) {
+        std::vector<CPt3D<float>> pts;
+        r.GetVertices(&pts);
+        for (const CPt3D<float>& p : pts)
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    }
     const double t = std::abs(sheet.cz);
     if (std::abs(clearance) >= 0.5 * t) clearance = (clearance < 0 ? -0.49 : 0.49) * t;
     fingerWidth = width;

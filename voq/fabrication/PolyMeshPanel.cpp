@@ -40,6 +40,9 @@ void CPolyMesh<float>::PartitionFace(const CSize2D<float>& size, std::vector<CRi
         for (int k = 0; k < p.CountIRim(); ++k) pts.insert(pts.end(), p.IRim(k).begin(), p.IRim(k).end());
     }
     if (pts.empty()) return;
+    // Non-finite points cannot be ordered; such panels are not welded.
+    for (const CPt3D<float>& p : pts)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
     std::sort(pts.begin(), pts.end());
     pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
     // The box of all points: the union of the panels' boxes, flat panels
