@@ -10,6 +10,8 @@
 #include "voq/fabrication/MeshSpring.h"
 #include "voq/fabrication/MeshStack.h"
 #include "voq/fabrication/MeshStar.h"
+#include "voq/fabrication/PipeMesh.h"
+#include "voq/fabrication/PolyMesh.h"
 #include "voq/figure/FigFile.h"
 #include "voq/figure/FigInfo.h"
 #include "voq/figure/FigTypes.h"

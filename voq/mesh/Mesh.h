@@ -33,6 +33,7 @@ template <class T> class CMesh;
 template <class T> class CPt2D;
 template <class T> class CSize2D;
 template <class T> class CRing3D;
+template <class T> class CPipeMesh;
 
 template <> class CMesh<float> {
 public:
@@ -87,6 +88,7 @@ public:
         {
             return (pStart == e.pStart && pEnd == e.pEnd) || (pStart == e.pEnd && pEnd == e.pStart);
         }
+        bool operator!=(const SEdge& e) const { return !(*this == e); }
         // Sets start, end and face; leaves pAcross.
         void Set(SVertex* s, SVertex* e, SFace* f)
         {
@@ -368,6 +370,22 @@ public:
     // with an empty output when the vertex normals fail or memory runs out
     // ("[CMesh::CalcVertexQuality] Insufficient memory.\n").
     bool CalcVertexQuality(std::vector<double>* quality) const;
+
+    // ------------------------------------------------------------ strut models (voq/fabrication/MeshPipe.cpp)
+
+    // Fills the strut model with the mesh's vertices (strut vertex i is mesh
+    // vertex i) and one edge per distinct undirected mesh edge, in edge list
+    // order, directed as its first record. False, model cleared, without
+    // vertices; false also when memory runs out (the model then keeps what
+    // was added so far). Writes no message.
+    bool ExportPipe(CPipeMesh<float>* pipe) const;
+    // As ExportPipe, but a triangle and an unmarked neighbour whose unit
+    // normals have a dot product of at least 0.9999 are merged into a
+    // quadrilateral (in face order, the neighbour whose four corner angles
+    // lie nearest to right angles) and their shared diagonal is left out.
+    // Edges are ordered by (smaller, larger) vertex index. False, model
+    // cleared, without vertices or faces.
+    bool ExportQuadPipe(CPipeMesh<float>* pipe) const;
 
 protected:
     bool m_bColor = false;
