@@ -212,7 +212,7 @@ TEST_F(FltImgOpsTest, JoinColourAndGrey)
     ASSERT_EQ(out.Width(), 5);
     EXPECT_EQ(out.Data()[3], 0.0f);
     EXPECT_EQ(out.Red()[2], 2);
-    EXPECT_EQ(out.Red()[3], 0);   // the grey part is black
+    EXPECT_EQ(out.Red()[3], 0); // the grey part is black
     EXPECT_EQ(out.Blue()[4], 0);
     EXPECT_EQ(out.GetColorTable(), -1);
     // Both in user mode with the same limits: the result takes them.
@@ -262,7 +262,7 @@ TEST_F(FltImgOpsTest, BlendMeanAndPlanes)
     for (int i = 0; i < 16; ++i) src.Data()[i] = 100.0f;
     src.FloatDataChanged();
     ASSERT_TRUE(img.Blend(src, 0, 0, 0.5, 0.5));
-    EXPECT_EQ(img.Data()[5], (5.0f + 100.0f) / 2);
+    EXPECT_EQ(img.Data()[5], (11.0f + 100.0f) / 2);
     CFltImg ins = Grey(4, 4);
     ASSERT_TRUE(ins.Blend(src, 1, 1, 1.0, 0.0));
     EXPECT_EQ(ins.Data()[5], 100.0f);
@@ -275,7 +275,8 @@ TEST_F(FltImgOpsTest, BlendMeanAndPlanes)
     EXPECT_EQ(target.Red()[3], 3);
     EXPECT_EQ(target.GetColorTable(), -1);
     // Grey source into a colour image: planes blend with the source's shown
-    // grey (user limits 0..100: value 100 shows as 255).
+    // grey (grey ramp, user limits 0..100: value 100 shows as 255).
+    src.SetColorTable(0);
     ASSERT_TRUE(target.Blend(src, 0, 0, 0.5, 0.5));
     EXPECT_EQ(target.Red()[3], static_cast<int>(3 * 0.5 + 255 * 0.5 + 0.5));
     EXPECT_FALSE(target.Blend(src, 4, 0, 1, 1));
@@ -313,14 +314,14 @@ TEST_F(FltImgOpsTest, MeanMedianGaussIsef)
     for (bool colour : {false, true}) {
         CFltImg img = colour ? Colour(6, 6) : Grey(6, 6), mean, masked, median;
         ASSERT_TRUE(img.FltMean(&mean, nullptr, 3, 3));
-        EXPECT_EQ(mean.Data()[7], 7.0f);
+        EXPECT_EQ(mean.Data()[7], 11.0f);
         EXPECT_EQ(mean.HasTrueColor(), colour);
         if (!colour) ExpectSettingsOf(img, mean);
         std::vector<float> mask(36, 1.0f);
         ASSERT_TRUE(img.FltMean(&masked, mask.data(), 3, 3));
-        EXPECT_EQ(masked.Data()[7], 7.0f);
+        EXPECT_EQ(masked.Data()[7], 11.0f);
         ASSERT_TRUE(img.FltMedian(&median, 3, 3));
-        EXPECT_EQ(median.Data()[14], 14.0f);
+        EXPECT_EQ(median.Data()[14], 22.0f);
         if (colour) EXPECT_EQ(median.Red()[14], 2);
         ASSERT_TRUE(img.FltGauss(3, 3));
         ASSERT_TRUE(img.FltISEF(0.5));

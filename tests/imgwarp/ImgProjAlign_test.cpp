@@ -29,15 +29,16 @@ TEST(ImgProjDefm, IdentityAndDegenerate)
     EXPECT_EQ(dst, src);
     VOQ::ImgProjDefm(src.data(), w, h, all, dst.data(), w, h, all, id, true);
     EXPECT_EQ(dst[0], 1.0f);
-    EXPECT_EQ(dst[w - 1], 0.0f);             // last column
-    EXPECT_EQ(dst[(h - 1) * w + 1], 0.0f);   // last row
+    EXPECT_EQ(dst[w - 1], 0.0f);           // last column
+    EXPECT_EQ(dst[(h - 1) * w + 1], 0.0f); // last row
     const double zero[9] = {1, 0, 0, 0, 1, 0, 0, 0, 0};
     VOQ::ImgProjDefm(src.data(), w, h, all, dst.data(), w, h, all, zero, false);
     for (float v : dst) EXPECT_EQ(v, 0.0f);
     // Bytes truncate.
     std::vector<unsigned char> b = {10, 20, 30, 40}, bd(4);
     const double half[9] = {1, 0, 0.5, 0, 1, 0, 0, 0, 1};
-    VOQ::ImgProjDefm(b.data(), 2, 2, CRect<int>(0, 0, 2, 2), bd.data(), 2, 2, CRect<int>(0, 0, 2, 2), half, false);
+    VOQ::ImgProjDefm(b.data(), 2, 2, CRect<int>(0, 0, 2, 2), bd.data(), 2, 2, CRect<int>(0, 0, 2, 2), half,
+                     false);
     EXPECT_EQ(bd[0], 20);
     EXPECT_EQ(bd[1], 0);
 }
@@ -48,8 +49,8 @@ TEST(ImgElasDefm, ZeroDisplacementAndClippedFields)
     std::vector<float> src(w * h), zero(w * h, 0.0f), dst(w * h, 7.0f);
     for (int i = 0; i < w * h; ++i) src[i] = static_cast<float>(i + 1);
     const CRect<int> all(0, 0, w, h);
-    VOQ::ImgElasDefm(src.data(), w, h, all, zero.data(), w, h, all, zero.data(), w, h, all, dst.data(), w, h, all,
-                     false);
+    VOQ::ImgElasDefm(src.data(), w, h, all, zero.data(), w, h, all, zero.data(), w, h, all, dst.data(), w, h,
+                     all, false);
     EXPECT_EQ(dst, src);
     // Fields of 2 x 2 only: the rest of the destination becomes 0 instead of
     // reading past them.
@@ -99,8 +100,8 @@ TEST(ImgElasAlign, NarrowRegionFails)
 {
     std::vector<float> img(100 * 100, 1.0f), dx(100 * 100), dy(100 * 100);
     const CRect<int> all(0, 0, 100, 100);
-    EXPECT_FALSE((VOQ::ImgElasAlign<float, float>)(img.data(), 100, 100, all, img.data(), 100, 100, all, dx.data(), 100,
-                                                 100, all, dy.data(), 100, 100, all));
+    EXPECT_FALSE((VOQ::ImgElasAlign<float, float>)(img.data(), 100, 100, all, img.data(), 100, 100, all,
+                                                   dx.data(), 100, 100, all, dy.data(), 100, 100, all));
 }
 
 TEST(ImgElasAlign, ShiftedTextureGivesDisplacement)
@@ -110,8 +111,8 @@ TEST(ImgElasAlign, ShiftedTextureGivesDisplacement)
     const std::vector<float> a = tex.Image(w, h), b = tex.Image(w, h, 1.0, 0.0);
     const CRect<int> all(0, 0, w, h);
     std::vector<float> dx(static_cast<size_t>(w) * h), dy(dx.size());
-    ASSERT_TRUE((VOQ::ImgElasAlign<float, float>)(a.data(), w, h, all, b.data(), w, h, all, dx.data(), w, h, all,
-                                                dy.data(), w, h, all));
+    ASSERT_TRUE((VOQ::ImgElasAlign<float, float>)(a.data(), w, h, all, b.data(), w, h, all, dx.data(), w, h,
+                                                  all, dy.data(), w, h, all));
     EXPECT_NEAR(dx[150 * w + 150], 1.0f, 0.5f);
     EXPECT_NEAR(dy[150 * w + 150], 0.0f, 0.5f);
 }

@@ -15,7 +15,8 @@ constexpr int kMaxPasses = 100;
 
 } // namespace
 
-void ColorApprox(const unsigned char* pixels, int* indices, int count, bool build, unsigned char* palette, int size)
+void ColorApprox(const unsigned char* pixels, int* indices, int count, bool build, unsigned char* palette,
+                 int size)
 {
     if (size < 0) throw std::length_error("ColorApprox: negative palette size");
     if (build && size > kCells) throw std::length_error("ColorApprox: palette larger than the colour cells");
@@ -72,7 +73,8 @@ void ColorApprox(const unsigned char* pixels, int* indices, int count, bool buil
             const long long n = counts[static_cast<size_t>(e)];
             if (n == 0) continue; // no pixel chose it: it keeps its colour
             for (int k = 0; k < 3; ++k)
-                palette[3 * e + k] = static_cast<unsigned char>(static_cast<int>(sums[3 * static_cast<size_t>(e) + k] / n + 0.5));
+                palette[3 * e + k] = static_cast<unsigned char>(
+                    static_cast<int>(sums[3 * static_cast<size_t>(e) + k] / n + 0.5));
         }
     }
 

@@ -13,6 +13,7 @@ namespace VOQ {
 // match; a tie in distance goes to the higher entry. Size 0 does nothing; a
 // negative size, or building more than 32768 entries, throws
 // std::length_error with nothing written.
-void ColorApprox(const unsigned char* pixels, int* indices, int count, bool build, unsigned char* palette, int size);
+void ColorApprox(const unsigned char* pixels, int* indices, int count, bool build, unsigned char* palette,
+                 int size);
 
 } // namespace VOQ

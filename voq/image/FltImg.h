@@ -220,7 +220,6 @@ public:
     // be built.
     bool WriteEPS(std::ostream& out, const CRect<double>* rect);
 
-
     // ------------------------------------------------------------ geometric operations
     //
     // Operations with a destination refuse (false) a null destination or one

@@ -86,8 +86,8 @@ bool CFltImg::FltMean(CFltImg* dst, const float* mask, int bw, int bh)
     try {
         dst->Alloc(w, h);
         if (mask)
-            ImgFltMean<float, float, float>(m_data.Ptr(), w, h, all, mask, w, h, all, dst->m_data.Ptr(), w, h, all,
-                                            bw, bh);
+            ImgFltMean<float, float, float>(m_data.Ptr(), w, h, all, mask, w, h, all, dst->m_data.Ptr(), w, h,
+                                            all, bw, bh);
         else
             ImgFltMean<float, float>(m_data.Ptr(), w, h, all, dst->m_data.Ptr(), w, h, all, bw, bh);
         if (PII_to_RGB()) {
@@ -96,11 +96,11 @@ bool CFltImg::FltMean(CFltImg* dst, const float* mask, int bw, int bh)
             CImg2D<unsigned char>* to[3] = {&dst->m_red, &dst->m_green, &dst->m_blue};
             for (int c = 0; c < 3; ++c) {
                 if (mask)
-                    ImgFltMean<unsigned char, float, unsigned char>(from[c]->Ptr(), w, h, all, mask, w, h, all,
-                                                                    to[c]->Ptr(), w, h, all, bw, bh);
+                    ImgFltMean<unsigned char, float, unsigned char>(from[c]->Ptr(), w, h, all, mask, w, h,
+                                                                    all, to[c]->Ptr(), w, h, all, bw, bh);
                 else
-                    ImgFltMean<unsigned char, unsigned char>(from[c]->Ptr(), w, h, all, to[c]->Ptr(), w, h, all, bw,
-                                                             bh);
+                    ImgFltMean<unsigned char, unsigned char>(from[c]->Ptr(), w, h, all, to[c]->Ptr(), w, h,
+                                                             all, bw, bh);
             }
         }
     } catch (const std::exception&) {
@@ -226,8 +226,8 @@ bool CFltImg::ElasAlign(CFltImg& first, CFltImg& second, bool bilinear)
         std::cerr << "[CFltImg::ElasAlign] Insufficient memory.\n";
         return false;
     }
-    if (!ImgElasAlign<float, float>(first.m_data.Ptr(), w, h, all, second.m_data.Ptr(), w, h, all, dx.data(), w, h,
-                                    all, dy.data(), w, h, all))
+    if (!ImgElasAlign<float, float>(first.m_data.Ptr(), w, h, all, second.m_data.Ptr(), w, h, all, dx.data(),
+                                    w, h, all, dy.data(), w, h, all))
         return false;
     auto warp = [&](auto const* s, auto* d) {
         ImgElasDefm(s, w, h, all, dx.data(), w, h, all, dy.data(), w, h, all, d, w, h, all, bilinear);
@@ -293,7 +293,9 @@ bool CFltImg::AllFocus(CFltImg& first, CFltImg& second)
         for (int c = 0; c < 3; ++c)
             for (size_t i = 0; i < n; ++i) {
                 const float v = fuse((*pa[c])[static_cast<int>(i)], (*pb[c])[static_cast<int>(i)], i);
-                (*pd[c])[static_cast<int>(i)] = !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : static_cast<unsigned char>(v);
+                (*pd[c])[static_cast<int>(i)] = !(v > 0.0f)   ? 0
+                                                : v >= 255.0f ? 255
+                                                              : static_cast<unsigned char>(v);
             }
     }
     return first.TransferDisplay(this);

@@ -60,15 +60,9 @@ void CFltImg::Border(int type, const SColor& c)
     const CEllipse<double> ellipse(cx, cy, w - 1.0, h - 1.0, 0.0);
     auto apply = [&](auto* img, auto value) {
         switch (type) {
-        case 0:
-            ImgAssignRoundCorner(img, w, h, all, value, 0.2 * minDim);
-            break;
-        case 1:
-            ImgAssignCircle(img, w, h, all, value, cx, cy, (minDim - 1) / 2.0, false);
-            break;
-        default:
-            ImgAssignEllipse(img, w, h, all, value, ellipse, false);
-            break;
+        case 0: ImgAssignRoundCorner(img, w, h, all, value, 0.2 * minDim); break;
+        case 1: ImgAssignCircle(img, w, h, all, value, cx, cy, (minDim - 1) / 2.0, false); break;
+        default: ImgAssignEllipse(img, w, h, all, value, ellipse, false); break;
         }
     };
     apply(m_data.Ptr(), grey);
@@ -200,7 +194,8 @@ bool CFltImg::Fan(CFltImg* dst, float fill, double angle, double inner, double o
     if (!std::isfinite(a)) return false;
     if (a <= 0.0) a += kTwoPi;
     const double fw = a < M_PI ? 2.0 * outer * std::sin(a / 2.0) + 0.5 : 2.0 * outer + 0.5;
-    const double fh = a < M_PI ? outer - inner * std::cos(a / 2.0) + 0.5 : (1.0 - std::cos(a / 2.0)) * outer + 0.5;
+    const double fh =
+        a < M_PI ? outer - inner * std::cos(a / 2.0) + 0.5 : (1.0 - std::cos(a / 2.0)) * outer + 0.5;
     int W = 0, H = 0;
     if (!SizeFromDouble(fw, fh, &W, &H) || W <= 0 || H <= 0) return false;
     const int w = Width(), h = Height();
@@ -218,7 +213,8 @@ bool CFltImg::Unfan(CFltImg* dst, float fill, const CPt2D<double>& apex, double 
     const double nearR = inside ? 0.0 : std::fabs(y);
     const double farR = inside ? std::max(std::fabs(y), std::fabs(hh - 1.0 - y)) : std::fabs(hh - 1.0 - y);
     int W = 0, H = 0;
-    if (!SizeFromDouble((nearR + farR) * angle * 0.5 + 0.5, std::fabs(nearR - farR) + 0.5, &W, &H)) return false;
+    if (!SizeFromDouble((nearR + farR) * angle * 0.5 + 0.5, std::fabs(nearR - farR) + 0.5, &W, &H))
+        return false;
     if (W <= 0 || H <= 0) return false;
     const int w = Width(), h = Height();
     auto warp = [&](auto const* s, auto* d) {
@@ -253,7 +249,8 @@ bool CFltImg::Radial(CFltImg* dst, const CPt2D<double>& centre, double k, bool e
     const int w = Width(), h = Height();
     int W = w, H = h;
     if (k > 0.0 && enlarge) {
-        if (!SizeFromDouble(w * (1.0 + k) + 0.5, h * (1.0 + k) + 0.5, &W, &H) || W <= 0 || H <= 0) return false;
+        if (!SizeFromDouble(w * (1.0 + k) + 0.5, h * (1.0 + k) + 0.5, &W, &H) || W <= 0 || H <= 0)
+            return false;
     }
     try {
         dst->Alloc(W, H);
@@ -261,7 +258,9 @@ bool CFltImg::Radial(CFltImg* dst, const CPt2D<double>& centre, double k, bool e
         std::cerr << "[CFltImg::Radial] Insufficient memory.\n";
         return false;
     }
-    auto warp = [&](auto const* s, auto* d) { ImgRadial(s, w, h, Whole(w, h), d, W, H, Whole(W, H), centre, k); };
+    auto warp = [&](auto const* s, auto* d) {
+        ImgRadial(s, w, h, Whole(w, h), d, W, H, Whole(W, H), centre, k);
+    };
     warp(m_data.Ptr(), dst->m_data.Ptr());
     if (PII_to_RGB()) {
         try {
@@ -419,9 +418,12 @@ bool CFltImg::Blend(CFltImg& src, int x, int y, double srcWeight, double dstWeig
                 return false;
             }
         }
-        ImgBlend<unsigned char>(src.m_red.Ptr(), sw, sh, from, m_red.Ptr(), w, h, target, srcWeight, dstWeight);
-        ImgBlend<unsigned char>(src.m_green.Ptr(), sw, sh, from, m_green.Ptr(), w, h, target, srcWeight, dstWeight);
-        ImgBlend<unsigned char>(src.m_blue.Ptr(), sw, sh, from, m_blue.Ptr(), w, h, target, srcWeight, dstWeight);
+        ImgBlend<unsigned char>(src.m_red.Ptr(), sw, sh, from, m_red.Ptr(), w, h, target, srcWeight,
+                                dstWeight);
+        ImgBlend<unsigned char>(src.m_green.Ptr(), sw, sh, from, m_green.Ptr(), w, h, target, srcWeight,
+                                dstWeight);
+        ImgBlend<unsigned char>(src.m_blue.Ptr(), sw, sh, from, m_blue.Ptr(), w, h, target, srcWeight,
+                                dstWeight);
         if (src.m_colorTable == -1 && m_colorTable != -1) {
             m_colorTable = -1;
             m_displayStale = true;
@@ -442,7 +444,9 @@ bool CFltImg::Blend(CFltImg& src, int x, int y, double srcWeight, double dstWeig
                 const int i = ty * w + tx;
                 for (auto* plane : planes) {
                     const double r = (*plane)[i] * dstWeight + sv * srcWeight;
-                    (*plane)[i] = !(r >= 0.0) ? 0 : r > 255.0 ? 255 : static_cast<unsigned char>(static_cast<int>(r + 0.5));
+                    (*plane)[i] = !(r >= 0.0) ? 0
+                                  : r > 255.0 ? 255
+                                              : static_cast<unsigned char>(static_cast<int>(r + 0.5));
                 }
             }
         }

@@ -22,8 +22,7 @@ public:
     explicit CDialogProgress(int count)
         : m_dialog(_("Creating 3D image"), _("Progress"), count > 0 ? count : 1, nullptr,
                    wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME)
-    {
-    }
+    {}
     bool Update(int value, const wxString& message) override { return m_dialog.Update(value, message); }
 
 private:
@@ -43,7 +42,10 @@ void CImgBatch::ClampSel()
         m_sel = n - 1;
 }
 
-wxString CImgBatch::GetAt(int i) const { return i >= 0 && i < GetCount() ? m_paths[static_cast<size_t>(i)] : wxString(); }
+wxString CImgBatch::GetAt(int i) const
+{
+    return i >= 0 && i < GetCount() ? m_paths[static_cast<size_t>(i)] : wxString();
+}
 
 void CImgBatch::Append(const CImgBatch& other)
 {
@@ -109,8 +111,8 @@ void CImgBatch::Delete(int start, int step)
         if (wxRemoveFile(path))
             Clear(i);
         else
-            std::cerr << "[CImgBatch::Delete] Failed to delete: " << wxFileName(path).GetFullName().utf8_string()
-                      << "\n";
+            std::cerr << "[CImgBatch::Delete] Failed to delete: "
+                      << wxFileName(path).GetFullName().utf8_string() << "\n";
     }
 }
 
@@ -139,7 +141,10 @@ bool CImgBatch::Shift(int from, int to)
     return true;
 }
 
-wxString CImgBatch::GetFullPath() const { return m_sel < 0 ? wxString() : m_paths[static_cast<size_t>(m_sel)]; }
+wxString CImgBatch::GetFullPath() const
+{
+    return m_sel < 0 ? wxString() : m_paths[static_cast<size_t>(m_sel)];
+}
 
 wxString CImgBatch::GetFullName() const
 {
@@ -154,15 +159,16 @@ wxString CImgBatch::GetName() const
 wxString CImgBatch::GetPath() const
 {
     return m_sel < 0 ? wxString()
-                     : wxFileName(m_paths[static_cast<size_t>(m_sel)]).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+                     : wxFileName(m_paths[static_cast<size_t>(m_sel)])
+                           .GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
 }
 
 bool CImgBatch::RenameFile(const wxString& name)
 {
     if (m_sel < 0 || name.empty() || name == wxT(".") || name == wxT("..")) return false;
     // The name must stay a name: no separator of any path convention.
-    if (name.find_first_of(wxFileName::GetPathSeparators(wxPATH_UNIX) + wxFileName::GetPathSeparators(wxPATH_WIN)) !=
-        wxString::npos)
+    if (name.find_first_of(wxFileName::GetPathSeparators(wxPATH_UNIX) +
+                           wxFileName::GetPathSeparators(wxPATH_WIN)) != wxString::npos)
         return false;
     const wxString& oldPath = m_paths[static_cast<size_t>(m_sel)];
     wxFileName target(oldPath);
@@ -210,8 +216,8 @@ bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol, I
         }
         try {
             slice.resize(static_cast<size_t>(w) * h);
-            ImgLinear<float, unsigned char>(img.Data().Ptr(), w, h, CRect<int>(0, 0, w, h), slice.data(), w, h,
-                                            CRect<int>(0, 0, w, h), low, high, 0, 255);
+            ImgLinear<float, unsigned char>(img.Data().Ptr(), w, h, CRect<int>(0, 0, w, h), slice.data(), w,
+                                            h, CRect<int>(0, 0, w, h), low, high, 0, 255);
             vol->AddXYImg(slice.data(), w, h);
         } catch (const std::exception&) {
             std::cerr << "[CImgBatch::Create3DImg] Insufficient memory.\n";

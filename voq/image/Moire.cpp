@@ -64,8 +64,9 @@ bool Moire(CFltImg* frames, int count, int stripWidth, CFltImg* out, CFltImg* ma
     if (out->IsEmpty() || mask->IsEmpty()) return false;
     for (int x = 0; x < W; x += s) {
         const int n = (x / s) % count;
-        const CRect<int> strip = CRect<int>(x, 0, static_cast<int>(std::min<long long>(static_cast<long long>(x) + s, W)), H) &
-                                 CRect<int>(0, 0, W, H);
+        const CRect<int> strip =
+            CRect<int>(x, 0, static_cast<int>(std::min<long long>(static_cast<long long>(x) + s, W)), H) &
+            CRect<int>(0, 0, W, H);
         CFltImg piece;
         if (frames[n].Crop(&piece, strip)) out->Insert(piece, x, 0);
         ImgAssign<float>(mask->Data().Ptr(), W, H, strip, n == 0 ? 255.0f : 0.0f);

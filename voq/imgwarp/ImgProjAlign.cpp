@@ -37,20 +37,22 @@ bool Textured(T const* img, int w, int h, CRect<int> const& win, std::vector<flo
     if (win.Width() < 19 || win.Height() < 19) return false;
     const int ww = win.Width(), wh = win.Height();
     scratch->assign(static_cast<size_t>(ww) * wh, 0.0f);
-    if (!ImgHarrisCornerStrength(img, w, h, win, scratch->data(), ww, wh, CRect<int>(0, 0, ww, wh), 9)) return false;
+    if (!ImgHarrisCornerStrength(img, w, h, win, scratch->data(), ww, wh, CRect<int>(0, 0, ww, wh), 9))
+        return false;
     return *std::max_element(scratch->begin(), scratch->end()) >= 10000.0f;
 }
 
 // Value of the source at (u, v) by the warps' rules; false when unreachable.
-template <class T> bool Sample(T const* src, int w, CRect<int> const& r, double u, double v, bool bilinear, double* out)
+template <class T>
+bool Sample(T const* src, int w, CRect<int> const& r, double u, double v, bool bilinear, double* out)
 {
     if (bilinear) {
         const double fx = std::trunc(u), fy = std::trunc(v);
         if (!(fx >= r.left && fx + 1 < r.right && fy >= r.top && fy + 1 < r.bottom)) return false;
         const int X = static_cast<int>(fx), Y = static_cast<int>(fy);
         const T* p = src + static_cast<size_t>(Y) * w + X;
-        *out = (X + 1 - u) * (Y + 1 - v) * p[0] + (u - X) * (Y + 1 - v) * p[1] + (X + 1 - u) * (v - Y) * p[w] +
-               (u - X) * (v - Y) * p[w + 1];
+        *out = (X + 1 - u) * (Y + 1 - v) * p[0] + (u - X) * (Y + 1 - v) * p[1] +
+               (X + 1 - u) * (v - Y) * p[w] + (u - X) * (v - Y) * p[w + 1];
         return true;
     }
     const double fx = std::trunc(u + 0.5), fy = std::trunc(v + 0.5);
@@ -73,8 +75,8 @@ bool ImgProjAlign(T const* image1, int w1, int h1, CRect<int> const& roi1, T con
     GridCounts(W, H, 30, &nx, &ny);
     std::vector<CPt2D<int>> pos, mot;
     std::vector<float> score;
-    if (!ImgMotion(image1, w1, h1, r1, image2, w2, h2, r2, W / 10, H / 10, W / 20, H / 20, W / 500, H / 500, W / 30,
-                   H / 30, W / 600, H / 600, W / 1000, H / 1000, nx, ny, &pos, &mot, &score))
+    if (!ImgMotion(image1, w1, h1, r1, image2, w2, h2, r2, W / 10, H / 10, W / 20, H / 20, W / 500, H / 500,
+                   W / 30, H / 30, W / 600, H / 600, W / 1000, H / 1000, nx, ny, &pos, &mot, &score))
         return false;
     std::vector<CPt2D<int>> pts1, pts2;
     std::vector<float> scratch;
@@ -98,8 +100,8 @@ bool ImgProjAlign(T const* image1, int w1, int h1, CRect<int> const& roi1, T con
 }
 
 template <class T>
-void ImgProjDefm(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2, CRect<int> const& roi2,
-                 double const* hom, bool bilinear)
+void ImgProjDefm(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                 CRect<int> const& roi2, double const* hom, bool bilinear)
 {
     const CRect<int> r = roi & CRect<int>(0, 0, w, h);
     const CRect<int> d = roi2 & CRect<int>(0, 0, w2, h2);
@@ -121,8 +123,8 @@ void ImgProjDefm(T const* src, int w, int h, CRect<int> const& roi, T* dst, int 
 
 template <class T, class D>
 bool ImgElasAlign(T const* image1, int w1, int h1, CRect<int> const& roi1, T const* image2, int w2, int h2,
-                  CRect<int> const& roi2, D* dx, int wx, int hx, CRect<int> const& roix, D* dy, int wy, int hy,
-                  CRect<int> const& roiy)
+                  CRect<int> const& roi2, D* dx, int wx, int hx, CRect<int> const& roix, D* dy, int wy,
+                  int hy, CRect<int> const& roiy)
 {
     const CRect<int> r1 = roi1 & CRect<int>(0, 0, w1, h1);
     const int M = std::max(r1.Width(), r1.Height());
@@ -131,8 +133,8 @@ bool ImgElasAlign(T const* image1, int w1, int h1, CRect<int> const& roi1, T con
     const int range = M >= 1000 ? M / 1000 : 1;
     std::vector<CPt2D<int>> pos, mot;
     std::vector<float> score;
-    if (!ImgMotion(image1, w1, h1, r1, image2, w2, h2, roi2, M / 10, M / 10, M / 40, M / 20, M / 500, M / 500, M / 30,
-                   M / 30, range, range, M / 1000, M / 1000, nx, ny, &pos, &mot, &score))
+    if (!ImgMotion(image1, w1, h1, r1, image2, w2, h2, roi2, M / 10, M / 10, M / 40, M / 20, M / 500, M / 500,
+                   M / 30, M / 30, range, range, M / 1000, M / 1000, nx, ny, &pos, &mot, &score))
         return false;
     const size_t n = pos.size();
     std::vector<float> conf(n), gx(n), gy(n), sx(n), sy(n);
@@ -142,8 +144,10 @@ bool ImgElasAlign(T const* image1, int w1, int h1, CRect<int> const& roi1, T con
         gy[i] = static_cast<float>(mot[i].y);
     }
     const CRect<int> grid(0, 0, nx, ny);
-    ImgFltMean<float, float, float>(gx.data(), nx, ny, grid, conf.data(), nx, ny, grid, sx.data(), nx, ny, grid, 3, 3);
-    ImgFltMean<float, float, float>(gy.data(), nx, ny, grid, conf.data(), nx, ny, grid, sy.data(), nx, ny, grid, 3, 3);
+    ImgFltMean<float, float, float>(gx.data(), nx, ny, grid, conf.data(), nx, ny, grid, sx.data(), nx, ny,
+                                    grid, 3, 3);
+    ImgFltMean<float, float, float>(gy.data(), nx, ny, grid, conf.data(), nx, ny, grid, sy.data(), nx, ny,
+                                    grid, 3, 3);
     ImgResize<float, D>(sx.data(), nx, ny, grid, dx, wx, hx, roix, 1);
     ImgResize<float, D>(sy.data(), nx, ny, grid, dy, wy, hy, roiy, 1);
     return true;
@@ -151,8 +155,8 @@ bool ImgElasAlign(T const* image1, int w1, int h1, CRect<int> const& roi1, T con
 
 template <class S, class D>
 void ImgElasDefm(S const* src, int w, int h, CRect<int> const& roi, D const* dx, int wx, int hx,
-                 CRect<int> const& roix, D const* dy, int wy, int hy, CRect<int> const& roiy, S* dst, int w2, int h2,
-                 CRect<int> const& roi2, bool bilinear)
+                 CRect<int> const& roix, D const* dy, int wy, int hy, CRect<int> const& roiy, S* dst, int w2,
+                 int h2, CRect<int> const& roi2, bool bilinear)
 {
     const CRect<int> r = roi & CRect<int>(0, 0, w, h);
     const CRect<int> rx = roix & CRect<int>(0, 0, wx, hx);
@@ -178,20 +182,21 @@ void ImgElasDefm(S const* src, int w, int h, CRect<int> const& roi, D const* dx,
     }
 }
 
-template bool ImgProjAlign<float>(float const*, int, int, CRect<int> const&, float const*, int, int, CRect<int> const&,
-                                  double*);
-template void ImgProjDefm<unsigned char>(unsigned char const*, int, int, CRect<int> const&, unsigned char*, int, int,
-                                         CRect<int> const&, double const*, bool);
-template void ImgProjDefm<float>(float const*, int, int, CRect<int> const&, float*, int, int, CRect<int> const&,
-                                 double const*, bool);
+template bool ImgProjAlign<float>(float const*, int, int, CRect<int> const&, float const*, int, int,
+                                  CRect<int> const&, double*);
+template void ImgProjDefm<unsigned char>(unsigned char const*, int, int, CRect<int> const&, unsigned char*,
+                                         int, int, CRect<int> const&, double const*, bool);
+template void ImgProjDefm<float>(float const*, int, int, CRect<int> const&, float*, int, int,
+                                 CRect<int> const&, double const*, bool);
 template bool ImgElasAlign<float, float>(float const*, int, int, CRect<int> const&, float const*, int, int,
-                                         CRect<int> const&, float*, int, int, CRect<int> const&, float*, int, int,
-                                         CRect<int> const&);
-template void ImgElasDefm<unsigned char, float>(unsigned char const*, int, int, CRect<int> const&, float const*, int,
-                                                int, CRect<int> const&, float const*, int, int, CRect<int> const&,
-                                                unsigned char*, int, int, CRect<int> const&, bool);
+                                         CRect<int> const&, float*, int, int, CRect<int> const&, float*, int,
+                                         int, CRect<int> const&);
+template void ImgElasDefm<unsigned char, float>(unsigned char const*, int, int, CRect<int> const&,
+                                                float const*, int, int, CRect<int> const&, float const*, int,
+                                                int, CRect<int> const&, unsigned char*, int, int,
+                                                CRect<int> const&, bool);
 template void ImgElasDefm<float, float>(float const*, int, int, CRect<int> const&, float const*, int, int,
-                                        CRect<int> const&, float const*, int, int, CRect<int> const&, float*, int, int,
-                                        CRect<int> const&, bool);
+                                        CRect<int> const&, float const*, int, int, CRect<int> const&, float*,
+                                        int, int, CRect<int> const&, bool);
 
 } // namespace VOQ

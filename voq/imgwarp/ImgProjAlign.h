@@ -32,8 +32,8 @@ bool ImgProjAlign(T const* image1, int w1, int h1, CRect<int> const& roi1, T con
 // inside the source region) or the denominator is 0. The byte form truncates.
 // Instances: unsigned char, float.
 template <class T>
-void ImgProjDefm(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2, CRect<int> const& roi2,
-                 double const* hom, bool bilinear);
+void ImgProjDefm(T const* src, int w, int h, CRect<int> const& roi, T* dst, int w2, int h2,
+                 CRect<int> const& roi2, double const* hom, bool bilinear);
 
 // Dense displacement images from a motion field of 150 cells along the
 // shorter side, smoothed by a confidence-weighted 3 x 3 mean and resampled
@@ -41,8 +41,8 @@ void ImgProjDefm(T const* src, int w, int h, CRect<int> const& roi, T* dst, int 
 // Instance: (float, float).
 template <class T, class D>
 bool ImgElasAlign(T const* image1, int w1, int h1, CRect<int> const& roi1, T const* image2, int w2, int h2,
-                  CRect<int> const& roi2, D* dx, int wx, int hx, CRect<int> const& roix, D* dy, int wy, int hy,
-                  CRect<int> const& roiy);
+                  CRect<int> const& roi2, D* dx, int wx, int hx, CRect<int> const& roix, D* dy, int wy,
+                  int hy, CRect<int> const& roiy);
 
 // Warps the source into the destination region by displacement images read
 // in step with the destination from their own clipped regions' corners.
@@ -51,7 +51,7 @@ bool ImgElasAlign(T const* image1, int w1, int h1, CRect<int> const& roi1, T con
 // Instances: (unsigned char, float), (float, float).
 template <class S, class D>
 void ImgElasDefm(S const* src, int w, int h, CRect<int> const& roi, D const* dx, int wx, int hx,
-                 CRect<int> const& roix, D const* dy, int wy, int hy, CRect<int> const& roiy, S* dst, int w2, int h2,
-                 CRect<int> const& roi2, bool bilinear);
+                 CRect<int> const& roix, D const* dy, int wy, int hy, CRect<int> const& roiy, S* dst, int w2,
+                 int h2, CRect<int> const& roi2, bool bilinear);
 
 } // namespace VOQ
