@@ -94,6 +94,20 @@ TEST(ImgProjAlign, ShiftedTextureGivesTranslation)
     ASSERT_TRUE(out.ProjAlign(first, second, true));
     EXPECT_NEAR(out.Data()[100 * w + 100], second.Data()[100 * w + 100], 20.0f);
     EXPECT_FALSE(out.ProjAlign(out, second, true));
+    // A colour first input: its planes are warped the same way; the second
+    // input's colour plays no part.
+    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<unsigned char>(a[i / 3]);
+    ASSERT_TRUE(first.SetTrueColor(rgb.data(), static_cast<int>(rgb.size())));
+    ASSERT_TRUE(out.ProjAlign(first, second, false));
+    EXPECT_TRUE(out.HasTrueColor());
+    EXPECT_EQ(out.GetColorTable(), -1);
+    ASSERT_TRUE(out.ElasAlign(first, second, false));
+    EXPECT_TRUE(out.HasTrueColor());
+    EXPECT_NEAR(out.Data()[100 * w + 100], second.Data()[100 * w + 100], 20.0f);
+    VOQ::CFltImg narrow(w - 1, h);
+    EXPECT_FALSE(out.ElasAlign(first, narrow, false));
+    EXPECT_FALSE(out.ElasAlign(first, out, false));
 }
 
 TEST(ImgElasAlign, NarrowRegionFails)
