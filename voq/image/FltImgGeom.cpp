@@ -225,7 +225,7 @@ bool CFltImg::Unfan(CFltImg* dst, float fill, const CPt2D<double>& apex, double 
 
 bool CFltImg::FlattenVase(CFltImg* dst, float fill, const double* radii, int count, int strips)
 {
-    if (dst == nullptr || dst == this || m_data.IsEmpty()) return false;
+    if (dst == nullptr || dst == this || m_data.IsEmpty() || (radii == nullptr && count > 0)) return false;
     const int w = Width(), h = Height();
     auto warp = [&](auto const* s, auto* d) {
         ImgFlattenVase(s, w, h, Whole(w, h), d, w, h, Whole(w, h), radii, count, strips);
