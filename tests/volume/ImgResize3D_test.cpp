@@ -135,3 +135,17 @@ TEST(ImgResize3DLinear, UnsignedShortInstance)
                            CCube<int>(0, 0, 0, 1, 1, 3));
     EXPECT_EQ(out, (std::vector<unsigned short>{0, 30000, 60000}));
 }
+
+TEST(ImgResize3D, ZPassesAgreeWithTheRowPassesOfTheImageResize)
+{
+    // The same samples grown along z (ring buffer, in place) and along x
+    // (the 2D in-place passes) give the same values in every mode.
+    const Bytes samples{12, 250, 3, 90, 180, 40, 77};
+    const int n = static_cast<int>(samples.size());
+    for (int mode = 0; mode <= 4; ++mode)
+        for (int m : {8, 13, 20}) {
+            const Bytes alongZ = Resize(samples, 1, 1, n, 1, 1, m, mode);
+            const Bytes alongX = Resize(samples, n, 1, 1, m, 1, 1, mode);
+            EXPECT_EQ(alongZ, alongX) << "mode " << mode << " to " << m;
+        }
+}
