@@ -220,6 +220,13 @@ int ImgIsoSurface(const T* vol, int w, int h, int d, const CCube<int>& region, T
                     const K v000 = voxel(x, y, z), v0m0 = voxel(x, y - 1, z), v001 = voxel(x, y, z + 1),
                             v0m1 = voxel(x, y - 1, z + 1), v1m0 = voxel(x + 1, y - 1, z),
                             v1m1 = voxel(x + 1, y - 1, z + 1), v100 = voxel(x + 1, y, z);
+                    // All eleven corners on one side: none of the twelve
+                    // tetrahedra is cut (a missing value counts as above,
+                    // and a tetrahedron touching it yields nothing anyway).
+                    const int above = (c00 >= lev) + (c10 >= lev) + (c1m >= lev) + (b10 >= lev) +
+                                      (v000 >= lev) + (v0m0 >= lev) + (v001 >= lev) + (v0m1 >= lev) +
+                                      (v1m0 >= lev) + (v1m1 >= lev) + (v100 >= lev);
+                    if (above == 0 || above == 11) continue;
                     const CPt3D<float> C00(fx - 0.5f, fy - 0.5f, fz + 0.5f),
                         C10(fx + 0.5f, fy - 0.5f, fz + 0.5f), C1m(fx + 0.5f, fy - 1.5f, fz + 0.5f),
                         B10(fx + 0.5f, fy - 0.5f, fz - 0.5f);
