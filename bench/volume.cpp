@@ -127,7 +127,18 @@ BENCHMARK(BM_ImgFltVariance3D)
 
 static void BM_ImgIsoSurface(benchmark::State& state)
 {
-    const std::vector<unsigned char>& src = Vol(256);
+    // A smooth field: the noisy volume of the other benchmarks would put a
+    // surface through nearly every cube.
+    static std::vector<unsigned char> src = [] {
+        std::vector<unsigned char> v(static_cast<size_t>(256) * 256 * 256);
+        size_t i = 0;
+        for (int z = 0; z < 256; ++z)
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x, ++i)
+                    v[i] = static_cast<unsigned char>(128 + 100 * std::sin(0.05 * x) * std::cos(0.04 * y) *
+                                                                std::sin(0.03 * z + 1));
+        return v;
+    }();
     std::vector<float> soup;
     for (auto _ : state) {
         VOQ::ImgIsoSurface<unsigned char>(src.data(), 256, 256, 256, CCube<int>(0, 0, 0, 256, 256, 256), 140,
