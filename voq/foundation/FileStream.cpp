@@ -128,12 +128,17 @@ int FindReplace(std::string* s, const std::string& find, const std::string& repl
     return count;
 }
 
+void RemovePartialFileUtf8(const char* path)
+{
+    if (path == nullptr || *path == '\0') return;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+}
+
 void RemovePartialFile(const wchar_t* path)
 {
     std::string narrow;
-    if (!WcharToUtf8(path, &narrow) || narrow.empty()) return;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(narrow, ec)) std::filesystem::remove(narrow, ec);
+    if (WcharToUtf8(path, &narrow)) RemovePartialFileUtf8(narrow.c_str());
 }
 
 bool FinishFileWrite(std::ofstream& os, const wchar_t* path, const char* who)

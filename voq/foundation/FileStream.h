@@ -41,6 +41,8 @@ bool OpenFileStream(std::ofstream& fs, const std::wstring& path, unsigned mode =
 // pointed at a device or a pipe must never unlink it. Does nothing when the
 // path cannot be converted.
 void RemovePartialFile(const wchar_t* path);
+// The same for a path already in UTF-8 (as libraries with narrow paths take it).
+void RemovePartialFileUtf8(const char* path);
 
 // Ends a writer: flushes, checks the stream after the last write and after
 // closing it. On failure writes who, " Failed to save: ", the path and a line

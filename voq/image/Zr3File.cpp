@@ -10,6 +10,7 @@
 #include "voq/foundation/FileStream.h"
 #include "voq/foundation/Records.h"
 #include "voq/image/Img2D.h"
+#include "voq/image/Img3D.h"
 #include "voq/image/detail/ImgSize.h"
 
 namespace VOQ {
@@ -129,6 +130,26 @@ template <class T> bool CImg2D<T>::Save(const wchar_t* path) const
                     static_cast<uint64_t>(m_data.size()) * sizeof(T));
 }
 
+template <class T> bool CImg3D<T>::Open(const wchar_t* path)
+{
+    SImgHeader h;
+    std::vector<T> data;
+    if (!ReadZr3<T>(path, true, "[CImg3D::Open]", &h, &data)) return false;
+    m_data.swap(data);
+    if (h.headerSize == SImgHeader::kBytes)
+        m_header = h;
+    else
+        SetSized(h.width, h.height, h.depth);
+    return true;
+}
+
+template <class T> bool CImg3D<T>::Save(const wchar_t* path) const
+{
+    if (m_data.empty()) return false;
+    return WriteZr3(path, "[CImg3D::Save]", m_header, m_data.data(),
+                    static_cast<uint64_t>(m_data.size()) * sizeof(T));
+}
+
 template <class T>
 bool ImgSaveZr3(const T* data, int width, int height, const CRect<int>& region, const wchar_t* path)
 {
@@ -182,5 +203,14 @@ VOQ_ZR3_2D(unsigned int)
 VOQ_ZR3_2D(float)
 VOQ_ZR3_2D(double)
 #undef VOQ_ZR3_2D
+
+#define VOQ_ZR3_3D(T)                                                                                        \
+    template bool CImg3D<T>::Open(const wchar_t*);                                                           \
+    template bool CImg3D<T>::Save(const wchar_t*) const;
+VOQ_ZR3_3D(char)
+VOQ_ZR3_3D(unsigned char)
+VOQ_ZR3_3D(short)
+VOQ_ZR3_3D(float)
+#undef VOQ_ZR3_3D
 
 } // namespace VOQ

@@ -1,0 +1,25 @@
+// The document frame that every EPS writer of the system shares: header
+// comments, the BeginEPSF procedure, twelve abbreviations that the drawing
+// bodies use, then (after the bodies) the EndEPSF procedure and "%%EOF".
+//
+// A writer opens its stream in text mode, calls WriteEPSHeader, writes its
+// bodies (each beginning with its own line feed) and ends with
+// WriteEPSTrailer. BeginEPSF and EndEPSF are only defined, never called.
+// Abbreviations: cp closepath, fi fill, lt lineto, lw setlinewidth,
+// mt moveto, rf rectfill, rs rectstroke, sc setrgbcolor, sg setgray,
+// sl scale, st stroke, tr translate.
+#pragma once
+
+#include <ostream>
+
+namespace VOQ {
+
+// Header comments with the creation time (the C library's ctime form of the
+// local time now), the bounding box "0 0 w h" and the language level, an
+// empty line, BeginEPSF, an empty line and the abbreviations.
+void WriteEPSHeader(std::ostream& os, int w, int h, int languageLevel);
+
+// An empty line, EndEPSF and "%%EOF".
+void WriteEPSTrailer(std::ostream& os);
+
+} // namespace VOQ

@@ -1,0 +1,359 @@
+// The display mapping of CFltImg: values to the 8-bit display image and back,
+// drawing, the clipboard and the pixel readout.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <vector>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dc.h>
+
+#include "voq/image/FltImg.h"
+#include "voq/imgproc/ImgHistogram.h"
+
+namespace VOQ {
+
+namespace {
+
+inline float Grey(unsigned char r, unsigned char g, unsigned char b)
+{
+    return (r * 0.299f + g * 0.587f) + b * 0.114f;
+}
+
+// Level 0..255 from t = (v - min) * scale + 0.5: NaN and negatives give 0.
+inline int ClampLevel(float t)
+{
+    if (!(t >= 0.0f)) return 0;
+    if (t >= 255.0f) return 255;
+    return static_cast<int>(t);
+}
+
+// Source indices of the target columns (or rows): trunc(j * (n / tn)).
+std::vector<int> SampleTable(int n, int tn)
+{
+    std::vector<int> t(static_cast<size_t>(tn));
+    const double s = static_cast<double>(n) / tn;
+    for (int j = 0; j < tn; ++j) t[static_cast<size_t>(j)] = std::min(static_cast<int>(j * s), n - 1);
+    return t;
+}
+
+} // namespace
+
+bool CFltImg::IsCurrentFullSize() const
+{
+    return !m_displayStale && m_display.IsOk() && m_display.GetWidth() == m_data.Width() &&
+           m_display.GetHeight() == m_data.Height();
+}
+
+bool CFltImg::RefreshFullSize() { return IsCurrentFullSize() || Flt_to_PII(nullptr); }
+
+void CFltImg::ComputeEqualization()
+{
+    const int w = m_data.Width(), h = m_data.Height();
+    int counts[256] = {};
+    ImgHistogram<float>(m_data.Ptr(), w, h, CRect<int>(0, 0, w, h), m_dispMin, m_dispMax, counts, 256);
+    const double n = static_cast<double>(w) * h;
+    m_equTable.assign(256, 0);
+    double c = n > 0 ? counts[0] / n : 0.0;
+    for (int k = 1; k < 256; ++k) {
+        if (n > 0) c += counts[k] / n;
+        m_equTable[static_cast<size_t>(k)] =
+            static_cast<unsigned char>(ClampLevel(static_cast<float>(c * 255 + 0.5)));
+    }
+    m_histStale = false;
+}
+
+int CFltImg::GreyLevel(float v) const
+{
+    const bool equalized = m_mode == DisplayEqualized && m_equTable.size() == 256;
+    int idx;
+    if (!(v > m_dispMin)) // at or below the minimum, or NaN
+        return equalized ? m_equTable[0] : 0;
+    if (v >= m_dispMax)
+        idx = 255;
+    else
+        idx = ClampLevel((v - m_dispMin) * (255.0f / (m_dispMax - m_dispMin)) + 0.5f);
+    return equalized ? m_equTable[static_cast<size_t>(idx)] : idx;
+}
+
+bool CFltImg::Flt_to_PII(const CRect<int>* rect)
+{
+    if (m_data.IsEmpty()) return true;
+    const int w = m_data.Width(), h = m_data.Height();
+    int tw = w, th = h;
+    if (rect) {
+        const int64_t rw = static_cast<int64_t>(rect->right) - rect->left;
+        const int64_t rh = static_cast<int64_t>(rect->bottom) - rect->top;
+        if (rw <= 0 || rh <= 0) return false;
+        tw = static_cast<int>(std::min<int64_t>(w, rw));
+        th = static_cast<int>(std::min<int64_t>(h, rh));
+    }
+    const std::vector<int> cols = SampleTable(w, tw);
+    const std::vector<int> rows = SampleTable(h, th);
+
+    if (m_mode != DisplayUser && m_limitsStale) ComputeLimits();
+    const float mn = m_dispMin, mx = m_dispMax;
+    if (m_hasTrueColor) PII_to_RGB(); // colour held only in the display image reaches the planes first
+
+    if (m_display.IsOk() && m_display.GetWidth() == tw && m_display.GetHeight() == th)
+        m_display.UnShare();
+    else if (!m_display.Create(tw, th, false))
+        return false;
+    unsigned char* out = m_display.GetData();
+    const size_t bytes = static_cast<size_t>(tw) * th * 3;
+
+    if (!std::isfinite(mn) || !std::isfinite(mx)) {
+        std::memset(out, 0, bytes);
+        m_displayStale = false;
+        return true;
+    }
+    if (m_mode == DisplayEqualized && (m_histStale || m_equTable.size() != 256)) ComputeEqualization();
+
+    // Colouring: a table of 256 colours, or the planes, or grey.
+    const SColor* table = nullptr;
+    if (m_colorTable >= 0 && m_colorTable < SColorTable::kTableCount)
+        table = SColorTable::ppCT[m_colorTable];
+    else if (m_colorTable == -2 && m_ownTable.size() == static_cast<size_t>(SColorTable::kTableSize))
+        table = m_ownTable.data();
+    const bool planes = m_colorTable == -1 && !m_red.IsEmpty() && m_red.Size() == m_data.Size() &&
+                        m_green.Size() == m_data.Size() && m_blue.Size() == m_data.Size();
+
+    const float* data = m_data.Ptr();
+    for (int i = 0; i < th; ++i) {
+        const int64_t rowStart = static_cast<int64_t>(rows[static_cast<size_t>(i)]) * w;
+        const float* src = data + rowStart;
+        unsigned char* o = out + static_cast<size_t>(i) * tw * 3;
+        for (int j = 0; j < tw; ++j, o += 3) {
+            const int sx = cols[static_cast<size_t>(j)];
+            const int g = GreyLevel(src[sx]);
+            if (table) {
+                const SColor& c = table[g];
+                o[0] = c.r;
+                o[1] = c.g;
+                o[2] = c.b;
+            } else if (planes) {
+                const int64_t at = rowStart + sx;
+                const unsigned char rgb[3] = {m_red[static_cast<int>(at)], m_green[static_cast<int>(at)],
+                                              m_blue[static_cast<int>(at)]};
+                const float L = Grey(rgb[0], rgb[1], rgb[2]);
+                if (L == 0.0f) {
+                    o[0] = o[1] = o[2] = static_cast<unsigned char>(g);
+                } else {
+                    // The colour keeps its hue and takes the displayed brightness.
+                    const float k = static_cast<float>(g) / L;
+                    for (int c = 0; c < 3; ++c) {
+                        const float t = rgb[c] * k;
+                        o[c] = t > 255.0f ? 255 : static_cast<unsigned char>(ClampLevel(t + 0.5f));
+                    }
+                }
+            } else {
+                o[0] = o[1] = o[2] = static_cast<unsigned char>(g);
+            }
+        }
+    }
+    m_displayStale = false;
+    return true;
+}
+
+bool CFltImg::PII_to_Flt()
+{
+    if (!m_display.IsOk() || m_display.GetWidth() < 1 || m_display.GetHeight() < 1) return false;
+    const int w = m_display.GetWidth(), h = m_display.GetHeight();
+    RemoveTrueColor();
+    if (m_data.IsEmpty()) {
+        // A fresh load is shown as it is.
+        if (m_mode != DisplayUser) {
+            m_mode = DisplayUser;
+            m_displayStale = true;
+        }
+        if (m_dispMin != 0.0f || m_dispMax != 255.0f) {
+            m_dispMin = 0.0f;
+            m_dispMax = 255.0f;
+            m_limitsStale = false;
+            m_displayStale = true;
+        }
+    }
+    try {
+        m_data.Alloc(w, h);
+    } catch (const std::exception&) {
+        std::cerr << "[CFltImg::PII_to_Flt] Insufficient memory.\n";
+        return false;
+    }
+    m_hasTrueColor = false;
+    const unsigned char* p = m_display.GetData();
+    float* v = m_data.Ptr();
+    float lo = 255.0f, hi = 0.0f;
+    const int64_t n = static_cast<int64_t>(w) * h;
+    for (int64_t i = 0; i < n; ++i, p += 3) {
+        const float g = Grey(p[0], p[1], p[2]);
+        v[i] = g;
+        if (!m_hasTrueColor && (p[0] != p[1] || p[1] != p[2])) m_hasTrueColor = true;
+        if (g < lo) lo = g;
+        if (g > hi) hi = g;
+    }
+    if (m_mode != DisplayUser) {
+        m_dispMin = lo;
+        m_dispMax = hi > lo ? hi : lo + 1.0f;
+    }
+    if (m_hasTrueColor)
+        m_colorTable = -1;
+    else if (m_colorTable < 0)
+        m_colorTable = 0;
+    m_displayStale = (!m_hasTrueColor && m_colorTable > 0) || m_dispMin != 0.0f || m_dispMax != 255.0f ||
+                     m_mode == DisplayEqualized;
+    m_limitsStale = false;
+    m_histStale = true;
+    m_bitmapStale = true;
+    return true;
+}
+
+wxImage* CFltImg::GetwxImage()
+{
+    if (m_data.IsEmpty() || !RefreshFullSize()) return nullptr;
+    return &m_display;
+}
+
+bool CFltImg::SetwxImage(const wxImage& image, bool copy)
+{
+    if (!image.IsOk() || image.GetWidth() < 1 || image.GetHeight() < 1) return false;
+    const int w = image.GetWidth(), h = image.GetHeight();
+    if (copy) {
+        if (m_display.IsOk() && m_display.GetWidth() == w && m_display.GetHeight() == h)
+            m_display.UnShare();
+        else if (!m_display.Create(w, h, true))
+            return false;
+        std::memcpy(m_display.GetData(), image.GetData(), static_cast<size_t>(w) * h * 3);
+    } else {
+        m_display = image;
+    }
+    return PII_to_Flt();
+}
+
+void CFltImg::SetBitmapToFloat()
+{
+    if (m_data.IsEmpty() || !RefreshFullSize()) return;
+    const unsigned char* p = m_display.GetData();
+    float* v = m_data.Ptr();
+    const int64_t n = static_cast<int64_t>(m_data.Width()) * m_data.Height();
+    for (int64_t i = 0; i < n; ++i, p += 3) v[i] = Grey(p[0], p[1], p[2]);
+    MarkDataChanged();
+}
+
+void CFltImg::Draw(wxDC* dc, const CRect<int>& rect)
+{
+    if (dc == nullptr || m_data.IsEmpty() || rect.left >= rect.right || rect.top >= rect.bottom) return;
+    const int64_t rw64 = static_cast<int64_t>(rect.right) - rect.left;
+    const int64_t rh64 = static_cast<int64_t>(rect.bottom) - rect.top;
+    if (rw64 > INT_MAX || rh64 > INT_MAX) return;
+    const int rw = static_cast<int>(rw64), rh = static_cast<int>(rh64);
+    const int w = m_data.Width(), h = m_data.Height();
+    if (!m_display.IsOk() || (rw > m_display.GetWidth() && w >= rw) ||
+        (rh > m_display.GetHeight() && h >= rh))
+        m_displayStale = true;
+    if (m_displayStale || !m_bitmap.IsOk() || m_bitmap.GetWidth() != rw || m_bitmap.GetHeight() != rh)
+        m_bitmapStale = true;
+    if (m_displayStale && !Flt_to_PII(&rect)) return;
+    if (m_bitmapStale) {
+        if (m_maskOn) {
+            m_display.UnShare();
+            m_display.SetMaskColour(m_maskColor.r, m_maskColor.g, m_maskColor.b);
+        }
+        const wxImage scaled = m_display.Scale(rw, rh, wxIMAGE_QUALITY_NORMAL);
+        if (!scaled.IsOk()) return;
+        m_bitmap = wxBitmap(scaled, -1, 1.0);
+        m_bitmapStale = false;
+    }
+    dc->DrawBitmap(m_bitmap, rect.left, rect.top, m_maskOn);
+}
+
+bool CFltImg::GetBitmapFromClipboard()
+{
+    if (!wxTheClipboard->Open()) return false;
+    if (!wxTheClipboard->IsSupported(wxDF_BITMAP)) {
+        wxTheClipboard->Close();
+        return false;
+    }
+    wxBitmapDataObject data;
+    if (!wxTheClipboard->GetData(data)) {
+        wxTheClipboard->Close();
+        return false;
+    }
+    wxTheClipboard->Close();
+    m_bitmap = data.GetBitmap();
+    m_display = m_bitmap.ConvertToImage();
+    if (m_display.IsOk() && m_display.HasAlpha()) m_display.ClearAlpha();
+    return PII_to_Flt();
+}
+
+bool CFltImg::SetBitmapToClipboard()
+{
+    if (m_data.IsEmpty() || !wxTheClipboard->Open()) return false;
+    if (!RefreshFullSize()) {
+        wxTheClipboard->Close();
+        return false;
+    }
+    const wxBitmap bmp(m_display, -1, 1.0);
+    const bool ok = wxTheClipboard->SetData(new wxBitmapDataObject(bmp));
+    if (ok) wxTheClipboard->Flush();
+    wxTheClipboard->Close();
+    return ok;
+}
+
+void CFltImg::SetJPEGQuality(int quality)
+{
+    if (m_data.IsEmpty()) return;
+    if (!m_display.IsOk() && !Flt_to_PII(nullptr)) return;
+    m_display.SetOption(wxIMAGE_OPTION_QUALITY, quality);
+}
+
+bool CFltImg::GetPixelInfo(int x, int y, float* value, unsigned char* r, unsigned char* g,
+                           unsigned char* b) const
+{
+    if (m_mode != DisplayUser && m_limitsStale) return false;
+    if (m_mode == DisplayEqualized && m_histStale) return false;
+    const int w = m_data.Width(), h = m_data.Height();
+    if (x < 0 || y < 0 || x >= w || y >= h || !m_display.IsOk()) return false;
+    const float v = m_data[y * w + x];
+    unsigned char c[3] = {0, 0, 0};
+    if (m_colorTable == -1) {
+        const int dw = m_display.GetWidth(), dh = m_display.GetHeight();
+        const int px =
+            static_cast<int>(std::min(static_cast<float>(dw) * x / w + 0.5f, static_cast<float>(dw - 1)));
+        const int py =
+            static_cast<int>(std::min(static_cast<float>(dh) * y / h + 0.5f, static_cast<float>(dh - 1)));
+        c[0] = m_display.GetRed(px, py);
+        c[1] = m_display.GetGreen(px, py);
+        c[2] = m_display.GetBlue(px, py);
+    } else if (std::isfinite(m_dispMin) && std::isfinite(m_dispMax)) {
+        const bool equalized = m_mode == DisplayEqualized && m_equTable.size() == 256;
+        int idx;
+        if (!(v > m_dispMin))
+            idx = 0;
+        else if (v >= m_dispMax)
+            idx = 255;
+        else
+            idx = ClampLevel((v - m_dispMin) * 255.0f / (m_dispMax - m_dispMin) + 0.5f);
+        const int level = equalized ? m_equTable[static_cast<size_t>(idx)] : idx;
+        const SColor* table = nullptr;
+        if (m_colorTable >= 0 && m_colorTable < SColorTable::kTableCount)
+            table = SColorTable::ppCT[m_colorTable];
+        else if (m_colorTable == -2 && m_ownTable.size() == static_cast<size_t>(SColorTable::kTableSize))
+            table = m_ownTable.data();
+        if (table) {
+            c[0] = table[level].r;
+            c[1] = table[level].g;
+            c[2] = table[level].b;
+        } else {
+            c[0] = c[1] = c[2] = static_cast<unsigned char>(level);
+        }
+    }
+    if (value) *value = v;
+    if (r) *r = c[0];
+    if (g) *g = c[1];
+    if (b) *b = c[2];
+    return true;
+}
+
+} // namespace VOQ

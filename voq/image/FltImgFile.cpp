@@ -1,0 +1,326 @@
+// CFltImg files by extension: Zr3 kinds, text matrices, sw recordings,
+// 16-bit TIFF and the GUI library's picture formats.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <tiffio.h>
+#include <vector>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "voq/foundation/FileStream.h"
+#include "voq/foundation/Records.h"
+#include "voq/image/FltImg.h"
+#include "voq/image/RawFile.h"
+#include "voq/imgproc/ImgCopy.h"
+#include "voq/imgproc/ImgFill.h"
+
+namespace VOQ {
+
+namespace {
+
+// The kinds of file Open and Save tell apart by extension.
+enum class EKind { U8, S8, U16, S16, U32, S32, Dbl, Flt, Asc, SW, Tif, Tiff, Picture, Other };
+
+EKind KindOf(const wxString& path)
+{
+    const wxString ext = wxFileName(path).GetExt();
+    static const struct {
+        const char* ext;
+        EKind kind;
+    } table[] = {
+        {"u8", EKind::U8},       {"s8", EKind::S8},       {"u16", EKind::U16},      {"s16", EKind::S16},
+        {"u32", EKind::U32},     {"s32", EKind::S32},     {"dbl", EKind::Dbl},      {"flt", EKind::Flt},
+        {"asc", EKind::Asc},     {"sw", EKind::SW},       {"tif", EKind::Tif},      {"tiff", EKind::Tiff},
+        {"bmp", EKind::Picture}, {"ico", EKind::Picture}, {"jpeg", EKind::Picture}, {"jpg", EKind::Picture},
+        {"pcx", EKind::Picture}, {"png", EKind::Picture}, {"pnm", EKind::Picture},  {"xpm", EKind::Picture}};
+    for (const auto& e : table)
+        if (ext.CmpNoCase(e.ext) == 0) return e.kind;
+    return EKind::Other;
+}
+
+// The path for libtiff: UTF-8, whatever the C library's locale.
+std::string Utf8Path(const wxString& path)
+{
+    const wxScopedCharBuffer b = path.utf8_str();
+    return b.data() ? std::string(b.data(), b.length()) : std::string();
+}
+
+// Decompressed bytes that a file of the given size may plausibly yield:
+// deflate expands at most about a thousand times, so a header alone can never
+// make a reader size a huge buffer.
+uint64_t FileBytes(const char* path)
+{
+    std::error_code ec;
+    const uintmax_t n = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<uint64_t>(n);
+}
+
+uint64_t PlausibleBytes(const char* path) { return FileBytes(path) * 2048 + (1u << 22); }
+
+// False when libtiff reads a TIFF header whose picture could not come from
+// a file of this size: the GUI library's loader would allocate it whole
+// before finding out.
+bool TiffSizePlausible(const char* path)
+{
+    TIFF* tif = TIFFOpen(path, "r");
+    if (tif == nullptr) return true; // not for libtiff: the loader decides by content
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFClose(tif);
+    return static_cast<uint64_t>(w) * h * 4 <= PlausibleBytes(path);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Open
+
+namespace {
+
+// Reads a Zr3 file of element type T and converts it into *img.
+template <class T> bool OpenZr3As(CFltImg* img, const wxString& path)
+{
+    CImg2D<T> file;
+    if (!file.Open(path.wc_str())) return false;
+    if (file.IsEmpty()) {
+        OutWchar(std::cerr << "[CFltImg::Open] Image data error: ", path.wc_str()) << '\n';
+        return false;
+    }
+    const int w = file.Width(), h = file.Height();
+    try {
+        img->Alloc(w, h);
+    } catch (const std::exception&) {
+        std::cerr << "[CFltImg::Open] Insufficient memory.\n";
+        return false;
+    }
+    ImgCopy<T, float>(file.Ptr(), w, h, CRect<int>(0, 0, w, h), img->Data().Ptr(), w, h,
+                      CRect<int>(0, 0, w, h));
+    return true;
+}
+
+} // namespace
+
+bool CFltImg::Open(const wxString& path)
+{
+    wxImage picture;
+    bool ok = false;
+    bool direct = true; // values read straight, not through a picture
+    switch (KindOf(path)) {
+    case EKind::U8: ok = OpenZr3As<unsigned char>(this, path); break;
+    case EKind::S8: ok = OpenZr3As<char>(this, path); break;
+    case EKind::U16: ok = OpenZr3As<unsigned short>(this, path); break;
+    case EKind::S16: ok = OpenZr3As<short>(this, path); break;
+    case EKind::U32: ok = OpenZr3As<unsigned int>(this, path); break;
+    case EKind::S32: ok = OpenZr3As<int>(this, path); break;
+    case EKind::Dbl: ok = OpenZr3As<double>(this, path); break;
+    case EKind::Flt: ok = m_data.Open(path.wc_str()); break;
+    case EKind::SW: ok = OpenSW(path.wc_str()); break;
+    case EKind::Tif:
+    case EKind::Tiff: {
+        // The fallback's own error reports stay silent.
+        wxLogNull quiet;
+        const std::string narrow = Utf8Path(path);
+        ok = OpenTIFF16(narrow.c_str());
+        if (!ok) {
+            if (!TiffSizePlausible(narrow.c_str())) {
+                OutWchar(std::cerr << "[CFltImg::Open] Image data error: ", path.wc_str()) << '\n';
+                return false;
+            }
+            ok = picture.LoadFile(path, wxBITMAP_TYPE_ANY, -1);
+            direct = false;
+        }
+        break;
+    }
+    default:
+        ok = picture.LoadFile(path, wxBITMAP_TYPE_ANY, -1);
+        direct = false;
+        break;
+    }
+    if (!ok) return false;
+
+    MaskOffBlack();
+    if (!direct) {
+        m_display = picture;
+        if (m_display.HasAlpha()) {
+            const int w = m_display.GetWidth(), h = m_display.GetHeight();
+            ImgAssign<unsigned char>(m_display.GetAlpha(), w, h, CRect<int>(0, 0, w, h), 255);
+        }
+        return PII_to_Flt();
+    }
+    m_colorTable = 0;
+    m_ownTable.clear();
+    RemoveTrueColor();
+    MarkDataChanged();
+    return true;
+}
+
+bool CFltImg::OpenTIFF16(const char* path)
+{
+    TIFF* tif = TIFFOpen(path, "r");
+    if (tif == nullptr) {
+        std::cerr << "[CFltImg::OpenTIFF16] Failed to open: " << path << '\n';
+        return false;
+    }
+    uint32_t width = 0, length = 0;
+    uint16_t bits = 0, samples = 1;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const tmsize_t scanline = TIFFScanlineSize(tif);
+
+    // A header alone must never size a huge buffer.
+    const uint64_t lineLimit = PlausibleBytes(path);
+    const bool accepted = width != 0 && length != 0 && bits == 16 && samples == 1 && width <= INT_MAX &&
+                          length <= INT_MAX && static_cast<uint64_t>(width) * length <= INT_MAX &&
+                          scanline >= static_cast<tmsize_t>(2) * width &&
+                          static_cast<uint64_t>(scanline) <= lineLimit;
+    if (!accepted) {
+        TIFFClose(tif);
+        return false;
+    }
+    const int w = static_cast<int>(width), h = static_cast<int>(length);
+    std::vector<float> values;
+    try {
+        // Room for what the file's bytes can hold uncompressed, so that a
+        // plain file never reallocates; compressed data grows the values as
+        // rows arrive.
+        const uint64_t area = static_cast<uint64_t>(width) * length;
+        values.reserve(static_cast<size_t>(std::min<uint64_t>(area, FileBytes(path) / 2 + w)));
+        std::vector<unsigned char> line(static_cast<size_t>(scanline));
+        std::vector<float> row(static_cast<size_t>(w));
+        for (int y = 0; y < h; ++y) {
+            if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) {
+                TIFFClose(tif);
+                return false;
+            }
+            const unsigned char* p = line.data();
+            for (int x = 0; x < w; ++x, p += 2) {
+                int16_t s;
+                std::memcpy(&s, p, 2);
+                row[static_cast<size_t>(x)] = static_cast<float>(s);
+            }
+            values.insert(values.end(), row.begin(), row.end());
+        }
+    } catch (const std::bad_alloc&) {
+        TIFFClose(tif);
+        std::cerr << "[CFltImg::OpenTIFF16] Insufficient memory.\n";
+        return false;
+    }
+    TIFFClose(tif);
+    Swap(values, w, h);
+    return true;
+}
+
+// ---------------------------------------------------------------- Save
+
+namespace {
+
+// Writes the values converted to T as the Zr3 file of a CImg2D<T> of their
+// size (default spacings, depth 1). The conversion runs through a small
+// buffer, so no second image of the whole size is needed.
+template <class T> bool SaveZr3As(const CImg2D<float>& data, const wxString& path)
+{
+    const int w = data.Width(), h = data.Height();
+    const uint64_t count = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+    if (count * sizeof(T) > UINT32_MAX) {
+        OutWchar(std::cerr << "[CFltImg::Save] Failed to save: ", path.wc_str()) << '\n';
+        return false;
+    }
+    SImgHeader hd;
+    hd.elemSize = static_cast<int32_t>(sizeof(T));
+    hd.width = w;
+    hd.height = h;
+    hd.depth = 1;
+    hd.dataSize = static_cast<uint32_t>(count * sizeof(T));
+    std::ofstream os;
+    if (!OpenFileStream(os, path.wc_str(), std::ios::binary)) {
+        OutWchar(std::cerr << "[CImg2D::Save] Failed to save: ", path.wc_str()) << '\n';
+        return false;
+    }
+    hd.Write(os);
+    constexpr int kChunk = 1 << 16;
+    std::vector<T> buf(kChunk);
+    const float* src = data.Ptr();
+    for (uint64_t at = 0; at < count && os; at += kChunk) {
+        const int n = static_cast<int>(std::min<uint64_t>(kChunk, count - at));
+        ImgCopy<float, T>(src + at, n, 1, CRect<int>(0, 0, n, 1), buf.data(), n, 1, CRect<int>(0, 0, n, 1));
+        os.write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(n) * sizeof(T));
+    }
+    return FinishFileWrite(os, path.wc_str(), "[CImg2D::Save]");
+}
+
+} // namespace
+
+bool CFltImg::Save(const wxString& path)
+{
+    if (m_data.IsEmpty()) return false;
+    const int w = m_data.Width(), h = m_data.Height();
+    switch (KindOf(path)) {
+    case EKind::U8: return SaveZr3As<unsigned char>(m_data, path);
+    case EKind::S8: return SaveZr3As<char>(m_data, path);
+    case EKind::U16: return SaveZr3As<unsigned short>(m_data, path);
+    case EKind::S16: return SaveZr3As<short>(m_data, path);
+    case EKind::U32: return SaveZr3As<unsigned int>(m_data, path);
+    case EKind::S32: return SaveZr3As<int>(m_data, path);
+    case EKind::Dbl: return SaveZr3As<double>(m_data, path);
+    case EKind::Flt: return m_data.Save(path.wc_str());
+    case EKind::Asc: return ImgSaveASCII<float>(m_data.Ptr(), w, h, CRect<int>(0, 0, w, h), path.wc_str());
+    case EKind::Tiff: return SaveTIFF16(Utf8Path(path).c_str());
+    case EKind::Tif:
+    case EKind::Picture:
+        if (!RefreshFullSize()) return false;
+        return m_display.SaveFile(path);
+    default: std::cerr << "[CFltImg::Save] File extension not supported.\n"; return false;
+    }
+}
+
+bool CFltImg::SaveTIFF16(const char* path) const
+{
+    if (m_data.IsEmpty()) return false;
+    TIFF* tif = TIFFOpen(path, "w");
+    if (tif == nullptr) {
+        std::cerr << "[CFltImg::SaveTIFF16] Failed to save: " << path << '\n';
+        return false;
+    }
+    const int w = m_data.Width(), h = m_data.Height();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(16));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, static_cast<uint16_t>(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, static_cast<uint16_t>(SAMPLEFORMAT_INT));
+    // Required of every baseline TIFF; readers other than libtiff refuse a
+    // file without it.
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_MINISBLACK));
+    // Strips of about 256 KiB: left to itself libtiff writes one row a strip,
+    // and many times slower.
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(std::max(1, (256 * 1024) / (2 * w))));
+    bool ok = true;
+    try {
+        std::vector<short> row(static_cast<size_t>(w));
+        for (int y = 0; y < h && ok; ++y) {
+            ImgCopy<float, short>(m_data.Ptr(), w, h, CRect<int>(0, y, w, y + 1), row.data(), w, 1,
+                                  CRect<int>(0, 0, w, 1));
+            ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    ok = ok && TIFFFlush(tif) == 1;
+    TIFFClose(tif);
+    if (!ok) {
+        std::cerr << "[CFltImg::SaveTIFF16] Failed to save: " << path << '\n';
+        RemovePartialFileUtf8(path);
+    }
+    return ok;
+}
+
+} // namespace VOQ

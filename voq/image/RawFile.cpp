@@ -1,0 +1,211 @@
+#include "voq/image/RawFile.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <locale>
+#include <string>
+
+#include "voq/foundation/FileStream.h"
+
+namespace VOQ {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "raw pixels are written in their memory form");
+
+namespace {
+
+struct Clip {
+    int left = 0, top = 0, cols = 0, rows = 0; // cols and rows both 0 when empty
+};
+
+Clip ClipRegion(int width, int height, const CRect<int>& region)
+{
+    const CRect<int> r = CRect<int>(0, 0, width, height) & region;
+    Clip c;
+    if (r.right <= r.left || r.bottom <= r.top) return c;
+    c.left = r.left;
+    c.top = r.top;
+    c.cols = r.right - r.left;
+    c.rows = r.bottom - r.top;
+    return c;
+}
+
+void Report(const char* what, const wchar_t* path)
+{
+    OutWchar(std::cerr << what, path) << '\n';
+    std::cerr.flush();
+}
+
+bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
+
+} // namespace
+
+template <class T>
+bool ImgReadRaw(T* data, int width, int height, const CRect<int>& region, const wchar_t* path, int offset)
+{
+    const Clip c = ClipRegion(width, height, region);
+    std::ifstream is;
+    if (!OpenFileStream(is, path, std::ios::binary)) {
+        Report("[ImgReadRaw] Failed to open: ", path);
+        return false;
+    }
+    is.seekg(0, std::ios::end);
+    const int64_t length = static_cast<int64_t>(is.tellg());
+    const int64_t bytes = static_cast<int64_t>(c.cols) * c.rows * static_cast<int64_t>(sizeof(T));
+    if (offset < 0 || length < 0 || offset + bytes > length) {
+        Report("[ImgReadRaw] File length error: ", path);
+        return false;
+    }
+    if (bytes == 0) return true;
+    is.seekg(offset, std::ios::beg);
+    T* first = data + static_cast<int64_t>(c.top) * width + c.left;
+    bool ok = true;
+    if (c.cols == width) {
+        is.read(reinterpret_cast<char*>(first), static_cast<std::streamsize>(bytes));
+        ok = is.gcount() == static_cast<std::streamsize>(bytes);
+    } else {
+        const std::streamsize rowBytes = static_cast<std::streamsize>(c.cols) * sizeof(T);
+        for (int y = 0; y < c.rows && ok; ++y) {
+            is.read(reinterpret_cast<char*>(first + static_cast<int64_t>(y) * width), rowBytes);
+            ok = is.gcount() == rowBytes;
+        }
+    }
+    if (!ok) {
+        // The file shrank after its length was measured.
+        Report("[ImgReadRaw] File length error: ", path);
+        return false;
+    }
+    return true;
+}
+
+template <class T>
+bool ImgSaveRaw(const T* data, int width, int height, const CRect<int>& region, const wchar_t* path)
+{
+    const Clip c = ClipRegion(width, height, region);
+    std::ofstream os;
+    if (!OpenFileStream(os, path, std::ios::binary)) {
+        Report("[ImgSaveRaw] Failed to save: ", path);
+        return false;
+    }
+    if (c.cols > 0) {
+        const T* first = data + static_cast<int64_t>(c.top) * width + c.left;
+        const std::streamsize rowBytes = static_cast<std::streamsize>(c.cols) * sizeof(T);
+        if (c.cols == width)
+            os.write(reinterpret_cast<const char*>(first), rowBytes * c.rows);
+        else
+            for (int y = 0; y < c.rows && os; ++y)
+                os.write(reinterpret_cast<const char*>(first + static_cast<int64_t>(y) * width), rowBytes);
+    }
+    return FinishFileWrite(os, path, "[ImgSaveRaw]");
+}
+
+template <class T>
+bool ImgSaveASCII(const T* data, int width, int height, const CRect<int>& region, const wchar_t* path)
+{
+    const Clip c = ClipRegion(width, height, region);
+    std::ofstream os;
+    if (!OpenFileStream(os, path)) {
+        Report("[ImgSaveASCII] Failed to save: ", path);
+        return false;
+    }
+    os.imbue(std::locale::classic());
+    for (int y = 0; y < c.rows && os; ++y) {
+        const T* row = data + static_cast<int64_t>(c.top + y) * width + c.left;
+        for (int x = 0; x < c.cols; ++x) os << row[x] << ' ';
+        os << '\n';
+    }
+    return FinishFileWrite(os, path, "[ImgSaveASCII]");
+}
+
+template <class T> bool ImgReadASCII(const wchar_t* path, std::vector<T>* values, int* width, int* height)
+{
+    values->clear();
+    *width = 0;
+    *height = 0;
+    std::ifstream is;
+    if (!OpenFileStream(is, path)) {
+        Report("[ImgReadASCII] Failed to open: ", path);
+        return false;
+    }
+    std::streambuf* sb = is.rdbuf();
+    const int eof = std::char_traits<char>::eof();
+
+    // Up to the first decimal digit; a sign and/or point right before it
+    // belong to the first value.
+    std::string token;
+    int prev1 = eof, prev2 = eof; // the last and the second-to-last skipped characters
+    int ch = sb->sbumpc();
+    while (ch != eof && !(ch >= '0' && ch <= '9')) {
+        prev2 = prev1;
+        prev1 = ch;
+        ch = sb->sbumpc();
+    }
+    if (ch == eof) {
+        std::cerr << "[ImgReadASCII] No data detected.\n";
+        std::cerr.flush();
+        return false;
+    }
+    if (prev1 == '.' && (prev2 == '-' || prev2 == '+')) token.push_back(static_cast<char>(prev2));
+    if (prev1 == '.' || prev1 == '-' || prev1 == '+') token.push_back(static_cast<char>(prev1));
+
+    int lines = 0;     // lines that hold a value
+    int onLine = 0;    // values on the current line
+    int firstLine = 0; // values on the first line
+    auto endLine = [&]() {
+        if (onLine == 0) return true;
+        if (lines == 1) firstLine = onLine;
+        if (onLine != firstLine) {
+            std::cerr << "[ImgReadASCII] Line " << lines << " has different "
+                      << "number of elements from previous lines.\n";
+            std::cerr.flush();
+            values->clear();
+            return false;
+        }
+        onLine = 0;
+        return true;
+    };
+    auto endToken = [&]() {
+        if (token.empty()) return;
+        values->push_back(static_cast<T>(std::strtod(token.c_str(), nullptr)));
+        token.clear();
+        if (onLine++ == 0) ++lines;
+    };
+
+    for (; ch != eof; ch = sb->sbumpc()) {
+        if (!IsSpace(ch)) {
+            token.push_back(static_cast<char>(ch));
+            continue;
+        }
+        endToken();
+        if (ch == '\n' && !endLine()) return false;
+    }
+    endToken();
+    if (!endLine()) return false;
+    if (values->empty()) {
+        std::cerr << "[ImgReadASCII] No data detected.\n";
+        std::cerr.flush();
+        return false;
+    }
+    *width = firstLine;
+    *height = lines;
+    return true;
+}
+
+#define VOQ_RAWFILE(T)                                                                                       \
+    template bool ImgReadRaw<T>(T*, int, int, const CRect<int>&, const wchar_t*, int);                       \
+    template bool ImgSaveRaw<T>(const T*, int, int, const CRect<int>&, const wchar_t*);
+VOQ_RAWFILE(char)
+VOQ_RAWFILE(unsigned char)
+VOQ_RAWFILE(short)
+VOQ_RAWFILE(unsigned short)
+VOQ_RAWFILE(int)
+VOQ_RAWFILE(unsigned int)
+VOQ_RAWFILE(float)
+VOQ_RAWFILE(double)
+#undef VOQ_RAWFILE
+
+template bool ImgSaveASCII<float>(const float*, int, int, const CRect<int>&, const wchar_t*);
+template bool ImgReadASCII<float>(const wchar_t*, std::vector<float>*, int*, int*);
+
+} // namespace VOQ
