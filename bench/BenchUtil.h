@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <sys/resource.h>
 #include <vector>
 
 namespace bench {
@@ -34,6 +35,37 @@ inline std::vector<float> Torus(int nu, int nv, double r = 15.0)
         }
     }
     return soup;
+}
+
+// n triangles around the apex (0, 0, -1) over the unit circle at z = 0, as
+// a soup: the apex is the lowest vertex and has valence n.
+inline std::vector<float> Fan(int n)
+{
+    const double pi = 3.14159265358979323846;
+    std::vector<float> soup(static_cast<std::size_t>(n) * 9);
+    float* p = soup.data();
+    for (int i = 0; i < n; ++i) {
+        const double a0 = 2 * pi * i / n, a1 = 2 * pi * ((i + 1) % n) / n;
+        const float t[9] = {0.0f,
+                            0.0f,
+                            -1.0f,
+                            static_cast<float>(std::cos(a0)),
+                            static_cast<float>(std::sin(a0)),
+                            0.0f,
+                            static_cast<float>(std::cos(a1)),
+                            static_cast<float>(std::sin(a1)),
+                            0.0f};
+        for (float f : t) *p++ = f;
+    }
+    return soup;
+}
+
+// The process's peak resident memory so far, in KiB.
+inline long PeakRssKiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
 }
 
 } // namespace bench

@@ -1,6 +1,7 @@
 // Mesh file and build speed: reading and writing a 1,000,000-triangle binary
-// STL, welding the same soup, and densifying a 100,000-triangle mesh to about
-// 1,000,000 triangles.
+// STL, welding the same soup and a fan of as many triangles around one
+// vertex, welding 10,000,000 triangles (time and peak memory), and
+// densifying a 100,000-triangle mesh to about 1,000,000 triangles.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <filesystem>
@@ -64,6 +65,39 @@ void BM_SetMesh(benchmark::State& state)
     state.counters["vertices"] = mesh.VertexCount();
 }
 BENCHMARK(BM_SetMesh)->Unit(benchmark::kMillisecond);
+
+// A fan of 1,000,000 triangles around one apex (a cone with a fine base):
+// the apex's million edges form one group to order. Must stay within twice
+// the torus of the same size.
+void BM_SetMeshFan(benchmark::State& state)
+{
+    static const std::vector<float> soup = bench::Fan(1000000);
+    VOQ::CMesh<float> mesh;
+    for (auto _ : state) {
+        if (!mesh.SetMesh(soup.data(), static_cast<int>(soup.size()), nullptr))
+            state.SkipWithError("build failed");
+    }
+    state.counters["vertices"] = mesh.VertexCount();
+}
+BENCHMARK(BM_SetMeshFan)->Unit(benchmark::kMillisecond);
+
+// Welding 10,000,000 triangles (a torus of 5,000,000 vertices), once; the
+// counter is the process's peak resident memory above what it held before
+// the build (the soup itself included in neither). Run it on its own
+// (--benchmark_filter=SetMesh10M), since the peak is the process's.
+void BM_SetMesh10M(benchmark::State& state)
+{
+    const std::vector<float> soup = bench::Torus(5000, 1000);
+    const long before = bench::PeakRssKiB();
+    for (auto _ : state) {
+        VOQ::CMesh<float> mesh;
+        if (!mesh.SetMesh(soup.data(), static_cast<int>(soup.size()), nullptr))
+            state.SkipWithError("build failed");
+        state.counters["vertices"] = mesh.VertexCount();
+    }
+    state.counters["peak_MiB"] = static_cast<double>(bench::PeakRssKiB() - before) / 1024.0;
+}
+BENCHMARK(BM_SetMesh10M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Densify(benchmark::State& state)
 {

@@ -10,6 +10,7 @@ packages=(
   libftgl-dev libfreetype-dev libtiff-dev libpolyclipping-dev
   xvfb xauth fonts-liberation fontconfig clang-format
   admesh assimp-utils
+  clang libclang-rt-14-dev
 )
 
 missing=()

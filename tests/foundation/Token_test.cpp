@@ -3,6 +3,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <locale>
+#include <random>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -420,4 +421,135 @@ TEST(TokenFile, MalformedInputIsReadSafely)
     bool ok = true;
     tok.ToDouble(tok.LineCount() - 1, 0, &ok);
     EXPECT_FALSE(ok);
+}
+
+namespace {
+
+// Every line and token of two readers agree.
+void ExpectSameText(const CToken& a, const CToken& b)
+{
+    ASSERT_EQ(a.LineCount(), b.LineCount());
+    for (int r = 0; r < a.LineCount(); ++r) {
+        ASSERT_EQ(a.TokenCount(r), b.TokenCount(r)) << "row " << r;
+        EXPECT_EQ(a.GetTokens(r), b.GetTokens(r)) << "row " << r;
+        for (int c = 0; c < a.TokenCount(r); ++c)
+            ASSERT_EQ(a.GetToken(r, c), b.GetToken(r, c)) << r << "," << c;
+    }
+}
+
+} // namespace
+
+TEST(TokenFile, OpenSplitsLikeTheStreamReaderAcrossBlocks)
+{
+    // Files of a few blocks (the reader takes 1 MiB at a time) whose line
+    // ends, including two-byte ones, fall on and around the block edges, and
+    // lines longer than 64 KiB.
+    TempDir dir;
+    std::mt19937 gen(11);
+    const std::size_t block = std::size_t(1) << 20;
+    for (int round = 0; round < 6; ++round) {
+        std::string text;
+        const char alphabet[] = "ab1.5 ,\t;";
+        while (text.size() < block + 5000) {
+            std::uniform_int_distribution<int> len(0, round == 0 ? 200000 : 40);
+            const int n = len(gen);
+            for (int i = 0; i < n; ++i) text.push_back(alphabet[gen() % 9]);
+            const char* ends[] = {"\n", "\r", "\r\n", "\n\r"};
+            text += ends[gen() % 4];
+        }
+        // A two-byte line end split by the block edge, and a lone one on it.
+        const char* edge[] = {"\r\n", "\n\r", "\n\n", "\r\r", "\n", "\r"};
+        const std::string e = edge[round];
+        text.replace(block - 1, e.size(), e);
+        if (round % 2) text += "tail without end";
+        {
+            std::ofstream os(dir.Path() / "blocks.txt", std::ios::binary);
+            os << text;
+        }
+        for (bool merge : {true, false}) {
+            CToken opened(" ,;\r\t\n", merge), parsed(" ,;\r\t\n", merge);
+            ASSERT_TRUE(opened.Open(dir.File(L"blocks.txt")));
+            parsed.SetString(text);
+            ExpectSameText(opened, parsed);
+        }
+    }
+}
+
+TEST(TokenAccess, EditsAgreeWithALineByLineModel)
+{
+    // A plain model: one string and one start list a line, edited as the
+    // reader documents; long lines, delimiter changes and many edits of the
+    // same lines included, so the store is packed several times on the way.
+    TempDir dir;
+    std::mt19937 gen(5);
+    auto word = [&](std::size_t n) {
+        std::string s;
+        const char alphabet[] = "xy/ ,z";
+        for (std::size_t i = 0; i < n; ++i) s.push_back(alphabet[gen() % 6]);
+        return s;
+    };
+    for (bool merge : {true, false}) {
+        CToken tok(" ,", merge);
+        CToken parser(" ,", merge); // splits lines for the model
+        std::string delimit = " ,";
+        std::vector<std::string> lines;
+        std::vector<std::vector<int>> starts;
+        for (int step = 0; step < 3000; ++step) {
+            const int rows = static_cast<int>(lines.size());
+            const int row = rows ? static_cast<int>(gen() % rows) : 0;
+            const std::size_t len = gen() % 60 == 0 ? 65530 + gen() % 12 : gen() % 12;
+            const std::string text = word(len);
+            std::vector<int> st;
+            parser.ParseOneLine(text, &st);
+            const int op = static_cast<int>(gen() % 7);
+            if (op == 0 || rows == 0) {
+                tok.AddLine(text);
+                lines.push_back(text);
+                starts.push_back(st);
+            } else if (op == 1) {
+                ASSERT_TRUE(tok.InsertLine(row, text));
+                lines.insert(lines.begin() + row, text);
+                starts.insert(starts.begin() + row, st);
+            } else if (op == 2) {
+                ASSERT_TRUE(tok.ReplaceLine(row, text));
+                lines[row] = text;
+                starts[row] = st;
+            } else if (op == 3) {
+                ASSERT_TRUE(tok.RemoveLine(row));
+                lines.erase(lines.begin() + row);
+                starts.erase(starts.begin() + row);
+            } else if (op == 4 || op == 5) {
+                const int r = op == 4 ? rows - 1 : row; // the last line grows in place
+                ASSERT_TRUE(tok.AddToken(r, text));
+                if (st.empty()) continue;
+                if (starts[r].empty()) {
+                    lines[r] = text;
+                    starts[r] = st;
+                    continue;
+                }
+                const int base = static_cast<int>(lines[r].size()) + 1;
+                lines[r] += delimit[0] + text;
+                for (int s : st) starts[r].push_back(base + s);
+            } else {
+                delimit = gen() % 2 ? " ," : ",/";
+                tok.SetDelimit(delimit);
+                parser.SetDelimit(delimit);
+            }
+        }
+        ASSERT_EQ(tok.LineCount(), static_cast<int>(lines.size()));
+        for (int r = 0; r < tok.LineCount(); ++r) {
+            ASSERT_EQ(tok.TokenCount(r), static_cast<int>(starts[r].size())) << r;
+            const std::string& line = lines[r];
+            for (int c = 0; c < tok.TokenCount(r); ++c) {
+                const std::size_t a = static_cast<std::size_t>(starts[r][c]);
+                std::size_t e = a;
+                while (e < line.size() && delimit.find(line[e]) == std::string::npos) ++e;
+                ASSERT_EQ(tok.GetToken(r, c), line.substr(a, e - a)) << r << "," << c;
+            }
+        }
+        std::string all;
+        for (const std::string& line : lines) all += line + '\n';
+        ASSERT_TRUE(tok.Save(dir.File(L"edited.txt")));
+        EXPECT_EQ(ReadBytes(dir.Path() / "edited.txt"), all);
+    }
 }

@@ -1,11 +1,16 @@
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "FilterTestUtil.h"
 #include "voq/imgproc/ImgConvolve.h"
+#include "voq/imgproc/detail/ImgSimd.h"
 
 using VOQ::CRect;
 using voqtest::ChangedOutside;
@@ -277,4 +282,75 @@ TEST(ImgConvolve, TwoDimensionalMask)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.msg);
         EXPECT_EQ(ChangedOutside(d, c.written, -9.0f), 0);
     }
+}
+
+namespace {
+
+// Runs f at SIMD level 0 (one pixel at a time, whole rows), 1 (SSE2, rows in
+// stretches and columns in strips) and 2 (AVX2 where the processor has it)
+// on copies of img; all three must agree bit for bit
+// (NaN results need only both be NaN).
+template <class T, class F> void ExpectSameAtEveryLevel(const std::vector<T>& img, F f, const char* what)
+{
+    std::vector<T> out[3];
+    for (int l = 0; l < 3; ++l) {
+        out[l] = img;
+        VOQ::detail::SimdLevel() = l;
+        f(out[l].data());
+    }
+    VOQ::detail::SimdLevel() = 2;
+    for (int l = 1; l < 3; ++l)
+        for (std::size_t i = 0; i < img.size(); ++i) {
+            const T a = out[l][i], b = out[0][i];
+            bool same = std::memcmp(&a, &b, sizeof(T)) == 0;
+            if constexpr (std::is_floating_point_v<T>) same = same || (std::isnan(a) && std::isnan(b));
+            ASSERT_TRUE(same) << what << " level " << l << " pixel " << i << ": " << +a << " vs " << +b;
+        }
+}
+
+template <class T> void ConvolveAtEveryLevel(unsigned seed)
+{
+    std::mt19937 gen(seed);
+    for (int round = 0; round < 40; ++round) {
+        // Some rows wide enough to be filtered in several stretches or strips.
+        const int w = 1 + static_cast<int>(gen() % (round % 5 == 0 ? 1200 : 90));
+        const int h = 1 + static_cast<int>(gen() % 50);
+        std::vector<T> img(static_cast<std::size_t>(w) * h);
+        for (T& p : img) {
+            if constexpr (std::is_floating_point_v<T>)
+                p = gen() % 200 == 0
+                        ? std::numeric_limits<T>::quiet_NaN()
+                        : static_cast<T>(gen() % 3 == 0
+                                             ? (gen() % 2 ? 0x1p60 : -0x1p60)
+                                             : std::uniform_real_distribution<double>(-1.0, 1.0)(gen));
+            else
+                p = static_cast<T>(gen() & 0xFF);
+        }
+        const CRect<int> roi(static_cast<int>(gen() % 5) - 1, static_cast<int>(gen() % 5) - 1,
+                             w - static_cast<int>(gen() % 5) + 1, h - static_cast<int>(gen() % 5) + 1);
+        const int nx = 1 + static_cast<int>(gen() % 17), ny = 1 + static_cast<int>(gen() % 17);
+        std::vector<float> mask(static_cast<std::size_t>(std::max(nx, ny)));
+        // Huge pixels of both signs among small ones, and taps of 1 and -1
+        // among others: the sums cancel, so a sum taken in another order
+        // rounds differently even after a float result is stored.
+        for (float& m : mask)
+            m = gen() % 2 ? (gen() % 2 ? 1.0f : -1.0f)
+                          : std::uniform_real_distribution<float>(-1.0f, 1.0f)(gen);
+        ::testing::internal::CaptureStderr(); // masks too large for the region say so
+        ExpectSameAtEveryLevel(
+            img, [&](T* p) { VOQ::ImgFltGauss<T>(p, w, h, roi, nx, ny); }, "gauss");
+        ExpectSameAtEveryLevel(
+            img, [&](T* p) { VOQ::ImgConvX<T, float>(p, w, h, roi, mask.data(), nx); }, "x");
+        ExpectSameAtEveryLevel(
+            img, [&](T* p) { VOQ::ImgConvY<T, float>(p, w, h, roi, mask.data(), ny); }, "y");
+        ::testing::internal::GetCapturedStderr();
+    }
+}
+
+} // namespace
+
+TEST(ImgConvolveSimd, EveryLevelGivesTheSamePixels)
+{
+    ConvolveAtEveryLevel<unsigned char>(31);
+    ConvolveAtEveryLevel<float>(32);
 }

@@ -1,10 +1,15 @@
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "voq/imgproc/detail/ImgSimd.h"
 #include "voq/imgwarp/ImgMatch.h"
+#include "voq/imgwarp/detail/MatchCorr.h"
 
 using VOQ::CPt2D;
 using VOQ::CRect;
@@ -307,4 +312,111 @@ TEST(ImgMotion, MinoritySeedIsOverruled)
                                      CRect<int>(101, 7, 109, 15), 1, 1, &p, &s));
     EXPECT_EQ(p, CPt2D<int>(91, 8));
     EXPECT_EQ(s, 1.0f);
+}
+
+namespace {
+
+// Runs ImgMatch at every SIMD level: 0 is the plain per-candidate code, 1
+// sums four candidates side by side with SSE2, 2 eight with AVX2 where the
+// processor has it. All must give the same position and score, bit for bit.
+template <class T> void ExpectSameAtEveryLevel(unsigned seed)
+{
+    std::mt19937 gen(seed);
+    int& level = VOQ::detail::SimdLevel();
+    for (int round = 0; round < 60; ++round) {
+        const int w = 8 + static_cast<int>(gen() % 60), h = 8 + static_cast<int>(gen() % 50);
+        std::vector<T> img(static_cast<std::size_t>(w) * h);
+        for (T& p : img) {
+            if constexpr (std::is_floating_point_v<T>)
+                // Magnitudes over many octaves: sums taken in another order
+                // round differently, and the score shows it.
+                p = static_cast<T>(std::ldexp(std::uniform_real_distribution<double>(-1.0, 1.0)(gen),
+                                              static_cast<int>(gen() % 40) - 20));
+            else
+                p = static_cast<T>(static_cast<int>(gen() % 65536) - 32768);
+        }
+        const int tw = 1 + static_cast<int>(gen() % std::min(w, 19)),
+                  th = 1 + static_cast<int>(gen() % std::min(h, 13));
+        const int tx = static_cast<int>(gen() % (w - tw + 1)), ty = static_cast<int>(gen() % (h - th + 1));
+        const CRect<int> tr(tx, ty, tx + tw, ty + th);
+        // A noisy copy of the image as the template's source, so the best
+        // score is high but not exactly 1.
+        std::vector<T> other(img);
+        for (T& p : other)
+            if (gen() % 3 == 0) p = static_cast<T>(p / 2);
+        const CRect<int> search(static_cast<int>(gen() % 4), static_cast<int>(gen() % 4),
+                                w - static_cast<int>(gen() % 4), h - static_cast<int>(gen() % 4));
+        const int step = gen() % 3 ? 1 : 1 + static_cast<int>(gen() % 5);
+        CPt2D<int> pos[3];
+        float score[3];
+        bool ok[3];
+        for (int l = 0; l < 3; ++l) {
+            level = l;
+            ok[l] = VOQ::ImgMatch<T>(img.data(), w, h, search, other.data(), w, h, tr, step, step, &pos[l],
+                                     &score[l]);
+        }
+        level = 2;
+        for (int l = 1; l < 3; ++l) {
+            ASSERT_EQ(ok[l], ok[0]) << round;
+            if (!ok[0]) continue;
+            EXPECT_EQ(pos[l].x, pos[0].x) << round << " level " << l;
+            EXPECT_EQ(pos[l].y, pos[0].y) << round << " level " << l;
+            EXPECT_EQ(std::memcmp(&score[l], &score[0], sizeof(float)), 0)
+                << round << " level " << l << ": " << score[l] << " vs " << score[0];
+        }
+    }
+}
+
+} // namespace
+
+TEST(ImgMatch, SideBySideSumsScoreExactlyAsThePlainOnes)
+{
+    ExpectSameAtEveryLevel<float>(21);
+    ExpectSameAtEveryLevel<short>(22);
+}
+
+TEST(ImgMatch, SideBySideCorrelationSumsAreThePlainSumsToTheBit)
+{
+    // Values over many octaves, so that any change of order shows in the
+    // sums; template widths around the four-column unrolling.
+    std::mt19937 gen(3);
+    auto value = [&] {
+        return std::ldexp(std::uniform_real_distribution<double>(-1.0, 1.0)(gen),
+                          static_cast<int>(gen() % 60) - 30);
+    };
+    int& level = VOQ::detail::SimdLevel();
+    for (int nx : {1, 3, 4, 5, 8, 11, 64})
+        for (int ny : {1, 2, 7}) {
+            const int count = 37, cols = count + nx - 1;
+            std::vector<std::vector<double>> img(ny, std::vector<double>(cols));
+            std::vector<const double*> rows;
+            for (auto& r : img) {
+                for (double& v : r) v = value();
+                rows.push_back(r.data());
+            }
+            std::vector<double> t(static_cast<std::size_t>(nx) * ny);
+            for (double& v : t) v = value();
+            for (int l : {1, 2}) {
+                level = l;
+                std::vector<double> sit(count, 0.0);
+                const int done = VOQ::detail::MatchCorrRow(rows.data(), t.data(), nx, ny, count, sit.data());
+                EXPECT_GE(done, count - 8);
+                for (int i = 0; i < done; ++i) {
+                    double want = 0.0;
+                    for (int b = 0; b < ny; ++b) {
+                        const double* r = rows[b] + i;
+                        const double* tb = &t[static_cast<std::size_t>(b) * nx];
+                        double s[4] = {0.0, 0.0, 0.0, 0.0};
+                        int a = 0;
+                        for (; a + 4 <= nx; a += 4)
+                            for (int k = 0; k < 4; ++k) s[k] += r[a + k] * tb[a + k];
+                        for (; a < nx; ++a) s[0] += r[a] * tb[a];
+                        want += (s[0] + s[1]) + (s[2] + s[3]);
+                    }
+                    ASSERT_EQ(std::memcmp(&sit[i], &want, sizeof want), 0)
+                        << "nx " << nx << " ny " << ny << " level " << l << " candidate " << i;
+                }
+            }
+            level = 2;
+        }
 }

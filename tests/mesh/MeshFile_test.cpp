@@ -262,6 +262,80 @@ TEST(ReadSTL, BinaryWithSolidHeader)
     }
 }
 
+TEST(ReadSTL, CutInsideAFacetFailsAndOpenEndReads)
+{
+    const std::filesystem::path data(VOQ_TEST_DATA_DIR);
+    const std::vector<float> first = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::vector<float> both = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    // Cut between the second and third vertex of the last facet: whole
+    // vertices, but an incomplete triangle.
+    const auto cut = data / "truncated_facet_ascii.stl";
+    for (auto fn : {VOQ::ReadSTL, VOQ::ReadASCIISTL}) {
+        const ReadResult r = Read(fn, cut.wstring());
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.soup.empty());
+        EXPECT_EQ(r.err, "[ReadASCIISTL] Unexpected end of file: " + cut.string() + "\n");
+    }
+    // Complete facets without "endsolid" read.
+    ReadResult r = Read(VOQ::ReadSTL, (data / "no_endsolid_ascii.stl").wstring());
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.soup, both);
+    EXPECT_EQ(r.err, "");
+
+    // Other cuts: after a facet's keyword, before any of its vertices, is a
+    // cut too; after the third vertex (no "endloop", no "endfacet") is not.
+    TempDir dir;
+    const std::string whole = ReadBytes(data / "no_endsolid_ascii.stl");
+    const size_t second = whole.find(" facet", whole.find("endfacet"));
+    struct Case {
+        const char* name;
+        size_t length;
+        bool ok;
+    } cases[] = {
+        {"inside the facet's normal", second + 16, false},
+        {"before the facet's loop", whole.find("outer loop", second), false},
+        {"after the first facet's last vertex", whole.find("  endloop"), true},
+        {"after the first facet", second, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path("c.stl"), whole.substr(0, c.length));
+        r = Read(VOQ::ReadASCIISTL, dir.WPath("c.stl"));
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.soup, c.ok ? first : std::vector<float>());
+        EXPECT_EQ(r.err,
+                  c.ok ? "" : "[ReadASCIISTL] Unexpected end of file: " + dir.Path("c.stl").string() + "\n");
+    }
+}
+
+TEST(ReadSTL, SolidHeaderWithExactBinaryLengthIsBinary)
+{
+    // The header reads as a complete ASCII triangle, but the length is
+    // exactly 84 + 50 n for the count stored at byte 80.
+    const std::filesystem::path data(VOQ_TEST_DATA_DIR);
+    const std::string bytes = ReadBytes(data / "solid_header_binary.stl");
+    ASSERT_EQ(bytes.size(), 84u + 50u * GetU32(bytes, 80));
+    ReadResult r = Read(VOQ::ReadSTL, (data / "solid_header_binary.stl").wstring());
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.soup, kTwo);
+    EXPECT_EQ(r.err, "");
+
+    // One byte more and the length no longer matches: ASCII first, as ever.
+    TempDir dir;
+    WriteBytes(dir.Path("x.stl"), bytes + "\n");
+    r = Read(VOQ::ReadSTL, dir.WPath("x.stl"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.soup, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    // A stored count of 0 does not make a file binary either: the empty
+    // binary reading has nothing to give.
+    std::string zero = bytes.substr(0, 84);
+    zero[80] = 0;
+    WriteBytes(dir.Path("z.stl"), zero);
+    r = Read(VOQ::ReadSTL, dir.WPath("z.stl"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.soup, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
 TEST(SaveSTL, RecordsAreByteExact)
 {
     TempDir dir;

@@ -1,12 +1,16 @@
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "tests/mesh/MeshTestUtil.h"
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/mesh/Mesh.h"
+#include "voq/mesh/MeshFile.h"
 
 using namespace meshtest;
 using VOQ::SColor;
@@ -25,6 +29,69 @@ std::vector<int> TriIdx(const Mesh& m)
     std::vector<int> v;
     m.GetTriIdx(&v);
     return v;
+}
+
+// The edges must come by smaller vertex, then larger vertex, ties in face
+// order and then in the order of the edges within their face; the edges of
+// one side pair off two by two in that order.
+void ExpectEdgeOrder(const Mesh& m)
+{
+    const auto& V = Access::Vtx(m);
+    const auto& E = Access::Edges(m);
+    const auto& F = Access::Faces(m);
+    struct Key {
+        long lo, hi, face;
+        int k;
+    };
+    std::vector<Key> want;
+    for (size_t f = 0; f < F.size(); ++f) {
+        for (int k = 0; k < 3; ++k) {
+            const long a = F[f].pVtx[k] - V.data(), b = F[f].pVtx[(k + 1) % 3] - V.data();
+            want.push_back({std::min(a, b), std::max(a, b), static_cast<long>(f), k});
+        }
+    }
+    std::sort(want.begin(), want.end(), [](const Key& x, const Key& y) {
+        return std::tie(x.lo, x.hi, x.face, x.k) < std::tie(y.lo, y.hi, y.face, y.k);
+    });
+    ASSERT_EQ(E.size(), want.size());
+    size_t run = 0; // place of the edge in its run of edges of one side
+    for (size_t i = 0; i < E.size(); ++i) {
+        const Key& w = want[i];
+        ASSERT_EQ(E[i].pFace, &F[w.face]) << i;
+        ASSERT_EQ(E[i].pStart, F[w.face].pVtx[w.k]) << i;
+        ASSERT_EQ(F[w.face].pEdge[w.k], &E[i]) << i;
+        run = (i > 0 && want[i - 1].lo == w.lo && want[i - 1].hi == w.hi) ? run + 1 : 0;
+        const bool last = i + 1 == E.size() || want[i + 1].lo != w.lo || want[i + 1].hi != w.hi;
+        if (run % 2 == 0)
+            ASSERT_EQ(E[i].pAcross, last ? nullptr : E[i + 1].pFace) << i;
+        else
+            ASSERT_EQ(E[i].pAcross, E[i - 1].pFace) << i;
+    }
+}
+
+// n triangles around the apex (0, 0, apexZ), the rim on the unit circle at
+// z = 0, repeated `layers` times (each layer's faces after the last).
+std::vector<float> Fan(int n, float apexZ, int layers = 1)
+{
+    std::vector<float> soup;
+    soup.reserve(static_cast<size_t>(9) * n * layers);
+    const double pi = 3.14159265358979323846;
+    for (int l = 0; l < layers; ++l) {
+        for (int i = 0; i < n; ++i) {
+            const double a0 = 2 * pi * i / n, a1 = 2 * pi * ((i + 1) % n) / n;
+            const float t[9] = {0,
+                                0,
+                                apexZ,
+                                static_cast<float>(std::cos(a0)),
+                                static_cast<float>(std::sin(a0)),
+                                0,
+                                static_cast<float>(std::cos(a1)),
+                                static_cast<float>(std::sin(a1)),
+                                0};
+            soup.insert(soup.end(), t, t + 9);
+        }
+    }
+    return soup;
 }
 
 } // namespace
@@ -138,6 +205,70 @@ TEST(MeshBuild, RandomSoupsWeldConsistently)
             while (!std::equal(back.begin() + f, back.begin() + f + 9, soup.begin() + 9 * t)) ++t;
             ASSERT_LT(t, soup.size() / 9);
         }
+    }
+}
+
+TEST(MeshBuild, EdgesOfAFanKeepTheirOrder)
+{
+    // A vertex of high valence (a fan, a cone's apex) makes one large group
+    // of edges to order; the order must be exactly that of the small groups.
+    // The apex comes first (below the rim), then in the middle of the
+    // vertex order with every face three times (runs of three edges a side).
+    struct Case {
+        int n;
+        float apexZ;
+        int layers;
+    } cases[] = {{3000, -1.0f, 1}, {2000, 0.0f, 3}, {40, 0.5f, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        const std::vector<float> soup = Fan(c.n, c.apexZ, c.layers);
+        Mesh m(soup.data(), static_cast<int>(soup.size()));
+        ASSERT_EQ(m.FaceCount(), c.n * c.layers);
+        ASSERT_EQ(m.VertexCount(), c.n + 1);
+        ExpectLinksValid(m);
+        ExpectEdgeOrder(m);
+        const auto& V = Access::Vtx(m);
+        const auto apex =
+            std::find_if(V.begin(), V.end(), [](const Mesh::SVertex& v) { return v.pt.x == 0; });
+        ASSERT_NE(apex, V.end());
+        ASSERT_EQ(apex->faces.size(), static_cast<size_t>(c.n * c.layers));
+        // The apex lists its faces in face order.
+        const auto& F = Access::Faces(m);
+        for (size_t i = 0; i < apex->faces.size(); ++i) ASSERT_EQ(apex->faces[i], &F[i]);
+    }
+    // The random soups of mixed valence keep the same order too.
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> coord(0, 2);
+    for (int round = 0; round < 10; ++round) {
+        std::vector<float> soup(9 * 400);
+        for (float& f : soup) f = static_cast<float>(coord(rng));
+        Mesh m(soup.data(), static_cast<int>(soup.size()));
+        ExpectEdgeOrder(m);
+    }
+}
+
+TEST(MeshBuild, NoSurvivingTriangleFailsWithAnEmptyMesh)
+{
+    // Every triangle collapses: no edge is made, and nothing may be formed
+    // from the missing edge array. Read from files as a user would meet them.
+    for (const char* name : {"zero_record.stl", "equal_corners_ascii.stl"}) {
+        SCOPED_TRACE(name);
+        std::vector<float> soup;
+        ASSERT_TRUE(VOQ::ReadSTL((std::filesystem::path(VOQ_TEST_DATA_DIR) / name).wstring().c_str(), &soup));
+        Mesh m;
+        m.SetConnector(VOQ::ConnKey, VOQ::ShapeCircle, 3, 1.0f, 0.5, 0.1f, 0.2f, 4);
+        const std::vector<SColor> colors(soup.size() / 3, SColor(1, 2, 3));
+        EXPECT_FALSE(m.SetMesh(soup.data(), static_cast<int>(soup.size()), colors.data()));
+        EXPECT_TRUE(m.IsEmpty());
+        EXPECT_EQ(m.FaceCount(), 0);
+        EXPECT_TRUE(Access::Edges(m).empty());
+        EXPECT_FALSE(m.HasColor());
+        EXPECT_EQ(Access::Conn(m).type, VOQ::ConnNone);
+        // The points-and-faces form with only collapsed triples fails alike.
+        const std::vector<Pt> pts = {Pt(0, 0, 0), Pt(1, 0, 0)};
+        const std::vector<VOQ::CPt3D<int>> tri = {{0, 0, 1}, {1, 1, 1}};
+        EXPECT_FALSE(m.SetMesh(pts.data(), 2, tri.data(), 2));
+        EXPECT_TRUE(m.IsEmpty());
     }
 }
 

@@ -57,6 +57,12 @@ template <class T> CRing2D<T> Sample()
     return r;
 }
 
+template <class T> void ExpectSame(const CRing2D<T>& r, const CRing2D<T>& want, const char* what)
+{
+    EXPECT_EQ(r.ORim(), want.ORim()) << what;
+    EXPECT_EQ(r.AllIRim(), want.AllIRim()) << what;
+}
+
 } // namespace
 
 TEST_F(RingFile, EmptyRegionIsEightBytes)
@@ -119,7 +125,7 @@ TEST_F(RingFile, RoundTripIsBitExact)
     EXPECT_EQ(ib.AllIRim(), Sample<int>().AllIRim());
 }
 
-TEST_F(RingFile, MalformedFilesFailWithTheRegionEmpty)
+TEST_F(RingFile, MalformedFilesFailWithTheRegionUntouched)
 {
     struct Case {
         const char* what;
@@ -150,8 +156,7 @@ TEST_F(RingFile, MalformedFilesFailWithTheRegionEmpty)
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err.rfind("[CRing2D<T>::Open] ", 0), 0u) << c.what << ": " << err;
         EXPECT_NE(err.find("bad.rg\n"), std::string::npos) << c.what;
-        EXPECT_EQ(r.CountVtx(), 0) << c.what;
-        EXPECT_EQ(r.CountIRim(), 0) << c.what;
+        ExpectSame(r, Sample<int>(), c.what);
     }
     // The same vertex counts are fine once the coordinates are all there.
     std::vector<unsigned char> ok;
@@ -170,14 +175,13 @@ TEST_F(RingFile, OpenAndSaveFailures)
     EXPECT_FALSE(r.Open(Path("missing.rg")));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[CRing2D<T>::Open] Failed to open: " + Narrow("missing.rg") + "\n");
-    EXPECT_EQ(r.CountVtx(), 0);
+    ExpectSame(r, Sample<double>(), "missing file");
 
     // A directory is no region file.
-    r = Sample<double>();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(r.Open(dir_.wstring()));
     EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("[CRing2D<T>::Open] ", 0), 0u);
-    EXPECT_EQ(r.CountVtx(), 0);
+    ExpectSame(r, Sample<double>(), "directory");
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Sample<double>().Save(Path("no_such_dir/x.rg")));

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <locale>
 #include <sstream>
+#include <system_error>
 
 #include "voq/foundation/FileStream.h"
 
@@ -39,24 +41,164 @@ template <class R> R ParseReal(const std::string& s, R (*parse)(const char*, cha
 
 } // namespace
 
-CToken::CToken() : m_merge(true), m_delimit(kDefaultDelimit) {}
+CToken::CToken() : m_merge(true), m_delimit(kDefaultDelimit) { SetTable(); }
 
-CToken::CToken(const std::string& delimit, bool merge) : m_merge(merge), m_delimit(delimit) {}
+CToken::CToken(const std::string& delimit, bool merge) : m_merge(merge), m_delimit(delimit) { SetTable(); }
+
+void CToken::SetTable()
+{
+    std::fill(std::begin(m_isDelimit), std::end(m_isDelimit), false);
+    for (char c : m_delimit) m_isDelimit[static_cast<unsigned char>(c)] = true;
+}
 
 void CToken::Clear()
 {
     m_lines.clear();
+    m_text.clear();
     m_starts.clear();
+    m_deadText = 0;
+    m_deadStarts = 0;
 }
 
 void CToken::SetDelimit(const std::string& delimit)
 {
-    if (!delimit.empty()) m_delimit = delimit;
+    if (delimit.empty()) return;
+    m_delimit = delimit;
+    SetTable();
 }
 
-bool CToken::IsDelimit(char c) const { return m_delimit.find(c) != std::string::npos; }
-
 bool CToken::ValidRow(int row) const { return row >= 0 && row < LineCount(); }
+
+std::size_t CToken::LineSize(const Line& l) const
+{
+    if (l.size != kLongLine) return l.size;
+    std::uint64_t n = 0;
+    for (int k = 3; k >= 0; --k) n = (n << 16) | m_starts[l.starts + k];
+    return static_cast<std::size_t>(n);
+}
+
+int CToken::Start(const Line& l, std::size_t i) const
+{
+    if (l.size < 0x10000u) return m_starts[l.starts + i];
+    const std::size_t at = l.starts + (l.size == kLongLine ? 4 : 0) + 2 * i;
+    return static_cast<int>(static_cast<std::uint32_t>(m_starts[at]) |
+                            (static_cast<std::uint32_t>(m_starts[at + 1]) << 16));
+}
+
+std::size_t CToken::StartUnits(const Line& l) const
+{
+    if (l.size < 0x10000u) return l.count;
+    return (l.size == kLongLine ? 4 : 0) + 2 * static_cast<std::size_t>(l.count);
+}
+
+void CToken::StartsOf(const char* p, std::size_t size, std::vector<int>* starts) const
+{
+    starts->clear();
+    // Offsets are 32-bit: bytes past INT_MAX start no token.
+    const std::size_t n = std::min<std::size_t>(size, static_cast<std::size_t>(INT_MAX));
+    if (m_merge) {
+        std::size_t e = 0;
+        for (;;) {
+            while (e < n && IsDelimit(p[e])) ++e;
+            if (e >= n) return;
+            starts->push_back(static_cast<int>(e));
+            while (e < n && !IsDelimit(p[e])) ++e;
+            if (e >= n) return;
+        }
+    }
+    if (n == 0) return;
+    starts->push_back(0);
+    for (std::size_t k = 1; k < n; ++k)
+        if (IsDelimit(p[k - 1])) starts->push_back(static_cast<int>(k));
+}
+
+CToken::Line CToken::StoreWithStarts(const char* p, std::size_t n, const std::vector<int>& starts)
+{
+    Line l;
+    l.text = m_text.size();
+    l.starts = m_starts.size();
+    l.size = n >= kLongLine ? kLongLine : static_cast<std::uint32_t>(n);
+    l.count = static_cast<std::uint32_t>(starts.size());
+    m_text.append(p, n);
+    if (l.size == kLongLine)
+        for (int k = 0; k < 4; ++k)
+            m_starts.push_back(static_cast<std::uint16_t>(static_cast<std::uint64_t>(n) >> (16 * k)));
+    for (int s : starts) {
+        const auto u = static_cast<std::uint32_t>(s);
+        m_starts.push_back(static_cast<std::uint16_t>(u & 0xFFFFu));
+        if (l.size >= 0x10000u) m_starts.push_back(static_cast<std::uint16_t>(u >> 16));
+    }
+    return l;
+}
+
+CToken::Line CToken::Store(const char* p, std::size_t n)
+{
+    // Short lines, the common case, are split straight into the store.
+    if (n < 0x10000u) {
+        Line l;
+        l.text = m_text.size();
+        l.starts = m_starts.size();
+        l.size = static_cast<std::uint32_t>(n);
+        m_text.append(p, n);
+        const char* q = m_text.data() + l.text;
+        if (m_merge) {
+            std::size_t e = 0;
+            for (;;) {
+                while (e < n && IsDelimit(q[e])) ++e;
+                if (e >= n) break;
+                m_starts.push_back(static_cast<std::uint16_t>(e));
+                while (e < n && !IsDelimit(q[e])) ++e;
+                if (e >= n) break;
+            }
+        } else if (n > 0) {
+            m_starts.push_back(0);
+            for (std::size_t k = 1; k < n; ++k)
+                if (IsDelimit(q[k - 1])) m_starts.push_back(static_cast<std::uint16_t>(k));
+        }
+        l.count = static_cast<std::uint32_t>(m_starts.size() - l.starts);
+        return l;
+    }
+    std::vector<int> starts;
+    StartsOf(p, n, &starts);
+    return StoreWithStarts(p, n, starts);
+}
+
+void CToken::Drop(const Line& l)
+{
+    const std::size_t n = LineSize(l), u = StartUnits(l);
+    // A record at the end of the store is simply cut off.
+    if (l.text + n == m_text.size())
+        m_text.resize(l.text);
+    else
+        m_deadText += n;
+    if (l.starts + u == m_starts.size())
+        m_starts.resize(l.starts);
+    else
+        m_deadStarts += u;
+}
+
+void CToken::PackIfSparse()
+{
+    const std::uint64_t slack = 1 << 16;
+    if (m_deadText <= m_text.size() / 2 + slack && m_deadStarts <= m_starts.size() / 2 + slack) return;
+    std::string text;
+    std::vector<std::uint16_t> starts;
+    text.reserve(m_text.size() - m_deadText);
+    starts.reserve(m_starts.size() - m_deadStarts);
+    for (Line& l : m_lines) {
+        const std::size_t n = LineSize(l), u = StartUnits(l);
+        const std::uint64_t t = text.size(), s = starts.size();
+        text.append(m_text, l.text, n);
+        starts.insert(starts.end(), m_starts.begin() + static_cast<std::ptrdiff_t>(l.starts),
+                      m_starts.begin() + static_cast<std::ptrdiff_t>(l.starts + u));
+        l.text = t;
+        l.starts = s;
+    }
+    m_text.swap(text);
+    m_starts.swap(starts);
+    m_deadText = 0;
+    m_deadStarts = 0;
+}
 
 bool CToken::ReadLine(std::istream& is, std::string* line, int* ended)
 {
@@ -101,8 +243,70 @@ bool CToken::Open(const wchar_t* path)
         return false;
     }
     Clear();
-    std::string line;
-    while (GetLine(fs, &line)) AddLine(line);
+    // The file is read in large blocks and split in place; each line's bytes
+    // go once into the store. A line end's second byte (LF after CR, CR after
+    // LF) may arrive in the next block, so the byte to skip is carried over.
+    std::vector<char> block(static_cast<std::size_t>(1) << 20);
+    // A first pass counts the line-end bytes, so the line records are taken
+    // once, at their final size; copying them while they grow costs more
+    // than reading the file twice. Reserved but unused capacity costs no
+    // memory until it is written.
+    std::uint64_t ends = 0, bytes = 0;
+    for (;;) {
+        fs.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(fs.gcount());
+        if (got == 0) break;
+        bytes += got;
+        ends += static_cast<std::uint64_t>(std::count(block.data(), block.data() + got, '\n'));
+        ends += static_cast<std::uint64_t>(std::count(block.data(), block.data() + got, '\r'));
+    }
+    fs.clear();
+    fs.seekg(0);
+    try {
+        m_lines.reserve(static_cast<std::size_t>(ends + 1));
+        m_text.reserve(static_cast<std::size_t>(bytes));
+        m_starts.reserve(static_cast<std::size_t>(bytes / 2));
+    } catch (const std::exception&) {
+        // Only a hint: the store grows as it needs.
+    }
+    std::string pending; // bytes of a line begun in an earlier block
+    bool inLine = false; // a line has begun (pending may still be empty)
+    int skip = 0;        // the byte that, coming next, belongs to the last line end
+    for (;;) {
+        fs.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const std::size_t got = static_cast<std::size_t>(fs.gcount());
+        if (got == 0) break;
+        const char* p = block.data();
+        const char* end = p + got;
+        if (skip != 0) {
+            if (*p == skip) ++p;
+            skip = 0;
+        }
+        while (p < end) {
+            const char* q = p;
+            while (q < end && *q != '\n' && *q != '\r') ++q;
+            if (q == end) {
+                pending.append(p, static_cast<std::size_t>(q - p));
+                inLine = true;
+                break;
+            }
+            if (inLine) {
+                pending.append(p, static_cast<std::size_t>(q - p));
+                m_lines.push_back(Store(pending.data(), pending.size()));
+                pending.clear();
+                inLine = false;
+            } else {
+                m_lines.push_back(Store(p, static_cast<std::size_t>(q - p)));
+            }
+            const int other = *q == '\n' ? '\r' : '\n';
+            p = q + 1;
+            if (p == end)
+                skip = other;
+            else if (*p == other)
+                ++p;
+        }
+    }
+    if (inLine) m_lines.push_back(Store(pending.data(), pending.size()));
     return true;
 }
 
@@ -137,8 +341,8 @@ bool CToken::Save(const wchar_t* path) const
 {
     std::ofstream fs;
     if (OpenFileStream(fs, path, std::ios_base::binary | std::ios_base::trunc)) {
-        for (const std::string& line : m_lines) {
-            fs.write(line.data(), static_cast<std::streamsize>(line.size()));
+        for (const Line& l : m_lines) {
+            fs.write(LineText(l), static_cast<std::streamsize>(LineSize(l)));
             fs.put('\n');
         }
         fs.flush();
@@ -168,75 +372,55 @@ void CToken::AddString(const std::string& text)
     while (GetLine(is, &line)) AddLine(line);
 }
 
-void CToken::AddLine(const std::string& line)
-{
-    std::vector<int> starts;
-    ParseOneLine(line, &starts);
-    m_lines.push_back(line);
-    m_starts.push_back(std::move(starts));
-}
+void CToken::AddLine(const std::string& line) { m_lines.push_back(Store(line.data(), line.size())); }
 
 bool CToken::InsertLine(int row, const std::string& line)
 {
     if (row < 0 || row > LineCount()) return false;
-    std::vector<int> starts;
-    ParseOneLine(line, &starts);
-    m_lines.insert(m_lines.begin() + row, line);
-    m_starts.insert(m_starts.begin() + row, std::move(starts));
+    const Line l = Store(line.data(), line.size());
+    m_lines.insert(m_lines.begin() + row, l);
     return true;
 }
 
 bool CToken::ReplaceLine(int row, const std::string& line)
 {
     if (!ValidRow(row)) return false;
-    m_lines[row] = line;
-    ParseOneLine(line, &m_starts[row]);
+    Drop(m_lines[row]);
+    m_lines[row] = Store(line.data(), line.size());
+    PackIfSparse();
     return true;
 }
 
 bool CToken::RemoveLine(int row)
 {
     if (!ValidRow(row)) return false;
+    Drop(m_lines[row]);
     m_lines.erase(m_lines.begin() + row);
-    m_starts.erase(m_starts.begin() + row);
+    PackIfSparse();
     return true;
 }
 
 void CToken::ParseOneLine(const std::string& line, std::vector<int>* starts) const
 {
-    starts->clear();
-    // Offsets are 32-bit: bytes past INT_MAX start no token.
-    const size_t n = std::min<size_t>(line.size(), static_cast<size_t>(INT_MAX));
-    if (m_merge) {
-        size_t e = 0;
-        for (;;) {
-            while (e < n && IsDelimit(line[e])) ++e;
-            if (e >= n) return;
-            starts->push_back(static_cast<int>(e));
-            while (e < n && !IsDelimit(line[e])) ++e;
-            if (e >= n) return;
-        }
-    }
-    if (n == 0) return;
-    starts->push_back(0);
-    for (size_t k = 1; k < n; ++k)
-        if (IsDelimit(line[k - 1])) starts->push_back(static_cast<int>(k));
+    StartsOf(line.data(), line.size(), starts);
 }
 
-int CToken::TokenCount(int row) const { return ValidRow(row) ? static_cast<int>(m_starts[row].size()) : 0; }
+int CToken::TokenCount(int row) const { return ValidRow(row) ? static_cast<int>(m_lines[row].count) : 0; }
 
 std::string CToken::GetTokensFromTo(int row, int a, int b) const
 {
     if (!ValidRow(row)) return std::string();
-    const std::vector<int>& st = m_starts[row];
-    const int n = static_cast<int>(st.size());
+    const Line& l = m_lines[row];
+    const int n = static_cast<int>(l.count);
     if (b >= n) b = n - 1;
     if (a < 0) a = 0;
     if (a > b) return std::string();
-    const std::string& line = m_lines[row];
-    size_t end = st[b];
-    while (end < line.size() && !IsDelimit(line[end])) ++end;
-    return line.substr(st[a], end - st[a]);
+    const char* line = LineText(l);
+    const std::size_t size = LineSize(l);
+    const std::size_t from = static_cast<std::size_t>(Start(l, static_cast<std::size_t>(a)));
+    std::size_t end = static_cast<std::size_t>(Start(l, static_cast<std::size_t>(b)));
+    while (end < size && !IsDelimit(line[end])) ++end;
+    return std::string(line + from, end - from);
 }
 
 std::string CToken::GetToken(int row, int col) const
@@ -292,23 +476,53 @@ bool CToken::AddToken(int row, const std::string& text)
     std::vector<int> t;
     ParseOneLine(text, &t);
     if (t.empty()) return true;
-    std::vector<int>& st = m_starts[row];
-    std::string& line = m_lines[row];
-    if (st.empty()) {
-        line = text;
-        st = std::move(t);
+    Line& l = m_lines[row];
+    if (l.count == 0) {
+        Drop(l);
+        l = StoreWithStarts(text.data(), text.size(), t);
+        PackIfSparse();
         return true;
     }
     // With no delimiter set there is no joiner; a blank keeps the tokens apart
     // for a reader with the default set.
     const char joiner = m_delimit.empty() ? ' ' : m_delimit[0];
-    const long long base = static_cast<long long>(line.size()) + 1;
-    line.push_back(joiner);
-    line += text;
+    const std::size_t size = LineSize(l);
+    const long long base = static_cast<long long>(size) + 1;
+    const std::size_t newSize = size + 1 + text.size();
+    std::vector<int> starts;
+    const bool sameForm = newSize < 0x10000u || (size >= 0x10000u && newSize < kLongLine);
+    const bool atEnd = l.text + size == m_text.size() && l.starts + StartUnits(l) == m_starts.size();
+    if (!(sameForm && atEnd)) starts.reserve(l.count + t.size());
+    if (!(sameForm && atEnd))
+        for (std::size_t i = 0; i < l.count; ++i) starts.push_back(Start(l, i));
+    std::size_t added = 0;
     for (int s : t) {
         if (base + s > INT_MAX) break;
-        st.push_back(static_cast<int>(base + s));
+        const int v = static_cast<int>(base + s);
+        if (sameForm && atEnd) {
+            const auto u = static_cast<std::uint32_t>(v);
+            m_starts.push_back(static_cast<std::uint16_t>(u & 0xFFFFu));
+            if (l.size >= 0x10000u) m_starts.push_back(static_cast<std::uint16_t>(u >> 16));
+            ++added;
+        } else {
+            starts.push_back(v);
+        }
     }
+    if (sameForm && atEnd) {
+        // The last record grows in place, so a line built token by token costs
+        // no copies of itself.
+        m_text.push_back(joiner);
+        m_text += text;
+        l.size = static_cast<std::uint32_t>(newSize);
+        l.count += static_cast<std::uint32_t>(added);
+        return true;
+    }
+    std::string line(LineText(l), size);
+    line.push_back(joiner);
+    line += text;
+    Drop(l);
+    l = StoreWithStarts(line.data(), line.size(), starts);
+    PackIfSparse();
     return true;
 }
 

@@ -14,6 +14,8 @@
 // with the ok flag false.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
@@ -123,8 +125,33 @@ public:
     int FindInColumn(int col, const std::string& text, int firstRow = 0) const;
 
 private:
-    bool IsDelimit(char c) const;
+    // Every line is one record: its bytes lie in m_text, its token starts in
+    // m_starts (one 16-bit entry a start on a line shorter than 64 KiB, two
+    // on a longer one, so the store stays near the text's own size). Edits
+    // append the new version and leave the old bytes behind until they
+    // outweigh the live ones; the store is then packed again.
+    struct Line {
+        std::uint64_t text;
+        std::uint64_t starts;
+        std::uint32_t size;  // kLongLine: the length leads the starts
+        std::uint32_t count; // tokens
+    };
+    static constexpr std::uint32_t kLongLine = 0xFFFFFFFFu;
+
+    bool IsDelimit(char c) const { return m_isDelimit[static_cast<unsigned char>(c)]; }
     bool ValidRow(int row) const;
+    void SetTable();
+    std::size_t LineSize(const Line& l) const;
+    const char* LineText(const Line& l) const { return m_text.data() + l.text; }
+    int Start(const Line& l, std::size_t i) const;
+    std::size_t StartUnits(const Line& l) const;
+    // Appends a record of the bytes and their starts (from the current
+    // delimiter set, or the given ones) to the store.
+    Line Store(const char* p, std::size_t n);
+    Line StoreWithStarts(const char* p, std::size_t n, const std::vector<int>& starts);
+    void StartsOf(const char* p, std::size_t n, std::vector<int>* starts) const;
+    void Drop(const Line& l);
+    void PackIfSparse();
     // Reads a line pairing CRLF only; *ended receives the byte that ended it
     // (LF, CR) or EOF.
     static bool ReadLine(std::istream& is, std::string* line, int* ended);
@@ -132,8 +159,13 @@ private:
 
     bool m_merge;
     std::string m_delimit;
-    std::vector<std::string> m_lines;
-    std::vector<std::vector<int>> m_starts;
+    bool m_isDelimit[256];
+    std::string m_text;
+    std::vector<std::uint16_t> m_starts;
+    std::vector<Line> m_lines;
+    // Bytes of m_text and entries of m_starts no line refers to any more.
+    std::uint64_t m_deadText = 0;
+    std::uint64_t m_deadStarts = 0;
 };
 
 } // namespace VOQ

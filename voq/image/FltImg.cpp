@@ -142,37 +142,31 @@ void CFltImg::RemoveTrueColor()
     m_displayStale = true;
 }
 
-void CFltImg::AllocRGB()
+void CFltImg::AllocPlanes(const unsigned char* fill)
 {
     if (m_data.IsEmpty()) return;
+    CImg2D<unsigned char>* planes[3] = {&m_red, &m_green, &m_blue};
     try {
-        m_red.Alloc(m_data.Size());
-        m_green.Alloc(m_data.Size());
-        m_blue.Alloc(m_data.Size());
+        for (int i = 0; i < 3; ++i) {
+            if (fill)
+                planes[i]->Alloc(m_data.Size(), fill[i]);
+            else
+                planes[i]->Alloc(m_data.Size());
+        }
     } catch (...) {
         // The planes are all of the values' size or all empty.
-        m_red.Free();
-        m_green.Free();
-        m_blue.Free();
+        for (CImg2D<unsigned char>* p : planes) p->Free();
         throw;
     }
     m_hasTrueColor = true;
 }
 
+void CFltImg::AllocRGB() { AllocPlanes(nullptr); }
+
 void CFltImg::AllocRGB(unsigned char r, unsigned char g, unsigned char b)
 {
-    if (m_data.IsEmpty()) return;
-    try {
-        m_red.Alloc(m_data.Size(), r);
-        m_green.Alloc(m_data.Size(), g);
-        m_blue.Alloc(m_data.Size(), b);
-    } catch (...) {
-        m_red.Free();
-        m_green.Free();
-        m_blue.Free();
-        throw;
-    }
-    m_hasTrueColor = true;
+    const unsigned char fill[3] = {r, g, b};
+    AllocPlanes(fill);
 }
 
 bool CFltImg::SetTrueColor(const unsigned char* rgb, int n)

@@ -222,6 +222,9 @@ public:
 private:
     void MarkDataChanged();
     void MaskOffBlack();
+    // Sizes the three planes to the values, filled with fill[0..2] or keeping
+    // their bytes (fill null); all three or none on failure, which passes on.
+    void AllocPlanes(const unsigned char* fill);
     // Refreshes the display at full size when it is not current there.
     bool RefreshFullSize();
     bool IsCurrentFullSize() const;

@@ -241,14 +241,20 @@ template <class T> bool SaveZr3As(const CImg2D<float>& data, const wxString& pat
     hd.height = h;
     hd.depth = 1;
     hd.dataSize = static_cast<uint32_t>(count * sizeof(T));
+    constexpr int kChunk = 1 << 16;
+    std::vector<T> buf;
+    try {
+        buf.resize(kChunk);
+    } catch (const std::bad_alloc&) {
+        OutWchar(std::cerr << "[CFltImg::Save] Failed to save: ", path.wc_str()) << '\n';
+        return false;
+    }
     std::ofstream os;
     if (!OpenFileStream(os, path.wc_str(), std::ios::binary)) {
         OutWchar(std::cerr << "[CImg2D::Save] Failed to save: ", path.wc_str()) << '\n';
         return false;
     }
     hd.Write(os);
-    constexpr int kChunk = 1 << 16;
-    std::vector<T> buf(kChunk);
     const float* src = data.Ptr();
     for (uint64_t at = 0; at < count && os; at += kChunk) {
         const int n = static_cast<int>(std::min<uint64_t>(kChunk, count - at));

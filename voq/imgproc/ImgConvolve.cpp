@@ -8,11 +8,8 @@
 #include "voq/foundation/Numerics.h"
 #include "voq/imgproc/detail/ImgClip.h"
 #include "voq/imgproc/detail/ImgPixelCast.h"
+#include "voq/imgproc/detail/ImgSimd.h"
 #include "voq/imgproc/detail/Region.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace VOQ {
 
@@ -43,35 +40,13 @@ std::vector<float> GaussTaps(int n)
 // once per tap.
 constexpr int kWidenTaps = 8;
 
+// Results of a row filter go back this many at a time; a column filter works
+// on strips this wide.
+constexpr int kStretch = 512;
+constexpr int kStrip = 256;
+
 #if defined(__SSE2__)
-// Eight pixels widened to doubles, two per register.
-inline void Load8(const double* p, __m128d* v)
-{
-    v[0] = _mm_loadu_pd(p);
-    v[1] = _mm_loadu_pd(p + 2);
-    v[2] = _mm_loadu_pd(p + 4);
-    v[3] = _mm_loadu_pd(p + 6);
-}
-
-inline void Load8(const float* p, __m128d* v)
-{
-    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
-    v[0] = _mm_cvtps_pd(a);
-    v[1] = _mm_cvtps_pd(_mm_movehl_ps(a, a));
-    v[2] = _mm_cvtps_pd(b);
-    v[3] = _mm_cvtps_pd(_mm_movehl_ps(b, b));
-}
-
-inline void Load8(const unsigned char* p, __m128d* v)
-{
-    const __m128i z = _mm_setzero_si128();
-    const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), z);
-    const __m128i lo = _mm_unpacklo_epi16(b, z), hi = _mm_unpackhi_epi16(b, z);
-    v[0] = _mm_cvtepi32_pd(lo);
-    v[1] = _mm_cvtepi32_pd(_mm_shuffle_epi32(lo, 0xEE));
-    v[2] = _mm_cvtepi32_pd(hi);
-    v[3] = _mm_cvtepi32_pd(_mm_shuffle_epi32(hi, 0xEE));
-}
+using detail::Load8;
 #endif
 
 // Sums n taps for m pixels into acc: pixel i's sum is 0.0 plus
@@ -79,11 +54,44 @@ inline void Load8(const unsigned char* p, __m128d* v)
 // are taken sixteen at a time with their sums held in registers across all
 // taps, which vectorises across pixels without changing any pixel's
 // arithmetic.
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with AVX2, four pixels to a register, 32 pixels at a time (eight
+// independent sums keep the adder busy), then 16; returns how many pixels it
+// did.
+template <int R, class S>
+__attribute__((target("avx2"))) inline void SumTapsBlockAvx2(const S* const* src, const double* t, int n,
+                                                             int i, double* acc)
+{
+    __m256d a[R];
+    for (int j = 0; j < R; ++j) a[j] = _mm256_setzero_pd();
+    for (int k = 0; k < n; ++k) {
+        const __m256d tk = _mm256_set1_pd(t[k]);
+        const S* p = src[k] + i;
+        for (int j = 0; j < R; ++j)
+            a[j] = _mm256_add_pd(a[j], _mm256_mul_pd(tk, detail::Load4Avx2(p + 4 * j)));
+    }
+    for (int j = 0; j < R; ++j) _mm256_storeu_pd(acc + i + 4 * j, a[j]);
+}
+
+template <class S>
+__attribute__((target("avx2"))) int SumTapsAvx2(const S* const* src, const double* t, int n, int m,
+                                                double* acc)
+{
+    int i = 0;
+    for (; i + 32 <= m; i += 32) SumTapsBlockAvx2<8>(src, t, n, i, acc);
+    for (; i + 16 <= m; i += 16) SumTapsBlockAvx2<4>(src, t, n, i, acc);
+    return i;
+}
+#endif
+
 template <class S> void SumTaps(const S* const* src, const double* t, int n, int m, double* acc)
 {
     int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (detail::UseAvx2()) i = SumTapsAvx2(src, t, n, m, acc);
+#endif
 #if defined(__SSE2__)
-    for (; i + 16 <= m; i += 16) {
+    for (; i + 16 <= m && detail::SimdLevel() >= 1; i += 16) {
         __m128d a[8];
         for (int j = 0; j < 8; ++j) a[j] = _mm_setzero_pd();
         for (int k = 0; k < n; ++k) {
@@ -131,13 +139,21 @@ template <class T, class M> void ImgConvX(T* img, int w, int h, CRect<int> const
     std::vector<double> line(widen ? static_cast<std::size_t>(span) : 0);
     std::vector<const double*> wsrc(widen ? static_cast<std::size_t>(n) : 0);
     std::vector<const T*> src(static_cast<std::size_t>(n));
-    for (int k = 0; k < n && widen; ++k) wsrc[k] = line.data() + k;
     for (int y = R.top; y < R.bottom; ++y) {
         T* row = img + Index(0, y, w);
         const T* in = row + (xs - d);
         if (widen) {
+            // The line holds the row as it was, so results may go back a
+            // stretch at a time, while their sums are still in the cache.
             for (int i = 0; i < span; ++i) line[i] = static_cast<double>(in[i]);
-            SumTaps(wsrc.data(), t.data(), n, m, acc.data());
+            const int stretch = detail::SimdLevel() >= 1 ? kStretch : m;
+            for (int i0 = 0; i0 < m; i0 += stretch) {
+                const int len = std::min(stretch, m - i0);
+                for (int k = 0; k < n; ++k) wsrc[k] = line.data() + k + i0;
+                SumTaps(wsrc.data(), t.data(), n, len, acc.data());
+                for (int i = 0; i < len; ++i) row[xs + i0 + i] = ImgTruncToPixelLowBits<T>(acc[i]);
+            }
+            continue;
         } else {
             for (int k = 0; k < n; ++k) src[k] = in + k;
             SumTaps(src.data(), t.data(), n, m, acc.data());
@@ -146,21 +162,18 @@ template <class T, class M> void ImgConvX(T* img, int w, int h, CRect<int> const
     }
 }
 
-template <class T, class M> void ImgConvY(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
+namespace {
+
+// ImgConvY on the columns of R (clipped, tall enough for the mask), with
+// taps t already widened.
+template <class T> void ConvYColumns(T* img, int w, CRect<int> const& R, const double* tp, int n)
 {
-    const CRect<int> R = ImgClipRoi(w, h, roi);
-    if (!MaskFits(static_cast<long long>(R.bottom) - R.top, n)) {
-        std::cerr << "[ImgConvY] Mask array size error.\n";
-        return;
-    }
     const int W = ImgRoiWidth(R);
     if (W == 0) return;
     const int d = (n - 1) / 2;
     const int ys = R.top + d, ye = R.bottom - 1 - n / 2;
     std::vector<T> ring(static_cast<std::size_t>(d) * static_cast<std::size_t>(W));
     std::vector<double> acc(static_cast<std::size_t>(W));
-    std::vector<double> t(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k) t[k] = static_cast<double>(mask[k]);
     // With many taps, rows the windows read are widened once into a ring of
     // n double rows, unless that ring would be large. A row still holds its
     // original values when it enters the ring, since results are only
@@ -178,10 +191,10 @@ template <class T, class M> void ImgConvY(T* img, int w, int h, CRect<int> const
                 for (int i = 0; i < W; ++i) o[i] = static_cast<double>(in[i]);
             }
             for (int k = 0; k < n; ++k) wsrc[k] = &wide[static_cast<std::size_t>((y - ys + k) % n) * W];
-            SumTaps(wsrc.data(), t.data(), n, W, acc.data());
+            SumTaps(wsrc.data(), tp, n, W, acc.data());
         } else {
             for (int k = 0; k < n; ++k) src[k] = img + Index(R.left, y - d + k, w);
-            SumTaps(src.data(), t.data(), n, W, acc.data());
+            SumTaps(src.data(), tp, n, W, acc.data());
         }
         T* out = img + Index(R.left, y, w);
         if (d == 0) {
@@ -203,9 +216,105 @@ template <class T, class M> void ImgConvY(T* img, int w, int h, CRect<int> const
         }
 }
 
+} // namespace
+
+template <class T, class M> void ImgConvY(T* img, int w, int h, CRect<int> const& roi, M const* mask, int n)
+{
+    const CRect<int> R = ImgClipRoi(w, h, roi);
+    if (!MaskFits(static_cast<long long>(R.bottom) - R.top, n)) {
+        std::cerr << "[ImgConvY] Mask array size error.\n";
+        return;
+    }
+    std::vector<double> t(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) t[k] = static_cast<double>(mask[k]);
+    // Columns are filtered independently; a strip at a time keeps the rows
+    // the windows read in the cache.
+    const long long strip = detail::SimdLevel() >= 1 ? kStrip : std::max(ImgRoiWidth(R), 1);
+    for (long long x0 = R.left; x0 < R.right; x0 += strip) {
+        const int x1 = static_cast<int>(std::min<long long>(R.right, x0 + strip));
+        ConvYColumns(img, w, CRect<int>(static_cast<int>(x0), R.top, x1, R.bottom), t.data(), n);
+    }
+}
+
+namespace {
+
+// The row pass followed by the column pass in one sweep, reading and writing
+// the image once: rows are filtered into a ring of ny rows (holding exactly
+// what the row pass would have stored), and each image row receives its
+// column result (or its row-pass result outside the column pass's rows) as
+// soon as the ring holds its window. A row is read before any result goes
+// into it. Both masks must fit the region, nx > 1 and ny > 1.
+template <class T> void GaussFused(T* img, int w, CRect<int> const& R, int nx, int ny)
+{
+    const std::vector<float> fx = GaussTaps(nx), fy = GaussTaps(ny);
+    std::vector<double> tx(fx.begin(), fx.end()), ty(fy.begin(), fy.end());
+    const int W = R.right - R.left;
+    const std::size_t SW = static_cast<std::size_t>(W);
+    const int dx = (nx - 1) / 2, xs = R.left + dx, xe = R.right - 1 - nx / 2, m = xe - xs + 1;
+    const int dy = (ny - 1) / 2, ys = R.top + dy, ye = R.bottom - 1 - ny / 2;
+    const bool widenX = nx >= kWidenTaps, widenY = ny >= kWidenTaps;
+    std::vector<T> ring(static_cast<std::size_t>(ny) * SW);
+    std::vector<double> wide(widenY ? static_cast<std::size_t>(ny) * SW : 0);
+    std::vector<double> line(widenX ? static_cast<std::size_t>(m + nx - 1) : 0);
+    std::vector<double> acc(std::max(SW, static_cast<std::size_t>(m)));
+    std::vector<const T*> srcT(static_cast<std::size_t>(std::max(nx, ny)));
+    std::vector<const double*> srcD(static_cast<std::size_t>(std::max(nx, ny)));
+    auto slot = [&](int y) { return static_cast<std::size_t>((y - R.top) % ny) * SW; };
+
+    // Row pass of image row y into its ring slot.
+    auto rowPass = [&](int y) {
+        const T* row = img + Index(0, y, w);
+        T* out = &ring[slot(y)];
+        std::copy(row + R.left, row + R.right, out);
+        const T* in = row + (xs - dx);
+        if (widenX) {
+            for (int i = 0; i < m + nx - 1; ++i) line[i] = static_cast<double>(in[i]);
+            for (int k = 0; k < nx; ++k) srcD[k] = line.data() + k;
+            SumTaps(srcD.data(), tx.data(), nx, m, acc.data());
+        } else {
+            for (int k = 0; k < nx; ++k) srcT[k] = in + k;
+            SumTaps(srcT.data(), tx.data(), nx, m, acc.data());
+        }
+        for (int i = 0; i < m; ++i) out[xs - R.left + i] = ImgTruncToPixelLowBits<T>(acc[i]);
+        if (widenY) {
+            double* o = &wide[slot(y)];
+            for (int i = 0; i < W; ++i) o[i] = static_cast<double>(out[i]);
+        }
+    };
+
+    int done = R.top; // rows [R.top, done) have been through the row pass
+    for (int y = R.top; y < R.bottom; ++y) {
+        const int need = (y >= ys && y <= ye) ? y + ny / 2 : y;
+        for (; done <= need; ++done) rowPass(done);
+        T* out = img + Index(R.left, y, w);
+        if (y < ys || y > ye) {
+            const T* x = &ring[slot(y)];
+            std::copy(x, x + W, out);
+            continue;
+        }
+        if (widenY) {
+            for (int k = 0; k < ny; ++k) srcD[k] = &wide[slot(y - dy + k)];
+            SumTaps(srcD.data(), ty.data(), ny, W, acc.data());
+        } else {
+            for (int k = 0; k < ny; ++k) srcT[k] = &ring[slot(y - dy + k)];
+            SumTaps(srcT.data(), ty.data(), ny, W, acc.data());
+        }
+        for (int i = 0; i < W; ++i) out[i] = ImgTruncToPixelLowBits<T>(acc[i]);
+    }
+}
+
+} // namespace
+
 template <class T> void ImgFltGauss(T* img, int w, int h, CRect<int> const& roi, int nx, int ny)
 {
     const CRect<int> R = ImgClipRoi(w, h, roi);
+    if (detail::SimdLevel() >= 1 && nx > 1 && ny > 1 &&
+        MaskFits(static_cast<long long>(R.right) - R.left, nx) &&
+        MaskFits(static_cast<long long>(R.bottom) - R.top, ny) &&
+        static_cast<long long>(ny) * (R.right - R.left) <= (1LL << 21)) {
+        GaussFused(img, w, R, nx, ny);
+        return;
+    }
     // Taps are only built for a mask that fits, so a huge size draws the
     // filter's message instead of a huge allocation.
     if (nx > 1) {

@@ -8,6 +8,7 @@
 
 #include "voq/imgproc/detail/ImgClip.h"
 #include "voq/imgproc/detail/ImgPixelCast.h"
+#include "voq/imgproc/detail/ImgSimd.h"
 #include "voq/imgproc/detail/Region.h"
 
 namespace VOQ {
@@ -114,6 +115,231 @@ void RunningWindow(int W, int H, int bw, int bh, Chan chan, Emit emit)
     band(W - bx, ay, W, H - by);
 }
 
+#if defined(__SSE2__)
+using detail::Load2;
+using detail::Load8;
+
+// N sums side by side (N a multiple of 8): lane j of out receives 0.0 plus
+// p[j + i * rs + k * cs] for i in [0, nr) (outer) and k in [0, nc) (inner),
+// added in that order, exactly as one pixel's window is summed on its own.
+template <int N, class P>
+void SumLanes(P const* p, std::ptrdiff_t rs, std::ptrdiff_t cs, int nr, int nc, double* out)
+{
+    constexpr int V = N / 2;
+    __m128d a[V];
+    for (int j = 0; j < V; ++j) a[j] = _mm_setzero_pd();
+    for (int i = 0; i < nr; ++i) {
+        P const* q = p + i * rs;
+        for (int k = 0; k < nc; ++k, q += cs) {
+            __m128d v[V];
+            for (int g = 0; g < N / 8; ++g) Load8(q + 8 * g, v + 4 * g);
+            for (int j = 0; j < V; ++j) a[j] = _mm_add_pd(a[j], v[j]);
+        }
+    }
+    for (int j = 0; j < V; ++j) _mm_storeu_pd(out + 2 * j, a[j]);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with AVX2, four lanes a register.
+template <int N, class P>
+__attribute__((target("avx2"))) void SumLanesAvx2(P const* p, std::ptrdiff_t rs, std::ptrdiff_t cs, int nr,
+                                                  int nc, double* out)
+{
+    constexpr int V = N / 4;
+    __m256d a[V];
+    for (int j = 0; j < V; ++j) a[j] = _mm256_setzero_pd();
+    for (int i = 0; i < nr; ++i) {
+        P const* q = p + i * rs;
+        for (int k = 0; k < nc; ++k, q += cs)
+            for (int j = 0; j < V; ++j) a[j] = _mm256_add_pd(a[j], detail::Load4Avx2(q + 4 * j));
+    }
+    for (int j = 0; j < V; ++j) _mm256_storeu_pd(out + 4 * j, a[j]);
+}
+#endif
+
+// Band sums of LB lanes: 32 with AVX2, else 16.
+constexpr int kBandLanesMax = 32;
+inline int BandLanes() { return detail::UseAvx2() ? 32 : 16; }
+template <class P>
+void SumBandLanes(int lanes, P const* p, std::ptrdiff_t rs, std::ptrdiff_t cs, int nr, int nc, double* out)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (lanes == 32) {
+        SumLanesAvx2<32>(p, rs, cs, nr, nc, out);
+        return;
+    }
+#endif
+    SumLanes<16>(p, rs, cs, nr, nc, out);
+}
+
+// The window mean of RunningWindow<1> (same sums in the same order, so the
+// same results to the bit), with many pixels' sums side by side:
+//  - interior rows eight at a time, their column sums laid side by side so
+//    that the eight running sums along the rows advance together;
+//  - top and bottom bands 16 (32 with AVX2) neighbouring pixels of a row at a
+//    time;
+//  - left and right bands as many pixels of a column at a time, read from a
+//    copy of the band's columns laid out column by column.
+// Pixels that do not fill a group are summed one by one. put(x, y, mean)
+// receives every pixel's sum divided by its pixel count.
+template <class S, class Put> void MeanWindowLanes(S const* src, int w, int W, int H, int bw, int bh, Put put)
+{
+    constexpr int L = 8;
+    const int ax = (bw - 1) / 2, bx = bw / 2;
+    const int ay = (bh - 1) / 2, by = bh / 2;
+    const std::size_t SW = static_cast<std::size_t>(W);
+    auto row = [&](int y) { return src + Index(0, y, w); };
+    auto one = [&](int x, int y) {
+        int r0, r1, c0, c1;
+        WindowSpan(y, bh, H, &r0, &r1);
+        WindowSpan(x, bw, W, &c0, &c1);
+        double acc = 0.0;
+        for (int yy = r0; yy <= r1; ++yy) {
+            S const* p = row(yy);
+            for (int xx = c0; xx <= c1; ++xx) acc += static_cast<double>(p[xx]);
+        }
+        put(x, y, acc / (static_cast<double>(r1 - r0 + 1) * static_cast<double>(c1 - c0 + 1)));
+    };
+
+    // All buffers are taken before the first destination pixel is written.
+    // side holds the column sums of eight consecutive rows, pixel by pixel;
+    // strip the side bands' columns for eight rows of windows, column by
+    // column.
+    const int M = bh + kBandLanesMax - 1;
+    const bool stripFits = static_cast<long long>(bw) * M <= (1LL << 20);
+    std::vector<double> col(SW, 0.0), side(SW * L);
+    std::vector<double> strip(stripFits ? static_cast<std::size_t>(bw) * static_cast<std::size_t>(M) : 0);
+
+    for (int y = 0; y < bh; ++y) {
+        S const* p = row(y);
+        for (int x = 0; x < W; ++x) col[x] += static_cast<double>(p[x]);
+    }
+    const __m128d nv = _mm_set1_pd(static_cast<double>(bw) * static_cast<double>(bh));
+    const int last = H - 1 - by;
+    double q[L];
+    for (int y0 = ay; y0 <= last; y0 += L) {
+        const int nb = std::min(L, last - y0 + 1);
+        // Column sums of the eight rows, two columns at a time; rows past the
+        // last (nb < 8) repeat the last one and are not written.
+        S const* in[L];
+        S const* out[L];
+        for (int j = 0; j < L; ++j) {
+            const int y = y0 + std::min(j, nb - 1);
+            in[j] = row(std::min(y + by, H - 1));
+            out[j] = row(std::max(y - ay - 1, 0));
+        }
+        const bool first = y0 == ay;
+        int x = 0;
+        if (nb == L && !first)
+            for (; x + 2 <= W; x += 2) {
+                __m128d c = _mm_loadu_pd(&col[x]);
+                __m128d v[L];
+                for (int j = 0; j < L; ++j) {
+                    c = _mm_add_pd(c, _mm_sub_pd(Load2(in[j] + x), Load2(out[j] + x)));
+                    v[j] = c;
+                }
+                _mm_storeu_pd(&col[x], c);
+                double* s0 = &side[static_cast<std::size_t>(x) * L];
+                for (int j = 0; j < L; j += 2) {
+                    _mm_storeu_pd(s0 + j, _mm_unpacklo_pd(v[j], v[j + 1]));
+                    _mm_storeu_pd(s0 + L + j, _mm_unpackhi_pd(v[j], v[j + 1]));
+                }
+            }
+        for (; x + 2 <= W; x += 2) {
+            __m128d c = _mm_loadu_pd(&col[x]);
+            __m128d v[L];
+            for (int j = 0; j < L; ++j) {
+                if (j < nb && !(first && j == 0))
+                    c = _mm_add_pd(c, _mm_sub_pd(Load2(in[j] + x), Load2(out[j] + x)));
+                v[j] = c;
+            }
+            _mm_storeu_pd(&col[x], c);
+            double* s0 = &side[static_cast<std::size_t>(x) * L];
+            for (int j = 0; j < L; j += 2) {
+                _mm_storeu_pd(s0 + j, _mm_unpacklo_pd(v[j], v[j + 1]));
+                _mm_storeu_pd(s0 + L + j, _mm_unpackhi_pd(v[j], v[j + 1]));
+            }
+        }
+        for (; x < W; ++x) {
+            double c = col[x];
+            for (int j = 0; j < L; ++j) {
+                if (j < nb && !(first && j == 0))
+                    c += (static_cast<double>(in[j][x]) - static_cast<double>(out[j][x]));
+                side[static_cast<std::size_t>(x) * L + j] = c;
+            }
+            col[x] = c;
+        }
+        __m128d s[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+        for (int x = 0; x < bw; ++x) {
+            const double* c = &side[static_cast<std::size_t>(x) * L];
+            for (int j = 0; j < 4; ++j) s[j] = _mm_add_pd(s[j], _mm_loadu_pd(c + 2 * j));
+        }
+        for (int j = 0; j < 4; ++j) _mm_storeu_pd(q + 2 * j, _mm_div_pd(s[j], nv));
+        for (int j = 0; j < nb; ++j) put(ax, y0 + j, q[j]);
+        for (int x = ax + 1; x <= W - 1 - bx; ++x) {
+            const double* in = &side[static_cast<std::size_t>(x + bx) * L];
+            const double* out = &side[static_cast<std::size_t>(x - ax - 1) * L];
+            for (int j = 0; j < 4; ++j) {
+                s[j] = _mm_add_pd(s[j], _mm_sub_pd(_mm_loadu_pd(in + 2 * j), _mm_loadu_pd(out + 2 * j)));
+                _mm_storeu_pd(q + 2 * j, _mm_div_pd(s[j], nv));
+            }
+            for (int j = 0; j < nb; ++j) put(x, y0 + j, q[j]);
+        }
+    }
+
+    // Top and bottom bands: windows cut above or below, full width inside.
+    const int LB = BandLanes();
+    double acc[kBandLanesMax];
+    auto rowBand = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            int r0, r1;
+            WindowSpan(y, bh, H, &r0, &r1);
+            const double cnt = static_cast<double>(r1 - r0 + 1) * static_cast<double>(bw);
+            int x = 0;
+            for (; x < ax; ++x) one(x, y);
+            for (; x + LB - 1 <= W - 1 - bx; x += LB) {
+                SumBandLanes(LB, row(r0) + (x - ax), static_cast<std::ptrdiff_t>(w), 1, r1 - r0 + 1, bw, acc);
+                for (int j = 0; j < LB; ++j) put(x + j, y, acc[j] / cnt);
+            }
+            for (; x < W; ++x) one(x, y);
+        }
+    };
+    rowBand(0, ay);
+    rowBand(H - by, H);
+
+    // Left and right bands: windows cut at the side, full height inside.
+    auto colBand = [&](int x0, int x1) {
+        if (x0 >= x1) return;
+        int c0min, c1max, t;
+        WindowSpan(x0, bw, W, &c0min, &t);
+        WindowSpan(x1 - 1, bw, W, &t, &c1max);
+        const int nc = c1max - c0min + 1;
+        int y = ay;
+        if (stripFits && nc <= bw) {
+            for (; y + LB - 1 <= last; y += LB) {
+                for (int r = 0; r < bh + LB - 1; ++r) {
+                    S const* p = row(y - ay + r) + c0min;
+                    for (int k = 0; k < nc; ++k)
+                        strip[static_cast<std::size_t>(k) * M + r] = static_cast<double>(p[k]);
+                }
+                for (int x = x0; x < x1; ++x) {
+                    int c0, c1;
+                    WindowSpan(x, bw, W, &c0, &c1);
+                    SumBandLanes(LB, &strip[static_cast<std::size_t>(c0 - c0min) * M], 1,
+                                 static_cast<std::ptrdiff_t>(M), bh, c1 - c0 + 1, acc);
+                    const double cnt = static_cast<double>(bh) * static_cast<double>(c1 - c0 + 1);
+                    for (int j = 0; j < LB; ++j) put(x, y + j, acc[j] / cnt);
+                }
+            }
+        }
+        for (; y <= last; ++y)
+            for (int x = x0; x < x1; ++x) one(x, y);
+    };
+    colBand(0, ax);
+    colBand(W - bx, W);
+}
+#endif
+
 // The source region R and destination region Q of a two-image window
 // filter, clipped and cut to their common size. False when the window or the
 // regions hold no pixel.
@@ -173,6 +399,15 @@ void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w
     auto emit = [&](int x, int y, const double* s, double n) {
         dst[Index(Q.left + x, Q.top + y, w2)] = ImgTruncToPixelLowBits<D>(s[0] / n);
     };
+#if defined(__SSE2__)
+    if (detail::SimdLevel() >= 1) {
+        S const* base = src + Index(R.left, R.top, w);
+        MeanWindowLanes(base, w, W, H, bw, bh, [&](int x, int y, double mean) {
+            dst[Index(Q.left + x, Q.top + y, w2)] = ImgTruncToPixelLowBits<D>(mean);
+        });
+        return;
+    }
+#endif
     RunningWindow<1>(W, H, bw, bh, chan, emit);
 }
 

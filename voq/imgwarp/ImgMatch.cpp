@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <immintrin.h>
 #include <iostream>
 #include <limits>
 #include <new>
@@ -12,7 +14,9 @@
 #include <vector>
 
 #include "voq/imgproc/detail/ImgClip.h"
+#include "voq/imgproc/detail/ImgSimd.h"
 #include "voq/imgproc/detail/Region.h"
+#include "voq/imgwarp/detail/MatchCorr.h"
 
 namespace VOQ {
 
@@ -57,6 +61,101 @@ template <class T> inline MatchAcc<T> Dot(T const* img, T const* t, int nx, int 
         s0 += static_cast<Acc>(img[static_cast<std::ptrdiff_t>(a) * ox]) * static_cast<Acc>(t[a]);
     return (s0 + s1) + (s2 + s3);
 }
+
+// The correlation sums SIT of neighbouring candidates side by side, from
+// image rows widened to double: lane j sums exactly what Dot sums for the
+// candidate j columns further right, in the same order (four partial sums a
+// row, combined as (s0 + s1) + (s2 + s3), rows added in turn). Every pixel
+// type widens to double exactly and a float product is exact in double, so
+// the lanes reproduce the scalar sums bit for bit. O supplies the vector
+// operations, K registers of O::W lanes each; the callers inline it whole
+// (flatten), so that it is compiled for their instruction set.
+// The kernel's vector arguments and results never cross a call boundary
+// once inlined, so the ABI note GCC gives for 256-bit vectors does not apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <class O, int K>
+inline void CorrLanes(const double* const* rows, int off, const double* t, int nx, int ny, double* out)
+{
+    using V = typename O::V;
+    V sit[K];
+    for (int k = 0; k < K; ++k) sit[k] = O::Zero();
+    for (int b = 0; b < ny; ++b) {
+        const double* r = rows[b] + off;
+        const double* tb = t + static_cast<std::size_t>(b) * nx;
+        V s0[K], s1[K], s2[K], s3[K];
+        for (int k = 0; k < K; ++k) s0[k] = s1[k] = s2[k] = s3[k] = O::Zero();
+        int a = 0;
+        for (; a + 4 <= nx; a += 4) {
+            const V t0 = O::Set(tb[a]), t1 = O::Set(tb[a + 1]), t2 = O::Set(tb[a + 2]),
+                    t3 = O::Set(tb[a + 3]);
+            for (int k = 0; k < K; ++k) {
+                const double* q = r + a + k * O::W;
+                s0[k] = O::Add(s0[k], O::Mul(O::Load(q), t0));
+                s1[k] = O::Add(s1[k], O::Mul(O::Load(q + 1), t1));
+                s2[k] = O::Add(s2[k], O::Mul(O::Load(q + 2), t2));
+                s3[k] = O::Add(s3[k], O::Mul(O::Load(q + 3), t3));
+            }
+        }
+        for (; a < nx; ++a) {
+            const V t0 = O::Set(tb[a]);
+            for (int k = 0; k < K; ++k) s0[k] = O::Add(s0[k], O::Mul(O::Load(r + a + k * O::W), t0));
+        }
+        for (int k = 0; k < K; ++k)
+            sit[k] = O::Add(sit[k], O::Add(O::Add(s0[k], s1[k]), O::Add(s2[k], s3[k])));
+    }
+    for (int k = 0; k < K; ++k) O::Store(out + k * O::W, sit[k]);
+}
+
+#pragma GCC diagnostic pop
+
+#if defined(__SSE2__)
+struct OpsSse2 {
+    using V = __m128d;
+    static constexpr int W = 2;
+    static V Zero() { return _mm_setzero_pd(); }
+    static V Set(double v) { return _mm_set1_pd(v); }
+    static V Load(const double* p) { return _mm_loadu_pd(p); }
+    static V Add(V a, V b) { return _mm_add_pd(a, b); }
+    static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
+    static void Store(double* p, V v) { _mm_storeu_pd(p, v); }
+};
+
+// SIT of candidates [0, count) of a row, a group at a time; returns how many
+// were done.
+__attribute__((flatten)) int CorrRowPlain(const double* const* rows, const double* t, int nx, int ny,
+                                          int count, double* sit)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4) CorrLanes<OpsSse2, 2>(rows, i, t, nx, ny, sit + i);
+    return i;
+}
+#else
+int CorrRowPlain(const double* const*, const double*, int, int, int, double*) { return 0; }
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VOQ_AVX2 __attribute__((target("avx2")))
+struct OpsAvx2 {
+    using V = __m256d;
+    static constexpr int W = 4;
+    static VOQ_AVX2 inline V Zero() { return _mm256_setzero_pd(); }
+    static VOQ_AVX2 inline V Set(double v) { return _mm256_set1_pd(v); }
+    static VOQ_AVX2 inline V Load(const double* p) { return _mm256_loadu_pd(p); }
+    static VOQ_AVX2 inline V Add(V a, V b) { return _mm256_add_pd(a, b); }
+    static VOQ_AVX2 inline V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
+    static VOQ_AVX2 inline void Store(double* p, V v) { _mm256_storeu_pd(p, v); }
+};
+#undef VOQ_AVX2
+
+__attribute__((target("avx2"), flatten)) int CorrRowAvx2(const double* const* rows, const double* t, int nx,
+                                                         int ny, int count, double* sit)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8) CorrLanes<OpsAvx2, 2>(rows, i, t, nx, ny, sit + i);
+    return i;
+}
+#endif
 
 // One pass over the candidates of C at steps (ox, oy). best and bestScore
 // change only when a candidate scores strictly above -1 and above the pass's
@@ -106,6 +205,24 @@ bool MatchPass(T const* image, int w, T const* templ, int tw, CRect<int> const& 
     };
     for (int b = 0; b < ny; ++b) addRow(C.top + b * oy, 1);
 
+    // With unit column steps the correlation sums of a candidate row are
+    // taken side by side first, from a ring of the ny sampled image rows
+    // widened to double. Integer sums stay exact in double while every
+    // partial sum is below 2^53 (n products of at most 2^30).
+    constexpr bool isInt = std::is_integral_v<T>;
+    const bool lanes = detail::SimdLevel() >= 1 && ox == 1 && ncx >= 4 && (!isInt || n < (1 << 22));
+    std::vector<double> ring(lanes ? static_cast<std::size_t>(ny) * static_cast<std::size_t>(ncols) : 0);
+    std::vector<double> tWide(lanes ? static_cast<std::size_t>(n) : 0);
+    std::vector<double> sitRow(lanes ? static_cast<std::size_t>(ncx) : 0);
+    std::vector<const double*> rowPtr(lanes ? static_cast<std::size_t>(ny) : 0);
+    for (int k = 0; k < n && lanes; ++k) tWide[k] = static_cast<double>(t[k]);
+    auto widen = [&](int k) { // sampled row k = candidate row + b
+        T const* in = image + Index(C.left, C.top + k * oy, w);
+        double* o = &ring[static_cast<std::size_t>(k % ny) * ncols];
+        for (int j = 0; j < ncols; ++j) o[j] = static_cast<double>(in[j]);
+    };
+    for (int k = 0; k < ny - 1 && lanes; ++k) widen(k);
+
     bool found = false;
     float passBest = -1.0f;
     for (int r = 0; r < ncy; ++r) {
@@ -113,6 +230,12 @@ bool MatchPass(T const* image, int w, T const* templ, int tw, CRect<int> const& 
         if (r > 0) {
             addRow(y - oy, -1);
             addRow(y + (ny - 1) * oy, 1);
+        }
+        int done = 0;
+        if (lanes) {
+            widen(r + ny - 1);
+            for (int b = 0; b < ny; ++b) rowPtr[b] = &ring[static_cast<std::size_t>((r + b) % ny) * ncols];
+            done = detail::MatchCorrRow(rowPtr.data(), tWide.data(), nx, ny, ncx, sitRow.data());
         }
         Acc SI = 0, SII = 0;
         for (int a = 0; a < nx; ++a) {
@@ -129,9 +252,12 @@ bool MatchPass(T const* image, int w, T const* templ, int tw, CRect<int> const& 
             const double VI = Spread(SI, SII, n);
             if (VT > 0 && VI > 0) {
                 Acc SIT = 0;
-                for (int b = 0; b < ny; ++b)
-                    SIT +=
-                        Dot<T>(image + Index(x, y + b * oy, w), &t[static_cast<std::size_t>(b) * nx], nx, ox);
+                if (i < done)
+                    SIT = static_cast<Acc>(sitRow[i]);
+                else
+                    for (int b = 0; b < ny; ++b)
+                        SIT += Dot<T>(image + Index(x, y + b * oy, w), &t[static_cast<std::size_t>(b) * nx],
+                                      nx, ox);
                 sc = (static_cast<double>(SIT) - meanT * static_cast<double>(SI)) / std::sqrt(VI * VT);
                 sc = std::clamp(sc, -1.0, 1.0);
             }
@@ -147,6 +273,18 @@ bool MatchPass(T const* image, int w, T const* templ, int tw, CRect<int> const& 
 }
 
 } // namespace
+
+namespace detail {
+
+int MatchCorrRow(const double* const* rows, const double* t, int nx, int ny, int count, double* sit)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (detail::UseAvx2()) return CorrRowAvx2(rows, t, nx, ny, count, sit);
+#endif
+    return CorrRowPlain(rows, t, nx, ny, count, sit);
+}
+
+} // namespace detail
 
 template <class T>
 bool ImgMatch(T const* image, int w, int h, CRect<int> const& searchRegion, T const* templ, int tw, int th,

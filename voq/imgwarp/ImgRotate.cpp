@@ -69,8 +69,11 @@ template <class S, class D> struct NearestSampler {
     }
     D Value(double sx, double sy) const
     {
-        const int X = std::clamp(static_cast<int>(std::trunc(sx + 0.5)), r.left, r.right - 1);
-        const int Y = std::clamp(static_cast<int>(std::trunc(sy + 0.5)), r.top, r.bottom - 1);
+        // Finite positions near the region (see BilinearSampler::Value): the
+        // conversion truncates toward zero as trunc does, without its
+        // out-of-line fallback on processors before SSE4.1.
+        const int X = std::clamp(static_cast<int>(sx + 0.5), r.left, r.right - 1);
+        const int Y = std::clamp(static_cast<int>(sy + 0.5), r.top, r.bottom - 1);
         return static_cast<D>(src[Index(X, Y, w)]);
     }
 };

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "voq/geometry3d/Vector3D.h"
 
@@ -44,6 +49,15 @@ inline bool AllFinite(const float* v, int n)
     return true;
 }
 
+// Per-channel mean of n colours from their channel sums, rounded half up.
+// The sums are whole numbers, exact in double whatever the order of adding.
+inline SColor ColorFromSums(double r, double g, double b, size_t n)
+{
+    const double dn = static_cast<double>(n);
+    return SColor(static_cast<unsigned char>(r / dn + 0.5), static_cast<unsigned char>(g / dn + 0.5),
+                  static_cast<unsigned char>(b / dn + 0.5));
+}
+
 // Per-channel mean of the colours of a run, rounded half up.
 template <class GetColor> SColor MeanColor(size_t n, GetColor get)
 {
@@ -54,12 +68,58 @@ template <class GetColor> SColor MeanColor(size_t n, GetColor get)
         g += c.g;
         b += c.b;
     }
-    const double dn = static_cast<double>(n);
-    return SColor(static_cast<unsigned char>(r / dn + 0.5), static_cast<unsigned char>(g / dn + 0.5),
-                  static_cast<unsigned char>(b / dn + 0.5));
+    return ColorFromSums(r, g, b, n);
 }
 
 template <class V> void FreeVector(V& v) { V().swap(v); }
+
+// Reserves room for n elements. Large arrays here are filled right after
+// they are sized; on Linux they first ask for transparent huge pages, which
+// spares a page fault for every 4 KiB page (on some virtual machines the
+// faults cost more than the filling itself). The contents are unaffected.
+template <class V> void ReserveLarge(V& v, size_t n)
+{
+    v.reserve(n);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const size_t bytes = n * sizeof(typename V::value_type);
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    if (bytes < 2 * kHuge) return;
+    std::uintptr_t a = reinterpret_cast<std::uintptr_t>(v.data());
+    const std::uintptr_t b = (a + bytes) & ~(kHuge - 1);
+    a = (a + kHuge - 1) & ~(kHuge - 1);
+    if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
+#endif
+}
+
+// Stable least-significant-digit radix sort of v by `digits` bytes, digit
+// d of an element given by byteOf(e, d), d = 0 the least significant. Byte
+// positions on which all elements agree are skipped. Linear in the size,
+// whatever the order of the input (a comparison sort can meet inputs, such
+// as the rim of a fan, on which it falls back to its slow path).
+template <class T, class ByteOf> void RadixSort(std::vector<T>& v, int digits, ByteOf byteOf)
+{
+    if (v.size() < 2) return;
+    std::vector<size_t> count(static_cast<size_t>(digits) * 256, 0);
+    for (const T& e : v)
+        for (int d = 0; d < digits; ++d) ++count[256 * d + byteOf(e, d)];
+    std::vector<T> tmp;
+    for (int d = 0; d < digits; ++d) {
+        size_t* c = count.data() + 256 * d;
+        if (c[byteOf(v[0], d)] == v.size()) continue;
+        if (tmp.empty()) {
+            ReserveLarge(tmp, v.size());
+            tmp.resize(v.size());
+        }
+        size_t sum = 0;
+        for (int b = 0; b < 256; ++b) {
+            const size_t n = c[b];
+            c[b] = sum;
+            sum += n;
+        }
+        for (const T& e : v) tmp[c[byteOf(e, d)]++] = e;
+        v.swap(tmp);
+    }
+}
 
 // Sizes an output vector; on running out of memory reports it for `who`,
 // leaves the vector empty and answers false.
@@ -73,6 +133,126 @@ template <class V> bool SizeOutput(V& v, size_t n, const char* who)
         FreeVector(v);
         return false;
     }
+}
+
+// ------------------------------------------------ welding a soup
+
+// Hash of a finite position; 0 and -0 weld, so they hash alike.
+inline std::uint32_t PosBits(float f)
+{
+    if (f == 0.0f) return 0;
+    std::uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+inline std::uint32_t HashPos(float x, float y, float z)
+{
+    std::uint64_t h = PosBits(x);
+    h = (h * 0x9E3779B97F4A7C15ull) ^ PosBits(y);
+    h = (h * 0x9E3779B97F4A7C15ull) ^ PosBits(z);
+    h *= 0xD6E8FEB86659FD93ull;
+    return static_cast<std::uint32_t>(h >> 32);
+}
+
+inline std::uint32_t HashPos(const float* p) { return HashPos(p[0], p[1], p[2]); }
+
+// The (z, y, x) order of finite positions as unsigned integers: each float
+// mapped so that its bits order as its value, 0 and -0 alike.
+inline std::uint32_t OrderBits(float f)
+{
+    if (f == 0.0f) return 0x80000000u;
+    std::uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+struct SOrderKey {
+    std::uint64_t zy;
+    std::uint32_t x;
+    std::uint32_t id;
+};
+
+inline SOrderKey MakeOrderKey(const SWeldKey& k)
+{
+    return {(static_cast<std::uint64_t>(OrderBits(k.z)) << 32) | OrderBits(k.y), OrderBits(k.x), k.idx};
+}
+
+// Numbers the distinct positions of a soup's corners in the order of their
+// first corner: a hash table instead of a sort of every corner, which would
+// cost time and memory for all the corners rather than for the positions.
+// The first corner of a position gives its coordinates (its own sign of 0),
+// as the earliest corner of a run of equal keys does after a sort.
+class CWelder {
+public:
+    explicit CWelder(size_t corners)
+    {
+        size_t cap = 16;
+        while (cap < corners / 4) cap *= 2;
+        ReserveLarge(m_slots, cap);
+        // Room that is never used is never touched, so it costs address
+        // space only.
+        ReserveLarge(m_pos, corners / 2 + 1);
+        m_slots.assign(cap, SWeldKey{0.0f, 0.0f, 0.0f, kNoVtx});
+    }
+
+    // Where the search for p starts: fetching it early lets the memory of
+    // several searches arrive at once. (The prefetch itself stays with the
+    // caller: a function doing nothing but a prefetch is taken for one
+    // without effect and dropped.)
+    const void* FirstSlot(const float* p) const
+    {
+        return m_slots.data() + (HashPos(p) & (m_slots.size() - 1));
+    }
+
+    std::uint32_t Add(const float* p)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = HashPos(p) & mask;
+        for (;; i = (i + 1) & mask) {
+            const SWeldKey& s = m_slots[i];
+            if (s.idx == kNoVtx) break;
+            if (s.x == p[0] && s.y == p[1] && s.z == p[2]) return s.idx;
+        }
+        const std::uint32_t id = static_cast<std::uint32_t>(m_pos.size());
+        m_pos.push_back({p[0], p[1], p[2], id});
+        m_slots[i] = m_pos.back();
+        if (2 * m_pos.size() > m_slots.size()) Grow();
+        return id;
+    }
+
+    // The positions, position i numbered i (in idx); the table is freed.
+    std::vector<SWeldKey> Take()
+    {
+        FreeVector(m_slots);
+        return std::move(m_pos);
+    }
+
+private:
+    void Grow()
+    {
+        std::vector<SWeldKey> bigger;
+        ReserveLarge(bigger, 2 * m_slots.size());
+        bigger.assign(2 * m_slots.size(), SWeldKey{0.0f, 0.0f, 0.0f, kNoVtx});
+        const size_t mask = bigger.size() - 1;
+        for (const SWeldKey& s : m_slots) {
+            if (s.idx == kNoVtx) continue;
+            size_t i = HashPos(s.x, s.y, s.z) & mask;
+            while (bigger[i].idx != kNoVtx) i = (i + 1) & mask;
+            bigger[i] = s;
+        }
+        m_slots.swap(bigger);
+    }
+
+    // A slot holds its position, so a probe touches one place in memory.
+    std::vector<SWeldKey> m_slots;
+    std::vector<SWeldKey> m_pos;
+};
+
+// The larger end of an edge: CmpEdge's second key.
+inline const CMesh<float>::SVertex* HiEnd(const CMesh<float>::SEdge& e)
+{
+    return e.pStart < e.pEnd ? e.pEnd : e.pStart;
 }
 
 } // namespace
@@ -103,6 +283,7 @@ void CMesh<float>::Clear()
     FreeVector(m_vVtx);
     FreeVector(m_vEdge);
     FreeVector(m_vFace);
+    FreeVector(m_vVtxFace);
     m_conn = SConnectorSettings();
 }
 
@@ -114,6 +295,7 @@ void CMesh<float>::Swap(CMesh& other)
     m_vVtx.swap(other.m_vVtx);
     m_vEdge.swap(other.m_vEdge);
     m_vFace.swap(other.m_vFace);
+    m_vVtxFace.swap(other.m_vVtxFace);
     std::swap(m_conn, other.m_conn);
 }
 
@@ -130,53 +312,101 @@ void CMesh<float>::SetConnector(EConnectorType type, EConnectorShape shape, int 
     m_conn.spacing = spacing < 1 ? 1 : spacing;
 }
 
-void CMesh<float>::LinkFaces(const std::vector<std::uint32_t>& tri, bool* sized)
+void CMesh<float>::LinkFaces(std::vector<std::uint32_t>* tri, bool* filling)
 {
-    const size_t nFace = tri.size() / 3;
+    const size_t nFace = tri->size() / 3;
     const size_t nVtx = m_vVtx.size();
-    m_vFace.reserve(nFace);
-    m_vEdge.reserve(3 * nFace);
-    *sized = true;
+    // Reserved and then filled in order: every byte is written once.
+    ReserveLarge(m_vFace, nFace);
+    ReserveLarge(m_vVtxFace, 3 * nFace);
+    m_vVtxFace.resize(3 * nFace);
 
+    *filling = true;
     {
-        // Exact reservations: one allocation per vertex, no slack.
-        std::vector<std::uint32_t> degree;
-        degree.resize(nVtx);
-        for (std::uint32_t v : tri) ++degree[v];
-        for (size_t v = 0; v < nVtx; ++v)
-            if (degree[v] > 0) m_vVtx[v].faces.reserve(degree[v]);
+        // The face lists lie vertex after vertex in one array; end[v] runs
+        // from the start of vertex v's list to its end while it is filled.
+        std::vector<std::uint32_t> end(nVtx, 0);
+        for (std::uint32_t v : *tri) ++end[v];
+        std::uint32_t at = 0;
+        for (size_t v = 0; v < nVtx; ++v) {
+            const std::uint32_t n = end[v];
+            end[v] = at;
+            m_vVtx[v].faces.m_first = m_vVtxFace.data() + at;
+            m_vVtx[v].faces.m_size = n;
+            at += n;
+        }
+        const std::uint32_t* t = tri->data();
+        for (size_t f = 0; f < nFace; ++f, t += 3) {
+            m_vFace.emplace_back();
+            SFace* face = &m_vFace.back();
+            face->SetVtx(&m_vVtx[t[0]], &m_vVtx[t[1]], &m_vVtx[t[2]]);
+            for (int k = 0; k < 3; ++k) m_vVtxFace[end[t[k]]++] = face;
+        }
     }
-    for (size_t f = 0; f < nFace; ++f) {
-        const std::uint32_t* t = &tri[3 * f];
-        m_vFace.emplace_back();
-        SFace* face = &m_vFace.back();
-        face->SetVtx(&m_vVtx[t[0]], &m_vVtx[t[1]], &m_vVtx[t[2]]);
-        for (int k = 0; k < 3; ++k) m_vVtx[t[k]].faces.push_back(face);
-    }
+    *filling = false;
+    FreeVector(*tri);
+    ReserveLarge(m_vEdge, 3 * nFace);
 
     // Edges are made directly in CmpEdge order: grouped by their smaller
     // vertex (visited through its face list), then ordered by the larger one
-    // inside the small group. This spares PrepareEdge a full sort.
+    // inside the group, ties kept in face order; each group is linked and
+    // paired as PrepareEdge would do it. This spares a sort of all edges and
+    // a search for each edge's face slot. The face lists lie in vertex
+    // order, so the faces visited here are m_vVtxFace in order: the faces a
+    // few steps ahead are fetched early.
+    constexpr size_t kAhead = 16;
+    SFace* const* const lists = m_vVtxFace.data();
+    const size_t nList = m_vVtxFace.size();
     for (size_t v = 0; v < nVtx; ++v) {
         SVertex* lo = &m_vVtx[v];
-        const size_t first = m_vEdge.size();
-        for (SFace* face : lo->faces) {
+        const size_t done = m_vEdge.size();
+        for (SFace* const* it = lo->faces.begin(); it != lo->faces.end(); ++it) {
+            const size_t ahead = static_cast<size_t>(it - lists) + kAhead;
+            if (ahead < nList) __builtin_prefetch(lists[ahead]);
+            SFace* face = *it;
             for (int k = 0; k < 3; ++k) {
                 SVertex* a = face->pVtx[k];
-                SVertex* b = face->pVtx[(k + 1) % 3];
-                if (std::min(a, b) != lo) continue;
-                m_vEdge.emplace_back();
-                m_vEdge.back().Set(a, b, face);
+                SVertex* b = face->pVtx[k == 2 ? 0 : k + 1];
+                if ((a < b ? a : b) == lo) m_vEdge.push_back(SEdge{a, b, face, nullptr});
             }
         }
-        SEdge* begin = m_vEdge.data() + first;
-        SEdge* end = m_vEdge.data() + m_vEdge.size();
-        for (SEdge* i = begin + 1; i < end; ++i) {
-            const SEdge e = *i;
-            const SVertex* key = std::max(e.pStart, e.pEnd);
-            SEdge* j = i;
-            for (; j > begin && std::max((j - 1)->pStart, (j - 1)->pEnd) > key; --j) *j = *(j - 1);
-            *j = e;
+        const size_t n = m_vEdge.size() - done;
+        if (n == 0) continue;
+        SEdge* const first = m_vEdge.data() + done;
+        SEdge* const out = first + n;
+        // Most groups hold a handful of edges; a vertex of high valence (a
+        // fan, a cone's apex) must not cost the square of its valence.
+        if (n <= 32) {
+            for (size_t i = 1; i < n; ++i) {
+                const SEdge e = first[i];
+                const SVertex* key = HiEnd(e);
+                size_t j = i;
+                for (; j > 0 && HiEnd(first[j - 1]) > key; --j) first[j] = first[j - 1];
+                first[j] = e;
+            }
+        } else {
+            // Sorting (larger end, place) keys and moving each edge once is
+            // stable and cheaper than merging the records themselves.
+            std::vector<std::uint64_t> key;
+            ReserveLarge(key, n);
+            for (size_t i = 0; i < n; ++i)
+                key.push_back((static_cast<std::uint64_t>(HiEnd(first[i]) - m_vVtx.data()) << 32) | i);
+            // Only the larger end's bytes: the places are in order already.
+            RadixSort(key, 4,
+                      [](std::uint64_t k, int d) { return static_cast<unsigned>(k >> (32 + 8 * d)) & 255u; });
+            std::vector<SEdge> was;
+            ReserveLarge(was, n);
+            was.assign(first, out);
+            for (size_t i = 0; i < n; ++i) first[i] = was[static_cast<std::uint32_t>(key[i])];
+        }
+        for (size_t i = 0; i < n; ++i) {
+            SEdge& e = first[i];
+            SFace* f = e.pFace;
+            f->pEdge[f->pVtx[0] == e.pStart ? 0 : f->pVtx[1] == e.pStart ? 1 : 2] = &e;
+            if (e.pAcross == nullptr && i + 1 < n && HiEnd(first[i + 1]) == HiEnd(e)) {
+                e.pAcross = first[i + 1].pFace;
+                first[i + 1].pAcross = f;
+            }
         }
     }
 }
@@ -187,74 +417,98 @@ bool CMesh<float>::SetMesh(const float* soup, int count, const SColor* colors)
     if (soup == nullptr || count < 9) return false;
 
     const size_t nTri = static_cast<size_t>(count / 9);
-    bool sized = false;
+    bool filling = false;
     try {
-        // Weld by sorting compact keys rather than whole vertex records: the
-        // order and the survivors are the same, at a fraction of the memory.
-        std::vector<SWeldKey> keys;
-        keys.reserve(3 * nTri);
-        for (size_t t = 0; t < nTri; ++t) {
-            const float* p = soup + 9 * t;
-            if (!AllFinite(p, 9)) continue;
-            for (int k = 0; k < 3; ++k)
-                keys.push_back({p[3 * k], p[3 * k + 1], p[3 * k + 2], static_cast<std::uint32_t>(3 * t + k)});
+        // corner[i]: the vertex of corner i; kNoVtx for the corners of a
+        // triangle with a non-finite coordinate.
+        std::vector<std::uint32_t> corner;
+        ReserveLarge(corner, 3 * nTri);
+        corner.assign(3 * nTri, kNoVtx);
+        std::vector<SWeldKey> pos;
+        {
+            CWelder welder(3 * nTri);
+            constexpr size_t kAhead = 8;
+            for (size_t t = 0; t < nTri; ++t) {
+                if (t + kAhead < nTri) {
+                    const float* q = soup + 9 * (t + kAhead);
+                    for (int k = 0; k < 3; ++k) __builtin_prefetch(welder.FirstSlot(q + 3 * k));
+                }
+                const float* p = soup + 9 * t;
+                if (!AllFinite(p, 9)) continue;
+                for (int k = 0; k < 3; ++k) corner[3 * t + k] = welder.Add(p + 3 * k);
+            }
+            pos = welder.Take();
         }
-        if (keys.empty()) {
+        if (pos.empty()) {
             Clear();
             return false;
         }
-        std::sort(keys.begin(), keys.end(),
-                  [](const SWeldKey& a, const SWeldKey& b) { return WeldLess(a, b); });
-
-        size_t nVtx = 0;
-        for (size_t i = 0; i < keys.size(); ++i)
-            if (i == 0 || !SamePos(keys[i - 1], keys[i])) ++nVtx;
-        m_vVtx.resize(nVtx);
-
-        std::vector<std::uint32_t> cornerVtx(3 * nTri, kNoVtx);
-        std::uint32_t v = 0;
-        for (size_t s = 0; s < keys.size(); ++v) {
-            size_t e = s + 1;
-            while (e < keys.size() && SamePos(keys[s], keys[e])) ++e;
-            SVertex& vtx = m_vVtx[v];
-            vtx.pt = CPt3D<float>(keys[s].x, keys[s].y, keys[s].z);
-            if (colors != nullptr) {
-                vtx.color = (e - s == 1)
-                                ? colors[keys[s].idx]
-                                : MeanColor(e - s, [&](size_t i) { return colors[keys[s + i].idx]; });
-            }
-            for (size_t i = s; i < e; ++i) cornerVtx[keys[i].idx] = v;
-            s = e;
+        // (z, y, x) order of the distinct positions, which never compare
+        // equal, so the order is total and needs no tie rule.
+        std::vector<SOrderKey> order;
+        ReserveLarge(order, pos.size());
+        order.resize(pos.size());
+        for (size_t i = 0; i < pos.size(); ++i) order[i] = MakeOrderKey(pos[i]);
+        RadixSort(order, 12, [](const SOrderKey& k, int d) {
+            return static_cast<unsigned>(d < 4 ? k.x >> (8 * d) : k.zy >> (8 * (d - 4))) & 255u;
+        });
+        ReserveLarge(m_vVtx, pos.size());
+        m_vVtx.resize(pos.size());
+        for (size_t r = 0; r < order.size(); ++r) {
+            const SWeldKey& k = pos[order[r].id];
+            m_vVtx[r].pt = CPt3D<float>(k.x, k.y, k.z);
+            pos[order[r].id].idx = static_cast<std::uint32_t>(r); // now the rank
         }
-        FreeVector(keys);
+        FreeVector(order);
+        for (std::uint32_t& c : corner)
+            if (c != kNoVtx) c = pos[c].idx;
+        FreeVector(pos);
+
+        if (colors != nullptr) {
+            struct SSum {
+                std::uint64_t r = 0, g = 0, b = 0, n = 0;
+            };
+            std::vector<SSum> sum(m_vVtx.size());
+            for (size_t i = 0; i < corner.size(); ++i) {
+                if (corner[i] == kNoVtx) continue;
+                SSum& s = sum[corner[i]];
+                s.r += colors[i].r;
+                s.g += colors[i].g;
+                s.b += colors[i].b;
+                ++s.n;
+            }
+            for (size_t v = 0; v < m_vVtx.size(); ++v) {
+                const SSum& s = sum[v];
+                m_vVtx[v].color = ColorFromSums(static_cast<double>(s.r), static_cast<double>(s.g),
+                                                static_cast<double>(s.b), s.n);
+            }
+        }
         m_bColor = colors != nullptr;
 
-        std::vector<std::uint32_t> tri;
-        {
-            size_t nFace = 0;
-            for (size_t t = 0; t < nTri; ++t) {
-                const std::uint32_t a = cornerVtx[3 * t], b = cornerVtx[3 * t + 1], c = cornerVtx[3 * t + 2];
-                if (a != kNoVtx && a != b && b != c && c != a) ++nFace;
-            }
-            tri.reserve(3 * nFace);
-            for (size_t t = 0; t < nTri; ++t) {
-                const std::uint32_t a = cornerVtx[3 * t], b = cornerVtx[3 * t + 1], c = cornerVtx[3 * t + 2];
-                if (a == kNoVtx || a == b || b == c || c == a) continue;
-                tri.push_back(a);
-                tri.push_back(b);
-                tri.push_back(c);
-            }
+        // The triangles that keep three distinct vertices, in soup order,
+        // moved to the front of the corner table.
+        size_t w = 0;
+        for (size_t t = 0; t < nTri; ++t) {
+            const std::uint32_t a = corner[3 * t], b = corner[3 * t + 1], c = corner[3 * t + 2];
+            if (a == kNoVtx || a == b || b == c || c == a) continue;
+            corner[w++] = a;
+            corner[w++] = b;
+            corner[w++] = c;
         }
-        FreeVector(cornerVtx);
-        LinkFaces(tri, &sized);
+        if (w == 0) {
+            // Every triangle collapsed: no edge, no face, an empty mesh.
+            Clear();
+            return false;
+        }
+        corner.resize(w);
+        LinkFaces(&corner, &filling);
     } catch (const std::bad_alloc&) {
         // Running out while filling the face lists empties the mesh quietly.
-        if (!sized) std::cerr << "[CMesh::SetMesh] Insufficient memory.\n";
+        if (!filling) std::cerr << "[CMesh::SetMesh] Insufficient memory.\n";
         Clear();
         return false;
     }
 
-    if (!PrepareEdge()) return false;
     m_bOutward = IsNormalOutward();
     CalcBoundingCube();
     return true;
@@ -263,7 +517,7 @@ bool CMesh<float>::SetMesh(const float* soup, int count, const SColor* colors)
 bool CMesh<float>::SetMesh(const CPt3D<float>* points, int n, const CPt3D<int>* faces, int m)
 {
     Clear();
-    bool sized = false;
+    bool filling = false;
     try {
         if (points != nullptr && n > 0) {
             m_vVtx.resize(static_cast<size_t>(n));
@@ -286,14 +540,17 @@ bool CMesh<float>::SetMesh(const CPt3D<float>* points, int n, const CPt3D<int>* 
                 tri.push_back(static_cast<std::uint32_t>(faces[j].z));
             }
         }
-        LinkFaces(tri, &sized);
+        if (tri.empty()) {
+            Clear();
+            return false;
+        }
+        LinkFaces(&tri, &filling);
     } catch (const std::bad_alloc&) {
-        if (!sized) std::cerr << "[CMesh::SetMesh] Insufficient memory.\n";
+        if (!filling) std::cerr << "[CMesh::SetMesh] Insufficient memory.\n";
         Clear();
         return false;
     }
 
-    if (!PrepareEdge()) return false;
     m_bColor = false;
     m_bOutward = IsNormalOutward();
     CalcBoundingCube();
@@ -310,6 +567,7 @@ bool CMesh<float>::SetMesh(const CMesh& other)
         m_vVtx = other.m_vVtx;
         m_vEdge = other.m_vEdge;
         m_vFace = other.m_vFace;
+        m_vVtxFace = other.m_vVtxFace;
     } catch (const std::bad_alloc&) {
         std::cerr << "[CMesh::SetMesh] Insufficient memory.\n";
         Clear();
@@ -327,8 +585,10 @@ bool CMesh<float>::SetMesh(const CMesh& other)
     auto mapV = [&](SVertex* p) { return p ? m_vVtx.data() + (p - v0) : nullptr; };
     auto mapE = [&](SEdge* p) { return p ? m_vEdge.data() + (p - e0) : nullptr; };
     auto mapF = [&](SFace* p) { return p ? m_vFace.data() + (p - f0) : nullptr; };
+    SFace* const* l0 = other.m_vVtxFace.data();
     for (SVertex& v : m_vVtx)
-        for (SFace*& f : v.faces) f = mapF(f);
+        if (v.faces.m_first != nullptr) v.faces.m_first = m_vVtxFace.data() + (v.faces.m_first - l0);
+    for (SFace*& f : m_vVtxFace) f = mapF(f);
     for (SEdge& e : m_vEdge) {
         e.pStart = mapV(e.pStart);
         e.pEnd = mapV(e.pEnd);

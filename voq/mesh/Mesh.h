@@ -9,8 +9,8 @@
 // (v1 - v0) x (v2 - v0) point out of the solid, and the bounding cube of the
 // vertices is kept.
 //
-// Records live in three contiguous vectors and link to each other by
-// pointer; a vector is only resized by an operation that rebuilds every link
+// Records live in three contiguous vectors (and the vertices' face lists in
+// a fourth) and link to each other by pointer; a vector is only resized by an operation that rebuilds every link
 // (SetMesh) or empties the mesh (Clear). The index of a vertex, edge or face
 // is its place in its vector. A mesh built from a soup holds its vertices in
 // ascending (z, y, x) order.
@@ -18,6 +18,7 @@
 // Failures return false (or 0) with one line on std::cerr; nothing is thrown.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,12 +39,33 @@ public:
     struct SFace;
     struct SEdge;
 
+    // The faces of one vertex, read-only: a window on the mesh's one array of
+    // face pointers (the lists of all vertices one after the other), so that
+    // a mesh of millions of vertices does not make an allocation for each.
+    class CFaceList {
+    public:
+        using value_type = SFace*;
+        using const_iterator = SFace* const*;
+        using iterator = const_iterator;
+
+        const_iterator begin() const { return m_first; }
+        const_iterator end() const { return m_first + m_size; }
+        std::size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        SFace* operator[](std::size_t i) const { return m_first[i]; }
+
+    private:
+        friend class CMesh<float>;
+        SFace** m_first = nullptr;
+        std::uint32_t m_size = 0;
+    };
+
     // A welded vertex: its position, colour and every face that has it as a
     // corner (each once, in the order the faces were added).
     struct SVertex {
         CPt3D<float> pt;
         SColor color;
-        std::vector<SFace*> faces;
+        CFaceList faces;
 
         // Lexicographic on z, then y, then x, as float comparisons.
         bool operator<(const SVertex& v) const { return pt < v.pt; }
@@ -354,14 +376,21 @@ protected:
     std::vector<SVertex> m_vVtx;
     std::vector<SEdge> m_vEdge;
     std::vector<SFace> m_vFace;
+    // Storage of every vertex's face list (SVertex::faces points into it).
+    std::vector<SFace*> m_vVtxFace;
     SConnectorSettings m_conn;
 
 private:
-    // Sizes the face and edge vectors for the triangles of tri (three vertex
-    // indices each, all distinct and valid) and links faces, edges and the
-    // vertices' face lists in that order. Sets *sized once the vectors are
-    // sized. Throws std::bad_alloc.
-    void LinkFaces(const std::vector<std::uint32_t>& tri, bool* sized);
+    // Sizes the face, edge and face-list vectors for the triangles of tri
+    // (three vertex indices each, all distinct and valid; at least one
+    // triangle) and links faces, the vertices' face lists and the edges: the
+    // edges in CmpEdge order (ties in face order, then edge order within the
+    // face), each face pointing at its own three and neighbouring edges
+    // paired two by two, as PrepareEdge would leave them. tri is freed once
+    // the faces are made. *filling is true exactly while the face lists are
+    // filled (for the caller's report when memory runs out). Throws
+    // std::bad_alloc.
+    void LinkFaces(std::vector<std::uint32_t>* tri, bool* filling);
 };
 
 } // namespace VOQ

@@ -166,13 +166,26 @@ EAsciiResult ReadAscii(const wchar_t* path, std::vector<float>* soup, size_t* dr
     tok.reserve(64);
     bool longTok = false;
     int pending = 0; // numbers still owed to the last "vertex"
+    // A facet opened by "facet" and not yet closed by "endfacet", and the
+    // vertices it has had: a file that ends before a facet has its three is
+    // cut short, even when the cut falls between two whole vertices.
+    bool inFacet = false;
+    int facetVertices = 0;
     std::vector<char> buf(1 << 16);
     auto endToken = [&]() {
         if (pending > 0) {
             soup->push_back(TokenToFloat(tok));
             --pending;
-        } else if (!longTok && tok == "vertex") {
-            pending = 3;
+        } else if (!longTok) {
+            if (tok == "vertex") {
+                pending = 3;
+                ++facetVertices;
+            } else if (tok == "facet") {
+                inFacet = true;
+                facetVertices = 0;
+            } else if (tok == "endfacet") {
+                inFacet = false;
+            }
         }
         tok.clear();
         longTok = false;
@@ -200,9 +213,9 @@ EAsciiResult ReadAscii(const wchar_t* path, std::vector<float>* soup, size_t* dr
         return EAsciiResult::NoMemory;
     }
 
-    // A file that ends inside a vertex was cut short: a partial model would
-    // pass for the whole one.
-    if (pending > 0) {
+    // A file that ends inside a vertex or inside a facet was cut short: a
+    // partial model would pass for the whole one.
+    if (pending > 0 || (inFacet && facetVertices < 3)) {
         soup->clear();
         return EAsciiResult::Truncated;
     }
@@ -293,17 +306,30 @@ bool ReadSTL(const wchar_t* path, std::vector<float>* soup)
 {
     if (soup == nullptr) return false;
     soup->clear();
-    bool solid = false;
+    bool solid = false, binary = false;
     {
         std::ifstream fs;
         if (!OpenFileStream(fs, path, static_cast<unsigned>(std::ios::binary))) {
             OutWchar(std::cerr << "[ReadSTL] Failed to open: ", path) << '\n';
             return false;
         }
-        char head[5] = {};
-        fs.read(head, 5);
-        solid = fs.gcount() == 5 && std::memcmp(head, "solid", 5) == 0;
+        unsigned char head[kHeaderSize] = {};
+        fs.read(reinterpret_cast<char*>(head), kHeaderSize);
+        const std::streamsize got = fs.gcount();
+        solid = got >= 5 && std::memcmp(head, "solid", 5) == 0;
+        if (solid && got == kHeaderSize) {
+            // Many exporters write "solid" into a binary header. A length of
+            // exactly 84 + 50 n for the stored count n >= 1 settles it: the
+            // text bytes of an ASCII file there read as a count above 150
+            // million, so it would have to be gigabytes long to the byte.
+            fs.clear();
+            fs.seekg(0, std::ios::end);
+            const std::int64_t length = static_cast<std::int64_t>(fs.tellg());
+            const std::int64_t n = GetU32(head + 80);
+            if (n >= 1 && length == kHeaderSize + kRecordSize * n) binary = true;
+        }
     }
+    if (binary) return ReadBinary(path, soup, false);
     if (solid) {
         size_t dropped = 0;
         const EAsciiResult r = ReadAscii(path, soup, &dropped);

@@ -19,17 +19,22 @@
 namespace VOQ {
 
 // Reads an STL file of either kind. A file whose first five bytes are
-// "solid" is tried as ASCII first; anything else, and an ASCII reading that
-// finds no vertex, is read as binary. "[ReadSTL] Failed to open: " + path
-// when the file cannot be opened.
+// "solid" is tried as ASCII first, unless its length is exactly 84 + 50 n
+// for the count n >= 1 stored at byte 80: then it is binary (and only
+// binary). Anything else, and an ASCII reading that finds no vertex, is read
+// as binary. "[ReadSTL] Failed to open: " + path when the file cannot be
+// opened.
 bool ReadSTL(const wchar_t* path, std::vector<float>* soup);
 
 // Reads an ASCII STL: every token "vertex" is followed by three numbers
 // (the longest numeric prefix of each token; a token without one, or out of
 // the float range, gives 0); all other tokens are skipped. Whole vertices are
 // kept; the soup need not hold whole triangles. False, quietly, when no
-// vertex is found; "[ReadASCIISTL] Unexpected end of file: " + path when the
-// file ends inside a vertex; "[ReadASCIISTL] Failed to open: " + path.
+// vertex is found; "[ReadASCIISTL] Unexpected end of file: " + path, with the
+// soup empty, when the file ends inside a vertex or inside a facet (after
+// "facet" and before that facet's third vertex; a file may end after a
+// complete facet without "endfacet" or "endsolid");
+// "[ReadASCIISTL] Failed to open: " + path.
 bool ReadASCIISTL(const wchar_t* path, std::vector<float>* soup);
 
 // Reads a binary STL. "[ReadBinarySTL] File length error.\n" when the file is

@@ -132,10 +132,10 @@ public:
     // or written.
     bool Save(const wchar_t* path) const;
     bool Save(const std::wstring& path) const { return Save(path.c_str()); }
-    // Clears the region, then reads the region file. Returns false, with a
-    // "[CRing2D<T>::Open] ..." line and the region left empty, when the file
-    // cannot be opened, holds a rim count below 1 or a negative vertex count,
-    // or is shorter than its counts need.
+    // Reads the region file into this region, replacing what it held.
+    // Returns false, with a "[CRing2D<T>::Open] ..." line and the region
+    // unchanged, when the file cannot be opened, holds a rim count below 1 or
+    // a negative vertex count, or is shorter than its counts need.
     bool Open(const wchar_t* path);
     bool Open(const std::wstring& path) { return Open(path.c_str()); }
 

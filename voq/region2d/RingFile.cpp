@@ -133,14 +133,16 @@ template <class T> bool CRing2D<T>::Save(const wchar_t* path) const
 
 template <class T> bool CRing2D<T>::Open(const wchar_t* path)
 {
-    Clear();
+    // Read into a region of its own and take it over only when the whole
+    // file was good: a failed Open leaves this region as it was.
+    Rim orim;
+    std::vector<Rim> irim;
     std::ifstream fs;
     if (!OpenFileStream(fs, path, std::ios::binary)) {
         OutWchar(std::cerr << "[CRing2D<T>::Open] Failed to open: ", path) << '\n';
         return false;
     }
     auto fail = [&](const char* what) {
-        Clear();
         OutWchar(std::cerr << "[CRing2D<T>::Open] " << what, path) << '\n';
         return false;
     };
@@ -194,14 +196,16 @@ template <class T> bool CRing2D<T>::Open(const wchar_t* path)
             }
             return true;
         };
-        if (!readRim(&m_orim, counts[0])) return fail("File length error: ");
-        m_irim.resize(static_cast<size_t>(rims - 1));
+        if (!readRim(&orim, counts[0])) return fail("File length error: ");
+        irim.resize(static_cast<size_t>(rims - 1));
         for (int32_t i = 1; i < rims; ++i)
-            if (!readRim(&m_irim[static_cast<size_t>(i - 1)], counts[static_cast<size_t>(i)]))
+            if (!readRim(&irim[static_cast<size_t>(i - 1)], counts[static_cast<size_t>(i)]))
                 return fail("File length error: ");
     } catch (const std::bad_alloc&) {
         return fail("Insufficient memory: ");
     }
+    m_orim.swap(orim);
+    m_irim.swap(irim);
     return true;
 }
 

@@ -178,6 +178,7 @@ int ImgLabeling(const char* src, int w, int h, const CRect<int>& roi, int* dst, 
 
 VOQ_IMG_LABELING(long, float, SObjNonNegative)
 VOQ_IMG_LABELING(float, unsigned short, SObjEqual<float>)
+VOQ_IMG_LABELING(float, int, SObjEqual<float>)
 VOQ_IMG_LABELING(float, int, SObjNonPositive)
 VOQ_IMG_LABELING(signed char, int, SObjNonPositive)
 VOQ_IMG_LABELING(signed char, int, SObjEqual<signed char>)

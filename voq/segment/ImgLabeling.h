@@ -33,6 +33,7 @@
 // Instances (source, destination, test):
 //   long,        float,          SObjNonNegative
 //   float,       unsigned short, SObjEqual<float>
+//   float,       int,            SObjEqual<float>
 //   float,       int,            SObjNonPositive
 //   signed char, int,            SObjNonPositive
 //   signed char, int,            SObjEqual<signed char>

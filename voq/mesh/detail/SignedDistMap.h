@@ -7,9 +7,9 @@
 // nearest rim pixel, truncated toward zero: positive on inside pixels,
 // negative elsewhere. Rim pixels are the inside pixels with an edge
 // neighbour (left, right, up, down) that is outside or beyond the clipped
-// mask region; they give 0. Distances are found by two raster sweeps that
-// carry each pixel's horizontal and vertical offset to its nearest rim pixel
-// found so far. Pixels that no rim pixel reaches (a mask without inside
+// mask region; they give 0. The sweeps are those of the public
+// ImgSignedDistMap (voq/segment); this form only cuts the two regions to
+// their common size first. Pixels that no rim pixel reaches (a mask without inside
 // pixels) give -2316906 or 2316906.
 //
 // Both regions are clipped to their images; output pixel (out left + i,

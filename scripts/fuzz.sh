@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs one fuzz target for real: scripts/fuzz.sh NAME MINUTES
+#
+# Builds the libFuzzer programs with clang, ASan and UBSan in build-fuzz,
+# then fuzzes fuzz/NAME.cpp for MINUTES minutes (default 1), starting from
+# its seed corpus fuzz/corpus/NAME. New inputs go to build-fuzz/corpus/NAME
+# (the seeds in the repository stay as they are); an input that fails is
+# written to build-fuzz/NAME-crash-* and the script exits non-zero.
+# VOQ_JOBS=N caps the parallel compile jobs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+name=${1:-}
+minutes=${2:-1}
+if [ -z "$name" ] || [ ! -f "fuzz/$name.cpp" ]; then
+  echo "usage: scripts/fuzz.sh NAME MINUTES   (NAME one of: $(cd fuzz && ls *.cpp | sed 's/\.cpp$//' | tr '\n' ' '))" >&2
+  exit 2
+fi
+case "$minutes" in '' | *[!0-9]*) echo "MINUTES must be a whole number" >&2; exit 2 ;; esac
+bash scripts/setup.sh
+jobs=${VOQ_JOBS:-$(nproc)}
+cmake -S . -B build-fuzz \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
+  -DVOQ_FUZZ=ON -DVOQ_BUILD_TESTS=OFF -DVOQ_BUILD_BENCH=OFF -DVOQ_BUILD_APP=OFF >/dev/null
+cmake --build build-fuzz --target "fuzz_$name" -j"$jobs"
+
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+mkdir -p "build-fuzz/corpus/$name"
+# The readers report every malformed input on stderr; keep libFuzzer's own
+# output and the failure report, not that stream of messages.
+build-fuzz/fuzz/"fuzz_$name" \
+  -max_total_time=$((minutes * 60)) -max_len=65536 -timeout=30 -rss_limit_mb=4096 \
+  -artifact_prefix="build-fuzz/$name-crash-" -print_final_stats=1 \
+  "build-fuzz/corpus/$name" "fuzz/corpus/$name"
