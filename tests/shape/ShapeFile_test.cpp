@@ -347,6 +347,19 @@ TEST_F(ShapeFile, ReaderTextRules)
     EXPECT_EQ(std::string(r.at<CTextDisp>(2)->m_font.faceName), std::string(31, 'F'));
     EXPECT_EQ(r.at<CTextDisp>(3)->m_strText, wxString::FromUTF8("\xC3\xA4\xC3\xB6"));
     EXPECT_EQ(r.at<CTextDisp>(3)->GetInfo(), "dropped");
+
+    // A blank that the cut leaves at the end of the face goes, so the face
+    // reads back the same after the next write.
+    SList f;
+    ASSERT_EQ(Read("TXT { x }" + font + std::string(30, 'F') + " G\n", &f), 1);
+    EXPECT_EQ(std::string(f.at<CTextDisp>(0)->m_font.faceName), std::string(30, 'F'));
+    // A text holding a NUL is written whole.
+    SList z;
+    ASSERT_EQ(Read(std::string("TXT { a\0b }", 11) + font + "Arial\n", &z), 1);
+    SList z2;
+    ASSERT_EQ(Read(Write(z.v), &z2), 1);
+    EXPECT_EQ(z2.at<CTextDisp>(0)->m_strText, z.at<CTextDisp>(0)->m_strText);
+    EXPECT_EQ(z2.at<CTextDisp>(0)->m_strText.length(), 3u);
 }
 
 TEST_F(ShapeFile, ReaderNesting)

@@ -1,6 +1,7 @@
 // Shape-file body reader. Outside input: every count is read line by line and
 // never reserved from, non-finite numbers skip their record, and the stream
 // ending inside a record's lines ends the read with the shapes before it.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -342,7 +343,13 @@ private:
         const EHorAlign h = static_cast<EHorAlign>(I(3));
         const EVerAlign v = static_cast<EVerAlign>(I(4));
         if (!m_tok.NextLine(m_in)) return false;
-        SFontInfo font(I(0), I(1), I(2), I(3), m_tok.GetTokensAfter(0, 4).c_str());
+        // The face is cut to the record's 31 characters; a blank the cut
+        // leaves at the end would not survive the next write and read.
+        std::string face = m_tok.GetTokensAfter(0, 4);
+        face.resize(std::min(face.find('\0'), face.size())); // the record holds a C string
+        if (face.size() > SFontInfo::kFaceSize - 1) face.resize(SFontInfo::kFaceSize - 1);
+        while (!face.empty() && (face.back() == ' ' || face.back() == '\t')) face.pop_back();
+        SFontInfo font(I(0), I(1), I(2), I(3), face.c_str());
         font.underline = Flag(4) ? 1 : 0;
         if (m_bad) return true;
         Append(new CTextDisp(text, ref, angle, h, v, font, m_fg, m_drag));

@@ -234,8 +234,7 @@ bool CNCSplDisp::WriteSHP(std::ostream& out)
 
 bool CTextDisp::WriteSHP(std::ostream& out)
 {
-    const wxScopedCharBuffer utf8 = m_strText.utf8_str();
-    out << "TXT { " << (utf8.data() ? utf8.data() : "") << " }\n";
+    out << "TXT { " << m_strText.utf8_string() << " }\n";
     out << m_ptRef.x << " " << m_ptRef.y << " " << Deg(m_rcText.angle) << " " << static_cast<int>(m_nHorAlign)
         << " " << static_cast<int>(m_nVerAlign) << "\n";
     out << m_font << "\n";
