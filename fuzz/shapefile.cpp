@@ -5,9 +5,10 @@
 // body has lines (a record takes at least one); and the body is a fixed
 // point after one pass, so writing what was read, reading that back and
 // writing again gives the same text (numbers, texts, properties and nesting
-// survive their own round trip). Text labels measure themselves with the GUI
-// library, so the target needs a display (Xvfb in the test run); image
-// records resolve their names in an empty folder of their own.
+// survive their own round trip); and what was read writes an EPS body.
+// Text labels measure themselves with the GUI library, so the target needs
+// a display (Xvfb in the test run); image records resolve their names in an
+// empty folder of their own.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -100,6 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const int n = ReadBody(body, &first);
     FUZZ_CHECK(static_cast<size_t>(n) <= lines);
     const std::string once = WriteBody(first);
+    // Whatever the file held, the shapes can be drawn into an EPS body (the
+    // scales' loops are bounded, labels of absurd sizes are not measured).
+    std::ostringstream eps;
+    VOQ::CShape::WriteEPS(eps, first.v);
 
     SList second;
     FUZZ_CHECK(ReadBody(once, &second) == n);

@@ -36,8 +36,6 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kArrowAngle = 0.6981317007977318; // 40 degrees
 
-double Rad(double deg) { return deg * kPi / 180; }
-
 // Text between "{" and the first "}" token: UTF-8 when the bytes are valid
 // UTF-8 (a byte-order mark dropped), ISO-8859-1 otherwise.
 wxString DecodeText(std::string bytes)
@@ -93,6 +91,14 @@ private:
         const double v = m_tok.ToDouble(0, col);
         if (!std::isfinite(v)) m_bad = true;
         return v;
+    }
+    // An angle in degrees as radians; one so large that it would not come
+    // back as a finite number of degrees is as bad as a non-finite one.
+    double Rad(int col)
+    {
+        const double r = D(col) * kPi / 180;
+        if (!std::isfinite(r * 180)) m_bad = true;
+        return r;
     }
     SColor RGB()
     {
@@ -191,25 +197,23 @@ private:
             return new CImgDisp(rect, Flag(6), m_tok.GetTokensAfter(0, 6));
         }
         if (key == "RCR")
-            return new CRectRotDisp(CRectRot<double>(D(1), D(2), D(3), D(4), Rad(D(5))), m_fg, m_drag, D(6));
+            return new CRectRotDisp(CRectRot<double>(D(1), D(2), D(3), D(4), Rad(5)), m_fg, m_drag, D(6));
         if (key == "GRIDRULER") {
             CGridRuler* g = new CGridRuler();
-            g->m_rect = CRectRot<double>(D(1), D(2), D(3), D(4), Rad(D(5)));
+            g->m_rect = CRectRot<double>(D(1), D(2), D(3), D(4), Rad(5));
             g->m_dRadius = 0;
             g->m_bLabels = Flag(6);
             const double unit = m_tok.ToDouble(0, 7);
             g->m_dUnit = unit > 0 && std::isfinite(unit) ? unit : 1.0;
             return g;
         }
-        if (key == "ARC")
-            return new CArcDisp(CArc<double>(D(1), D(2), D(3), Rad(D(4)), Rad(D(5))), m_fg, m_drag);
-        if (key == "FAN")
-            return new CFanDisp(CFan<double>(D(1), D(2), D(3), Rad(D(4)), Rad(D(5))), m_fg, m_drag);
+        if (key == "ARC") return new CArcDisp(CArc<double>(D(1), D(2), D(3), Rad(4), Rad(5)), m_fg, m_drag);
+        if (key == "FAN") return new CFanDisp(CFan<double>(D(1), D(2), D(3), Rad(4), Rad(5)), m_fg, m_drag);
         if (key == "PROTRACTOR")
-            return new CProtractor(CFan<double>(D(1), D(2), D(3), Rad(D(4)), Rad(D(5))), m_fg, m_drag);
+            return new CProtractor(CFan<double>(D(1), D(2), D(3), Rad(4), Rad(5)), m_fg, m_drag);
         if (key == "CIR") return new CCircleDisp(CCircle<double>(D(1), D(2), D(3)), m_fg, m_drag);
         if (key == "ELP")
-            return new CEllipseDisp(CEllipse<double>(D(1), D(2), D(3), D(4), Rad(D(5))), m_fg, m_drag);
+            return new CEllipseDisp(CEllipse<double>(D(1), D(2), D(3), D(4), Rad(5)), m_fg, m_drag);
         return nullptr;
     }
 
@@ -339,7 +343,7 @@ private:
         if (!m_tok.NextLine(m_in)) return false;
         m_bad = false;
         const CPt2D<double> ref(D(0), D(1));
-        const double angle = Rad(D(2));
+        const double angle = Rad(2);
         const EHorAlign h = static_cast<EHorAlign>(I(3));
         const EVerAlign v = static_cast<EVerAlign>(I(4));
         if (!m_tok.NextLine(m_in)) return false;
