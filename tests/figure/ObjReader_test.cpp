@@ -1,0 +1,208 @@
+// OBJ and MTL reading: indices, vertex and face colours, textures, export
+// order and hostile files.
+#include <gtest/gtest.h>
+#include <wx/image.h>
+
+#include "FigTestUtil.h"
+#include "voq/figure/FigFile.h"
+#include "voq/figure/ObjReader.h"
+
+using figtest::TempFile;
+using VOQ::CObj;
+using VOQ::SColor;
+using Pt = VOQ::CPt3D<float>;
+
+namespace {
+
+const SColor kWhite(255, 255, 255);
+
+struct Exported {
+    std::vector<Pt> pts;
+    std::vector<VOQ::CTri3D<float>> tris;
+    std::vector<VOQ::CPoly3D<float>> polys;
+    std::vector<SColor> colors;
+};
+
+Exported Read(const std::string& text, bool expectOk = true)
+{
+    TempFile f("m.obj", text);
+    CObj obj;
+    EXPECT_EQ(obj.Open(f.W().c_str()), expectOk);
+    Exported e;
+    obj.Export(&e.pts, &e.tris, &e.polys, &e.colors);
+    return e;
+}
+
+class ObjReader : public testing::Test {
+protected:
+    static void SetUpTestSuite() { wxInitAllImageHandlers(); }
+};
+
+} // namespace
+
+TEST_F(ObjReader, FaceIndices)
+{
+    const std::string five = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 2 2\n";
+    struct Case {
+        const char* face;
+        size_t tris, polys, pts;
+        Pt first;
+    } cases[] = {
+        {"f 1 2 3", 1, 0, 2, Pt(0, 0, 0)},
+        {"f -3 -2 -1", 1, 0, 2, Pt(1, 1, 0)},
+        {"f 0 1 2", 0, 0, 5, Pt()},                  // index 0 dropped, face too short
+        {"f 1/1/1 2//2 3/ 4", 0, 1, 1, Pt(0, 0, 0)}, // four corners: a polygon
+        {"f 1 2 9999999999", 0, 0, 5, Pt()},         // beyond int: dropped
+        {"f 1 -6 2 3", 1, 0, 2, Pt(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        const Exported e = Read(five + c.face + "\n");
+        EXPECT_EQ(e.tris.size(), c.tris) << c.face;
+        EXPECT_EQ(e.polys.size(), c.polys) << c.face;
+        EXPECT_EQ(e.pts.size(), c.pts) << c.face;
+        if (!e.tris.empty()) EXPECT_EQ(e.tris[0].Vertex(0), c.first) << c.face;
+        if (!e.polys.empty()) EXPECT_EQ(e.polys[0].Count(), 4);
+        EXPECT_TRUE(e.colors.empty());
+    }
+}
+
+TEST_F(ObjReader, VertexColoursClampedAndPadded)
+{
+    const Exported e = Read("# comment\n\nv 0 0 0\nv 1 0 0 1 0.5 0\nv 0 1 0 1.2 -0.5 nan\nv 5 5 5\n"
+                            "g group\nvn 0 0 1\nf 1 2 3\n");
+    ASSERT_EQ(e.pts.size(), 1u);
+    ASSERT_EQ(e.colors.size(), 4u);
+    EXPECT_EQ(e.colors[0], kWhite); // the loose point, padded white
+    EXPECT_EQ(e.colors[1], kWhite);
+    EXPECT_EQ(e.colors[2], SColor(255, 127, 0));
+    EXPECT_EQ(e.colors[3], SColor(255, 0, 0));
+}
+
+TEST_F(ObjReader, MaterialsGiveFaceColours)
+{
+    TempFile mtl("a.mtl", "newmtl red\nKd 1 0 0\nnewmtl grey\nKd 0.5\nnewmtl over\nKd 2 -1 0.2\n");
+    TempFile mtl2("b.mtl", "newmtl other\nKd 0 0 1\n");
+    const std::string lib = "mtllib " + mtl.Path().filename().string() + "\n";
+    const std::string lib2 = "mtllib " + mtl2.Path().filename().string() + "\n";
+    TempFile obj("c.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nv 9 9 9\n"
+                          "f 1 2 3\n" +
+                              lib + "usemtl red\nf 1 2 3 4\nusemtl grey\nf 2 3 4\nusemtl over\nf 1 3 4\n" +
+                              lib2 + "f 1 2 4\nusemtl red\nf 2 3 4\nusemtl other\nf 1 2 3\n");
+    CObj o;
+    ASSERT_TRUE(o.Open(obj.W().c_str()));
+    Exported e;
+    o.Export(&e.pts, &e.tris, &e.polys, &e.colors);
+    ASSERT_EQ(e.pts.size(), 1u);
+    ASSERT_EQ(e.tris.size(), 6u);
+    ASSERT_EQ(e.polys.size(), 1u);
+    ASSERT_EQ(e.colors.size(), 1u + 18 + 4);
+    EXPECT_EQ(e.colors[0], kWhite); // loose point with face colours
+    const SColor triColor[6] = {kWhite, SColor(127, 127, 127), SColor(255, 0, 51), SColor(255, 0, 51),
+                                kWhite, SColor(0, 0, 255)};
+    for (int t = 0; t < 6; ++t)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(e.colors[1 + 3 * t + k], triColor[t]) << t;
+    // After the second library no material is current until "usemtl"; the
+    // red of the first library is gone.
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(e.colors[19 + k], SColor(255, 0, 0));
+
+    VOQ::CFigFile doc;
+    ASSERT_TRUE(doc.ReadOBJ(obj.W().c_str()));
+    EXPECT_EQ(doc.GetHeader(0)->colorCount, 23);
+}
+
+TEST_F(ObjReader, TextureAverages)
+{
+    // 4 x 4 image: pixel (column 3, row 0) red, (0, 3) blue, rest grey.
+    wxImage img(4, 4);
+    img.SetRGB(wxRect(0, 0, 4, 4), 100, 100, 100);
+    img.SetRGB(3, 0, 255, 0, 0);
+    img.SetRGB(0, 3, 0, 0, 255);
+    TempFile png("t.png");
+    ASSERT_TRUE(img.SaveFile(wxString(png.W()), wxBITMAP_TYPE_PNG));
+    TempFile mtl("t.mtl", "newmtl tex\nKd 0 1 0\nmap_Kd " + png.Path().filename().string() + "\n");
+    TempFile obj("t.obj", "mtllib " + mtl.Path().filename().string() +
+                              "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 1 1\nvt 0 0\nvt nan 0\nvt 1e30 0\nusemtl tex\n"
+                              "f 1/1 2/1 3/1\nf 1/2 2/2 3/2\nf 1//1 2//1 3//1\nf 1/3 2/4 3/1\n");
+    CObj o;
+    ASSERT_TRUE(o.Open(obj.W().c_str()));
+    Exported e;
+    o.Export(&e.pts, &e.tris, &e.polys, &e.colors);
+    ASSERT_EQ(e.colors.size(), 12u);
+    EXPECT_EQ(e.colors[0], SColor(255, 0, 0));
+    EXPECT_EQ(e.colors[3], SColor(0, 0, 255));
+    EXPECT_EQ(e.colors[6], SColor(0, 0, 255)); // no texel: the last average
+    // Two corners outside the image count but add nothing: red / 3.
+    EXPECT_EQ(e.colors[9], SColor(85, 0, 0));
+}
+
+TEST_F(ObjReader, MissingFilesAndNonFiniteVertices)
+{
+    VOQ::CFigFile doc;
+    doc.ReadTri(std::vector<float>(9, 1.0f).data(), 9, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(doc.ReadOBJ(L"/nonexistent/m.obj"));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "[CObj::Open] Failed to open: /nonexistent/m.obj\n");
+    EXPECT_EQ(doc.GetHeader(0)->xCount, 9);
+
+    // A missing MTL: faces without materials, no colours.
+    testing::internal::CaptureStderr();
+    Exported e = Read("mtllib missing.mtl\nusemtl red\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[CObj::OpenMTL] Failed to open: "), std::string::npos);
+    EXPECT_EQ(e.tris.size(), 1u);
+    EXPECT_TRUE(e.colors.empty());
+
+    testing::internal::CaptureStderr();
+    e = Read("v 0 0 0\nv 1 0 0\nv 0 1 0\nv inf 0 0\nv nan 0 0\nf 1 2 3\nf 1 2 4\nf 4 2 3 1\n");
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "[CObj::Open] Dropped 2 faces with non-finite coordinates.\n");
+    EXPECT_EQ(e.tris.size(), 1u);
+    EXPECT_TRUE(e.polys.empty());
+    EXPECT_TRUE(e.pts.empty()); // the loose NaN vertex is left out too
+}
+
+TEST_F(ObjReader, HostileText)
+{
+    const std::string cases[] = {
+        std::string("\0\0\0v\0f", 6),
+        "f 1 2 3\n",
+        "v\nv 1\nf 1 1 1 1\n",
+        "v 1 2 3\r\nv 1 1 1\rv 0 0 1\n\rf 1 2 3",
+        std::string(200000, 'x') + "\nv 0 0 0\n",
+        "f " + std::string(100000, '/') + "\n",
+        "vt 1e999 -1e999\nv 0 0 0\n",
+    };
+    for (const std::string& c : cases) {
+        const Exported e = Read(c);
+        EXPECT_LE(e.tris.size(), 1u);
+    }
+    const Exported e = Read("v 1 2 3\r\nv 1 1 1\rv 0 0 1\n\rf 1 2 3");
+    EXPECT_EQ(e.tris.size(), 1u);
+}
+
+TEST_F(ObjReader, RepeatedLibraryKeepsTheCurrentColour)
+{
+    TempFile mtl("r.mtl", "newmtl red\nKd 1 0 0\nnewmtl red\nKd 0 1 0\n");
+    const std::string lib = "mtllib " + mtl.Path().filename().string() + "\n";
+    const Exported e = Read("v 0 0 0\nv 1 0 0\nv 0 1 0\n" + lib + "usemtl red\nf 1 2 3\n" + lib +
+                            "f 1 2 3\nusemtl blue\nf 1 2 3\n");
+    ASSERT_EQ(e.colors.size(), 9u);
+    EXPECT_EQ(e.colors[0], SColor(255, 0, 0)); // the first material of a name
+    EXPECT_EQ(e.colors[3], SColor(255, 0, 0)); // no material, the colour stays
+    EXPECT_EQ(e.colors[6], kWhite);            // unknown name
+}
+
+TEST_F(ObjReader, UnloadableTextureLeavesTheDiffuseColour)
+{
+    TempFile bad("bad.png", "not an image");
+    TempFile mtl("u.mtl",
+                 "newmtl m\nKd 0 0 1\nmap_Kd " + bad.Path().filename().string() + "\nmap_Ka missing.png\n");
+    std::vector<VOQ::SMtl> mtls;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(mtls.size(), 1u);
+    EXPECT_FALSE(mtls[0].image.IsOk());
+    EXPECT_EQ(mtls[0].color, SColor(0, 0, 255));
+}

@@ -1,0 +1,52 @@
+// CVrml: the face geometry of a VRML 1.0 or 2.0 file: the point lists and
+// the coordIndex lists of its IndexedFaceSet nodes, nothing else.
+//
+// A token scanner, not a VRML parser: it follows "IndexedFaceSet", braces,
+// "point", "coordIndex" and the brackets of their lists. A point is three
+// numbers on one line; an index list splits faces at -1. Indices are shifted
+// by the points read before their block (version 1: before the last point
+// list; version 2: before the end of the previous IndexedFaceSet). A file
+// that ends inside a node or a list is cut short and fails. Faces with a
+// NaN or infinite coordinate are left out of Export, and Open says how many.
+#pragma once
+
+#include <vector>
+
+#include "voq/figure/detail/FaceList.h"
+#include "voq/geometry3d/Poly3D.h"
+#include "voq/geometry3d/Pt3D.h"
+#include "voq/geometry3d/Tri3D.h"
+
+namespace VOQ {
+
+class CVrml {
+public:
+    CVrml() = default;
+    CVrml(const CVrml&) = default;
+    CVrml& operator=(const CVrml&) = default;
+
+    // Reads the file. "[CVrml::Open] Failed to open: <path>" and false, the
+    // object unchanged, when it cannot be opened. A header other than
+    // "V1.0" or "V2.0" in its second token is read as version 2 with
+    // "[CVrml::Open] Unknown VRML version. Treated as V2.0". False, the
+    // object empty, when the file ends inside an IndexedFaceSet or a list.
+    bool Open(const wchar_t* path);
+    // Faces of exactly 3 valid indices as triangles, of 4 or more as
+    // polygons, in file order; faces with an index out of range, shorter
+    // faces and faces with a non-finite corner are skipped.
+    void Export(std::vector<CTri3D<float>>* tris, std::vector<CPoly3D<float>>* polys) const;
+    void Clear();
+
+    int PointCount() const { return static_cast<int>(m_points.size()); }
+    int FaceCount() const { return static_cast<int>(m_faces.Count()); }
+
+private:
+    bool FaceUsable(size_t f) const;
+
+    std::vector<CPt3D<float>> m_points;
+    // Indices already shifted by their block's offset; -1 for a sum beyond
+    // the int range. Faces may be empty or short.
+    detail::SFaceList m_faces;
+};
+
+} // namespace VOQ
