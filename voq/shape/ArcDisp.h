@@ -47,6 +47,8 @@ public:
     void WriteDXF(std::ostream& out, double canvasHeight, int colour,
                   const std::vector<SLayer>& layers) override;
     bool WriteEPS(std::ostream& out) override;
+    // The shape-file record and the "INFO" line.
+    bool WriteSHP(std::ostream& out) override;
     void WriteSVG(std::ostream& out) override;
     // Inclusive tests: 5 the end point, 4 the start point; then 2 within tol
     // of the circle and strictly inside the sweep; else 0.

@@ -41,6 +41,8 @@ public:
     void WriteDXF(std::ostream& out, double canvasHeight, int colour,
                   const std::vector<SLayer>& layers) override;
     bool WriteEPS(std::ostream& out) override;
+    // The shape-file record and the "INFO" line.
+    bool WriteSHP(std::ostream& out) override;
     void WriteSVG(std::ostream& out) override;
     // The rim first: 10 when tol > |d - r| (d the distance to the centre);
     // solid: 2 inside or on; hollow: 2 when d < tol; else 0.

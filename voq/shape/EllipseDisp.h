@@ -39,6 +39,8 @@ public:
     void WriteDXF(std::ostream& out, double canvasHeight, int colour,
                   const std::vector<SLayer>& layers) override;
     bool WriteEPS(std::ostream& out) override;
+    // The shape-file record and the "INFO" line.
+    bool WriteSHP(std::ostream& out) override;
     void WriteSVG(std::ostream& out) override;
     // The nearest handle closer than tol (strictly); else solid: 2 inside or
     // on; hollow: 2 when the distance sum to the foci is within tol of the

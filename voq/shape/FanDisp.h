@@ -43,6 +43,8 @@ public:
     void WriteDXF(std::ostream& out, double canvasHeight, int colour,
                   const std::vector<SLayer>& layers) override;
     bool WriteEPS(std::ostream& out) override;
+    // The shape-file record and the "INFO" line.
+    bool WriteSHP(std::ostream& out) override;
     void WriteSVG(std::ostream& out) override;
     // Inclusive: 5 the end point, 4 the start point; then solid: 2 inside or on
     // the sector; hollow: 2 within tol of a radius or of the arc; else 0.

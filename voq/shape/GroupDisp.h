@@ -65,6 +65,8 @@ public:
                   const std::vector<SLayer>& layers) override;
     // The list writer over the members; true.
     bool WriteEPS(std::ostream& out) override;
+    // The shape-file record and the "INFO" line.
+    bool WriteSHP(std::ostream& out) override;
     void WriteSVG(std::ostream& out) override;
     // 2 as soon as a member is hit, else 0.
     int HitTest(const CPt2D<double>& pt, double tol) override;

@@ -58,6 +58,8 @@ public:
     void WriteDXF(std::ostream& out, double canvasHeight, int colour,
                   const std::vector<SLayer>& layers) override;
     bool WriteEPS(std::ostream& out) override;
+    // The shape-file record and the "INFO" line.
+    bool WriteSHP(std::ostream& out) override;
     void WriteSVG(std::ostream& out) override;
     // Inclusive tests: 4 the start, 5 the end, 2 the segment, else 0.
     int HitTest(const CPt2D<double>& pt, double tol) override;

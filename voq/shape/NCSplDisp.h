@@ -70,6 +70,8 @@ public:
     void WriteDXF(std::ostream& out, double canvasHeight, int colour,
                   const std::vector<SLayer>& layers) override;
     bool WriteEPS(std::ostream& out) override;
+    // The shape-file record and the "INFO" line.
+    bool WriteSHP(std::ostream& out) override;
     void WriteSVG(std::ostream& out) override;
     // 0 for a tolerance not above 0; knots strictly within tol give 11 + k;
     // then 2 for a sampled point of a segment strictly within tol, a segment

@@ -82,6 +82,8 @@ public:
     // Nothing under 2 vertices; a closed solid polyline with equal colours
     // writes only the fill.
     bool WriteEPS(std::ostream& out) override;
+    // The shape-file record and the "INFO" line.
+    bool WriteSHP(std::ostream& out) override;
     // A polygon element; an open polyline first clears its solid flag.
     void WriteSVG(std::ostream& out) override;
     // HitTestPolygon of the drawn vertices (vertices strictly within tol).

@@ -47,6 +47,8 @@ public:
     void WriteDXF(std::ostream& out, double canvasHeight, int colour,
                   const std::vector<SLayer>& layers) override;
     bool WriteEPS(std::ostream& out) override;
+    // The shape-file record and the "INFO" line.
+    bool WriteSHP(std::ostream& out) override;
     void WriteSVG(std::ostream& out) override;
     // 6 + i for corner i closer than tol; else 2 when the outline is hit
     // (inside counts when solid); else 0.

@@ -64,6 +64,8 @@ public:
     void WriteDXF(std::ostream& out, double canvasHeight, int colour,
                   const std::vector<SLayer>& layers) override;
     bool WriteEPS(std::ostream& out) override;
+    // The shape-file record and the "INFO" line.
+    bool WriteSHP(std::ostream& out) override;
     // One path, inner rims first, even-odd fill.
     void WriteSVG(std::ostream& out) override;
     // Vertices strictly within tol give 11 + k; then solid: 2 inside or on;

@@ -80,8 +80,8 @@ void CShape::glDraw(const CPt2D<int>& /*origin*/, double sx, double sy)
 bool CShape::WriteSHP(std::ostream& out)
 {
     if (m_pInfo && !m_pInfo->m_strText.empty()) {
-        const wxScopedCharBuffer utf8 = m_pInfo->m_strText.utf8_str();
-        out << "INFO { " << (utf8.data() ? utf8.data() : "") << " }\n";
+        // Every byte, a NUL included: the reader keeps it, so must the writer.
+        out << "INFO { " << m_pInfo->m_strText.utf8_string() << " }\n";
     }
     return false;
 }

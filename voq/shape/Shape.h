@@ -18,6 +18,7 @@
 // PrepareGLWorld and the DXF writer's colour memory are process-wide.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ enum EHorAlign : int { HA_LEFT = 0, HA_RIGHT = 1, HA_CENTER = 2 };
 enum EVerAlign : int { VA_TOP = 0, VA_BOTTOM = 1, VA_CENTER = 2 };
 
 class CTextDisp;
+template <class T> class CRing2D;
 
 class CShape {
 public:
@@ -228,6 +230,32 @@ public:
     // EPS body of the list: colour, width and dash lines only on change, each
     // shape's path, then "1 lw [] 0 setdash". Nothing for an empty list.
     static void WriteEPS(std::ostream& out, const std::vector<CShape*>& list);
+
+    // The shape-file body of the list: before each shape the property lines
+    // (RGB, BK_RGB, BK_SOLID, LINE_WIDTH, LINE_STYLE, DRAG, RESIZE, LAYER)
+    // whose values differ from the list's state, all eight before the first
+    // shape and after a shape whose record nests others; then the shape's
+    // record. Numbers in the classic locale. Nothing for an empty list.
+    static void WriteSHP(std::ostream& out, const std::vector<CShape*>& list);
+    // Reads shape-file records to the end of the stream and appends what they
+    // build to *list (not cleared); info texts get infoFontSize. Returns the
+    // number of entries the list gained. Bad records are skipped; the stream
+    // ending inside a record's lines ends the read, that record building
+    // nothing. Image records name their pictures relative to
+    // CImgDisp::s_strShp (see CImgDisp::ResetShpFileName).
+    static int ReadSHP(std::istream& in, std::vector<CShape*>* list, int infoFontSize);
+
+    // Lists holding parts and texts. A layer below 0 selects every shape.
+    // Removes the regions and closed outlines of the selected parts (groups
+    // searched too); a group left empty goes, one left with one member is
+    // replaced by it, one with more loses its info label.
+    static void DeletePart(int layer, std::vector<CShape*>* list);
+    // Appends the region of every selected part (an empty region for a part
+    // whose member 0 is no region shape; groups searched); the new size.
+    static int ExtractRingOfPart(const std::vector<CShape*>& list, int layer,
+                                 std::vector<CRing2D<double>>* out);
+    // Deletes every text label, in groups too; groups are collapsed as above.
+    static void DeleteText(std::vector<CShape*>* list);
 
     // The colour as EPS state: "g sg" for grey, "r g b sc" otherwise, each
     // component / 255 in single precision.

@@ -97,6 +97,8 @@ public:
     // outside printable ASCII escaped, the font name reduced to characters
     // legal in a PostScript name.
     bool WriteEPS(std::ostream& out) override;
+    // The shape-file record and the "INFO" line.
+    bool WriteSHP(std::ostream& out) override;
     // One text element per line; &, <, >, " escaped.
     void WriteSVG(std::ostream& out) override;
     // 2 inside the text box, else 0; tol unused.
