@@ -30,6 +30,7 @@
 #include <wx/string.h>
 
 #include "voq/foundation/Color.h"
+#include "voq/geometry2d/Pt2D.h"
 #include "voq/geometry2d/Rect.h"
 #include "voq/image/Img2D.h"
 #include "voq/image/Img3D.h"
@@ -219,7 +220,81 @@ public:
     // be built.
     bool WriteEPS(std::ostream& out, const CRect<double>* rect);
 
+    // ------------------------------------------------------------ geometric operations
+    //
+    // Operations with a destination refuse (false) a null destination or one
+    // that is this image, and an empty source; they end by giving the
+    // destination this image's display mode, colour-table choice and limits.
+    // Colour planes follow the values through the byte form of the same pixel
+    // function. An allocation failure prints "[CFltImg::<operation>]
+    // Insufficient memory.\n" and returns false.
+
+    // Outside a centred figure every value becomes c's grey and every plane
+    // c's component: 0 rounded corners (radius 0.2 min(w, h)), 1 the
+    // inscribed circle, 2 the inscribed ellipse; other types change nothing.
+    void Border(int type, const SColor& c);
+    // The part of region inside the image (false when empty).
+    bool Crop(CFltImg* dst, const CRect<int>& region);
+    // Whole image onto w x h with an EResizeMode.
+    bool Resize(CFltImg* dst, int w, int h, int mode);
+    // Into the destination's own size (it must hold data); angle in
+    // hundredths of a degree. Quarter turns need the transposed size (false
+    // otherwise, nothing written).
+    bool Rotate(CFltImg* dst, int angle, bool bilinear);
+    // In place; only the display goes stale. False for an empty image.
+    bool Flip(bool leftRight);
+    // The image drawn as a circular sector (columns across the angle, rows
+    // along the radius); angle 0 or a multiple of 2 pi is a full turn.
+    bool Fan(CFltImg* dst, float fill, double angle, double inner, double outer, bool bilinear);
+    // The sector with the given apex unrolled into a rectangle.
+    bool Unfan(CFltImg* dst, float fill, const CPt2D<double>& apex, double angle, bool bilinear);
+    bool FlattenVase(CFltImg* dst, float fill, const double* radii, int count, int strips);
+    bool FlattenSphere(CFltImg* dst, float fill, double span, int strips);
+    // Radial distortion about centre; enlarge with k > 0 grows the output by
+    // the factor 1 + k.
+    bool Radial(CFltImg* dst, const CPt2D<double>& centre, double k, bool enlarge);
+    // This image becomes first and second side by side (equal heights) or
+    // one above the other (equal widths). This image may be neither input.
+    bool Join(CFltImg& first, CFltImg& second, bool sideBySide);
+    // src pasted at (x, y), clipped to this image.
+    bool Insert(CFltImg& src, int x, int y);
+    // An RGB picture pasted at (x, y); picture pixels equal to the key colour
+    // are skipped when all three key values lie in 0..255.
+    bool Insert(const wxImage& picture, int x, int y, int keyRed, int keyGreen, int keyBlue);
+    // Target = source * srcWeight + target * dstWeight over the clipped
+    // region at (x, y).
+    bool Blend(CFltImg& src, int x, int y, double srcWeight, double dstWeight);
+
+    // ------------------------------------------------------------ filters and alignment
+
+    // ImgGamma on the values and on each plane.
+    bool Gamma(double gamma);
+    // Planes only: each byte trunc(pow(byte / 255, gamma) * 255), clamped to
+    // 0..255; the values become the grey of the new bytes. False without
+    // colour.
+    bool Gamma(double red, double green, double blue);
+    // Fills the pixels whose weight is not above 0 (weight of this size).
+    bool Complete(const CFltImg& weight);
+    // Moving mean (weighted by mask, w x h values, when given) and median.
+    bool FltMean(CFltImg* dst, const float* mask, int bw, int bh);
+    bool FltMedian(CFltImg* dst, int bw, int bh);
+    bool FltGauss(int nx, int ny);
+    bool FltISEF(double b);
+    // Warps this image into the destination's size by the homography h
+    // (destination pixel to source point); unreachable pixels 0.
+    bool ProjDefm(CFltImg* dst, double* h, bool bilinear);
+    // This image becomes first warped onto second (projectively or by a
+    // dense displacement field). Inputs of equal size, neither this image.
+    bool ProjAlign(CFltImg& first, CFltImg& second, bool bilinear);
+    bool ElasAlign(CFltImg& first, CFltImg& second, bool bilinear);
+    // At each pixel the sharper of two equally sized pictures (by smoothed
+    // 3 x 3 variance), or their variance-weighted mean; the plain mean where
+    // both are flat. Planes only when both inputs have colour.
+    bool AllFocus(CFltImg& first, CFltImg& second);
+
 private:
+    // The display-settings transfer from this image to dst; true.
+    bool TransferDisplay(CFltImg* dst);
     void MarkDataChanged();
     void MaskOffBlack();
     // Sizes the three planes to the values, filled with fill[0..2] or keeping
