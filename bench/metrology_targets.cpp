@@ -22,6 +22,7 @@
 #endif
 #if VOQ_HAVE_OPENCV_CALIB3D
 #include <opencv2/calib3d.hpp>
+#include <opencv2/features2d.hpp>
 #endif
 
 namespace {
