@@ -173,20 +173,24 @@ TEST_F(MeshClip, OutlineOnlyForAClipDirection)
     SetOrthoProjection(0, 1, 0, 1, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    for (int dir : {-1, 3, 2}) {
+    for (int dir : {-1, 3, 0}) {
         box.SetClipDir(dir);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         box.Draw(CPt3D<float>(0, 0, 1));
         const int w = Env().Width(), h = Env().Height();
         const std::vector<unsigned char> px = Env().ReadPixels(0, 0, w, h);
-        int lit = 0, red = 0;
+        int lit = 0, red = 0, redRight = 0;
         for (size_t k = 0; k < px.size(); k += 3) {
             lit += px[k] > 0;
-            red += px[k] == 255 && px[k + 1] < 100;
+            const bool r = px[k] == 255 && px[k + 1] < 100;
+            red += r;
+            redRight += r && int(k / 3) % w > w / 2;
         }
-        if (dir == 2) {
-            EXPECT_GT(red, 0); // the near face (z = 0.9 towards the viewer) in red
+        if (dir == 0) {
+            // Seen along z, the far x face (x = 0.1) is a grey line, the near one (x = 0.9) red.
+            EXPECT_GT(red, 0);
+            EXPECT_EQ(redRight, red);
             EXPECT_GT(lit, red);
         } else {
             EXPECT_EQ(lit, 0) << dir;

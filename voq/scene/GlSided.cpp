@@ -35,12 +35,6 @@ std::vector<int> CapIndices(const P* ring, int n)
     return idx;
 }
 
-void PolyRecord(const P* const* v, int n)
-{
-    CVertexFB::AddPolyTok(n);
-    for (int k = 0; k < n; ++k) FbVtx(*v[k]);
-}
-
 } // namespace
 
 namespace detail {
