@@ -1,9 +1,13 @@
 #include <GL/glew.h>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
+#include <unistd.h>
 #include <vector>
+#include <wx/image.h>
 
 #include "support/GLFixture.h"
 #include "voq/figure/FigFile.h"
@@ -196,4 +200,41 @@ TEST_F(MeshClip, OutlineOnlyForAClipDirection)
             EXPECT_EQ(lit, 0) << dir;
         }
     }
+}
+
+TEST_F(MeshClip, ReadMakesTheFigureTextureAndCopiesShareIt)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxImage picture(3, 2); // a row of 9 bytes
+    picture.SetRGB(0, 0, 255, 0, 0);
+    char name[] = "/tmp/voq_texXXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string path = std::string(name) + ".png";
+    ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
+    CFigFile doc;
+    const int i = AddPoints(&doc, {0, 0, 0}, 0);
+    doc.SetSel(i);
+    const std::wstring wpath(path.begin(), path.end());
+    ASSERT_TRUE(doc.OpenTexImage(wpath.c_str()));
+    std::remove(path.c_str());
+    std::remove(name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    TMesh m;
+    ASSERT_TRUE(m.Read(i, doc));
+    ASSERT_FALSE(m.tex.IsEmpty());
+    const unsigned int texName = m.tex.TexName();
+    EXPECT_TRUE(glIsTexture(texName));
+    {
+        TMesh copy(m);
+        EXPECT_EQ(copy.tex.TexName(), texName);
+        EXPECT_EQ(m.tex.ShareCount(), 2);
+    }
+    EXPECT_EQ(m.tex.ShareCount(), 1);
+    m.tex.Activate();
+    GLint unpack = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+    EXPECT_EQ(unpack, 1);
+    m.tex.Deactivate();
 }

@@ -130,6 +130,16 @@ TEST(SolidBox, StorageParametersAndOutput)
     Feedback(box, &lines, &polys, &buf);
     EXPECT_EQ(lines, 12);
     EXPECT_EQ(polys, 6);
+
+    // Feedback vertices are drawn with y and z exchanged: the first face's
+    // first vertex is the stored corner (x0, y0, z1) at scene (x0, z1, y0).
+    Feedback(CglCube(0.1f, 0.2f, 0.3f, 0.5f, 0.6f, 0.7f), &lines, &polys, &buf);
+    const size_t first = 12 * 15;
+    ASSERT_EQ(buf[first], 1795);
+    ASSERT_EQ(buf[first + 1], 4);
+    EXPECT_FLOAT_EQ(buf[first + 2], (0.1f + 1) * 50);
+    EXPECT_FLOAT_EQ(buf[first + 3], (0.7f + 1) * 50);
+    EXPECT_FLOAT_EQ(buf[first + 4], (0.2f + 1) / 2 * 0.99f + 0.005f);
 }
 
 TEST(SolidSided, PipeRingsTextAndCounts)
