@@ -377,3 +377,41 @@ TEST(SolidLego, StudsBoxesAndCounts)
     EXPECT_TRUE(huge.Studs().empty());
     EXPECT_EQ(huge.GetNumTri(), 12);
 }
+
+TEST(SolidEdits, OffsetRescaleAndRotateKeepPointsWithParameters)
+{
+    const CLine3D<float> axis(0, 0, 0, 0, 0, 2);
+    CglFrustum fr(4, axis, 1, 1);
+    const P first = fr.SurfacePoints()[0];
+    fr.Offset(P(1, 2, 3));
+    EXPECT_EQ(fr.SurfacePoints()[0], first + P(1, 2, 3));
+    EXPECT_EQ(fr.CenterLine().start, P(1, 2, 3));
+    fr.Rescale(2, 2, 2);
+    EXPECT_FLOAT_EQ(fr.StartR(), 2);
+    EXPECT_EQ(fr.CenterLine().start, P(2, 4, 6));
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(std::sqrt((fr.SurfacePoints()[k] - P(2, 4, 6)).NormSq()), 2, 1e-5);
+    // A quarter turn about z through the origin.
+    const double quarter[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+    CglSphere s(P(1, 0, 0), 1, 6);
+    s.Rotate(quarter, P(0, 0, 0));
+    EXPECT_NEAR(s.Center().y, 1, 1e-6);
+    EXPECT_NEAR(s.BoundingCube().top, 0, 1e-6);
+    EXPECT_NEAR(s.SurfacePoints()[0].x, 0.5, 1e-5); // rebuilt about the moved centre
+    EXPECT_NEAR(s.SurfacePoints()[0].y, 1, 1e-5);
+    s.Rescale(1, 2, 3);
+    EXPECT_FLOAT_EQ(s.Radius(), 2);
+    EXPECT_EQ(s.SurfacePoints().size(), 18u);
+    CglTorus t(P(0, 0, 0), P(0, 0, 1), 2, 1, 8);
+    t.Offset(P(0, 0, 5));
+    EXPECT_NEAR(t.RingCentres()[0].z, 5, 1e-5);
+    EXPECT_NEAR(t.BoundingCube().back, 6, 1e-5);
+    CglLego lego(0, 0, 0, 4, 2, 1, 2, 1);
+    lego.Rescale(2, 2, 2);
+    EXPECT_FLOAT_EQ(lego.Studs()[1].CenterLine().start.x, 6);
+    EXPECT_FLOAT_EQ(lego.Studs()[1].CenterLine().end.z, 2.4f);
+    CglCube box(0, 0, 0, 1, 1, 1);
+    box.Rescale(-2, 1, 1);
+    EXPECT_EQ(box.left, -2);
+    EXPECT_EQ(box.right, 0);
+}

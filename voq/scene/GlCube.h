@@ -47,8 +47,10 @@ public:
     int GetTri(std::vector<float>* out) const;
     CCube<float> BoundingCube() const { return *this; }
     void Rescale(float sx, float sy, float sz) { CCube<float>::Rescale(sx, sy, sz, CPt3D<float>(0, 0, 0)); }
-    using CCube<float>::Rotate;
+    using CCube<float>::GetTri;
     using CCube<float>::Offset;
+    using CCube<float>::Rescale;
+    using CCube<float>::Rotate;
 };
 
 } // namespace VOQ
