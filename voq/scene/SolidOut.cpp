@@ -1,0 +1,72 @@
+#include "voq/scene/detail/SolidOut.h"
+
+#include <GL/gl.h>
+#include <ios>
+
+#include "voq/display/DxfPolyline.h"
+#include "voq/mesh/MeshFile.h"
+#include "voq/scene/VertexFB.h"
+
+namespace VOQ {
+namespace detail {
+
+void GlVtx(const CPt3D<float>& p) { glVertex3f(p.x, p.z, p.y); }
+void GlNormal(const CPt3D<float>& n) { glNormal3f(n.x, n.z, n.y); }
+void FbVtx(const CPt3D<float>& p) { CVertexFB::AddVtx(p.x, p.z, p.y); }
+void FbNormal(const CPt3D<float>& n) { CVertexFB::SetNV(n.x, n.z, n.y); }
+
+void FbLine(const CPt3D<float>& a, const CPt3D<float>& b)
+{
+    CVertexFB::AddLineTok();
+    FbVtx(a);
+    FbVtx(b);
+}
+
+void DxfLine(std::ofstream& out, const CPt3D<float>& a, const CPt3D<float>& b, int colour)
+{
+    out << "0\nLINE\n8\n0\n10\n"
+        << a.x << "\n20\n"
+        << a.y << "\n30\n"
+        << a.z << "\n11\n"
+        << b.x << "\n21\n"
+        << b.y << "\n31\n"
+        << b.z << "\n";
+    if (colour != 0) out << "62\n" << colour << "\n";
+}
+
+void DxfPolyline(std::ofstream& out, const CPt3D<float>* pts, int n, int colour)
+{
+    Write_POLYLINE_header(out, "0", true, true, colour);
+    for (int k = 0; k < n; ++k)
+        out << "0\nVERTEX\n8\n0\n10\n" << pts[k].x << "\n20\n" << pts[k].y << "\n30\n" << pts[k].z << "\n";
+    out << "0\nSEQEND\n";
+}
+
+void ObjVertex(std::ofstream& out, const CPt3D<float>& p, const SColor* colour)
+{
+    out << "v " << p.x << " " << p.y << " " << p.z;
+    if (colour) {
+        const std::ios_base::fmtflags flags = out.flags();
+        const std::streamsize prec = out.precision();
+        out.setf(std::ios_base::fixed, std::ios_base::floatfield);
+        out.precision(3);
+        out << " " << colour->r / 255.0 << " " << colour->g / 255.0 << " " << colour->b / 255.0 << " ";
+        out.flags(flags);
+        out.precision(prec);
+    }
+    out << "\n";
+}
+
+void StlSoup(std::ofstream& out, const std::vector<float>& soup)
+{
+    if (!soup.empty()) WriteSTL(out, soup.data(), static_cast<int>(soup.size()));
+}
+
+void PushTri(std::vector<float>* out, const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
+{
+    const float t[9] = {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
+    out->insert(out->end(), t, t + 9);
+}
+
+} // namespace detail
+} // namespace VOQ
