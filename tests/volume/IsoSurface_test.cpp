@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -162,7 +163,7 @@ TEST(TriInTetra, CrossingsStayOffTheCornersAndFaceTheLowSide)
     // Corner 0 exactly at the level counts as above; its crossings sit at 0.01
     // of each edge from it, 0.99 from the other end.
     const char v1[4] = {0, -10, -10, -10};
-    ASSERT_TRUE(VOQ::TriInTetra<char>(p, v1, 0, &soup));
+    ASSERT_TRUE(VOQ::detail::TriInTetra<char>(p, v1, 0, &soup));
     ASSERT_EQ(soup.size(), 9u);
     for (int k = 0; k < 3; ++k) {
         const CPt3D<float> q = Corner(soup, 0, k);
@@ -177,7 +178,7 @@ TEST(TriInTetra, CrossingsStayOffTheCornersAndFaceTheLowSide)
     // corners 2 and 3 (positive y and z).
     soup.clear();
     const char v2[4] = {10, 10, -10, -10};
-    ASSERT_TRUE(VOQ::TriInTetra<char>(p, v2, 0, &soup));
+    ASSERT_TRUE(VOQ::detail::TriInTetra<char>(p, v2, 0, &soup));
     ASSERT_EQ(soup.size(), 18u);
     for (size_t t = 0; t < 2; ++t) {
         n = VOQ::CrossProduct(Corner(soup, t, 1) - Corner(soup, t, 0),
@@ -187,8 +188,8 @@ TEST(TriInTetra, CrossingsStayOffTheCornersAndFaceTheLowSide)
     // A missing corner, or all on one side, gives nothing.
     soup.clear();
     const char v3[4] = {10, 127, -10, -10}, v4[4] = {1, 2, 3, 4};
-    EXPECT_TRUE(VOQ::TriInTetra<char>(p, v3, 0, &soup));
-    EXPECT_TRUE(VOQ::TriInTetra<char>(p, v4, 0, &soup));
+    EXPECT_TRUE(VOQ::detail::TriInTetra<char>(p, v3, 0, &soup));
+    EXPECT_TRUE(VOQ::detail::TriInTetra<char>(p, v4, 0, &soup));
     EXPECT_TRUE(soup.empty());
 }
 
@@ -207,4 +208,65 @@ TEST(ImgIsoSurface, RegionOfALargerVolumeGivesTheSameSurfaceInPlace)
     const float shift[3] = {5, 4, 3};
     for (size_t i = 0; i < a.size(); ++i)
         EXPECT_NEAR(b[i], a[i] + shift[i % 3], 5e-4) << i; // the cleared low byte
+}
+
+TEST(ImgIsoSurface, SpacingFormSizesMessagesAndScale)
+{
+    // A bright block in a 8 x 8 x 8 byte volume.
+    std::vector<unsigned char> vol(8 * 8 * 8, 0);
+    for (int z = 2; z < 6; ++z)
+        for (int y = 2; y < 6; ++y)
+            for (int x = 2; x < 6; ++x) vol[(z * 8 + y) * 8 + x] = 200;
+    const VOQ::CCube<int> all(0, 0, 0, 8, 8, 8);
+    std::vector<float> soup{1, 2, 3};
+    const int n = VOQ::ImgIsoSurface<unsigned char>(vol.data(), 8, 8, 8, all, 1, 1, 1, 100, 1, 0, &soup);
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(n % 9, 0);
+    // Unit spacings and no smoothing equal the level form.
+    std::vector<float> level;
+    EXPECT_EQ(VOQ::ImgIsoSurface<unsigned char>(vol.data(), 8, 8, 8, all, 100, &level), n);
+    EXPECT_EQ(soup, level);
+
+    // Spacing (1, 1, 2) doubles the slices and keeps physical z within 16.
+    const int m = VOQ::ImgIsoSurface<unsigned char>(vol.data(), 8, 8, 8, all, 1, 1, 2, 100, 1, 3, &soup);
+    EXPECT_GT(m, 0);
+    float zmax = 0;
+    for (size_t i = 2; i < soup.size(); i += 3) zmax = std::max(zmax, soup[i]);
+    EXPECT_GT(zmax, 8.f);
+    EXPECT_LT(zmax, 16.f);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(VOQ::ImgIsoSurface<unsigned char>(vol.data(), 8, 8, 8, all, 1, 1, 1, 100, 100, 0, &soup), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ImgIsoSurface] Sampling gap too big.\n");
+    for (double bad : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(VOQ::ImgIsoSurface<unsigned char>(vol.data(), 8, 8, 8, all, 1, bad, 1, 100, 1, 0, &soup),
+                  0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ImgIsoSurface] Invalid voxel spacing.\n");
+        EXPECT_TRUE(soup.empty());
+    }
+    // A spacing so fine that the resampled volume would exceed an int.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(VOQ::ImgIsoSurface<unsigned char>(vol.data(), 8, 8, 8, all, 1e-4, 1, 1, 100, 1, 0, &soup), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ImgIsoSurface] Insufficient memory.\n");
+
+    std::vector<unsigned short> wide(vol.begin(), vol.end());
+    EXPECT_GT(VOQ::ImgIsoSurface<unsigned short>(wide.data(), 8, 8, 8, all, 2, 2, 2, 100, 2, 0, &soup), 0);
+}
+
+TEST(ImgIsoSurface, LongAndWideTypesAndTheirMissingValues)
+{
+    // A lone high voxel; a missing neighbour cuts a hole in its surface.
+    std::vector<long> vol(7 * 7 * 7, -1000000000000L);
+    vol[(3 * 7 + 3) * 7 + 3] = 1000000000000L;
+    const VOQ::CCube<int> all(0, 0, 0, 7, 7, 7);
+    std::vector<float> soup;
+    const int closed = VOQ::ImgIsoSurface<long>(vol.data(), 7, 7, 7, all, 0L, &soup);
+    EXPECT_GT(closed, 0);
+    vol[(3 * 7 + 3) * 7 + 4] = 9223372036854775807L;
+    EXPECT_LT(VOQ::ImgIsoSurface<long>(vol.data(), 7, 7, 7, all, 0L, &soup), closed);
+
+    std::vector<unsigned short> us(7 * 7 * 7, 10);
+    us[(3 * 7 + 3) * 7 + 3] = 1000;
+    EXPECT_EQ(VOQ::ImgIsoSurface<unsigned short>(us.data(), 7, 7, 7, all, 500, &soup), closed);
 }

@@ -12,6 +12,7 @@
 #include "voq/imgproc/detail/ImgClip.h"
 #include "voq/imgproc/detail/ImgConvert.h"
 #include "voq/imgproc/detail/Region.h"
+#include "voq/imgwarp/detail/ResizeStore.h"
 
 namespace VOQ {
 
@@ -19,20 +20,7 @@ namespace {
 
 using detail::Index;
 
-// Results of every pass: integer pixels truncated toward zero and held to the
-// type's range (only the cubic kernels and the spline can leave it), float
-// pixels the nearest float. A result whose exact value is a whole number
-// (the mean of equal samples, an output landing on a sample) can come out a
-// few ulps short of it, and truncation would then lose a whole step, so an
-// integer result that close to a whole number takes that number.
-template <class T> inline T Store(double v)
-{
-    if constexpr (std::is_integral_v<T>) {
-        const double r = std::round(v);
-        if (std::fabs(v - r) <= 1e-13 * std::max(1.0, std::fabs(v))) v = r;
-    }
-    return PixelFromDoubleClamped<T>(v);
-}
+using detail::ResizeStore;
 
 bool Fail(char const* func, char const* what)
 {
@@ -281,14 +269,14 @@ bool LinearPass(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w
             S const* row = src + Index(0, y, w);
             D* out = dst + Index(d.left, d.top + y - r.top, w2);
             auto get = [row](int i) { return static_cast<double>(row[i]); };
-            for (int k = 0; k < m; ++k) out[k] = Store<D>(rule.Value(k, get));
+            for (int k = 0; k < m; ++k) out[k] = ResizeStore<D>(rule.Value(k, get));
         }
     } else {
         for (int k = 0; k < m; ++k) {
             D* out = dst + Index(d.left, d.top + k, w2);
             for (int x = r.left; x < r.right; ++x) {
                 auto get = [&](int i) { return static_cast<double>(src[Index(x, i, w)]); };
-                out[x - r.left] = Store<D>(rule.Value(k, get));
+                out[x - r.left] = ResizeStore<D>(rule.Value(k, get));
             }
         }
     }
@@ -311,14 +299,15 @@ template <bool AlongX, class T> bool LinearInPlace(T* img, int w, int h, CRect<i
         for (int y = r.top; y < r.bottom; ++y) {
             T* row = img + Index(0, y, w);
             auto get = [row](int i) { return static_cast<double>(row[i]); };
-            ForEachOutputInPlace(rule, m, [&](int k) { row[r.left + k] = Store<T>(rule.Value(k, get)); });
+            ForEachOutputInPlace(rule, m,
+                                 [&](int k) { row[r.left + k] = ResizeStore<T>(rule.Value(k, get)); });
         }
     } else {
         ForEachOutputInPlace(rule, m, [&](int k) {
             T* out = img + Index(r.left, r.top + k, w);
             for (int x = r.left; x < r.right; ++x) {
                 auto get = [&](int i) { return static_cast<double>(img[Index(x, i, w)]); };
-                out[x - r.left] = Store<T>(rule.Value(k, get));
+                out[x - r.left] = ResizeStore<T>(rule.Value(k, get));
             }
         });
     }
@@ -352,7 +341,7 @@ bool ImgResizeAreaXY(S const* src, int w, int h, CRect<int> const& roi, D* dst, 
                 for (int x = ax.i0[k]; x <= ax.i1[k]; ++x)
                     sum += static_cast<double>(row[x]) * (ax.Weight(k, x) * wy);
             }
-            out[k] = Store<D>(sum / area);
+            out[k] = ResizeStore<D>(sum / area);
         }
     }
     return true;
@@ -410,7 +399,7 @@ bool ImgResizeCubicXInPlace(T* img, int w, int h, CRect<int> const& roi, int new
                 win[1] = win[0];
                 win[0] = P(std::max(cur - 1, 0));
             }
-            row[k] = Store<T>(
+            row[k] = ResizeStore<T>(
                 CubicValue(&wt[4 * static_cast<std::size_t>(k)], cur, n, win[0], win[1], win[2], win[3]));
         }
     }
@@ -451,9 +440,9 @@ bool ImgResizeCubicYInPlace(T* img, int w, int h, CRect<int> const& roi, int new
         T const* above = cur > 0 ? rowPtr(cur - 1) : rb[0];
         T* out = rowPtr(k);
         for (int x = 0; x < cols; ++x)
-            out[x] =
-                Store<T>(CubicValue(wt, cur, n, static_cast<double>(above[x]), static_cast<double>(rb[0][x]),
-                                    static_cast<double>(rb[1][x]), static_cast<double>(rb[2][x])));
+            out[x] = ResizeStore<T>(CubicValue(wt, cur, n, static_cast<double>(above[x]),
+                                               static_cast<double>(rb[0][x]), static_cast<double>(rb[1][x]),
+                                               static_cast<double>(rb[2][x])));
     }
     return true;
 }
@@ -480,10 +469,10 @@ template <class T> bool ImgResizeSplineXInPlace(T* img, int w, int h, CRect<int>
             row[m - 1] = row[n - 1];
             for (int k = m - 2; k >= 1; --k) {
                 const int bk = plan.b[k];
-                row[k] =
-                    Store<T>(SplineValue(plan.F[k], plan.M[static_cast<std::size_t>(bk) * B + c],
-                                         plan.M[static_cast<std::size_t>(bk + 1) * B + c],
-                                         static_cast<double>(row[bk]), static_cast<double>(row[bk + 1])));
+                row[k] = ResizeStore<T>(SplineValue(plan.F[k], plan.M[static_cast<std::size_t>(bk) * B + c],
+                                                    plan.M[static_cast<std::size_t>(bk + 1) * B + c],
+                                                    static_cast<double>(row[bk]),
+                                                    static_cast<double>(row[bk + 1])));
             }
         }
     }
@@ -518,8 +507,8 @@ template <class T> bool ImgResizeSplineYInPlace(T* img, int w, int h, CRect<int>
             double const* Mb = &plan.M[static_cast<std::size_t>(bk) * B];
             double const* Mb1 = Mb + B;
             for (int c = 0; c < nb; ++c)
-                out[c] = Store<T>(SplineValue(plan.F[k], Mb[c], Mb1[c], static_cast<double>(pb[c]),
-                                              static_cast<double>(pb1[c])));
+                out[c] = ResizeStore<T>(SplineValue(plan.F[k], Mb[c], Mb1[c], static_cast<double>(pb[c]),
+                                                    static_cast<double>(pb1[c])));
         }
     }
     return true;

@@ -1,13 +1,18 @@
 #include "voq/volume/IsoSurface.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <utility>
 
 #include "voq/geometry3d/Vector3D.h"
+#include "voq/volume/ImgFltMean3D.h"
+#include "voq/volume/ImgResize3D.h"
 
 namespace VOQ {
 
@@ -24,6 +29,26 @@ template <> struct SIsoVoxel<char> {
     static constexpr Key kMissing = 127;
     static Key KeyOf(char v) { return static_cast<signed char>(v); }
 };
+
+template <class T> struct SIsoPlain {
+    using Key = T;
+    static constexpr Key kMissing = std::numeric_limits<T>::max();
+    static Key KeyOf(T v) { return v; }
+};
+template <> struct SIsoVoxel<unsigned char> : SIsoPlain<unsigned char> {};
+template <> struct SIsoVoxel<unsigned short> : SIsoPlain<unsigned short> {};
+template <> struct SIsoVoxel<long> : SIsoPlain<long> {};
+
+// The truncated mean of a cube's present corners. Summed in double, the mean
+// of large long values can round up to the missing value or beyond; it stays
+// just below it, so a cube with data never reads as missing.
+template <class K> K CubeMean(double sum, int n, K missing)
+{
+    const double m = std::trunc(sum / n);
+    if (m >= static_cast<double>(missing)) return static_cast<K>(missing - 1);
+    if (m <= static_cast<double>(std::numeric_limits<K>::lowest())) return std::numeric_limits<K>::lowest();
+    return static_cast<K>(m);
+}
 
 template <class K> float Crossing(K vi, K vj, K level)
 {
@@ -107,6 +132,8 @@ void CutTetra(const CPt3D<float>* pIn, const K* vIn, K level, K missing, std::ve
 
 } // namespace
 
+namespace detail {
+
 template <class T> bool TriInTetra(const CPt3D<float>* p, const T* v, T level, std::vector<float>* soup)
 {
     using V = SIsoVoxel<T>;
@@ -120,6 +147,8 @@ template <class T> bool TriInTetra(const CPt3D<float>* p, const T* v, T level, s
     }
     return true;
 }
+
+} // namespace detail
 
 template <class T>
 int ImgIsoSurface(const T* vol, int w, int h, int d, const CCube<int>& region, T level,
@@ -168,10 +197,10 @@ int ImgIsoSurface(const T* vol, int w, int h, int d, const CCube<int>& region, T
                                 for (int dx = -1; dx <= 0; ++dx) {
                                     const K c = voxel(x + dx, y + dy, z + dz);
                                     if (c == V::kMissing) continue;
-                                    sum += c;
+                                    sum += static_cast<double>(c);
                                     ++n;
                                 }
-                        above[cell(x, y)] = n > 0 ? static_cast<K>(sum / n) : V::kMissing;
+                        above[cell(x, y)] = n > 0 ? CubeMean<K>(sum, n, V::kMissing) : V::kMissing;
                     }
                 }
             } else {
@@ -236,7 +265,87 @@ int ImgIsoSurface(const T* vol, int w, int h, int d, const CCube<int>& region, T
     return static_cast<int>(soup->size());
 }
 
-template int ImgIsoSurface<char>(const char*, int, int, int, const CCube<int>&, char, std::vector<float>*);
-template bool TriInTetra<char>(const CPt3D<float>*, const char*, char, std::vector<float>*);
+template <class T>
+int ImgIsoSurface(const T* vol, int w, int h, int d, const CCube<int>& region, double sx, double sy,
+                  double sz, T level, int gap, int smooth, std::vector<float>* soup)
+{
+    soup->clear();
+    if (!(sx > 0) || !(sy > 0) || !(sz > 0) || !std::isfinite(sx) || !std::isfinite(sy) ||
+        !std::isfinite(sz)) {
+        std::cerr << "[ImgIsoSurface] Invalid voxel spacing.\n";
+        return 0;
+    }
+    const CCube<int> r = CCube<int>(0, 0, 0, w, h, d) & region;
+    const double ex = (static_cast<double>(r.right) - r.left) * sx,
+                 ey = (static_cast<double>(r.bottom) - r.top) * sy,
+                 ez = (static_cast<double>(r.back) - r.front) * sz;
+    const double s = std::min({sx, sy, sz}), g = std::max(gap, 1);
+    // Sizes in double first: a fine spacing can ask for more than an int.
+    const double fx = std::floor(ex / s / g + 0.5), fy = std::floor(ey / s / g + 0.5),
+                 fz = std::floor(ez / s / g + 0.5);
+    if (!(fx >= 1) || !(fy >= 1) || !(fz >= 1)) {
+        std::cerr << "[ImgIsoSurface] Sampling gap too big.\n";
+        return 0;
+    }
+    if (fx * fy * fz > static_cast<double>(INT_MAX)) {
+        std::cerr << "[ImgIsoSurface] Insufficient memory.\n";
+        return 0;
+    }
+    const int nx = static_cast<int>(fx), ny = static_cast<int>(fy), nz = static_cast<int>(fz);
+    const CCube<int> whole(0, 0, 0, nx, ny, nz);
+    const bool same = nx == r.right - r.left && ny == r.bottom - r.top && nz == r.back - r.front;
+
+    std::vector<T> resampled, smoothed;
+    const T* cur = vol;
+    int cw = w, ch = h, cd = d;
+    CCube<int> cr = r;
+    try {
+        if (!same) {
+            resampled.assign(static_cast<std::size_t>(nx) * ny * nz, T(0));
+            ImgResize3DLinear<T, T>(vol, w, h, d, r, resampled.data(), nx, ny, nz, whole);
+            cur = resampled.data();
+            cw = nx, ch = ny, cd = nz, cr = whole;
+        }
+        if (smooth >= 2) {
+            smoothed.assign(static_cast<std::size_t>(nx) * ny * nz, T(0));
+            ImgFltMean3D<T>(cur, cw, ch, cd, cr, smoothed.data(), nx, ny, nz, whole, smooth, smooth, smooth);
+            cur = smoothed.data();
+            cw = nx, ch = ny, cd = nz, cr = whole;
+        }
+    } catch (const std::bad_alloc&) {
+        std::cerr << "[ImgIsoSurface] Insufficient memory.\n";
+        return 0;
+    }
+    const int n = ImgIsoSurface<T>(cur, cw, ch, cd, cr, level, soup);
+    if (soup->empty()) return n;
+    // Physical lengths from the region's first voxel.
+    const float kx = static_cast<float>(ex / nx), ky = static_cast<float>(ey / ny),
+                kz = static_cast<float>(ez / nz);
+    const float ox = static_cast<float>(cr.left), oy = static_cast<float>(cr.top),
+                oz = static_cast<float>(cr.front);
+    for (std::size_t i = 0; i + 2 < soup->size(); i += 3) {
+        float* p = soup->data() + i;
+        p[0] = (p[0] - ox) * kx;
+        p[1] = (p[1] - oy) * ky;
+        p[2] = (p[2] - oz) * kz;
+    }
+    return n;
+}
+
+#define VOQ_ISO_LEVEL(T)                                                                                     \
+    template int ImgIsoSurface<T>(const T*, int, int, int, const CCube<int>&, T, std::vector<float>*);       \
+    template bool detail::TriInTetra<T>(const CPt3D<float>*, const T*, T, std::vector<float>*);
+VOQ_ISO_LEVEL(char)
+VOQ_ISO_LEVEL(unsigned char)
+VOQ_ISO_LEVEL(unsigned short)
+VOQ_ISO_LEVEL(long)
+#undef VOQ_ISO_LEVEL
+
+#define VOQ_ISO_SPACING(T)                                                                                   \
+    template int ImgIsoSurface<T>(const T*, int, int, int, const CCube<int>&, double, double, double, T,     \
+                                  int, int, std::vector<float>*);
+VOQ_ISO_SPACING(unsigned char)
+VOQ_ISO_SPACING(unsigned short)
+#undef VOQ_ISO_SPACING
 
 } // namespace VOQ

@@ -19,7 +19,20 @@
 // float is cleared (each coordinate truncated toward zero to 16 fraction
 // bits).
 //
-// Instances: char.
+// The spacing form first resamples the region linearly to cubic voxels of
+// edge s * gap (s the smallest spacing, gap at least 1; sizes
+// trunc(extent * spacing / s / gap + 0.5)), box-filters it over a window of
+// the smoothing size when that is 2 or more, runs the level form on the
+// result and scales the vertices to physical lengths measured from the
+// region's first voxel. A spacing not above 0 or not finite prints
+// "[ImgIsoSurface] Invalid voxel spacing.\n", an axis left without samples
+// "[ImgIsoSurface] Sampling gap too big.\n"; both return 0.
+//
+// Missing values: 255 (unsigned char), 65535 (unsigned short), 127 (char),
+// 2^63 - 1 (long).
+//
+// Instances: level form char, unsigned char, unsigned short, long; spacing
+// form unsigned char, unsigned short.
 #pragma once
 
 #include <vector>
@@ -37,9 +50,18 @@ template <class T>
 int ImgIsoSurface(const T* vol, int w, int h, int d, const CCube<int>& region, T level,
                   std::vector<float>* soup);
 
+// Spacing form; returns the number of floats written.
+template <class T>
+int ImgIsoSurface(const T* vol, int w, int h, int d, const CCube<int>& region, double sx, double sy,
+                  double sz, T level, int gap, int smooth, std::vector<float>* soup);
+
+namespace detail {
+
 // Appends the 0, 1 or 2 triangles where the level cuts the tetrahedron of the
 // four corners p with values v. False only when appending runs out of memory
 // ("[TriInTetra] Insufficient memory.\n").
 template <class T> bool TriInTetra(const CPt3D<float>* p, const T* v, T level, std::vector<float>* soup);
+
+} // namespace detail
 
 } // namespace VOQ
