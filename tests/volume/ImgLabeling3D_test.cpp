@@ -201,9 +201,9 @@ TEST(ImgLabeling3D, WritesOnlyWhereTheDestinationReaches)
 
 TEST(ImgLabeling3D, MoreThan65535LabelsFailWithAClearedCube)
 {
-    Vol s(512, 258, 1);
-    for (int y = 0; y < 258; y += 2)
-        for (int x = 0; x < 512; x += 2) s.at(x, y, 0) = 0; // 256 x 129 isolated voxels
+    Vol s(512, 514, 1);
+    for (int y = 0; y < 514; y += 2)
+        for (int x = 0; x < 512; x += 2) s.at(x, y, 0) = 0; // 256 x 257 isolated voxels
     std::vector<unsigned short> dst;
     std::vector<CCube<int>> cubes(3);
     std::vector<int> sizes(3);

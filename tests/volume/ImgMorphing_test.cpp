@@ -34,8 +34,8 @@ TEST(ImgMorphing, TwoSquaresGiveAClosedCube)
     const CRect<int> all(0, 0, 20, 20);
     std::vector<unsigned char> vol;
     int X = 0, Y = 0, Z = 0;
-    ASSERT_TRUE(VOQ::ImgMorphing<float, unsigned char>(img.data(), 20, 20, all, img.data(), 20, 20, all, true,
-                                                       &vol, &X, &Y, &Z));
+    ASSERT_TRUE((VOQ::ImgMorphing<float, unsigned char>(img.data(), 20, 20, all, img.data(), 20, 20, all,
+                                                        true, &vol, &X, &Y, &Z)));
     EXPECT_EQ(std::make_tuple(X, Y, Z), std::make_tuple(10, 10, 10));
     EXPECT_EQ(Kept(vol), 1000);
 
@@ -71,15 +71,15 @@ TEST(ImgMorphing, SilhouetteRules)
     // Side 0: the border's mean equals the threshold, nothing is carved.
     std::vector<float> flat = {0, 10, 0, 10, 7, 10, 0, 10, 0};
     const CRect<int> r3(0, 0, 3, 3);
-    ASSERT_TRUE(VOQ::ImgMorphing<float, unsigned char>(flat.data(), 3, 3, r3, flat.data(), 3, 3, r3, true,
-                                                       &vol, &X, &Y, &Z));
+    ASSERT_TRUE((VOQ::ImgMorphing<float, unsigned char>(flat.data(), 3, 3, r3, flat.data(), 3, 3, r3, true,
+                                                        &vol, &X, &Y, &Z)));
     EXPECT_EQ(std::make_tuple(X, Y, Z), std::make_tuple(3, 3, 3));
     EXPECT_EQ(Kept(vol), 27);
 
     // Border flag false: the dark square inside is carved, the bright ring
     // kept. The object rectangle is then the bright part's: the whole image.
-    ASSERT_TRUE(VOQ::ImgMorphing<float, unsigned char>(sq.data(), 20, 20, all, sq.data(), 20, 20, all, false,
-                                                       &vol, &X, &Y, &Z));
+    ASSERT_TRUE((VOQ::ImgMorphing<float, unsigned char>(sq.data(), 20, 20, all, sq.data(), 20, 20, all, false,
+                                                        &vol, &X, &Y, &Z)));
     EXPECT_EQ(std::make_tuple(X, Y, Z), std::make_tuple(20, 20, 20));
     EXPECT_EQ(vol[(10 * 20 + 10) * 20 + 10], 0);
     EXPECT_EQ(vol[(10 * 20 + 2) * 20 + 2], 127);
@@ -88,9 +88,9 @@ TEST(ImgMorphing, SilhouetteRules)
     // its width.
     const std::vector<float> tall = Square(40, 120, CRect<int>(5, 10, 35, 110));
     const std::vector<float> low = Square(30, 60, CRect<int>(4, 5, 24, 55));
-    ASSERT_TRUE(VOQ::ImgMorphing<float, unsigned char>(tall.data(), 40, 120, CRect<int>(0, 0, 40, 120),
-                                                       low.data(), 30, 60, CRect<int>(0, 0, 30, 60), true,
-                                                       &vol, &X, &Y, &Z));
+    ASSERT_TRUE(
+        (VOQ::ImgMorphing<float, unsigned char>(tall.data(), 40, 120, CRect<int>(0, 0, 40, 120), low.data(),
+                                                30, 60, CRect<int>(0, 0, 30, 60), true, &vol, &X, &Y, &Z)));
     EXPECT_EQ(std::make_tuple(X, Y, Z), std::make_tuple(15, 20, 50));
 
     // A pixel equal to the threshold never carves (char arithmetic): 0 and
@@ -98,8 +98,8 @@ TEST(ImgMorphing, SilhouetteRules)
     // Only the diagonal (x = y = z) survives, its middle through the pixel
     // at the threshold.
     const std::vector<char> c = {0, 100, 100, 100, 50, 100, 100, 100, 0};
-    ASSERT_TRUE(VOQ::ImgMorphing<char, unsigned char>(c.data(), 3, 3, r3, c.data(), 3, 3, r3, true, &vol, &X,
-                                                      &Y, &Z));
+    ASSERT_TRUE((VOQ::ImgMorphing<char, unsigned char>(c.data(), 3, 3, r3, c.data(), 3, 3, r3, true, &vol, &X,
+                                                       &Y, &Z)));
     EXPECT_EQ(std::make_tuple(X, Y, Z), std::make_tuple(3, 3, 3));
     EXPECT_EQ(Kept(vol), 3);
     EXPECT_EQ(vol[(1 * 3 + 1) * 3 + 1], 127);
@@ -114,8 +114,8 @@ TEST(ImgMorphing, FailuresAndTheThreeImageForm)
     int X = 0, Y = 0, Z = 0;
     std::vector<float> soup(9, 1.f);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(VOQ::ImgMorphing<float, unsigned char>(sq.data(), 20, 20, all, blank.data(), 20, 20, all,
-                                                        true, &vol, &X, &Y, &Z));
+    EXPECT_FALSE((VOQ::ImgMorphing<float, unsigned char>(sq.data(), 20, 20, all, blank.data(), 20, 20, all,
+                                                         true, &vol, &X, &Y, &Z)));
     EXPECT_FALSE(
         VOQ::ImgMorphing<float>(blank.data(), 20, 20, all, sq.data(), 20, 20, all, true, 1, 1, &soup));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),

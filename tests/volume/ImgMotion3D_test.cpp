@@ -35,8 +35,8 @@ struct Field {
     std::vector<float> scores;
 };
 
-bool Run(std::vector<unsigned char> const& v1, std::vector<unsigned char> const& v2, int w, int h, int d,
-         CCube<int> const& c2, int J, int K, int L, Field* f)
+bool Motion(std::vector<unsigned char> const& v1, std::vector<unsigned char> const& v2, int w, int h, int d,
+            CCube<int> const& c2, int J, int K, int L, Field* f)
 {
     return VOQ::ImgMotion3D<unsigned char>(v1.data(), w, h, d, CCube<int>(0, 0, 0, w, h, d), v2.data(), w, h,
                                            d, c2, 10, 10, 10, 5, 5, 5, 2, 2, 2, 8, 8, 8, 3, 3, 3, 1, 1, 1, J,
@@ -55,21 +55,21 @@ TEST(ImgMotion3D, ShiftedAndIdenticalVolumes)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x + 3 < w; ++x) v2[(z * h + y) * w + x] = v1[(z * h + y) * w + x + 3];
     Field f;
-    ASSERT_TRUE(Run(v1, v2, w, h, d, CCube<int>(0, 0, 0, 40, 32, 32), 4, 3, 3, &f));
+    ASSERT_TRUE(Motion(v1, v2, w, h, d, CCube<int>(0, 0, 0, 40, 32, 32), 4, 3, 3, &f));
     ASSERT_EQ(f.motions.size(), 36u);
     for (size_t i = 0; i < f.motions.size(); ++i) {
         EXPECT_EQ(f.motions[i], CPt3D<int>(3, 0, 0)) << i;
         EXPECT_NEAR(f.scores[i], 1.f, 1e-4) << i;
     }
 
-    ASSERT_TRUE(Run(v1, v1, w, h, d, CCube<int>(0, 0, 0, w, h, d), 3, 3, 2, &f));
+    ASSERT_TRUE(Motion(v1, v1, w, h, d, CCube<int>(0, 0, 0, w, h, d), 3, 3, 2, &f));
     for (size_t i = 0; i < f.motions.size(); ++i) {
         EXPECT_EQ(f.motions[i], CPt3D<int>(0, 0, 0)) << i;
         EXPECT_NEAR(f.scores[i], 1.f, 1e-4) << i;
     }
 
     // One grid point: one seed at the region's centre, refined once.
-    ASSERT_TRUE(Run(v1, v2, w, h, d, CCube<int>(0, 0, 0, 40, 32, 32), 1, 1, 1, &f));
+    ASSERT_TRUE(Motion(v1, v2, w, h, d, CCube<int>(0, 0, 0, 40, 32, 32), 1, 1, 1, &f));
     ASSERT_EQ(f.motions.size(), 1u);
     EXPECT_EQ(f.motions[0], CPt3D<int>(3, 0, 0));
     EXPECT_EQ(f.centres[0], CPt3D<int>(19, 15, 15));
@@ -80,7 +80,7 @@ TEST(ImgMotion3D, GridPositions)
     const int w = 100, h = 8, d = 8;
     const std::vector<unsigned char> v = Smooth(w, h, d, 2);
     Field f;
-    ASSERT_TRUE(Run(v, v, w, h, d, CCube<int>(0, 0, 0, w, h, d), 4, 1, 1, &f));
+    ASSERT_TRUE(Motion(v, v, w, h, d, CCube<int>(0, 0, 0, w, h, d), 4, 1, 1, &f));
     ASSERT_EQ(f.centres.size(), 4u);
     const int xs[] = {12, 37, 62, 87};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(f.centres[i], CPt3D<int>(xs[i], 3, 3)) << i;
@@ -100,7 +100,7 @@ TEST(ImgMotion3D, WindowCountsOutsideTheRegionFail)
         f.scores.assign(1, 4.f);
         testing::internal::CaptureStderr();
         // The region is clipped to the volume first: 6 columns wide.
-        EXPECT_FALSE(Run(v, v, w, h, d, CCube<int>(6, -5, -5, 50, 50, 50), c.J, c.K, c.L, &f));
+        EXPECT_FALSE(Motion(v, v, w, h, d, CCube<int>(6, -5, -5, 50, 50, 50), c.J, c.K, c.L, &f));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), msg);
         EXPECT_EQ(f.scores, std::vector<float>{4.f});
         EXPECT_TRUE(f.motions.empty());

@@ -20,7 +20,7 @@ struct Vol {
     CCube<int> box() const { return CCube<int>(0, 0, 0, w, h, d); }
 };
 
-int Run(Vol const& s, std::vector<unsigned short>* lbl, int seedGap, int minVolume)
+int Shed(Vol const& s, std::vector<unsigned short>* lbl, int seedGap, int minVolume)
 {
     lbl->assign(s.v.size(), 77);
     return VOQ::ImgWatershed3D<long, unsigned short>(s.v.data(), s.w, s.h, s.d, s.box(), lbl->data(), s.w,
@@ -51,7 +51,7 @@ TEST(ImgWatershed3D, SplitsTouchingBlobsAtTheirSaddle)
 {
     Vol s = TwoBalls();
     std::vector<unsigned short> lbl;
-    ASSERT_EQ(Run(s, &lbl, 0, 0), 2);
+    ASSERT_EQ(Shed(s, &lbl, 0, 0), 2);
     const unsigned short a = lbl[s.idx(4, 4, 4)], b = lbl[s.idx(11, 4, 4)];
     EXPECT_NE(a, b);
     for (int z = 0; z < 9; ++z)
@@ -69,7 +69,7 @@ TEST(ImgWatershed3D, SplitsTouchingBlobsAtTheirSaddle)
             }
     // minVolume above any region: only the seed with the larger count stays
     // (the balls are mirror images, so both counts may tie).
-    const int k = Run(s, &lbl, 0, 100000);
+    const int k = Shed(s, &lbl, 0, 100000);
     EXPECT_GE(k, 1);
     EXPECT_LE(k, 2);
 
@@ -82,7 +82,7 @@ TEST(ImgWatershed3D, SplitsTouchingBlobsAtTheirSaddle)
                     4.0 - std::sqrt((x - 4.0) * (x - 4) + (y - 4.0) * (y - 4) + (z - 4.0) * (z - 4));
                 if (r >= 0) one.at(x, y, z) = static_cast<long>(10 * r);
             }
-    ASSERT_EQ(Run(one, &lbl, 0, 0), 1);
+    ASSERT_EQ(Shed(one, &lbl, 0, 0), 1);
     for (size_t i = 0; i < lbl.size(); ++i) EXPECT_EQ(lbl[i], one.v[i] >= 0 ? 1 : 0);
 }
 
@@ -93,8 +93,8 @@ TEST(ImgWatershed3D, SeedsFromMaxima)
     const long values[] = {3, 4, 5, 4, 4, 5, 4, 3};
     for (int x = 0; x < 8; ++x) row.at(x, 0, 0) = values[x];
     std::vector<unsigned short> lbl;
-    EXPECT_EQ(Run(row, &lbl, 0, 0), 2);
-    EXPECT_EQ(Run(row, &lbl, 4, 0), 1);
+    EXPECT_EQ(Shed(row, &lbl, 0, 0), 2);
+    EXPECT_EQ(Shed(row, &lbl, 4, 0), 1);
     for (unsigned short l : lbl) EXPECT_EQ(l, 1);
 
     // A plateau of equal maxima, face-connected, is one seed; a negative
@@ -102,12 +102,12 @@ TEST(ImgWatershed3D, SeedsFromMaxima)
     Vol plateau(8, 1, 1, 1);
     plateau.at(1, 0, 0) = plateau.at(2, 0, 0) = plateau.at(3, 0, 0) = 4;
     plateau.at(5, 0, 0) = -3;
-    EXPECT_EQ(Run(plateau, &lbl, 0, 0), 2);
+    EXPECT_EQ(Shed(plateau, &lbl, 0, 0), 2);
     EXPECT_EQ(lbl, (std::vector<unsigned short>{1, 1, 1, 1, 1, 0, 2, 2}));
 
     // No foreground: a cleared cube and 0.
     Vol none(3, 3, 3);
-    EXPECT_EQ(Run(none, &lbl, 0, 0), 0);
+    EXPECT_EQ(Shed(none, &lbl, 0, 0), 0);
     EXPECT_EQ(lbl, std::vector<unsigned short>(27, 0));
 }
 
@@ -119,7 +119,7 @@ TEST(ImgWatershed3D, TooManySeedsFailWithAClearedCube)
         for (int x = 0; x < 510; x += 2) s.at(x, y, 0) = 1;
     std::vector<unsigned short> lbl;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Run(s, &lbl, 0, 0), -1);
+    EXPECT_EQ(Shed(s, &lbl, 0, 0), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[ImgWatershed3D] The number of seeds has exceeded the capacity of T2\n");
     EXPECT_EQ(lbl, std::vector<unsigned short>(s.v.size(), 0));
