@@ -38,6 +38,23 @@ TEST(ImgDilation3D, BallOfTheRadius)
     }
 }
 
+TEST(ImgDilation3D, LargeBallsNearTheBorder)
+{
+    // Radius 20.5 around a voxel off the centre of 41^3: the ball is cut by
+    // the cube's faces; counted against the plain rule.
+    const int n = 41;
+    const CCube<int> box(0, 0, 0, n, n, n);
+    std::vector<char> src(n * n * n, 0), dst(src.size(), 0);
+    src[(30 * n + 25) * n + 35] = 1;
+    VOQ::ImgDilation3D<char>(src.data(), n, n, n, box, dst.data(), n, n, n, box, 1, 20.5);
+    int expect = 0;
+    for (int z = 0; z < n; ++z)
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                expect += (x - 35) * (x - 35) + (y - 25) * (y - 25) + (z - 30) * (z - 30) <= 420.25;
+    EXPECT_EQ(Count(dst, 1), expect);
+}
+
 TEST(ImgDilation3D, GrowsOnlyFromSourceVoxelsAndInsideTheDestinationCube)
 {
     // Two voxels four apart with radius 2 fill the segment between them, and
