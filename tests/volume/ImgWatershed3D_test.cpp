@@ -111,6 +111,39 @@ TEST(ImgWatershed3D, SeedsFromMaxima)
     EXPECT_EQ(lbl, std::vector<unsigned short>(27, 0));
 }
 
+TEST(ImgWatershed3D, SeedsStayWithTheirOwnRegion)
+{
+    // Region 1 (row 0, x = 0..2) has two maxima, so its first seed carries
+    // number 2, the number of region 2, whose maxima at (0, 2) and (8, 0)
+    // span a box around that seed. Region 2 must not take it.
+    Vol s(9, 3, 1);
+    s.at(0, 0, 0) = 5;
+    s.at(1, 0, 0) = 1;
+    s.at(2, 0, 0) = 5;
+    for (int x = 0; x < 9; ++x) s.at(x, 2, 0) = 1;
+    for (int x = 4; x < 9; ++x) s.at(x, 0, 0) = s.at(x, 1, 0) = 1;
+    s.at(0, 2, 0) = 9;
+    s.at(8, 0, 0) = 9;
+    std::vector<unsigned short> lbl;
+    const int k = Shed(s, &lbl, 0, 0);
+    ASSERT_GE(k, 4);
+    std::vector<int> owner(k + 1, 0); // 1 region 1, 2 region 2
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const unsigned short l = lbl[s.idx(x, y, 0)];
+            if (s.at(x, y, 0) < 0) {
+                EXPECT_EQ(l, 0);
+                continue;
+            }
+            ASSERT_GE(l, 1);
+            ASSERT_LE(l, k);
+            const int region = y == 0 && x < 3 ? 1 : 2;
+            if (owner[l] == 0) owner[l] = region;
+            EXPECT_EQ(owner[l], region) << x << " " << y;
+        }
+    EXPECT_NE(lbl[s.idx(0, 0, 0)], lbl[s.idx(2, 0, 0)]);
+}
+
 TEST(ImgWatershed3D, TooManySeedsFailWithAClearedCube)
 {
     // One region with 255 x 257 = 65535 isolated peaks.
