@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <queue>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "voq/geometry3d/Vector3D.h"
@@ -15,28 +16,38 @@ namespace VOQ {
 
 namespace {
 
-// Highest value first; equal values leave in the order they entered.
-struct SEntry {
-    long value;
-    uint64_t seq;
-    CPt3D<int> p;
-    bool operator<(SEntry const& o) const { return value != o.value ? value < o.value : seq > o.seq; }
-};
-
+// Highest value first; equal values leave in the order they entered. One
+// first-in first-out bucket per value: flooding a distance map meets few
+// distinct values, so a push or pop costs a short map search instead of a
+// cache-missing walk down a heap of millions of entries, and an entry takes
+// 12 bytes.
 class CQueue {
 public:
-    void Push(long value, CPt3D<int> const& p) { m_heap.push({value, m_seq++, p}); }
-    bool Empty() const { return m_heap.empty(); }
+    void Push(long value, CPt3D<int> const& p)
+    {
+        if (m_last == m_buckets.end() || m_last->first != value) m_last = m_buckets.try_emplace(value).first;
+        m_last->second.items.push_back(p);
+    }
+    bool Empty() const { return m_buckets.empty(); }
     CPt3D<int> Pop()
     {
-        const CPt3D<int> p = m_heap.top().p;
-        m_heap.pop();
+        auto it = m_buckets.begin();
+        SBucket& b = it->second;
+        const CPt3D<int> p = b.items[b.head++];
+        if (b.head == b.items.size()) {
+            if (m_last == it) m_last = m_buckets.end();
+            m_buckets.erase(it);
+        }
         return p;
     }
 
 private:
-    std::priority_queue<SEntry> m_heap;
-    uint64_t m_seq = 0;
+    struct SBucket {
+        std::vector<CPt3D<int>> items;
+        std::size_t head = 0;
+    };
+    std::map<long, SBucket, std::greater<long>> m_buckets;
+    std::map<long, SBucket, std::greater<long>>::iterator m_last = m_buckets.end();
 };
 
 struct SSeed {
