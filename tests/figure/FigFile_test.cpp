@@ -129,6 +129,16 @@ TEST(FigFile, ReplaceKeepsSettingsOfTheSameType)
     EXPECT_FLOAT_EQ(doc.GetAlpha(), 1.0f);
     EXPECT_EQ(doc.GetFigName(1), "Curve");
     EXPECT_EQ(doc.ReplaceFig(2, Header(2, 3, 3, 0)), -1);
+
+    // A figure replaced by its own header (the document's list moves under
+    // the insertion) keeps its settings.
+    CFigFile self;
+    self.AddFig(Header(5, 3, 1, 1));
+    self.SetSel(0);
+    self.SetAlpha(0.5f);
+    EXPECT_EQ(self.ReplaceFig(0, *self.GetHeader(0)), 0);
+    EXPECT_EQ(self.FigCount(), 1);
+    EXPECT_FLOAT_EQ(self.GetAlpha(), 0.5f);
 }
 
 TEST(FigFile, SetSelClearsEveryOtherClipDirection)

@@ -206,3 +206,46 @@ TEST_F(ObjReader, UnloadableTextureLeavesTheDiffuseColour)
     EXPECT_FALSE(mtls[0].image.IsOk());
     EXPECT_EQ(mtls[0].color, SColor(0, 0, 255));
 }
+
+TEST_F(ObjReader, NamesFromTheFileOpenOnlyWhatTheyName)
+{
+    // A name cut short by a NUL byte would open another file than the one
+    // the line names.
+    TempFile mtl("n.mtl", "newmtl red\nKd 1 0 0\n");
+    const std::string name = mtl.Path().filename().string();
+    testing::internal::CaptureStderr();
+    Exported e = Read("v 0 0 0\nv 1 0 0\nv 0 1 0\nmtllib " + name + std::string("\0.x", 3) +
+                      "\nusemtl red\nf 1 2 3\n");
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(e.tris.size(), 1u);
+    EXPECT_TRUE(e.colors.empty());
+
+    TempFile png("n.png");
+    {
+        wxImage img(2, 2);
+        img.SetRGB(wxRect(0, 0, 2, 2), 10, 20, 30);
+        ASSERT_TRUE(img.SaveFile(wxString(png.W()), wxBITMAP_TYPE_PNG));
+    }
+    TempFile mtl2("n2.mtl", "newmtl m\nKd 0 0 1\nmap_Kd " + png.Path().filename().string() +
+                                std::string("\0.x", 3) + "\n");
+    std::vector<VOQ::SMtl> mtls;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(CObj::OpenMTL(mtl2.W().c_str(), &mtls));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(mtls.size(), 1u);
+    EXPECT_FALSE(mtls[0].image.IsOk());
+
+    // A device named as a library or texture is no file to read: it would
+    // never end (or never start).
+    const std::string up = "../../../../../../../../../../../../../../../..";
+    testing::internal::CaptureStderr();
+    e = Read("v 0 0 0\nv 1 0 0\nv 0 1 0\nmtllib " + up + "/dev/zero\nf 1 2 3\n");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(e.tris.size(), 1u);
+    TempFile mtl3("n3.mtl", "newmtl m\nmap_Kd " + up + "/dev/zero\n");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(CObj::OpenMTL(mtl3.W().c_str(), &mtls));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(mtls.size(), 1u);
+    EXPECT_FALSE(mtls[0].image.IsOk());
+}

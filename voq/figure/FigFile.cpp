@@ -257,8 +257,10 @@ int CFigFile::InsertFig(int i, const SFigHeader& given)
     return i;
 }
 
-int CFigFile::ReplaceFig(int i, const SFigHeader& header)
+int CFigFile::ReplaceFig(int i, const SFigHeader& given)
 {
+    // A copy, as in InsertFig: the insertion moves a header of this document.
+    const SFigHeader header = given;
     if (i < 0 || i >= FigCount()) return -1;
     if (InsertFig(i, header) < 0) return -1;
     if (figHeaders[i + 1].figType == header.figType) figInfos[i] = figInfos[i + 1];

@@ -1,6 +1,7 @@
 #include "voq/figure/ObjReader.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <unordered_map>
@@ -39,12 +40,24 @@ std::wstring FolderOf(const wchar_t* path)
 }
 
 // A file name from a model file, taken relative to the folder. UTF-8 names
-// convert as such; anything else through the C library's conversion.
+// convert as such; anything else through the C library's conversion. A name
+// holding a NUL byte gives "" (no file): cut there, it would open another
+// file than the one it names.
 std::wstring SiblingPath(const std::wstring& folder, const std::string& name)
 {
+    if (name.find('\0') != std::string::npos) return std::wstring();
     wxString w = wxString::FromUTF8(name.c_str(), name.size());
     if (w.empty() && !name.empty()) w = wxString(name.c_str(), wxConvLibc);
     return folder + w.ToStdWstring();
+}
+
+// Only a plain file is read for a name taken from a model file: a device or
+// a pipe it may name would never end, or never start.
+bool IsPlainFile(const std::wstring& path)
+{
+    std::string narrow;
+    std::error_code ec;
+    return !path.empty() && WcharToUtf8(path, &narrow) && std::filesystem::is_regular_file(narrow, ec);
 }
 
 } // namespace
@@ -69,7 +82,7 @@ bool CObj::OpenMTL(const wchar_t* path, std::vector<SMtl>* mtls)
     if (mtls == nullptr) return false;
     mtls->clear();
     std::ifstream fs;
-    if (!OpenFileStream(fs, path, std::ios::binary)) {
+    if (!IsPlainFile(path ? path : L"") || !OpenFileStream(fs, path, std::ios::binary)) {
         OutWchar(std::cerr << "[CObj::OpenMTL] Failed to open: ", path) << '\n';
         return false;
     }
@@ -96,7 +109,7 @@ bool CObj::OpenMTL(const wchar_t* path, std::vector<SMtl>* mtls)
         } else if (tok[0].Is("map_Ka") || tok[0].Is("map_Kd")) {
             const std::wstring file = SiblingPath(folder, detail::TokensAfter(tok, 0));
             wxImage img;
-            if (!img.LoadFile(wxString(file), wxBITMAP_TYPE_ANY)) img = wxImage();
+            if (!IsPlainFile(file) || !img.LoadFile(wxString(file), wxBITMAP_TYPE_ANY)) img = wxImage();
             work.image = img;
         }
     }
