@@ -155,6 +155,12 @@ TEST(PtcToSurf, DegenerateCloudsGiveNothing)
     testing::internal::CaptureStderr();
     EXPECT_EQ(VOQ::PtcToSurf<float>(inf.data(), nv.data(), 4, 10, 1.5f, &soup), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[SurfFromPtsNVs] Insufficient memory.\n");
+    // Finite extents whose product overflows float: the voxel edge would be
+    // infinite and every voxel centre not a number.
+    const std::vector<Pt> huge = {{0, 0, 0}, {1e13f, 0, 0}, {0, 1e13f, 0}, {0, 0, 1e13f}};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(VOQ::PtcToSurf<float>(huge.data(), nv.data(), 4, 10, 1.5f, &soup), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[SurfFromPtsNVs] Insufficient memory.\n");
 }
 
 TEST(PtcToSurf, VoxelEdgeOfOneIsMovedOffOne)

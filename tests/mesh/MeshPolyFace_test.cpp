@@ -312,3 +312,18 @@ TEST(ExportPolyFace, LargeRegionsMatchThePlainListAlgorithm)
         rev.insert(rev.end(), grid.begin() + 9 * t, grid.begin() + 9 * t + 9);
     ExpectSameAsReference(rev);
 }
+
+TEST(ExportPolyFace, DuplicatedFaceLeavesNoRimAndDoesNotCrash)
+{
+    // The second copy cancels every boundary edge of the first: the region
+    // has no rim, so nothing is exported.
+    const std::vector<float> soup = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const Mesh m(soup.data(), static_cast<int>(soup.size()));
+    std::vector<Ring> regions;
+    std::vector<std::vector<int>> faces;
+    for (bool reduce : {false, true}) {
+        EXPECT_EQ(m.ExportPolyFace(reduce, 0, &regions, &faces), 0);
+        EXPECT_TRUE(regions.empty());
+        EXPECT_TRUE(faces.empty());
+    }
+}

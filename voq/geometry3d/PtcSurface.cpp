@@ -313,8 +313,11 @@ int SurfFromPtsNVs(const CPt3D<float>* pts, const CPt3D<float>* nvs, const float
         total *= cnt[a];
     }
     // A non-finite extent or edge, or a grid beyond the byte budget, cannot
-    // be held: counted in double, so nothing wraps before the test.
-    if (!std::isfinite(total) || !(total <= static_cast<double>(kMaxVoxels)) || !(s > 0)) {
+    // be held: counted in double, so nothing wraps before the test. Finite
+    // extents whose float product overflows give an infinite edge and a
+    // grid of non-numbers; that box cannot be held either.
+    if (!std::isfinite(total) || !(total <= static_cast<double>(kMaxVoxels)) || !(s > 0) ||
+        !std::isfinite(s)) {
         std::cerr << "[SurfFromPtsNVs] Insufficient memory.\n";
         return 0;
     }

@@ -356,6 +356,9 @@ int CMesh<float>::ExportPolyFace(bool reduce, int maxCount, std::vector<CRing3D<
             prev = e;
         }
 
+        // Faces that cover one another (a duplicated face) cancel every
+        // boundary edge: the region has no rim to export.
+        if (loops.empty()) continue;
         if (loops.size() >= 2) {
             size_t best = 0;
             double bestMeasure = -1;
