@@ -132,7 +132,8 @@ TEST_F(DispMgrGL, DrawOnMemoryDC)
     int red = 0, snap = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            red += at(x, y) == SColor(255, 0, 0);
+            const SColor c = at(x, y);
+            red += c.r > 150 && c.g < 100; // the dotted pen may be blended at its ends
             snap += at(x, y) == SColor(100, 100, 250);
         }
     EXPECT_GT(red, 0);

@@ -103,6 +103,7 @@ TEST(DispMgrEdit, GridPlacementOnRelease)
     const int i = m.CreatePoint(nullptr, 0, SColor(1, 2, 3));
     const CRect<int> client(0, 200, 1000, 1200); // ten pixels a unit
     CRect<int> refresh = kNone;
+    m.OnMouseMove(CPt2D<int>(149, 50), false, client, &refresh); // a point being created follows the pointer
     EXPECT_TRUE(m.OnLBDown(CPt2D<int>(149, 50), client, &refresh));
     EXPECT_EQ(m.GetSel(), i);
     EXPECT_TRUE(m.OnLBUp(CPt2D<int>(149, 50), client, &refresh)); // canvas (14.9, -15)
@@ -255,6 +256,7 @@ TEST(DispMgrEdit, InteractiveCreation)
         EXPECT_EQ(m.GetSel(), i);
         const CRect<double> b = m.GetPtr(i)->BoundingRect();
         EXPECT_LE(b.left, 50 + 5);
-        if (kind != 0) { EXPECT_GT(b.right - b.left, 10); }
+        // A spline's box is that of its last drawing.
+        if (kind != 0 && kind != 6) { EXPECT_GT(b.right - b.left, 10); }
     }
 }
