@@ -1,3 +1,4 @@
+#include <climits>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -240,6 +241,15 @@ TEST(DispMgr, FactorySettings)
     CRing2D<double> back;
     ASSERT_TRUE(m.GetRing(iring, &back));
     EXPECT_EQ(back.ORim().size(), 4u);
+
+    // Shapes read from files can lie far off the canvas: held to the int range.
+    const int ifar = m.AddRect(CRect<double>(-1e300, -2.5, 1e300, 2.5), c, true);
+    CRect<int> ri;
+    ASSERT_TRUE(m.GetRect(ifar, &ri));
+    EXPECT_EQ(ri.left, INT_MIN);
+    EXPECT_EQ(ri.right, INT_MAX);
+    EXPECT_EQ(ri.top, -3);
+    EXPECT_EQ(ri.bottom, 3);
 
     m.SetInfo(ic, "info");
     EXPECT_EQ(m.GetInfo(ic), "info");
