@@ -1,6 +1,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 
 #include "ShapeOutput.h"
@@ -135,6 +137,18 @@ TEST_F(CircleDispGL, CreationByTwoReleases)
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(received, 1);
     owner->Unbind(wxEVT_MENU, handler, 5103);
+}
+
+// A shape file may give any finite radius: drawing it must not overflow the
+// device coordinates (the diameter once wrapped to a negative int).
+TEST_F(CircleDispGL, HugeRadiusDrawsWithoutOverflow)
+{
+    wxBitmap bmp(40, 40, 24);
+    wxMemoryDC dc(bmp);
+    for (const double r : {1e300, 3e9, 1.5e9}) {
+        CCircleDisp c = Circle(1e12, -1e12, r);
+        EXPECT_FALSE(c.Draw(&dc, CPt2D<int>(0, 0), 1, 1)) << r;
+    }
 }
 
 TEST(EllipseDisp, Polygon)

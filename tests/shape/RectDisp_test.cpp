@@ -195,4 +195,10 @@ TEST_F(RectDispGL, CreationAndDeviceContext)
     EXPECT_EQ(img.GetRed(10, 15), 255); // left edge at x = 10
     EXPECT_EQ(img.GetRed(20, 10), 255); // top edge at y = 10
     EXPECT_EQ(img.GetRed(20, 15), 0);   // hollow inside
+
+    // A shape file may give any finite size: the height's +1 must not
+    // overflow the int it was clamped to.
+    wxMemoryDC dc2(bmp);
+    CRectDisp huge = Rect(0, 0, 1e300, 1e300);
+    EXPECT_FALSE(huge.Draw(&dc2, CPt2D<int>(0, 0), 1, 1));
 }

@@ -417,6 +417,37 @@ TEST_F(ShapeFile, HostileBodies)
     }
 }
 
+// A file of nothing but group openings must not build a tree so deep that
+// writing or deleting it overflows the stack; nesting stops at 256 levels and
+// the ignored openings' END lines do not close the kept groups.
+TEST_F(ShapeFile, DeepNestingIsCapped)
+{
+    std::string body;
+    for (int i = 0; i < 200000; ++i) body += "BEGIN_GROUP\n";
+    for (int i = 0; i < 200000 - 2; ++i) body += "END_GROUP\n";
+    body += "CIR 0 0 1\nEND_GROUP\nCIR 0 0 2\nEND_GROUP\nCIR 0 0 3\n";
+    SList r;
+    ASSERT_EQ(Read(body, &r), 2);
+    int depth = 0;
+    CGroupDisp* g = r.at<CGroupDisp>(0);
+    for (CGroupDisp* next = g; next; next = dynamic_cast<CGroupDisp*>(next->GetPtr(0))) {
+        g = next;
+        ++depth;
+    }
+    EXPECT_EQ(depth, 256);
+    ASSERT_EQ(g->Count(), 0);
+    EXPECT_FALSE(Write(r.v).empty());
+    // The two inner circles landed in the outermost two groups.
+    CGroupDisp* outer = r.at<CGroupDisp>(0);
+    ASSERT_EQ(outer->Count(), 2);
+    auto* second = dynamic_cast<CGroupDisp*>(outer->GetPtr(0));
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->Count(), 2);
+    EXPECT_NE(dynamic_cast<CCircleDisp*>(second->GetPtr(1)), nullptr);
+    EXPECT_NE(dynamic_cast<CCircleDisp*>(outer->GetPtr(1)), nullptr);
+    EXPECT_NE(r.at<CCircleDisp>(1), nullptr);
+}
+
 TEST_F(ShapeFile, ScalesFromAFileStayBounded)
 {
     SList r;

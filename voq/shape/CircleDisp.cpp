@@ -1,6 +1,7 @@
 #include "voq/shape/CircleDisp.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <wx/dc.h>
 
@@ -65,9 +66,12 @@ bool CCircleDisp::Draw(wxDC* dc, const CPt2D<int>& origin, double sx, double sy)
 {
     if (!dc) return false;
     const CPt2D<double> c = m_circle.Center();
-    const int X = detail::RoundHalfAway(c.x * sx + origin.x);
-    const int Y = detail::RoundHalfAway(c.y * sy + origin.y);
-    const int d = static_cast<int>(m_circle.Radius() * sx + 0.5);
+    // A radius from a file may be any finite size: device values are kept
+    // far inside the int range so the corner and the diameter cannot overflow.
+    const auto device = [](double v) { return std::isfinite(v) ? std::max(-1e8, std::min(1e8, v)) : 0.0; };
+    const int X = detail::RoundHalfAway(device(c.x * sx + origin.x));
+    const int Y = detail::RoundHalfAway(device(c.y * sy + origin.y));
+    const int d = static_cast<int>(device(m_circle.Radius() * sx) + 0.5);
     dc->DrawEllipse(X - d, Y - d, 2 * d, 2 * d);
     return false;
 }

@@ -107,7 +107,7 @@ bool CRectDisp::Draw(wxDC* dc, const CPt2D<int>& origin, double sx, double sy)
     const int x = R(m_rect.left * sx + origin.x), y = R(m_rect.top * sy + origin.y);
     const int w = R(m_rect.Width() * sx + 1);
     if (!(r > 0))
-        dc->DrawRectangle(x, y, w, R(m_rect.Height() * sy) + 1);
+        dc->DrawRectangle(x, y, w, R(std::min(m_rect.Height() * sy, 1e9)) + 1); // +1 cannot overflow
     else
         dc->DrawRoundedRectangle(x, y, w, R(m_rect.Height() * sy + 1), R(r * sx));
     return false;

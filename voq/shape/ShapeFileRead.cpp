@@ -35,6 +35,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kArrowAngle = 0.6981317007977318; // 40 degrees
+constexpr size_t kMaxDepth = 256;                  // nested groups kept
 
 // Text between "{" and the first "}" token: UTF-8 when the bytes are valid
 // UTF-8 (a byte-order mark dropped), ISO-8859-1 otherwise.
@@ -381,6 +382,14 @@ private:
             g = new CPart();
         else if (key == "BEGIN_COLORBAR")
             g = new CColorbar();
+        if (g && m_stack.size() > kMaxDepth) {
+            // Drawing, writing and deleting a group recurse into its
+            // members: a file of nothing but openings would overflow the
+            // stack. Deeper openings are ignored, with their END lines.
+            delete g;
+            ++m_ignoredOpen;
+            return true;
+        }
         if (g) {
             g->EnableDrag(m_drag);
             SetState(g);
@@ -389,7 +398,10 @@ private:
             return true;
         }
         if (key == "END_GROUP" || key == "END_COLORBAR" || key == "END_LEGEND" || key == "END_PART") {
-            if (m_stack.size() > 1) m_stack.pop_back();
+            if (m_ignoredOpen > 0)
+                --m_ignoredOpen;
+            else if (m_stack.size() > 1)
+                m_stack.pop_back();
             return true;
         }
         return false;
@@ -399,6 +411,7 @@ private:
     CToken m_tok;
     int m_infoSize;
     std::vector<std::vector<CShape*>*> m_stack;
+    size_t m_ignoredOpen = 0;
     bool m_bad = false;
 
     SColor m_fg, m_bk;
