@@ -76,13 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const int64_t frameBytes = rf ? 2 * static_cast<int64_t>(samples) * vectors : area;
     // RF images are sized by the header alone (they are resampled, not read
     // pixel for pixel); keep those the fuzzer makes small enough to run.
-    if (rf && area * std::max(frames, 1) > (1 << 22)) return 0;
+    if (rf && (area > (1 << 22) || area * std::max(frames, 1) > (1 << 22))) return 0;
     const bool inter = !rf || (static_cast<int64_t>(samples) * vectors <= INT_MAX &&
                                static_cast<int64_t>(vectors) * h <= INT_MAX);
 
     VOQ::CImg3D<unsigned char> vol;
     const bool ok = VOQ::ImgReadSW(header.wstring().c_str(), &vol);
-    FUZZ_CHECK(ok == (sized && inter && area * frames <= INT_MAX && frames * frameBytes <= length));
+    FUZZ_CHECK(ok == (sized && inter && area <= INT_MAX && area * frames <= INT_MAX &&
+                      frames * frameBytes <= length));
     if (ok) {
         FUZZ_CHECK(vol.Width() == w && vol.Height() == h && vol.Depth() == frames);
         if (!rf) FUZZ_CHECK(std::memcmp(vol.Ptr(), bytes, static_cast<size_t>(area * frames)) == 0);
