@@ -90,7 +90,8 @@ bool CheckSizes(const SWHeader& hd, int64_t firstFrame, int64_t frameCount, cons
                 int64_t* frameBytes)
 {
     const int64_t area = static_cast<int64_t>(hd.width) * hd.height;
-    bool ok = area * frameCount <= INT_MAX;
+    // The area alone may reach 2^62; the frames multiply it only once it is known to be small.
+    bool ok = area <= INT_MAX && area * frameCount <= INT_MAX;
     if (hd.rf) {
         if (hd.samples < kTaps) {
             OutWchar(std::cerr << who << " Fewer than 31 RF samples a vector: ", hd.dataPath) << '\n';
