@@ -143,6 +143,7 @@
 #include "voq/scene/GlSided.h"
 #include "voq/scene/GlSphere.h"
 #include "voq/scene/GlTex.h"
+#include "voq/scene/LockedMesh.h"
 #include "voq/scene/MeshObject.h"
 #include "voq/scene/VertexFB.h"
 #include "voq/segment/ImgComplete.h"

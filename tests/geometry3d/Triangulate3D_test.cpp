@@ -37,3 +37,23 @@ TEST(Triangulate3D, FewerThanThreeVerticesLeaveOutputAlone)
     EXPECT_EQ(VOQ::TriangulatePolygon(two.data(), 2, &idx), 0);
     EXPECT_EQ(idx, (std::vector<int>{1, 2, 3}));
 }
+
+TEST(Triangulate3D, CornerFormGivesThePointsOfTheIndexForm)
+{
+    using P = VOQ::CPt3D<float>;
+    // A square upright in the x-z plane.
+    const P square[4] = {P(0, 1, 0), P(2, 1, 0), P(2, 1, 2), P(0, 1, 2)};
+    std::vector<int> idx;
+    std::vector<P> corners = {P(9, 9, 9)};
+    ASSERT_EQ(VOQ::TriangulatePolygon(square, 4, &idx), 2);
+    ASSERT_EQ(VOQ::TriangulatePolygon(square, 4, &corners), 2);
+    ASSERT_EQ(corners.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(corners[i].x, square[idx[i]].x);
+        EXPECT_EQ(corners[i].y, square[idx[i]].y);
+        EXPECT_EQ(corners[i].z, square[idx[i]].z);
+    }
+    // Too few points: nothing, and the old content is gone.
+    EXPECT_EQ(VOQ::TriangulatePolygon(square, 2, &corners), 0);
+    EXPECT_TRUE(corners.empty());
+}

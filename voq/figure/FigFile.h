@@ -293,6 +293,11 @@ public:
     bool ReadOBJ(const wchar_t* path);
     bool ReadPLY(const wchar_t* path);
     bool ReadVRML(const wchar_t* path);
+    // A locked mesh file: its triangles become one BasicShape figure (with
+    // the corner colours when the file has them) through ReadTri. The
+    // identifier strings go to *ids, whatever ReadTri answers. A file without
+    // triangles reads as false, the document unchanged.
+    bool ReadQDK(const wchar_t* path, std::vector<std::string>* ids);
 
 private:
     bool ReadFaces(const std::vector<CPt3D<float>>& vtx, const std::vector<SColor>& vtxColor,

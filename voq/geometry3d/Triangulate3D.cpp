@@ -50,7 +50,19 @@ template <class T> int TriangulatePolygon(const CPt3D<T>* polygon, int n, std::v
     return TriangulatePolygon(flat.data(), n, out);
 }
 
+template <class T> int TriangulatePolygon(const CPt3D<T>* polygon, int n, std::vector<CPt3D<T>>* out)
+{
+    out->clear();
+    std::vector<int> idx;
+    const int count = TriangulatePolygon(polygon, n, &idx);
+    if (count <= 0) return 0;
+    out->reserve(idx.size());
+    for (int i : idx) out->push_back(polygon[i]);
+    return count;
+}
+
 template void ProjectToMainPlane<float>(const CPt3D<float>*, int, std::vector<CPt2D<float>>*);
 template int TriangulatePolygon<float>(const CPt3D<float>*, int, std::vector<int>*);
+template int TriangulatePolygon<float>(const CPt3D<float>*, int, std::vector<CPt3D<float>>*);
 
 } // namespace VOQ

@@ -11,6 +11,10 @@
 // Triangulate.h), which clears *out and writes three vertex indices per
 // triangle. Returns the triangle count; fewer than 3 vertices return 0 and
 // leave *out untouched (float).
+//
+// TriangulatePolygon (corner form): the same triangles as three corner points
+// each, in index order. *out is always cleared first; returns the triangle
+// count, 0 for fewer than 3 points or when no ear can be cut (float).
 #pragma once
 
 #include <vector>
@@ -23,5 +27,6 @@ namespace VOQ {
 template <class T> void ProjectToMainPlane(const CPt3D<T>* polygon, int n, std::vector<CPt2D<T>>* out);
 
 template <class T> int TriangulatePolygon(const CPt3D<T>* polygon, int n, std::vector<int>* out);
+template <class T> int TriangulatePolygon(const CPt3D<T>* polygon, int n, std::vector<CPt3D<T>>* out);
 
 } // namespace VOQ
