@@ -107,8 +107,6 @@ inline void CorrLanes(const double* const* rows, int off, const double* t, int n
     for (int k = 0; k < K; ++k) O::Store(out + k * O::W, sit[k]);
 }
 
-#pragma GCC diagnostic pop
-
 #if defined(__SSE2__)
 struct OpsSse2 {
     using V = __m128d;
@@ -135,18 +133,26 @@ int CorrRowPlain(const double* const*, const double*, int, int, int, double*) { 
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#define VOQ_AVX2 __attribute__((target("avx2")))
+// Plain vector-extension operations rather than AVX intrinsics: they carry no
+// target attribute, so the kernel instantiated with them is ordinary code that
+// the AVX2 caller below inlines whole and compiles to 256-bit instructions
+// (clang refuses to call target("avx2") functions from the untargeted kernel).
+// Lane-wise IEEE add and multiply, exactly what the intrinsics compute.
 struct OpsAvx2 {
-    using V = __m256d;
+    typedef double V __attribute__((vector_size(32)));
     static constexpr int W = 4;
-    static VOQ_AVX2 inline V Zero() { return _mm256_setzero_pd(); }
-    static VOQ_AVX2 inline V Set(double v) { return _mm256_set1_pd(v); }
-    static VOQ_AVX2 inline V Load(const double* p) { return _mm256_loadu_pd(p); }
-    static VOQ_AVX2 inline V Add(V a, V b) { return _mm256_add_pd(a, b); }
-    static VOQ_AVX2 inline V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
-    static VOQ_AVX2 inline void Store(double* p, V v) { _mm256_storeu_pd(p, v); }
+    static inline V Zero() { return V{0.0, 0.0, 0.0, 0.0}; }
+    static inline V Set(double v) { return V{v, v, v, v}; }
+    static inline V Load(const double* p)
+    {
+        V v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static inline V Add(V a, V b) { return a + b; }
+    static inline V Mul(V a, V b) { return a * b; }
+    static inline void Store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
 };
-#undef VOQ_AVX2
 
 __attribute__((target("avx2"), flatten)) int CorrRowAvx2(const double* const* rows, const double* t, int nx,
                                                          int ny, int count, double* sit)
@@ -156,6 +162,7 @@ __attribute__((target("avx2"), flatten)) int CorrRowAvx2(const double* const* ro
     return i;
 }
 #endif
+#pragma GCC diagnostic pop
 
 // One pass over the candidates of C at steps (ox, oy). best and bestScore
 // change only when a candidate scores strictly above -1 and above the pass's
