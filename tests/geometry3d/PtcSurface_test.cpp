@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 #include "voq/geometry3d/PtcSurface.h"
@@ -132,6 +133,38 @@ TEST(PtcToSurf, ReconstructsASphereFromPointsAndNormals)
     VOQ::PtcToSurf<float>(pts.data(), nvs.data(), static_cast<int>(pts.size()), 10, 1.5f, &soup);
     ASSERT_FALSE(soup.empty());
     for (float f : soup) ASSERT_TRUE(std::isfinite(f));
+}
+
+TEST(PtcToSurf, PointsWithoutAPositionAreLeftOut)
+{
+    const Pt c(0, 0, 0);
+    const auto clean = Sphere(c, 10, 3000);
+    std::vector<Pt> nvs;
+    for (const Pt& p : clean) nvs.emplace_back(p.x / 10, p.y / 10, p.z / 10);
+    std::vector<float> want, wantNv;
+    VOQ::PtcToSurf<float>(clean.data(), static_cast<int>(clean.size()), 10, 1.5f, &want);
+    VOQ::PtcToSurf<float>(clean.data(), nvs.data(), static_cast<int>(clean.size()), 10, 1.5f, &wantNv);
+
+    // The same cloud with unusable points spread through it gives the same
+    // surface, in both forms.
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    auto pts = clean;
+    auto nvs2 = nvs;
+    const Pt bad[] = {{nan, 0, 0}, {0, inf, 0}, {0, 0, -inf}};
+    for (int i = 0; i < 3; ++i) {
+        pts.insert(pts.begin() + i * 1000, bad[i]);
+        nvs2.insert(nvs2.begin() + i * 1000, Pt(1, 0, 0));
+    }
+    std::vector<float> soup;
+    VOQ::PtcToSurf<float>(pts.data(), static_cast<int>(pts.size()), 10, 1.5f, &soup);
+    EXPECT_EQ(soup, want);
+    VOQ::PtcToSurf<float>(pts.data(), nvs2.data(), static_cast<int>(pts.size()), 10, 1.5f, &soup);
+    EXPECT_EQ(soup, wantNv);
+
+    // Too few usable points: nothing.
+    const std::vector<Pt> few = {{0, 0, 0}, {nan, 1, 0}, {1, 0, 0}, {0, 0, inf}};
+    EXPECT_EQ(VOQ::PtcToSurf<float>(few.data(), 4, 10, 1.5f, &soup), 0);
+    EXPECT_TRUE(soup.empty());
 }
 
 TEST(PtcToSurf, DegenerateCloudsGiveNothing)

@@ -452,11 +452,48 @@ void PtcMerge(const CPt3D<T>* a, int na, const CPt3D<T>* b, int nb, std::vector<
         if (!merged[i]) out->push_back(L[i]);
 }
 
+// Points with a NaN or infinite coordinate carry no position; left in, they
+// break the orderings of the neighbour searches and the bounding box. When
+// there are any, the finite points (and their normals) are copied and the
+// copies used instead.
+namespace {
+
+template <class T> bool IsFinitePt(const CPt3D<T>& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+template <class T>
+bool DropNonFinite(const CPt3D<T>*& pts, const CPt3D<T>*& nvs, int& n, std::vector<CPt3D<T>>* keptPts,
+                   std::vector<CPt3D<T>>* keptNvs)
+{
+    int i = 0;
+    while (i < n && IsFinitePt(pts[i])) ++i;
+    if (i == n) return false;
+    keptPts->assign(pts, pts + i);
+    if (nvs) keptNvs->assign(nvs, nvs + i);
+    for (; i < n; ++i) {
+        if (!IsFinitePt(pts[i])) continue;
+        keptPts->push_back(pts[i]);
+        if (nvs) keptNvs->push_back(nvs[i]);
+    }
+    pts = keptPts->data();
+    if (nvs) nvs = keptNvs->data();
+    n = static_cast<int>(keptPts->size());
+    return true;
+}
+
+} // namespace
+
 template <class T> int PtcToSurf(const CPt3D<T>* pts, int n, int k, float f, std::vector<float>* soup)
 {
     soup->clear();
     if (n < 3) return 0;
     try {
+        std::vector<CPt3D<T>> keptPts, keptNvs;
+        const CPt3D<T>* noNvs = nullptr;
+        DropNonFinite(pts, noNvs, n, &keptPts, &keptNvs);
+        if (n < 3) return 0;
         SPtsNVs w;
         PtsNVsFromPtc(pts, n, k, f, &w);
         const TreePtr tree = MakeTree(w.pts.data(), n);
@@ -474,6 +511,9 @@ int PtcToSurf(const CPt3D<T>* pts, const CPt3D<T>* nvs, int n, int k, float f, s
     soup->clear();
     if (n < 1) return 0;
     try {
+        std::vector<CPt3D<T>> keptPts, keptNvs;
+        DropNonFinite(pts, nvs, n, &keptPts, &keptNvs);
+        if (n < 1) return 0;
         const TreePtr tree = MakeTree(pts, n);
         const int kk = std::max(k, 3);
         const double af = std::fabs(static_cast<double>(f));
