@@ -2,7 +2,8 @@
 //
 // The bytes are decoded a second time here from the file layout (48-byte
 // headers, each of header size 48 with element codes 1 to 8, as many as the
-// figure-count word of the header read last asks for, then one block per
+// figure-count word of the header read last asks for (and the bytes left can
+// hold), then one block per
 // header of its counts times its element sizes) and the reading must agree
 // with that decoding: the same headers and blocks on success; on failure the
 // document untouched when the first header fails, empty otherwise. A
@@ -58,7 +59,9 @@ SDecoded Decode(const std::uint8_t* d, size_t n)
     r.headers.push_back(h);
     size_t pos = 48;
     while (static_cast<int64_t>(r.headers.size()) < r.headers.back()[2]) {
-        if (pos + 48 > n) return r;
+        // The count of the header read last must fit the bytes left.
+        const int64_t missing = r.headers.back()[2] - static_cast<int64_t>(r.headers.size());
+        if (missing * 48 > static_cast<int64_t>(n - pos)) return r;
         std::vector<int32_t> next;
         if (!header(pos, &next)) return r;
         r.headers.push_back(next);
