@@ -402,6 +402,14 @@ TEST(FigToken, FailedDataFileFailsSaveAndRemovesTheTokenFile)
     EXPECT_NE(err.find("[CFigFile::Save] Failed to save: "), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "scene.txt"));
 
+    // A token file whose writes fail (no data file needed for a curve).
+    CFigFile curve;
+    AddCurve(&curve, {}, {1, 2});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(curve.Save(L"/dev/full"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[CFigFile::Save] Failed to save: /dev/full"),
+              std::string::npos);
+
     testing::internal::CaptureStderr();
     EXPECT_FALSE(doc.Save(L"/nonexistent/folder/scene.txt"));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[CFigFile::Save] Failed to save: /nonexistent"),
