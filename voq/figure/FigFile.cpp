@@ -221,6 +221,32 @@ void CFigFile::WriteFigCounts()
 
 int CFigFile::AddFig(const SFigHeader& header) { return InsertFig(FigCount(), header); }
 
+namespace {
+
+// A zeroed buffer for the header's data; null for a negative count or
+// colour count (a small or negative size would leave a buffer shorter than
+// the channels that readers of the header walk), a size above INT_MAX or a
+// failed allocation.
+unsigned char* NewFigBuffer(const SFigHeader& header)
+{
+    const bool sane =
+        header.xCount >= 0 && header.yCount >= 0 && header.zCount >= 0 && header.colorCount >= 0;
+    const int64_t bytes = DataBytes(header);
+    if (!sane || bytes > INT_MAX) return nullptr;
+    // calloc: zeroed (no unfilled byte reaches the scene or a file), and
+    // fresh pages of a large block need no second pass to clear them.
+    auto* buf = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(bytes ? bytes : 1), 1));
+    if (buf != nullptr) detail::AdviseHugePages(buf, static_cast<size_t>(bytes));
+    return buf;
+}
+
+void NoMemory(int i)
+{
+    std::cerr << "[CFigFile::InsertFig] Insufficient memory. Fig type No. " << i << " skipped.\n";
+}
+
+} // namespace
+
 int CFigFile::InsertFig(int i, const SFigHeader& given)
 {
     // A copy: the header may live in this document's own list, which the
@@ -235,25 +261,40 @@ int CFigFile::InsertFig(int i, const SFigHeader& given)
     figInfos.insert(figInfos.begin() + i, std::move(info));
     buffers.insert(buffers.begin() + i, nullptr);
 
-    // A negative count would turn into a small or negative size and a buffer
-    // shorter than the channels that readers of the header walk.
-    const bool sane =
-        header.xCount >= 0 && header.yCount >= 0 && header.zCount >= 0 && header.colorCount >= 0;
-    const int64_t bytes = DataBytes(header);
-    unsigned char* buf = nullptr;
-    // calloc: zeroed (no unfilled byte reaches the scene or a file), and
-    // fresh pages of a large block need no second pass to clear them.
-    if (sane && bytes <= INT_MAX)
-        buf = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(bytes ? bytes : 1), 1));
+    unsigned char* buf = NewFigBuffer(header);
     if (buf == nullptr) {
         RemoveFig(i);
-        std::cerr << "[CFigFile::InsertFig] Insufficient memory. Fig type No. " << i << " skipped.\n";
+        NoMemory(i);
         return -1;
     }
-    detail::AdviseHugePages(buf, static_cast<size_t>(bytes));
     buffers[i] = buf;
     WriteFigCounts();
     if (FigCount() == 1) selection = 0;
+    return i;
+}
+
+int CFigFile::PlaceFig(int i, const SFigHeader& header)
+{
+    if (i < 0 || i > FigCount()) return -1;
+    if (header.xCount == 0 && header.yCount == 0 && header.zCount == 0) return -1;
+    unsigned char* buf = NewFigBuffer(header);
+    if (buf == nullptr) {
+        NoMemory(i);
+        return -1;
+    }
+    SFigInfo info;
+    info.Reset(header.figType);
+    if (i < FigCount()) {
+        figHeaders[i] = header;
+        figInfos[i] = std::move(info);
+        std::free(buffers[i]);
+        buffers[i] = buf;
+    } else {
+        figHeaders.push_back(header);
+        figInfos.push_back(std::move(info));
+        buffers.push_back(buf);
+        if (FigCount() == 1) selection = 0;
+    }
     return i;
 }
 
@@ -411,6 +452,7 @@ void CFigFile::CopySetting(const CFigFile& other)
 
 void CFigFile::SetTicks(int axis, const std::string& text)
 {
+    if (!ValidAxis(axis)) return;
     CToken tk(";", true);
     tk.AddToken(text);
     std::vector<std::string>& ticks = axisInfo[axis].ticks;
@@ -421,6 +463,7 @@ void CFigFile::SetTicks(int axis, const std::string& text)
 std::string CFigFile::GetTicks(int axis) const
 {
     std::string s = ";";
+    if (!ValidAxis(axis)) return s;
     for (const std::string& t : axisInfo[axis].ticks) s += t + ";";
     return s;
 }
@@ -461,12 +504,14 @@ bool CFigFile::IsGridEnabled() const { return axisInfo[0].grid && axisInfo[1].gr
 
 void CFigFile::GetLimits(int k, float* lower, float* upper) const
 {
+    if (!ValidAxis(k)) return;
     if (lower) *lower = axisInfo[k].lower;
     if (upper) *upper = axisInfo[k].upper;
 }
 
 void CFigFile::SetLimits(int k, float a, float b)
 {
+    if (!ValidAxis(k)) return;
     axisInfo[k].lower = std::min(a, b);
     axisInfo[k].upper = std::max(a, b);
 }

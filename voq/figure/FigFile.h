@@ -19,6 +19,7 @@
 // Messages go to std::cerr; nothing is thrown. GUI thread only.
 #pragma once
 
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,12 @@
 #include "voq/geometry3d/Pt3D.h"
 #include "voq/geometry3d/Tri3D.h"
 
+class wxSocketBase;
+
 namespace VOQ {
 
 template <class T> class CMesh;
+class CToken;
 namespace detail {
 struct SFaceList;
 }
@@ -133,7 +137,8 @@ public:
     // its own opacity; a -2 colouring falls back to -1 without colours).
     void CopySetting(const CFigFile& other);
     // Tick labels of an axis from a text split at ";"; GetTicks gives
-    // ";a;b;" back.
+    // ";a;b;" back (";" for an axis index outside 0 to 2, whose SetTicks
+    // does nothing).
     void SetTicks(int axis, const std::string& text);
     std::string GetTicks(int axis) const;
 
@@ -161,22 +166,48 @@ public:
 
     // ------------------------------------------------------------ axes (k = 0, 1, 2)
 
-    // True only when all three axes draw their grid.
+    // True only when all three axes draw their grid. An axis index outside
+    // 0 to 2 reads false, an empty title, a default font or untouched
+    // limits, and changes nothing.
     bool IsGridEnabled() const;
-    bool IsGridEnabled(int k) const { return axisInfo[k].grid; }
-    bool IsAutoTickEnabled(int k) const { return axisInfo[k].autoTick; }
-    bool IsAutoLimitEnabled(int k) const { return axisInfo[k].autoLimit; }
-    void EnableGrid(int k, bool on) { axisInfo[k].grid = on; }
-    void EnableAutoTick(int k, bool on) { axisInfo[k].autoTick = on; }
-    void EnableAutoLimit(int k, bool on) { axisInfo[k].autoLimit = on; }
-    void ResetAxis(int k, const std::string& title) { axisInfo[k].Reset(title); }
-    void HideAxis(int k) { axisInfo[k].Hide(); }
-    std::string GetTitle(int k) const { return axisInfo[k].title; }
-    void SetTitle(int k, const std::string& t) { axisInfo[k].title = t; }
-    SFontInfo GetTitleFontInfo(int k) const { return axisInfo[k].titleFont; }
-    void SetTitleFontInfo(int k, const SFontInfo& f) { axisInfo[k].titleFont = f; }
-    SFontInfo GetTickFontInfo(int k) const { return axisInfo[k].tickFont; }
-    void SetTickFontInfo(int k, const SFontInfo& f) { axisInfo[k].tickFont = f; }
+    bool IsGridEnabled(int k) const { return ValidAxis(k) && axisInfo[k].grid; }
+    bool IsAutoTickEnabled(int k) const { return ValidAxis(k) && axisInfo[k].autoTick; }
+    bool IsAutoLimitEnabled(int k) const { return ValidAxis(k) && axisInfo[k].autoLimit; }
+    void EnableGrid(int k, bool on)
+    {
+        if (ValidAxis(k)) axisInfo[k].grid = on;
+    }
+    void EnableAutoTick(int k, bool on)
+    {
+        if (ValidAxis(k)) axisInfo[k].autoTick = on;
+    }
+    void EnableAutoLimit(int k, bool on)
+    {
+        if (ValidAxis(k)) axisInfo[k].autoLimit = on;
+    }
+    void ResetAxis(int k, const std::string& title)
+    {
+        if (ValidAxis(k)) axisInfo[k].Reset(title);
+    }
+    void HideAxis(int k)
+    {
+        if (ValidAxis(k)) axisInfo[k].Hide();
+    }
+    std::string GetTitle(int k) const { return ValidAxis(k) ? axisInfo[k].title : std::string(); }
+    void SetTitle(int k, const std::string& t)
+    {
+        if (ValidAxis(k)) axisInfo[k].title = t;
+    }
+    SFontInfo GetTitleFontInfo(int k) const { return ValidAxis(k) ? axisInfo[k].titleFont : SFontInfo(); }
+    void SetTitleFontInfo(int k, const SFontInfo& f)
+    {
+        if (ValidAxis(k)) axisInfo[k].titleFont = f;
+    }
+    SFontInfo GetTickFontInfo(int k) const { return ValidAxis(k) ? axisInfo[k].tickFont : SFontInfo(); }
+    void SetTickFontInfo(int k, const SFontInfo& f)
+    {
+        if (ValidAxis(k)) axisInfo[k].tickFont = f;
+    }
     void GetLimits(int k, float* lower, float* upper) const;
     // The smaller value becomes the lower limit.
     void SetLimits(int k, float a, float b);
@@ -299,6 +330,122 @@ public:
     // triangles reads as false, the document unchanged.
     bool ReadQDK(const wchar_t* path, std::vector<std::string>* ids);
 
+    // ------------------------------------------------------------ typed arrays
+    // Element type codes of ReadBuffer: signed char 1, unsigned char 2,
+    // short 3, unsigned short 4, int 5, unsigned int 6, float 7, anything
+    // else (double) 8.
+
+    // Figure 0 from three arrays and colours: reused (header, settings,
+    // buffer) when type, codes and sizes match, else replaced by a new
+    // figure, which keeps the old settings when the type stays. Arrays that
+    // are null or have no elements leave their channel as it was. The view
+    // and axis settings are reset when the document was empty or the type
+    // changed. Instances: (int, float, int), (int, float, unsigned char),
+    // (float, float, int), (float, float, float), (double, double, double).
+    template <class X, class Y, class Z>
+    bool ReadBuffer(EFigType type, const X* x, int nx, const Y* y, int ny, const Z* z, int nz,
+                    const SColor* colors, int nc);
+    // Figures 0 to n - 1 from n headers and raw blocks (figures beyond stay).
+    // A figure equal in type, codes, counts and data size is reused; a block
+    // whose data size word differs from its counts makes a figure that is
+    // removed at the end. False at once on an invalid header.
+    bool ReadBuffer(const SFigHeader* headers, const void* const* buffers, int n);
+    // A curve (type 2) of n points; x and z may be null. Without append the
+    // document is cleared first.
+    bool ReadCurve(const float* x, const float* y, const float* z, int n, bool append);
+    // A height map (type 3): X 0 to nx - 1, Y the nx * ny heights row after
+    // row, Z 0 to ny - 1. Replaces the document.
+    bool ReadHMap(const float* z, int nx, int ny);
+    // Histogram (Bar2D) of every token read as a number (non-numbers 0):
+    // X the bin centres, Y the percentage of values in each bin. With
+    // autoRange the range is the values' own, else lower to upper; values
+    // outside fall into the end bins. False, unchanged, without values.
+    bool ReadHisto1V(const CToken& token, int nbins, float lower, float upper, bool autoRange);
+    // Two-variable histogram (Bar3D) of the pairs of tokens 0 and 1 of every
+    // line: one bar per non-empty bin (X first variable, Z second variable,
+    // Y percentage).
+    bool ReadHisto2V(const CToken& token, int nx, float lowerX, float upperX, int ny, float lowerY,
+                     float upperY, bool autoRange);
+    // A point figure ("Point cloud") from lines of x y z (and nx ny nz with
+    // normals) and, when PtcToSurf makes one, a surface figure ("Surface")
+    // put before it and selected.
+    bool ReadPtc(const CToken& token, int k, float factor, bool normals);
+    // An image figure (type 11) of width * height RGB pixels, replacing all
+    // figures; the view and axis settings are reset only with reset.
+    bool ReadImage(const unsigned char* rgb, int width, int height, bool reset);
+
+    // ------------------------------------------------------------ files
+    // The token file: view, axis and figure settings as text, Bar2D, Curve
+    // and Bar3D data inline, all other data in a data file "<name>.fgd"
+    // beside it, texture images as "<name>_tex<i>.png". A path with the
+    // extension "fgd" (any case) writes or reads the data file alone. Save
+    // is false, with "[CFigFile::Save] Failed to save: <path>" and every
+    // file it wrote removed, when the document is empty (quietly) or the
+    // token or data file cannot be written.
+    bool Save(const wchar_t* path);
+    // Reads a token file. False, the document unchanged, when the file
+    // cannot be opened ("[CFigFile::Open] Failed to open: <path>") or its
+    // first line lacks "VOQ++ FIG token" ("[CFigFile::Open] Not a figure
+    // file: <path>"); false when its data file cannot be read (the document
+    // then as OpenFGD leaves it).
+    bool Open(const wchar_t* path);
+    // Every header (words 0 and 1 set to 48 and the data size), then every
+    // block. False on an empty document; on a write failure
+    // "[CFigFile::SaveFGD] Failed to save: <path>", the partial file removed.
+    bool SaveFGD(const wchar_t* path);
+    // Replaces the figures by those of a data file and resets the view and
+    // axis settings. False, the document unchanged, when the file cannot be
+    // opened or its first header is short, invalid or of a size other than
+    // 48. Every later failure (a header short or invalid, a figure count or
+    // block the bytes left cannot hold, a figure that cannot be inserted)
+    // leaves the document empty.
+    bool OpenFGD(const wchar_t* path);
+
+    // ------------------------------------------------------------ commands and socket
+    // Applies a settings command text line by line ("FigType k" chooses the
+    // figure for the figure keys that follow). Always true.
+    bool ReadCmd(const std::string& text);
+    // Reads one message from a connected socket (blocking, whole reads,
+    // 10 s timeout) and destroys the socket: a figure data message when
+    // word 2 of its first header is not 0, a settings message otherwise.
+    // 0 on failure; otherwise 1 for data or 3 for settings, plus 1 when bit 0
+    // of word 0 is clear.
+    int ReadSocket(wxSocketBase* sock);
+    // A figure data message: N (word 2, 1 to 10,000) header-and-block pairs
+    // replacing figures 0 to N - 1. A block whose size word differs from its
+    // counts is skipped and its figure removed. False when a header is
+    // invalid or its sizes unusable, the message would pass 1 GiB, or the
+    // socket fails; the message's figures whose data were not read are
+    // then removed. Destroys the socket.
+    bool ReadSocket_Data(wxSocketBase* sock);
+    // A settings message: the header, then word 1 bytes of command text.
+    // False, nothing read or applied, for a length outside 0 to 16 MiB or a
+    // short read. Destroys the socket.
+    bool ReadSocket_Setting(wxSocketBase* sock);
+    // Word 0 of the waiting message's first header shifted right by one;
+    // -1 when its bit 15 is set or no whole header arrives. Leaves the
+    // socket open and the message unread.
+    int PeekSocket(wxSocketBase* sock);
+
+    // ------------------------------------------------------------ primitive token lists
+    // One BasicShape figure of the primitive groups, solids and colours of
+    // the list and, when it holds "VOQ_TEXT" records, one 3D text figure
+    // after it; replaces the document. False, unchanged, when the list makes
+    // nothing.
+    bool ReadShape(const CToken& token);
+
+    // ------------------------------------------------------------ volumes
+    // A volume figure (type 6) of the largest power-of-two sides not above
+    // the source's, resampled by nearest neighbour, with voxel sizes that
+    // keep the source's extent. False, the document untouched, for a null
+    // source, a side not above 0 or a figure of more than INT_MAX voxels.
+    bool ReadVolume(const unsigned char* voxels, int width, int height, int depth, float sx, float sy,
+                    float sz);
+    // Voxelises the mesh of an STL file into a mask about resolution voxels
+    // along its longest side and shows the set voxels as one BasicShape
+    // group: points (mode <= 0), boxes (1) or 12-sided prisms (>= 2).
+    bool RasterizeSTL(const wchar_t* path, int resolution, bool fill, int mode);
+
 private:
     bool ReadFaces(const std::vector<CPt3D<float>>& vtx, const std::vector<SColor>& vtxColor,
                    const std::vector<SColor>& faceColor, const detail::SFaceList& faces);
@@ -309,6 +456,19 @@ private:
     // Byte offset of channel 0, 1, 2 or of the colours (3) in figure i.
     int64_t ChannelOffset(int i, int part) const;
     void WriteFigCounts();
+    // InsertFig and RemoveFig in one step for readers that place many
+    // figures: figure i (a zero-filled buffer, settings reset for its type)
+    // replaces figure i in place or, with i equal to the count, is appended.
+    // The figure-count words are left to the caller's WriteFigCounts. i or
+    // -1 (InsertFig's refusals and message).
+    int PlaceFig(int i, const SFigHeader& header);
+    static bool ValidAxis(int k) { return k >= 0 && k < 3; }
+    // Applies a shared view or axis key of row of a settings text; false
+    // when the key is none of them. A command text sets only the flags of
+    // "Colorbar", "Legend" and "Lighting" and takes no font keys.
+    bool ApplyViewKey(const CToken& tk, int row, const std::string& key, bool commandText);
+    // Token file reading after the header lines.
+    void ReadTokenBody(std::istream& is, const std::wstring& folder);
 
     std::vector<SFigHeader> figHeaders;
     std::vector<SFigInfo> figInfos;

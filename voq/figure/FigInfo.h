@@ -9,6 +9,7 @@
 // 0 to 13 (a built-in table of SColorTable).
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 #include <wx/image.h>
@@ -58,6 +59,12 @@ struct SFigInfo {
     // name. Per type: Bar2D no edges and table 11 for surfaces; Curve and
     // VectorMap2D no surfaces; Volume no edges, sample 3, white surfaces.
     void Reset(int type);
+
+    // The figure lines of the token file, "Name" to "AlphaPos", each ended
+    // by LF. With a texture path and a valid texture image the image is
+    // stored there (format by the path's extension) and, when that
+    // succeeded, "TexFile <name.ext>" follows "SurfRGB".
+    void Write(std::ofstream& os, const wchar_t* texPath) const;
 };
 
 struct CSharedInfo {
@@ -88,6 +95,10 @@ struct CSharedInfo {
     // the background (0, 0.5, 0.4). Types above 11 and negative ones get the
     // plain defaults.
     void Reset(int type);
+
+    // The shared view lines of the token file, "Maximized" to "Lighting",
+    // each ended by LF.
+    void Write(std::ofstream& os) const;
 };
 
 struct SAxisInfo {

@@ -1,0 +1,432 @@
+// The figure token file: layout, read rules, sections paired by position,
+// the data file beside it, texture images, and failures.
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
+#include <wx/image.h>
+
+#include "FigTestUtil.h"
+#include "voq/figure/FigFile.h"
+
+using figtest::Header;
+using VOQ::CFigFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch folder removed with its content.
+class TempDir {
+public:
+    TempDir()
+    {
+        static int n = 0;
+        m_path = fs::temp_directory_path() /
+                 ("voq_figtok_" + std::to_string(getpid()) + "_" + std::to_string(n++));
+        fs::create_directories(m_path);
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    fs::path operator/(const std::string& name) const { return m_path / name; }
+    std::wstring W(const std::string& name) const { return (m_path / name).wstring(); }
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream is(m_path / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());
+    }
+    void Write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream os(m_path / name, std::ios::binary);
+        os << text;
+    }
+
+private:
+    fs::path m_path;
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t e = text.find('\n', i);
+        out.push_back(text.substr(i, e == std::string::npos ? std::string::npos : e - i));
+        if (e == std::string::npos) break;
+        i = e + 1;
+    }
+    return out;
+}
+
+bool HasLine(const std::string& text, const std::string& line)
+{
+    for (const std::string& l : Lines(text))
+        if (l == line) return true;
+    return false;
+}
+
+// Opens a token file holding the lines after the header line.
+bool OpenText(CFigFile* doc, const TempDir& dir, const std::string& body)
+{
+    dir.Write("t.txt", "VOQ++ FIG token file\n" + body);
+    return doc->Open(dir.W("t.txt").c_str());
+}
+
+void AddCurve(CFigFile* doc, const std::vector<float>& x, const std::vector<float>& y)
+{
+    doc->ReadCurve(x.empty() ? nullptr : x.data(), y.data(), nullptr, static_cast<int>(y.size()),
+                   doc->FigCount() > 0);
+}
+
+} // namespace
+
+TEST(FigToken, CurveDocumentRoundTripsWithoutDataFile)
+{
+    TempDir dir;
+    CFigFile doc;
+    AddCurve(&doc, {1, 2, 3.25f}, {0.1f, 1234567.0f, -5});
+    doc.SetFigName(0, "speed curve");
+    doc.SetSel(0);
+    doc.SetPointColorTable(4);
+    float rgb[3] = {1.0f, 0.5f, 0.0f};
+    doc.SetEdgeColor(rgb);
+    doc.SetXAngle(0.3f);
+    doc.SetTitle(0, "time [s]");
+    doc.SetTicks(1, "low;high");
+    ASSERT_TRUE(doc.Save(dir.W("scene.txt").c_str()));
+    const std::string text = dir.Read("scene.txt");
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "VOQ++ FIG token file");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "Maximized 0");
+    EXPECT_EQ(text.find("DATAFILE"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "scene.fgd"));
+    EXPECT_TRUE(HasLine(text, "BEGIN_CURVE"));
+    EXPECT_TRUE(HasLine(text, "X 1 2 3.25"));
+    EXPECT_TRUE(HasLine(text, "Y 0.1 1.23457e+06 -5"));
+    EXPECT_TRUE(HasLine(text, "EdgeRGB 255 128 0"));
+    EXPECT_TRUE(HasLine(text, "RGBPos 0 127 191 255"));
+    EXPECT_TRUE(HasLine(text, "XTitle time [s]"));
+    EXPECT_TRUE(HasLine(text, "YTicks ;low;high;"));
+
+    CFigFile back;
+    ASSERT_TRUE(back.Open(dir.W("scene.txt").c_str()));
+    ASSERT_EQ(back.FigCount(), 1);
+    EXPECT_EQ(back.GetFigType(0), VOQ::FIG_CURVE);
+    EXPECT_EQ(figtest::XFloats(back, 0), (std::vector<float>{1, 2, 3.25f}));
+    std::vector<float> y;
+    back.OutputData<float>(0, 1, &y);
+    EXPECT_EQ(y, (std::vector<float>{0.1f, 1234570.0f, -5}));
+    EXPECT_EQ(back.GetFigName(0), "speed curve");
+    back.SetSel(0);
+    EXPECT_EQ(back.GetPointColorTable(), 4);
+    float e[3];
+    back.GetEdgeColor(e);
+    EXPECT_FLOAT_EQ(e[1], 128.0f / 255.0f);
+    // Degrees with six digits: 17.1887.
+    EXPECT_NEAR(back.GetSharedInfo().viewAngle[0], 0.3f, 1e-6);
+    EXPECT_EQ(back.GetTitle(0), "time [s]");
+    EXPECT_EQ(back.GetTicks(1), ";low;high;");
+    EXPECT_EQ(back.GetHeader(0)->figCount, 1);
+}
+
+TEST(FigToken, DataFileCarriesOtherFiguresAndSectionsRestoreSettings)
+{
+    TempDir dir;
+    CFigFile doc;
+    doc.ReadHMap(std::vector<float>{1, 2, 3, 4, 5, 6}.data(), 3, 2);
+    AddCurve(&doc, {}, {7, 8});
+    doc.SetSel(0);
+    doc.SetSample(4);
+    doc.SetFigName(1, "second");
+    ASSERT_TRUE(doc.Save(dir.W("scene.txt").c_str()));
+    const std::string text = dir.Read("scene.txt");
+    EXPECT_EQ(Lines(text)[1], "DATAFILE scene.fgd");
+    ASSERT_TRUE(fs::exists(dir / "scene.fgd"));
+
+    CFigFile back;
+    ASSERT_TRUE(back.Open(dir.W("scene.txt").c_str()));
+    ASSERT_EQ(back.FigCount(), 2);
+    EXPECT_EQ(back.GetFigType(0), VOQ::FIG_HEIGHTMAP);
+    std::vector<float> h;
+    back.OutputData<float>(0, 1, &h);
+    EXPECT_EQ(h, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    back.SetSel(0);
+    EXPECT_EQ(back.GetSample(), 4);
+    EXPECT_EQ(back.GetFigName(1), "second");
+    EXPECT_EQ(back.GetHeader(0)->figCount, 2);
+
+    // A path with the extension FGD in capitals is the data file alone.
+    ASSERT_TRUE(doc.Save(dir.W("only.FGD").c_str()));
+    EXPECT_EQ(dir.Read("only.FGD").substr(0, 4), std::string("\x30\0\0\0", 4));
+    CFigFile data;
+    ASSERT_TRUE(data.Open(dir.W("only.FGD").c_str()));
+    EXPECT_EQ(data.FigCount(), 2);
+    EXPECT_EQ(data.GetFigName(1), "Curve");
+}
+
+TEST(FigToken, HeaderLineAndEmptyFiles)
+{
+    TempDir dir;
+    CFigFile doc;
+    doc.AddFig(Header(5, 3, 1, 1));
+    dir.Write("a.txt", "some words VOQ++ FIG token file\n");
+    EXPECT_TRUE(doc.Open(dir.W("a.txt").c_str()));
+    EXPECT_EQ(doc.FigCount(), 0);
+
+    doc.AddFig(Header(5, 3, 1, 1));
+    dir.Write("b.txt", "VOQ++ FIG tok\nXTitle a\n");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(doc.Open(dir.W("b.txt").c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[CFigFile::Open] Not a figure file: "),
+              std::string::npos);
+    EXPECT_EQ(doc.FigCount(), 1);
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(doc.Open(dir.W("missing.txt").c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[CFigFile::Open] Failed to open: "),
+              std::string::npos);
+    EXPECT_EQ(doc.FigCount(), 1);
+
+    CFigFile empty;
+    EXPECT_FALSE(empty.Save(dir.W("e.txt").c_str()));
+    EXPECT_FALSE(fs::exists(dir / "e.txt"));
+}
+
+TEST(FigToken, ReadRules)
+{
+    TempDir dir;
+    CFigFile doc;
+    ASSERT_TRUE(
+        OpenText(&doc, dir,
+                 "\nXLim 5 5\nYLim 3 1\nColorbar 1 0.2 0.3 0 -4\nViewingAngle 90 0 0\n"
+                 "TickFont 12 70 90 400 0 Times New Roman\n"
+                 "Legend 1 0.1 0.9 10 70 93 700 1 A face name that runs well past thirty-one\n"
+                 "BEGIN_CURVE\nY 1 2 3\nSample 0\nLineWidth -3\nPointColorTable 20\nSurfColorTable -7\n"
+                 "EdgeColorTable 99\nVRMode 0\nRGBColor 1 0 0 0 1\nAlphaPos 7\nRGBPos 3 4\n"
+                 "ClipBox 0.1 0.9 0.2 0.8 0.3 0.7\nEND_CURVE\n"));
+    float lo, hi;
+    doc.GetLimits(0, &lo, &hi);
+    EXPECT_EQ(lo, 4.0f);
+    EXPECT_EQ(hi, 5.0f);
+    doc.GetLimits(1, &lo, &hi);
+    EXPECT_EQ(lo, 0.0f);
+    EXPECT_EQ(hi, 1.0f);
+    const VOQ::CSharedInfo& s = doc.GetSharedInfo();
+    EXPECT_TRUE(s.showColorbar);
+    EXPECT_FLOAT_EQ(s.colorbarPos.x, 0.2f);
+    EXPECT_EQ(s.colorbarSize.cx, 10);
+    EXPECT_EQ(s.colorbarSize.cy, 200);
+    EXPECT_EQ(s.viewAngle[0], static_cast<float>(M_PI / 2));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_STREQ(doc.GetTickFontInfo(k).faceName, "Times New Roman");
+        EXPECT_EQ(doc.GetTickFontInfo(k).pointSize, 12);
+    }
+    EXPECT_EQ(std::string(s.legendFont.faceName),
+              std::string("A face name that runs well past thirty-one").substr(0, 31));
+    EXPECT_EQ(s.legendFont.weight, 700);
+    EXPECT_EQ(s.legendFont.underline, 1);
+
+    ASSERT_EQ(doc.FigCount(), 1);
+    const VOQ::SFigInfo& f = *doc.GetFigInfo(0);
+    EXPECT_EQ(f.sample, 1);
+    EXPECT_EQ(f.lineWidth, 1);
+    EXPECT_EQ(f.pointColorTable, 13);
+    EXPECT_EQ(f.surfColorTable, -1);
+    EXPECT_EQ(f.edgeColorTable, 13);
+    EXPECT_EQ(f.vrMode, 2);
+    ASSERT_EQ(f.rgbColor.size(), 1u);
+    EXPECT_EQ(f.rgbColor[0].x, 1.0f);
+    EXPECT_TRUE(f.alphaPos.empty());
+    EXPECT_EQ(f.rgbPos, (std::vector<int32_t>{3, 4}));
+    EXPECT_FLOAT_EQ(f.clipBox.right, 0.9f);
+    EXPECT_FLOAT_EQ(f.clipBox.top, 0.2f);
+    EXPECT_FLOAT_EQ(f.clipBox.back, 0.7f);
+
+    // A stored pi/2 is written back as 90 degrees.
+    ASSERT_TRUE(doc.Save(dir.W("back.txt").c_str()));
+    EXPECT_TRUE(HasLine(dir.Read("back.txt"), "ViewingAngle 90 0 0"));
+}
+
+TEST(FigToken, SurfColorTableBelowMinusOneFollowsTheFiguresColours)
+{
+    TempDir dir;
+    CFigFile doc;
+    doc.AddFig(Header(5, 3, 1, 1, 1));
+    doc.AddFig(Header(5, 3, 1, 1, 0));
+    ASSERT_TRUE(doc.Save(dir.W("s.txt").c_str()));
+    std::string text = dir.Read("s.txt");
+    size_t at;
+    while ((at = text.find("SurfColorTable -1")) != std::string::npos)
+        text.replace(at, 17, "SurfColorTable -7");
+    dir.Write("s.txt", text);
+    CFigFile back;
+    ASSERT_TRUE(back.Open(dir.W("s.txt").c_str()));
+    ASSERT_EQ(back.FigCount(), 2);
+    EXPECT_EQ(back.GetFigInfo(0)->surfColorTable, -2);
+    EXPECT_EQ(back.GetFigInfo(1)->surfColorTable, -1);
+}
+
+TEST(FigToken, SectionsPairByPosition)
+{
+    TempDir dir;
+    CFigFile doc;
+    doc.AddFig(Header(5, 3, 1, 1));
+    doc.AddFig(Header(3, 2, 4, 2));
+    ASSERT_TRUE(doc.SaveFGD(dir.W("d.fgd").c_str()));
+
+    // A HeightMap section while figure 0 is a BasicShape is ignored, so the
+    // BasicShape section after it still pairs with figure 0.
+    CFigFile back;
+    ASSERT_TRUE(OpenText(&back, dir,
+                         "DATAFILE d.fgd\n\nBEGIN_HEIGHTMAP\nName wrong\nEND_HEIGHTMAP\n"
+                         "BEGIN_BASICSHAPE\nName first\nEND_BASICSHAPE\n"
+                         "BEGIN_HEIGHTMAP\nName second\nEND_HEIGHTMAP\nName outside\n"));
+    EXPECT_EQ(back.GetFigName(0), "first");
+    EXPECT_EQ(back.GetFigName(1), "second");
+
+    // An inline section with 4 X and 5 Y values keeps Y alone; one without
+    // Y is dropped.
+    CFigFile in;
+    ASSERT_TRUE(OpenText(
+        &in, dir, "\nBEGIN_BAR2D\nX 1 2 3 4\nEND_BAR2D\nBEGIN_BAR2D\nX 1 2 3 4\nY 5 6 7 8 9\nEND_BAR2D\n"));
+    ASSERT_EQ(in.FigCount(), 1);
+    EXPECT_EQ(in.GetHeader(0)->xCount, 0);
+    EXPECT_EQ(in.GetHeader(0)->yCount, 5);
+
+    // "CANVASRGB" ends the reading.
+    CFigFile stop;
+    ASSERT_TRUE(OpenText(&stop, dir, "\nXTitle kept\nCANVASRGB 1 2 3\nXTitle lost\n"));
+    EXPECT_EQ(stop.GetTitle(0), "kept");
+}
+
+TEST(FigToken, ImageFiguresGetNoSectionAndComeBackAsSaved)
+{
+    TempDir dir;
+    CFigFile doc;
+    const unsigned char rgb[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    doc.ReadImage(rgb, 2, 2, true);
+    AddCurve(&doc, {}, {4, 5});
+    doc.AddFig(Header(5, 3, 1, 1));
+    doc.SetFigName(2, "shape");
+    ASSERT_TRUE(doc.Save(dir.W("img.txt").c_str()));
+    EXPECT_EQ(dir.Read("img.txt").find("BEGIN_IMAGE"), std::string::npos);
+    CFigFile back;
+    ASSERT_TRUE(back.Open(dir.W("img.txt").c_str()));
+    ASSERT_EQ(back.FigCount(), 3);
+    EXPECT_EQ(back.GetFigType(0), VOQ::FIG_IMAGE);
+    EXPECT_EQ(std::memcmp(back.ZPtr(0), rgb, 12), 0);
+    EXPECT_EQ(back.GetFigType(1), VOQ::FIG_CURVE);
+    EXPECT_EQ(back.GetFigType(2), VOQ::FIG_BASICSHAPE);
+    EXPECT_EQ(back.GetFigName(2), "shape");
+}
+
+TEST(FigToken, InlineDataOfOtherElementTypesArePrintedByValue)
+{
+    TempDir dir;
+    CFigFile doc;
+    const int x[3] = {10, 20, 30};
+    const float y[3] = {1.5f, 2.5f, 3.5f};
+    const int z[3] = {-1, -2, -3};
+    ASSERT_TRUE((doc.ReadBuffer<int, float, int>(VOQ::FIG_BAR3D, x, 3, y, 3, z, 3, nullptr, 0)));
+    ASSERT_TRUE(doc.Save(dir.W("b.txt").c_str()));
+    const std::string text = dir.Read("b.txt");
+    EXPECT_TRUE(HasLine(text, "X 10 20 30"));
+    EXPECT_TRUE(HasLine(text, "Z -1 -2 -3"));
+    CFigFile back;
+    ASSERT_TRUE(back.Open(dir.W("b.txt").c_str()));
+    std::vector<float> v;
+    back.OutputData<float>(0, 2, &v);
+    EXPECT_EQ(v, (std::vector<float>{-1, -2, -3}));
+}
+
+TEST(FigToken, TextureFilesAndNamesWithFolders)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    TempDir dir;
+    CFigFile doc;
+    doc.AddFig(Header(5, 3, 1, 1));
+    doc.AddFig(Header(5, 3, 1, 1));
+    doc.AddFig(Header(5, 3, 1, 1));
+    wxImage tex(2, 1);
+    tex.SetRGB(0, 0, 200, 10, 20);
+    ASSERT_TRUE(tex.SaveFile(wxString(dir.W("src.png")), wxBITMAP_TYPE_PNG));
+    doc.SetSel(2);
+    ASSERT_TRUE(doc.OpenTexImage(dir.W("src.png").c_str()));
+    ASSERT_TRUE(doc.Save(dir.W("scene.txt").c_str()));
+    EXPECT_TRUE(fs::exists(dir / "scene_tex3.png"));
+    EXPECT_TRUE(HasLine(dir.Read("scene.txt"), "TexFile scene_tex3.png"));
+    CFigFile back;
+    ASSERT_TRUE(back.Open(dir.W("scene.txt").c_str()));
+    back.SetSel(2);
+    ASSERT_TRUE(back.HasTexture());
+    EXPECT_EQ(back.GetFigInfo(2)->texImage.GetRed(0, 0), 200);
+    back.SetSel(0);
+    EXPECT_FALSE(back.HasTexture());
+
+    // Names holding a folder part are ignored: no data file is read from
+    // elsewhere, and no texture either.
+    fs::create_directories(dir / "sub");
+    fs::copy_file(dir / "scene.fgd", dir / "sub" / "d.fgd");
+    fs::copy_file(dir / "scene_tex3.png", dir / "sub" / "t.png");
+    CFigFile far;
+    far.AddFig(Header(5, 3, 1, 1));
+    ASSERT_TRUE(OpenText(&far, dir, "DATAFILE sub/d.fgd\n\nXTitle t\n"));
+    EXPECT_EQ(far.FigCount(), 0);
+    ASSERT_TRUE(OpenText(&far, dir,
+                         "DATAFILE scene.fgd\n\nBEGIN_BASICSHAPE\nTexFile sub/t.png\nEND_BASICSHAPE\n"
+                         "BEGIN_BASICSHAPE\nTexFile ../" +
+                             (dir / "scene_tex3.png").filename().string() + "\nEND_BASICSHAPE\n"));
+    ASSERT_EQ(far.FigCount(), 3);
+    EXPECT_FALSE(far.GetFigInfo(0)->texImage.IsOk());
+    EXPECT_FALSE(far.GetFigInfo(1)->texImage.IsOk());
+}
+
+TEST(FigToken, FailedDataFileFailsSaveAndRemovesTheTokenFile)
+{
+    TempDir dir;
+    CFigFile doc;
+    doc.AddFig(Header(5, 3, 1, 1));
+    // A folder where the data file should go.
+    fs::create_directories(dir / "scene.fgd");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(doc.Save(dir.W("scene.txt").c_str()));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[CFigFile::Save] Failed to save: "), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "scene.txt"));
+
+    // A token file whose writes fail (no data file needed for a curve).
+    CFigFile curve;
+    AddCurve(&curve, {}, {1, 2});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(curve.Save(L"/dev/full"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[CFigFile::Save] Failed to save: /dev/full"),
+              std::string::npos);
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(doc.Save(L"/nonexistent/folder/scene.txt"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[CFigFile::Save] Failed to save: /nonexistent"),
+              std::string::npos);
+}
+
+TEST(FigToken, LineEndsInsideTextsStayInsideTheirLine)
+{
+    TempDir dir;
+    CFigFile doc;
+    doc.AddFig(Header(5, 3, 1, 1));
+    doc.SetFigName(0, "a\nCANVASRGB\rb");
+    doc.SetTitle(1, "t\nXTitle injected");
+    ASSERT_TRUE(doc.Save(dir.W("n.txt").c_str()));
+    CFigFile back;
+    ASSERT_TRUE(back.Open(dir.W("n.txt").c_str()));
+    EXPECT_EQ(back.GetFigName(0), "a CANVASRGB b");
+    EXPECT_EQ(back.GetTitle(0), "X");
+    EXPECT_EQ(back.GetTitle(1), "t XTitle injected");
+}

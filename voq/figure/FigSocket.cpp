@@ -1,0 +1,224 @@
+// Settings command texts and messages received over a socket: figure data
+// that replace the document's first figures, or a command text.
+//
+// Every size in a message is checked before anything is allocated or read
+// from it, and the reader never leaves the stream out of step: a block
+// whose size word disagrees with its counts is skipped by exactly that many
+// bytes.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+#include <wx/socket.h>
+
+#include "voq/figure/FigFile.h"
+#include "voq/figure/detail/FigKeys.h"
+#include "voq/foundation/Token.h"
+
+namespace VOQ {
+
+namespace {
+
+constexpr int kMaxFigures = 10000;
+constexpr int64_t kMaxMessage = int64_t(1) << 30; // bytes of one figure data message
+constexpr int64_t kMaxText = int64_t(1) << 24;    // bytes of one command text
+constexpr long kTimeoutSeconds = 10;
+
+void Prepare(wxSocketBase* sock)
+{
+    sock->SetFlags(wxSOCKET_WAITALL | wxSOCKET_BLOCK);
+    // A stalled peer must not hold the reader for ever.
+    sock->SetTimeout(kTimeoutSeconds);
+}
+
+// Reads exactly n bytes.
+bool ReadAll(wxSocketBase* sock, void* buf, uint32_t n)
+{
+    if (n == 0) return true;
+    sock->Read(buf, n);
+    return !sock->Error() && sock->LastCount() == n;
+}
+
+bool ReadHeader(wxSocketBase* sock, SFigHeader* h)
+{
+    unsigned char bytes[SFigHeader::kBytes];
+    if (!ReadAll(sock, bytes, sizeof bytes)) return false;
+    h->Unpack(bytes);
+    return true;
+}
+
+// Reads and drops n bytes in small pieces.
+bool Skip(wxSocketBase* sock, int64_t n)
+{
+    std::vector<unsigned char> buf(64 * 1024);
+    while (n > 0) {
+        const uint32_t k = static_cast<uint32_t>(std::min<int64_t>(n, static_cast<int64_t>(buf.size())));
+        if (!ReadAll(sock, buf.data(), k)) return false;
+        n -= k;
+    }
+    return true;
+}
+
+// Block size of a header in 64 bits; -1 for a negative count.
+int64_t BlockBytes(const SFigHeader& h)
+{
+    if (h.xCount < 0 || h.yCount < 0 || h.zCount < 0 || h.colorCount < 0) return -1;
+    return static_cast<int64_t>(h.xCount) * DataTypeSize(h.xType) +
+           static_cast<int64_t>(h.yCount) * DataTypeSize(h.yType) +
+           static_cast<int64_t>(h.zCount) * DataTypeSize(h.zType) + static_cast<int64_t>(h.colorCount) * 3;
+}
+
+// Peeks the first header's 48 bytes; false when they do not all arrive.
+// The library's own Peek never waits, so a header still on its way would
+// look short: the bytes are read with the waiting flags and handed back.
+bool PeekHeader(wxSocketBase* sock, SFigHeader* h)
+{
+    unsigned char bytes[SFigHeader::kBytes];
+    sock->Read(bytes, sizeof bytes);
+    const uint32_t got = sock->LastCount();
+    const bool error = sock->Error();
+    if (got > 0) sock->Unread(bytes, got);
+    if (error || got != sizeof bytes) return false;
+    h->Unpack(bytes);
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- command text
+
+bool CFigFile::ReadCmd(const std::string& text)
+{
+    CToken tk(" \t\r\n", true);
+    tk.AddString(text);
+    int fig = -1;
+    for (int row = 0; row < tk.LineCount(); ++row) {
+        if (tk.TokenCount(row) == 0) continue;
+        const std::string key = tk.GetToken(row, 0);
+        if (key == "FigType") {
+            const int k = tk.ToInt(row, 1);
+            fig = k >= 0 && k < FigCount() ? k : -1;
+            continue;
+        }
+        if (ApplyViewKey(tk, row, key, true)) continue;
+        if (fig >= 0 && fig < FigCount())
+            detail::ApplyFigKey(&figInfos[fig], tk, row, key, figHeaders[fig].colorCount != 0);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- socket
+
+int CFigFile::PeekSocket(wxSocketBase* sock)
+{
+    if (sock == nullptr) return -1;
+    Prepare(sock);
+    SFigHeader h;
+    if (!PeekHeader(sock, &h)) return -1;
+    const uint32_t w0 = static_cast<uint32_t>(h.headerSize);
+    if (w0 & 0x8000u) return -1;
+    return static_cast<int>(w0 >> 1);
+}
+
+int CFigFile::ReadSocket(wxSocketBase* sock)
+{
+    if (sock == nullptr) return 0;
+    Prepare(sock);
+    SFigHeader h;
+    if (!PeekHeader(sock, &h)) {
+        sock->Destroy();
+        return 0;
+    }
+    const int plus = (static_cast<uint32_t>(h.headerSize) & 1u) ? 0 : 1;
+    if (h.figCount != 0) return ReadSocket_Data(sock) ? 1 + plus : 0;
+    return ReadSocket_Setting(sock) ? 3 + plus : 0;
+}
+
+bool CFigFile::ReadSocket_Setting(wxSocketBase* sock)
+{
+    if (sock == nullptr) return false;
+    Prepare(sock);
+    SFigHeader h;
+    bool ok = ReadHeader(sock, &h);
+    const int64_t n = h.dataSize;
+    // A length the reader is not prepared to hold is refused unread.
+    ok = ok && n >= 0 && n <= kMaxText;
+    std::string text;
+    if (ok) {
+        text.resize(static_cast<size_t>(n));
+        ok = ReadAll(sock, text.data(), static_cast<uint32_t>(n));
+    }
+    sock->Destroy();
+    if (!ok) return false;
+    ReadCmd(text);
+    return true;
+}
+
+bool CFigFile::ReadSocket_Data(wxSocketBase* sock)
+{
+    if (sock == nullptr) return false;
+    Prepare(sock);
+    bool reset = false;
+    std::vector<int> marked; // figures whose data were not read
+    int64_t total = 0;
+    int n = 1;
+    auto fail = [&]() {
+        sock->Destroy();
+        std::sort(marked.begin(), marked.end());
+        marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
+        for (auto it = marked.rbegin(); it != marked.rend(); ++it) RemoveFig(*it);
+        WriteFigCounts();
+        return false;
+    };
+    for (int i = 0; i < n; ++i) {
+        SFigHeader h;
+        if (!ReadHeader(sock, &h) || !h.IsValid()) return fail();
+        if (h.figCount < 1 || h.figCount > kMaxFigures) return fail();
+        n = h.figCount;
+        const int64_t block = BlockBytes(h);
+        const int64_t sent = h.dataSize;
+        if (block < 0 || sent < 0) return fail();
+        const bool match = sent == block;
+        // What is read and what is allocated both count against the bound.
+        total += SFigHeader::kBytes + std::max(sent, block);
+        if (block > INT_MAX || total > kMaxMessage) return fail();
+
+        int at = -1;
+        if (i < FigCount()) {
+            // A figure that only changes its data keeps its settings.
+            const bool same = figHeaders[i].figType == h.figType;
+            SFigInfo old;
+            if (same)
+                old = figInfos[i];
+            else
+                reset = true;
+            at = PlaceFig(i, h);
+            if (at >= 0 && same) figInfos[at] = old;
+        } else {
+            reset = true;
+            at = PlaceFig(FigCount(), h);
+        }
+        if (at >= 0 && match) {
+            if (!ReadAll(sock, buffers[at], static_cast<uint32_t>(block))) {
+                marked.push_back(at);
+                return fail();
+            }
+        } else {
+            // No figure to hold the block, or a size word that disagrees
+            // with the counts: the bytes the sender announced are passed
+            // over so the next header is read in step.
+            if (at >= 0) marked.push_back(at);
+            if (!Skip(sock, sent)) return fail();
+        }
+    }
+    sock->Destroy();
+    std::sort(marked.begin(), marked.end());
+    marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
+    for (auto it = marked.rbegin(); it != marked.rend(); ++it) RemoveFig(*it);
+    WriteFigCounts();
+    if (reset) ResetSharedInfoAxis();
+    return true;
+}
+
+} // namespace VOQ

@@ -1,0 +1,614 @@
+// The figure token file: the document's view, axis and figure settings as
+// text, with the data of Bar2D, Curve and Bar3D figures inline and all other
+// data in the binary data file beside it. The key readers are shared with
+// the settings command text.
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include "voq/figure/FigFile.h"
+#include "voq/figure/detail/FigKeys.h"
+#include "voq/foundation/FileStream.h"
+#include "voq/foundation/Token.h"
+#include "voq/geometry2d/Pt2D.h"
+
+namespace VOQ {
+
+namespace {
+
+const char* const kHeader = "VOQ++ FIG token file";
+const char* const kHeaderMark = "VOQ++ FIG token";
+
+const char* const kTags[] = {"BAR2D",  "CURVE",       "HEIGHTMAP", "POLARMAP", "BASICSHAPE",
+                             "VOLUME", "VECTORMAP2D", "BAR3D",     "PLATE",    "TEXT3D"};
+
+const char* Tag(int type) { return type >= 1 && type <= 10 ? kTags[type - 1] : nullptr; }
+
+int TagType(const std::string& tag)
+{
+    for (int t = 1; t <= 10; ++t)
+        if (tag == kTags[t - 1]) return t;
+    return 0;
+}
+
+bool IsInline(int type) { return type == FIG_BAR2D || type == FIG_CURVE || type == FIG_BAR3D; }
+
+// ---------------------------------------------------------------- paths
+
+struct SPathParts {
+    std::wstring folder; // with its trailing separator, or empty
+    std::wstring name;   // without extension
+    std::wstring ext;    // without the dot
+};
+
+SPathParts SplitPath(const std::wstring& p)
+{
+    SPathParts r;
+    const size_t slash = p.find_last_of(L'/');
+    if (slash != std::wstring::npos) r.folder = p.substr(0, slash + 1);
+    const std::wstring file = p.substr(r.folder.size());
+    const size_t dot = file.find_last_of(L'.');
+    if (dot == std::wstring::npos || dot == 0) {
+        r.name = file;
+    } else {
+        r.name = file.substr(0, dot);
+        r.ext = file.substr(dot + 1);
+    }
+    return r;
+}
+
+bool IsDataFileExt(const std::wstring& ext)
+{
+    if (ext.size() != 3) return false;
+    return std::towlower(ext[0]) == L'f' && std::towlower(ext[1]) == L'g' && std::towlower(ext[2]) == L'd';
+}
+
+std::string Utf8(const std::wstring& w)
+{
+    std::string s;
+    WcharToUtf8(w, &s);
+    return s;
+}
+
+// A file name taken from a token file: a bare name, never one that reaches
+// into another folder (Save writes bare names only).
+bool IsBareName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
+// The companion file name in the token file's folder; empty when the UTF-8
+// name does not convert.
+std::wstring Companion(const std::wstring& folder, const std::string& name)
+{
+    const wxString w = wxString::FromUTF8(name.c_str());
+    if (w.empty()) return std::wstring();
+    return folder + w.ToStdWstring();
+}
+
+bool IsRegularFile(const std::wstring& path)
+{
+    std::string narrow;
+    std::error_code ec;
+    return WcharToUtf8(path, &narrow) && std::filesystem::is_regular_file(narrow, ec);
+}
+
+// ---------------------------------------------------------------- writing values
+
+// A text value on its line: line ends inside would start lines of their own.
+std::string LineText(std::string s)
+{
+    for (char& c : s)
+        if (c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+
+void PutText(std::ostream& os, const char* key, const std::string& text)
+{
+    os << key;
+    if (!text.empty()) os << ' ' << LineText(text);
+    os << '\n';
+}
+
+int ColorByte(float c) { return CoordCast<int>(static_cast<double>(c * 255.0f + 0.5f)); }
+
+void PutColor(std::ostream& os, const float* rgb)
+{
+    os << ' ' << ColorByte(rgb[0]) << ' ' << ColorByte(rgb[1]) << ' ' << ColorByte(rgb[2]);
+}
+
+void PutAngle(std::ostream& os, float a) { os << ' ' << static_cast<double>(a * 180.0f) / M_PI; }
+
+void PutFont(std::ostream& os, const SFontInfo& f)
+{
+    std::ostringstream s;
+    s << f;
+    os << ' ' << LineText(s.str());
+}
+
+int Flag(bool b) { return b ? 1 : 0; }
+
+// ---------------------------------------------------------------- reading values
+
+bool ReadFlag(const CToken& tk, int row, int col) { return tk.ToInt(row, col) > 0; }
+
+float ReadColor(const CToken& tk, int row, int col)
+{
+    return static_cast<float>(tk.ToInt(row, col)) / 255.0f;
+}
+
+void ReadColor3(const CToken& tk, int row, int col, float* rgb)
+{
+    for (int k = 0; k < 3; ++k) rgb[k] = ReadColor(tk, row, col + k);
+}
+
+float ReadAngle(const CToken& tk, int row, int col)
+{
+    return static_cast<float>(static_cast<double>(tk.ToFloat(row, col)) * M_PI / 180.0);
+}
+
+// Four integers, a flag, then the face name to the end of the line.
+SFontInfo ReadFont(const CToken& tk, int row, int col)
+{
+    SFontInfo f(tk.ToInt(row, col), tk.ToInt(row, col + 1), tk.ToInt(row, col + 2), tk.ToInt(row, col + 3),
+                tk.GetTokensAfter(row, col + 4).c_str());
+    f.underline = ReadFlag(tk, row, col + 4) ? 1 : 0;
+    return f;
+}
+
+int AxisOfKey(const std::string& key, const char* suffix)
+{
+    if (key.size() < 2 || key.compare(1, std::string::npos, suffix) != 0) return -1;
+    return key[0] == 'X' ? 0 : key[0] == 'Y' ? 1 : key[0] == 'Z' ? 2 : -1;
+}
+
+int ReadColorTable(const CToken& tk, int row, bool hasColors, bool point)
+{
+    const int t = tk.ToInt(row, 1);
+    if (t > 13) return 13;
+    if (t < -1) return point || !hasColors ? -1 : -2;
+    return t;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- figure keys
+
+namespace detail {
+
+bool ApplyFigKey(SFigInfo* f, const CToken& tk, int row, const std::string& key, bool hasColors)
+{
+    if (key == "Name") {
+        f->name = tk.GetTokensAfter(row, 0);
+    } else if (key == "Sample") {
+        f->sample = std::max(1, tk.ToInt(row, 1));
+    } else if (key == "PointStyle") {
+        f->pointStyle = tk.ToInt(row, 1);
+    } else if (key == "PointSize") {
+        f->pointSize = tk.ToFloat(row, 1);
+    } else if (key == "LineStyle") {
+        f->lineStyle = tk.ToInt(row, 1);
+    } else if (key == "LineWidth") {
+        f->lineWidth = std::max(1, tk.ToInt(row, 1));
+    } else if (key == "BarWidth") {
+        f->barWidth = tk.ToFloat(row, 1);
+    } else if (key == "3DTxtSize") {
+        f->textSize3D = tk.ToFloat(row, 1);
+    } else if (key == "ShowPoint") {
+        f->showPoint = ReadFlag(tk, row, 1);
+    } else if (key == "ShowEdge") {
+        f->showEdge = ReadFlag(tk, row, 1);
+    } else if (key == "ShowSurf") {
+        f->showSurf = ReadFlag(tk, row, 1);
+    } else if (key == "ShowTex") {
+        f->showTex = ReadFlag(tk, row, 1);
+    } else if (key == "PointColorTable") {
+        f->pointColorTable = ReadColorTable(tk, row, hasColors, true);
+    } else if (key == "EdgeColorTable") {
+        f->edgeColorTable = ReadColorTable(tk, row, hasColors, false);
+    } else if (key == "SurfColorTable") {
+        f->surfColorTable = ReadColorTable(tk, row, hasColors, false);
+    } else if (key == "PointRGB") {
+        ReadColor3(tk, row, 1, f->pointRGB);
+    } else if (key == "EdgeRGB") {
+        ReadColor3(tk, row, 1, f->edgeRGB);
+    } else if (key == "SurfRGB") {
+        ReadColor3(tk, row, 1, f->surfRGB);
+    } else if (key == "Alpha") {
+        f->alpha = tk.ToFloat(row, 1);
+    } else if (key == "ClipBox") {
+        f->clipBox.left = tk.ToFloat(row, 1);
+        f->clipBox.right = tk.ToFloat(row, 2);
+        f->clipBox.top = tk.ToFloat(row, 3);
+        f->clipBox.bottom = tk.ToFloat(row, 4);
+        f->clipBox.front = tk.ToFloat(row, 5);
+        f->clipBox.back = tk.ToFloat(row, 6);
+    } else if (key == "VRMode") {
+        f->vrMode = tk.ToInt(row, 1) == VR_VOLUME ? VR_VOLUME : VR_PLANES;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace detail
+
+// ---------------------------------------------------------------- view and axis keys
+
+bool CFigFile::ApplyViewKey(const CToken& tk, int row, const std::string& key, bool commandText)
+{
+    CSharedInfo& s = sharedInfo;
+    const bool hasValue = tk.TokenCount(row) > 1;
+    int k;
+    if (key == "Maximized") {
+        s.maximized = ReadFlag(tk, row, 1);
+    } else if (key == "WinSize") {
+        s.winSize = CSize2D<int>(tk.ToInt(row, 1), tk.ToInt(row, 2));
+    } else if (key == "Viewport") {
+        s.viewport =
+            CRect<float>(tk.ToFloat(row, 1), tk.ToFloat(row, 2), tk.ToFloat(row, 3), tk.ToFloat(row, 4));
+    } else if (key == "OrthoProj") {
+        s.orthoProj = ReadFlag(tk, row, 1);
+    } else if (key == "FixedAspect") {
+        s.fixedAspect = ReadFlag(tk, row, 1);
+    } else if (key == "ViewingAngle") {
+        for (int a = 0; a < 3; ++a) s.viewAngle[a] = ReadAngle(tk, row, 1 + a);
+    } else if (key == "BKRGB") {
+        ReadColor3(tk, row, 1, s.bkColor);
+    } else if (key == "Axis") {
+        s.showAxis = ReadFlag(tk, row, 1);
+        ReadColor3(tk, row, 2, s.axisColor);
+    } else if (key == "Colorbar") {
+        s.showColorbar = ReadFlag(tk, row, 1);
+        if (commandText) return true;
+        s.colorbarPos = CPt2D<float>(tk.ToFloat(row, 2), tk.ToFloat(row, 3));
+        const int cx = tk.ToInt(row, 4), cy = tk.ToInt(row, 5);
+        s.colorbarSize = CSize2D<int>(cx < 1 ? 10 : cx, cy < 1 ? 200 : cy);
+    } else if (key == "Legend") {
+        s.showLegend = ReadFlag(tk, row, 1);
+        if (commandText) return true;
+        s.legendPos = CPt2D<float>(tk.ToFloat(row, 2), tk.ToFloat(row, 3));
+        s.legendFont = ReadFont(tk, row, 4);
+    } else if (key == "Lighting") {
+        s.lighting = ReadFlag(tk, row, 1);
+        if (commandText) return true;
+        s.lightAngle[0] = ReadAngle(tk, row, 2);
+        s.lightAngle[1] = ReadAngle(tk, row, 3);
+        for (int a = 0; a < 4; ++a) s.ambientLight[a] = tk.ToFloat(row, 4 + a);
+    } else if ((k = AxisOfKey(key, "Title")) >= 0) {
+        SetTitle(k, tk.GetTokensAfter(row, 0));
+    } else if ((k = AxisOfKey(key, "Ticks")) >= 0) {
+        SetTicks(k, tk.GetTokensAfter(row, 0));
+    } else if ((k = AxisOfKey(key, "TitleFont")) >= 0) {
+        if (!commandText && hasValue) SetTitleFontInfo(k, ReadFont(tk, row, 1));
+        return !commandText;
+    } else if (key == "TickFont") {
+        if (commandText) return false;
+        if (hasValue) {
+            const SFontInfo f = ReadFont(tk, row, 1);
+            for (int a = 0; a < 3; ++a) SetTickFontInfo(a, f);
+        }
+    } else if (key == "Grid") {
+        for (int a = 0; a < 3; ++a) EnableGrid(a, ReadFlag(tk, row, 1 + a));
+    } else if (key == "AutoTick") {
+        for (int a = 0; a < 3; ++a) EnableAutoTick(a, ReadFlag(tk, row, 1 + a));
+    } else if (key == "AutoLim") {
+        for (int a = 0; a < 3; ++a) EnableAutoLimit(a, ReadFlag(tk, row, 1 + a));
+    } else if ((k = AxisOfKey(key, "Lim")) >= 0) {
+        const float lo = tk.ToFloat(row, 1), hi = tk.ToFloat(row, 2);
+        axisInfo[k].lower = hi > lo ? lo : hi - 1.0f;
+        axisInfo[k].upper = hi;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- writers
+
+void CSharedInfo::Write(std::ofstream& os) const
+{
+    os << "Maximized " << Flag(maximized) << '\n';
+    os << "WinSize " << winSize.cx << ' ' << winSize.cy << '\n';
+    os << "Viewport " << viewport.left << ' ' << viewport.top << ' ' << viewport.right << ' '
+       << viewport.bottom << '\n';
+    os << "OrthoProj " << Flag(orthoProj) << '\n';
+    os << "FixedAspect " << Flag(fixedAspect) << '\n';
+    os << "ViewingAngle";
+    for (float a : viewAngle) PutAngle(os, a);
+    os << "\nBKRGB";
+    PutColor(os, bkColor);
+    os << "\nAxis " << Flag(showAxis);
+    PutColor(os, axisColor);
+    os << "\nColorbar " << Flag(showColorbar) << ' ' << colorbarPos.x << ' ' << colorbarPos.y << ' '
+       << colorbarSize.cx << ' ' << colorbarSize.cy << '\n';
+    os << "Legend " << Flag(showLegend) << ' ' << legendPos.x << ' ' << legendPos.y;
+    PutFont(os, legendFont);
+    os << "\nLighting " << Flag(lighting);
+    PutAngle(os, lightAngle[0]);
+    PutAngle(os, lightAngle[1]);
+    for (float v : ambientLight) os << ' ' << v;
+    os << '\n';
+}
+
+void SFigInfo::Write(std::ofstream& os, const wchar_t* texPath) const
+{
+    PutText(os, "Name", name);
+    os << "Sample " << sample << '\n';
+    os << "PointStyle " << pointStyle << '\n';
+    os << "PointSize " << pointSize << '\n';
+    os << "LineStyle " << lineStyle << '\n';
+    os << "LineWidth " << lineWidth << '\n';
+    os << "BarWidth " << barWidth << '\n';
+    os << "3DTxtSize " << textSize3D << '\n';
+    os << "ShowPoint " << Flag(showPoint) << '\n';
+    os << "ShowEdge " << Flag(showEdge) << '\n';
+    os << "ShowSurf " << Flag(showSurf) << '\n';
+    os << "ShowTex " << Flag(showTex) << '\n';
+    os << "PointColorTable " << pointColorTable << '\n';
+    os << "EdgeColorTable " << edgeColorTable << '\n';
+    os << "SurfColorTable " << surfColorTable << '\n';
+    os << "PointRGB";
+    PutColor(os, pointRGB);
+    os << "\nEdgeRGB";
+    PutColor(os, edgeRGB);
+    os << "\nSurfRGB";
+    PutColor(os, surfRGB);
+    os << '\n';
+    if (texPath != nullptr && texImage.IsOk()) {
+        bool stored;
+        {
+            wxLogNull quiet;
+            stored = texImage.SaveFile(wxString(texPath));
+        }
+        if (stored) PutText(os, "TexFile", Utf8(SplitPath(texPath).name + L"." + SplitPath(texPath).ext));
+    }
+    os << "Alpha " << alpha << '\n';
+    os << "ClipBox " << clipBox.left << ' ' << clipBox.right << ' ' << clipBox.top << ' ' << clipBox.bottom
+       << ' ' << clipBox.front << ' ' << clipBox.back << '\n';
+    os << "VRMode " << vrMode << '\n';
+    os << "RGBPos";
+    for (int32_t v : rgbPos) os << ' ' << v;
+    os << "\nRGBColor";
+    for (const CPt3D<float>& c : rgbColor) os << ' ' << c.x << ' ' << c.y << ' ' << c.z;
+    os << "\nAlphaPos";
+    for (const CPt2D<int>& a : alphaPos) os << ' ' << a.x << ' ' << a.y;
+    os << '\n';
+}
+
+// ---------------------------------------------------------------- Save
+
+bool CFigFile::Save(const wchar_t* path)
+{
+    if (FigCount() == 0) return false;
+    const std::wstring p = path ? path : L"";
+    const SPathParts parts = SplitPath(p);
+    if (IsDataFileExt(parts.ext)) return SaveFGD(p.c_str());
+
+    bool needData = false;
+    for (const SFigHeader& h : figHeaders)
+        if (!IsInline(h.figType)) needData = true;
+
+    auto fail = [&p]() {
+        OutWchar(std::cerr << "[CFigFile::Save] Failed to save: ", p) << '\n';
+        return false;
+    };
+    std::ofstream os;
+    if (!OpenFileStream(os, p, std::ios::binary | std::ios::trunc)) return fail();
+    os.imbue(std::locale::classic());
+    os << kHeader << '\n';
+
+    std::wstring dataPath;
+    if (needData) {
+        dataPath = parts.folder + parts.name + L".fgd";
+        PutText(os, "DATAFILE", Utf8(parts.name + L".fgd"));
+        if (!SaveFGD(dataPath.c_str())) {
+            os.close();
+            RemovePartialFile(p.c_str());
+            return fail();
+        }
+    }
+    os << '\n';
+    sharedInfo.Write(os);
+    static const char* const axes = "XYZ";
+    for (int k = 0; k < 3; ++k) PutText(os, (std::string(1, axes[k]) + "Title").c_str(), axisInfo[k].title);
+    for (int k = 0; k < 3; ++k) PutText(os, (std::string(1, axes[k]) + "Ticks").c_str(), GetTicks(k));
+    for (int k = 0; k < 3; ++k) {
+        os << axes[k] << "TitleFont";
+        PutFont(os, axisInfo[k].titleFont);
+        os << '\n';
+    }
+    os << "TickFont";
+    PutFont(os, axisInfo[0].tickFont);
+    os << "\nGrid " << Flag(axisInfo[0].grid) << ' ' << Flag(axisInfo[1].grid) << ' '
+       << Flag(axisInfo[2].grid);
+    os << "\nAutoTick " << Flag(axisInfo[0].autoTick) << ' ' << Flag(axisInfo[1].autoTick) << ' '
+       << Flag(axisInfo[2].autoTick);
+    os << "\nAutoLim " << Flag(axisInfo[0].autoLimit) << ' ' << Flag(axisInfo[1].autoLimit) << ' '
+       << Flag(axisInfo[2].autoLimit) << '\n';
+    for (int k = 0; k < 3; ++k)
+        os << axes[k] << "Lim " << axisInfo[k].lower << ' ' << axisInfo[k].upper << '\n';
+
+    std::vector<float> values;
+    for (int i = 0; i < FigCount(); ++i) {
+        const char* tag = Tag(figHeaders[i].figType);
+        if (tag == nullptr) continue;
+        os << "\nBEGIN_" << tag << '\n';
+        if (IsInline(figHeaders[i].figType)) {
+            // Through the converting reader: a channel of another element
+            // type is printed by value, never read past its end.
+            for (int c = 0; c < 3; ++c) {
+                if (!OutputData<float>(i, c, &values) || values.empty()) continue;
+                os << "XYZ"[c];
+                for (float v : values) os << ' ' << v;
+                os << '\n';
+            }
+        }
+        const std::wstring tex = parts.folder + parts.name + L"_tex" + std::to_wstring(i + 1) + L".png";
+        figInfos[i].Write(os, tex.c_str());
+        os << "END_" << tag << '\n';
+    }
+    os << '\n';
+    if (!FinishFileWrite(os, p.c_str(), "[CFigFile::Save]")) {
+        if (needData) RemovePartialFile(dataPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- Open
+
+bool CFigFile::Open(const wchar_t* path)
+{
+    const std::wstring p = path ? path : L"";
+    const SPathParts parts = SplitPath(p);
+    if (IsDataFileExt(parts.ext)) return OpenFGD(p.c_str());
+
+    std::ifstream is;
+    if (!OpenFileStream(is, p, std::ios::binary)) {
+        OutWchar(std::cerr << "[CFigFile::Open] Failed to open: ", p) << '\n';
+        return false;
+    }
+    std::string first;
+    std::getline(is, first, '\n');
+    if (first.find(kHeaderMark) == std::string::npos) {
+        OutWchar(std::cerr << "[CFigFile::Open] Not a figure file: ", p) << '\n';
+        return false;
+    }
+    is.clear();
+    CToken tk(" \t\r\n", true);
+    const bool second = tk.NextLine(is);
+    if (second && tk.GetToken(0, 0) == "DATAFILE" && tk.TokenCount(0) > 1 &&
+        IsBareName(tk.GetTokensAfter(0, 0))) {
+        const std::wstring data = Companion(parts.folder, tk.GetTokensAfter(0, 0));
+        // Only a plain file: a pipe of that name would never start.
+        if (data.empty() || !IsRegularFile(data) || !OpenFGD(data.c_str())) return false;
+    } else {
+        Clear(true);
+    }
+    ReadTokenBody(is, parts.folder);
+    WriteFigCounts();
+    return true;
+}
+
+void CFigFile::ReadTokenBody(std::istream& is, const std::wstring& folder)
+{
+    CToken tk(" \t\r\n", true);
+    int p = 0;
+    int open = 0; // type of the open section, 0 outside
+    SFigInfo work;
+    std::vector<float> lists[3];
+
+    // Image figures have no section: pairing passes over them.
+    auto skipImages = [&]() {
+        while (p < FigCount() && figHeaders[p].figType == FIG_IMAGE) ++p;
+    };
+    auto closeInline = [&]() {
+        std::vector<float>& x = lists[0];
+        std::vector<float>& y = lists[1];
+        std::vector<float>& z = lists[2];
+        if (y.empty()) return;
+        skipImages();
+        const size_t n = y.size();
+        if (x.size() != n) x.clear();
+        if (z.size() != n) z.clear();
+        SFigHeader h;
+        h.figType = open;
+        h.xCount = static_cast<int32_t>(x.size());
+        h.yCount = static_cast<int32_t>(n);
+        h.zCount = static_cast<int32_t>(z.size());
+        h.xType = h.yType = h.zType = DT_FLOAT32;
+        h.colorCount = 0;
+        // A section that cannot be inserted is dropped; a figure at p keeps
+        // what the data file gave it, and the next section pairs with the
+        // figure after it.
+        const int at = PlaceFig(std::min(p, FigCount()), h);
+        if (at < 0) {
+            if (p < FigCount()) ++p;
+            return;
+        }
+        p = at;
+        float* d = static_cast<float*>(XPtr(at));
+        std::copy(x.begin(), x.end(), d);
+        std::copy(y.begin(), y.end(), d + x.size());
+        std::copy(z.begin(), z.end(), d + x.size() + n);
+        figInfos[at] = work;
+        ++p;
+    };
+
+    while (tk.NextLine(is)) {
+        if (tk.TokenCount(0) == 0) continue;
+        const std::string key = tk.GetToken(0, 0);
+        if (key == "CANVASRGB") return;
+        if (ApplyViewKey(tk, 0, key, false)) continue;
+        if (open == 0) {
+            if (key.compare(0, 6, "BEGIN_") != 0) continue;
+            const int type = TagType(key.substr(6));
+            if (type == 0) continue;
+            skipImages();
+            if (IsInline(type)) {
+                for (std::vector<float>& l : lists) l.clear();
+            } else if (p >= FigCount() || figHeaders[p].figType != type) {
+                continue;
+            }
+            work.Reset(type);
+            open = type;
+            continue;
+        }
+        if (key == std::string("END_") + Tag(open)) {
+            if (IsInline(open)) {
+                closeInline();
+            } else {
+                figInfos[p] = work;
+                ++p;
+            }
+            open = 0;
+            continue;
+        }
+        if (key == "X" || key == "Y" || key == "Z") {
+            std::vector<float>& l = lists[key[0] - 'X'];
+            l.clear();
+            const int n = tk.TokenCount(0);
+            for (int c = 1; c < n; ++c) l.push_back(tk.ToFloat(0, c));
+            continue;
+        }
+        const bool hasColors = p < FigCount() && figHeaders[p].colorCount != 0;
+        if (detail::ApplyFigKey(&work, tk, 0, key, hasColors)) continue;
+        if (key == "TexFile") {
+            const std::string name = tk.GetTokensAfter(0, 0);
+            work.texImage = wxImage();
+            if (!IsBareName(name)) continue;
+            const std::wstring file = Companion(folder, name);
+            if (file.empty() || !IsRegularFile(file)) continue;
+            wxLogNull quiet;
+            if (!work.texImage.LoadFile(wxString(file), wxBITMAP_TYPE_ANY)) work.texImage = wxImage();
+        } else if (key == "RGBPos") {
+            const int n = tk.TokenCount(0) - 1;
+            work.rgbPos.resize(static_cast<size_t>(n));
+            for (int c = 0; c < n; ++c) work.rgbPos[c] = tk.ToInt(0, 1 + c);
+        } else if (key == "RGBColor") {
+            const int n = (tk.TokenCount(0) - 1) / 3;
+            work.rgbColor.resize(static_cast<size_t>(n));
+            for (int c = 0; c < n; ++c)
+                work.rgbColor[c] = CPt3D<float>(tk.ToFloat(0, 1 + 3 * c), tk.ToFloat(0, 2 + 3 * c),
+                                                tk.ToFloat(0, 3 + 3 * c));
+        } else if (key == "AlphaPos") {
+            const int n = (tk.TokenCount(0) - 1) / 2;
+            work.alphaPos.resize(static_cast<size_t>(n));
+            for (int c = 0; c < n; ++c)
+                work.alphaPos[c] = CPt2D<int>(tk.ToInt(0, 1 + 2 * c), tk.ToInt(0, 2 + 2 * c));
+        }
+    }
+}
+
+} // namespace VOQ
