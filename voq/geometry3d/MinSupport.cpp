@@ -28,12 +28,8 @@ int IntsecSegMesh(const CPt3D<T> seg[2], const T* soup, int count, std::vector<C
                       std::max(seg[0].z, seg[1].z)};
     std::vector<std::pair<int, CPt3D<T>>> found;
     for (int t = 0; t < n; ++t) {
-        const T* p = soup + 9 * static_cast<std::ptrdiff_t>(t);
-        bool skip = false;
-        for (int a = 0; a < 3 && !skip; ++a)
-            skip = (p[a] < slo[a] && p[3 + a] < slo[a] && p[6 + a] < slo[a]) ||
-                   (p[a] > shi[a] && p[3 + a] > shi[a] && p[6 + a] > shi[a]);
-        if (!skip) detail::CutSegTri(seg, soup, t, &found);
+        if (!detail::TriMissesExtent(soup + 9 * static_cast<std::ptrdiff_t>(t), slo, shi))
+            detail::CutSegTri(seg, soup, t, &found);
     }
     return detail::FinishSegHits(&found, hits);
 }

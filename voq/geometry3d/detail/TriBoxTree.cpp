@@ -95,13 +95,8 @@ int CTriBoxTree::IntsecSeg(const CPt3D<float> seg[2], std::vector<CPt3D<float>>*
 
     std::vector<std::pair<int, CPt3D<float>>> found;
     for (int t : m_loose) {
-        // The corner-wise test: a NaN corner is neither below nor above.
-        const float* p = m_soup + 9 * static_cast<std::ptrdiff_t>(t);
-        bool skip = false;
-        for (int a = 0; a < 3 && !skip; ++a)
-            skip = (p[a] < slo[a] && p[3 + a] < slo[a] && p[6 + a] < slo[a]) ||
-                   (p[a] > shi[a] && p[3 + a] > shi[a] && p[6 + a] > shi[a]);
-        if (!skip) CutSegTri(seg, m_soup, t, &found);
+        if (!TriMissesExtent(m_soup + 9 * static_cast<std::ptrdiff_t>(t), slo, shi))
+            CutSegTri(seg, m_soup, t, &found);
     }
     if (!m_nodes.empty()) {
         int stack[128];
@@ -122,6 +117,15 @@ int CTriBoxTree::IntsecSeg(const CPt3D<float> seg[2], std::vector<CPt3D<float>>*
         }
     }
     return FinishSegHits(&found, hits);
+}
+
+bool TriMissesExtent(const float* p, const float lo[3], const float hi[3])
+{
+    for (int a = 0; a < 3; ++a)
+        if ((p[a] < lo[a] && p[3 + a] < lo[a] && p[6 + a] < lo[a]) ||
+            (p[a] > hi[a] && p[3 + a] > hi[a] && p[6 + a] > hi[a]))
+            return true;
+    return false;
 }
 
 void CutSegTri(const CPt3D<float> seg[2], const float* soup, int t,

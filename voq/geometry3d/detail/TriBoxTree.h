@@ -40,6 +40,9 @@ private:
     std::vector<int> m_loose;   // triangles with a NaN corner: always tested
 };
 
+// True when, on some axis, all three corners of the triangle (nine floats)
+// lie strictly below lo or strictly above hi (a NaN corner is neither).
+bool TriMissesExtent(const float* tri, const float lo[3], const float hi[3]);
 // Cuts the segment with triangle t of the soup and appends (t, crossing) to
 // *found for a positive IntsecSegPy code (a crossing with a NaN coordinate
 // is dropped).
