@@ -371,6 +371,27 @@ public:
     // ("[CMesh::CalcVertexQuality] Insufficient memory.\n").
     bool CalcVertexQuality(std::vector<double>* quality) const;
 
+    // ------------------------------------------------------------ imprint (MeshImprint.cpp)
+
+    // Engraves the bitmap (width x height signed bytes, row after row; a
+    // pixel is set when greater than 0) into the largest planar face
+    // (ExportPolyFace; the first of equal areas): each set pixel becomes a
+    // square pit, an inverted pyramid one side deep against the face's
+    // normal, laid mirrored around the deepest cell of the face drawn onto a
+    // grid of 3 to 49 cells a bitmap pixel, and the face is re-triangulated
+    // around the pits. The faces of the other regions come first in the new
+    // soup, unchanged and in order; a coloured mesh gives every corner the
+    // colour of its nearest vertex. Returns non-zero when the mesh was
+    // rebuilt (connector settings then at their defaults, as SetMesh leaves
+    // them), 0 with the mesh unchanged when: the bitmap is null or a size is
+    // not positive, there is no planar face, the face's bounding rectangle has
+    // no width or height or is more than 20 times longer than wide, no grid
+    // (at most 16383 cells a side and 2^26 cells) finds room for the bitmap
+    // or it has no set pixel, or the rebuild fails. Out of memory:
+    // "[CMesh::Imprint] Insufficient memory.\n" and 0, the mesh unchanged
+    // (while the colours are found: the mesh is rebuilt without them).
+    int Imprint(const char* bitmap, int width, int height);
+
     // ------------------------------------------------------------ strut models (voq/fabrication/MeshPipe.cpp)
 
     // Fills the strut model with the mesh's vertices (strut vertex i is mesh
