@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 #include "voq/geometry2d/Fit2D.h"
 #include "voq/geometry2d/Intersect.h"
@@ -23,7 +24,10 @@ template <> struct SEdgeArith<unsigned char> {
 template <class T> double NThreshold(int n, T t)
 {
     using A = typename SEdgeArith<T>::Acc;
-    const A prod = static_cast<A>(n) * static_cast<A>(t);
+    // The byte product in 64 bits: equal to the int product wherever that
+    // one does not overflow.
+    using P = std::conditional_t<std::is_integral_v<A>, long long, A>;
+    const P prod = static_cast<P>(n) * static_cast<P>(t);
     return static_cast<double>(prod);
 }
 
@@ -65,7 +69,8 @@ int ImgLineEdgePts(const T* img, int width, int height, const CRect<int>& roi, c
     std::vector<T> v;
     std::vector<CPt2D<int>> pos;
     const int N = ImgLineData<T>(img, width, height, r, segment.start, segment.end, &v, &pos);
-    if (N < 2 * n + 1) return 0;
+    // Window sizes in 64 bits: a huge half-width must not overflow int.
+    if (N < 2LL * n + 1) return 0;
     const double nt = NThreshold(n, threshold);
     CBoxDiff<T> box(v.data(), n);
     int last = -1;
@@ -74,7 +79,7 @@ int ImgLineEdgePts(const T* img, int width, int height, const CRect<int>& roi, c
         const double d = c == n ? box.First() : box.Next(c);
         const bool hit = (polarity >= 0 && d >= nt) || (polarity <= 0 && d <= -nt);
         if (!hit) continue;
-        if (last >= 0 && c - last <= 2 * n && d * dlast > 0) {
+        if (last >= 0 && c - last <= 2LL * n && d * dlast > 0) {
             if (std::fabs(d) > std::fabs(dlast)) {
                 dlast = d;
                 edges->back() = pos[static_cast<std::size_t>(c)];
@@ -225,7 +230,7 @@ int ImgEdgePtsAcrossLine(const T* img, int width, int height, const CRect<int>& 
     double s = length;
     if (count >= 3) s = length / (count - 1);
     CPt2D<double> P;
-    if (length == 0 || !line.GetPointAt(2 * n + e, &P)) return 0;
+    if (length == 0 || !line.GetPointAt(2.0 * n + e, &P)) return 0;
     CLine2D<double> probe(line.start, P);
     probe.Rotate(-M_PI / 2, P);
     const double nt = NThreshold(n, threshold);
@@ -238,7 +243,7 @@ int ImgEdgePtsAcrossLine(const T* img, int width, int height, const CRect<int>& 
         probe.Offset(Q - probe.Center());
         if (probes) probes->push_back(probe);
         const int o = ImgLineDataSubpixel<T>(img, width, height, r, probe.start, probe.end, &v, &pos);
-        if (o < 2 * n + 1) continue;
+        if (o < 2LL * n + 1) continue;
         CBoxDiff<T> box(v.data(), n);
         int best = n;
         double bd = box.First();

@@ -62,6 +62,18 @@ public:
     // it has no width or height, to *dirty.
     static void AddSpan(const CPt2D<double>& a, const CPt2D<double>& b, CRect<double>* dirty);
 
+    // Turns a closed polyline into one open cutting path: it starts at the
+    // first vertex (bulge vertex, with arcs) nearest a corner of the drawn
+    // vertices' bounding rectangle, enters along a lead-in of length leadIn
+    // from the scrap side (outside the outline for an outer contour, inside
+    // for a hole), runs once around back to that vertex and leaves along a
+    // lead-out of length leadOut; a length of 0 or less gives no lead. With
+    // arcs the leads are placed against the arc-sampled outline, both lists
+    // gain the leads with bulge 0, and the drawn list is sampled afresh from
+    // them. Open or empty polylines stay as they are; when no lead fits the
+    // scrap side the polyline only starts at its new vertex and stays closed.
+    void GenLeadIO(bool outer, double leadIn, double leadOut);
+
     CShape* Clone() const override;
     // Mean of the drawn vertices.
     CPt2D<double> Center() const override { return m_poly.Center(); }

@@ -17,6 +17,8 @@
 
 namespace VOQ {
 
+class CPolyDisp;
+
 class CRingDisp : public CShape {
 public:
     CRing2D<double> m_ring;                               // the drawn rims
@@ -43,6 +45,18 @@ public:
     int RimCount() const { return 1 + m_ring.CountIRim(); }
     // The rim's bulges when it has arcs, else null.
     const std::vector<double>* RimBulges(int i) const;
+
+    // Cutting paths for every rim, holes first in order, then the outer rim.
+    // Each rim's drawn vertices are broken by bridges of width bridge so that
+    // no cut runs longer than maxCut (OpenPolygon), each piece becoming an
+    // open polyline with its lead-in and lead-out on the scrap side; a rim
+    // that takes no bridge becomes one closed polyline (with its arcs) handed
+    // to CPolyDisp::GenLeadIO. Empty rims give nothing. Every polyline gets
+    // the region's properties (CopyProperty). out is emptied first without
+    // deleting what it held; the new polylines belong to the caller. Returns
+    // their number.
+    int BreakEdge_LeadIO(double bridge, double maxCut, double leadIn, double leadOut,
+                         std::vector<CPolyDisp*>* out) const;
 
     CShape* Clone() const override;
     // Mean of the outer rim's vertices.
