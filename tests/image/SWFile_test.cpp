@@ -171,6 +171,12 @@ TEST(SWFile, HostileRecordingsFail)
          "File length error"},
         {"RF huge vectors", Header(2, 2, 1, 31, 1 << 30, "true"), ShortFrames(31, 1, 1, 5),
          "Image data error"},
+        // 124 bytes of RF data cannot ask for a 1.6-gigapixel image, nor for an
+        // intermediate image (vectors x height) larger than the frame.
+        {"RF image beyond its data", Header(40000, 40000, 1, 31, 2, "true"), ShortFrames(31, 2, 1, 5),
+         "File length error"},
+        {"RF rows beyond its data", Header(1, 100, 1, 31, 2, "true"), ShortFrames(31, 2, 1, 5),
+         "File length error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
