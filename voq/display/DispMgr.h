@@ -80,7 +80,8 @@ public:
     void SetSel(int index);
 
     // Stores the dialog (not owned; null detaches) and shows it the selected
-    // shape, or none.
+    // shape, or none. The manager talks to the dialog until it is detached,
+    // its own destruction included: detach a dialog before destroying it.
     void AttachDlg(Dlg_Shape* dlg);
     Dlg_Shape* GetDlg() const { return m_pDlg; }
 
