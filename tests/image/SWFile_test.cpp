@@ -104,9 +104,11 @@ TEST(SWFile, VolumeOfAllFrames)
     TempDir dir;
     WriteBytes(dir.Path("v.sw"), Header(2, 2, 3, 1, 1, "false"));
     WriteBytes(dir.Path("data.raw"), ByteFrames(2, 2, 3));
-    CImg3D<unsigned char> vol;
+    CImg3D<unsigned char> vol(5, 5, 5, 9);
+    vol.SetZSpacing(2.5); // the reader replaces the voxels, not the spacings
     ASSERT_TRUE(VOQ::ImgReadSW(dir.WPath("v.sw").c_str(), &vol));
     EXPECT_EQ(vol.Size(), VOQ::CSize3D<int>(2, 2, 3));
+    EXPECT_EQ(vol.ZSpacing(), 2.5);
     EXPECT_EQ(vol[4], 11);
     EXPECT_EQ(vol[11], 21);
 }
