@@ -3,6 +3,7 @@
 #pragma once
 
 #include "voq/display/DispMgr.h"
+#include "voq/display/DlgShape.h"
 #include "voq/display/Dxf.h"
 #include "voq/display/DxfPolyline.h"
 #include "voq/display/Layer.h"
@@ -72,6 +73,7 @@
 #include "voq/image/Moire.h"
 #include "voq/image/RawFile.h"
 #include "voq/image/SWFile.h"
+#include "voq/image/SaveEPS.h"
 #include "voq/image/Zr3File.h"
 #include "voq/imgproc/ImgConvolve.h"
 #include "voq/imgproc/ImgCopy.h"
