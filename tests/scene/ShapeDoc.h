@@ -48,7 +48,8 @@ inline int AddShape(VOQ::CFigFile* doc, const std::vector<SGroup>& groups,
 }
 
 // A shape read from a fresh document holding only the groups. Surfaces in
-// solid colour, edges in colour table 11, sample 1.
+// solid colour (black), edges in colour table 11, both passes, sample 1,
+// opaque, unlit.
 inline VOQ::CglShape MakeShape(const std::vector<SGroup>& groups,
                                const std::vector<VOQ::SColor>& colours = {}, VOQ::CFigFile* keep = nullptr)
 {
@@ -60,6 +61,10 @@ inline VOQ::CglShape MakeShape(const std::vector<SGroup>& groups,
     s.sample = 1;
     s.edgeColorTable = 11;
     s.surfColorTable = -1;
+    s.lighting = false;
+    s.showEdge = s.showSurf = true;
+    s.alpha = 1;
+    for (int k = 0; k < 3; ++k) s.edgeRGB[k] = s.surfRGB[k] = 0;
     return s;
 }
 
