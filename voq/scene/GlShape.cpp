@@ -2,6 +2,7 @@
 #include "voq/scene/GlShape.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -9,6 +10,7 @@
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/scene/GLEnv.h"
 #include "voq/scene/detail/ShapeWalk.h"
+#include "voq/scene/detail/SolidOut.h"
 
 namespace VOQ {
 
@@ -46,6 +48,37 @@ bool SolidRecordUsable(int code, const float* p)
     case PRIM_TORUS: return CountFits(RoundedCount(p[7]));
     case PRIM_LEGO: return CountFits(p[6]) && CountFits(p[8]);
     default: return true;
+    }
+}
+
+int64_t SolidRecordCost(int code, const float* p)
+{
+    // Mirrors how each solid derives its point count from the record; a
+    // count that leaves the solid empty costs nothing.
+    auto bounded = [](double n) -> int64_t {
+        return n > double(kMaxSolidPoints) ? 0 : static_cast<int64_t>(n);
+    };
+    switch (code) {
+    case PRIM_CUBE: return 8;
+    case PRIM_PIPE:
+    case PRIM_FRUSTUM: return bounded(2.0 * std::max(0, static_cast<int>(RoundedCount(p[8]))));
+    case PRIM_PYRAMID: return bounded(std::max(0, static_cast<int>(RoundedCount(p[7]))));
+    case PRIM_SPHERE: {
+        const int c = static_cast<int>(RoundedCount(p[4]));
+        const double l = c <= 5 ? 3 : c / 2, m = c <= 2 ? 3 : c;
+        return bounded(l * m);
+    }
+    case PRIM_TORUS: {
+        const int c = static_cast<int>(RoundedCount(p[7]));
+        const double m = c <= 2 ? 3 : c;
+        const double k = double(float(m) * p[8] / p[6]) + 0.5;
+        return bounded(m * (k >= 3 ? std::floor(k) : 3.0) + m);
+    }
+    default: {
+        const double nx = std::max(0.0, std::trunc(double(p[6]))),
+                     ny = std::max(0.0, std::trunc(double(p[8])));
+        return 8 + bounded(72.0 * nx * ny);
+    }
     }
 }
 
@@ -270,6 +303,7 @@ void CglShape::CalcNormalVector()
     // Groups that are skipped still get an entry: the list length where they
     // stand.
     size_t nextGroup = 0;
+    std::vector<P> poly;
     ForEachShapeGroup(xData, yData, zData, [&](const SShapeGroup& grp) {
         for (; nextGroup <= static_cast<size_t>(grp.g); ++nextGroup)
             normalStart[nextGroup] = static_cast<int32_t>(normals.size());
@@ -309,8 +343,7 @@ void CglShape::CalcNormalVector()
         }
         case PRIM_POLYGON: {
             if (s + 8 >= e) break;
-            std::vector<P> poly;
-            poly.reserve(static_cast<size_t>(grp.Vertices()));
+            poly.clear();
             for (int p = s; p + 2 < e; p += 3) poly.push_back(vtx(p));
             normals.push_back(NormalVector(poly.data(), static_cast<int>(poly.size())));
             break;

@@ -76,10 +76,20 @@ bool SolidRecordUsable(int code, const float* p);
 // the whole shape.
 struct SSolidCounters {
     int next[7] = {0, 0, 0, 0, 0, 0, 0};
+    int64_t points = 0; // surface points of the solids admitted so far
 };
 
+// Most surface points all solids of one shape may have together: each solid
+// is bounded on its own, but a short figure could otherwise ask for millions
+// of them. Records beyond the budget are skipped like unusable ones.
+constexpr int64_t kMaxShapeSolidPoints = 16000000;
+
+// The surface points the solid of a usable record will have (0 when its
+// counts leave it empty).
+int64_t SolidRecordCost(int code, const float* p);
+
 // Calls f(pos, entry, j) for every complete record of the solid group grp
-// whose record is usable: pos its first float, entry its index in the kind's
+// whose record is usable and fits the point budget: pos its first float, entry its index in the kind's
 // solid list, j its record number within the group (usable or not, for the
 // sample step). The kind's counter advances by one for each usable record.
 template <class F>
@@ -92,6 +102,9 @@ void ForEachSolidRecord(const float* x, const SShapeGroup& grp, SSolidCounters* 
     for (int j = 0; j < count; ++j) {
         const int pos = grp.start + j * size;
         if (!SolidRecordUsable(grp.code, x + pos)) continue;
+        const int64_t cost = SolidRecordCost(grp.code, x + pos);
+        if (cost > kMaxShapeSolidPoints - counters->points) continue;
+        counters->points += cost;
         f(pos, next, j);
         ++next;
     }
