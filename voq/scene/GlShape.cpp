@@ -370,24 +370,11 @@ void Normal(const P* n)
 
 void Vertex(const float* x, int p) { glVertex3f(x[p], x[p + 1], x[p + 2]); }
 
-void DrawSolid(const CglShape& s, int code, int entry)
-{
-    switch (code) {
-    case PRIM_CUBE: s.cubes[entry].Draw(); break;
-    case PRIM_PIPE: s.pipes[entry].Draw(); break;
-    case PRIM_PYRAMID: s.pyramids[entry].Draw(); break;
-    case PRIM_FRUSTUM: s.frusta[entry].Draw(); break;
-    case PRIM_SPHERE: s.spheres[entry].Draw(); break;
-    case PRIM_TORUS: s.tori[entry].Draw(); break;
-    default: s.legos[entry].Draw(); break;
-    }
-}
-
 // Every valid group of the shape, drawn with the pen.
 void DrawGroups(const CglShape& s, const SPen& pen, bool edge)
 {
     const float* x = s.xData.data();
-    const int step = s.sample > 1 ? s.sample : 1;
+    const int step = detail::SampleStep(s.sample);
     SSolidCounters counters;
     ForEachShapeGroup(s.xData, s.yData, s.zData, [&](const SShapeGroup& grp) {
         const int st = grp.start, e = grp.end, g = grp.g;
@@ -477,7 +464,7 @@ void DrawGroups(const CglShape& s, const SPen& pen, bool edge)
             ForEachSolidRecord(x, grp, &counters, [&](int pos, int entry, int j) {
                 if (j % step != 0) return;
                 pen.Apply(pos / 3);
-                DrawSolid(s, grp.code, entry);
+                detail::WithSolid(s, grp.code, entry, [](const auto& solid) { solid.Draw(); });
             });
             break;
         }

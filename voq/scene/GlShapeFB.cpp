@@ -43,23 +43,10 @@ void SetNV(const CPt3D<float>* n)
     if (n) CVertexFB::SetNV(n->x, n->y, n->z);
 }
 
-void FeedSolid(const CglShape& s, int code, int entry, bool edge)
-{
-    switch (code) {
-    case PRIM_CUBE: edge ? s.cubes[entry].DrawEdgeFB() : s.cubes[entry].DrawSurfaceFB(); break;
-    case PRIM_PIPE: edge ? s.pipes[entry].DrawEdgeFB() : s.pipes[entry].DrawSurfaceFB(); break;
-    case PRIM_PYRAMID: edge ? s.pyramids[entry].DrawEdgeFB() : s.pyramids[entry].DrawSurfaceFB(); break;
-    case PRIM_FRUSTUM: edge ? s.frusta[entry].DrawEdgeFB() : s.frusta[entry].DrawSurfaceFB(); break;
-    case PRIM_SPHERE: edge ? s.spheres[entry].DrawEdgeFB() : s.spheres[entry].DrawSurfaceFB(); break;
-    case PRIM_TORUS: edge ? s.tori[entry].DrawEdgeFB() : s.tori[entry].DrawSurfaceFB(); break;
-    default: edge ? s.legos[entry].DrawEdgeFB() : s.legos[entry].DrawSurfaceFB(); break;
-    }
-}
-
 void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
 {
     const float* x = s.xData.data();
-    const int step = s.sample > 1 ? s.sample : 1;
+    const int step = detail::SampleStep(s.sample);
     SSolidCounters counters;
     ForEachShapeGroup(s.xData, s.yData, s.zData, [&](const SShapeGroup& grp) {
         const int st = grp.start, e = grp.end, g = grp.g;
@@ -77,7 +64,12 @@ void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
             ForEachSolidRecord(x, grp, &counters, [&](int pos, int entry, int j) {
                 if (j % step != 0) return;
                 pen.Apply(pos / 3);
-                FeedSolid(s, grp.code, entry, edge);
+                detail::WithSolid(s, grp.code, entry, [edge](const auto& solid) {
+                    if (edge)
+                        solid.DrawEdgeFB();
+                    else
+                        solid.DrawSurfaceFB();
+                });
             });
             return;
         }

@@ -129,6 +129,24 @@ inline const CPt3D<float>* GroupNormal(const std::vector<int32_t>& starts,
 // Returns the float count.
 int ShapeSoup(const CglShape& s, std::vector<float>* tri, std::vector<SColor>* colors, bool lockOrder);
 
+// Calls f(solid) with entry `entry` of the solid list of the code (10 .. 16);
+// Shape is CglShape or const CglShape.
+template <class Shape, class F> void WithSolid(Shape& s, int code, int entry, F&& f)
+{
+    switch (code) {
+    case PRIM_CUBE: f(s.cubes[entry]); break;
+    case PRIM_PIPE: f(s.pipes[entry]); break;
+    case PRIM_PYRAMID: f(s.pyramids[entry]); break;
+    case PRIM_FRUSTUM: f(s.frusta[entry]); break;
+    case PRIM_SPHERE: f(s.spheres[entry]); break;
+    case PRIM_TORUS: f(s.tori[entry]); break;
+    default: f(s.legos[entry]); break;
+    }
+}
+
+// The sample step in use: a setting below 1 counts as 1.
+inline int SampleStep(int sample) { return sample > 1 ? sample : 1; }
+
 // A stored vertex in the model frame.
 inline CPt3D<float> ModelPt(const float* v) { return CPt3D<float>(v[0], v[2], v[1]); }
 
