@@ -374,7 +374,7 @@ void Vertex(const float* x, int p) { glVertex3f(x[p], x[p + 1], x[p + 2]); }
 void DrawGroups(const CglShape& s, const SPen& pen, bool edge)
 {
     const float* x = s.xData.data();
-    const int step = detail::SampleStep(s.sample);
+    const int64_t step = detail::SampleStep(s.sample);
     SSolidCounters counters;
     ForEachShapeGroup(s.xData, s.yData, s.zData, [&](const SShapeGroup& grp) {
         const int st = grp.start, e = grp.end, g = grp.g;
@@ -388,13 +388,13 @@ void DrawGroups(const CglShape& s, const SPen& pen, bool edge)
             if (!edge) break;
             glPointSize(3.0f);
             glBegin(GL_POINTS);
-            for (int p = st; p + 2 < e; p += 3 * step) v(p);
+            for (int64_t p = st; p + 2 < e; p += 3 * step) v(p);
             glEnd();
             break;
         case PRIM_LINES:
             if (!edge) break;
             glBegin(GL_LINES);
-            for (int p = st; p + 5 < e; p += 6 * step) {
+            for (int64_t p = st; p + 5 < e; p += 6 * step) {
                 v(p);
                 v(p + 3);
             }
@@ -409,7 +409,7 @@ void DrawGroups(const CglShape& s, const SPen& pen, bool edge)
             break;
         case PRIM_TRIANGLES:
             glBegin(GL_TRIANGLES);
-            for (int k = 0; st + 9 * k + 8 < e; k += step) {
+            for (int64_t k = 0; st + 9 * k + 8 < e; k += step) {
                 Normal(GroupNormal(s, g, k));
                 for (int c = 0; c < 3; ++c) v(st + 9 * k + 3 * c);
             }
@@ -427,7 +427,7 @@ void DrawGroups(const CglShape& s, const SPen& pen, bool edge)
             break;
         case PRIM_QUADS:
             glBegin(GL_QUADS);
-            for (int k = 0; st + 12 * k + 11 < e; k += step) {
+            for (int64_t k = 0; st + 12 * k + 11 < e; k += step) {
                 Normal(GroupNormal(s, g, k));
                 for (int c = 0; c < 4; ++c) v(st + 12 * k + 3 * c);
             }
@@ -436,7 +436,7 @@ void DrawGroups(const CglShape& s, const SPen& pen, bool edge)
         case PRIM_QUAD_STRIP:
             if (!(int64_t(st) + 6 * int64_t(step) + 5 < e)) break;
             glBegin(GL_QUAD_STRIP);
-            for (int k = 0; st + 6 * k + 5 < e; k += step) {
+            for (int64_t k = 0; st + 6 * k + 5 < e; k += step) {
                 Normal(GroupNormal(s, g, k));
                 v(st + 6 * k);
                 v(st + 6 * k + 3);

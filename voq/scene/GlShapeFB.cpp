@@ -46,7 +46,7 @@ void SetNV(const CPt3D<float>* n)
 void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
 {
     const float* x = s.xData.data();
-    const int step = detail::SampleStep(s.sample);
+    const int64_t step = detail::SampleStep(s.sample);
     SSolidCounters counters;
     ForEachShapeGroup(s.xData, s.yData, s.zData, [&](const SShapeGroup& grp) {
         const int st = grp.start, e = grp.end, g = grp.g;
@@ -77,14 +77,14 @@ void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
         if (edge) {
             switch (grp.code) {
             case PRIM_POINTS:
-                for (int p = st; p + 2 < e; p += 3 * step) {
+                for (int64_t p = st; p + 2 < e; p += 3 * step) {
                     pen.Apply(p / 3);
                     CVertexFB::AddPointTok();
                     CVertexFB::AddVtx(x[p], x[p + 1], x[p + 2]);
                 }
                 break;
             case PRIM_LINES:
-                for (int p = st; p + 5 < e; p += 6 * step) line(p, p + 3);
+                for (int64_t p = st; p + 5 < e; p += 6 * step) line(p, p + 3);
                 break;
             case PRIM_LINE_STRIP:
             case PRIM_LINE_LOOP:
@@ -95,14 +95,14 @@ void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
                 break;
             }
             case PRIM_TRIANGLES:
-                for (int p = st; p + 8 < e; p += 9 * step) {
+                for (int64_t p = st; p + 8 < e; p += 9 * step) {
                     line(p, p + 3);
                     line(p + 3, p + 6);
                     line(p + 6, p);
                 }
                 break;
             case PRIM_QUADS:
-                for (int p = st; p + 11 < e; p += 12 * step) {
+                for (int64_t p = st; p + 11 < e; p += 12 * step) {
                     line(p, p + 3);
                     line(p + 3, p + 6);
                     line(p + 6, p + 9);
@@ -112,8 +112,8 @@ void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
             case PRIM_QUAD_STRIP:
                 if (!strideOk) break;
                 line(st, st + 3);
-                for (int p = st; p + 6 * step + 5 < e; p += 6 * step) {
-                    const int q = p + 6 * step;
+                for (int64_t p = st; p + 6 * step + 5 < e; p += 6 * step) {
+                    const int64_t q = p + 6 * step;
                     line(q, q + 3);
                     line(p, q);
                     line(p + 3, q + 3);
@@ -125,7 +125,7 @@ void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
         }
         switch (grp.code) {
         case PRIM_TRIANGLES:
-            for (int k = 0; st + 9 * k + 8 < e; k += step) {
+            for (int64_t k = 0; st + 9 * k + 8 < e; k += step) {
                 const int p = st + 9 * k;
                 CVertexFB::AddPolyTok(3);
                 normal(k);
@@ -135,7 +135,7 @@ void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
             }
             break;
         case PRIM_QUADS:
-            for (int k = 0; st + 12 * k + 11 < e; k += step) {
+            for (int64_t k = 0; st + 12 * k + 11 < e; k += step) {
                 const int p = st + 12 * k;
                 CVertexFB::AddPolyTok(4);
                 normal(k);
@@ -144,8 +144,8 @@ void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
             break;
         case PRIM_QUAD_STRIP:
             if (!strideOk) break;
-            for (int k = 0; st + 6 * (k + step) + 5 < e; k += step) {
-                const int p = st + 6 * k, q = st + 6 * (k + step);
+            for (int64_t k = 0; st + 6 * (k + step) + 5 < e; k += step) {
+                const int64_t p = st + 6 * k, q = st + 6 * (k + step);
                 CVertexFB::AddPolyTok(4);
                 normal(k);
                 v(p);

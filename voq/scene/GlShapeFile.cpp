@@ -152,10 +152,10 @@ int PaletteNumber(const SColor& c)
 template <class Number> void DxfGroups(const CglShape& s, std::ofstream& out, Number&& numberOf)
 {
     const float* x = s.xData.data();
-    const int step = detail::SampleStep(s.sample);
+    const int64_t step = detail::SampleStep(s.sample);
     // A polyline through the stored vertices at floats p, p + stride, ...
     // while whole.
-    auto polyline = [&](int from, int end, int stride, bool closed, int colour) {
+    auto polyline = [&](int64_t from, int64_t end, int64_t stride, bool closed, int colour) {
         Write_POLYLINE_header(out, "0", closed, true, colour);
         for (int64_t p = from; p + 2 < end; p += stride) DxfVertex(out, x + p);
         out << "0\nSEQEND\n";
@@ -165,24 +165,24 @@ template <class Number> void DxfGroups(const CglShape& s, std::ofstream& out, Nu
         const int st = grp.start, e = grp.end;
         switch (grp.code) {
         case PRIM_POINTS:
-            for (int p = st; p + 2 < e; p += 3 * step) DxfPoint(out, x + p, numberOf(p / 3));
+            for (int64_t p = st; p + 2 < e; p += 3 * step) DxfPoint(out, x + p, numberOf(p / 3));
             break;
         case PRIM_LINES:
-            for (int p = st; p + 5 < e; p += 6 * step)
+            for (int64_t p = st; p + 5 < e; p += 6 * step)
                 detail::DxfLine(out, ModelPt(x + p), ModelPt(x + p + 3), numberOf(p / 3));
             break;
         case PRIM_LINE_STRIP: polyline(st, e, 3, false, numberOf(st / 3)); break;
         case PRIM_LINE_LOOP:
         case PRIM_POLYGON: polyline(st, e, 3, true, numberOf(st / 3)); break;
         case PRIM_TRIANGLES:
-            for (int p = st; p + 8 < e; p += 9 * step) polyline(p, p + 9, 3, true, numberOf(p / 3));
+            for (int64_t p = st; p + 8 < e; p += 9 * step) polyline(p, p + 9, 3, true, numberOf(p / 3));
             break;
         case PRIM_QUADS:
-            for (int p = st; p + 11 < e; p += 12 * step) polyline(p, p + 12, 3, true, numberOf(p / 3));
+            for (int64_t p = st; p + 11 < e; p += 12 * step) polyline(p, p + 12, 3, true, numberOf(p / 3));
             break;
         case PRIM_QUAD_STRIP: {
             const int colour = numberOf(st / 3);
-            const int stride = 6 * step;
+            const int64_t stride = 6 * step;
             polyline(st, e, stride, false, colour);
             polyline(st + 3, e, stride, false, colour);
             for (int64_t p = st; p + 5 < e; p += stride)

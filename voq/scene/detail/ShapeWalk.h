@@ -144,8 +144,9 @@ template <class Shape, class F> void WithSolid(Shape& s, int code, int entry, F&
     }
 }
 
-// The sample step in use: a setting below 1 counts as 1.
-inline int SampleStep(int sample) { return sample > 1 ? sample : 1; }
+// The sample step in use: a setting below 1 counts as 1. Element loops with
+// a step run in 64 bits, so that a huge step cannot overflow a float index.
+inline int64_t SampleStep(int sample) { return sample > 1 ? sample : 1; }
 
 // A stored vertex in the model frame.
 inline CPt3D<float> ModelPt(const float* v) { return CPt3D<float>(v[0], v[2], v[1]); }
