@@ -130,6 +130,12 @@ TEST(DispMgr, InsertReplaceRemoveAndOwnership)
     m.SetSel(5);
     EXPECT_EQ(m.GetSel(), -1);
     EXPECT_EQ(m.GetSelPtr(), nullptr);
+
+    // Storing the shape a slot already holds keeps it: nothing is deleted.
+    CShape* same = m.GetPtr(0);
+    EXPECT_TRUE(m.Replace(0, same));
+    EXPECT_EQ(m.GetPtr(0), same);
+    EXPECT_EQ(LeftOf(m, 0), 5);
 }
 
 TEST(DispMgr, AppendTransferSwap)

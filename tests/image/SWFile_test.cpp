@@ -200,6 +200,23 @@ TEST(SWFile, HostileRecordingsFail)
             EXPECT_EQ(vol.Volume(), 1); // a failed header leaves it alone
         }
     }
+    // A data name that is a folder: its length is no file length (a folder
+    // can report the largest offset), so it is refused before any sizing.
+    std::filesystem::create_directory(dir.Path("sub"));
+    WriteBytes(dir.Path("h.sw"), Header(3, 2, 1, 1, 1, "0", "sub"));
+    {
+        CFltImg img(1, 1, 42.f);
+        CImg3D<unsigned char> vol(1, 1, 1, 7);
+        CerrCapture cap;
+        EXPECT_FALSE(img.OpenSW(dir.WPath("h.sw").c_str()));
+        EXPECT_FALSE(VOQ::ImgReadSW(dir.WPath("h.sw").c_str(), &vol));
+        EXPECT_EQ(img.Data()[0], 42.f);
+        EXPECT_TRUE(vol.IsEmpty());
+        EXPECT_NE(cap.Text().find("[CFltImg::OpenSW] Failed to open: "), std::string::npos) << cap.Text();
+        EXPECT_NE(cap.Text().find("[ImgReadSW] Failed to open: "), std::string::npos) << cap.Text();
+        EXPECT_EQ(cap.Text().find("File length error"), std::string::npos) << cap.Text();
+    }
+
     CFltImg img;
     CerrCapture cap;
     EXPECT_FALSE(img.OpenSW(dir.WPath("no-header.sw").c_str()));

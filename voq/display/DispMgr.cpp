@@ -179,6 +179,9 @@ bool CDispMgr::Replace(int index, CShape* s)
 {
     if (!InRange(index)) return false;
     CShape* old = m_vShape[static_cast<size_t>(index)];
+    // The shape the slot already holds stays: deleting it would leave the
+    // slot pointing at freed memory.
+    if (old == s) return true;
     m_vShape[static_cast<size_t>(index)] = s;
     ForgetInDlg(old);
     delete old;

@@ -70,6 +70,8 @@ public:
     int Count() const { return static_cast<int>(m_vShape.size()); }
     int Add(CShape* s);
     bool Insert(int index, CShape* s);
+    // Deletes the shape at index and stores s there; s already in that slot
+    // stays as it is.
     bool Replace(int index, CShape* s);
     void Remove(int index);
     CShape* GetPtr(int index);

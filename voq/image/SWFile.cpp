@@ -3,11 +3,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 #include <wx/filename.h>
 
@@ -71,10 +73,15 @@ bool ReadHeader(const wchar_t* path, SWHeader* hd)
 }
 
 // The data file's length, or -1 (with who's "Failed to open: " message).
+// Only a regular file has a length to trust: a folder of that name reports
+// the largest offset there is, which would let the header's sizes through.
 int64_t DataLength(const std::wstring& path, const char* who)
 {
+    std::string narrow;
+    std::error_code ec;
     std::ifstream is;
-    if (!OpenFileStream(is, path, std::ios::binary)) {
+    if (!WcharToUtf8(path, &narrow) || !std::filesystem::is_regular_file(narrow, ec) ||
+        !OpenFileStream(is, path, std::ios::binary)) {
         OutWchar(std::cerr << who << " Failed to open: ", path) << '\n';
         return -1;
     }
