@@ -188,9 +188,10 @@ TEST(MeshConnector, RecessThroughAThinPartIsHalved)
     m.SetConnector(ConnPeg, ShapeNative, 0, 5, 1, 0, 0, 1);
     Out o;
     o.sa = BoxSoup(-10, -10, 50, 50, 50, 57);
+    o.sa.erase(o.sa.begin(), o.sa.begin() + 18); // open on the cut plane, as a cut leaves it
     ASSERT_TRUE(m.GenNativeConn(P(0, 0, 1), kIdentity, 50, SquareRegion(0, 40), nullptr, &o.a, &o.b, &o.sa,
                                 &o.sb, &o.keys));
-    EXPECT_FLOAT_EQ(MaxZ(o.sa, 108), 55.0f);
+    EXPECT_FLOAT_EQ(MaxZ(o.sa, 90), 55.0f);
     EXPECT_FLOAT_EQ(MaxZ(o.sb), 54.5f);
 }
 
@@ -255,7 +256,12 @@ TEST(MeshConnector, PolygonalOutlinesByShapeAndFit)
         // The centre is the raster pixel the loops were made around; the
         // hole in the region is at r + |fit| whatever the sign.
         const auto& hole = region.IRim(0);
-        const P2 hc((hole[0].x + hole[c.corners / 2].x) / 2, (hole[0].y + hole[c.corners / 2].y) / 2);
+        double sx = 0, sy = 0;
+        for (const P2& p : hole) {
+            sx += p.x;
+            sy += p.y;
+        }
+        const P2 hc(static_cast<float>(sx / hole.size()), static_cast<float>(sy / hole.size()));
         if (c.shape != ShapeFlatCircle) {
             EXPECT_NEAR(std::hypot(o.a[0][0].x - hc.x, o.a[0][0].y - hc.y), r - c.fit, 1e-3);
             EXPECT_NEAR(std::hypot(o.b[0][0].x - hc.x, o.b[0][0].y - hc.y), r + c.fit, 1e-3);
@@ -292,10 +298,10 @@ TEST(MeshConnector, ConeCornersNarrowTowardTheCentre)
 
 TEST(MeshConnector, CurvedRegionStillGetsPatches)
 {
-    // A region too small for any connector, with heights that vary: the
+    // A region too small for a key of size 10, with heights that vary: the
     // patches alone reach the loops and both soups, mirrored.
     CMesh<float> m = Cube(30);
-    m.SetConnector(ConnPeg, ShapeSquare, 0, 50, 1, 0, 0, 1);
+    m.SetConnector(ConnKey, ShapeSquare, 0, 10, 1, 0, 0, 1);
     CRing2D<float> region = SquareRegion(0, 6);
     std::vector<std::vector<float>> heights = {{0, 1, 2, 1}};
     Out o;
@@ -308,6 +314,7 @@ TEST(MeshConnector, CurvedRegionStillGetsPatches)
     // Part A's patch faces against the normal on an outward mesh.
     const double nz = (o.sa[3] - o.sa[0]) * (o.sa[7] - o.sa[1]) - (o.sa[4] - o.sa[1]) * (o.sa[6] - o.sa[0]);
     EXPECT_LT(nz, 0);
+    for (size_t i = 0; i < 9; i += 3) EXPECT_EQ(o.sa[i], o.sb[6 - i]);
 }
 
 TEST(MeshConnPos, BlockMask)
@@ -351,4 +358,66 @@ TEST(MeshConnPos, SurfacePositions)
     EXPECT_EQ(out, expect);
     for (const auto& p : expect) EXPECT_EQ(mask[static_cast<size_t>(p.y * 9 + p.x)], 0);
     EXPECT_EQ(std::count(mask.begin(), mask.end(), 0), 9);
+}
+
+TEST(MeshConnector, EntryPointFlattensGroupsAndDetectsCurvature)
+{
+    CMesh<float> m = Cube(100);
+    m.SetConnector(ConnPeg, ShapeSquare, 0, 5, 1, 0, 0, 1);
+
+    // A tilted plane: every outline stays in it.
+    const P n(1, 1, 1), e1(1, -1, 0), e2(1, 1, -2);
+    auto at = [&](float u, float v) { return P(50 + u * e1.x + v * e2.x, 50 + u * e1.y + v * e2.y, 50 + v * e2.z); };
+    Out o;
+    m.GenConnector(n, {{at(-10, -6), at(10, -6), at(10, 6), at(-10, 6)}}, &o.a, &o.b, &o.sa, &o.sb, &o.keys);
+    ASSERT_FALSE(o.a.empty());
+    for (const auto* loops : {&o.a, &o.b})
+        for (const auto& l : *loops)
+            for (const P& p : l) EXPECT_NEAR((p.x - 50) + (p.y - 50) + (p.z - 50), 0, 1e-3);
+
+    // A normal along -z turns nothing: the outlines keep their height.
+    m.GenConnector(P(0, 0, -1), SquareLoop(0, 30, 15), &o.a, &o.b, &o.sa, &o.sb, &o.keys);
+    ASSERT_FALSE(o.a.empty());
+    for (const P& p : o.a[0]) EXPECT_FLOAT_EQ(p.z, 15.0f);
+
+    // Two sections, each with its own connectors.
+    Loops two = SquareLoop(0, 30, 15);
+    two.push_back(SquareLoop(60, 90, 15)[0]);
+    m.GenConnector(P(0, 0, 1), two, &o.a, &o.b, &o.sa, &o.sb, &o.keys);
+    const bool low = std::any_of(o.a.begin(), o.a.end(), [](const std::vector<P>& l) { return l[0].x < 30; });
+    const bool high = std::any_of(o.a.begin(), o.a.end(), [](const std::vector<P>& l) { return l[0].x > 60; });
+    EXPECT_TRUE(low && high);
+
+    // A section bent out of its plane is curved: it also gets patches.
+    Loops bent = SquareLoop(0, 30, 15);
+    bent[0][2].z = 20;
+    o = Out();
+    m.GenConnector(P(0, 0, 1), bent, &o.a, &o.b, &o.sa, &o.sb, &o.keys);
+    EXPECT_TRUE(std::any_of(o.a.begin(), o.a.end(), [](const std::vector<P>& l) { return l.size() == 3; }));
+    Out flat;
+    m.GenConnector(P(0, 0, 1), SquareLoop(0, 30, 15), &flat.a, &flat.b, &flat.sa, &flat.sb, &flat.keys);
+    EXPECT_TRUE(std::none_of(flat.a.begin(), flat.a.end(), [](const std::vector<P>& l) { return l.size() == 3; }));
+}
+
+TEST(MeshConnector, RasterLimitsAndEmptyMesh)
+{
+    // A long thin strip with a tiny key: the raster would be 20002 pixels
+    // long, beyond the distance map, so the passes end without output.
+    CMesh<float> m = Cube(100);
+    m.SetConnector(ConnKey, ShapeSquare, 0, 0.005f, 1, 0, 0, 1);
+    CRing2D<float> strip(std::vector<P2>{P2(0, 0), P2(100, 0), P2(100, 0.1f), P2(0, 0.1f)});
+    Out o;
+    testing::internal::CaptureStderr();
+    m.GenNonNatConn(P(0, 0, 1), kIdentity, 0, &strip, nullptr, &o.a, &o.b, &o.sa, &o.sb, &o.keys);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(o.a.empty() && o.sa.empty());
+    EXPECT_EQ(strip.CountIRim(), 0);
+
+    // A mesh without extent has no patch cell: a curved region gets none.
+    CMesh<float> empty;
+    empty.SetConnector(ConnKey, ShapeSquare, 0, 10, 1, 0, 0, 1);
+    CRing2D<float> region = SquareRegion(0, 6);
+    std::vector<std::vector<float>> heights = {{0, 1, 2, 1}};
+    empty.GenNonNatConn(P(0, 0, 1), kIdentity, 0, &region, &heights, &o.a, &o.b, &o.sa, &o.sb, &o.keys);
+    EXPECT_TRUE(o.a.empty() && o.sa.empty() && o.sb.empty());
 }
