@@ -30,17 +30,15 @@ void Facing(const std::vector<float>& s, int* up, int* down, double* area)
     *up = *down = 0;
     *area = 0;
     for (size_t t = 0; t + 9 <= s.size(); t += 9) {
-        const double ux = s[t + 3] - s[t], uy = s[t + 4] - s[t + 1], vx = s[t + 6] - s[t], vy = s[t + 7] - s[t + 1];
+        const double ux = s[t + 3] - s[t], uy = s[t + 4] - s[t + 1], vx = s[t + 6] - s[t],
+                     vy = s[t + 7] - s[t + 1];
         const double nz = ux * vy - uy * vx;
         (nz > 0 ? *up : *down) += 1;
         *area += std::fabs(nz) / 2;
     }
 }
 
-Loops Square(float a, float b, float z)
-{
-    return {{P(a, a, z), P(b, a, z), P(b, b, z), P(a, b, z)}};
-}
+Loops Square(float a, float b, float z) { return {{P(a, a, z), P(b, a, z), P(b, b, z), P(a, b, z)}}; }
 
 } // namespace
 
@@ -101,10 +99,10 @@ TEST(MeshCloseCut, CappedPiecesWithConnectorsAreClosed)
                 if (shape != ShapeSquare && shape != ShapeNative && type != 1 && type != 4) continue;
                 for (double q : {1.0, -0.5}) {
                     CMesh<float> m = Cube(outward);
-                    m.SetConnector(static_cast<EConnectorType>(type), static_cast<EConnectorShape>(shape), 0, 5, q,
-                                   0.2f, 0.3f, 1);
+                    m.SetConnector(static_cast<EConnectorType>(type), static_cast<EConnectorShape>(shape), 0,
+                                   5, q, 0.2f, 0.3f, 1);
                     std::vector<float> up = BoxSoup(0, 0, 15, 30, 30, 30), lo = BoxSoup(0, 0, 0, 30, 30, 15);
-                    up.erase(up.begin(), up.begin() + 18);       // bottom side
+                    up.erase(up.begin(), up.begin() + 18);      // bottom side
                     lo.erase(lo.begin() + 18, lo.begin() + 36); // top side
                     if (!outward) {
                         up = meshtest::ReversedSoup(up);

@@ -33,10 +33,7 @@ CRing2D<float> SquareRegion(float a, float b)
     return CRing2D<float>(std::vector<P2>{P2(a, a), P2(b, a), P2(b, b), P2(a, b)});
 }
 
-Loops SquareLoop(float a, float b, float z)
-{
-    return {{P(a, a, z), P(b, a, z), P(b, b, z), P(a, b, z)}};
-}
+Loops SquareLoop(float a, float b, float z) { return {{P(a, a, z), P(b, a, z), P(b, b, z), P(a, b, z)}}; }
 
 P Centroid(const std::vector<P>& loop)
 {
@@ -126,8 +123,8 @@ TEST(MeshConnector, NativeOutlinesFollowTheInsetAndFit)
         CMesh<float> m = Cube(100);
         m.SetConnector(ConnPeg, ShapeNative, 0, 5, c.q, c.fit, 0, 1);
         Out o;
-        ASSERT_TRUE(m.GenNativeConn(P(0, 0, 1), kIdentity, 50, SquareRegion(0, 40), nullptr, &o.a, &o.b, &o.sa,
-                                    &o.sb, &o.keys));
+        ASSERT_TRUE(m.GenNativeConn(P(0, 0, 1), kIdentity, 50, SquareRegion(0, 40), nullptr, &o.a, &o.b,
+                                    &o.sa, &o.sb, &o.keys));
         ASSERT_EQ(o.a.size(), 1u);
         ASSERT_EQ(o.b.size(), 1u);
         auto side = [](const std::vector<P>& l) {
@@ -214,7 +211,8 @@ TEST(MeshConnector, PolygonalPassesOnASquareOf30)
     EXPECT_EQ(sizes.size(), 7u);
     for (const auto& loop : o.a) {
         const double r = Radius(loop) / 0.707;
-        EXPECT_TRUE(std::any_of(sizes.begin(), sizes.end(), [r](double s) { return std::fabs(s - r) < 1e-3; }))
+        EXPECT_TRUE(
+            std::any_of(sizes.begin(), sizes.end(), [r](double s) { return std::fabs(s - r) < 1e-3; }))
             << "size " << r;
     }
 
@@ -242,8 +240,9 @@ TEST(MeshConnector, PolygonalOutlinesByShapeAndFit)
         float fit;
         size_t corners;
         double factor;
-    } cases[] = {{ShapeTriangle, 0, 3, 0.707},     {ShapePentagon, 0, 5, 0.681}, {ShapeOctagon, 0, 8, 0.6033},
-                 {ShapeCircle, 0.2f, 36, 0.5},     {ShapeFlatCircle, -0.2f, 24, 0.5}, {ShapeNative, 0, 4, 0.707}};
+    } cases[] = {{ShapeTriangle, 0, 3, 0.707},      {ShapePentagon, 0, 5, 0.681},
+                 {ShapeOctagon, 0, 8, 0.6033},      {ShapeCircle, 0.2f, 36, 0.5},
+                 {ShapeFlatCircle, -0.2f, 24, 0.5}, {ShapeNative, 0, 4, 0.707}};
     for (const auto& c : cases) {
         CMesh<float> m = Cube(30);
         m.SetConnector(ConnPeg, c.shape, 1, 5, 1, c.fit, 0, 1);
@@ -354,7 +353,8 @@ TEST(MeshConnPos, SurfacePositions)
     CMesh<float> m;
     std::vector<CPt2D<int>> out;
     m.GenSurfPos(mask.data(), 9, 9, 1, CRect<float>(), &out);
-    const std::vector<CPt2D<int>> expect = {{2, 2}, {4, 2}, {6, 2}, {2, 4}, {4, 4}, {6, 4}, {2, 6}, {4, 6}, {6, 6}};
+    const std::vector<CPt2D<int>> expect = {{2, 2}, {4, 2}, {6, 2}, {2, 4}, {4, 4},
+                                            {6, 4}, {2, 6}, {4, 6}, {6, 6}};
     EXPECT_EQ(out, expect);
     for (const auto& p : expect) EXPECT_EQ(mask[static_cast<size_t>(p.y * 9 + p.x)], 0);
     EXPECT_EQ(std::count(mask.begin(), mask.end(), 0), 9);
@@ -367,7 +367,9 @@ TEST(MeshConnector, EntryPointFlattensGroupsAndDetectsCurvature)
 
     // A tilted plane: every outline stays in it.
     const P n(1, 1, 1), e1(1, -1, 0), e2(1, 1, -2);
-    auto at = [&](float u, float v) { return P(50 + u * e1.x + v * e2.x, 50 + u * e1.y + v * e2.y, 50 + v * e2.z); };
+    auto at = [&](float u, float v) {
+        return P(50 + u * e1.x + v * e2.x, 50 + u * e1.y + v * e2.y, 50 + v * e2.z);
+    };
     Out o;
     m.GenConnector(n, {{at(-10, -6), at(10, -6), at(10, 6), at(-10, 6)}}, &o.a, &o.b, &o.sa, &o.sb, &o.keys);
     ASSERT_FALSE(o.a.empty());
@@ -385,7 +387,8 @@ TEST(MeshConnector, EntryPointFlattensGroupsAndDetectsCurvature)
     two.push_back(SquareLoop(60, 90, 15)[0]);
     m.GenConnector(P(0, 0, 1), two, &o.a, &o.b, &o.sa, &o.sb, &o.keys);
     const bool low = std::any_of(o.a.begin(), o.a.end(), [](const std::vector<P>& l) { return l[0].x < 30; });
-    const bool high = std::any_of(o.a.begin(), o.a.end(), [](const std::vector<P>& l) { return l[0].x > 60; });
+    const bool high =
+        std::any_of(o.a.begin(), o.a.end(), [](const std::vector<P>& l) { return l[0].x > 60; });
     EXPECT_TRUE(low && high);
 
     // A section bent out of its plane is curved: it also gets patches.
@@ -396,7 +399,8 @@ TEST(MeshConnector, EntryPointFlattensGroupsAndDetectsCurvature)
     EXPECT_TRUE(std::any_of(o.a.begin(), o.a.end(), [](const std::vector<P>& l) { return l.size() == 3; }));
     Out flat;
     m.GenConnector(P(0, 0, 1), SquareLoop(0, 30, 15), &flat.a, &flat.b, &flat.sa, &flat.sb, &flat.keys);
-    EXPECT_TRUE(std::none_of(flat.a.begin(), flat.a.end(), [](const std::vector<P>& l) { return l.size() == 3; }));
+    EXPECT_TRUE(
+        std::none_of(flat.a.begin(), flat.a.end(), [](const std::vector<P>& l) { return l.size() == 3; }));
 }
 
 TEST(MeshConnector, RasterLimitsAndEmptyMesh)

@@ -29,7 +29,8 @@ inline bool ClosedAndConsistent(const Mesh& m)
     for (const auto& e : Access::Edges(m)) {
         if (e.pAcross == nullptr) return false;
         bool opposite = false;
-        for (const auto* f : e.pAcross->pEdge) opposite = opposite || (f->pStart == e.pEnd && f->pEnd == e.pStart);
+        for (const auto* f : e.pAcross->pEdge)
+            opposite = opposite || (f->pStart == e.pEnd && f->pEnd == e.pStart);
         if (!opposite) return false;
     }
     return !Access::Edges(m).empty();

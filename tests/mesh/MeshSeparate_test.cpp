@@ -166,8 +166,8 @@ TEST(PointInMeshFloat, RayTable)
     const struct {
         int d;
         CPt3D<float> end;
-    } cases[] = {{0, {2, 2, -1}},   {3, {1, 1, -1}},   {5, {1, 3, 31}},   {9, {1, -1, 4}},
-                 {14, {0, 21, 3}},  {16, {-1, 3, 3}},  {19, {-1, 2, 2}},  {22, {11, 1, 3}}};
+    } cases[] = {{0, {2, 2, -1}},  {3, {1, 1, -1}},  {5, {1, 3, 31}},  {9, {1, -1, 4}},
+                 {14, {0, 21, 3}}, {16, {-1, 3, 3}}, {19, {-1, 2, 2}}, {22, {11, 1, 3}}};
     for (const auto& c : cases) {
         CLine3D<float> seg;
         GenRayLine<float>(&seg, c.d, box, p);

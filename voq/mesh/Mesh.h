@@ -479,7 +479,8 @@ public:
     // height list of *heights when curved). A curved region then receives
     // small triangular patches that carry the cap over its surface.
     void GenNonNatConn(const CPt3D<float>& n, const float* minv, float z0, CRing2D<float>* region,
-                       std::vector<std::vector<float>>* heights, std::vector<std::vector<CPt3D<float>>>* loopsA,
+                       std::vector<std::vector<float>>* heights,
+                       std::vector<std::vector<CPt3D<float>>>* loopsA,
                        std::vector<std::vector<CPt3D<float>>>* loopsB, std::vector<float>* soupA,
                        std::vector<float>* soupB, std::vector<std::vector<float>>* keys) const;
     // Connector centres on a w x h mask (0 outside, 1 inside, 2 rim; pixel

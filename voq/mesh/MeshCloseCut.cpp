@@ -10,8 +10,9 @@
 namespace VOQ {
 
 void CMesh<float>::CloseCutPlane(bool connectors, const CPt3D<float>& normal,
-                                 const std::vector<std::vector<CPt3D<float>>>& loops, std::vector<float>* upper,
-                                 std::vector<float>* lower, std::vector<std::vector<float>>* keys) const
+                                 const std::vector<std::vector<CPt3D<float>>>& loops,
+                                 std::vector<float>* upper, std::vector<float>* lower,
+                                 std::vector<std::vector<float>>* keys) const
 {
     if (loops.empty()) return;
     std::vector<std::vector<CPt3D<float>>> side[2];

@@ -39,7 +39,8 @@ void PushRims(Loops* loops, const CRing3D<float>& r)
 // Chords of the region along the four probe lines of one direction: the
 // crossings sorted along the line, paired first with second, third with
 // fourth and so on.
-void AddChords(const CRing2D<float>& region, bool vertical, const CRect<float>& r, std::vector<double>* chords)
+void AddChords(const CRing2D<float>& region, bool vertical, const CRect<float>& r,
+               std::vector<double>* chords)
 {
     std::vector<CPt2D<float>> xs;
     for (int e = 0; e < 4; ++e) {
@@ -153,10 +154,10 @@ bool CMesh<float>::GenConnFace(bool peg, float h, const CPt3D<float>& n, CRing3D
     return true;
 }
 
-bool CMesh<float>::GenNativeConn(const CPt3D<float>& n, const float* minv, float z0, const CRing2D<float>& region,
-                                 const std::vector<std::vector<float>>* heights, Loops* loopsA, Loops* loopsB,
-                                 std::vector<float>* soupA, std::vector<float>* soupB,
-                                 std::vector<std::vector<float>>* keys) const
+bool CMesh<float>::GenNativeConn(const CPt3D<float>& n, const float* minv, float z0,
+                                 const CRing2D<float>& region, const std::vector<std::vector<float>>* heights,
+                                 Loops* loopsA, Loops* loopsB, std::vector<float>* soupA,
+                                 std::vector<float>* soupB, std::vector<std::vector<float>>* keys) const
 {
     const float fit = m_conn.fitOffset;
     const float d = EstDeflate(region);

@@ -55,8 +55,8 @@ float RadiusFactor(int c)
 // rasterised into *mask (0 outside, 1 inside, 2 rim). False when the raster
 // has no pixel, a side the distance map cannot take, or (with limitSize)
 // more than 200 pixels both ways. Throws std::bad_alloc.
-bool Rasterise(const CRing2D<float>& region, float cell, bool limitSize, std::vector<char>* mask, int* w, int* h,
-               CRect<float>* rect)
+bool Rasterise(const CRing2D<float>& region, float cell, bool limitSize, std::vector<char>* mask, int* w,
+               int* h, CRect<float>* rect)
 {
     CRing2D<float> r = region;
     const float inv = 1.0f / cell;
@@ -66,7 +66,8 @@ bool Rasterise(const CRing2D<float>& region, float cell, bool limitSize, std::ve
     const float wf = rect->right - rect->left + 2, hf = rect->bottom - rect->top + 2;
     // A side beyond the distance map's limit (or not finite) cannot be
     // placed on, whatever the other side.
-    if (!(wf >= 1 && hf >= 1) || !(wf <= detail::kSignedDistMapMaxSide && hf <= detail::kSignedDistMapMaxSide))
+    if (!(wf >= 1 && hf >= 1) ||
+        !(wf <= detail::kSignedDistMapMaxSide && hf <= detail::kSignedDistMapMaxSide))
         return false;
     *w = static_cast<int>(wf);
     *h = static_cast<int>(hf);
@@ -99,14 +100,16 @@ bool CMesh<float>::GenConnFace(bool peg, float h, const CPt3D<float>& n, const C
             cz /= len;
         }
         const double dot = cx * n.x + cy * n.y + cz * n.z;
-        if (dot * (peg ? 1.0 : -1.0) * (m_bOutward ? 1.0 : -1.0) * h > 0) std::reverse(polygon.begin(), polygon.end());
+        if (dot * (peg ? 1.0 : -1.0) * (m_bOutward ? 1.0 : -1.0) * h > 0)
+            std::reverse(polygon.begin(), polygon.end());
     }
 
     float t;
     if (m_conn.type >= ConnPeg && m_conn.type <= ConnCrownKey) {
         t = m_conn.taper;
     } else {
-        const double dx = static_cast<double>(polygon[0].x) - centre.x, dy = static_cast<double>(polygon[0].y) - centre.y,
+        const double dx = static_cast<double>(polygon[0].x) - centre.x,
+                     dy = static_cast<double>(polygon[0].y) - centre.y,
                      dz = static_cast<double>(polygon[0].z) - centre.z;
         t = static_cast<float>(-0.8 * std::sqrt(dx * dx + dy * dy + dz * dz));
     }
@@ -200,13 +203,14 @@ void CMesh<float>::GenNonNatConn(const CPt3D<float>& n, const float* minv, float
         for (int i = 0; i < c; ++i) {
             const double a = i * kTwoPi / m;
             out[static_cast<std::size_t>(i)] = CPt2D<float>(static_cast<float>(cx + radius * std::cos(a)),
-                                                           static_cast<float>(cy + radius * std::sin(a)));
+                                                            static_cast<float>(cy + radius * std::sin(a)));
         }
         return out;
     };
     auto lift = [&](const std::vector<CPt2D<float>>& flat) {
         std::vector<CPt3D<float>> out(flat.size());
-        for (std::size_t i = 0; i < flat.size(); ++i) out[i] = detail::MatApply(minv, flat[i].x, flat[i].y, z);
+        for (std::size_t i = 0; i < flat.size(); ++i)
+            out[i] = detail::MatApply(minv, flat[i].x, flat[i].y, z);
         return out;
     };
 
@@ -271,8 +275,8 @@ void CMesh<float>::GenNonNatConn(const CPt3D<float>& n, const float* minv, float
     }
 
     if (heights == nullptr) return;
-    const float cell = std::max({m_cube.right - m_cube.left, m_cube.bottom - m_cube.top, m_cube.back - m_cube.front}) /
-                       100;
+    const float cell =
+        std::max({m_cube.right - m_cube.left, m_cube.bottom - m_cube.top, m_cube.back - m_cube.front}) / 100;
     // A mesh without extent gives no cell to scatter patches on.
     if (!(cell > 0)) return;
     int w = 0, h = 0;
@@ -292,7 +296,8 @@ void CMesh<float>::GenNonNatConn(const CPt3D<float>& n, const float* minv, float
         CPt3D<float> t[3];
         double a = 0;
         for (int i = 0; i < 3; ++i, a += 2.0943951023931953) {
-            const CPt2D<float> corner(static_cast<float>(x + rad * std::cos(a)), static_cast<float>(y + rad * std::sin(a)));
+            const CPt2D<float> corner(static_cast<float>(x + rad * std::cos(a)),
+                                      static_cast<float>(y + rad * std::sin(a)));
             t[i] = detail::MatApply(minv, corner.x, corner.y, GetSurfZ(corner, *region, *heights));
         }
         loopsA->push_back({t[0], t[1], t[2]});

@@ -18,8 +18,8 @@ bool Interior(const char* mask, int w, int h, int x, int y)
 {
     if (x < 2 || y < 2 || x > w - 3 || y > h - 3) return false;
     auto at = [&](int i, int j) {
-        return static_cast<signed char>(mask[static_cast<std::size_t>(j) * static_cast<std::size_t>(w) +
-                                             static_cast<std::size_t>(i)]);
+        return static_cast<signed char>(
+            mask[static_cast<std::size_t>(j) * static_cast<std::size_t>(w) + static_cast<std::size_t>(i)]);
     };
     if (at(x, y) != 1 || at(x - 1, y) != 1 || at(x + 1, y) != 1 || at(x, y - 1) != 1 || at(x, y + 1) != 1)
         return false;
@@ -67,7 +67,8 @@ void CMesh<float>::GenConnPos(const char* mask, int w, int h, float s, const CRe
                 }
             }
             if (!clear) continue;
-            const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+            const std::size_t k =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
             cand.push_back({x, y, static_cast<int>(dist[k]), INT64_MAX});
         }
     }
@@ -82,7 +83,8 @@ void CMesh<float>::GenConnPos(const char* mask, int w, int h, float s, const CRe
         cand.erase(cand.begin() + static_cast<std::ptrdiff_t>(best));
         if (cand.empty()) return;
         const std::int64_t gap =
-            g == 1 ? static_cast<std::int64_t>(out->size()) + static_cast<std::int64_t>(placed.size()) + 2 : g;
+            g == 1 ? static_cast<std::int64_t>(out->size()) + static_cast<std::int64_t>(placed.size()) + 2
+                   : g;
         // The least distances only shrink, so each choice updates them
         // against the newest pixel instead of all chosen ones.
         best = 0;
@@ -96,7 +98,8 @@ void CMesh<float>::GenConnPos(const char* mask, int w, int h, float s, const CRe
     }
 }
 
-void CMesh<float>::GenSurfPos(char* mask, int w, int h, float, const CRect<float>&, std::vector<CPt2D<int>>* out) const
+void CMesh<float>::GenSurfPos(char* mask, int w, int h, float, const CRect<float>&,
+                              std::vector<CPt2D<int>>* out) const
 {
     out->clear();
     if (mask == nullptr) return;

@@ -32,7 +32,8 @@ CCube<float> SoupBox(const std::vector<float>& soup)
 
 } // namespace
 
-int CMesh<float>::Separate(std::vector<std::vector<float>>* soups, std::vector<std::vector<SColor>>* colors) const
+int CMesh<float>::Separate(std::vector<std::vector<float>>* soups,
+                           std::vector<std::vector<SColor>>* colors) const
 {
     soups->clear();
     colors->clear();
@@ -50,7 +51,8 @@ int CMesh<float>::Separate(std::vector<std::vector<float>>* soups, std::vector<s
         }
         for (const SEdge* e : face.pEdge) {
             if (e == nullptr) continue;
-            for (const SFace* g : {static_cast<const SFace*>(e->pFace), static_cast<const SFace*>(e->pAcross)}) {
+            for (const SFace* g :
+                 {static_cast<const SFace*>(e->pFace), static_cast<const SFace*>(e->pAcross)}) {
                 if (g == nullptr || g == &face) continue;
                 const std::size_t k = static_cast<std::size_t>(g - base);
                 if (label[k] < 0)
