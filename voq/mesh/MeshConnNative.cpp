@@ -16,19 +16,10 @@ namespace VOQ {
 
 namespace {
 
+using detail::Along;
+using detail::PushPt;
+
 using Loops = std::vector<std::vector<CPt3D<float>>>;
-
-CPt3D<float> Along(const CPt3D<float>& p, float h, const CPt3D<float>& n)
-{
-    return CPt3D<float>(p.x + h * n.x, p.y + h * n.y, p.z + h * n.z);
-}
-
-void PushPt(std::vector<float>* soup, const CPt3D<float>& p)
-{
-    soup->push_back(p.x);
-    soup->push_back(p.y);
-    soup->push_back(p.z);
-}
 
 void PushRims(Loops* loops, const CRing3D<float>& r)
 {

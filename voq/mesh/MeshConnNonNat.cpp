@@ -17,22 +17,16 @@ namespace VOQ {
 
 namespace {
 
+using detail::Along;
+using detail::PushPt;
+
 using Loops = std::vector<std::vector<CPt3D<float>>>;
 
 constexpr double kTwoPi = 6.283185307179586;
 
-CPt3D<float> Along(const CPt3D<float>& p, float h, const CPt3D<float>& n)
-{
-    return CPt3D<float>(p.x + h * n.x, p.y + h * n.y, p.z + h * n.z);
-}
-
 void PushTri(std::vector<float>* soup, const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
 {
-    for (const CPt3D<float>* p : {&a, &b, &c}) {
-        soup->push_back(p->x);
-        soup->push_back(p->y);
-        soup->push_back(p->z);
-    }
+    for (const CPt3D<float>* p : {&a, &b, &c}) PushPt(soup, *p);
 }
 
 // Corner count of a polygonal outline and the number of equal angular steps
