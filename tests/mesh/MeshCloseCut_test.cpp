@@ -72,6 +72,21 @@ TEST(MeshCloseCut, CapsFaceOutOfEachPieceForBothWindings)
     }
 }
 
+TEST(MeshCloseCut, SectionLoopsMayRepeatTheirFirstPoint)
+{
+    // Plane sections end closed loops with a copy of their first point.
+    const CMesh<float> m = Cube(true);
+    Loops loops = Square(0, 10, 0);
+    loops[0].push_back(loops[0][0]);
+    std::vector<float> up, lo;
+    m.CloseCutPlane(false, P(0, 0, 1), loops, &up, &lo, nullptr);
+    int u = 0, d = 0;
+    double area = 0;
+    Facing(up, &u, &d, &area);
+    EXPECT_DOUBLE_EQ(area, 100);
+    EXPECT_EQ(u, 0);
+}
+
 TEST(MeshCloseCut, SquareWithHoleGivesRings)
 {
     const CMesh<float> m = Cube(true);
