@@ -13,6 +13,8 @@
 
 #include "shape/ShapeOutput.h"
 #include "support/GLFixture.h"
+#include "voq/geometry2d/Fit2D.h"
+#include "voq/geometry2d/Intersect.h"
 #include "voq/shape/Detector.h"
 #include "voq/shape/EllipseDisp.h"
 #include "voq/shape/LineDisp.h"
@@ -84,6 +86,38 @@ TEST_F(Detector, LineFitsAStraightStepEdge)
     EXPECT_FALSE(fit[0]->m_bDrag || fit[0]->m_bMove || fit[0]->m_bResize || fit[0]->m_bRotate);
     EXPECT_EQ(marks[0]->m_fSize, 4.0f); // 300 / 150 is below 4
     EXPECT_EQ(marks[0]->m_nStyle, PS_DIAGCROSS);
+}
+
+// On a camera-sized image the Hough line keeps its full distance resolution
+// (0.6 of the image diagonal in bins): the fitted line is the one those bins
+// give for the detected edge points.
+TEST_F(Detector, LineHoughUsesTheImageDiagonalOnLargeImages)
+{
+    const int w = 1800, h = 700;
+    CFltImg img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.Data()[y * w + x] = x > 900.4 + 0.1 * (y - 350) ? 220.0f : 20.0f;
+    img.FloatDataChanged();
+    CLineDet det(&img, CRect<int>(800, 150, 1000, 550), kWhite);
+    const auto marks = Of<CPtDisp>(det.m_group, kRed);
+    const auto fit = Of<CLineDisp>(det.m_group, kGreen);
+    ASSERT_GE(marks.size(), 2u);
+    ASSERT_EQ(fit.size(), 1u);
+    std::vector<CPt2D<double>> pts;
+    for (const CPtDisp* m : marks) pts.push_back(m->m_pt);
+    const double d = std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h);
+    const int bins = static_cast<int>(2 * d * 0.3);
+    ASSERT_GT(bins, 1024);
+    double theta = 0, rho = 0;
+    ASSERT_NE(HoughLine<double>(pts.data(), static_cast<int>(pts.size()), -kPi / 2, kPi, 135, 0, 2 * d, bins,
+                                &theta, &rho),
+              0);
+    CLine2D<double> seg;
+    ASSERT_TRUE(IntsecLnRc<double>(std::cos(theta), std::sin(theta), rho, det.m_rect.BoundingRect(), &seg));
+    EXPECT_NEAR(fit[0]->m_line.start.x, seg.start.x, 1e-9);
+    EXPECT_NEAR(fit[0]->m_line.start.y, seg.start.y, 1e-9);
+    EXPECT_NEAR(fit[0]->m_line.end.x, seg.end.x, 1e-9);
+    EXPECT_NEAR(fit[0]->m_line.end.y, seg.end.y, 1e-9);
 }
 
 TEST_F(Detector, CircleFitsABrightDisc)

@@ -198,6 +198,15 @@ TEST(BreakEdge_LeadIO, EmptyRimsGiveNothing)
     EXPECT_TRUE(out.v.empty());
     EXPECT_EQ(empty.BreakEdge_LeadIO(0, 0, 1, 1, &out.v), 0);
     EXPECT_EQ(empty.BreakEdge_LeadIO(2, 30, 1, 1, nullptr), 0);
+
+    // An empty hole adds nothing, with bridges or without.
+    const int withHole[2] = {4, 0};
+    CRingDisp holed(Pts{{0, 0}, {100, 0}, {100, 100}, {0, 100}}, withHole, 2, SColor(0, 0, 0), false);
+    ASSERT_EQ(holed.RimCount(), 2);
+    ASSERT_TRUE(holed.Rim(1).empty());
+    EXPECT_EQ(holed.BreakEdge_LeadIO(2, 30, 0, 0, &out.v), 12);
+    for (CPolyDisp* p : out.v) delete p;
+    EXPECT_EQ(holed.BreakEdge_LeadIO(0, 0, 2, 2, &out.v), 1);
 }
 
 TEST(BreakEdge_LeadIO, RimWithArcsKeepsItsBulges)

@@ -1,6 +1,7 @@
 // The measuring point, line and rectangle: their info texts, fonts, marker
 // sizes, volume hand-over, copies and re-measurement after drags and keys;
 // and which shapes count as bound to an image.
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <typeinfo>
@@ -269,4 +270,33 @@ TEST_F(Measure, WhichShapesDependOnTheImage)
     EXPECT_FALSE(CShape::DependOnImage(&circle));
     EXPECT_FALSE(CShape::DependOnImage(&group));
     EXPECT_FALSE(CShape::DependOnImage(nullptr));
+}
+
+// A position that is not a number lies on no pixel: the label keeps its
+// last text instead of reporting pixel (0, 0).
+TEST_F(Measure, NaNGeometryMeasuresNothing)
+{
+    const double nan = std::nan("");
+    const CImg3D<unsigned char> vol = Volume<unsigned char>(10, 10, 3, [](int, int, int z) { return z + 1; });
+    CFltImg img = Ramp(20, 20);
+    CPtLnStat p(&vol, CPt2D<int>(3, 4), kRed);
+    CLineStat l(&img, CLine2D<double>(2, 5, 6, 5), kRed);
+    CRectStat r(&img, CRect<int>(1, 1, 3, 3), kRed, CRectStat::RS_HISTO);
+    const std::string pt = Info(p), ln = Info(l), rc = Info(r);
+    p.m_pt = CPt2D<double>(nan, 2);
+    p.OnKeyDown(nullptr);
+    EXPECT_EQ(Info(p), pt);
+    p.m_pt = CPt2D<double>(3, nan);
+    p.OnKeyDown(nullptr);
+    EXPECT_EQ(Info(p), pt);
+    for (const CLine2D<double>& seg : {CLine2D<double>(nan, 5, 6, 5), CLine2D<double>(2, 5, 6, nan)}) {
+        l.m_line = seg;
+        l.OnKeyDown(nullptr);
+        EXPECT_EQ(Info(l), ln);
+    }
+    for (const CRect<double>& rect : {CRect<double>(nan, 1, 3, 3), CRect<double>(1, 1, 3, nan)}) {
+        r.m_rect = rect;
+        r.OnKeyDown(nullptr);
+        EXPECT_EQ(Info(r), rc);
+    }
 }

@@ -144,7 +144,7 @@ void CLineDet::DetectLine(CRect<double>* dirty)
     if (m_bShowEdgePts) AddEdgeMarkers(&m_group, pts, h);
     if (!pts.empty()) {
         const double d = std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h);
-        const int bins = CappedCount(2 * d * 0.3, 1, kMaxHoughBins);
+        const int bins = CappedCount(2 * d * 0.3, 1, kMaxHoughLineBins);
         double theta = 0, rho = 0;
         if (HoughLine<double>(pts.data(), static_cast<int>(pts.size()), -kPi / 2, kPi, 135, 0, 2 * d, bins,
                               &theta, &rho) != 0) {

@@ -28,6 +28,9 @@ namespace VOQ {
 // Bounds that keep one detection step short whatever the shape's size.
 constexpr int kMaxDetectProbes = 10000;
 constexpr int kMaxHoughBins = 1024;
+// The line detector's distance bins follow the image, not the shape; they
+// cost one fill per angle bin, so only images of absurd size reach this.
+constexpr int kMaxHoughLineBins = 65536;
 
 class CLineDet : public CRectRotDisp {
 public:
@@ -52,7 +55,7 @@ public:
     // kMaxDetectProbes) of length 2 (width / 2) + width across the axis
     // through the centre along the height, the strongest edge on each, and a
     // Hough line (135 angle bins over [-pi/2, pi), max(1, (int)(0.6 image
-    // diagonal)) distance bins, at most kMaxHoughBins) through the edge
+    // diagonal)) distance bins, at most kMaxHoughLineBins) through the edge
     // points, cut to the bounding box. Extends *dirty (may be null) by the
     // old and the new results.
     void DetectLine(CRect<double>* dirty);

@@ -75,6 +75,9 @@ void CPtLnStat::GetPtLnStatistics(CRect<double>* dirty)
     const int w = bytes ? m_pVol->Width() : m_vol2.Width();
     const int h = bytes ? m_pVol->Height() : m_vol2.Height();
     const int d = bytes ? m_pVol->Depth() : m_vol2.Depth();
+    // Rounding would take a NaN to 0: a position that is not a number lies
+    // on no pixel.
+    if (std::isnan(m_pt.x) || std::isnan(m_pt.y)) return;
     CPt2D<int> p;
     GetPoint(&p);
     if (p.x < 0 || p.x >= w || p.y < 0 || p.y >= h || d < 1) return;
@@ -136,6 +139,9 @@ CShape* CLineStat::Clone() const { return new CLineStat(*this); }
 void CLineStat::GetLineStatistics(CRect<double>* dirty)
 {
     if (!m_pImg || m_pImg->IsEmpty()) return;
+    if (std::isnan(m_line.start.x) || std::isnan(m_line.start.y) || std::isnan(m_line.end.x) ||
+        std::isnan(m_line.end.y))
+        return;
     const int w = m_pImg->Width(), h = m_pImg->Height();
     const CPt2D<int> a(detail::RoundHalfAway(m_line.start.x), detail::RoundHalfAway(m_line.start.y));
     const CPt2D<int> b(detail::RoundHalfAway(m_line.end.x), detail::RoundHalfAway(m_line.end.y));

@@ -46,7 +46,8 @@ public:
 
     // Measures the profile at the rounded position and sets the info label
     // "(x, y)\nRange = [min, max]\nMean = m\nStd Dev = s" (numbers %.3g);
-    // extends *dirty (may be null) by the label's old rectangle.
+    // extends *dirty (may be null) by the label's old rectangle. Nothing for
+    // a position off the volume or not a number.
     void GetPtLnStatistics(CRect<double>* dirty);
 
     CShape* Clone() const override;
@@ -78,7 +79,8 @@ public:
     // Samples the pixel line between the rounded end points (ImgLineData) and
     // sets the info label "Start = x, y\nEnd = x, y\nRange = [min, max]\n
     // Mean = m\nStd Dev = s"; extends *dirty (may be null) by the label's old
-    // rectangle. Nothing for a null or empty image or a line without samples.
+    // rectangle. Nothing for a null or empty image, an end point that is not
+    // a number or a line without samples.
     void GetLineStatistics(CRect<double>* dirty);
 
     CShape* Clone() const override;

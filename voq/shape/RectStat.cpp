@@ -1,5 +1,6 @@
 #include "voq/shape/RectStat.h"
 
+#include <cmath>
 #include <vector>
 
 #include "voq/foundation/Records.h"
@@ -33,6 +34,11 @@ CShape* CRectStat::Clone() const { return new CRectStat(*this); }
 void CRectStat::GetRectStatistics(CRect<double>* dirty)
 {
     if (!m_pImg || m_pImg->IsEmpty()) return;
+    // Rounding would take a NaN side to 0 and measure a region the
+    // rectangle does not cover.
+    if (std::isnan(m_rect.left) || std::isnan(m_rect.top) || std::isnan(m_rect.right) ||
+        std::isnan(m_rect.bottom))
+        return;
     const int w = m_pImg->Width(), h = m_pImg->Height();
     CRect<int> r;
     GetRect(&r);

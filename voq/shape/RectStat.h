@@ -33,7 +33,8 @@ public:
     // Mean = m\nStd Dev = s" (numbers %.3g; font 5 below an image height of
     // 240, else height / 40); extends *dirty (may be null) by the label's old
     // rectangle; then the mode's computation. Nothing (label kept, no mode
-    // computation) for a null or empty image or an empty region.
+    // computation) for a null or empty image, a side that is not a number
+    // or an empty region.
     void GetRectStatistics(CRect<double>* dirty);
 
     // The mode computations gather their data and release it on return: no
