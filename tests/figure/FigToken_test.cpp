@@ -416,6 +416,31 @@ TEST(FigToken, FailedDataFileFailsSaveAndRemovesTheTokenFile)
               std::string::npos);
 }
 
+TEST(FigToken, FailedTokenFileRemovesTheDataAndTextureFilesItWrote)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    TempDir dir;
+    CFigFile doc;
+    doc.AddFig(Header(5, 3, 1, 1));
+    ASSERT_TRUE(wxImage(2, 2).SaveFile(wxString(dir.W("src.png")), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(doc.OpenTexImage(dir.W("src.png").c_str()));
+    // A texture file of an earlier save stays: it is not one this save made.
+    dir.Write("old_tex1.png", "kept");
+    // The token file's name leads to a device whose writes all fail; the data
+    // and texture files beside it are written before that shows.
+    fs::create_symlink("/dev/full", dir / "scene.txt");
+    fs::create_symlink("/dev/full", dir / "old.txt");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(doc.Save(dir.W("scene.txt").c_str()));
+    EXPECT_FALSE(doc.Save(dir.W("old.txt").c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[CFigFile::Save] Failed to save: "),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "scene.fgd"));
+    EXPECT_FALSE(fs::exists(dir / "scene_tex1.png"));
+    EXPECT_FALSE(fs::exists(dir / "old.fgd"));
+    EXPECT_TRUE(fs::exists(dir / "old_tex1.png"));
+}
+
 TEST(FigToken, LineEndsInsideTextsStayInsideTheirLine)
 {
     TempDir dir;

@@ -440,6 +440,7 @@ bool CFigFile::Save(const wchar_t* path)
         os << axes[k] << "Lim " << axisInfo[k].lower << ' ' << axisInfo[k].upper << '\n';
 
     std::vector<float> values;
+    std::vector<std::wstring> madeTextures; // removed again when Save fails
     for (int i = 0; i < FigCount(); ++i) {
         const char* tag = Tag(figHeaders[i].figType);
         if (tag == nullptr) continue;
@@ -455,12 +456,15 @@ bool CFigFile::Save(const wchar_t* path)
             }
         }
         const std::wstring tex = parts.folder + parts.name + L"_tex" + std::to_wstring(i + 1) + L".png";
+        const bool existed = figInfos[i].texImage.IsOk() && IsRegularFile(tex);
         figInfos[i].Write(os, tex.c_str());
+        if (figInfos[i].texImage.IsOk() && !existed && IsRegularFile(tex)) madeTextures.push_back(tex);
         os << "END_" << tag << '\n';
     }
     os << '\n';
     if (!FinishFileWrite(os, p.c_str(), "[CFigFile::Save]")) {
         if (needData) RemovePartialFile(dataPath.c_str());
+        for (const std::wstring& t : madeTextures) RemovePartialFile(t.c_str());
         return false;
     }
     return true;
