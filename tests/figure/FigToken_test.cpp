@@ -326,6 +326,22 @@ TEST(FigToken, ImageFiguresGetNoSectionAndComeBackAsSaved)
     EXPECT_EQ(back.GetFigType(1), VOQ::FIG_CURVE);
     EXPECT_EQ(back.GetFigType(2), VOQ::FIG_BASICSHAPE);
     EXPECT_EQ(back.GetFigName(2), "shape");
+
+    // Figures of a type without a section tag (a data file or a caller can
+    // make them) are passed over the same way.
+    CFigFile odd;
+    odd.AddFig(Header(0, 2, 0, 0));
+    AddCurve(&odd, {}, {4, 5});
+    odd.AddFig(Header(99, 2, 0, 0));
+    odd.AddFig(Header(5, 3, 1, 1));
+    odd.SetFigName(3, "shape");
+    ASSERT_TRUE(odd.Save(dir.W("odd.txt").c_str()));
+    CFigFile oddBack;
+    ASSERT_TRUE(oddBack.Open(dir.W("odd.txt").c_str()));
+    ASSERT_EQ(oddBack.FigCount(), 4);
+    const int types[4] = {0, VOQ::FIG_CURVE, 99, VOQ::FIG_BASICSHAPE};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(oddBack.GetFigType(i), types[i]) << i;
+    EXPECT_EQ(oddBack.GetFigName(3), "shape");
 }
 
 TEST(FigToken, InlineDataOfOtherElementTypesArePrintedByValue)

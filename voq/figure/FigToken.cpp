@@ -513,16 +513,17 @@ void CFigFile::ReadTokenBody(std::istream& is, const std::wstring& folder)
     SFigInfo work;
     std::vector<float> lists[3];
 
-    // Image figures have no section: pairing passes over them.
-    auto skipImages = [&]() {
-        while (p < FigCount() && figHeaders[p].figType == FIG_IMAGE) ++p;
+    // Figures without a section (images, and any type without a tag) were
+    // given none by Save: pairing passes over them.
+    auto skipUntagged = [&]() {
+        while (p < FigCount() && Tag(figHeaders[p].figType) == nullptr) ++p;
     };
     auto closeInline = [&]() {
         std::vector<float>& x = lists[0];
         std::vector<float>& y = lists[1];
         std::vector<float>& z = lists[2];
         if (y.empty()) return;
-        skipImages();
+        skipUntagged();
         const size_t n = y.size();
         if (x.size() != n) x.clear();
         if (z.size() != n) z.clear();
@@ -559,7 +560,7 @@ void CFigFile::ReadTokenBody(std::istream& is, const std::wstring& folder)
             if (key.compare(0, 6, "BEGIN_") != 0) continue;
             const int type = TagType(key.substr(6));
             if (type == 0) continue;
-            skipImages();
+            skipUntagged();
             if (IsInline(type)) {
                 for (std::vector<float>& l : lists) l.clear();
             } else if (p >= FigCount() || figHeaders[p].figType != type) {
