@@ -196,6 +196,17 @@ TEST_F(SocketTest, PeekAndKinds)
                            return peek;
                        }),
               -1);
+    // The readers wait for whole reads, but a stalled peer only for 10 s
+    // (the socket's own default is ten minutes).
+    EXPECT_EQ(Exchange(SettingsMessage(""),
+                       [&](wxSocketBase* s) {
+                           doc.PeekSocket(s);
+                           const long wait = s->GetTimeout();
+                           const bool whole = (s->GetFlags() & wxSOCKET_WAITALL) != 0;
+                           s->Destroy();
+                           return whole ? wait : -1L;
+                       }),
+              10L);
     // A peek that leaves the message to the reader.
     EXPECT_EQ(Exchange(SettingsMessage("XTitle peeked"),
                        [&](wxSocketBase* s) {

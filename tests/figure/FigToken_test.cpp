@@ -326,6 +326,22 @@ TEST(FigToken, ImageFiguresGetNoSectionAndComeBackAsSaved)
     EXPECT_EQ(back.GetFigType(1), VOQ::FIG_CURVE);
     EXPECT_EQ(back.GetFigType(2), VOQ::FIG_BASICSHAPE);
     EXPECT_EQ(back.GetFigName(2), "shape");
+
+    // Figures of a type without a section tag (a data file or a caller can
+    // make them) are passed over the same way.
+    CFigFile odd;
+    odd.AddFig(Header(0, 2, 0, 0));
+    AddCurve(&odd, {}, {4, 5});
+    odd.AddFig(Header(99, 2, 0, 0));
+    odd.AddFig(Header(5, 3, 1, 1));
+    odd.SetFigName(3, "shape");
+    ASSERT_TRUE(odd.Save(dir.W("odd.txt").c_str()));
+    CFigFile oddBack;
+    ASSERT_TRUE(oddBack.Open(dir.W("odd.txt").c_str()));
+    ASSERT_EQ(oddBack.FigCount(), 4);
+    const int types[4] = {0, VOQ::FIG_CURVE, 99, VOQ::FIG_BASICSHAPE};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(oddBack.GetFigType(i), types[i]) << i;
+    EXPECT_EQ(oddBack.GetFigName(3), "shape");
 }
 
 TEST(FigToken, InlineDataOfOtherElementTypesArePrintedByValue)
@@ -414,6 +430,31 @@ TEST(FigToken, FailedDataFileFailsSaveAndRemovesTheTokenFile)
     EXPECT_FALSE(doc.Save(L"/nonexistent/folder/scene.txt"));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[CFigFile::Save] Failed to save: /nonexistent"),
               std::string::npos);
+}
+
+TEST(FigToken, FailedTokenFileRemovesTheDataAndTextureFilesItWrote)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    TempDir dir;
+    CFigFile doc;
+    doc.AddFig(Header(5, 3, 1, 1));
+    ASSERT_TRUE(wxImage(2, 2).SaveFile(wxString(dir.W("src.png")), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(doc.OpenTexImage(dir.W("src.png").c_str()));
+    // A texture file of an earlier save stays: it is not one this save made.
+    dir.Write("old_tex1.png", "kept");
+    // The token file's name leads to a device whose writes all fail; the data
+    // and texture files beside it are written before that shows.
+    fs::create_symlink("/dev/full", dir / "scene.txt");
+    fs::create_symlink("/dev/full", dir / "old.txt");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(doc.Save(dir.W("scene.txt").c_str()));
+    EXPECT_FALSE(doc.Save(dir.W("old.txt").c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[CFigFile::Save] Failed to save: "),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "scene.fgd"));
+    EXPECT_FALSE(fs::exists(dir / "scene_tex1.png"));
+    EXPECT_FALSE(fs::exists(dir / "old.fgd"));
+    EXPECT_TRUE(fs::exists(dir / "old_tex1.png"));
 }
 
 TEST(FigToken, LineEndsInsideTextsStayInsideTheirLine)

@@ -1,4 +1,5 @@
 // Volume figures: power-of-two resampling and voxelised STL meshes.
+#include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -74,6 +75,11 @@ TEST(FigVolume, ReadVolumeRefusals)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(doc.ReadVolume(&one, 2048, 2048, 1024, 1, 1, 1));
     testing::internal::GetCapturedStderr();
+    // Sides whose power-of-two product passes even 64 bits are refused the
+    // same way.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(doc.ReadVolume(&one, INT_MAX, INT_MAX, INT_MAX, 1, 1, 1));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Insufficient memory."), std::string::npos);
     EXPECT_EQ(doc.FigCount(), 1);
     EXPECT_EQ(doc.GetFigType(0), VOQ::FIG_BASICSHAPE);
 }
@@ -129,4 +135,29 @@ TEST(FigVolume, RasterizeFlatAndDegenerateMeshes)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[CFigFile::RasterizeSTL] Insufficient memory."),
               std::string::npos);
     EXPECT_EQ(doc.FigCount(), 2);
+}
+
+TEST(FigVolume, RasterizeRefusesMasksBeyondEveryIntegerRange)
+{
+    CFigFile doc;
+    doc.AddFig(Header(3, 2, 2, 2));
+    // A resolution whose cube of voxels passes 64 bits.
+    TempFile box("box.stl");
+    const std::wstring boxPath = StlFile(box, Box(0, 0, 0, 1, 1, 1));
+    for (int resolution : {1 << 22, INT_MAX}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(doc.RasterizeSTL(boxPath.c_str(), resolution, true, 0)) << resolution;
+        EXPECT_NE(
+            testing::internal::GetCapturedStderr().find("[CFigFile::RasterizeSTL] Insufficient memory."),
+            std::string::npos);
+    }
+    // Finite coordinates whose extent overflows a float: no mask size can
+    // be formed from it.
+    TempFile wide("wide.stl");
+    const std::vector<float> far = {-3e38f, 0, 0, 3e38f, 0, 0, 0, 1, 1};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(doc.RasterizeSTL(StlFile(wide, far).c_str(), 8, true, 0));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[CFigFile::RasterizeSTL]"), std::string::npos);
+    EXPECT_EQ(doc.FigCount(), 1);
+    EXPECT_EQ(doc.GetFigType(0), VOQ::FIG_HEIGHTMAP);
 }

@@ -444,6 +444,8 @@ public:
     // Voxelises the mesh of an STL file into a mask about resolution voxels
     // along its longest side and shows the set voxels as one BasicShape
     // group: points (mode <= 0), boxes (1) or 12-sided prisms (>= 2).
+    // False with a message, the document untouched, when the mesh is a point,
+    // its extent passes the float range or the mask would pass INT_MAX voxels.
     bool RasterizeSTL(const wchar_t* path, int resolution, bool fill, int mode);
 
 private:

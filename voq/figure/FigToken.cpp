@@ -440,6 +440,7 @@ bool CFigFile::Save(const wchar_t* path)
         os << axes[k] << "Lim " << axisInfo[k].lower << ' ' << axisInfo[k].upper << '\n';
 
     std::vector<float> values;
+    std::vector<std::wstring> madeTextures; // removed again when Save fails
     for (int i = 0; i < FigCount(); ++i) {
         const char* tag = Tag(figHeaders[i].figType);
         if (tag == nullptr) continue;
@@ -455,12 +456,15 @@ bool CFigFile::Save(const wchar_t* path)
             }
         }
         const std::wstring tex = parts.folder + parts.name + L"_tex" + std::to_wstring(i + 1) + L".png";
+        const bool existed = figInfos[i].texImage.IsOk() && IsRegularFile(tex);
         figInfos[i].Write(os, tex.c_str());
+        if (figInfos[i].texImage.IsOk() && !existed && IsRegularFile(tex)) madeTextures.push_back(tex);
         os << "END_" << tag << '\n';
     }
     os << '\n';
     if (!FinishFileWrite(os, p.c_str(), "[CFigFile::Save]")) {
         if (needData) RemovePartialFile(dataPath.c_str());
+        for (const std::wstring& t : madeTextures) RemovePartialFile(t.c_str());
         return false;
     }
     return true;
@@ -509,16 +513,17 @@ void CFigFile::ReadTokenBody(std::istream& is, const std::wstring& folder)
     SFigInfo work;
     std::vector<float> lists[3];
 
-    // Image figures have no section: pairing passes over them.
-    auto skipImages = [&]() {
-        while (p < FigCount() && figHeaders[p].figType == FIG_IMAGE) ++p;
+    // Figures without a section (images, and any type without a tag) were
+    // given none by Save: pairing passes over them.
+    auto skipUntagged = [&]() {
+        while (p < FigCount() && Tag(figHeaders[p].figType) == nullptr) ++p;
     };
     auto closeInline = [&]() {
         std::vector<float>& x = lists[0];
         std::vector<float>& y = lists[1];
         std::vector<float>& z = lists[2];
         if (y.empty()) return;
-        skipImages();
+        skipUntagged();
         const size_t n = y.size();
         if (x.size() != n) x.clear();
         if (z.size() != n) z.clear();
@@ -555,7 +560,7 @@ void CFigFile::ReadTokenBody(std::istream& is, const std::wstring& folder)
             if (key.compare(0, 6, "BEGIN_") != 0) continue;
             const int type = TagType(key.substr(6));
             if (type == 0) continue;
-            skipImages();
+            skipUntagged();
             if (IsInline(type)) {
                 for (std::vector<float>& l : lists) l.clear();
             } else if (p >= FigCount() || figHeaders[p].figType != type) {

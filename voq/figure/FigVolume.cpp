@@ -33,7 +33,10 @@ bool CFigFile::ReadVolume(const unsigned char* voxels, int width, int height, in
 {
     if (voxels == nullptr || width <= 0 || height <= 0 || depth <= 0) return false;
     const int w = FloorPow2(width), h = FloorPow2(height), d = FloorPow2(depth);
-    const int64_t count = static_cast<int64_t>(w) * h * d;
+    // Each side is at most 2^30, so the product of all three can pass even
+    // 64 bits: bounded after the first two.
+    const int64_t plane = static_cast<int64_t>(w) * h;
+    const int64_t count = plane > INT_MAX ? plane : plane * d;
     if (count > INT_MAX) {
         std::cerr << "[CFigFile::ReadVolume] Insufficient memory.\n";
         return false;
@@ -93,18 +96,27 @@ bool CFigFile::RasterizeSTL(const wchar_t* path, int resolution, bool fill, int 
         std::cerr << "[CFigFile::RasterizeSTL] The entire mesh is a point.\n";
         return false;
     }
+    // Finite coordinates far apart can span more than a float holds; no mask
+    // size or scale can be formed from such an extent.
+    if (!std::isfinite(longest)) {
+        std::cerr << "[CFigFile::RasterizeSTL] The mesh extent is too large.\n";
+        return false;
+    }
 
     int n[3];
     for (int a = 0; a < 3; ++a) {
         const float f = std::trunc(ext[a] * static_cast<float>(resolution) / longest + 0.5f);
         // Held in the int range before converting; at least one voxel.
-        n[a] = f >= static_cast<float>(INT_MAX) ? INT_MAX : f < 1.0f ? 1 : static_cast<int>(f);
+        n[a] = f >= static_cast<float>(INT_MAX) ? INT_MAX : !(f >= 1.0f) ? 1 : static_cast<int>(f);
     }
     float s = std::numeric_limits<float>::max();
     for (int a = 0; a < 3; ++a)
         if (ext[a] > 0.0f) s = std::min(s, static_cast<float>(n[a] - 1) / ext[a]);
 
-    const int64_t voxels = static_cast<int64_t>(n[0]) * n[1] * n[2];
+    // Sides up to INT_MAX: the product of all three can pass 64 bits, so it
+    // is bounded after the first two.
+    const int64_t plane = static_cast<int64_t>(n[0]) * n[1];
+    const int64_t voxels = plane > INT_MAX ? plane : plane * n[2];
     std::vector<unsigned char> mask;
     try {
         // The voxelising functions index with int.
