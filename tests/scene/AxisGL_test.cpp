@@ -8,12 +8,14 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/GLFixture.h"
 #include "voq/figure/FigFile.h"
 #include "voq/foundation/Color.h"
+#include "voq/image/EPSFrame.h"
 #include "voq/mesh/Mesh.h"
 #include "voq/mesh/MeshFile.h"
 #include "voq/scene/Axis.h"
@@ -415,4 +417,53 @@ TEST_F(AxisShapeGL, ExplodeAndResetWriteBackIntoTheDocument)
     EXPECT_EQ(ax.explode[0], 2);
     ax.ResetCoord(&doc);
     EXPECT_EQ(ax.explode[0], 1);
+}
+
+TEST_F(AxisShapeGL, EPSBodyOfTheView)
+{
+    doc.SetXAngle(0.4f);
+    doc.SetYAngle(0.6f);
+    ax.SynFigFile(&doc);
+    doc.SetTitle(0, "X (mm)");
+    ax.Update(0, doc);
+    const CSize2D<int> size(400, 300);
+    ax.Draw(size); // places the labels the body writes
+    const std::string path = ::testing::TempDir() + "axis_view.eps";
+    {
+        std::ofstream f(path);
+        WriteEPSHeader(f, size.cx, size.cy, 2);
+        f << "\n";
+        ax.WriteEPS(f, size);
+        WriteEPSTrailer(f);
+    }
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // In this order: frame, grids, the labels in the y-down frame, then the
+    // square's triangles from the feedback buffer.
+    const char* parts[] = {"0 lw\n",
+                           " lt st\n",
+                           "[2 6] 0 setdash\n",
+                           "[] 0 setdash\n",
+                           "gsave\n0 300 tr\n1 -1 sl\n",
+                           "(X \\(mm\\)) show\n",
+                           "grestore\n",
+                           " cp fi\n"};
+    size_t at = 0;
+    for (const char* p : parts) {
+        const size_t f = text.find(p, at);
+        EXPECT_NE(f, std::string::npos) << p;
+        if (f != std::string::npos) at = f;
+    }
+
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript not installed";
+    const std::string cmd =
+        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + path + "' > '" + path + ".log' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream log(path + ".log");
+    const std::string out((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+    std::remove(path.c_str());
+    std::remove((path + ".log").c_str());
 }
