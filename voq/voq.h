@@ -139,6 +139,7 @@
 #include "voq/region2d/RingCut.h"
 #include "voq/region2d/RingSTL.h"
 #include "voq/region2d/Triangulate.h"
+#include "voq/scene/Axis.h"
 #include "voq/scene/GLEnv.h"
 #include "voq/scene/GLObject.h"
 #include "voq/scene/GlCube.h"
