@@ -3,6 +3,7 @@
 #pragma once
 
 #include "voq/display/DispMgr.h"
+#include "voq/display/DlgShape.h"
 #include "voq/display/Dxf.h"
 #include "voq/display/DxfPolyline.h"
 #include "voq/display/Layer.h"
@@ -145,6 +146,7 @@
 #include "voq/scene/GlSided.h"
 #include "voq/scene/GlSphere.h"
 #include "voq/scene/GlTex.h"
+#include "voq/scene/GlText.h"
 #include "voq/scene/LockedMesh.h"
 #include "voq/scene/MeshObject.h"
 #include "voq/scene/VertexFB.h"
