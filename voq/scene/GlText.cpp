@@ -63,11 +63,16 @@ void CglText::Initialize()
     for (const char* name : kCandidates) {
         const std::string path = FindFontFile(name);
         if (path.empty()) continue;
-        s_pFont = new FTExtrudeFont(path.c_str());
-        if (s_pFont->Error() == 0) {
-            s_pFont->FaceSize(1, 72);
-            s_pFont->Depth(0.2f);
+        // A file that cannot serve as a font is dropped, so that a broken
+        // first candidate does not hide the readable ones behind it.
+        FTFont* font = new FTExtrudeFont(path.c_str());
+        if (font->Error() != 0) {
+            delete font;
+            continue;
         }
+        font->FaceSize(1, 72);
+        font->Depth(0.2f);
+        s_pFont = font;
         return;
     }
 }

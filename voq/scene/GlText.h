@@ -41,9 +41,10 @@ public:
     // scaled. Needs a current OpenGL context.
     void Draw() const;
 
-    // Loads the font once: face size 1 at 72 dpi, depth 0.2. When no
-    // candidate is readable nothing is created and the next text tries again;
-    // a font that reports an error stays loaded (drawing then does nothing).
+    // Loads the font once: face size 1 at 72 dpi, depth 0.2. A candidate
+    // whose font reports an error is dropped and the next one tried; when no
+    // candidate gives a font nothing is created and the next text tries
+    // again.
     static void Initialize();
     // Deletes the font; the next text loads it again.
     static void Uninitialize();
