@@ -219,6 +219,8 @@ TEST_F(AxisGL, SettingsFromTheDocument)
     // Lighting is set up for the children, then switched off again.
     ax.Draw(Canvas());
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    ax.DrawVolume(Canvas());
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
 // ---------------------------------------------------------------- scenes of shapes
@@ -308,6 +310,16 @@ TEST_F(AxisShapeGL, ShapeInColourTable11)
         EXPECT_TRUE(Same(got, want)) << int(got.r) << " " << int(got.g) << " " << int(got.b);
     }
     EXPECT_TRUE(Same(Pixel(Win(1.5f, 0, 0)), SColor(0, 0, 0))); // beside the square
+}
+
+TEST_F(AxisShapeGL, UpdateReachesEveryChild)
+{
+    Build();
+    doc.SetSurfColorTable(3);
+    ax.Update(0, doc);
+    const CMeshObject* m = dynamic_cast<const CMeshObject*>(ax.GetChild(0));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->surfColorTable, 3);
 }
 
 TEST_F(AxisShapeGL, EdgesOverTheSurface)

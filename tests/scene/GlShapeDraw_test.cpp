@@ -1,6 +1,7 @@
 // The shape object's drawing: what Draw emits (OpenGL feedback mode), pixels
 // read back, and the records it writes into the software feedback buffer.
 #include <gtest/gtest.h>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -116,6 +117,8 @@ TEST_F(ShapeDraw, SampleStepAndPassesInFeedbackMode)
     EXPECT_EQ(CountTok(Feedback(s), GL_POLYGON_TOKEN), 3);
     s.sample = 0; // counts as 1
     EXPECT_EQ(CountTok(Feedback(s), GL_POLYGON_TOKEN), 5);
+    s.sample = std::numeric_limits<int>::max();
+    EXPECT_EQ(CountTok(Feedback(s), GL_POLYGON_TOKEN), 1);
 
     // Points only in the edge pass, every s-th one.
     CglShape p =
@@ -313,6 +316,14 @@ TEST_F(ShapeFB, TokensPerCode)
         EXPECT_EQ(r.size(), static_cast<size_t>(c.lines + c.polys)) << c.code;
         EXPECT_FALSE(CVertexFB::s_bLighting);
     }
+    // A huge step keeps the first element of each group.
+    CglShape big = MakeShape({{4, FiveTriangles()}, {8, pairs}, {7, four}, {0, four}});
+    big.sample = std::numeric_limits<int>::max();
+    big.edgeColorTable = -1;
+    const std::vector<SRec> br = SoftFB(big);
+    EXPECT_EQ(CountTok(br, Poly), 2);
+    EXPECT_EQ(CountTok(br, CVertexFB::kPointTok), 1);
+
     // Edges come first, then surfaces.
     CglShape t = MakeShape({{4, Pts({0, 0, 0, 0.5f, 0, 0, 0, 0.5f, 0})}});
     const std::vector<SRec> r = SoftFB(t);

@@ -255,6 +255,15 @@ TEST_F(ShapeFile, SampleStepThinsDxfOnly)
     // A step below 1 counts as 1.
     s.sample = 0;
     EXPECT_EQ(Count(Dxf(s), "POLYLINE"), 5);
+    // A step beyond every group keeps the first element only.
+    s.sample = std::numeric_limits<int>::max();
+    EXPECT_EQ(Count(Dxf(s), "POLYLINE"), 1);
+    CglShape qs = MakeShape({{8, Pts({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0})}, {0, Pts({0, 0, 0, 1, 1, 1})}});
+    qs.sample = std::numeric_limits<int>::max();
+    qs.edgeColorTable = -1;
+    const std::string qd = Dxf(qs);
+    EXPECT_EQ(Count(qd, "VERTEX"), 2);
+    EXPECT_EQ(Count(qd, "POINT"), 1);
 }
 
 TEST_F(ShapeFile, SolidRecordsMatchTheirOwnSolids)

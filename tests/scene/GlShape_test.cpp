@@ -9,6 +9,7 @@
 #include "ShapeDoc.h"
 #include "voq/figure/FigFile.h"
 #include "voq/scene/GlShape.h"
+#include "voq/scene/detail/ShapeWalk.h"
 
 using namespace VOQ;
 using shapetest::AddShape;
@@ -405,4 +406,40 @@ TEST(GlShape, EditsOnAnotherFigureDoNothing)
     }
     EXPECT_EQ(std::memcmp(doc.XPtr(f64), doc64.data(), 72), 0);
     EXPECT_EQ(static_cast<const float*>(doc.XPtr(longer))[9], 5);
+}
+
+// The point budget of a shape's solids is only as good as the estimate of
+// each record's points.
+TEST(GlShape, SolidCostMatchesTheSolidsBuilt)
+{
+    struct Case {
+        int code;
+        std::vector<float> rec;
+    };
+    const Case cases[] = {
+        {11, Pts({0, 0, 0, 0, 2, 0, 1, 0.5f, 6})},
+        {12, Pts({0, 0, 0, 0, 2, 0, 1, 7, 0})},
+        {13, Pts({0, 0, 0, 0, 2, 0, 1, 0.5f, 9})},
+        {13, Pts({0, 0, 0, 0, 2, 0, 1, 0.5f, 2e6f})},
+        {14, Pts({0, 0, 0, 1, 2, 0})},
+        {14, Pts({0, 0, 0, 1, 5, 0})},
+        {14, Pts({0, 0, 0, 1, 31, 0})},
+        {14, Pts({0, 0, 0, 1, 5000, 0})},
+        {15, Pts({0, 0, 0, 0, 1, 0, 3, 12, 1})},
+        {15, Pts({0, 0, 0, 0, 1, 0, 3, 2, 0.1f})},
+        {15, Pts({0, 0, 0, 0, 1, 0, 0.001f, 900, 5})},
+        {16, Pts({0, 0, 0, 4, 1, 4, 3, 0, 2})},
+        {16, Pts({0, 0, 0, 4, 1, 4, -3, 0, 2})},
+    };
+    for (const Case& c : cases) {
+        const CglShape s = MakeShape({{c.code, c.rec}});
+        int64_t points = 0;
+        for (const auto& x : s.pipes) points += x.SurfacePoints().size();
+        for (const auto& x : s.pyramids) points += x.SurfacePoints().size();
+        for (const auto& x : s.frusta) points += x.SurfacePoints().size();
+        for (const auto& x : s.spheres) points += x.SurfacePoints().size();
+        for (const auto& x : s.tori) points += x.SurfacePoints().size() + x.RingCentres().size();
+        for (const auto& x : s.legos) points += 8 + 72 * static_cast<int64_t>(x.Studs().size());
+        EXPECT_EQ(detail::SolidRecordCost(c.code, c.rec.data()), points) << c.code << " " << c.rec[4];
+    }
 }
