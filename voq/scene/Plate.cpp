@@ -143,7 +143,9 @@ bool CPlate::Update(int i, const CFigFile& doc)
         text.SetAlpha(f->alpha);
     }
     text.SetParent(parent);
-    return CMeshObject::Update(i, doc);
+    const bool ok = CMeshObject::Update(i, doc);
+    text.lighting = lighting;
+    return ok;
 }
 
 void CPlate::Draw(const CSize2D<int>& size)
