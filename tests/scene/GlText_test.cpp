@@ -1,6 +1,9 @@
 #include <GL/glew.h>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 #include "support/GLFixture.h"
@@ -82,4 +85,21 @@ TEST_F(GlTextDraw, DrawsCentredOnTheOrigin)
     t.Draw();
     const std::vector<unsigned char> none = Env().ReadPixels(0, 0, w, h);
     for (unsigned char v : none) ASSERT_EQ(v, 0);
+}
+
+TEST(GlText, AFontFileThatReportsAnErrorIsSkipped)
+{
+    const std::string good = CglText::FindFontFile("Arial");
+    ASSERT_FALSE(good.empty());
+    const std::string bad = ::testing::TempDir() + "voq_not_a_font.ttf";
+    {
+        std::ofstream os(bad);
+        os << "this is no font file\n";
+    }
+    CglText::Uninitialize();
+    CglText::InitializeFrom({bad});
+    EXPECT_EQ(CglText::Font(), nullptr);
+    CglText::InitializeFrom({bad, good});
+    ASSERT_NE(CglText::Font(), nullptr);
+    std::remove(bad.c_str());
 }

@@ -60,9 +60,18 @@ std::string CglText::FindFontFile(const char* family)
 void CglText::Initialize()
 {
     if (s_pFont) return;
+    std::vector<std::string> files;
     for (const char* name : kCandidates) {
         const std::string path = FindFontFile(name);
-        if (path.empty()) continue;
+        if (!path.empty()) files.push_back(path);
+    }
+    InitializeFrom(files);
+}
+
+void CglText::InitializeFrom(const std::vector<std::string>& files)
+{
+    if (s_pFont) return;
+    for (const std::string& path : files) {
         // A file that cannot serve as a font is dropped, so that a broken
         // first candidate does not hide the readable ones behind it.
         FTFont* font = new FTExtrudeFont(path.c_str());

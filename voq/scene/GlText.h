@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "voq/geometry3d/Pt3D.h"
 
@@ -46,6 +47,9 @@ public:
     // candidate gives a font nothing is created and the next text tries
     // again.
     static void Initialize();
+    // The same over font files already resolved, in order: the first that
+    // opens without an error becomes the font. Nothing when one is loaded.
+    static void InitializeFrom(const std::vector<std::string>& files);
     // Deletes the font; the next text loads it again.
     static void Uninitialize();
     // The loaded font, null when there is none.
