@@ -3,15 +3,21 @@
 // colour map texture on Mesa.
 #include <GL/glew.h>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "PlotDoc.h"
 #include "support/GLFixture.h"
 #include "voq/foundation/Color.h"
 #include "voq/scene/Axis.h"
+#include "voq/scene/Curve2D.h"
 #include "voq/scene/GlText.h"
 #include "voq/scene/Text3D.h"
+#include "voq/scene/VectorMap2D.h"
 #include "voq/scene/Volume.h"
 
 using namespace VOQ;
@@ -336,4 +342,80 @@ TEST_F(VolumeGL, SlicingPlanesStayFinite)
         EXPECT_GT(v.slices.size(), 0u);
         EXPECT_LT(v.slices.size(), 40u) << s;
     }
+}
+
+// ---------------------------------------------------------------- overlays
+
+namespace {
+
+// Identity matrices over a viewport of the canvas: figure x, y in -1 .. 1
+// land on the whole canvas.
+void IdentityView()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+} // namespace
+
+TEST_F(PlotGL, VectorMapPlacesTheSampledArrowsOnly)
+{
+    CFigFile doc;
+    AddFloatFig(&doc, FIG_VECTORMAP2D, std::vector<float>(25, 1.0f), std::vector<float>(25, 0.0f), {5, 5});
+    doc.SetSample(2);
+    CVectorMap2D m;
+    ASSERT_TRUE(m.Read(0, doc));
+    m.showEdge = true;
+    IdentityView();
+    glScalef(0.2f, 0.2f, 1);
+    m.Draw(CSize2D<int>(800, 800));
+    for (size_t k = 0; k < 25; ++k) {
+        const bool placed = m.shapes[k].m_line.start != m.shapes[k].m_line.end;
+        EXPECT_EQ(placed, k == 6 || k == 8 || k == 16 || k == 18) << k;
+    }
+    EXPECT_DOUBLE_EQ(m.shapes[6].m_dArrowSize, 20);
+    m.Draw(CSize2D<int>(100, 100));
+    EXPECT_DOUBLE_EQ(m.shapes[6].m_dArrowSize, 3);
+    // Grid point (1, 3) (element 6) with its arrow pointing right.
+    EXPECT_GT(m.shapes[6].m_line.end.x, m.shapes[6].m_line.start.x);
+    EXPECT_DOUBLE_EQ(m.shapes[6].m_line.end.y, m.shapes[6].m_line.start.y);
+    std::ofstream eps(::testing::TempDir() + "voq_vmap.eps");
+    m.WriteEPS(eps, CSize2D<int>(100, 100));
+}
+
+TEST_F(PlotGL, CurveErrorBarsAndCapsInPixels)
+{
+    CFigFile doc;
+    AddFloatFig(&doc, FIG_CURVE, {0, 0.5f}, {0, 0.5f}, {0.4f, 0.4f});
+    CCurve2D c;
+    ASSERT_TRUE(c.Read(0, doc));
+    c.showPoint = true;
+    c.showEdge = true;
+    c.sample = 1;
+    IdentityView();
+    glViewport(0, 0, 100, 100);
+    c.Draw(CSize2D<int>(100, 100));
+    // Point 1 at (0.5, 0.5) is pixel (75, 25) counted from the top; its bar
+    // runs 0.4 high: 20 pixels, 10 above and 10 below.
+    const CLine2D<double>& bar = c.errorBars[3].m_line;
+    EXPECT_NEAR(bar.start.x, 75, 1e-3);
+    EXPECT_NEAR(bar.start.y, 15, 1e-3);
+    EXPECT_NEAR(bar.end.y, 35, 1e-3);
+    const CLine2D<double>& cap = c.errorBars[4].m_line;
+    EXPECT_NEAR(cap.end.x - cap.start.x, 10, 1e-9);
+    EXPECT_NEAR(c.markers[1].m_pt.x, 75, 1e-3);
+    EXPECT_NEAR(c.markers[1].m_pt.y, 25, 1e-3);
+    glViewport(0, 0, Env().Width(), Env().Height());
+    const std::string path = ::testing::TempDir() + "voq_curve.eps";
+    {
+        std::ofstream eps(path);
+        c.WriteEPS(eps, CSize2D<int>(100, 100));
+    }
+    std::ifstream is(path);
+    const std::string text((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("\ngsave\n0 100 tr\n1 -1 sl\n", 0), 0u);
+    EXPECT_NE(text.find("grestore\n"), std::string::npos);
+    std::remove(path.c_str());
 }
