@@ -342,6 +342,10 @@ TEST_F(VolumeGL, SlicingPlanesStayFinite)
         EXPECT_GT(v.slices.size(), 0u);
         EXPECT_LT(v.slices.size(), 40u) << s;
     }
+    v.dims[0] = v.dims[1] = v.dims[2] = 2000000000; // never loaded at this size
+    v.sample = 1;
+    v.GetTextureMappingPolygons();
+    EXPECT_LE(v.slices.size(), 100000u);
 }
 
 // ---------------------------------------------------------------- overlays

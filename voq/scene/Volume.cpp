@@ -350,13 +350,17 @@ void CVolume::GetTextureMappingPolygons()
                          viewVec.z < 0 ? 1.0f : 0.0f);
     const CPt3D<float> b(1 - a.x, 1 - a.y, 1 - a.z);
     const CLine3D<float> diag(a, b);
-    const int64_t sq = int64_t(dims[0]) * dims[0] + int64_t(dims[1]) * dims[1] + int64_t(dims[2]) * dims[2];
+    // Summed in double: three squares of int counts can pass the int64 range.
+    const double sq = double(dims[0]) * dims[0] + double(dims[1]) * dims[1] + double(dims[2]) * dims[2];
     const float D = std::sqrt(static_cast<float>(sq));
     slices.clear();
     if (!(D > 0)) return;
     const float s = static_cast<float>(Step());
     std::vector<CPt3D<float>> poly;
-    for (float d = 0.1f; d < 1.73f; d += ((1.74f - d) * (s - 1) + 1) / D) {
+    // Read loads only volumes the 3D texture can hold, which keeps D and so
+    // the plane count small; the cap guards direct calls on anything larger.
+    const size_t kMaxSlices = 100000;
+    for (float d = 0.1f; d < 1.73f && slices.size() < kMaxSlices; d += ((1.74f - d) * (s - 1) + 1) / D) {
         CPt3D<float> p;
         diag.GetPointAt(d, &p);
         IntsecCubePl(clipBox, viewVec, p, &poly);
