@@ -41,6 +41,15 @@ void Tables()
     if (!VOQ::SColorTable::ppCT[0]) VOQ::SColorTable::Initialize();
 }
 
+// The scene root measures its titles through the GUI library, which needs
+// its application object and a display even where nothing is drawn.
+bool GUIReady(benchmark::State& state)
+{
+    if (bench::GLReady(kWidth, kHeight)) return true;
+    state.SkipWithError("no display (run under xvfb-run)");
+    return false;
+}
+
 // A document holding the million triangles as one BasicShape figure.
 void TriangleDoc(VOQ::CFigFile* doc)
 {
@@ -152,6 +161,7 @@ BENCHMARK(BM_DrawAxisOnly)->Unit(benchmark::kMillisecond);
 // back.
 void BM_LockUnlock(benchmark::State& state)
 {
+    if (!GUIReady(state)) return;
     Tables();
     VOQ::CFigFile doc;
     TriangleDoc(&doc);
@@ -182,6 +192,7 @@ BENCHMARK(BM_LockUnlock)->Unit(benchmark::kMillisecond);
 // The unlock command's output: the whole scene as binary STL.
 void BM_SceneSaveSTL(benchmark::State& state)
 {
+    if (!GUIReady(state)) return;
     Tables();
     VOQ::CFigFile doc;
     TriangleDoc(&doc);

@@ -101,6 +101,36 @@ TEST_F(AxisGL, EnvironmentOfAn800By600Draw)
     EXPECT_EQ(m[14], 0);
 }
 
+TEST_F(AxisGL, ViewportRectangles)
+{
+    struct SCase {
+        bool fixedAspect;
+        CRect<float> fractions;
+        int w, h;
+        float vp[4];
+    } cases[] = {
+        {true,
+         CRect<float>(0, 0, 1, 1),
+         600,
+         800,
+         {-72, 28, 772, 772}}, // a tall window widens left and right
+        {false, CRect<float>(0.5f, 0, 1, 1), 801, 600, {425, 26, 376, 574}}, // 400.5 rounds away from zero
+        {true, CRect<float>(0, 0, 1, 1), 801, 800, {28, 28, 773, 772}},      // sides differing by 1 stay
+        {false, CRect<float>(0, 0, 1, 1), 10, 10, {20, 20, 0, 0}},           // narrower than the margins
+    };
+    for (const SCase& c : cases) {
+        CAxis ax;
+        ax.fixedAspect = c.fixedAspect;
+        ax.viewport = c.fractions;
+        ax.showAxis = false;
+        ax.Draw(CSize2D<int>(c.w, c.h));
+        float mv[16], pj[16], vp[4];
+        ax.GetEnv(mv, pj, vp);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(vp[k], c.vp[k]) << c.w << " x " << c.h << " viewport " << k;
+    }
+}
+
 TEST_F(AxisGL, ViewRotationAndLimitsInTheModelView)
 {
     CAxis ax;

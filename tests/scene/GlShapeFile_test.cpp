@@ -400,3 +400,37 @@ TEST_F(ShapeFile, LockRefusesIdentifiersWithoutPlaces)
     EXPECT_EQ(Stderr([&] { EXPECT_FALSE(two.SaveQDK(path.W().c_str(), &empty)); }), "");
     EXPECT_FALSE(path.Exists());
 }
+
+// Group starts and codes from a figure file may be anything: every walker
+// skips what it cannot use, and all of them agree.
+TEST_F(ShapeFile, HostileChannelsAreSkippedAlike)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CFigFile doc;
+    const int i = shapetest::AddShape(&doc, {{4, Pts({0, 0, 0, 1, 0, 0, 0, 1, 0})},
+                                             {7, Pts({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0})},
+                                             {9, Pts({0, 0, 0, 1, 0, 0, 1, 1, 0})},
+                                             {4, Pts({5, 5, 5, 6, 5, 5, 5, 6, 5})},
+                                             {14, Pts({0, 0, 0, nan, 5, 0})}});
+    float* y = static_cast<float*>(doc.YPtr(i));
+    float* z = static_cast<float*>(doc.ZPtr(i));
+    y[1] = IndexToFloat(std::numeric_limits<int>::max()); // groups 0 and 1 invalid
+    z[2] = nan;                                           // no primitive
+    z[3] = 1e30f;
+    CglShape s;
+    ASSERT_TRUE(s.Read(i, doc));
+    s.edgeColorTable = -1;
+    s.surfColorTable = -1;
+    std::vector<float> soup;
+    EXPECT_EQ(s.GetTri(&soup, nullptr), 0);
+    EXPECT_EQ(s.GetNumTri(), 0);
+    EXPECT_EQ(Obj(s), "");
+    EXPECT_EQ(Dxf(s), "");
+    EXPECT_TRUE(s.spheres.empty());
+    // Only the two groups with an unknown code add points.
+    std::vector<CPt3D<float>> pts;
+    EXPECT_EQ(s.GetPtc(&pts), 6);
+    s.Offset(CPt3D<float>(1, 1, 1), &doc, i);
+    EXPECT_EQ(static_cast<const float*>(doc.XPtr(i))[0], 0); // group 0 is invalid: not moved
+    EXPECT_EQ(static_cast<const float*>(doc.XPtr(i))[21], 1);
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "ShapeDoc.h"
@@ -442,4 +443,22 @@ TEST(GlShape, SolidCostMatchesTheSolidsBuilt)
         for (const auto& x : s.legos) points += 8 + 72 * static_cast<int64_t>(x.Studs().size());
         EXPECT_EQ(detail::SolidRecordCost(c.code, c.rec.data()), points) << c.code << " " << c.rec[4];
     }
+}
+
+TEST(GlShape, CopiesCarryTheDerivedData)
+{
+    const CglShape s = MakeShape({{4, Pts({0, 0, 0, 1, 0, 0, 0, 1, 0})}, {10, Pts({0, 0, 0, 1, 1, 1})}});
+    std::unique_ptr<CGLObject> c(s.Clone());
+    const CglShape* copy = dynamic_cast<const CglShape*>(c.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->normals, s.normals);
+    EXPECT_EQ(copy->normalStart, s.normalStart);
+    EXPECT_EQ(copy->cubes.size(), 1u);
+    EXPECT_EQ(copy->GetNumTri(), 13);
+    CglShape a;
+    a = *copy;
+    const CglShape& self = a;
+    a = self; // self-assignment changes nothing
+    EXPECT_EQ(Soup(a), Soup(s));
+    EXPECT_EQ(a.colorIndex, s.colorIndex);
 }

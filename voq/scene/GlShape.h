@@ -96,8 +96,8 @@ public:
     // Appends every whole vertex of the non-solid groups (model frame), then
     // sorts the whole vector and removes repeats; returns its size.
     int GetPtc(std::vector<CPt3D<float>>* pts) const override;
-    // The triangle soup in the model frame with every face in the corner
-    // order of the model file, and, when colours is given and the shape has
+    // The triangle soup in the model frame with every face turned as in the
+    // model file (a triangle A, B, C comes back as B, C, A), and, when colours is given and the shape has
     // colours, one colour a corner. Returns the float count.
     int GetTri(std::vector<float>* tri, std::vector<SColor>* colors) const override;
     // The edits take model-frame arguments, change xData, the solids and the
@@ -110,17 +110,24 @@ public:
     // matrix: 3 x 3, row after row, applied to column vectors.
     void Rotate(const float* matrix, const CPt3D<float>& centre, CFigFile* doc, int i) override;
     // Reverses the corner order of triangles, quads, quad-strip pairs and
-    // polygons in xData; rebuilds nothing.
+    // polygons in xData, the colours moving with their vertices; rebuilds
+    // nothing and leaves the document alone.
     void ReverseVtxSeq();
 
     // ------------------------------------------------------------ file output
 
-    // Locked mesh file of every triangle GetTri gives, with corner colours
-    // when the shape has colours and the identifier strings (shuffled in
-    // place) spread among the triangles. False, with no file, when there are
-    // no identifiers, or more identifiers than triangles.
+    // Locked mesh file (LockedMesh.h) of every triangle GetTri gives, those
+    // of triangle groups in the model file's own corner order (so that
+    // unlocking gives them back bit for bit), with corner colours when the
+    // shape has colours. The identifier strings are shuffled in place and
+    // spread among the triangles. False, with no file, when there are no
+    // identifiers (quietly) or more identifiers than triangles; a file that
+    // cannot be written gives "[CglShape::SaveQDK] Failed to save: " + path
+    // and is removed.
     bool SaveQDK(const wchar_t* path, std::vector<std::string>* ids) const override;
-    // "# VOQ++" and WriteOBJ.
+    // "# VOQ++" and WriteOBJ. The writers below that create a file check the
+    // stream after the last write and after closing; on failure they print
+    // their "Failed to save: " line, remove the partial file and answer false.
     bool SaveOBJ(const wchar_t* path) const override;
     // Binary STL; false without a file when GetNumTri() < 1.
     bool SaveSTL(const wchar_t* path) const override;
