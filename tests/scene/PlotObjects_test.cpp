@@ -556,6 +556,29 @@ TEST(Plate, ColourSettingsOutOfRangeWriteNoDxf)
     EXPECT_NE(Written(p, &CPlate::WriteDXF), "");
 }
 
+TEST(Plate, DxfLayersAndColoursOfTheLabels)
+{
+    CFigFile doc;
+    std::vector<float> y;
+    PlateEntry(&y, 1, {3});
+    PlateEntry(&y, 1, {3});
+    const std::vector<SColor> red(6, SColor(255, 0, 0));
+    const int i = AddFloatFig(&doc, FIG_PLATE, {0, 0, 0, 1, 0, 0, 1, 0, 1, 5, 0, 0, 6, 0, 0, 6, 0, 1}, y,
+                              Chars({"A", "B"}), red);
+    doc.SetEdgeColorTable(-2);
+    CPlate p;
+    ASSERT_TRUE(p.Read(i, doc));
+    ASSERT_EQ(p.edgeColorTable, -2);
+    const std::string dxf = Written(p, &CPlate::WriteDXF);
+    // One closed polyline a plate, on its label's layer, in the colour of the
+    // figure's first vertex (DXF colour 1 is red).
+    EXPECT_EQ(Occurrences(dxf, "VERTEX\n8\nA\n"), 3);
+    EXPECT_EQ(Occurrences(dxf, "VERTEX\n8\nB\n"), 3);
+    EXPECT_EQ(Occurrences(dxf, "62\n1\n"), 2);
+    // Model frame: figure (1, 0, 1) is written x 1, y 1, z 0.
+    EXPECT_NE(dxf.find("10\n1\n20\n1\n30\n0\n"), std::string::npos);
+}
+
 TEST(Plate, ManyPlatesCycleTheirColourIndex)
 {
     CFigFile doc;
