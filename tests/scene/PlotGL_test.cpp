@@ -169,7 +169,15 @@ TEST_F(PlotGL, Text3DLetters)
     SolidSurface(&doc, 1, 1, 0);
     doc.Set3DTextSize(0.4f);
     auto yellow = [](int r, int g, int b) { return r > 200 && g > 200 && b < 60; };
-    EXPECT_GT(DrawAndCount(&doc, yellow), 30);
+    const int both = DrawAndCount(&doc, yellow);
+    EXPECT_GT(both, 30);
+    // Sample step 2: text 0 only ("HH"); steps below 1 count as 1.
+    doc.SetSample(2);
+    const int first = DrawAndCount(&doc, yellow);
+    EXPECT_GT(first, 30);
+    EXPECT_LT(first, both);
+    doc.SetSample(0);
+    EXPECT_EQ(DrawAndCount(&doc, yellow), both);
     doc.Set3DTextSize(0);
     EXPECT_EQ(DrawAndCount(&doc, yellow), 0);
 }
