@@ -15,10 +15,18 @@
 #include "voq/foundation/FileStream.h"
 #include "voq/mesh/Mesh.h"
 #include "voq/scene/Axis.h"
+#include "voq/scene/Bar.h"
+#include "voq/scene/Curve2D.h"
 #include "voq/scene/GLEnv.h"
 #include "voq/scene/GlImage.h"
 #include "voq/scene/GlShape.h"
+#include "voq/scene/HeightMap.h"
+#include "voq/scene/Plate.h"
+#include "voq/scene/PolarMap.h"
+#include "voq/scene/Text3D.h"
+#include "voq/scene/VectorMap2D.h"
 #include "voq/scene/VertexFB.h"
+#include "voq/scene/Volume.h"
 
 namespace VOQ {
 
@@ -30,7 +38,16 @@ namespace {
 CGLObject* NewPlotObject(int type)
 {
     switch (type) {
+    case FIG_BAR2D: return new CBar2D;
+    case FIG_CURVE: return new CCurve2D;
+    case FIG_HEIGHTMAP: return new CHeightMap;
+    case FIG_POLARMAP: return new CPolarMap;
     case FIG_BASICSHAPE: return new CglShape;
+    case FIG_VOLUME: return new CVolume;
+    case FIG_VECTORMAP2D: return new CVectorMap2D;
+    case FIG_BAR3D: return new CBar3D;
+    case FIG_PLATE: return new CPlate;
+    case FIG_TEXT3D: return new CText3D;
     case FIG_IMAGE: return new CglImage;
     default: return nullptr;
     }
@@ -38,11 +55,24 @@ CGLObject* NewPlotObject(int type)
 
 // Plot objects of 3D figures: they switch the scene from the flat 2D
 // projection to the 3D one.
-bool Is3DObject(const CGLObject* p) { return dynamic_cast<const CglShape*>(p) || IsVolumeObject(p); }
+bool Is3DObject(const CGLObject* p)
+{
+    return dynamic_cast<const CHeightMap*>(p) || dynamic_cast<const CPolarMap*>(p) ||
+           dynamic_cast<const CglShape*>(p) || IsVolumeObject(p) || dynamic_cast<const CBar3D*>(p) ||
+           dynamic_cast<const CPlate*>(p) || dynamic_cast<const CText3D*>(p);
+}
 
 // Appends the DXF layers of a plot object that writes its entities on layers
 // of its own; the others draw on layer "0" and add none.
-void AppendDXFLayers(CGLObject*, std::vector<SLayer>*) {}
+void AppendDXFLayers(CGLObject* c, std::vector<SLayer>* layers)
+{
+    CPlate* plate = dynamic_cast<CPlate*>(c);
+    if (!plate) return;
+    plate->SetStartLayer(static_cast<int>(layers->size()));
+    std::vector<SLayer> own;
+    plate->GetDXFLayer(&own);
+    layers->insert(layers->end(), own.begin(), own.end());
+}
 
 void PutU32(std::ostream& os, uint32_t v)
 {

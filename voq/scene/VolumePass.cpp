@@ -1,8 +1,8 @@
 #include "voq/scene/GLObject.h"
+#include "voq/scene/Volume.h"
 
 namespace VOQ {
 
-// The volume object is not part of the scene yet: no node is a volume.
-bool IsVolumeObject(const CGLObject*) { return false; }
+bool IsVolumeObject(const CGLObject* node) { return dynamic_cast<const CVolume*>(node) != nullptr; }
 
 } // namespace VOQ
