@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri
   libftgl-dev libfreetype-dev libtiff-dev libpolyclipping-dev
-  xvfb xauth fonts-liberation fontconfig clang-format
+  xvfb xauth fonts-liberation fontconfig libfontconfig-dev clang-format
   admesh assimp-utils ghostscript libxml2-utils
   clang libclang-rt-14-dev
 )

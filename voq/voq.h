@@ -3,6 +3,7 @@
 #pragma once
 
 #include "voq/display/DispMgr.h"
+#include "voq/display/DlgShape.h"
 #include "voq/display/Dxf.h"
 #include "voq/display/DxfPolyline.h"
 #include "voq/display/Layer.h"
@@ -135,6 +136,7 @@
 #include "voq/region2d/RingCut.h"
 #include "voq/region2d/RingSTL.h"
 #include "voq/region2d/Triangulate.h"
+#include "voq/scene/Axis.h"
 #include "voq/scene/GLEnv.h"
 #include "voq/scene/GLObject.h"
 #include "voq/scene/GlCube.h"
@@ -143,6 +145,7 @@
 #include "voq/scene/GlSided.h"
 #include "voq/scene/GlSphere.h"
 #include "voq/scene/GlTex.h"
+#include "voq/scene/GlText.h"
 #include "voq/scene/LockedMesh.h"
 #include "voq/scene/MeshObject.h"
 #include "voq/scene/VertexFB.h"
