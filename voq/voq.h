@@ -142,6 +142,7 @@
 #include "voq/scene/GlCube.h"
 #include "voq/scene/GlImage.h"
 #include "voq/scene/GlLego.h"
+#include "voq/scene/GlShape.h"
 #include "voq/scene/GlSided.h"
 #include "voq/scene/GlSphere.h"
 #include "voq/scene/GlTex.h"

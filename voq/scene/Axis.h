@@ -164,6 +164,14 @@ private:
     // Limits of axis k (0 x, 1 y, 2 z).
     float Lower(int k) const;
     float Upper(int k) const;
+    // The four corners of the frame for the viewing angles; false when the
+    // angle about y lies outside (-pi, pi].
+    bool FrameCorners(CPt3D<float>* corners) const;
+    // Start and end of every grid segment of axis k, two points a segment.
+    void GridSegments(int k, std::vector<CPt3D<float>>* ends) const;
+    // Window position of a figure point with the kept matrices.
+    CPt3D<float> WinCoord(float x, float y, float z) const;
+    void WriteEPS_Grid(std::ofstream& out, int k) const;
 };
 
 } // namespace VOQ

@@ -1,13 +1,17 @@
 // Locked mesh file reader and writer.
 #include "voq/scene/LockedMesh.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <random>
 
 #include "voq/figure/FigFile.h"
 #include "voq/foundation/FileStream.h"
+#include "voq/scene/GlShape.h"
+#include "voq/scene/detail/ShapeWalk.h"
 
 namespace VOQ {
 
@@ -53,6 +57,31 @@ void UnlockRecord(const unsigned char* stored, float* out)
                            (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
         std::memcpy(out + k, &u, 4);
     }
+}
+
+void PutI32(std::vector<unsigned char>* out, int32_t v)
+{
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    const unsigned char b[4] = {
+        static_cast<unsigned char>(u & 0xff), static_cast<unsigned char>((u >> 8) & 0xff),
+        static_cast<unsigned char>((u >> 16) & 0xff), static_cast<unsigned char>(u >> 24)};
+    out->insert(out->end(), b, b + 4);
+}
+
+// The stored record of nine floats.
+void LockRecord(const float* tri, unsigned char* stored)
+{
+    unsigned char plain[kRecordBytes];
+    for (int k = 0; k < 9; ++k) {
+        uint32_t u;
+        std::memcpy(&u, tri + k, 4);
+        plain[4 * k] = static_cast<unsigned char>(u & 0xff);
+        plain[4 * k + 1] = static_cast<unsigned char>((u >> 8) & 0xff);
+        plain[4 * k + 2] = static_cast<unsigned char>((u >> 16) & 0xff);
+        plain[4 * k + 3] = static_cast<unsigned char>(u >> 24);
+    }
+    for (int j = 0; j < kRecordBytes; ++j) stored[j] = plain[kQdkPerm[j]];
 }
 
 bool LengthError()
@@ -140,6 +169,73 @@ bool ReadQDK(const wchar_t* path, std::vector<float>* soup, std::vector<SColor>*
     if (colors) colors->swap(outColors);
     if (ids) ids->swap(outIds);
     return true;
+}
+
+bool CglShape::SaveQDK(const wchar_t* path, std::vector<std::string>* ids) const
+{
+    const int64_t m = ids ? static_cast<int64_t>(ids->size()) : 0;
+    if (m == 0) return false;
+    auto refuse = [path]() {
+        OutWchar(std::cerr << "[CglShape::SaveQDK] Failed to save: ", path) << '\n';
+        return false;
+    };
+    // Triangles of triangle groups in the model file's corner order, those of
+    // strips, fans, quads, polygons and solids as GetTri gives them, so that
+    // no face is lost and unlocking gives every corner back bit for bit.
+    std::vector<float> soup;
+    std::vector<SColor> corners;
+    detail::ShapeSoup(*this, &soup, &corners, true);
+    const int64_t n = static_cast<int64_t>(soup.size() / 9);
+    // More identifiers than triangles would leave some without a place.
+    if (n < m || m > INT32_MAX) return refuse();
+    for (const std::string& id : *ids)
+        if (id.size() > static_cast<size_t>(INT32_MAX)) return refuse();
+    const bool colored = !corners.empty() && corners.size() == static_cast<size_t>(3 * n);
+
+    std::ofstream fs;
+    if (!OpenFileStream(fs, path, std::ios::binary)) return refuse();
+
+    std::random_device device("/dev/urandom");
+    std::mt19937 engine(static_cast<std::mt19937::result_type>(device()));
+    for (int64_t p = 0; p + 1 < m; ++p) {
+        std::uniform_int_distribution<int64_t> pick(0, m - 1 - p);
+        const int64_t j = pick(engine);
+        if (j != 0) std::swap((*ids)[static_cast<size_t>(p)], (*ids)[static_cast<size_t>(p + j)]);
+    }
+
+    std::vector<unsigned char> buf;
+    constexpr size_t kFlushBytes = size_t(1) << 20;
+    buf.reserve(kFlushBytes + kRecordBytes + kColorBytes + 4);
+    PutI32(&buf, static_cast<int32_t>(n));
+    PutI32(&buf, static_cast<int32_t>(m));
+    PutI32(&buf, colored ? 1 : 0);
+    const int64_t spacing = n / m;
+    for (int64_t t = 0; t < n; ++t) {
+        if (t % spacing == 0 && t / spacing < m) {
+            const std::string& id = (*ids)[static_cast<size_t>(t / spacing)];
+            PutI32(&buf, static_cast<int32_t>(id.size()));
+            fs.write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(buf.size()));
+            buf.clear();
+            fs.write(id.data(), static_cast<std::streamsize>(id.size()));
+        }
+        unsigned char rec[kRecordBytes];
+        LockRecord(soup.data() + 9 * t, rec);
+        buf.insert(buf.end(), rec, rec + kRecordBytes);
+        if (colored) {
+            for (int k = 0; k < 3; ++k) {
+                const SColor& c = corners[static_cast<size_t>(3 * t + k)];
+                buf.push_back(c.r);
+                buf.push_back(c.g);
+                buf.push_back(c.b);
+            }
+        }
+        if (buf.size() >= kFlushBytes) {
+            fs.write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(buf.size()));
+            buf.clear();
+        }
+    }
+    fs.write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(buf.size()));
+    return FinishFileWrite(fs, path, "[CglShape::SaveQDK]");
 }
 
 bool CFigFile::ReadQDK(const wchar_t* path, std::vector<std::string>* ids)
