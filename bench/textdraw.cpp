@@ -3,18 +3,13 @@
 // bitmap (RasterText). Needs a display: run under xvfb-run with
 // LIBGL_ALWAYS_SOFTWARE=1. With the FTGL reference, FTPixmapFont draws the
 // same texts at the same pixel size.
-#include <GL/glew.h>
 #include <benchmark/benchmark.h>
-#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
-#include <wx/app.h>
-#include <wx/frame.h>
-#include <wx/glcanvas.h>
 #include <wx/image.h>
-#include <wx/init.h>
 
+#include "bench/BenchGL.h" // GLEW before any other GL header
 #include "voq/shape/TextDisp.h"
 
 #ifdef VOQ_HAVE_FTGL
@@ -26,41 +21,7 @@ namespace {
 constexpr int kWidth = 800, kHeight = 600;
 constexpr int kLabels = 100;
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-// One frame with a GL canvas and a current context for the whole program.
-bool GLReady()
-{
-    static int state = 0; // 0 not tried, 1 ready, -1 failed
-    if (state != 0) return state > 0;
-    state = -1;
-    static char arg0[] = "bench";
-    static char* argv[] = {arg0, nullptr};
-    int argc = 1;
-    wxApp::SetInstance(new BenchApp());
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return false;
-    std::setlocale(LC_NUMERIC, "C");
-    wxGLAttributes attrs;
-    attrs.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(kWidth, kHeight));
-    auto* canvas = new wxGLCanvas(frame, attrs, wxID_ANY, wxDefaultPosition, wxSize(kWidth, kHeight));
-    frame->SetClientSize(kWidth, kHeight);
-    frame->Show();
-    for (int i = 0; i < 200 && !canvas->IsShownOnScreen(); ++i) {
-        while (wxTheApp->Pending()) wxTheApp->Dispatch();
-        wxTheApp->ProcessIdle();
-    }
-    auto* context = new wxGLContext(canvas);
-    if (!context->IsOK() || !canvas->SetCurrent(*context)) return false;
-    glewExperimental = GL_TRUE;
-    glewInit();
-    glViewport(0, 0, kWidth, kHeight);
-    state = 1;
-    return true;
-}
+bool GLReady() { return bench::GLReady(kWidth, kHeight); }
 
 // The texts of a view's axes: tick values and a few titles, 12 pt.
 std::vector<std::string> Texts()

@@ -1,15 +1,26 @@
 // The scene root in a GL context: projection, viewport, frame, labels and
 // the settings taken from the document.
 #include <GL/glew.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/GLFixture.h"
 #include "voq/figure/FigFile.h"
+#include "voq/foundation/Color.h"
+#include "voq/image/EPSFrame.h"
+#include "voq/mesh/Mesh.h"
+#include "voq/mesh/MeshFile.h"
 #include "voq/scene/Axis.h"
 #include "voq/scene/GLEnv.h"
+#include "voq/scene/MeshObject.h"
 
 using namespace VOQ;
 
@@ -208,4 +219,251 @@ TEST_F(AxisGL, SettingsFromTheDocument)
     // Lighting is set up for the children, then switched off again.
     ax.Draw(Canvas());
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+}
+
+// ---------------------------------------------------------------- scenes of shapes
+
+namespace {
+
+// The model square -1 .. 1 in x and y at z = 0 (figure y = 0), two
+// triangles sharing the diagonal from (-1, -1) to (1, 1).
+void SquareDoc(CFigFile* doc)
+{
+    const float soup[18] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+    ASSERT_TRUE(doc->ReadTri(soup, 18, nullptr));
+}
+
+// Appends a BasicShape figure of one triangle group holding the floats.
+void AddShape(CFigFile* doc, const std::vector<float>& x, int type = FIG_BASICSHAPE)
+{
+    SFigHeader h;
+    h.figType = type;
+    h.xCount = static_cast<int32_t>(x.size());
+    h.yCount = h.zCount = 1;
+    const int i = doc->AddFig(h);
+    ASSERT_GE(i, 0);
+    std::copy(x.begin(), x.end(), static_cast<float*>(doc->XPtr(i)));
+    const int32_t start = 0;
+    std::memcpy(doc->YPtr(i), &start, 4);
+    const float code = PRIM_TRIANGLES;
+    std::memcpy(doc->ZPtr(i), &code, 4);
+}
+
+class AxisShapeGL : public AxisGL {
+protected:
+    void SetUp() override
+    {
+        AxisGL::SetUp();
+        if (!SColorTable::ppCT[0]) SColorTable::Initialize();
+        SquareDoc(&doc);
+        doc.SetSel(0);
+        doc.EnableEdge(false);
+        doc.EnableSurf(true);
+        doc.SetSurfColorTable(11);
+        doc.EnableLighting(false);
+        doc.SetXAngle(static_cast<float>(M_PI / 2)); // looking down onto the square
+    }
+    // Builds the scene and draws it without the axis box.
+    void Build()
+    {
+        ax.SynFigFile(&doc);
+        ASSERT_EQ(ax.ChildCount(), 1);
+        ax.showAxis = false;
+        ax.Draw(Canvas());
+    }
+    CPt3D<float> Win(float x, float y, float z)
+    {
+        return GetWinCoord(x, y, z, ax.mvMatrix, ax.projMatrix, ax.viewportPixels);
+    }
+    SColor Pixel(const CPt3D<float>& p)
+    {
+        const std::vector<unsigned char> px =
+            Env().ReadPixels(static_cast<int>(p.x), static_cast<int>(p.y), 1, 1);
+        return SColor(px[0], px[1], px[2]);
+    }
+    // The table-11 colour of the square (all its vertices lie at one height).
+    SColor Surface()
+    {
+        const CMeshObject* m = dynamic_cast<const CMeshObject*>(ax.GetChild(0));
+        EXPECT_TRUE(m);
+        if (!m || m->colorIndex.empty()) return SColor(0, 0, 0);
+        for (uint8_t c : m->colorIndex) EXPECT_EQ(c, m->colorIndex[0]);
+        return SColorTable::ppCT[11][m->colorIndex[0]];
+    }
+    CFigFile doc;
+    CAxis ax;
+};
+
+bool Same(const SColor& a, const SColor& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+} // namespace
+
+TEST_F(AxisShapeGL, ShapeInColourTable11)
+{
+    Build();
+    EXPECT_TRUE(ax.Has3DFig());
+    const SColor want = Surface();
+    for (const CPt3D<float>& p : {Win(0.5f, 0, -0.5f), Win(-0.5f, 0, 0.5f), Win(0, 0, 0)}) {
+        const SColor got = Pixel(p);
+        EXPECT_TRUE(Same(got, want)) << int(got.r) << " " << int(got.g) << " " << int(got.b);
+    }
+    EXPECT_TRUE(Same(Pixel(Win(1.5f, 0, 0)), SColor(0, 0, 0))); // beside the square
+}
+
+TEST_F(AxisShapeGL, EdgesOverTheSurface)
+{
+    doc.EnableEdge(true);
+    doc.SetEdgeColorTable(-1);
+    const float red[3] = {1, 0, 0};
+    doc.SetEdgeColor(red);
+    Build();
+    // The shared diagonal crosses the centre; the surface lies at the same
+    // depth, yet the edge wins there.
+    const CPt3D<float> c = Win(0, 0, 0);
+    EXPECT_TRUE(Near(c.x, c.y, 255, 0, 0));
+    EXPECT_TRUE(Same(Pixel(Win(0.5f, 0, -0.5f)), Surface()));
+}
+
+TEST_F(AxisShapeGL, ClipBoxCutsTheShape)
+{
+    doc.SetClipXmax(0.5f); // keeps x <= 0 of the data range -1 .. 1
+    Build();
+    EXPECT_TRUE(Same(Pixel(Win(-0.5f, 0, -0.5f)), Surface()));
+    EXPECT_TRUE(Same(Pixel(Win(0.5f, 0, -0.5f)), SColor(0, 0, 0)));
+    EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE1)); // switched off after the draw
+}
+
+TEST_F(AxisShapeGL, FactoryKeepsChildAndFigureIndicesEqual)
+{
+    AddShape(&doc, {0, 0, 0}, 12);               // a type without a plot object
+    AddShape(&doc, {0, 0});                      // a shape nothing can read
+    AddShape(&doc, {5, 0, 0, 6, 0, 0, 5, 0, 1}); // readable
+    AddShape(&doc, {7, 0, 0, 8, 0, 0, 7, 0, 1}, 12);
+    ASSERT_EQ(doc.FigCount(), 5);
+    ax.SynFigFile(&doc);
+    ASSERT_EQ(doc.FigCount(), 2);
+    ASSERT_EQ(ax.ChildCount(), 2);
+    for (int k = 0; k < 2; ++k) {
+        const CMeshObject* m = dynamic_cast<const CMeshObject*>(ax.GetChild(k));
+        ASSERT_TRUE(m);
+        const float* x = static_cast<const float*>(doc.XPtr(k));
+        ASSERT_EQ(m->xData.size() * 4, static_cast<size_t>(doc.XByteSize(k)));
+        EXPECT_TRUE(std::equal(m->xData.begin(), m->xData.end(), x)) << k;
+    }
+    // AddFig builds the document's last figure; out-of-range indices do nothing.
+    AddShape(&doc, {9, 0, 0, 10, 0, 0, 9, 0, 1});
+    ax.AddFig(&doc);
+    EXPECT_EQ(ax.ChildCount(), 3);
+    ax.InsertFig(5, &doc);
+    ax.InsertFig(-1, &doc);
+    EXPECT_EQ(ax.ChildCount(), 3);
+    EXPECT_EQ(doc.FigCount(), 3);
+}
+
+TEST_F(AxisShapeGL, WholeSceneFilesOfShapes)
+{
+    AddShape(&doc, {5, 0, 0, 6, 0, 0, 5, 0, 1});
+    ax.SynFigFile(&doc);
+    ASSERT_EQ(ax.ChildCount(), 2);
+    // 2 + 1 triangles.
+    EXPECT_EQ(ax.GetSTLFileSize(), 84u + 150u);
+    const std::string stl = ::testing::TempDir() + "axis_shapes.stl";
+    const std::wstring wstl(stl.begin(), stl.end());
+    ASSERT_TRUE(ax.SaveSTL(wstl.c_str()));
+    std::vector<float> back;
+    ASSERT_TRUE(ReadBinarySTL(wstl.c_str(), &back));
+    std::vector<float> tri;
+    ax.GetChild(0)->GetTri(&tri, nullptr);
+    std::vector<float> t1;
+    ax.GetChild(1)->GetTri(&t1, nullptr);
+    tri.insert(tri.end(), t1.begin(), t1.end());
+    EXPECT_EQ(back, tri);
+    std::remove(stl.c_str());
+
+    const std::string obj = ::testing::TempDir() + "axis_shapes.obj";
+    const std::wstring wobj(obj.begin(), obj.end());
+    ASSERT_TRUE(ax.SaveOBJ(wobj.c_str()));
+    std::ifstream in(obj);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "# VOQ++");
+    int faces = 0;
+    for (std::string line; std::getline(in, line);) faces += line.rfind("f ", 0) == 0;
+    EXPECT_EQ(faces, 3);
+    in.close();
+    std::remove(obj.c_str());
+
+    CMesh<float> mesh;
+    ASSERT_TRUE(ax.GetMesh(&mesh));
+    std::vector<float> soup;
+    EXPECT_EQ(mesh.GetCoord(&soup, nullptr), 27);
+}
+
+TEST_F(AxisShapeGL, ExplodeAndResetWriteBackIntoTheDocument)
+{
+    AddShape(&doc, {5, 0, 0, 6, 0, 0, 5, 0, 1});
+    ax.SynFigFile(&doc);
+    const std::vector<float> before(static_cast<const float*>(doc.XPtr(1)),
+                                    static_cast<const float*>(doc.XPtr(1)) + 9);
+    ax.Explode(2, 2, 2, &doc);
+    const float* after = static_cast<const float*>(doc.XPtr(1));
+    // The square's centre is (0, 0, 0), the triangle's (5.5, 0, 0.5), the
+    // scene's (2.5, 0, 0): the triangle moves by its offset (3, 0, 0.5).
+    for (int v = 0; v < 3; ++v) {
+        EXPECT_FLOAT_EQ(after[3 * v], before[3 * v] + 3);
+        EXPECT_FLOAT_EQ(after[3 * v + 1], before[3 * v + 1]);
+        EXPECT_FLOAT_EQ(after[3 * v + 2], before[3 * v + 2] + 0.5f);
+    }
+    EXPECT_EQ(ax.explode[0], 2);
+    ax.ResetCoord(&doc);
+    EXPECT_EQ(ax.explode[0], 1);
+}
+
+TEST_F(AxisShapeGL, EPSBodyOfTheView)
+{
+    doc.SetXAngle(0.4f);
+    doc.SetYAngle(0.6f);
+    ax.SynFigFile(&doc);
+    doc.SetTitle(0, "X (mm)");
+    ax.Update(0, doc);
+    const CSize2D<int> size(400, 300);
+    ax.Draw(size); // places the labels the body writes
+    const std::string path = ::testing::TempDir() + "axis_view.eps";
+    {
+        std::ofstream f(path);
+        WriteEPSHeader(f, size.cx, size.cy, 2);
+        f << "\n";
+        ax.WriteEPS(f, size);
+        WriteEPSTrailer(f);
+    }
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // In this order: frame, grids, the labels in the y-down frame, then the
+    // square's triangles from the feedback buffer.
+    const char* parts[] = {"0 lw\n",
+                           " lt st\n",
+                           "[2 6] 0 setdash\n",
+                           "[] 0 setdash\n",
+                           "gsave\n0 300 tr\n1 -1 sl\n",
+                           "(X \\(mm\\)) show\n",
+                           "grestore\n",
+                           " cp fi\n"};
+    size_t at = 0;
+    for (const char* p : parts) {
+        const size_t f = text.find(p, at);
+        EXPECT_NE(f, std::string::npos) << p;
+        if (f != std::string::npos) at = f;
+    }
+
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript not installed";
+    const std::string cmd =
+        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + path + "' > '" + path + ".log' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream log(path + ".log");
+    const std::string out((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+    std::remove(path.c_str());
+    std::remove((path + ".log").c_str());
 }

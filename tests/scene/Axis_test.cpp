@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/GLFixture.h"
+#include "voq/display/Layer.h"
 #include "voq/figure/FigFile.h"
 #include "voq/mesh/Mesh.h"
 #include "voq/mesh/MeshFile.h"
@@ -358,6 +359,15 @@ TEST(AxisScene, MeshOfAllChildrenPadsMissingColoursWithWhite)
     ax.AddChild(new TLeaf);
     CMesh<float> other;
     EXPECT_FALSE(ax.GetMesh(&other));
+}
+
+TEST(AxisScene, DXFLayersComeOnlyFromPlates)
+{
+    CAxis ax;
+    ax.AddChild(Leaf(CCube<float>(0, 0, 0, 1, 1, 1)));
+    std::vector<SLayer> layers = {SLayer(1, "old")};
+    ax.GetDXFLayer(&layers);
+    EXPECT_TRUE(layers.empty());
 }
 
 TEST(AxisScene, PointsOfAllChildren)

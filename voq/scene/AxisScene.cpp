@@ -17,6 +17,7 @@
 #include "voq/scene/Axis.h"
 #include "voq/scene/GLEnv.h"
 #include "voq/scene/GlImage.h"
+#include "voq/scene/GlShape.h"
 #include "voq/scene/VertexFB.h"
 
 namespace VOQ {
@@ -29,6 +30,7 @@ namespace {
 CGLObject* NewPlotObject(int type)
 {
     switch (type) {
+    case FIG_BASICSHAPE: return new CglShape;
     case FIG_IMAGE: return new CglImage;
     default: return nullptr;
     }
@@ -36,7 +38,7 @@ CGLObject* NewPlotObject(int type)
 
 // Plot objects of 3D figures: they switch the scene from the flat 2D
 // projection to the 3D one.
-bool Is3DObject(const CGLObject* p) { return IsVolumeObject(p); }
+bool Is3DObject(const CGLObject* p) { return dynamic_cast<const CglShape*>(p) || IsVolumeObject(p); }
 
 // Appends the DXF layers of a plot object that writes its entities on layers
 // of its own; the others draw on layer "0" and add none.
