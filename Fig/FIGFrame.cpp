@@ -64,7 +64,7 @@ wxEND_EVENT_TABLE()
     SetIcons(icons);
 
     wxGLAttributes attrs;
-    attrs.PlatformDefaults().DoubleBuffer().Depth(16).EndList();
+    attrs.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
 
     SetupMenu();
     SetupToolBar();

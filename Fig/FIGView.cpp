@@ -77,12 +77,18 @@ void CFIGView::OnEraseBackground(wxEraseEvent&) {}
 void CFIGView::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    Render();
+}
+
+bool CFIGView::Render()
+{
+    if (!IsShownOnScreen()) return false;
     const wxSize cs = GetClientSize();
     if (s_pGLContext) {
-        SetCurrent(*s_pGLContext);
+        if (!SetCurrent(*s_pGLContext)) return false;
     } else {
         s_pGLContext = new wxGLContext(this);
-        SetCurrent(*s_pGLContext);
+        if (!SetCurrent(*s_pGLContext)) return false;
         glewExperimental = GL_TRUE;
         const GLenum err = glewInit();
         // GLEW reports "no GLX display" on some setups although the entry
@@ -94,6 +100,7 @@ void CFIGView::OnPaint(wxPaintEvent&)
     }
     DrawAll(cs.x, cs.y, true);
     SwapBuffers();
+    return true;
 }
 
 void CFIGView::DrawAll(int w, int h, bool withMessage)

@@ -48,6 +48,10 @@ public:
     bool IsNormalScale() const;
     // Moves one edge of the drawing region by 0.01 (sides 1 to 8).
     void ChangeROI(int side);
+    // The paint handler's work without a paint event: makes the shared
+    // context current (creating it and loading the extensions the first
+    // time), draws and swaps. False while the window is not on screen.
+    bool Render();
     // Draws scene and overlay into the back buffer without swapping.
     void FlushFrameBuffer();
     // The largest viewport (8192 x 8192 without a current context).
