@@ -4,6 +4,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include "voq/foundation/FileStream.h"
 #include "voq/foundation/Token.h"
 
 wxString IndexNumber(int n, int count)
@@ -70,12 +71,7 @@ bool MakeFolder(const wxString& folder)
 
 bool AnswerToUtf8(const wxString& answer, std::string* out)
 {
-    out->clear();
-    if (answer.empty()) return true;
-    const wxScopedCharBuffer buf = answer.utf8_str();
-    if (buf.length() == 0) return false;
-    out->assign(buf.data(), buf.length());
-    return true;
+    return VOQ::WcharToUtf8(answer.ToStdWstring(), out);
 }
 
 bool Utf8ToText(const std::string& bytes, wxString* out)

@@ -123,6 +123,43 @@ TEST_F(Commands, SignOptionsNamesAndFailures)
     Command(f, ID_FILE_SIGN);
 }
 
+TEST_F(Commands, FailedSaveLeavesAnEmptyEntryAndIsLogged)
+{
+    wxArrayString files;
+    WriteBoxSTL(dir / "a.stl", 10, 8, 6, 1);
+    files.Add(dir / "a.stl");
+    Open(files);
+    // A folder where the signed file should go: the save fails.
+    ASSERT_TRUE(wxFileName::Mkdir(out + "/a_K.stl", 0777));
+    SignScript("K", "3");
+    Command(f, ID_FILE_SIGN);
+    ASSERT_EQ(f->PairedList().size(), 1u);
+    EXPECT_EQ(f->PairedList()[0], "");
+    EXPECT_NE(LogText().Find("Failed to save: " + out + "/a_K.stl"), wxNOT_FOUND);
+}
+
+namespace {
+
+// A prompt whose folder question runs out of memory.
+class CThrowingPrompt : public CScriptedPrompt {
+public:
+    wxString GetFolder(wxWindow*, const wxString&) override { throw std::bad_alloc(); }
+};
+
+} // namespace
+
+TEST_F(Commands, NoExceptionLeavesAHandler)
+{
+    auto p = std::make_unique<CThrowingPrompt>();
+    CThrowingPrompt* raw = p.get();
+    f->SetPrompt(std::move(p));
+    raw->script.push_back(AskMessage("Insufficient memory."));
+    Command(f, ID_BATCH_LOAD_FOLDER);
+    EXPECT_TRUE(raw->script.empty());
+    EXPECT_NE(LogText().Find("[CFIGFrame::OnBatchLoadFolder] Insufficient memory."), wxNOT_FOUND);
+    s = Script(f);
+}
+
 TEST_F(Commands, SameOutputTwiceIsSkippedNotOverwritten)
 {
     wxArrayString files;
@@ -181,6 +218,7 @@ TEST_F(Commands, BatchSignRandom)
     const wxString m = dir / "m";
     ASSERT_TRUE(wxFileName::Mkdir(m, 0777));
     WriteBoxSTL(m + "/x.stl", 10, 8, 6, 1);
+    WriteBoxSTL(m + "/y.stl", 10, 8, 6, 1);
     LoadFolder(m);
     struct Case {
         const char* answer;
@@ -189,7 +227,8 @@ TEST_F(Commands, BatchSignRandom)
     // Refused before anything is asked further.
     const Case refused[] = {{"36 2", "Increase the number of letters."},
                             {"10", "Increase the number of letters."},
-                            {"-1 3", "cannot be negative"}};
+                            {"-1 3", "cannot be negative"},
+                            {"1500000000 8", "Too many signatures"}}; // times 2 files passes INT_MAX
     for (const Case& c : refused) {
         s->script.push_back(AskMessage("Yes: Read signatures", wxNO));
         s->script.push_back(AskText("Enter the number of signatures", "Sign", "10 3", c.answer));
@@ -212,7 +251,10 @@ TEST_F(Commands, BatchSignRandom)
     EXPECT_LT(a, b);
     EXPECT_EQ(a.size(), 2u);
     EXPECT_TRUE(isupper(a[0]) && isupper(b[0]));
-    EXPECT_EQ(int(Exists(out + "/" + a + "/x.stl")) + int(Exists(out + "/" + b + "/x.stl")), 1);
+    int signedFiles = 0;
+    for (const std::string& t : {a, b})
+        for (const char* n : {"/x.stl", "/y.stl"}) signedFiles += Exists(out + "/" + t + n);
+    EXPECT_EQ(signedFiles, 1);
 
     // "0 3": no pass, an empty list.
     s->script.push_back(AskMessage("Yes: Read signatures", wxNO));

@@ -107,4 +107,8 @@ TEST(BatchNames, TextConversions)
     EXPECT_TRUE(Utf8ToText("Bob \xc3\xa9", &text));
     EXPECT_EQ(text, wxString::FromUTF8("Bob \xc3\xa9"));
     EXPECT_FALSE(Utf8ToText("bad \xff\xfe", &text));
+    // A lone surrogate is no text: reported, never read as option 0.
+    wxString lone;
+    lone += wxUniChar(0xD800);
+    EXPECT_FALSE(AnswerToUtf8("4 " + lone, &utf8));
 }
