@@ -19,9 +19,10 @@
 #include <wx/dcmemory.h>
 #include <wx/init.h>
 
+#include "voq/display/DispMgr.h"
 #include "voq/foundation/Color.h"
-#include "voq/image/EPSFrame.h"
 #include "voq/image/FltImg.h"
+#include "voq/image/SaveEPS.h"
 
 #if VOQ_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -199,8 +200,7 @@ void BM_Draw(benchmark::State& state)
 }
 BENCHMARK(BM_Draw)->Unit(benchmark::kMillisecond);
 
-// The EPS document of a 4000 x 3000 RGB image: the frame and the image body
-// (the shapes of a display manager would follow the body).
+// SaveEPS of a 4000 x 3000 RGB image with an empty display manager.
 void BM_EPS(benchmark::State& state)
 {
     VOQ::SColorTable::Initialize();
@@ -209,13 +209,11 @@ void BM_EPS(benchmark::State& state)
     for (int i = 0; i < 4000 * 3000; ++i) v[i] = static_cast<float>(i % 4001);
     img.SetColorTable(7);
     img.FloatDataChanged();
+    VOQ::CDispMgr mgr;
     Removed file{TempPath("img.eps")};
-    for (auto _ : state) {
-        std::ofstream os(file.path);
-        VOQ::WriteEPSHeader(os, 4000, 3000, 2);
-        img.WriteEPS(os, nullptr);
-        VOQ::WriteEPSTrailer(os);
-    }
+    const std::wstring path = std::filesystem::path(file.path).wstring();
+    for (auto _ : state)
+        if (!VOQ::SaveEPS(path.c_str(), &img, &mgr)) state.SkipWithError("SaveEPS failed");
     state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(file.path));
 }
 BENCHMARK(BM_EPS)->Unit(benchmark::kMillisecond);

@@ -5,9 +5,10 @@
 // rest of the input is the data file beside the header. ImgReadSW succeeds
 // exactly when the sizes are positive, the volume stays within INT_MAX
 // voxels, an RF recording has at least 31 samples a vector and the data file
-// holds every frame; it then has width x height x frames voxels, for 8-bit
-// frames the data bytes themselves. OpenSW reads the middle frame only.
-#include <algorithm>
+// holds every frame, and an RF frame's image (and its intermediate image of
+// vectors x height) has no more pixels than the frame has bytes; it then has
+// width x height x frames voxels, for 8-bit frames the data bytes
+// themselves. OpenSW reads the middle frame only.
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -74,15 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         w >= 1 && h >= 1 && frames >= 1 && samples >= 1 && vectors >= 1 && (!rf || samples >= 31);
     const int64_t area = static_cast<int64_t>(w) * h;
     const int64_t frameBytes = rf ? 2 * static_cast<int64_t>(samples) * vectors : area;
-    // RF images are sized by the header alone (they are resampled, not read
-    // pixel for pixel); keep those the fuzzer makes small enough to run.
-    if (rf && (area > (1 << 22) || area * std::max(frames, 1) > (1 << 22))) return 0;
     const bool inter = !rf || (static_cast<int64_t>(samples) * vectors <= INT_MAX &&
                                static_cast<int64_t>(vectors) * h <= INT_MAX);
+    // An RF image is tied to the bytes of one frame, so a short data file
+    // cannot ask for a huge one.
+    const bool rfFits = !rf || (area <= frameBytes && static_cast<int64_t>(vectors) * h <= frameBytes);
 
     VOQ::CImg3D<unsigned char> vol;
     const bool ok = VOQ::ImgReadSW(header.wstring().c_str(), &vol);
-    FUZZ_CHECK(ok == (sized && inter && area <= INT_MAX && area * frames <= INT_MAX &&
+    FUZZ_CHECK(ok == (sized && inter && rfFits && area <= INT_MAX && area * frames <= INT_MAX &&
                       frames * frameBytes <= length));
     if (ok) {
         FUZZ_CHECK(vol.Width() == w && vol.Height() == h && vol.Depth() == frames);
@@ -93,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 
     VOQ::CFltImg img;
     const bool one = img.OpenSW(header.wstring().c_str());
-    FUZZ_CHECK(one == (sized && inter && area <= INT_MAX && (frames / 2 + 1) * frameBytes <= length));
+    FUZZ_CHECK(one ==
+               (sized && inter && rfFits && area <= INT_MAX && (frames / 2 + 1) * frameBytes <= length));
     if (one) {
         FUZZ_CHECK(img.Width() == w && img.Height() == h);
         if (!rf) {

@@ -71,6 +71,7 @@
 #include "voq/image/Moire.h"
 #include "voq/image/RawFile.h"
 #include "voq/image/SWFile.h"
+#include "voq/image/SaveEPS.h"
 #include "voq/image/Zr3File.h"
 #include "voq/imgproc/ImgConvolve.h"
 #include "voq/imgproc/ImgCopy.h"

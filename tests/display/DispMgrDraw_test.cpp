@@ -138,6 +138,15 @@ TEST_F(DispMgrGL, DrawOnMemoryDC)
         }
     EXPECT_GT(red, 0);
     EXPECT_GT(snap, 0);
+
+    // A canvas tiny against the client gives a scale beyond the int range;
+    // the origin is held to it.
+    CDispMgr tiny;
+    tiny.SetCanvSize(1e-300, 1e-300);
+    AddSolid(&tiny, CRect<double>(0, 0, 1e-300, 1e-300), SColor(0, 255, 0), 0);
+    tiny.SetSel(0);
+    wxMemoryDC dc2(bmp);
+    tiny.Draw(&dc2, CRect<int>(0, 0, w, h), false);
 }
 
 TEST(DispMgrEPS, BodyBytes)

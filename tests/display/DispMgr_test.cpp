@@ -13,6 +13,7 @@
 #include "voq/shape/Protractor.h"
 #include "voq/shape/PtDisp.h"
 #include "voq/shape/RectDisp.h"
+#include "voq/shape/RectRotDisp.h"
 #include "voq/shape/RingDisp.h"
 #include "voq/shape/Ruler.h"
 #include "voq/shape/TextDisp.h"
@@ -413,4 +414,55 @@ TEST(DispMgr, WholeListGeometry)
     EXPECT_EQ(b.right, 12);
     m.EnableDrag(false);
     EXPECT_FALSE(m.GetPtr(1)->m_bDrag);
+}
+
+TEST(DispMgr, IntAndFloatGeometryIsWidened)
+{
+    CDispMgr m;
+    const SColor c(1, 2, 3);
+    const int ip = m.AddPoint(CPt2D<int>(3, -4), 2, 1.5f, c, true);
+    CPt2D<double> pt;
+    ASSERT_TRUE(m.GetPoint(ip, &pt));
+    EXPECT_EQ(pt, CPt2D<double>(3, -4));
+    EXPECT_EQ(dynamic_cast<const CPtDisp*>(m.GetPtr(ip))->m_nStyle, 2);
+
+    const int il = m.AddLine(CLine2D<int>(1, 2, 3, 4), c, false);
+    const int ia = m.AddArrow(CLine2D<int>(5, 6, 7, 8), c, false);
+    CLine2D<double> l;
+    ASSERT_TRUE(m.GetLine(il, &l));
+    EXPECT_EQ(l, CLine2D<double>(1, 2, 3, 4));
+    const auto* arrow = dynamic_cast<const CLineDisp*>(m.GetPtr(ia));
+    EXPECT_EQ(arrow->m_line, CLine2D<double>(5, 6, 7, 8));
+    EXPECT_TRUE(arrow->m_bEndArrow);
+    EXPECT_FALSE(dynamic_cast<const CLineDisp*>(m.GetPtr(il))->m_bEndArrow);
+    EXPECT_TRUE(arrow->m_bSolidBK);
+
+    const int ir = m.AddRectRot(CRectRot<int>(10, 20, 30, 40, 0.5), c, true);
+    const auto* rr = dynamic_cast<const CRectRotDisp*>(m.GetPtr(ir));
+    EXPECT_EQ(rr->m_rect.center, CPt2D<double>(10, 20));
+    EXPECT_EQ(rr->m_rect.width, 30);
+    EXPECT_EQ(rr->m_rect.angle, 0.5);
+    EXPECT_EQ(rr->m_dRadius, 0);
+
+    const std::vector<CPt2D<int>> sq{{0, 0}, {2, 0}, {2, 2}};
+    const std::vector<CPt2D<float>> sqf{{0.5f, 0}, {2, 0}, {2, 2.5f}};
+    const int ii = m.AddPolygon(CPoly2D<int>(sq), false, c, true);
+    const int iff = m.AddPolygon(CPoly2D<float>(sqf), true, c, true);
+    CPoly2D<double> poly;
+    ASSERT_TRUE(m.GetPolygon(ii, &poly));
+    EXPECT_EQ(poly.VtxVec()[2], CPt2D<double>(2, 2));
+    EXPECT_FALSE(dynamic_cast<const CPolyDisp*>(m.GetPtr(ii))->m_bClosed);
+    ASSERT_TRUE(m.GetPolygon(iff, &poly));
+    EXPECT_EQ(poly.VtxVec()[0], CPt2D<double>(0.5, 0));
+    EXPECT_EQ(poly.VtxVec()[2], CPt2D<double>(2, 2.5));
+
+    CRing2D<float> ring(sqf.data(), 3);
+    ring.AllIRim().push_back({{1, 0.5f}, {1.5f, 0.5f}, {1.5f, 1}});
+    const int ig = m.AddRing(ring, c, true);
+    CRing2D<double> back;
+    ASSERT_TRUE(m.GetRing(ig, &back));
+    ASSERT_EQ(back.ORim().size(), 3u);
+    EXPECT_EQ(back.ORim()[2], CPt2D<double>(2, 2.5));
+    ASSERT_EQ(back.AllIRim().size(), 1u);
+    EXPECT_EQ(back.AllIRim()[0][1], CPt2D<double>(1.5, 0.5));
 }

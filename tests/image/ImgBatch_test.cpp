@@ -6,6 +6,7 @@
 
 #include "ImageTestUtil.h"
 #include "support/GLFixture.h"
+#include "voq/display/DispMgr.h"
 #include "voq/image/ImgBatch.h"
 
 using VOQ::CImgBatch;
@@ -176,6 +177,45 @@ TEST_F(ImgBatchFiles, Create3DImgSkipsOtherSizes)
     Script cancel(0);
     EXPECT_FALSE(b.Create3DImg(0.0f, 255.0f, &none, &cancel));
     EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST_F(ImgBatchFiles, GetFltImgDropsTheShapes)
+{
+    imgtest::TempDir dir;
+    CImgBatch b;
+    VOQ::CFltImg img;
+    VOQ::CDispMgr mgr;
+    EXPECT_EQ(b.GetFltImg(&img, &mgr, nullptr), 0); // empty list
+
+    auto withShapes = [&mgr]() {
+        mgr.Clear(-1);
+        mgr.AddRect(VOQ::CRect<double>(0, 0, 1, 1), VOQ::SColor(1, 2, 3), true);
+        mgr.AddCircle(VOQ::CCircle<double>(0, 0, 1), VOQ::SColor(1, 2, 3), true);
+    };
+    WritePng(dir.Path("a.png"), 4, 3, 60);
+    b.Add(W(dir.Path("a.png").string()));
+    withShapes();
+    wxString name = "kept";
+    EXPECT_EQ(b.GetFltImg(&img, &mgr, &name), 1);
+    EXPECT_EQ(img.Width(), 4);
+    EXPECT_NEAR(img.Data()[0], 60.f, 1e-3);
+    EXPECT_EQ(mgr.Count(), 0); // no image-bound shape among them
+
+    // A file that does not load: the shapes are gone all the same.
+    b.Add(W(dir.Path("missing.png").string()));
+    b.SetSel(1);
+    withShapes();
+    EXPECT_EQ(b.GetFltImg(&img, &mgr, nullptr), 0);
+    EXPECT_EQ(mgr.Count(), 0);
+
+    // Shape files are not read yet: nothing is touched.
+    b.Add(W(dir.Path("drawing.SHP").string()));
+    b.SetSel(2);
+    withShapes();
+    EXPECT_EQ(b.GetFltImg(&img, &mgr, &name), 0);
+    EXPECT_EQ(mgr.Count(), 2);
+    EXPECT_EQ(img.Width(), 4);
+    EXPECT_EQ(name, "kept");
 }
 
 // The real modal progress dialog, under the display of the test run.

@@ -104,9 +104,11 @@ TEST(SWFile, VolumeOfAllFrames)
     TempDir dir;
     WriteBytes(dir.Path("v.sw"), Header(2, 2, 3, 1, 1, "false"));
     WriteBytes(dir.Path("data.raw"), ByteFrames(2, 2, 3));
-    CImg3D<unsigned char> vol;
+    CImg3D<unsigned char> vol(5, 5, 5, 9);
+    vol.SetZSpacing(2.5); // the reader replaces the voxels, not the spacings
     ASSERT_TRUE(VOQ::ImgReadSW(dir.WPath("v.sw").c_str(), &vol));
     EXPECT_EQ(vol.Size(), VOQ::CSize3D<int>(2, 2, 3));
+    EXPECT_EQ(vol.ZSpacing(), 2.5);
     EXPECT_EQ(vol[4], 11);
     EXPECT_EQ(vol[11], 21);
 }
@@ -171,6 +173,12 @@ TEST(SWFile, HostileRecordingsFail)
          "File length error"},
         {"RF huge vectors", Header(2, 2, 1, 31, 1 << 30, "true"), ShortFrames(31, 1, 1, 5),
          "Image data error"},
+        // 124 bytes of RF data cannot ask for a 1.6-gigapixel image, nor for an
+        // intermediate image (vectors x height) larger than the frame.
+        {"RF image beyond its data", Header(40000, 40000, 1, 31, 2, "true"), ShortFrames(31, 2, 1, 5),
+         "File length error"},
+        {"RF rows beyond its data", Header(1, 100, 1, 31, 2, "true"), ShortFrames(31, 2, 1, 5),
+         "File length error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

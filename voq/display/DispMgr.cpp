@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "voq/display/DlgShape.h"
 #include "voq/shape/CircleDisp.h"
 #include "voq/shape/Colorbar.h"
 #include "voq/shape/EllipseDisp.h"
@@ -41,6 +42,19 @@ void SetCommon(CShape* s, const SColor& c, bool editable)
     s->m_nMSMode = CShape::MS_IDLE;
 }
 
+template <class T> CLine2D<double> Widen(const CLine2D<T>& l)
+{
+    return CLine2D<double>(l.start.x, l.start.y, l.end.x, l.end.y);
+}
+
+template <class T> std::vector<CPt2D<double>> Widen(const std::vector<CPt2D<T>>& v)
+{
+    std::vector<CPt2D<double>> out;
+    out.reserve(v.size());
+    for (const CPt2D<T>& p : v) out.emplace_back(p.x, p.y);
+    return out;
+}
+
 SFontInfo DefaultFont(double canvHeight)
 {
     return SFontInfo(static_cast<int>(std::max(canvHeight / 30, 5.0)), 70, 90, 400, "Times New Roman");
@@ -57,6 +71,7 @@ CDispMgr& CDispMgr::operator=(const CDispMgr& m)
     if (this == &m) return *this;
     Clear(-1);
     CopyFrom(m);
+    RefreshDlg();
     return *this;
 }
 
@@ -82,24 +97,25 @@ void CDispMgr::Clear(int code)
     if (code < -3 || code >= Count()) return;
     m_bSnapValid = false;
     if (code >= 0) {
-        delete m_vShape[static_cast<size_t>(code)];
+        CShape* gone = m_vShape[static_cast<size_t>(code)];
         m_vShape.erase(m_vShape.begin() + code);
-        if (m_nSel > code)
+        if (m_nSel > code) {
             --m_nSel;
-        else if (m_nSel == code && m_nSel >= Count())
-            m_nSel = Count() - 1;
+        } else if (m_nSel == code) {
+            if (m_nSel >= Count()) m_nSel = Count() - 1;
+            RefreshDlg();
+        }
+        ForgetInDlg(gone);
+        delete gone;
         return;
     }
-    std::vector<CShape*> kept;
-    for (CShape* s : m_vShape) {
-        if (code == -3 && CShape::DependOnImage(s))
-            kept.push_back(s);
-        else
-            delete s;
-    }
+    std::vector<CShape*> kept, gone;
+    for (CShape* s : m_vShape) (code == -3 && CShape::DependOnImage(s) ? kept : gone).push_back(s);
     m_vShape.swap(kept);
     if (code == -1) m_vLayer.clear();
     m_nSel = -1;
+    RefreshDlg();
+    for (CShape* s : gone) delete s;
 }
 
 void CDispMgr::Append(const CDispMgr& m)
@@ -113,6 +129,9 @@ void CDispMgr::Transfer(CDispMgr* other)
     if (!other || other == this) return;
     m_vShape.insert(m_vShape.end(), other->m_vShape.begin(), other->m_vShape.end());
     other->m_vShape.clear();
+    // The shapes now belong to this manager, which may delete them; other's
+    // dialog must not keep one.
+    if (other->m_pDlg && other->m_pDlg->GetShape()) other->RefreshDlg();
 }
 
 void CDispMgr::Swap(CDispMgr& other)
@@ -123,6 +142,24 @@ void CDispMgr::Swap(CDispMgr& other)
     std::swap(m_canvColor, other.m_canvColor);
     m_vShape.swap(other.m_vShape);
     m_vLayer.swap(other.m_vLayer);
+    RefreshDlg();
+    other.RefreshDlg();
+}
+
+void CDispMgr::AttachDlg(Dlg_Shape* dlg)
+{
+    m_pDlg = dlg;
+    RefreshDlg();
+}
+
+void CDispMgr::RefreshDlg()
+{
+    if (m_pDlg) m_pDlg->SetShape(GetSelPtr());
+}
+
+void CDispMgr::ForgetInDlg(const CShape* s)
+{
+    if (m_pDlg && s && m_pDlg->GetShape() == s) RefreshDlg();
 }
 
 int CDispMgr::Add(CShape* s)
@@ -141,16 +178,20 @@ bool CDispMgr::Insert(int index, CShape* s)
 bool CDispMgr::Replace(int index, CShape* s)
 {
     if (!InRange(index)) return false;
-    delete m_vShape[static_cast<size_t>(index)];
+    CShape* old = m_vShape[static_cast<size_t>(index)];
     m_vShape[static_cast<size_t>(index)] = s;
+    ForgetInDlg(old);
+    delete old;
     return true;
 }
 
 void CDispMgr::Remove(int index)
 {
     if (!InRange(index)) return;
-    delete m_vShape[static_cast<size_t>(index)];
+    CShape* old = m_vShape[static_cast<size_t>(index)];
     m_vShape.erase(m_vShape.begin() + index);
+    ForgetInDlg(old);
+    delete old;
 }
 
 CShape* CDispMgr::GetPtr(int index)
@@ -163,7 +204,11 @@ const CShape* CDispMgr::GetPtr(int index) const
     return InRange(index) ? m_vShape[static_cast<size_t>(index)] : nullptr;
 }
 
-void CDispMgr::SetSel(int index) { m_nSel = InRange(index) ? index : -1; }
+void CDispMgr::SetSel(int index)
+{
+    m_nSel = InRange(index) ? index : -1;
+    RefreshDlg();
+}
 
 // ---- factories
 
@@ -177,6 +222,11 @@ int CDispMgr::AddPoint(const CPt2D<double>& pt, unsigned char style, float size,
     s->m_nStyle = style;
     s->m_fSize = size;
     return Add(s);
+}
+
+int CDispMgr::AddPoint(const CPt2D<int>& pt, unsigned char style, float size, const SColor& c, bool editable)
+{
+    return AddPoint(CPt2D<double>(pt.x, pt.y), style, size, c, editable);
 }
 
 int CDispMgr::AddLine(const CLine2D<double>& l, const SColor& c, bool editable)
@@ -197,6 +247,16 @@ int CDispMgr::AddArrow(const CLine2D<double>& l, const SColor& c, bool editable)
     const int i = AddLine(l, c, editable);
     static_cast<CLineDisp*>(m_vShape.back())->m_bEndArrow = true;
     return i;
+}
+
+int CDispMgr::AddLine(const CLine2D<int>& l, const SColor& c, bool editable)
+{
+    return AddLine(Widen(l), c, editable);
+}
+
+int CDispMgr::AddArrow(const CLine2D<int>& l, const SColor& c, bool editable)
+{
+    return AddArrow(Widen(l), c, editable);
 }
 
 int CDispMgr::AddRuler(const CLine2D<double>& l, const SColor& c, bool editable)
@@ -226,6 +286,11 @@ int CDispMgr::AddRect(const CRect<int>& r, const SColor& c, bool editable)
 }
 
 int CDispMgr::AddRectRot(const CRectRot<double>& r, const SColor& c, bool editable)
+{
+    return Add(new CRectRotDisp(r, c, editable, 0));
+}
+
+int CDispMgr::AddRectRot(const CRectRot<int>& r, const SColor& c, bool editable)
 {
     return Add(new CRectRotDisp(r, c, editable, 0));
 }
@@ -267,14 +332,46 @@ int CDispMgr::AddPolygon(const CPoly2D<double>& p, bool closed, const SColor& c,
     return Add(new CPolyDisp(p.VtxVec(), closed, c, editable));
 }
 
+int CDispMgr::AddPolygon(const CPoly2D<float>& p, bool closed, const SColor& c, bool editable)
+{
+    return Add(new CPolyDisp(Widen(p.VtxVec()), closed, c, editable));
+}
+
+int CDispMgr::AddPolygon(const CPoly2D<int>& p, bool closed, const SColor& c, bool editable)
+{
+    return Add(new CPolyDisp(Widen(p.VtxVec()), closed, c, editable));
+}
+
+namespace {
+
+// The rims of a region one after the other, with their sizes.
+template <class T>
+void RingPoints(const CRing2D<T>& r, std::vector<CPt2D<double>>* pts, std::vector<int>* counts)
+{
+    *pts = Widen(r.ORim());
+    counts->assign(1, static_cast<int>(r.ORim().size()));
+    for (const auto& rim : r.AllIRim()) {
+        const std::vector<CPt2D<double>> w = Widen(rim);
+        pts->insert(pts->end(), w.begin(), w.end());
+        counts->push_back(static_cast<int>(rim.size()));
+    }
+}
+
+} // namespace
+
 int CDispMgr::AddRing(const CRing2D<double>& r, const SColor& c, bool editable)
 {
-    std::vector<CPt2D<double>> pts(r.ORim().begin(), r.ORim().end());
-    std::vector<int> counts{static_cast<int>(r.ORim().size())};
-    for (const auto& rim : r.AllIRim()) {
-        pts.insert(pts.end(), rim.begin(), rim.end());
-        counts.push_back(static_cast<int>(rim.size()));
-    }
+    std::vector<CPt2D<double>> pts;
+    std::vector<int> counts;
+    RingPoints(r, &pts, &counts);
+    return Add(new CRingDisp(pts, counts.data(), static_cast<int>(counts.size()), c, editable));
+}
+
+int CDispMgr::AddRing(const CRing2D<float>& r, const SColor& c, bool editable)
+{
+    std::vector<CPt2D<double>> pts;
+    std::vector<int> counts;
+    RingPoints(r, &pts, &counts);
     return Add(new CRingDisp(pts, counts.data(), static_cast<int>(counts.size()), c, editable));
 }
 
@@ -532,6 +629,7 @@ void CDispMgr::Group(const std::vector<int>& indices)
     }
     m_vShape.erase(std::remove(m_vShape.begin(), m_vShape.end(), nullptr), m_vShape.end());
     m_nSel = Add(g);
+    RefreshDlg();
 }
 
 void CDispMgr::Ungroup(int index)
@@ -540,15 +638,13 @@ void CDispMgr::Ungroup(int index)
     if (!g) return;
     m_vShape.erase(m_vShape.begin() + index);
     const bool part = dynamic_cast<CPart*>(g) != nullptr;
-    for (CShape* m : g->m_vShape) {
-        if (part && dynamic_cast<CRingDisp*>(m))
-            delete m;
-        else
-            m_vShape.push_back(m);
-    }
+    std::vector<CShape*> rings;
+    for (CShape* m : g->m_vShape) (part && dynamic_cast<CRingDisp*>(m) ? rings : m_vShape).push_back(m);
     g->m_vShape.clear();
-    delete g;
     m_nSel = Count() - 1;
+    RefreshDlg();
+    for (CShape* r : rings) delete r;
+    delete g;
 }
 
 void CDispMgr::DupSel()
@@ -567,6 +663,7 @@ void CDispMgr::DupSel()
     CShape* c = s->Clone();
     c->Offset(CPt2D<double>(dx, dy));
     m_nSel = Add(c);
+    RefreshDlg();
 }
 
 // ---- canvas and whole list

@@ -7,6 +7,10 @@
 // the rings of an ungrouped part, destruction) or handed over (Transfer,
 // Group, Ungroup); Insert and Replace with an index out of range leave the
 // shape with the caller.
+//
+// An attached property dialog (AttachDlg) is shown the selected shape, or
+// none, whenever the selection changes, and never keeps a shape the manager
+// has deleted.
 #pragma once
 
 #include <ostream>
@@ -31,6 +35,7 @@
 namespace VOQ {
 
 class CPolyDisp;
+class Dlg_Shape;
 
 class CDispMgr {
 public:
@@ -58,7 +63,8 @@ public:
     void Append(const CDispMgr& m);
     // Takes all of other's shapes; other's list becomes empty.
     void Transfer(CDispMgr* other);
-    // Selection, canvas and shape and layer lists change places.
+    // Selection, canvas and shape and layer lists change places; each keeps
+    // its grid, snapping and dialog, which is shown its new selection.
     void Swap(CDispMgr& other);
 
     int Count() const { return static_cast<int>(m_vShape.size()); }
@@ -73,21 +79,35 @@ public:
     int GetSel() const { return m_nSel; }
     void SetSel(int index);
 
-    // Factories: each appends the new shape and returns its index.
+    // Stores the dialog (not owned; null detaches) and shows it the selected
+    // shape, or none. The manager talks to the dialog until it is detached,
+    // its own destruction included: detach a dialog before destroying it.
+    void AttachDlg(Dlg_Shape* dlg);
+    Dlg_Shape* GetDlg() const { return m_pDlg; }
+
+    // Factories: each appends the new shape and returns its index. Integer
+    // and float geometry is widened to double.
     int AddPoint(const CPt2D<double>& pt, unsigned char style, float size, const SColor& c, bool editable);
+    int AddPoint(const CPt2D<int>& pt, unsigned char style, float size, const SColor& c, bool editable);
     int AddLine(const CLine2D<double>& l, const SColor& c, bool editable);
+    int AddLine(const CLine2D<int>& l, const SColor& c, bool editable);
     int AddArrow(const CLine2D<double>& l, const SColor& c, bool editable);
+    int AddArrow(const CLine2D<int>& l, const SColor& c, bool editable);
     int AddRuler(const CLine2D<double>& l, const SColor& c, bool editable);
     int AddRect(const CRect<double>& r, const SColor& c, bool editable);
     int AddRect(const CRect<int>& r, const SColor& c, bool editable);
     int AddRectRot(const CRectRot<double>& r, const SColor& c, bool editable);
+    int AddRectRot(const CRectRot<int>& r, const SColor& c, bool editable);
     int AddGridRuler(const CRectRot<double>& r, const SColor& c, bool editable);
     int AddFan(const CFan<double>& f, const SColor& c, bool editable);
     int AddProtractor(const CFan<double>& f, const SColor& c, bool editable);
     int AddCircle(const CCircle<double>& cr, const SColor& c, bool editable);
     int AddEllipse(const CEllipse<double>& e, const SColor& c, bool editable);
     int AddPolygon(const CPoly2D<double>& p, bool closed, const SColor& c, bool editable);
+    int AddPolygon(const CPoly2D<float>& p, bool closed, const SColor& c, bool editable);
+    int AddPolygon(const CPoly2D<int>& p, bool closed, const SColor& c, bool editable);
     int AddRing(const CRing2D<double>& r, const SColor& c, bool editable);
+    int AddRing(const CRing2D<float>& r, const SColor& c, bool editable);
     int AddNCSpl(const CNCSpl<double>& s, const SColor& c, bool editable);
     int AddText(const wxString& text);
     int AddText(const wxString& text, const CPt2D<double>& pos, double angle, EHorAlign h, EVerAlign v,
@@ -182,6 +202,12 @@ private:
 
     bool InRange(int index) const { return index >= 0 && index < Count(); }
     void CopyFrom(const CDispMgr& m);
+    // Shows the attached dialog the selected shape, or none.
+    void RefreshDlg();
+    // Refreshes the dialog when it shows s, which is about to be deleted.
+    void ForgetInDlg(const CShape* s);
+
+    Dlg_Shape* m_pDlg = nullptr; // attached property dialog; not owned, not copied
 };
 
 } // namespace VOQ

@@ -46,7 +46,10 @@ bool CDispMgr::Mapping(const CRect<int>& client, double* ex, double* ey, CPt2D<i
         return false;
     *ex = (static_cast<double>(client.right) - client.left) / m_dCanvWidth;
     *ey = (static_cast<double>(client.bottom) - client.top) / m_dCanvHeight;
-    *origin = CPt2D<int>(client.left + static_cast<int>(*ex * 0.5), client.top + static_cast<int>(*ey * 0.5));
+    // A canvas tiny against the client gives a huge scale: hold the origin
+    // to the int range.
+    *origin = CPt2D<int>(CoordCast<int>(client.left + std::trunc(*ex * 0.5)),
+                         CoordCast<int>(client.top + std::trunc(*ey * 0.5)));
     return true;
 }
 

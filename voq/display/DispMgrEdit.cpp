@@ -5,10 +5,9 @@
 #include <cmath>
 
 #include "voq/display/DispMgr.h"
+#include "voq/display/DlgShape.h"
 
 namespace VOQ {
-
-namespace {} // namespace
 
 CRect<int> CDispMgr::CalcROI(const CRect<double>& r, const CPt2D<int>& corner, double ex, double ey)
 {
@@ -86,7 +85,9 @@ bool CDispMgr::OnMouseMove(const CPt2D<int>& pos, bool shift, const CRect<int>& 
     }
     if (!area.IsEmpty()) *refresh = CalcROI(area, CPt2D<int>(client.left, client.top), in.ex, in.ey);
     const CShape* sel = GetSelPtr();
-    return sel && sel->m_nMSMode != CShape::MS_IDLE;
+    if (!sel || sel->m_nMSMode == CShape::MS_IDLE) return false;
+    if (m_pDlg) m_pDlg->UpdateData();
+    return true;
 }
 
 bool CDispMgr::OnLBDown(const CPt2D<int>& pos, const CRect<int>& client, CRect<int>* refresh)
@@ -126,6 +127,7 @@ bool CDispMgr::OnLBDown(const CPt2D<int>& pos, const CRect<int>& client, CRect<i
             break;
         }
     }
+    if (old != m_nSel) RefreshDlg();
     if (InRange(old) && old != m_nSel)
         *refresh = CalcROI(m_vShape[static_cast<size_t>(old)]->BoundingRect(),
                            CPt2D<int>(client.left, client.top), in.ex, in.ey);
@@ -159,8 +161,9 @@ bool CDispMgr::OnRBDown(const CPt2D<int>& pos, const CRect<int>& client, CRect<i
 {
     SInput in;
     if (!MapInput(pos, client, &in)) return false;
+    const int old = m_nSel;
     CRect<double> area;
-    if (const CShape* old = GetSelPtr()) area = old->BoundingRect();
+    if (const CShape* s = GetSelPtr()) area = s->BoundingRect();
     m_nSel = -1;
     for (int i = Count() - 1; i >= 0; --i)
         if (m_vShape[static_cast<size_t>(i)]->HitTest(in.p, in.tol) != 0) {
@@ -168,6 +171,7 @@ bool CDispMgr::OnRBDown(const CPt2D<int>& pos, const CRect<int>& client, CRect<i
             area |= m_vShape[static_cast<size_t>(i)]->BoundingRect();
             break;
         }
+    if (old != m_nSel) RefreshDlg();
     if (!area.IsEmpty()) *refresh = CalcROI(area, CPt2D<int>(client.left, client.top), in.ex, in.ey);
     return m_nSel >= 0;
 }
@@ -191,6 +195,7 @@ bool CDispMgr::OnKeyDown(int key, const CRect<int>& client, CRect<int>* refresh)
     s->OnKeyDown(&area);
     area |= s->BoundingRect();
     *refresh = CalcROI(area, CPt2D<int>(client.left, client.top), in.ex, in.ey);
+    if (m_pDlg) m_pDlg->UpdateData();
     return true;
 }
 

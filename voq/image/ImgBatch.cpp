@@ -8,6 +8,7 @@
 #include <wx/intl.h>
 #include <wx/progdlg.h>
 
+#include "voq/display/DispMgr.h"
 #include "voq/imgproc/ImgMap.h"
 
 namespace VOQ {
@@ -186,6 +187,18 @@ bool CImgBatch::GetwxImage(wxImage* image) const
     return image->LoadFile(m_paths[static_cast<size_t>(m_sel)], wxBITMAP_TYPE_ANY, -1);
 }
 
+int CImgBatch::GetFltImg(CFltImg* img, CDispMgr* mgr, wxString* /*imageName*/) const
+{
+    if (m_sel < 0) return 0;
+    const wxString& path = m_paths[static_cast<size_t>(m_sel)];
+    // Shape files wait for the shape-file reader (OpenSHP); until it exists
+    // they load nothing and leave both outputs alone.
+    if (IsShapeFile(path)) return 0;
+    // The image-bound measuring shapes stay to measure the new image.
+    mgr->Clear(-3);
+    return img->Open(path) ? 1 : 0;
+}
+
 bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol)
 {
     CDialogProgress dialog(GetCount());
@@ -201,13 +214,13 @@ bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol, I
         ClampSel();
     };
     CFltImg img;
+    CDispMgr mgr;
     std::vector<unsigned char> slice;
     int w = 0, h = 0;
     for (int i = 0; i < GetCount(); ++i) {
         m_sel = i;
         if (progress && !progress->Update(i, _("Working on: ") + GetFullName())) break;
-        const wxString& path = m_paths[static_cast<size_t>(i)];
-        if (IsShapeFile(path) || !img.Open(path) || img.IsEmpty()) continue;
+        if (GetFltImg(&img, &mgr, nullptr) != 1 || img.IsEmpty()) continue;
         if (w == 0) {
             w = img.Width();
             h = img.Height();

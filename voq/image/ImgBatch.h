@@ -13,6 +13,8 @@
 
 namespace VOQ {
 
+class CDispMgr;
+
 class CImgBatch {
 public:
     // Progress of Create3DImg: Update shows value (0 .. count - 1) and the
@@ -64,6 +66,13 @@ public:
     // overwriting; a name holding a path separator, or a name that is "." or
     // "..", is refused so the file never leaves its folder.
     bool RenameFile(const wxString& name);
+
+    // Loads the selected picture into img (CFltImg::Open) after mgr has
+    // dropped every shape not bound to an image; 1 when it loaded, else 0 (0
+    // for an empty list). Shape files (".shp", any case) are not read yet:
+    // they give 0 and leave img and mgr alone. imageName is reserved for the
+    // name of a shape file's picture. Both pointers must be valid.
+    int GetFltImg(CFltImg* img, CDispMgr* mgr, wxString* imageName) const;
 
     // Loads the selected file with the GUI library's picture readers.
     bool GetwxImage(wxImage* image) const;

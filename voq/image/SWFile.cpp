@@ -84,8 +84,11 @@ int64_t DataLength(const std::wstring& path, const char* who)
 
 // Checks the sizes that the reader will use: the image (and the intermediate
 // image of RF data) within INT_MAX elements, enough samples for the filter
-// window, and first + count frames within the data file. Reports and returns
-// false otherwise.
+// window, and first + count frames within the data file. An RF image is
+// resampled rather than read, so its size is tied to the data instead: a
+// frame's image and its intermediate image may hold no more pixels than the
+// frame has bytes, and a short data file cannot ask for a huge image.
+// Reports and returns false otherwise.
 bool CheckSizes(const SWHeader& hd, int64_t firstFrame, int64_t frameCount, const char* who,
                 int64_t* frameBytes)
 {
@@ -110,7 +113,10 @@ bool CheckSizes(const SWHeader& hd, int64_t firstFrame, int64_t frameCount, cons
     const int64_t length = DataLength(hd.dataPath, who);
     if (length < 0) return false;
     // Frame counts and sizes are below 2^31 each, so the products stay in 64 bits.
-    if ((firstFrame + frameCount) * *frameBytes > length) {
+    const bool fits =
+        (firstFrame + frameCount) * *frameBytes <= length &&
+        (!hd.rf || (area <= *frameBytes && static_cast<int64_t>(hd.vectors) * hd.height <= *frameBytes));
+    if (!fits) {
         OutWchar(std::cerr << who << " File length error: ", hd.dataPath) << '\n';
         return false;
     }
@@ -215,14 +221,18 @@ bool ImgReadSW(const wchar_t* path, CImg3D<unsigned char>* vol)
         return false;
     }
     const int w = hd.width, h = hd.height, d = hd.frames;
+    // Frames go into voxels of our own, handed over after the last one, so
+    // running out of memory leaves vol as it was (spacings included).
+    std::vector<unsigned char> out;
     try {
-        vol->Alloc(w, h, d);
+        out.resize(static_cast<size_t>(w) * h * d);
         if (!hd.rf) {
-            if (!ImgReadRaw3D<unsigned char>(vol->Ptr(), w, h, d, CCube<int>(0, 0, 0, w, h, d),
+            if (!ImgReadRaw3D<unsigned char>(out.data(), w, h, d, CCube<int>(0, 0, 0, w, h, d),
                                              hd.dataPath.c_str(), 0)) {
                 vol->Free();
                 return false;
             }
+            vol->Swap(out, w, h, d);
             return true;
         }
         std::ifstream is;
@@ -245,13 +255,14 @@ bool ImgReadSW(const wchar_t* path, CImg3D<unsigned char>* vol)
             ImgLinear<float, unsigned char>(inter.Ptr(), hd.vectors, h, interRect, bytes.Ptr(), hd.vectors, h,
                                             interRect, 0.0f, 400.0f, 0, 255);
             ImgResize<unsigned char, unsigned char>(bytes.Ptr(), hd.vectors, h, interRect,
-                                                    vol->Ptr() + static_cast<int64_t>(i) * w * h, w, h,
+                                                    out.data() + static_cast<int64_t>(i) * w * h, w, h,
                                                     CRect<int>(0, 0, w, h), 1);
         }
     } catch (const std::bad_alloc&) {
         std::cerr << who << " Insufficient memory.\n";
         return false;
     }
+    vol->Swap(out, w, h, d);
     return true;
 }
 

@@ -13,7 +13,10 @@
 // recording needs at least 31 samples a vector.
 //
 // Counts and offsets are checked in 64 bits against the data file's length
-// before anything is sized; products beyond INT_MAX are refused.
+// before anything is sized; products beyond INT_MAX are refused. An RF image
+// is resampled, not read pixel for pixel, so its size is tied to the data:
+// width x height, and vectors x height, may not exceed the bytes of one RF
+// frame (2 x samples x vectors); a larger one is a file length error.
 // CFltImg::OpenSW reads the middle frame (frames / 2) into a float image.
 #pragma once
 

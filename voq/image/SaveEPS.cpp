@@ -1,0 +1,40 @@
+#include "voq/image/SaveEPS.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <locale>
+
+#include "voq/display/DispMgr.h"
+#include "voq/foundation/FileStream.h"
+#include "voq/image/EPSFrame.h"
+#include "voq/image/FltImg.h"
+
+namespace VOQ {
+
+bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
+{
+    int w, h;
+    if (!img->IsEmpty()) {
+        w = img->Width();
+        h = img->Height();
+    } else if (mgr->Count() > 0) {
+        w = CoordCast<int>(std::trunc(mgr->m_dCanvWidth + 0.5));
+        h = CoordCast<int>(std::trunc(mgr->m_dCanvHeight + 0.5));
+    } else {
+        return false;
+    }
+    std::ofstream os;
+    if (!OpenFileStream(os, path)) {
+        OutWchar(std::cerr << "[SaveEPS] Failed to save: ", path) << '\n';
+        return false;
+    }
+    os.imbue(std::locale::classic());
+    WriteEPSHeader(os, w, h, 2);
+    img->WriteEPS(os, nullptr);
+    mgr->WriteEPS(os);
+    WriteEPSTrailer(os);
+    return FinishFileWrite(os, path, "[SaveEPS]");
+}
+
+} // namespace VOQ

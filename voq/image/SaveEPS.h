@@ -1,0 +1,18 @@
+// SaveEPS: an EPS picture (language level 2) of a float image with the
+// annotation shapes of a display manager drawn over it.
+#pragma once
+
+namespace VOQ {
+
+class CFltImg;
+class CDispMgr;
+
+// The bounding box is the image's size, or without image data the canvas
+// size of mgr (each + 0.5, truncated). The image body comes first, then the
+// shapes in canvas coordinates (y down). False without a file when neither
+// image data nor a shape exists; false with "[SaveEPS] Failed to save: " and
+// the path when the file cannot be opened or written (a partial file is
+// removed). Both pointers must be valid.
+bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr);
+
+} // namespace VOQ
