@@ -41,6 +41,15 @@ void Tables()
     if (!VOQ::SColorTable::ppCT[0]) VOQ::SColorTable::Initialize();
 }
 
+// The scene root measures its titles through the GUI library, which needs
+// its application object and a display even where nothing is drawn.
+bool GUIReady(benchmark::State& state)
+{
+    if (bench::GLReady(kWidth, kHeight)) return true;
+    state.SkipWithError("no display (run under xvfb-run)");
+    return false;
+}
+
 // A document holding the million triangles as one BasicShape figure.
 void TriangleDoc(VOQ::CFigFile* doc)
 {
@@ -124,10 +133,35 @@ BENCHMARK(BM_DrawTriangles)->Unit(benchmark::kMillisecond);
 void BM_DrawQuads(benchmark::State& state) { DrawScene(state, QuadDoc); }
 BENCHMARK(BM_DrawQuads)->Unit(benchmark::kMillisecond);
 
+// The root's own share of a frame: axis box, dashed grids, titles and tick
+// labels around an empty scene.
+void BM_DrawAxisOnly(benchmark::State& state)
+{
+    if (!bench::GLReady(kWidth, kHeight)) {
+        state.SkipWithError("no GL context (run under xvfb-run)");
+        return;
+    }
+    VOQ::CFigFile doc;
+    doc.SetXAngle(0.5f);
+    doc.SetYAngle(0.7f);
+    VOQ::CAxis axis;
+    axis.Update(0, doc);
+    const VOQ::CSize2D<int> size(kWidth, kHeight);
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        axis.Draw(size);
+        glFinish();
+    }
+    state.counters["labels"] =
+        static_cast<double>(axis.xTickLabels.size() + axis.yTickLabels.size() + axis.zTickLabels.size());
+}
+BENCHMARK(BM_DrawAxisOnly)->Unit(benchmark::kMillisecond);
+
 // Lock and unlock: the shape writes the locked file, the reader reads it
 // back.
 void BM_LockUnlock(benchmark::State& state)
 {
+    if (!GUIReady(state)) return;
     Tables();
     VOQ::CFigFile doc;
     TriangleDoc(&doc);
@@ -158,6 +192,7 @@ BENCHMARK(BM_LockUnlock)->Unit(benchmark::kMillisecond);
 // The unlock command's output: the whole scene as binary STL.
 void BM_SceneSaveSTL(benchmark::State& state)
 {
+    if (!GUIReady(state)) return;
     Tables();
     VOQ::CFigFile doc;
     TriangleDoc(&doc);

@@ -101,6 +101,36 @@ TEST_F(AxisGL, EnvironmentOfAn800By600Draw)
     EXPECT_EQ(m[14], 0);
 }
 
+TEST_F(AxisGL, ViewportRectangles)
+{
+    struct SCase {
+        bool fixedAspect;
+        CRect<float> fractions;
+        int w, h;
+        float vp[4];
+    } cases[] = {
+        {true,
+         CRect<float>(0, 0, 1, 1),
+         600,
+         800,
+         {-72, 28, 772, 772}}, // a tall window widens left and right
+        {false, CRect<float>(0.5f, 0, 1, 1), 801, 600, {425, 26, 376, 574}}, // 400.5 rounds away from zero
+        {true, CRect<float>(0, 0, 1, 1), 801, 800, {28, 28, 773, 772}},      // sides differing by 1 stay
+        {false, CRect<float>(0, 0, 1, 1), 10, 10, {20, 20, 0, 0}},           // narrower than the margins
+    };
+    for (const SCase& c : cases) {
+        CAxis ax;
+        ax.fixedAspect = c.fixedAspect;
+        ax.viewport = c.fractions;
+        ax.showAxis = false;
+        ax.Draw(CSize2D<int>(c.w, c.h));
+        float mv[16], pj[16], vp[4];
+        ax.GetEnv(mv, pj, vp);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(vp[k], c.vp[k]) << c.w << " x " << c.h << " viewport " << k;
+    }
+}
+
 TEST_F(AxisGL, ViewRotationAndLimitsInTheModelView)
 {
     CAxis ax;
@@ -219,6 +249,8 @@ TEST_F(AxisGL, SettingsFromTheDocument)
     // Lighting is set up for the children, then switched off again.
     ax.Draw(Canvas());
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    ax.DrawVolume(Canvas());
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
 // ---------------------------------------------------------------- scenes of shapes
@@ -308,6 +340,16 @@ TEST_F(AxisShapeGL, ShapeInColourTable11)
         EXPECT_TRUE(Same(got, want)) << int(got.r) << " " << int(got.g) << " " << int(got.b);
     }
     EXPECT_TRUE(Same(Pixel(Win(1.5f, 0, 0)), SColor(0, 0, 0))); // beside the square
+}
+
+TEST_F(AxisShapeGL, UpdateReachesEveryChild)
+{
+    Build();
+    doc.SetSurfColorTable(3);
+    ax.Update(0, doc);
+    const CMeshObject* m = dynamic_cast<const CMeshObject*>(ax.GetChild(0));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->surfColorTable, 3);
 }
 
 TEST_F(AxisShapeGL, EdgesOverTheSurface)

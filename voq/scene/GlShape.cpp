@@ -2,6 +2,7 @@
 #include "voq/scene/GlShape.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -9,6 +10,7 @@
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/scene/GLEnv.h"
 #include "voq/scene/detail/ShapeWalk.h"
+#include "voq/scene/detail/SolidOut.h"
 
 namespace VOQ {
 
@@ -46,6 +48,37 @@ bool SolidRecordUsable(int code, const float* p)
     case PRIM_TORUS: return CountFits(RoundedCount(p[7]));
     case PRIM_LEGO: return CountFits(p[6]) && CountFits(p[8]);
     default: return true;
+    }
+}
+
+int64_t SolidRecordCost(int code, const float* p)
+{
+    // Mirrors how each solid derives its point count from the record; a
+    // count that leaves the solid empty costs nothing.
+    auto bounded = [](double n) -> int64_t {
+        return n > double(kMaxSolidPoints) ? 0 : static_cast<int64_t>(n);
+    };
+    switch (code) {
+    case PRIM_CUBE: return 8;
+    case PRIM_PIPE:
+    case PRIM_FRUSTUM: return bounded(2.0 * std::max(0, static_cast<int>(RoundedCount(p[8]))));
+    case PRIM_PYRAMID: return bounded(std::max(0, static_cast<int>(RoundedCount(p[7]))));
+    case PRIM_SPHERE: {
+        const int c = static_cast<int>(RoundedCount(p[4]));
+        const double l = c <= 5 ? 3 : c / 2, m = c <= 2 ? 3 : c;
+        return bounded(l * m);
+    }
+    case PRIM_TORUS: {
+        const int c = static_cast<int>(RoundedCount(p[7]));
+        const double m = c <= 2 ? 3 : c;
+        const double k = double(float(m) * p[8] / p[6]) + 0.5;
+        return bounded(m * (k >= 3 ? std::floor(k) : 3.0) + m);
+    }
+    default: {
+        const double nx = std::max(0.0, std::trunc(double(p[6]))),
+                     ny = std::max(0.0, std::trunc(double(p[8])));
+        return 8 + bounded(72.0 * nx * ny);
+    }
     }
 }
 
@@ -270,6 +303,7 @@ void CglShape::CalcNormalVector()
     // Groups that are skipped still get an entry: the list length where they
     // stand.
     size_t nextGroup = 0;
+    std::vector<P> poly;
     ForEachShapeGroup(xData, yData, zData, [&](const SShapeGroup& grp) {
         for (; nextGroup <= static_cast<size_t>(grp.g); ++nextGroup)
             normalStart[nextGroup] = static_cast<int32_t>(normals.size());
@@ -309,8 +343,7 @@ void CglShape::CalcNormalVector()
         }
         case PRIM_POLYGON: {
             if (s + 8 >= e) break;
-            std::vector<P> poly;
-            poly.reserve(static_cast<size_t>(grp.Vertices()));
+            poly.clear();
             for (int p = s; p + 2 < e; p += 3) poly.push_back(vtx(p));
             normals.push_back(NormalVector(poly.data(), static_cast<int>(poly.size())));
             break;
@@ -337,24 +370,11 @@ void Normal(const P* n)
 
 void Vertex(const float* x, int p) { glVertex3f(x[p], x[p + 1], x[p + 2]); }
 
-void DrawSolid(const CglShape& s, int code, int entry)
-{
-    switch (code) {
-    case PRIM_CUBE: s.cubes[entry].Draw(); break;
-    case PRIM_PIPE: s.pipes[entry].Draw(); break;
-    case PRIM_PYRAMID: s.pyramids[entry].Draw(); break;
-    case PRIM_FRUSTUM: s.frusta[entry].Draw(); break;
-    case PRIM_SPHERE: s.spheres[entry].Draw(); break;
-    case PRIM_TORUS: s.tori[entry].Draw(); break;
-    default: s.legos[entry].Draw(); break;
-    }
-}
-
 // Every valid group of the shape, drawn with the pen.
 void DrawGroups(const CglShape& s, const SPen& pen, bool edge)
 {
     const float* x = s.xData.data();
-    const int step = s.sample > 1 ? s.sample : 1;
+    const int64_t step = detail::SampleStep(s.sample);
     SSolidCounters counters;
     ForEachShapeGroup(s.xData, s.yData, s.zData, [&](const SShapeGroup& grp) {
         const int st = grp.start, e = grp.end, g = grp.g;
@@ -368,13 +388,13 @@ void DrawGroups(const CglShape& s, const SPen& pen, bool edge)
             if (!edge) break;
             glPointSize(3.0f);
             glBegin(GL_POINTS);
-            for (int p = st; p + 2 < e; p += 3 * step) v(p);
+            for (int64_t p = st; p + 2 < e; p += 3 * step) v(p);
             glEnd();
             break;
         case PRIM_LINES:
             if (!edge) break;
             glBegin(GL_LINES);
-            for (int p = st; p + 5 < e; p += 6 * step) {
+            for (int64_t p = st; p + 5 < e; p += 6 * step) {
                 v(p);
                 v(p + 3);
             }
@@ -389,7 +409,7 @@ void DrawGroups(const CglShape& s, const SPen& pen, bool edge)
             break;
         case PRIM_TRIANGLES:
             glBegin(GL_TRIANGLES);
-            for (int k = 0; st + 9 * k + 8 < e; k += step) {
+            for (int64_t k = 0; st + 9 * k + 8 < e; k += step) {
                 Normal(GroupNormal(s, g, k));
                 for (int c = 0; c < 3; ++c) v(st + 9 * k + 3 * c);
             }
@@ -407,7 +427,7 @@ void DrawGroups(const CglShape& s, const SPen& pen, bool edge)
             break;
         case PRIM_QUADS:
             glBegin(GL_QUADS);
-            for (int k = 0; st + 12 * k + 11 < e; k += step) {
+            for (int64_t k = 0; st + 12 * k + 11 < e; k += step) {
                 Normal(GroupNormal(s, g, k));
                 for (int c = 0; c < 4; ++c) v(st + 12 * k + 3 * c);
             }
@@ -416,7 +436,7 @@ void DrawGroups(const CglShape& s, const SPen& pen, bool edge)
         case PRIM_QUAD_STRIP:
             if (!(int64_t(st) + 6 * int64_t(step) + 5 < e)) break;
             glBegin(GL_QUAD_STRIP);
-            for (int k = 0; st + 6 * k + 5 < e; k += step) {
+            for (int64_t k = 0; st + 6 * k + 5 < e; k += step) {
                 Normal(GroupNormal(s, g, k));
                 v(st + 6 * k);
                 v(st + 6 * k + 3);
@@ -444,7 +464,7 @@ void DrawGroups(const CglShape& s, const SPen& pen, bool edge)
             ForEachSolidRecord(x, grp, &counters, [&](int pos, int entry, int j) {
                 if (j % step != 0) return;
                 pen.Apply(pos / 3);
-                DrawSolid(s, grp.code, entry);
+                detail::WithSolid(s, grp.code, entry, [](const auto& solid) { solid.Draw(); });
             });
             break;
         }

@@ -52,19 +52,6 @@ struct SSoupOut {
     }
 };
 
-int SolidTri(const CglShape& s, int code, int entry, std::vector<float>* out)
-{
-    switch (code) {
-    case PRIM_CUBE: return s.cubes[entry].GetTri(out);
-    case PRIM_PIPE: return s.pipes[entry].GetTri(out);
-    case PRIM_PYRAMID: return s.pyramids[entry].GetTri(out);
-    case PRIM_FRUSTUM: return s.frusta[entry].GetTri(out);
-    case PRIM_SPHERE: return s.spheres[entry].GetTri(out);
-    case PRIM_TORUS: return s.tori[entry].GetTri(out);
-    default: return s.legos[entry].GetTri(out);
-    }
-}
-
 } // namespace
 
 int detail::ShapeSoup(const CglShape& s, std::vector<float>* tri, std::vector<SColor>* colorsOut,
@@ -144,7 +131,7 @@ int detail::ShapeSoup(const CglShape& s, std::vector<float>* tri, std::vector<SC
             }
             default:
                 ForEachSolidRecord(x, grp, &counters, [&](int pos, int entry, int) {
-                    SolidTri(s, grp.code, entry, &solid);
+                    detail::WithSolid(s, grp.code, entry, [&](const auto& x) { x.GetTri(&solid); });
                     out.Room(solid.size() / 9);
                     tri->insert(tri->end(), solid.begin(), solid.end());
                     if (out.colors) out.colors->resize(tri->size() / 3, colors[pos / 3]);
@@ -212,16 +199,10 @@ template <class F> void EditSolids(CglShape& s, F&& f)
     SSolidCounters counters;
     ForEachShapeGroup(s.xData, s.yData, s.zData, [&](const SShapeGroup& grp) {
         ForEachSolidRecord(x, grp, &counters, [&](int pos, int entry, int) {
-            float* r = x + pos;
-            switch (grp.code) {
-            case PRIM_CUBE: f(s.cubes[entry]), s.cubes[entry].glPara(r); break;
-            case PRIM_PIPE: f(s.pipes[entry]), s.pipes[entry].glPara(r); break;
-            case PRIM_PYRAMID: f(s.pyramids[entry]), s.pyramids[entry].glPara(r); break;
-            case PRIM_FRUSTUM: f(s.frusta[entry]), s.frusta[entry].glPara(r); break;
-            case PRIM_SPHERE: f(s.spheres[entry]), s.spheres[entry].glPara(r); break;
-            case PRIM_TORUS: f(s.tori[entry]), s.tori[entry].glPara(r); break;
-            default: f(s.legos[entry]), s.legos[entry].glPara(r); break;
-            }
+            detail::WithSolid(s, grp.code, entry, [&](auto& solid) {
+                f(solid);
+                solid.glPara(x + pos);
+            });
         });
     });
 }

@@ -43,23 +43,10 @@ void SetNV(const CPt3D<float>* n)
     if (n) CVertexFB::SetNV(n->x, n->y, n->z);
 }
 
-void FeedSolid(const CglShape& s, int code, int entry, bool edge)
-{
-    switch (code) {
-    case PRIM_CUBE: edge ? s.cubes[entry].DrawEdgeFB() : s.cubes[entry].DrawSurfaceFB(); break;
-    case PRIM_PIPE: edge ? s.pipes[entry].DrawEdgeFB() : s.pipes[entry].DrawSurfaceFB(); break;
-    case PRIM_PYRAMID: edge ? s.pyramids[entry].DrawEdgeFB() : s.pyramids[entry].DrawSurfaceFB(); break;
-    case PRIM_FRUSTUM: edge ? s.frusta[entry].DrawEdgeFB() : s.frusta[entry].DrawSurfaceFB(); break;
-    case PRIM_SPHERE: edge ? s.spheres[entry].DrawEdgeFB() : s.spheres[entry].DrawSurfaceFB(); break;
-    case PRIM_TORUS: edge ? s.tori[entry].DrawEdgeFB() : s.tori[entry].DrawSurfaceFB(); break;
-    default: edge ? s.legos[entry].DrawEdgeFB() : s.legos[entry].DrawSurfaceFB(); break;
-    }
-}
-
 void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
 {
     const float* x = s.xData.data();
-    const int step = s.sample > 1 ? s.sample : 1;
+    const int64_t step = detail::SampleStep(s.sample);
     SSolidCounters counters;
     ForEachShapeGroup(s.xData, s.yData, s.zData, [&](const SShapeGroup& grp) {
         const int st = grp.start, e = grp.end, g = grp.g;
@@ -77,7 +64,12 @@ void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
             ForEachSolidRecord(x, grp, &counters, [&](int pos, int entry, int j) {
                 if (j % step != 0) return;
                 pen.Apply(pos / 3);
-                FeedSolid(s, grp.code, entry, edge);
+                detail::WithSolid(s, grp.code, entry, [edge](const auto& solid) {
+                    if (edge)
+                        solid.DrawEdgeFB();
+                    else
+                        solid.DrawSurfaceFB();
+                });
             });
             return;
         }
@@ -85,14 +77,14 @@ void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
         if (edge) {
             switch (grp.code) {
             case PRIM_POINTS:
-                for (int p = st; p + 2 < e; p += 3 * step) {
+                for (int64_t p = st; p + 2 < e; p += 3 * step) {
                     pen.Apply(p / 3);
                     CVertexFB::AddPointTok();
                     CVertexFB::AddVtx(x[p], x[p + 1], x[p + 2]);
                 }
                 break;
             case PRIM_LINES:
-                for (int p = st; p + 5 < e; p += 6 * step) line(p, p + 3);
+                for (int64_t p = st; p + 5 < e; p += 6 * step) line(p, p + 3);
                 break;
             case PRIM_LINE_STRIP:
             case PRIM_LINE_LOOP:
@@ -103,14 +95,14 @@ void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
                 break;
             }
             case PRIM_TRIANGLES:
-                for (int p = st; p + 8 < e; p += 9 * step) {
+                for (int64_t p = st; p + 8 < e; p += 9 * step) {
                     line(p, p + 3);
                     line(p + 3, p + 6);
                     line(p + 6, p);
                 }
                 break;
             case PRIM_QUADS:
-                for (int p = st; p + 11 < e; p += 12 * step) {
+                for (int64_t p = st; p + 11 < e; p += 12 * step) {
                     line(p, p + 3);
                     line(p + 3, p + 6);
                     line(p + 6, p + 9);
@@ -120,8 +112,8 @@ void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
             case PRIM_QUAD_STRIP:
                 if (!strideOk) break;
                 line(st, st + 3);
-                for (int p = st; p + 6 * step + 5 < e; p += 6 * step) {
-                    const int q = p + 6 * step;
+                for (int64_t p = st; p + 6 * step + 5 < e; p += 6 * step) {
+                    const int64_t q = p + 6 * step;
                     line(q, q + 3);
                     line(p, q);
                     line(p + 3, q + 3);
@@ -133,7 +125,7 @@ void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
         }
         switch (grp.code) {
         case PRIM_TRIANGLES:
-            for (int k = 0; st + 9 * k + 8 < e; k += step) {
+            for (int64_t k = 0; st + 9 * k + 8 < e; k += step) {
                 const int p = st + 9 * k;
                 CVertexFB::AddPolyTok(3);
                 normal(k);
@@ -143,7 +135,7 @@ void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
             }
             break;
         case PRIM_QUADS:
-            for (int k = 0; st + 12 * k + 11 < e; k += step) {
+            for (int64_t k = 0; st + 12 * k + 11 < e; k += step) {
                 const int p = st + 12 * k;
                 CVertexFB::AddPolyTok(4);
                 normal(k);
@@ -152,8 +144,8 @@ void FeedGroups(const CglShape& s, const SFbPen& pen, bool edge)
             break;
         case PRIM_QUAD_STRIP:
             if (!strideOk) break;
-            for (int k = 0; st + 6 * (k + step) + 5 < e; k += step) {
-                const int p = st + 6 * k, q = st + 6 * (k + step);
+            for (int64_t k = 0; st + 6 * (k + step) + 5 < e; k += step) {
+                const int64_t p = st + 6 * k, q = st + 6 * (k + step);
                 CVertexFB::AddPolyTok(4);
                 normal(k);
                 v(p);

@@ -58,19 +58,6 @@ void ObjLine(std::ostream& out, const float* v, const float* rgb)
     out << "\n";
 }
 
-void SolidObj(const CglShape& s, int code, int entry, std::ofstream& out, const SColor* c)
-{
-    switch (code) {
-    case PRIM_CUBE: s.cubes[entry].WriteOBJ(out, c); break;
-    case PRIM_PIPE: s.pipes[entry].WriteOBJ(out, c); break;
-    case PRIM_PYRAMID: s.pyramids[entry].WriteOBJ(out, c); break;
-    case PRIM_FRUSTUM: s.frusta[entry].WriteOBJ(out, c); break;
-    case PRIM_SPHERE: s.spheres[entry].WriteOBJ(out, c); break;
-    case PRIM_TORUS: s.tori[entry].WriteOBJ(out, c); break;
-    default: s.legos[entry].WriteOBJ(out, c); break;
-    }
-}
-
 // The OBJ lines of all groups. rgbOf(vtx, out3) gives the colour of a vertex
 // line (false for none); solidOf(vtx) the colour argument of a solid record
 // whose first vertex is vtx.
@@ -131,7 +118,8 @@ void ObjGroups(const CglShape& s, std::ofstream& out, Rgb&& rgbOf, SolidCol&& so
         default:
             ForEachSolidRecord(x, grp, &counters, [&](int pos, int entry, int) {
                 SColor c;
-                SolidObj(s, grp.code, entry, out, solidOf(pos / 3, &c) ? &c : nullptr);
+                const SColor* arg = solidOf(pos / 3, &c) ? &c : nullptr;
+                detail::WithSolid(s, grp.code, entry, [&](const auto& solid) { solid.WriteOBJ(out, arg); });
             });
             break;
         }
@@ -151,19 +139,6 @@ void DxfPoint(std::ostream& out, const float* v, int colour)
     if (colour != 0) out << "62\n" << colour << "\n";
 }
 
-void SolidDxf(const CglShape& s, int code, int entry, std::ofstream& out, int colour)
-{
-    switch (code) {
-    case PRIM_CUBE: s.cubes[entry].WriteDXF(out, colour); break;
-    case PRIM_PIPE: s.pipes[entry].WriteDXF(out, colour); break;
-    case PRIM_PYRAMID: s.pyramids[entry].WriteDXF(out, colour); break;
-    case PRIM_FRUSTUM: s.frusta[entry].WriteDXF(out, colour); break;
-    case PRIM_SPHERE: s.spheres[entry].WriteDXF(out, colour); break;
-    case PRIM_TORUS: s.tori[entry].WriteDXF(out, colour); break;
-    default: s.legos[entry].WriteDXF(out, colour); break;
-    }
-}
-
 // The DXF palette number of a colour; 0 (no colour group) when the tables
 // are not built.
 int PaletteNumber(const SColor& c)
@@ -177,10 +152,10 @@ int PaletteNumber(const SColor& c)
 template <class Number> void DxfGroups(const CglShape& s, std::ofstream& out, Number&& numberOf)
 {
     const float* x = s.xData.data();
-    const int step = s.sample > 1 ? s.sample : 1;
+    const int64_t step = detail::SampleStep(s.sample);
     // A polyline through the stored vertices at floats p, p + stride, ...
     // while whole.
-    auto polyline = [&](int from, int end, int stride, bool closed, int colour) {
+    auto polyline = [&](int64_t from, int64_t end, int64_t stride, bool closed, int colour) {
         Write_POLYLINE_header(out, "0", closed, true, colour);
         for (int64_t p = from; p + 2 < end; p += stride) DxfVertex(out, x + p);
         out << "0\nSEQEND\n";
@@ -190,24 +165,24 @@ template <class Number> void DxfGroups(const CglShape& s, std::ofstream& out, Nu
         const int st = grp.start, e = grp.end;
         switch (grp.code) {
         case PRIM_POINTS:
-            for (int p = st; p + 2 < e; p += 3 * step) DxfPoint(out, x + p, numberOf(p / 3));
+            for (int64_t p = st; p + 2 < e; p += 3 * step) DxfPoint(out, x + p, numberOf(p / 3));
             break;
         case PRIM_LINES:
-            for (int p = st; p + 5 < e; p += 6 * step)
+            for (int64_t p = st; p + 5 < e; p += 6 * step)
                 detail::DxfLine(out, ModelPt(x + p), ModelPt(x + p + 3), numberOf(p / 3));
             break;
         case PRIM_LINE_STRIP: polyline(st, e, 3, false, numberOf(st / 3)); break;
         case PRIM_LINE_LOOP:
         case PRIM_POLYGON: polyline(st, e, 3, true, numberOf(st / 3)); break;
         case PRIM_TRIANGLES:
-            for (int p = st; p + 8 < e; p += 9 * step) polyline(p, p + 9, 3, true, numberOf(p / 3));
+            for (int64_t p = st; p + 8 < e; p += 9 * step) polyline(p, p + 9, 3, true, numberOf(p / 3));
             break;
         case PRIM_QUADS:
-            for (int p = st; p + 11 < e; p += 12 * step) polyline(p, p + 12, 3, true, numberOf(p / 3));
+            for (int64_t p = st; p + 11 < e; p += 12 * step) polyline(p, p + 12, 3, true, numberOf(p / 3));
             break;
         case PRIM_QUAD_STRIP: {
             const int colour = numberOf(st / 3);
-            const int stride = 6 * step;
+            const int64_t stride = 6 * step;
             polyline(st, e, stride, false, colour);
             polyline(st + 3, e, stride, false, colour);
             for (int64_t p = st; p + 5 < e; p += stride)
@@ -218,7 +193,10 @@ template <class Number> void DxfGroups(const CglShape& s, std::ofstream& out, Nu
         case PRIM_TRIANGLE_FAN: break;
         default:
             ForEachSolidRecord(x, grp, &counters, [&](int pos, int entry, int j) {
-                if (j % step == 0) SolidDxf(s, grp.code, entry, out, numberOf(pos / 3));
+                if (j % step != 0) return;
+                const int colour = numberOf(pos / 3);
+                detail::WithSolid(s, grp.code, entry,
+                                  [&](const auto& solid) { solid.WriteDXF(out, colour); });
             });
             break;
         }
@@ -384,15 +362,13 @@ int CglShape::GetNumTri() const
             break;
         default:
             ForEachSolidRecord(x, grp, &counters, [&](int, int entry, int) {
-                switch (grp.code) {
-                case PRIM_CUBE: n += 12; break;
-                case PRIM_PIPE: n += pipes[entry].GetTri(&solid) / 9; break;
-                case PRIM_PYRAMID: n += pyramids[entry].GetTri(&solid) / 9; break;
-                case PRIM_FRUSTUM: n += frusta[entry].GetTri(&solid) / 9; break;
-                case PRIM_SPHERE: n += spheres[entry].GetTri(&solid) / 9; break;
-                case PRIM_TORUS: n += tori[entry].GetTri(&solid) / 9; break;
-                default: n += legos[entry].GetTri(&solid) / 9; break;
-                }
+                // Boxes always give twelve; the others are counted from their
+                // own triangles so that the count cannot drift from GetTri.
+                if (grp.code == PRIM_CUBE)
+                    n += 12;
+                else
+                    detail::WithSolid(*this, grp.code, entry,
+                                      [&](const auto& x) { n += x.GetTri(&solid) / 9; });
             });
             break;
         }

@@ -76,10 +76,20 @@ bool SolidRecordUsable(int code, const float* p);
 // the whole shape.
 struct SSolidCounters {
     int next[7] = {0, 0, 0, 0, 0, 0, 0};
+    int64_t points = 0; // surface points of the solids admitted so far
 };
 
+// Most surface points all solids of one shape may have together: each solid
+// is bounded on its own, but a short figure could otherwise ask for millions
+// of them. Records beyond the budget are skipped like unusable ones.
+constexpr int64_t kMaxShapeSolidPoints = 16000000;
+
+// The surface points the solid of a usable record will have (0 when its
+// counts leave it empty).
+int64_t SolidRecordCost(int code, const float* p);
+
 // Calls f(pos, entry, j) for every complete record of the solid group grp
-// whose record is usable: pos its first float, entry its index in the kind's
+// whose record is usable and fits the point budget: pos its first float, entry its index in the kind's
 // solid list, j its record number within the group (usable or not, for the
 // sample step). The kind's counter advances by one for each usable record.
 template <class F>
@@ -92,6 +102,9 @@ void ForEachSolidRecord(const float* x, const SShapeGroup& grp, SSolidCounters* 
     for (int j = 0; j < count; ++j) {
         const int pos = grp.start + j * size;
         if (!SolidRecordUsable(grp.code, x + pos)) continue;
+        const int64_t cost = SolidRecordCost(grp.code, x + pos);
+        if (cost > kMaxShapeSolidPoints - counters->points) continue;
+        counters->points += cost;
         f(pos, next, j);
         ++next;
     }
@@ -115,6 +128,25 @@ inline const CPt3D<float>* GroupNormal(const std::vector<int32_t>& starts,
 // stored third, second, first vertex) instead of starting at the second.
 // Returns the float count.
 int ShapeSoup(const CglShape& s, std::vector<float>* tri, std::vector<SColor>* colors, bool lockOrder);
+
+// Calls f(solid) with entry `entry` of the solid list of the code (10 .. 16);
+// Shape is CglShape or const CglShape.
+template <class Shape, class F> void WithSolid(Shape& s, int code, int entry, F&& f)
+{
+    switch (code) {
+    case PRIM_CUBE: f(s.cubes[entry]); break;
+    case PRIM_PIPE: f(s.pipes[entry]); break;
+    case PRIM_PYRAMID: f(s.pyramids[entry]); break;
+    case PRIM_FRUSTUM: f(s.frusta[entry]); break;
+    case PRIM_SPHERE: f(s.spheres[entry]); break;
+    case PRIM_TORUS: f(s.tori[entry]); break;
+    default: f(s.legos[entry]); break;
+    }
+}
+
+// The sample step in use: a setting below 1 counts as 1. Element loops with
+// a step run in 64 bits, so that a huge step cannot overflow a float index.
+inline int64_t SampleStep(int sample) { return sample > 1 ? sample : 1; }
 
 // A stored vertex in the model frame.
 inline CPt3D<float> ModelPt(const float* v) { return CPt3D<float>(v[0], v[2], v[1]); }
