@@ -79,7 +79,12 @@ wxEND_EVENT_TABLE()
     UpdateDisp(0);
 }
 
-CFIGFrame::~CFIGFrame() = default;
+CFIGFrame::~CFIGFrame()
+{
+    // The display manager must not reach a property dialog after the window
+    // tree that owns it has gone.
+    m_dispMgr.AttachDlg(nullptr);
+}
 
 wxString CFIGFrame::Tr(int slot) const { return m_pFigApp->UITexts[slot]; }
 
