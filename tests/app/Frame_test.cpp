@@ -7,6 +7,7 @@
 
 #include "AppFixture.h"
 #include "Fig/FIGView.h"
+#include "voq/scene/GlText.h"
 
 using namespace apptest;
 
@@ -339,4 +340,43 @@ TEST_F(FrameTest, ClipPlanes)
     hover.m_y = 1;
     v->GetEventHandler()->ProcessEvent(hover);
     EXPECT_EQ(doc.GetClipDir(), -1);
+}
+
+TEST_F(FrameTest, ResizeKeepsShapesInTheirRelativePlace)
+{
+    CFIGView* v = f->View();
+    VOQ::CDispMgr& overlay = f->Overlay();
+    const wxSize cs = v->GetClientSize();
+    v->Resize(800, 600);
+    const int i = overlay.AddPoint(VOQ::CPt2D<double>(400, 300), 0, 5, VOQ::SColor(255, 0, 0), true);
+    ASSERT_GE(i, 0);
+    v->Resize(400, 300);
+    const VOQ::CPt2D<double> c = overlay.GetPtr(i)->Center();
+    EXPECT_DOUBLE_EQ(c.x, 200);
+    EXPECT_DOUBLE_EQ(c.y, 150);
+    EXPECT_EQ(overlay.m_dCanvWidth, 400);
+    EXPECT_EQ(f->Doc().GetSharedInfo().winSize.cx, 400);
+    EXPECT_TRUE(Ask(wxID_CLOSE).enabled); // a shape alone enables Close
+    overlay.Clear(-1);
+    v->Resize(cs.x, cs.y);
+}
+
+TEST_F(FrameTest, FrameListAndExit)
+{
+    EXPECT_EQ(App().FrameApp().GetFramePtr(-1), nullptr);
+    EXPECT_EQ(App().FrameApp().GetFramePtr(App().FrameApp().FrameCount()), nullptr);
+    EXPECT_EQ(App().FrameApp().GetFramePtr(0), f);
+    // A window not in the list: nothing is removed, the log window stays.
+    App().FrameApp().RemoveFrameFromList(reinterpret_cast<CFIGFrame*>(&s));
+    EXPECT_EQ(App().FrameApp().FrameCount(), 1);
+    EXPECT_NE(App().GetLogWindow(), nullptr);
+
+    // Exit frees the shared OpenGL resources; the next paint makes them anew.
+    ASSERT_TRUE(SettleView());
+    ASSERT_NE(CFIGView::s_pGLContext, nullptr);
+    App().FrameApp().OnExit();
+    EXPECT_EQ(CFIGView::s_pGLContext, nullptr);
+    EXPECT_EQ(VOQ::CglText::Font(), nullptr);
+    EXPECT_TRUE(f->View()->Render());
+    EXPECT_NE(CFIGView::s_pGLContext, nullptr);
 }
