@@ -178,9 +178,10 @@ TEST_F(Commands, SameOutputTwiceIsSkippedNotOverwritten)
 TEST_F(Commands, BatchSignListMirrorsFoldersAndZips)
 {
     const wxString m = dir / "m";
-    ASSERT_TRUE(wxFileName::Mkdir(m + "/a", 0777, wxPATH_MKDIR_FULL));
+    const wxString A = wxString::FromUTF8("\xc3\xa4"); // a sub-folder named with a non-ASCII letter
+    ASSERT_TRUE(wxFileName::Mkdir(m + "/" + A, 0777, wxPATH_MKDIR_FULL));
     WriteBoxSTL(m + "/x.stl", 10, 8, 6, 1);
-    WriteBoxSTL(m + "/a/y.stl", 10, 8, 6, 1);
+    WriteBoxSTL(m + "/" + A + "/y.stl", 10, 8, 6, 1);
     LoadFolder(m);
     ASSERT_EQ(f->BatchList().size(), 2u);
     {
@@ -199,14 +200,26 @@ TEST_F(Commands, BatchSignListMirrorsFoldersAndZips)
 
     // Index numbers are the line numbers: Alice 1, Bob Jones 4 of 5.
     EXPECT_TRUE(Exists(out + "/Alice/x_1.stl"));
-    EXPECT_TRUE(Exists(out + "/Alice/a/y_1.stl"));
+    EXPECT_TRUE(Exists(out + "/Alice/" + A + "/y_1.stl"));
     EXPECT_TRUE(Exists(out + "/Bob Jones/x_4.stl"));
-    EXPECT_TRUE(Exists(out + "/Bob Jones/a/y_4.stl"));
+    EXPECT_TRUE(Exists(out + "/Bob Jones/" + A + "/y_4.stl"));
     std::vector<wxString> entries = ZipEntries(out + "/Alice.zip");
     std::sort(entries.begin(), entries.end());
-    const std::vector<wxString> want = {"a/y_1.stl", "x_1.stl"};
+    std::vector<wxString> want = {A + "/y_1.stl", "x_1.stl"};
+    std::sort(want.begin(), want.end());
     EXPECT_EQ(entries, want);
     EXPECT_TRUE(Exists(out + "/Bob Jones.zip"));
+    {
+        // A name beyond ASCII is stored as UTF-8 and marked so.
+        wxFFileInputStream in(out + "/Alice.zip");
+        wxZipInputStream zip(in);
+        std::unique_ptr<wxZipEntry> e;
+        int marked = 0;
+        while (e.reset(zip.GetNextEntry()), e)
+            if (e->GetName(wxPATH_UNIX) == A + "/y_1.stl")
+                marked += (e->GetFlags() & wxZIP_LANG_ENC_UTF8) != 0;
+        EXPECT_EQ(marked, 1);
+    }
     // ".." makes no pass; the repeated Alice is skipped and logged.
     EXPECT_FALSE(Exists(dir / "x_3.stl"));
     EXPECT_NE(LogText().Find("already used"), wxNOT_FOUND);
