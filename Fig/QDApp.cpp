@@ -3,6 +3,8 @@
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -221,6 +223,23 @@ int CQDApp::OnExit()
     delete m_pLocale;
     m_pLocale = nullptr;
     return wxApp::OnExit();
+}
+
+void CQDApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const
+{
+    wxString what;
+    try {
+        wxApp::HandleEvent(handler, func, event);
+        return;
+    } catch (const std::bad_alloc&) {
+        what = _("Insufficient memory.");
+    } catch (const std::exception& ex) {
+        what = wxString::FromUTF8(ex.what());
+    } catch (...) {
+        what = _("Unknown error.");
+    }
+    wxLogError("%s", what);
+    if (m_pLogWindow) m_pLogWindow->Show();
 }
 
 void CQDApp::DeleteLogWindow()

@@ -83,6 +83,11 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    // Every event handler runs inside this: what a handler lets through
+    // (painting, mouse and key handlers included) is logged and the log
+    // window shown, never passed on to the event loop. The commands catch
+    // their own failures first and tell the user.
+    void HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const override;
 
     wxString AppName() const { return "Quandrel"; }
     bool IsFrameListEmpty() const { return m_frameApp.FrameCount() == 0; }

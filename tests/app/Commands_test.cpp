@@ -160,6 +160,24 @@ TEST_F(Commands, NoExceptionLeavesAHandler)
     s = Script(f);
 }
 
+namespace {
+
+class CThrower : public wxEvtHandler {
+public:
+    void OnBoom(wxCommandEvent&) { throw std::runtime_error("boom in a handler"); }
+};
+
+} // namespace
+
+TEST_F(Commands, TheApplicationCatchesWhatAHandlerLetsThrough)
+{
+    CThrower thrower;
+    f->Bind(wxEVT_MENU, &CThrower::OnBoom, &thrower, 7777);
+    Command(f, 7777); // must return
+    f->Unbind(wxEVT_MENU, &CThrower::OnBoom, &thrower, 7777);
+    EXPECT_NE(LogText().Find("boom in a handler"), wxNOT_FOUND);
+}
+
 TEST_F(Commands, SameOutputTwiceIsSkippedNotOverwritten)
 {
     wxArrayString files;
