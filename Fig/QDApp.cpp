@@ -317,7 +317,11 @@ void CQDApp::SetLanguage(const VOQ::ELanguage& language)
         const wxLanguageInfo* info = name ? wxLocale::FindLanguageInfo(name) : nullptr;
         m_pLocale = new wxLocale;
         m_pLocale->Init(info ? info->Language : wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
-        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(CatalogFolder());
+        static wxArrayString s_prefixes; // the loader keeps every prefix it is given
+        if (s_prefixes.Index(CatalogFolder()) == wxNOT_FOUND) {
+            s_prefixes.Add(CatalogFolder());
+            wxFileTranslationsLoader::AddCatalogLookupPathPrefix(CatalogFolder());
+        }
         m_pLocale->AddCatalog("ZR");
     }
     // Numbers keep "." whatever the language; text stays UTF-8.
