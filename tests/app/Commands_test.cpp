@@ -296,6 +296,18 @@ TEST_F(Commands, BatchSignRandom)
     s->script.push_back(AskProgress());
     Command(f, ID_BATCH_SIGN);
     EXPECT_EQ(wxFileName(out + "/Random signature.txt").GetSize(), 0u);
+
+    // The list cannot be written (a folder holds its name): reported, no crash.
+    const wxString out2 = dir / "out2";
+    ASSERT_TRUE(wxFileName::Mkdir(out2 + "/Random signature.txt", 0777, wxPATH_MKDIR_FULL));
+    s->script.push_back(AskMessage("Yes: Read signatures", wxNO));
+    s->script.push_back(AskText("", "Sign", "10 3", "0 3"));
+    s->script.push_back(AskText(kLabel, "Sign", "4 Quandrel", "1"));
+    s->script.push_back(AskFolder("", out2));
+    s->script.push_back(AskMessage("Create a zip file", wxNO));
+    s->script.push_back(AskProgress());
+    Command(f, ID_BATCH_SIGN);
+    EXPECT_TRUE(wxFileName::DirExists(out2 + "/Random signature.txt"));
 }
 
 TEST_F(Commands, ScanSelfScaledFlatAndLocked)
