@@ -7,10 +7,8 @@ jobs=${VOQ_JOBS:-$(nproc)}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVOQ_BUILD_TESTS=OFF >/dev/null
 cmake --build build -j"$jobs"
 app=build/Fig/quandrel
-if [ ! -x "$app" ]; then
-  echo "The library is built; the application is not built yet."
-  exit 0
-fi
+# The OpenGL view uses GLX: keep GTK on X11 even in a Wayland session.
+export GDK_BACKEND=x11
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting the application under xvfb-run."
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$app"

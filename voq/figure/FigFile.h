@@ -148,6 +148,12 @@ public:
     void SetWinSize(int cx, int cy) { sharedInfo.winSize = CSize2D<int>(cx, cy); }
     void EnableFixedAspect(bool on) { sharedInfo.fixedAspect = on; }
     void EnableLighting(bool on) { sharedInfo.lighting = on; }
+    // The drawing region in fractions of the window (y up); the view zooms
+    // and shifts it.
+    void SetViewport(const CRect<float>& r) { sharedInfo.viewport = r; }
+    // Overlay anchors, fractions of the client size (y down).
+    void SetColorbarPos(const CPt2D<float>& p) { sharedInfo.colorbarPos = p; }
+    void SetLegendPos(const CPt2D<float>& p) { sharedInfo.legendPos = p; }
     // Clamped to [-pi/2, pi/2].
     void SetXAngle(float a);
     // Kept when -pi < a <= pi, else wrapped through atan2(sin a, cos a).
