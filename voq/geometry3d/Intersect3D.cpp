@@ -48,7 +48,7 @@ int SegPlDouble(const CPt3D<double>& s, const CPt3D<double>& e, const CPt3D<doub
 
 // The end of probe ray d (0..23) from q: one unit beyond a face of the box,
 // tilted by one unit along another axis.
-template <class T> CPt3D<T> GenRayLine(int d, const CCube<T>& box, const CPt3D<T>& q)
+template <class T> CPt3D<T> RayEnd(int d, const CCube<T>& box, const CPt3D<T>& q)
 {
     const T x = q.x, y = q.y, z = q.z;
     const T one = 1;
@@ -65,6 +65,12 @@ template <class T> CPt3D<T> GenRayLine(int d, const CCube<T>& box, const CPt3D<T
 }
 
 } // namespace
+
+template <class T> void GenRayLine(CLine3D<T>* seg, int d, const CCube<T>& box, const CPt3D<T>& p)
+{
+    seg->start = p;
+    seg->end = RayEnd(d, box, p);
+}
 
 template <class T> bool IntsecLnCube(const CCube<int>& box, CLine3D<T>* line)
 {
@@ -164,7 +170,7 @@ template <class T, class U> int PointInMesh(const T* soup, int count, const CCub
     if (soup == nullptr || nTri < 1) return 0;
 
     for (int d = 0; d < 24; ++d) {
-        const CPt3D<T> ray[2] = {q, GenRayLine(d, box, q)};
+        const CPt3D<T> ray[2] = {q, RayEnd(d, box, q)};
         const T lo[3] = {std::min(ray[0].x, ray[1].x), std::min(ray[0].y, ray[1].y),
                          std::min(ray[0].z, ray[1].z)};
         const T hi[3] = {std::max(ray[0].x, ray[1].x), std::max(ray[0].y, ray[1].y),
@@ -226,6 +232,8 @@ template bool IntsecTriPl<double, float>(const CPt3D<double>[3], const CPt3D<dou
 template bool IntsecCubePl<float, float>(const CCube<float>&, const CPt3D<float>&, const CPt3D<float>&,
                                          std::vector<CPt3D<float>>*);
 template int PointInMesh<float, int>(const float*, int, const CCube<float>&, const CPt3D<int>&);
+template int PointInMesh<float, float>(const float*, int, const CCube<float>&, const CPt3D<float>&);
+template void GenRayLine<float>(CLine3D<float>*, int, const CCube<float>&, const CPt3D<float>&);
 template int IntsecSegPy<float>(const CPt3D<float>[2], const CPt3D<float>*, int, CPt3D<float>*);
 
 } // namespace VOQ

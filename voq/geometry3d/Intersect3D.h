@@ -50,8 +50,14 @@ bool IntsecCubePl(const CCube<T>& box, const CPt3D<U>& n, const CPt3D<U>& p, std
 // 2 inside a triangle, 3 on a triangle's edge, 4 on a triangle's vertex,
 // -1 when all 24 probe rays graze an edge or a vertex. The first ray that
 // passes cleanly decides by the parity of its crossings.
-// Instance: (float, int).
+// Instances: (float, int) for grid points, (float, float).
 template <class T, class U> int PointInMesh(const T* soup, int count, const CCube<T>& box, const CPt3D<U>& p);
+
+// The probe segment of ray d (0 to 23) from p: it starts at p and ends one
+// unit beyond a face of the box (front for d / 4 = 0, back 1, top 2,
+// bottom 3, left 4, right 5) and one unit aside from p along another axis,
+// so every probe is slightly oblique. All arithmetic in T. Instance: float.
+template <class T> void GenRayLine(CLine3D<T>* seg, int d, const CCube<T>& box, const CPt3D<T>& p);
 
 // Crossing of the segment seg[0]-seg[1] with the planar polygon of n
 // vertices (its plane through vertex 0 with the unit Newell normal): 3k + j +

@@ -34,6 +34,8 @@ template <class T> class CPt2D;
 template <class T> class CSize2D;
 template <class T> class CRing3D;
 template <class T> class CPipeMesh;
+template <class T> class CRing2D;
+template <class T> class CRect;
 
 template <> class CMesh<float> {
 public:
@@ -407,6 +409,112 @@ public:
     // Edges are ordered by (smaller, larger) vertex index. False, model
     // cleared, without vertices or faces.
     bool ExportQuadPipe(CPipeMesh<float>* pipe) const;
+
+    // ------------------------------------------------------------ cut faces, separation, repair, connectors
+    // (MeshCloseCut.cpp, MeshSeparate.cpp, MeshRepair.cpp, MeshConnector.cpp,
+    // MeshConnNative.cpp, MeshConnNonNat.cpp, MeshConnPos.cpp)
+
+    // Caps the holes a plane cut left: the section loops (closed, each in the
+    // plane; a repeated first point at the end is allowed) are nested into
+    // regions with holes and triangulated twice, once appended to *upper
+    // (the piece on the side the normal points to) and once, wound the other
+    // way, to *lower. With an outward-wound mesh the upper caps face -normal
+    // and the lower caps +normal; an inward-wound mesh gets both reversed.
+    // With connectors the connector generation runs first: its walls go to
+    // the soups, its keys to *keys (may be null) and its outlines become
+    // holes (or islands) of the caps. Nothing without loops.
+    void CloseCutPlane(bool connectors, const CPt3D<float>& normal,
+                       const std::vector<std::vector<CPt3D<float>>>& loops, std::vector<float>* upper,
+                       std::vector<float>* lower, std::vector<std::vector<float>>* keys) const;
+
+    // Splits the faces into parts connected across shared edges, numbered by
+    // their lowest face index. Both vectors (required) are cleared. Returns 0
+    // without vertices, 1 for one part (nothing written), otherwise the
+    // number of parts: one soup each (faces in face order) and, when the
+    // mesh has colour, one colour a corner.
+    int Separate(std::vector<std::vector<float>>* soups, std::vector<std::vector<SColor>>* colors) const;
+    // The parts as meshes (*meshes cleared first), each with this mesh's
+    // connector settings, the maximum count raised to at least 1. With
+    // keepEveryPart false a part enclosed by an odd number of others (the
+    // wall of a cavity) joins the innermost part around it, so a hollow body
+    // stays one mesh; an odd part without such a container stays a mesh of
+    // its own. Returns 0 without vertices, 1 for one connected part (nothing
+    // written), otherwise the number of meshes.
+    int Separate(std::vector<CMesh>* meshes, bool keepEveryPart) const;
+
+    // Closes the holes: the boundary edges are chained into loops (always
+    // attaching the lowest-index unused edge that continues either end of
+    // the chain), each loop is triangulated against its winding and the mesh
+    // is rebuilt from its faces and the new triangles (welded anew, colours
+    // dropped, connector settings reset). 0: no boundary edge, nothing
+    // changed; 1: every hole closed; 2: some chain did not close or a loop
+    // could not be triangulated (the others are still added); -1: the
+    // rebuild failed and the mesh is empty.
+    int Repair();
+
+    // Connector entry point for a cut with plane normal n (any length) and
+    // its closed section loops: flattens the loops so the plane is
+    // horizontal, groups them into regions and gives each region native
+    // connectors (shape ShapeNative) or polygonal ones. *loopsA and *loopsB
+    // are emptied and receive the outlines the caps must leave open; the
+    // soups and *keys (may be null) are appended to. Nothing when the type
+    // is ConnNone, the depth ratio 0, the size not positive or no loop.
+    void GenConnector(const CPt3D<float>& n, const std::vector<std::vector<CPt3D<float>>>& loops,
+                      std::vector<std::vector<CPt3D<float>>>* loopsA,
+                      std::vector<std::vector<CPt3D<float>>>* loopsB, std::vector<float>* soupA,
+                      std::vector<float>* soupB, std::vector<std::vector<float>>* keys) const;
+    // Connectors shaped from the region itself (flattened frame; minv the
+    // inverse flattening rotation, row-major; z0 the height of a flat
+    // region; heights one list a rim for a curved one, else null), shrunk
+    // by EstDeflate -/+ the fit offset. True when an outline reached
+    // *loopsA; false leaves the outputs as they were.
+    bool GenNativeConn(const CPt3D<float>& n, const float* minv, float z0, const CRing2D<float>& region,
+                       const std::vector<std::vector<float>>* heights,
+                       std::vector<std::vector<CPt3D<float>>>* loopsA,
+                       std::vector<std::vector<CPt3D<float>>>* loopsB, std::vector<float>* soupA,
+                       std::vector<float>* soupB, std::vector<std::vector<float>>* keys) const;
+    // Inset for a native connector: a third of the gap between the outer rim
+    // and the holes, or without holes a quarter of the median chord of four
+    // vertical and four horizontal probe lines; 0 when no line gives a chord.
+    float EstDeflate(const CRing2D<float>& region) const;
+    // Height of a curved section at pt by inverse squared distance weighting
+    // of its vertices (heights[0] the outer rim, heights[k + 1] inner rim k);
+    // a vertex exactly at pt gives its own height.
+    float GetSurfZ(const CPt2D<float>& pt, const CRing2D<float>& region,
+                   const std::vector<std::vector<float>>& heights) const;
+    // Appends one connector body standing on the planar region along n by h
+    // (a peg by 0.9 h): end face and walls, wound by the outward flag, the
+    // kind (peg or recess) and the sign of h; rims are reversed in place
+    // where needed. A recess that would cross a triangle already in *soup
+    // is refused: false, nothing appended.
+    bool GenConnFace(bool peg, float h, const CPt3D<float>& n, CRing3D<float>& region,
+                     std::vector<float>* soup) const;
+    // The same for a polygonal connector around centre, its far corners
+    // moved by the taper (kinds 1 to 4) or toward the centre (other kinds),
+    // pegs of the crown kinds rising fully only at their corners. False for
+    // fewer than 3 corners or a refused recess.
+    bool GenConnFace(bool peg, float h, const CPt3D<float>& n, const CPt3D<float>& centre,
+                     std::vector<CPt3D<float>>& polygon, std::vector<float>* soup) const;
+    // Polygonal connectors on one region, in passes of shrinking size for
+    // the peg kinds; each placed outline becomes a hole of *region (and a
+    // height list of *heights when curved). A curved region then receives
+    // small triangular patches that carry the cap over its surface.
+    void GenNonNatConn(const CPt3D<float>& n, const float* minv, float z0, CRing2D<float>* region,
+                       std::vector<std::vector<float>>* heights,
+                       std::vector<std::vector<CPt3D<float>>>* loopsA,
+                       std::vector<std::vector<CPt3D<float>>>* loopsB, std::vector<float>* soupA,
+                       std::vector<float>* soupB, std::vector<std::vector<float>>* keys) const;
+    // Connector centres on a w x h mask (0 outside, 1 inside, 2 rim; pixel
+    // (px, py) standing for ((px + rect.left) s, (py + rect.top) s)): the
+    // deepest interior pixel first, then the farthest from those chosen
+    // while farther than the spacing allows, all keeping clear of the placed
+    // connectors (x, y, size). *out is emptied first.
+    void GenConnPos(const char* mask, int w, int h, float s, const CRect<float>& rect,
+                    const std::vector<CPt3D<float>>& placed, std::vector<CPt2D<int>>* out) const;
+    // Patch cells: every interior pixel, in scan order, none next to another
+    // chosen one; chosen mask bytes become 0. s and rect are not used.
+    void GenSurfPos(char* mask, int w, int h, float s, const CRect<float>& rect,
+                    std::vector<CPt2D<int>>* out) const;
 
 protected:
     bool m_bColor = false;

@@ -10,6 +10,8 @@
 // part B lies on the other side.
 #pragma once
 
+#include "voq/geometry3d/Pt3D.h"
+
 namespace VOQ {
 
 // Kind of connector. Other values make no connector bodies.
@@ -48,5 +50,9 @@ struct SConnectorSettings {
     float taper = 0.0f;      // far-end corner shift for kinds 1 to 4
     int spacing = 1;         // least distance between connectors in sizes; never below 1
 };
+
+// True when the segment seg[0]-seg[1] meets (touching included) one of the
+// whole triangles of the soup of count floats; false for fewer than 9.
+bool IntsecSegSoup(const CPt3D<float> seg[2], const float* soup, int count);
 
 } // namespace VOQ
