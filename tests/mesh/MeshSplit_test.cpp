@@ -12,6 +12,7 @@
 #include "MeshTestUtil.h"
 #include "ShapeSoups.h"
 #include "voq/foundation/Records.h"
+#include "voq/geometry3d/Line3D.h"
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/mesh/CutGeometry.h"
 #include "voq/mesh/Mesh.h"
@@ -94,7 +95,9 @@ void ExpectExactCut(const CMesh<float>& src, const P& n, const P& p, bool path =
     ExpectClosed(a);
     ExpectClosed(b);
     EXPECT_NEAR(a.Volume() + b.Volume(), src.Volume(), 1e-4 * src.Volume());
-    // The first piece lies on the side the normal points to.
+    // The first piece lies on the side the normal points to (a path may
+    // wander off the plane).
+    if (path) return;
     std::vector<P> va;
     a.GetVtx(&va);
     for (const P& q : va) EXPECT_GE(DotProduct(q - p, n), -1e-4);
@@ -472,6 +475,45 @@ TEST(MeshSplitPath, BodyBelowThePlaneStaysBelow)
 
 // ------------------------------------------------------------------ paths
 
+TEST(MeshMinPath, PathNearASphereSection)
+{
+    const CMesh<float> m = Make(meshtest::SphereSoup(48, 24, 5));
+    const P n(0, 0.2f, 1), p(0, 0, 0.3f);
+    std::vector<double> q;
+    ASSERT_TRUE(m.CalcVertexQuality(&q));
+    Loops loops;
+    std::vector<std::vector<int>> edges, faces;
+    ASSERT_EQ(m.IntsecPlane(n, p, &loops, &edges, &faces), 1);
+    std::vector<P> path;
+    std::vector<int> pf;
+    ASSERT_TRUE(m.GetMinPath(n, q, loops[0], edges[0], &path, &pf));
+    ASSERT_EQ(pf.size() + 1, path.size());
+    EXPECT_EQ(path.front(), path.back());
+    // Every segment lies in its face, which no other segment uses.
+    const auto& F = Access::Faces(m);
+    for (size_t k = 0; k < pf.size(); ++k) {
+        const auto& f = F[static_cast<size_t>(pf[k])];
+        for (const P& x : {path[k], path[k + 1]}) {
+            double best = 1e9;
+            for (int j = 0; j < 3; ++j) {
+                P near;
+                best = std::min(best,
+                                DistPtSeg(x, CLine3D<float>(f.pVtx[j]->pt, f.pVtx[(j + 1) % 3]->pt), &near));
+            }
+            EXPECT_LT(best, 1e-4);
+        }
+    }
+    EXPECT_EQ(std::set<int>(pf.begin(), pf.end()).size(), pf.size());
+
+    // The split along paths returns the path and closes into whole pieces.
+    std::vector<float> up, low;
+    Loops cut;
+    ASSERT_TRUE(m.Split(n, p, true, true, nullptr, 0, &up, &low, &cut));
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0], path);
+    ExpectExactCut(m, n, p, true);
+}
+
 TEST(MeshEdgePath, RemoveRedundantFaceAndPrint)
 {
     const CMesh<float> m = Make(meshtest::GridSoup(4));
@@ -632,13 +674,16 @@ TEST(MeshModularCut, PrintersAndParts)
     EXPECT_TRUE(parts.empty());
 }
 
-TEST(MeshModularCut, UndividablePartEndsTheLoop)
+TEST(MeshModularCut, OpenSheetIsCutIntoFittingPieces)
 {
-    // A part no plane can cut (a flat open sheet longer than the printer)
-    // is output as it is, assigned to the printer it overshoots least.
+    // An open sheet 3 x 3 on a printer 1 x 1 x 1: every piece fits at last.
     const CMesh<float> sheet = Make(meshtest::GridSoup(3));
     const SPrinter tiny(0, 1, 1, 1, 1);
     std::vector<CMesh<float>> parts;
     std::vector<std::vector<float>> keys;
-    EXPECT_GE(sheet.ModularCut(false, true, 0.0, &tiny, 1, &parts, nullptr, nullptr, &keys), 1);
+    EXPECT_GE(sheet.ModularCut(false, false, 0.0, &tiny, 1, &parts, nullptr, nullptr, &keys), 9);
+    for (const auto& m : parts) {
+        EXPECT_LE(m.BoundingCube().right - m.BoundingCube().left, 1.0f);
+        EXPECT_LE(m.BoundingCube().bottom - m.BoundingCube().top, 1.0f);
+    }
 }
