@@ -317,6 +317,16 @@ TEST(MeshSplit, DegenerateInputFailsCleanly)
     const CMesh<float> empty;
     EXPECT_FALSE(
         empty.Split(P(0, 0, 1), P(0, 0, 0), false, true, true, false, 0.0, nullptr, 0, &a, &b, nullptr));
+    EXPECT_EQ(empty.SplitTest(P(0, 0, 1), P(0, 0, 0)), 0.0);
+    std::vector<CMesh<float>> none;
+    std::vector<CPt3D<int>> cells;
+    EXPECT_EQ(empty.GridCut(2, 2, 2, false, true, 0.0, {}, &none, &cells, nullptr), 0);
+    EXPECT_EQ(empty.RadialCut(2, 2, 0.0, P(0, 0, 0), true, 0.0, &none, nullptr), 0);
+    EXPECT_TRUE(none.empty());
+    // Not-a-number planes along paths and in the fan end without a cut.
+    EXPECT_FALSE(
+        box.Split(P(nan, nan, nan), P(1, 1, 1), true, false, true, false, 0.0, nullptr, 0, &a, &b, nullptr));
+    EXPECT_EQ(box.RadialCut(2, 2, double(nan), P(5, 3, 2), true, 0.0, &none, nullptr), 0);
     std::vector<CMesh<float>> parts;
     EXPECT_EQ(box.Split(P(0, 0, 1), P(0, 0, 20), false, true, true, false, 0.0, nullptr, 0, &parts, nullptr),
               1);
