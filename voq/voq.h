@@ -97,6 +97,7 @@
 #include "voq/imgwarp/ImgResize.h"
 #include "voq/imgwarp/ImgResizePass.h"
 #include "voq/imgwarp/ImgRotate.h"
+#include "voq/mesh/CutGeometry.h"
 #include "voq/mesh/GenerateRing3D.h"
 #include "voq/mesh/Mesh.h"
 #include "voq/mesh/MeshConnector.h"

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "voq/foundation/Color.h"
@@ -36,6 +37,7 @@ template <class T> class CRing3D;
 template <class T> class CPipeMesh;
 template <class T> class CRing2D;
 template <class T> class CRect;
+struct SPrinter;
 
 template <> class CMesh<float> {
 public:
@@ -91,6 +93,16 @@ public:
             return (pStart == e.pStart && pEnd == e.pEnd) || (pStart == e.pEnd && pEnd == e.pStart);
         }
         bool operator!=(const SEdge& e) const { return !(*this == e); }
+        // The segment from the start to the end position against the plane:
+        // the code of IntsecSegPl (-2 degenerate or zero normal, -1 in the
+        // plane, 0 no crossing, 1 crossing, 3 start on it, 5 end on it), out
+        // written where that function writes it.
+        int IntsecPl(const CPt3D<float>& normal, const CPt3D<float>& point, CPt3D<float>* out) const;
+        // The per-vertex quality (indexed by the place of the vertex in
+        // vertices) at p on the edge, linear by distance between the ends;
+        // the start's quality when p is at both ends.
+        double GetQualAt(const std::vector<SVertex>& vertices, const std::vector<double>& quality,
+                         const CPt3D<float>& p) const;
         // Sets start, end and face; leaves pAcross.
         void Set(SVertex* s, SVertex* e, SFace* f)
         {
@@ -151,6 +163,9 @@ public:
     // Makes this mesh a copy of other, links moved into this mesh. A source
     // without vertices leaves this mesh empty with default connector settings.
     bool SetMesh(const CMesh& other);
+
+    // Sets the outward flag; nothing else changes.
+    void SetNormalOutward(bool outward) { m_bOutward = outward; }
 
     // Exchanges the whole contents of two meshes; records keep their
     // addresses, so every link stays valid. Allocates nothing.
@@ -515,6 +530,160 @@ public:
     // chosen one; chosen mask bytes become 0. s and rect are not used.
     void GenSurfPos(char* mask, int w, int h, float s, const CRect<float>& rect,
                     std::vector<CPt2D<int>>* out) const;
+
+    // ------------------------------------------------------------ cuts by planes and paths
+    // (MeshSplit.cpp, MeshSplitBand.cpp, MeshSplitPath.cpp, MeshSplitVtx.cpp,
+    // MeshSplitFace.cpp, MeshMinPath.cpp, MeshEdgePath.cpp, MeshGridCut.cpp,
+    // MeshModularCut.cpp). A plane is its normal (any length) and a point;
+    // the first output of a split is the piece the normal points to. Side
+    // flags: 1 that side, -1 the other, 0 on the cut, 2 not classified.
+
+    // Cuts into two meshes: the band split of bandWidth when that succeeds,
+    // else the split along the plane section (or along minimal surface
+    // paths with path set). close caps the cut (with connectors when
+    // connector is set, keys may be null); the outputs take this mesh's
+    // outward flag and connector settings (count at least 1) and, when this
+    // mesh has colour, the colours of its nearest vertices. selection and
+    // the points choose the sections to cut. False with both outputs
+    // cleared when no split is made or memory runs out ("[CMesh::Split]
+    // Insufficient memory.\n").
+    bool Split(const CPt3D<float>& normal, const CPt3D<float>& point, bool path, bool selection, bool close,
+               bool connector, double bandWidth, const CPt3D<float>* pts, int count, CMesh* first,
+               CMesh* second, std::vector<std::vector<float>>* keys) const;
+    // The same cut, each half separated into its connected parts (cavity
+    // walls stay with their bodies), first half first. Returns the number of
+    // meshes written, 1 when none (a result below 2: not divided).
+    int Split(const CPt3D<float>& normal, const CPt3D<float>& point, bool path, bool selection, bool close,
+              bool connector, double bandWidth, const CPt3D<float>* pts, int count, std::vector<CMesh>* parts,
+              std::vector<std::vector<float>>* keys) const;
+    // Score of a cut by the plane: the smaller box volume of the two halves
+    // over (loops x perimeter x area) of the section; 0 when the plane does
+    // not divide the mesh.
+    double SplitTest(const CPt3D<float>& normal, const CPt3D<float>& point) const;
+
+    // Band split: cuts at the planes half the band width above and below,
+    // drops the slab between and gives each piece a bevel band down to the
+    // section outline shrunk by the band width in the plane; loops receives
+    // those outlines (counter-clockwise seen from the normal's tip,
+    // densified to about one band width). Call with a double band width (a
+    // bool picks the path split). False when the band width is not above 0
+    // (soups emptied, loops untouched), the three sections differ, nothing
+    // can be shrunk, or a soup stays empty.
+    bool Split(const CPt3D<float>& normal, const CPt3D<float>& point, double bandWidth, bool selection,
+               const CPt3D<float>* outline, int outlineCount, std::vector<float>* upper,
+               std::vector<float>* lower, std::vector<std::vector<CPt3D<float>>>* loops) const;
+    // Split along the plane section, or with path set along minimal surface
+    // paths near each section loop (plain loops only; any failure there
+    // falls back to the plane). loops receives the lines cut along. True
+    // when both soups received triangles.
+    bool Split(const CPt3D<float>& normal, const CPt3D<float>& point, bool path, bool selection,
+               const CPt3D<float>* pts, int count, std::vector<float>* first, std::vector<float>* second,
+               std::vector<std::vector<CPt3D<float>>>* loops) const;
+
+    // Side flags of the vertices by the plane and the section loops with
+    // their edge and face lists (loops with fewer than 3 faces dropped).
+    // When the plane meets the mesh in several regions, those not to be
+    // cut are removed and the pieces behind them change side: with an
+    // outline only the regions inside it are cut; else with selection set
+    // all are; else the residual rule keeps small end pieces attached.
+    // False without vertices, on running out of memory, or when the outline
+    // encloses no region.
+    bool SplitVtx_PL(const CPt3D<float>& normal, const CPt3D<float>& point, bool selection,
+                     const CPt3D<float>* outline, int outlineCount, std::vector<char>* signs,
+                     std::vector<std::vector<CPt3D<float>>>* loops, std::vector<std::vector<int>>* edges,
+                     std::vector<std::vector<int>>* faces) const;
+    // Section choice by an outline (parts: the pieces cut at the plane, the
+    // first positiveCount on the positive side; pairs: the parts touching
+    // each region's outer loop). False without regions or when the outline
+    // encloses none.
+    bool RemoveOuter(const CPt3D<float>* outline, int outlineCount, int positiveCount,
+                     const std::vector<CMesh>& parts, const std::vector<std::vector<CPt3D<float>>>& loops,
+                     const std::vector<std::vector<int>>& regionLoops,
+                     const std::vector<std::pair<int, int>>& pairs, std::vector<int>* removal,
+                     std::vector<char>* signs) const;
+    // Section choice by the residual rule.
+    void RemoveResidual(int positiveCount, const std::vector<CMesh>& parts,
+                        const std::vector<CRing2D<float>>& regions,
+                        const std::vector<std::pair<int, int>>& pairs, std::vector<int>* removal,
+                        std::vector<char>* signs) const;
+    // Negates the flags of the vertices of positions (this mesh's, in
+    // vertex order) that some vertex of part matches exactly.
+    void ReverseVertexSign(const std::vector<CPt3D<float>>& positions, const CMesh& part,
+                           std::vector<char>* signs) const;
+    // Side flags from cut paths: each path segment's face corners take the
+    // sign of their summed distance from the local cut plane, then the
+    // flags spread over the surface front by front (unreached: 2). False
+    // without vertices or on running out of memory.
+    bool SplitVtx_QG(const CPt3D<float>& normal, const CPt3D<float>& point,
+                     const std::vector<std::vector<CPt3D<float>>>& paths,
+                     const std::vector<std::vector<int>>& faces, std::vector<char>* signs) const;
+
+    // Puts every face into the soup of its side (faces in descending order),
+    // splitting those the loops cross (faces[i][k]: the face of segment k of
+    // loop i); faces with corners on both sides that no loop crosses go to
+    // degenerate (may be null: then false) unless smaller than eps.
+    bool SplitFace(const std::vector<char>& signs, const std::vector<std::vector<CPt3D<float>>>& loops,
+                   const std::vector<std::vector<int>>& faces, std::vector<float>* upper,
+                   std::vector<float>* lower, std::vector<int>* degenerate) const;
+    // The triangles of one crossed face; rec: x the segment, y the loop, z
+    // the face; s its three corner flags.
+    void SplitTri(const std::vector<std::vector<CPt3D<float>>>& loops, const CPt3D<int>& rec, const char* s,
+                  std::vector<float>* upper, std::vector<float>* lower) const;
+    // Places the listed faces whose lone corner lies within eps of a corner
+    // already in the other side's soup on that side, snapped onto it.
+    void DegenerateFace(const std::vector<char>& signs, const std::vector<int>& list,
+                        std::vector<float>* upper, std::vector<float>* lower) const;
+
+    // A cut line near the section loop (points on edges, edges their edge
+    // indices) through cheap vertices by quality: points on edges and the
+    // face of each segment. False when no such line is found.
+    bool GetMinPath(const CPt3D<float>& dir, const std::vector<double>& quality,
+                    const std::vector<CPt3D<float>>& loop, const std::vector<int>& edges,
+                    std::vector<CPt3D<float>>* path, std::vector<int>* faces) const;
+    // Moving 3-average of the column path, rows / 30 + 1 times, the ends
+    // drawn together when closed.
+    void SmoothPath(const std::vector<int>& cols, int rows, bool closed, std::vector<double>* out) const;
+    // Which of faces f1 and f2 holds p (along its normal); -1 for both or
+    // neither.
+    int WhichFace(CPt3D<float> p, int f1, int f2) const;
+    // Removes short islands between jumps, merges runs of one face into
+    // their mean point and joins equal end faces.
+    void FilterPath(std::vector<CPt3D<float>>* pts, std::vector<int>* faces) const;
+    // Turns samples (points in faces) into a path of edge crossings by
+    // walks over the faces, closed where the surface allows, with detours
+    // through a face visited twice removed.
+    bool PathToEdge(const CPt3D<float>& dir, std::vector<CPt3D<float>>* pts, std::vector<int>* faces) const;
+    // Walks from start in startFace along the plane (n, start) until a
+    // branch enters targetFace, appending its crossings and faces. end is
+    // not used.
+    bool IntsecSegment(const CPt3D<float>& n, const CPt3D<float>& start, const CPt3D<float>& end,
+                       int startFace, int targetFace, bool closing, std::vector<CPt3D<float>>* pts,
+                       std::vector<int>* faces) const;
+    // Removes detours of a path through a face visited twice; true when no
+    // face repeats afterwards.
+    bool RemoveRedundantFace(const CPt3D<float>& dir, std::vector<CPt3D<float>>* pts,
+                             std::vector<int>* faces) const;
+    // Writes the path and its faces as text to the standard output.
+    void PrintPath(const std::vector<CPt3D<float>>& pts, const std::vector<int>& faces) const;
+
+    // Cuts into a grid of nx x ny x nz cells (staggered rows with stagger;
+    // shifts: one per inner plane in cell units, used without stagger and
+    // at the right count), cell index of each part into cells. Returns the
+    // number of parts.
+    int GridCut(int nx, int ny, int nz, bool stagger, bool close, double bandWidth,
+                const std::vector<float>& shifts, std::vector<CMesh>* parts, std::vector<CPt3D<int>>* cells,
+                std::vector<std::vector<float>>* keys) const;
+    // Cuts into 2n sectors by n planes through the axis line (0 x, 1 y,
+    // else z) through centre. Returns the number of parts (0 when the mesh
+    // is not divided or n <= 0).
+    int RadialCut(int axis, int n, double startAngle, const CPt3D<float>& centre, bool close,
+                  double bandWidth, std::vector<CMesh>* parts, std::vector<std::vector<float>>* keys) const;
+    // Cuts into parts that fit the printers' build volumes, balancing the
+    // printing loads; printerIdx and history may be null. Returns the number
+    // of parts; 0 with "[CMesh::ModularCut] No valid printer.\n".
+    int ModularCut(bool path, bool close, double bandWidth, const SPrinter* printers, int count,
+                   std::vector<CMesh>* parts, std::vector<int>* printerIdx,
+                   std::vector<std::vector<int>>* history, std::vector<std::vector<float>>* keys) const;
 
 protected:
     bool m_bColor = false;

@@ -12,6 +12,7 @@
 #include "voq/geometry3d/Line3D.h"
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/mesh/Mesh.h"
+#include "voq/mesh/detail/PosHash.h"
 #include "voq/mesh/detail/Resample.h"
 
 namespace VOQ {
@@ -20,27 +21,10 @@ namespace {
 
 using Loop = std::vector<CPt3D<float>>;
 
-// Exact float positions, +0 and -0 alike: the "already in a loop" test of
-// the section without a scan over every loop found so far.
-struct SPosHash {
-    static std::uint32_t Bits(float v)
-    {
-        v += 0.0f; // -0 becomes +0
-        std::uint32_t u;
-        std::memcpy(&u, &v, sizeof u);
-        return u;
-    }
-    std::size_t operator()(const CPt3D<float>& p) const
-    {
-        std::uint64_t h = Bits(p.x);
-        h = h * 0x9E3779B97F4A7C15ULL ^ Bits(p.y);
-        h = h * 0x9E3779B97F4A7C15ULL ^ Bits(p.z);
-        return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-};
-struct SPosEq {
-    bool operator()(const CPt3D<float>& a, const CPt3D<float>& b) const { return a == b; }
-};
+// Exact positions: the "already in a loop" test of the section without a
+// scan over every loop found so far.
+using detail::SPosEq;
+using detail::SPosHash;
 
 template <class V> void ReverseIf(V* v)
 {

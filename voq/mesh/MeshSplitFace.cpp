@@ -1,0 +1,177 @@
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "voq/geometry3d/Vector3D.h"
+#include "voq/mesh/Mesh.h"
+
+namespace VOQ {
+
+namespace {
+
+// The corner whose side differs from both others (and is not the cut);
+// -1 when there is none.
+int LoneVertex(const char* s)
+{
+    for (int k = 0; k < 3; ++k) {
+        const char a = s[k], b = s[(k + 1) % 3], c = s[(k + 2) % 3];
+        if (a != 0 && a != b && a != c) return k;
+    }
+    return -1;
+}
+
+void AppendTri(std::vector<float>* soup, const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
+{
+    soup->insert(soup->end(), {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
+}
+
+CPt3D<float> UnitCross(const CPt3D<float>& u, const CPt3D<float>& v)
+{
+    CPt3D<float> n = CrossProduct(u, v);
+    return n.Normalize();
+}
+
+double Eps(const CCube<float>& c)
+{
+    const float ext = std::max(std::max(c.right - c.left, c.bottom - c.top), c.back - c.front);
+    return 1e-6 * static_cast<double>(ext);
+}
+
+} // namespace
+
+int CMesh<float>::SEdge::IntsecPl(const CPt3D<float>& normal, const CPt3D<float>& point,
+                                  CPt3D<float>* out) const
+{
+    return IntsecSegPl<float>(CLine3D<float>(pStart->pt, pEnd->pt), normal, point, out);
+}
+
+double CMesh<float>::SEdge::GetQualAt(const std::vector<SVertex>& vertices,
+                                      const std::vector<double>& quality, const CPt3D<float>& p) const
+{
+    const std::size_t s = static_cast<std::size_t>(pStart - vertices.data());
+    const std::size_t e = static_cast<std::size_t>(pEnd - vertices.data());
+    const double ds = Distance(p, pStart->pt), de = Distance(p, pEnd->pt);
+    if (ds + de == 0) return quality[s];
+    return (quality[s] * de + quality[e] * ds) / (ds + de);
+}
+
+bool CMesh<float>::SplitFace(const std::vector<char>& signs,
+                             const std::vector<std::vector<CPt3D<float>>>& loops,
+                             const std::vector<std::vector<int>>& faces, std::vector<float>* upper,
+                             std::vector<float>* lower, std::vector<int>* degenerate) const
+{
+    upper->clear();
+    lower->clear();
+    if (degenerate) degenerate->clear();
+
+    // (position, loop, face) compared by face, then loop, then position.
+    std::vector<CPt3D<int>> recs;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        for (std::size_t k = 0; k < faces[i].size(); ++k)
+            recs.emplace_back(static_cast<int>(k), static_cast<int>(i), faces[i][k]);
+    std::sort(recs.begin(), recs.end(), [](const CPt3D<int>& a, const CPt3D<int>& b) {
+        if (a.z != b.z) return a.z < b.z;
+        if (a.y != b.y) return a.y < b.y;
+        return a.x < b.x;
+    });
+
+    const double eps = Eps(m_cube);
+    const SVertex* base = m_vVtx.data();
+    for (std::size_t fi = m_vFace.size(); fi-- > 0;) {
+        const int f = static_cast<int>(fi);
+        const SFace& face = m_vFace[fi];
+        const char s[3] = {signs[static_cast<std::size_t>(face.pVtx[0] - base)],
+                           signs[static_cast<std::size_t>(face.pVtx[1] - base)],
+                           signs[static_cast<std::size_t>(face.pVtx[2] - base)]};
+        // Records of faces that do not exist could never be taken and would
+        // block every face below them.
+        while (!recs.empty() && recs.back().z > f) recs.pop_back();
+        if (!recs.empty() && recs.back().z == f) {
+            // A face named by several records is split once, by its last
+            // record; every record of it is dropped so none blocks later faces.
+            const CPt3D<int> rec = recs.back();
+            while (!recs.empty() && recs.back().z == f) recs.pop_back();
+            SplitTri(loops, rec, s, upper, lower);
+        } else if (s[0] * s[1] < 0 || s[1] * s[2] < 0 || s[0] * s[2] < 0) {
+            if (degenerate == nullptr) return false;
+            const CPt3D<float>& p0 = face.pVtx[0]->pt;
+            const CPt3D<float> nf = CrossProduct(face.pVtx[1]->pt - p0, face.pVtx[2]->pt - p0);
+            if (nf.Norm() >= eps) degenerate->push_back(f);
+        } else {
+            AppendTri(s[0] + s[1] + s[2] > 0 ? upper : lower, face.pVtx[0]->pt, face.pVtx[1]->pt,
+                      face.pVtx[2]->pt);
+        }
+    }
+    return true;
+}
+
+void CMesh<float>::SplitTri(const std::vector<std::vector<CPt3D<float>>>& loops, const CPt3D<int>& rec,
+                            const char* s, std::vector<float>* upper, std::vector<float>* lower) const
+{
+    const int a = LoneVertex(s);
+    if (a < 0) return;
+    if (rec.z < 0 || static_cast<std::size_t>(rec.z) >= m_vFace.size()) return;
+    const SFace& face = m_vFace[static_cast<std::size_t>(rec.z)];
+    const CPt3D<float> P[3] = {face.pVtx[0]->pt, face.pVtx[1]->pt, face.pVtx[2]->pt};
+    auto soupOf = [&](int k) { return s[k] > 0 ? upper : lower; };
+    const int o1 = (a + 1) % 3, o2 = (a + 2) % 3;
+    if (s[o1] == 0 && s[o2] == 0) {
+        AppendTri(soupOf(a), P[0], P[1], P[2]);
+        return;
+    }
+    if (rec.y < 0 || static_cast<std::size_t>(rec.y) >= loops.size()) return;
+    const std::vector<CPt3D<float>>& loop = loops[static_cast<std::size_t>(rec.y)];
+    if (rec.x < 0 || static_cast<std::size_t>(rec.x) + 1 >= loop.size()) return;
+    const CPt3D<float> nf = UnitCross(P[1] - P[0], P[2] - P[0]);
+    CPt3D<float> A = loop[static_cast<std::size_t>(rec.x)], B = loop[static_cast<std::size_t>(rec.x) + 1];
+    if (s[o1] != 0 && s[o2] != 0) {
+        if (DotProduct(nf, UnitCross(B - A, P[a] - A)) < 0) std::swap(A, B);
+        AppendTri(soupOf(a), A, B, P[a]);
+        AppendTri(soupOf(o1), B, A, P[o1]);
+        AppendTri(soupOf(o2), B, P[o1], P[o2]);
+        return;
+    }
+    const int c1 = s[o1] == 0 ? o2 : a;
+    const int c2 = s[o1] == 0 ? a : o1;
+    if (DotProduct(nf, UnitCross(B - A, P[c1] - A)) < 0) std::swap(A, B);
+    AppendTri(soupOf(c1), A, B, P[c1]);
+    AppendTri(soupOf(c2), B, A, P[c2]);
+}
+
+void CMesh<float>::DegenerateFace(const std::vector<char>& signs, const std::vector<int>& list,
+                                  std::vector<float>* upper, std::vector<float>* lower) const
+{
+    const std::vector<float> upCopy(*upper), lowCopy(*lower);
+    const double eps = Eps(m_cube);
+    const SVertex* base = m_vVtx.data();
+    for (const int f : list) {
+        if (f < 0 || static_cast<std::size_t>(f) >= m_vFace.size()) continue;
+        const SFace& face = m_vFace[static_cast<std::size_t>(f)];
+        const char s[3] = {signs[static_cast<std::size_t>(face.pVtx[0] - base)],
+                           signs[static_cast<std::size_t>(face.pVtx[1] - base)],
+                           signs[static_cast<std::size_t>(face.pVtx[2] - base)]};
+        const int a = LoneVertex(s);
+        if (a < 0) continue;
+        const std::vector<float>& cand = s[a] < 0 ? upCopy : lowCopy;
+        std::vector<float>* target = s[a] < 0 ? upper : lower;
+        const CPt3D<float> pa = face.pVtx[a]->pt;
+        double best = -1;
+        CPt3D<float> N;
+        for (std::size_t i = 0; i + 3 <= cand.size(); i += 3) {
+            const float dx = cand[i] - pa.x, dy = cand[i + 1] - pa.y, dz = cand[i + 2] - pa.z;
+            const double d =
+                static_cast<double>(dx * dx) + static_cast<double>(dy * dy) + static_cast<double>(dz * dz);
+            if (best < 0 || d <= best) {
+                best = d;
+                N = CPt3D<float>(cand[i], cand[i + 1], cand[i + 2]);
+            }
+        }
+        if (best < 0 || Distance(pa, N) > eps) continue;
+        CPt3D<float> P[3] = {face.pVtx[0]->pt, face.pVtx[1]->pt, face.pVtx[2]->pt};
+        P[a] = N;
+        AppendTri(target, P[0], P[1], P[2]);
+    }
+}
+
+} // namespace VOQ
