@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ShapeDoc.h"
 #include "support/GLFixture.h"
 #include "voq/display/Layer.h"
 #include "voq/figure/FigFile.h"
@@ -380,6 +381,20 @@ TEST(AxisScene, PointsOfAllChildren)
     ax.AddChild(new TLeaf);
     ax.AddChild(Leaf(CCube<float>(0, 0, 0, 1, 1, 1), 2));
     EXPECT_EQ(ax.GetPtc(&pts), 9);
+}
+
+TEST(AxisScene, PointsOfShapesAreGatheredOnce)
+{
+    // Shapes append to the vector they are given; each one's points must
+    // still reach the scene's list once.
+    using shapetest::MakeShape;
+    using shapetest::Pts;
+    CAxis ax;
+    ax.AddChild(new CglShape(MakeShape({{PRIM_TRIANGLES, Pts({0, 0, 0, 1, 0, 0, 0, 1, 0})}})));
+    ax.AddChild(new CglShape(MakeShape({{PRIM_TRIANGLES, Pts({5, 5, 5, 6, 5, 5, 5, 6, 5})}})));
+    std::vector<CPt3D<float>> pts;
+    EXPECT_EQ(ax.GetPtc(&pts), 6);
+    EXPECT_EQ(pts.size(), 6u);
 }
 
 TEST(AxisScene, BinarySTLOfTheWholeScene)

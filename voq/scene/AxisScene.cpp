@@ -188,8 +188,12 @@ int CAxis::GetPtc(std::vector<CPt3D<float>>* pts) const
 {
     pts->clear();
     std::vector<CPt3D<float>> scratch;
-    for (const CGLObject* c : children)
+    for (const CGLObject* c : children) {
+        // A shape appends to what the vector holds; a fresh scratch keeps one
+        // child's points from being gathered again with the next child's.
+        scratch.clear();
         if (c->GetPtc(&scratch) > 0) pts->insert(pts->end(), scratch.begin(), scratch.end());
+    }
     return static_cast<int>(pts->size());
 }
 
