@@ -310,6 +310,20 @@ TEST(AxisEPS, LineAcrossAColourChangeIsSplit)
                          "0.5 0.5 1 1 rf\n");
 }
 
+TEST(AxisEPS, LineColoursOutsideTheRangeGiveFewPieces)
+{
+    for (float r : {2e5f, 1e30f, INFINITY}) {
+        std::vector<float> t;
+        t.push_back(1794);
+        Vtx(&t, 0, 0, 0.5f, 0, 0, 0);
+        Vtx(&t, 4, 0, 0.5f, r, 0, 0);
+        const std::string eps = Sorted(t);
+        const auto pieces = std::count(eps.begin(), eps.end(), '\n');
+        EXPECT_GE(pieces, 2) << r;
+        EXPECT_LE(pieces, 7) << r;
+    }
+}
+
 TEST(AxisEPS, MalformedTokenListsEndQuietly)
 {
     std::vector<float> point;

@@ -382,7 +382,9 @@ void CAxis::WriteEPS_Tokens(std::ostream& out, const std::vector<float>& tok)
                 out << " lt st\n";
             } else {
                 // Lines across a colour change are split so the shading shows.
-                const int m = static_cast<int>(d / 0.2f) + 2;
+                // Colours lie in 0 .. 1; a larger (or infinite) difference
+                // must not ask for millions of pieces or overflow the count.
+                const int m = static_cast<int>(std::min(d, 1.0f) / 0.2f) + 2;
                 for (int k = 0; k < m; ++k) {
                     const float t = static_cast<float>(k) / static_cast<float>(m - 1);
                     for (int c = 0; c < 3; ++c) out << (c ? " " : "") << a[3 + c] + (b[3 + c] - a[3 + c]) * t;
