@@ -438,6 +438,25 @@ TEST(AxisScene, BinarySTLOfTheWholeScene)
     std::remove(path.c_str());
 }
 
+TEST(AxisScene, BinarySTLRefusedWhenRecordsFallShortOfTheCount)
+{
+    // A child that counts more triangles than it writes (its triangles could
+    // not all be built) must not leave a file whose count lies.
+    struct TShort : TLeaf {
+        int GetNumTri() const override { return TLeaf::GetNumTri() + 1; }
+    };
+    CAxis ax;
+    TShort* s = new TShort;
+    const std::unique_ptr<TLeaf> one(Leaf(CCube<float>(0, 0, 0, 1, 1, 1)));
+    s->tri = one->tri;
+    ax.AddChild(s);
+    const std::string path = TempPath("short.stl");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(ax.SaveSTL(Wide(path).c_str()));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[CAxis::SaveSTL] Failed to save: " + path + "\n");
+    EXPECT_FALSE(Exists(path));
+}
+
 TEST(AxisScene, OBJOfTheWholeScene)
 {
     CAxis ax;

@@ -233,6 +233,9 @@ bool CAxis::SaveSTL(const wchar_t* path) const
     os.write(header, sizeof header);
     PutU32(os, static_cast<uint32_t>(n));
     WriteSTL(os);
+    // A child that writes fewer records than it counted (one that ran out of
+    // memory building its triangles) would leave a file whose count lies.
+    if (os.good() && os.tellp() != static_cast<std::streamoff>(84 + 50 * n)) os.setstate(std::ios::failbit);
     return FinishFileWrite(os, path, "[CAxis::SaveSTL]");
 }
 
