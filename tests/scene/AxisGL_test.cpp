@@ -253,6 +253,18 @@ TEST_F(AxisGL, SettingsFromTheDocument)
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
+TEST_F(AxisGL, AxisColourOutsideTheRangeIsClampedForTheTitles)
+{
+    CFigFile doc;
+    const float axisRGB[3] = {2, -1, std::nanf("")};
+    doc.SetAxisColor(axisRGB);
+    CAxis ax;
+    ax.Update(0, doc);
+    EXPECT_EQ(ax.xTitle.m_color.r, 255);
+    EXPECT_EQ(ax.xTitle.m_color.g, 0);
+    EXPECT_EQ(ax.xTitle.m_color.b, 0);
+}
+
 // ---------------------------------------------------------------- scenes of shapes
 
 namespace {

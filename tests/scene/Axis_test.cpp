@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ShapeDoc.h"
 #include "support/GLFixture.h"
 #include "voq/display/Layer.h"
 #include "voq/figure/FigFile.h"
@@ -309,6 +310,20 @@ TEST(AxisEPS, LineAcrossAColourChangeIsSplit)
                          "0.5 0.5 1 1 rf\n");
 }
 
+TEST(AxisEPS, LineColoursOutsideTheRangeGiveFewPieces)
+{
+    for (float r : {2e5f, 1e30f, INFINITY}) {
+        std::vector<float> t;
+        t.push_back(1794);
+        Vtx(&t, 0, 0, 0.5f, 0, 0, 0);
+        Vtx(&t, 4, 0, 0.5f, r, 0, 0);
+        const std::string eps = Sorted(t);
+        const auto pieces = std::count(eps.begin(), eps.end(), '\n');
+        EXPECT_GE(pieces, 2) << r;
+        EXPECT_LE(pieces, 7) << r;
+    }
+}
+
 TEST(AxisEPS, MalformedTokenListsEndQuietly)
 {
     std::vector<float> point;
@@ -382,6 +397,20 @@ TEST(AxisScene, PointsOfAllChildren)
     EXPECT_EQ(ax.GetPtc(&pts), 9);
 }
 
+TEST(AxisScene, PointsOfShapesAreGatheredOnce)
+{
+    // Shapes append to the vector they are given; each one's points must
+    // still reach the scene's list once.
+    using shapetest::MakeShape;
+    using shapetest::Pts;
+    CAxis ax;
+    ax.AddChild(new CglShape(MakeShape({{PRIM_TRIANGLES, Pts({0, 0, 0, 1, 0, 0, 0, 1, 0})}})));
+    ax.AddChild(new CglShape(MakeShape({{PRIM_TRIANGLES, Pts({5, 5, 5, 6, 5, 5, 5, 6, 5})}})));
+    std::vector<CPt3D<float>> pts;
+    EXPECT_EQ(ax.GetPtc(&pts), 6);
+    EXPECT_EQ(pts.size(), 6u);
+}
+
 TEST(AxisScene, BinarySTLOfTheWholeScene)
 {
     CAxis ax;
@@ -407,6 +436,25 @@ TEST(AxisScene, BinarySTLOfTheWholeScene)
     want.insert(want.end(), second.begin(), second.end());
     EXPECT_EQ(back, want);
     std::remove(path.c_str());
+}
+
+TEST(AxisScene, BinarySTLRefusedWhenRecordsFallShortOfTheCount)
+{
+    // A child that counts more triangles than it writes (its triangles could
+    // not all be built) must not leave a file whose count lies.
+    struct TShort : TLeaf {
+        int GetNumTri() const override { return TLeaf::GetNumTri() + 1; }
+    };
+    CAxis ax;
+    TShort* s = new TShort;
+    const std::unique_ptr<TLeaf> one(Leaf(CCube<float>(0, 0, 0, 1, 1, 1)));
+    s->tri = one->tri;
+    ax.AddChild(s);
+    const std::string path = TempPath("short.stl");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(ax.SaveSTL(Wide(path).c_str()));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[CAxis::SaveSTL] Failed to save: " + path + "\n");
+    EXPECT_FALSE(Exists(path));
 }
 
 TEST(AxisScene, OBJOfTheWholeScene)

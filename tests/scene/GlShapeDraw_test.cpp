@@ -280,6 +280,24 @@ TEST_F(ShapeDraw, PolygonSurfaceThroughTheTessellator)
     EXPECT_EQ(Env().ReadPixels(w / 2, 7 * h / 10, 1, 1), (std::vector<unsigned char>{0, 0, 0}));
 }
 
+TEST_F(ShapeDraw, PolygonOfTrailingFloatsDrawsNothing)
+{
+    // The polygon group holds one float after the last whole vertex: no
+    // colour of its own may be read for it.
+    CglShape s = MakeShape({{4, Pts({0.1f, 0.1f, 0, 0.9f, 0.1f, 0, 0.1f, 0.9f, 0})}, {9, Pts({7})}},
+                           std::vector<SColor>(3, SColor(0, 0, 255)));
+    s.showEdge = false;
+    s.surfColorTable = -2;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SetOrthoProjection(0, 1, 0, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    s.Draw(CSize2D<int>(Env().Width(), Env().Height()));
+    const int w = Env().Width(), h = Env().Height();
+    EXPECT_EQ(Env().ReadPixels(w / 4, h / 4, 1, 1), (std::vector<unsigned char>{0, 0, 255}));
+}
+
 // ---------------------------------------------------------------- software feedback buffer
 
 TEST_F(ShapeFB, TokensPerCode)

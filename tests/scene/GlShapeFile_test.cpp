@@ -403,6 +403,22 @@ TEST_F(ShapeFile, LockRefusesIdentifiersWithoutPlaces)
 
 // Group starts and codes from a figure file may be anything: every walker
 // skips what it cannot use, and all of them agree.
+TEST_F(ShapeFile, DxfOfAGroupOfTrailingFloats)
+{
+    // The last group holds one float, no whole vertex: it has no colour of
+    // its own and writes nothing, in every colour mode.
+    const std::vector<SColor> colours(3, SColor(255, 0, 0));
+    for (int code : {2, 3, 8, 9}) {
+        CglShape s = MakeShape({{4, Pts({0, 0, 0, 1, 0, 0, 0, 1, 0})}, {code, Pts({7})}}, colours);
+        for (int mode : {-2, 11}) {
+            s.edgeColorTable = mode;
+            const std::string d = Dxf(s);
+            EXPECT_EQ(Count(d, "POLYLINE"), 1) << code << " " << mode;
+            EXPECT_EQ(Count(d, "VERTEX"), 3) << code << " " << mode;
+        }
+    }
+}
+
 TEST_F(ShapeFile, HostileChannelsAreSkippedAlike)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

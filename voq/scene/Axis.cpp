@@ -56,11 +56,16 @@ void ViewportRect(const CRect<float>& vp, const CSize2D<int>& size, long* L, lon
     *B = std::lround(size.cy * static_cast<double>(vp.bottom));
 }
 
-SColor ColorOf(const float* rgb)
+// A colour byte, truncated; a setting outside 0 .. 1 (or NaN) is clamped
+// first, since converting it unclamped is undefined.
+unsigned char ColorByte(float f)
 {
-    return SColor(static_cast<unsigned char>(rgb[0] * 255), static_cast<unsigned char>(rgb[1] * 255),
-                  static_cast<unsigned char>(rgb[2] * 255));
+    const float v = f * 255;
+    if (!(v > 0)) return 0;
+    return static_cast<unsigned char>(v < 255 ? v : 255);
 }
+
+SColor ColorOf(const float* rgb) { return SColor(ColorByte(rgb[0]), ColorByte(rgb[1]), ColorByte(rgb[2])); }
 
 // First grid or tick value of a range: the lower limit, or with automatic
 // ticks the multiple of the step nearest to it (not above it for grids).

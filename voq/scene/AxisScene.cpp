@@ -218,8 +218,12 @@ int CAxis::GetPtc(std::vector<CPt3D<float>>* pts) const
 {
     pts->clear();
     std::vector<CPt3D<float>> scratch;
-    for (const CGLObject* c : children)
+    for (const CGLObject* c : children) {
+        // A shape appends to what the vector holds; a fresh scratch keeps one
+        // child's points from being gathered again with the next child's.
+        scratch.clear();
         if (c->GetPtc(&scratch) > 0) pts->insert(pts->end(), scratch.begin(), scratch.end());
+    }
     return static_cast<int>(pts->size());
 }
 
@@ -259,6 +263,9 @@ bool CAxis::SaveSTL(const wchar_t* path) const
     os.write(header, sizeof header);
     PutU32(os, static_cast<uint32_t>(n));
     WriteSTL(os);
+    // A child that writes fewer records than it counted (one that ran out of
+    // memory building its triangles) would leave a file whose count lies.
+    if (os.good() && os.tellp() != static_cast<std::streamoff>(84 + 50 * n)) os.setstate(std::ios::failbit);
     return FinishFileWrite(os, path, "[CAxis::SaveSTL]");
 }
 
@@ -408,7 +415,9 @@ void CAxis::WriteEPS_Tokens(std::ostream& out, const std::vector<float>& tok)
                 out << " lt st\n";
             } else {
                 // Lines across a colour change are split so the shading shows.
-                const int m = static_cast<int>(d / 0.2f) + 2;
+                // Colours lie in 0 .. 1; a larger (or infinite) difference
+                // must not ask for millions of pieces or overflow the count.
+                const int m = static_cast<int>(std::min(d, 1.0f) / 0.2f) + 2;
                 for (int k = 0; k < m; ++k) {
                     const float t = static_cast<float>(k) / static_cast<float>(m - 1);
                     for (int c = 0; c < 3; ++c) out << (c ? " " : "") << a[3 + c] + (b[3 + c] - a[3 + c]) * t;

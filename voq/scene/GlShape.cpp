@@ -449,6 +449,9 @@ void DrawGroups(const CglShape& s, const SPen& pen, bool edge)
                 for (int p = st; p + 2 < e; p += 3) v(p);
                 glEnd();
             } else {
+                // Nothing to fill, and a group of trailing floats has no
+                // first vertex whose colour could be read.
+                if (grp.Vertices() < 3) break;
                 const P* n = GroupNormal(s, g, 0);
                 const int first = st / 3;
                 if (pen.mode == SPen::kTable)

@@ -163,6 +163,8 @@ template <class Number> void DxfGroups(const CglShape& s, std::ofstream& out, Nu
     SSolidCounters counters;
     ForEachShapeGroup(s.xData, s.yData, s.zData, [&](const SShapeGroup& grp) {
         const int st = grp.start, e = grp.end;
+        // A group of trailing floats has no first vertex to take a colour from.
+        if (grp.Vertices() < 1) return;
         switch (grp.code) {
         case PRIM_POINTS:
             for (int64_t p = st; p + 2 < e; p += 3 * step) DxfPoint(out, x + p, numberOf(p / 3));
