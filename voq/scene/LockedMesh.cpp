@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <random>
 
@@ -192,11 +193,19 @@ bool CglShape::SaveQDK(const wchar_t* path, std::vector<std::string>* ids) const
         if (id.size() > static_cast<size_t>(INT32_MAX)) return refuse();
     const bool colored = !corners.empty() && corners.size() == static_cast<size_t>(3 * n);
 
+    // The seed comes first: a system without the random source must fail
+    // before any file exists.
+    std::mt19937 engine;
+    try {
+        std::random_device device("/dev/urandom");
+        engine.seed(static_cast<std::mt19937::result_type>(device()));
+    } catch (const std::exception&) {
+        return refuse();
+    }
+
     std::ofstream fs;
     if (!OpenFileStream(fs, path, std::ios::binary)) return refuse();
 
-    std::random_device device("/dev/urandom");
-    std::mt19937 engine(static_cast<std::mt19937::result_type>(device()));
     for (int64_t p = 0; p + 1 < m; ++p) {
         std::uniform_int_distribution<int64_t> pick(0, m - 1 - p);
         const int64_t j = pick(engine);
