@@ -84,11 +84,13 @@ bool CFIGView::Render()
 {
     if (!IsShownOnScreen()) return false;
     const wxSize cs = GetClientSize();
-    if (s_pGLContext) {
-        if (!SetCurrent(*s_pGLContext)) return false;
-    } else {
-        s_pGLContext = new wxGLContext(this);
-        if (!SetCurrent(*s_pGLContext)) return false;
+    if (!s_pGLContext) s_pGLContext = new wxGLContext(this);
+    if (!SetCurrent(*s_pGLContext)) return false;
+    // GLEW loads its entry points from the current context, so it starts at
+    // the first paint that makes the context current, not at its creation.
+    static bool glewStarted = false;
+    if (!glewStarted) {
+        glewStarted = true;
         glewExperimental = GL_TRUE;
         const GLenum err = glewInit();
         // GLEW reports "no GLX display" on some setups although the entry
