@@ -87,7 +87,8 @@ void CFIGFrame::DoBatchSign()
                                wxOK | wxICON_ERROR);
             return;
         }
-        if (S >= std::pow(36.0, L - 1)) {
+        // L - 1 in double: the smallest int letter count must not wrap.
+        if (S >= std::pow(36.0, static_cast<double>(L) - 1)) {
             m_pPrompt->Message(this, _("Increase the number of letters."), caption, wxOK | wxICON_ERROR);
             return;
         }
