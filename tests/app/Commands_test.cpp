@@ -260,6 +260,7 @@ TEST_F(Commands, BatchSignRandom)
                             {"10", "Increase the number of letters."},
                             {"-1 3", "cannot be negative"},
                             {"1 -2147483648", "Increase the number of letters."},
+                            {"1 2000000000", "Decrease the number of letters."},
                             {"1500000000 8", "Too many signatures"}}; // times 2 files passes INT_MAX
     for (const Case& c : refused) {
         s->script.push_back(AskMessage("Yes: Read signatures", wxNO));
