@@ -384,6 +384,17 @@ TEST_F(Commands, LockAndUnlock)
     s->script.push_back(AskMessage("Process finished. Locked files are *.qdk."));
     Command(f, ID_FILE_LOCK);
     ASSERT_TRUE(Exists(out + "/a/x.qdk"));
+    {
+        // Header: 48 triangles (a box of 2 x 2 quads a face), the two
+        // identifiers, no colour; then the records and the identifiers.
+        std::ifstream q(std::string((out + "/a/x.qdk").utf8_str()), std::ios::binary);
+        int32_t head[3] = {0, 0, -1};
+        q.read(reinterpret_cast<char*>(head), sizeof head);
+        EXPECT_EQ(head[0], 48);
+        EXPECT_EQ(head[1], 2);
+        EXPECT_EQ(head[2], 0);
+        EXPECT_EQ(wxFileName(out + "/a/x.qdk").GetSize(), 12 + 48 * 36 + (4 + 5) + (4 + 4));
+    }
 
     // Unlock the locked file: same triangles and box as the source.
     f->ClearBatch();
