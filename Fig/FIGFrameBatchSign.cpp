@@ -27,6 +27,9 @@ const char* const kLabelPrompt = "Select a labeling option for the signed model.
                                  "otherwise,\nthe master models will be "
                                  "overwritten.\n";
 
+// The longest random signature: a file name of 255 bytes less ".zip".
+const int kMaxLetters = 251;
+
 // Writes the drawn signatures sorted, one a line; checked after closing.
 void SaveRandomList(std::vector<wxString> list, const wxString& folder)
 {
@@ -87,8 +90,16 @@ void CFIGFrame::DoBatchSign()
                                wxOK | wxICON_ERROR);
             return;
         }
-        if (S >= std::pow(36.0, L - 1)) {
+        // L - 1 in double: the smallest int letter count must not wrap.
+        if (S >= std::pow(36.0, static_cast<double>(L) - 1)) {
             m_pPrompt->Message(this, _("Increase the number of letters."), caption, wxOK | wxICON_ERROR);
+            return;
+        }
+        // A signature names its pass folder and its archive (with ".zip"):
+        // longer than a file name may be, it could never make a pass, and
+        // a typed count must not draw a string of gigabytes.
+        if (L > kMaxLetters) {
+            m_pPrompt->Message(this, _("Decrease the number of letters."), caption, wxOK | wxICON_ERROR);
             return;
         }
     } else {

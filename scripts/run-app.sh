@@ -4,8 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=${VOQ_JOBS:-$(nproc)}
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVOQ_BUILD_TESTS=OFF >/dev/null
-cmake --build build -j"$jobs"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVOQ_BUILD_TESTS=OFF -DVOQ_BUILD_BENCH=OFF >/dev/null
+# Only the program: the benchmarks are not needed to run it.
+cmake --build build --target quandrel -j"$jobs"
 app=build/Fig/quandrel
 # The OpenGL view uses GLX: keep GTK on X11 even in a Wayland session.
 export GDK_BACKEND=x11

@@ -259,6 +259,8 @@ TEST_F(Commands, BatchSignRandom)
     const Case refused[] = {{"36 2", "Increase the number of letters."},
                             {"10", "Increase the number of letters."},
                             {"-1 3", "cannot be negative"},
+                            {"1 -2147483648", "Increase the number of letters."},
+                            {"1 2000000000", "Decrease the number of letters."},
                             {"1500000000 8", "Too many signatures"}}; // times 2 files passes INT_MAX
     for (const Case& c : refused) {
         s->script.push_back(AskMessage("Yes: Read signatures", wxNO));
@@ -382,6 +384,17 @@ TEST_F(Commands, LockAndUnlock)
     s->script.push_back(AskMessage("Process finished. Locked files are *.qdk."));
     Command(f, ID_FILE_LOCK);
     ASSERT_TRUE(Exists(out + "/a/x.qdk"));
+    {
+        // Header: 48 triangles (a box of 2 x 2 quads a face), the two
+        // identifiers, no colour; then the records and the identifiers.
+        std::ifstream q(std::string((out + "/a/x.qdk").utf8_str()), std::ios::binary);
+        int32_t head[3] = {0, 0, -1};
+        q.read(reinterpret_cast<char*>(head), sizeof head);
+        EXPECT_EQ(head[0], 48);
+        EXPECT_EQ(head[1], 2);
+        EXPECT_EQ(head[2], 0);
+        EXPECT_EQ(wxFileName(out + "/a/x.qdk").GetSize(), 12 + 48 * 36 + (4 + 5) + (4 + 4));
+    }
 
     // Unlock the locked file: same triangles and box as the source.
     f->ClearBatch();
@@ -426,4 +439,83 @@ TEST_F(Commands, LockAndUnlock)
     s->script.push_back(AskFolder("", out));
     s->script.push_back(AskMessage("no valid identifier"));
     Command(f, ID_FILE_LOCK);
+}
+
+TEST_F(Commands, FailedWritesAreReportedAndCounted)
+{
+    const wxString m = dir / "m";
+    ASSERT_TRUE(wxFileName::Mkdir(m, 0777));
+    WriteBoxSTL(m + "/x.stl", 10, 8, 6, 1);
+    LoadFolder(m);
+
+    // An archive on a full device fails when it is closed: reported and the
+    // device left alone; a list line that is no UTF-8 is reported, not used.
+    {
+        std::ofstream list(std::string((dir / "list.txt").utf8_str()), std::ios::binary);
+        list << "Zed\nbad \xff\xfe line\n";
+    }
+    ASSERT_EQ(symlink("/dev/full", (out + "/Zed.zip").utf8_str().data()), 0);
+    wxArrayString listFile;
+    listFile.Add(dir / "list.txt");
+    s->script.push_back(AskMessage("Yes: Read signatures", wxYES));
+    s->script.push_back(AskFiles("Select a text file of a list of signatures", listFile));
+    s->script.push_back(AskText(kLabel, "Sign", "4 Quandrel", "1"));
+    s->script.push_back(AskFolder("Export signed mesh", out));
+    s->script.push_back(AskMessage("Create a zip file for each signature?", wxYES));
+    s->script.push_back(AskProgress());
+    Command(f, ID_BATCH_SIGN);
+    EXPECT_TRUE(Exists(out + "/Zed/x.stl"));
+    EXPECT_NE(LogText().Find("Failed to save: " + out + "/Zed.zip"), wxNOT_FOUND);
+    EXPECT_NE(LogText().Find("Line 2 of the signature file cannot be read as text."), wxNOT_FOUND);
+    EXPECT_EQ(f->PairedList().size(), 1u);
+
+    // The random list on a full device: reported.
+    const wxString full = dir / "full";
+    ASSERT_TRUE(wxFileName::Mkdir(full, 0777));
+    ASSERT_EQ(symlink("/dev/full", (full + "/Random signature.txt").utf8_str().data()), 0);
+    s->script.push_back(AskMessage("Yes: Read signatures", wxNO));
+    s->script.push_back(AskText("", "Sign", "10 3", "1 2"));
+    s->script.push_back(AskText(kLabel, "Sign", "4 Quandrel", "1"));
+    s->script.push_back(AskFolder("", full));
+    s->script.push_back(AskMessage("Create a zip file", wxNO));
+    s->script.push_back(AskProgress(0));
+    Command(f, ID_BATCH_SIGN);
+    EXPECT_NE(LogText().Find("Failed to save: " + full + "/Random signature.txt"), wxNOT_FOUND);
+
+    // Writers that return false count as skipped in lock and unlock.
+    {
+        std::ofstream ids(std::string((dir / "ids.txt").utf8_str()));
+        ids << "{abc}\n";
+    }
+    const wxString lk = dir / "lk";
+    ASSERT_TRUE(wxFileName::Mkdir(lk + "/x.qdk", 0777, wxPATH_MKDIR_FULL));
+    wxArrayString idFile;
+    idFile.Add(dir / "ids.txt");
+    s->script.push_back(AskFiles("identifiers", idFile));
+    s->script.push_back(AskMessage("Select a folder to store locked files."));
+    s->script.push_back(AskFolder("Export locked mesh", lk));
+    s->script.push_back(AskProgress());
+    s->script.push_back(AskMessage("Some locked files are skipped."));
+    s->script.push_back(AskMessage("Process finished. Locked files are *.qdk."));
+    Command(f, ID_FILE_LOCK);
+
+    const wxString good = dir / "good";
+    s->script.push_back(AskFiles("identifiers", idFile));
+    s->script.push_back(AskMessage("Select a folder to store locked files."));
+    s->script.push_back(AskFolder("Export locked mesh", good));
+    s->script.push_back(AskProgress());
+    s->script.push_back(AskMessage("Process finished. Locked files are *.qdk."));
+    Command(f, ID_FILE_LOCK);
+    ASSERT_TRUE(Exists(good + "/x.qdk"));
+    wxArrayString locked;
+    locked.Add(good + "/x.qdk");
+    Open(locked);
+    const wxString un = dir / "un";
+    ASSERT_TRUE(wxFileName::Mkdir(un + "/x.stl", 0777, wxPATH_MKDIR_FULL));
+    s->script.push_back(AskMessage("Select a folder to store unlocked files."));
+    s->script.push_back(AskFolder("Export unlocked mesh", un));
+    s->script.push_back(AskProgress());
+    s->script.push_back(AskMessage("Some locked files are skipped."));
+    s->script.push_back(AskMessage("Process finished. Unlocked files are *.stl or *.obj."));
+    Command(f, ID_FILE_UNLOCK);
 }
