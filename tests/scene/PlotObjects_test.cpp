@@ -28,6 +28,7 @@
 #include "voq/scene/VectorMap2D.h"
 #include "voq/scene/VertexFB.h"
 #include "voq/scene/Volume.h"
+#include "voq/scene/detail/GridMap.h"
 
 using namespace VOQ;
 using plottest::AddFloatFig;
@@ -163,6 +164,19 @@ TEST(HeightMap, OneNodeWideGridHasNoTriangles)
     const std::string obj = Written(m, &CHeightMap::WriteOBJ);
     EXPECT_EQ(Occurrences(obj, "v "), 3);
     EXPECT_EQ(obj.find("f "), std::string::npos);
+}
+
+TEST(HeightMap, TriangleCountMatchesTheSoupBeyondTheIntRange)
+{
+    // A grid whose float count passes the int range gives no triangles; its
+    // count says so too (an STL header announced facets never written).
+    CHeightMap m;
+    std::vector<float> tri;
+    for (int n : {3, 11000, 20000}) {
+        const detail::SGrid g{&m, n, n, false};
+        const int floats = n > 3 ? detail::GridGetTri(g, &tri, nullptr, "[test]") : 18 * 4;
+        EXPECT_EQ(detail::GridNumTri(g), floats / 9) << n;
+    }
 }
 
 TEST(HeightMap, SampleStepsAndNormals)
