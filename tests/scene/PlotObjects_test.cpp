@@ -446,7 +446,7 @@ TEST(Bars, ThreeDimensionalDefaultsAndRefusals)
 TEST(Bars, ManyBarsAtOnePositionHaveNoGap)
 {
     // Every bar at one place (a figure can hold any number): the gap is 0 at
-    // once; the closest-pair search alone took hours over such a chart.
+    // once; the closest-pair search alone took minutes over such a chart.
     const size_t n = 300000;
     CFigFile doc;
     CBar2D b2;

@@ -52,8 +52,8 @@ float HalfGap(const std::vector<float>& x, const std::vector<float>* z)
     std::vector<CPt2D<float>> pts(n);
     for (int k = 0; k < n; ++k) pts[k] = CPt2D<float>(x[k], z ? (*z)[k] : 0.0f);
     // Two bars at one finite position make the gap 0. Found by sorting, as
-    // the tree search visits every point when many coincide, which turned a
-    // chart of equal positions into hours of work.
+    // the tree search visits every point when many coincide: its time grows
+    // with the square of the count (minutes for 200,000 equal positions).
     std::vector<CPt2D<float>> finite;
     finite.reserve(pts.size());
     for (const CPt2D<float>& p : pts)
