@@ -28,6 +28,7 @@
 #include "voq/scene/VectorMap2D.h"
 #include "voq/scene/VertexFB.h"
 #include "voq/scene/Volume.h"
+#include "voq/scene/detail/GridMap.h"
 
 using namespace VOQ;
 using plottest::AddFloatFig;
@@ -163,6 +164,19 @@ TEST(HeightMap, OneNodeWideGridHasNoTriangles)
     const std::string obj = Written(m, &CHeightMap::WriteOBJ);
     EXPECT_EQ(Occurrences(obj, "v "), 3);
     EXPECT_EQ(obj.find("f "), std::string::npos);
+}
+
+TEST(HeightMap, TriangleCountMatchesTheSoupBeyondTheIntRange)
+{
+    // A grid whose float count passes the int range gives no triangles; its
+    // count says so too (an STL header announced facets never written).
+    CHeightMap m;
+    std::vector<float> tri;
+    for (int n : {3, 11000, 20000}) {
+        const detail::SGrid g{&m, n, n, false};
+        const int floats = n > 3 ? detail::GridGetTri(g, &tri, nullptr, "[test]") : 18 * 4;
+        EXPECT_EQ(detail::GridNumTri(g), floats / 9) << n;
+    }
 }
 
 TEST(HeightMap, SampleStepsAndNormals)
@@ -429,6 +443,28 @@ TEST(Bars, ThreeDimensionalDefaultsAndRefusals)
     EXPECT_FALSE(b.Read(AddFloatFig(&doc, FIG_BAR2D, {}, {1, 2, 3}, {}), doc));
 }
 
+TEST(Bars, ManyBarsAtOnePositionHaveNoGap)
+{
+    // Every bar at one place (a figure can hold any number): the gap is 0 at
+    // once; the closest-pair search alone took minutes over such a chart.
+    const size_t n = 300000;
+    CFigFile doc;
+    CBar2D b2;
+    ASSERT_TRUE(
+        b2.Read(AddFloatFig(&doc, FIG_BAR2D, std::vector<float>(n, 2), std::vector<float>(n, 1), {}), doc));
+    EXPECT_EQ(b2.halfGap, 0);
+    CBar3D b3;
+    ASSERT_TRUE(b3.Read(AddFloatFig(&doc, FIG_BAR3D, std::vector<float>(n, 2), std::vector<float>(n, 1),
+                                    std::vector<float>(n, 5)),
+                        doc));
+    EXPECT_EQ(b3.halfGap, 0);
+    // Positions that are not numbers take no part; the finite ones keep
+    // their gap.
+    const float nan = std::nanf("");
+    ASSERT_TRUE(b2.Read(AddFloatFig(&doc, FIG_BAR2D, {nan, 0, nan, 3}, {1, 1, 1, 1}, {}), doc));
+    EXPECT_FLOAT_EQ(b2.halfGap, 1.5f);
+}
+
 // ---------------------------------------------------------------- 3D text
 
 TEST(Text3D, SplitsTextsAndChecksCounts)
@@ -657,12 +693,14 @@ TEST(Volume, ReadRefusesShortChannelsAndBadCounts)
     struct {
         std::vector<float> x, y, z;
     } bad[] = {
-        {{2, 2}, {1, 1, 1}, {0, 0, 0, 0}},          // two counts
-        {{2, 2, 1}, {1, 1}, {0, 0, 0, 0}},          // two spacings
-        {{2, 2, 0}, {1, 1, 1}, {0}},                // a zero count
-        {{-2, 2, 1}, {1, 1, 1}, {0}},               // a negative count
-        {{4, 4, 4}, {1, 1, 1}, {0, 0, 0, 0}},       // 64 voxels in 16 bytes
-        {{2e9f, 2e9f, 1}, {1, 1, 1}, {0, 0, 0, 0}}, // a product beyond 32 bits
+        {{2, 2}, {1, 1, 1}, {0, 0, 0, 0}},                      // two counts
+        {{2, 2, 1}, {1, 1}, {0, 0, 0, 0}},                      // two spacings
+        {{2, 2, 0}, {1, 1, 1}, {0}},                            // a zero count
+        {{-2, 2, 1}, {1, 1, 1}, {0}},                           // a negative count
+        {{4, 4, 4}, {1, 1, 1}, {0, 0, 0, 0}},                   // 64 voxels in 16 bytes
+        {{2e9f, 2e9f, 1}, {1, 1, 1}, {0, 0, 0, 0}},             // a product beyond 32 bits
+        {{2097152, 2097152, 2097152}, {1, 1, 1}, {0, 0, 0, 0}}, // 2^63 voxels
+        {{2e9f, 2e9f, 2e9f}, {1, 1, 1}, {0, 0, 0, 0}},          // beyond 64 bits
     };
     for (const auto& b : bad) {
         CFigFile d;

@@ -51,6 +51,17 @@ float HalfGap(const std::vector<float>& x, const std::vector<float>* z)
     if (n < 2) return 0;
     std::vector<CPt2D<float>> pts(n);
     for (int k = 0; k < n; ++k) pts[k] = CPt2D<float>(x[k], z ? (*z)[k] : 0.0f);
+    // Two bars at one finite position make the gap 0. Found by sorting, as
+    // the tree search visits every point when many coincide: its time grows
+    // with the square of the count (minutes for 200,000 equal positions).
+    std::vector<CPt2D<float>> finite;
+    finite.reserve(pts.size());
+    for (const CPt2D<float>& p : pts)
+        if (std::isfinite(p.x) && std::isfinite(p.y)) finite.emplace_back(p.x + 0.0f, p.y + 0.0f);
+    std::sort(finite.begin(), finite.end(), [](const CPt2D<float>& a, const CPt2D<float>& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    if (std::adjacent_find(finite.begin(), finite.end()) != finite.end()) return 0;
     int a = 0, b = 0;
     ClosestPointPair<float>(pts.data(), n, &a, &b);
     const float dx = std::fabs(x[a] - x[b]);

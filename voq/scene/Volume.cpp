@@ -205,8 +205,11 @@ bool CVolume::Read(int i, const CFigFile& doc)
     std::vector<float> y;
     if (!doc.OutputData<int32_t>(i, 0, &x) || !doc.OutputData<float>(i, 1, &y)) return false;
     if (x.size() < 3 || y.size() < 3 || x[0] <= 0 || x[1] <= 0 || x[2] <= 0) return false;
-    const int64_t voxels = int64_t(x[0]) * x[1] * x[2];
-    if (voxels > doc.ZByteSize(i) || !doc.ZPtr(i)) return false;
+    // Checked a factor at a time: the product of three int counts can pass
+    // the int64 range and wrap to a small number.
+    const int64_t bytes = doc.ZByteSize(i);
+    const int64_t plane = int64_t(x[0]) * x[1];
+    if (plane > bytes || x[2] > bytes / plane || !doc.ZPtr(i)) return false;
     for (int k = 0; k < 3; ++k) dims[k] = x[k];
     const float ex[6] = {0, x[0] * y[0], 0, x[2] * y[2], 0, x[1] * y[1]};
     std::copy(ex, ex + 6, extent);

@@ -251,11 +251,24 @@ int GridGetPtc(const SGrid& g, std::vector<P3>* pts, const char* who)
     return static_cast<int>(pts->size());
 }
 
-int GridNumTri(const SGrid& g)
+namespace {
+
+// The float count of a grid's triangles; GridGetTri gives none when it
+// passes the int range.
+int64_t TriFloats(const SGrid& g)
 {
     if (g.nx < 2 || g.nr < 2) return 0;
-    const int64_t n = 2 * int64_t(g.nx - 1) * (g.nr - 1);
-    return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
+    return 18 * int64_t(g.nx - 1) * (g.nr - 1);
+}
+
+} // namespace
+
+int GridNumTri(const SGrid& g)
+{
+    // The count of the triangles GridGetTri gives, so that an STL header
+    // never announces facets that are not written.
+    const int64_t n = TriFloats(g);
+    return n > INT32_MAX ? 0 : static_cast<int>(n / 9);
 }
 
 int GridGetTri(const SGrid& g, std::vector<float>* tri, std::vector<SColor>* colors, const char* who)
@@ -264,7 +277,7 @@ int GridGetTri(const SGrid& g, std::vector<float>* tri, std::vector<SColor>* col
     if (colors) colors->clear();
     if (g.nx < 2 || g.nr < 2) return 0;
     // The float count is returned as an int.
-    if (18 * int64_t(g.nx - 1) * (g.nr - 1) > INT32_MAX) {
+    if (TriFloats(g) > INT32_MAX) {
         std::cerr << who << " Insufficient memory.\n";
         return 0;
     }
