@@ -1,6 +1,7 @@
 // Cuts of a mesh by planes: the splits into two meshes and into parts, the
 // band split, section choice, face distribution, and the grid, radial and
 // modular cuts.
+#include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -369,6 +370,10 @@ TEST(MeshSplit, DegenerateInputFailsCleanly)
     std::vector<CMesh<float>> none;
     std::vector<CPt3D<int>> cells;
     EXPECT_EQ(empty.GridCut(2, 2, 2, false, true, 0.0, {}, &none, &cells, nullptr), 0);
+    // Counts at the top of the int range: no overflow in the plane and cell
+    // counts.
+    EXPECT_EQ(empty.GridCut(INT_MAX, 1, 1, false, true, 0.0, {}, &none, &cells, nullptr), 0);
+    EXPECT_EQ(empty.GridCut(INT_MAX, 2, 1, true, true, 0.0, {}, &none, &cells, nullptr), 0);
     EXPECT_EQ(empty.RadialCut(2, 2, 0.0, P(0, 0, 0), true, 0.0, &none, nullptr), 0);
     EXPECT_TRUE(none.empty());
     // Not-a-number planes along paths and in the fan end without a cut.
