@@ -1,9 +1,11 @@
 // Cuts of a mesh by planes: the splits into two meshes and into parts, the
 // band split, section choice, face distribution, and the grid, radial and
 // modular cuts.
+#include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -254,6 +256,53 @@ TEST(MeshSplitFace, RepeatedRecordsDoNotBlockLaterFaces)
     EXPECT_EQ(low.size() / 9, 4u);
 }
 
+TEST(MeshSplitFace, SegmentsHuggingACornerJoinTheirNeighbours)
+{
+    // Planes within float rounding of a sphere vertex: the section passes a
+    // few ulps from the corner, so the crossing segments of the faces round
+    // it are almost points. Each piece must still end exactly on the section
+    // (its rim made only of loop segments), as the cap is laid along it.
+    const CMesh<float> sphere = Make(meshtest::SphereSoup(24, 12, 5));
+    const P planes[][2] = {
+        {P(-0x1.5e94p-4f, -0x1.52b83p-3f, 0x1.a7e5a8p-1f), P(0x1.1520cep+2f, -0x1.3e11fap-28f, -0x1.4p+1f)},
+        {P(0x1.ccbc94p-1f, -0x1.6006d8p-3f, 0x1.1202ap-4f),
+         P(0x1.c48c6p+1f, -0x1.11bc76p-26f, -0x1.c48c6p+1f)},
+        {P(-0x1.784588p-3f, 0x1.c470e8p-1f, 0x1.41157p-3f),
+         P(-0x1.3518a4p+2f, 0x1.4b49d4p+0f, -0x1.34bee2p-27f)},
+        {P(0x1.33d90cp-1f, 0x1.4081cp-1f, -0x1.ece7bap-1f), P(-0x1.4p+1f, 0x1.1520cep+2f, 0x1.9e8378p-24f)},
+    };
+    auto key = [](const P& a, const P& b) { return std::vector<float>{a.x, a.y, a.z, b.x, b.y, b.z}; };
+    for (const auto& pl : planes) {
+        std::vector<float> up, low;
+        Loops loops;
+        ASSERT_TRUE(sphere.Split(pl[0], pl[1], false, true, nullptr, 0, &up, &low, &loops));
+        std::set<std::vector<float>> section;
+        for (const auto& l : loops)
+            for (size_t k = 0; k + 1 < l.size(); ++k) {
+                section.insert(key(l[k], l[k + 1]));
+                section.insert(key(l[k + 1], l[k]));
+            }
+        for (const auto* soup : {&up, &low}) {
+            // Directed edges by position; an edge without its reverse is rim.
+            std::map<std::vector<float>, int> count;
+            for (size_t t = 0; t + 9 <= soup->size(); t += 9)
+                for (int k = 0; k < 3; ++k) {
+                    const size_t i = t + 3 * static_cast<size_t>(k),
+                                 j = t + 3 * static_cast<size_t>((k + 1) % 3);
+                    const P a((*soup)[i], (*soup)[i + 1], (*soup)[i + 2]);
+                    const P b((*soup)[j], (*soup)[j + 1], (*soup)[j + 2]);
+                    if (a == b) continue;
+                    ++count[key(a, b)];
+                    --count[key(b, a)];
+                }
+            int offSection = 0;
+            for (const auto& e : count)
+                if (e.second != 0 && section.count(e.first) == 0) ++offSection;
+            EXPECT_EQ(offSection, 0) << pl[1].x << " " << pl[1].y << " " << pl[1].z;
+        }
+    }
+}
+
 TEST(MeshSplitFace, DegenerateFaceSnapsOntoNearCorner)
 {
     // Largest extent 10 (eps 1e-5); the lone corner lies 1e-9 from an upper corner.
@@ -321,6 +370,10 @@ TEST(MeshSplit, DegenerateInputFailsCleanly)
     std::vector<CMesh<float>> none;
     std::vector<CPt3D<int>> cells;
     EXPECT_EQ(empty.GridCut(2, 2, 2, false, true, 0.0, {}, &none, &cells, nullptr), 0);
+    // Counts at the top of the int range: no overflow in the plane and cell
+    // counts.
+    EXPECT_EQ(empty.GridCut(INT_MAX, 1, 1, false, true, 0.0, {}, &none, &cells, nullptr), 0);
+    EXPECT_EQ(empty.GridCut(INT_MAX, 2, 1, true, true, 0.0, {}, &none, &cells, nullptr), 0);
     EXPECT_EQ(empty.RadialCut(2, 2, 0.0, P(0, 0, 0), true, 0.0, &none, nullptr), 0);
     EXPECT_TRUE(none.empty());
     // Not-a-number planes along paths and in the fan end without a cut.

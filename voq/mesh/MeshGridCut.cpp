@@ -1,7 +1,9 @@
 // Many-part cuts by repeated plane splits: an axis-parallel grid and a fan
 // of planes through an axis.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <iostream>
 #include <new>
 #include <vector>
@@ -56,7 +58,9 @@ int CMesh<float>::GridCut(int nx, int ny, int nz, bool stagger, bool close, doub
         const float cz = (box.back - box.front) / static_cast<float>(NZ);
         const CPt3D<float> centre((box.left + box.right) * 0.5f, (box.top + box.bottom) * 0.5f,
                                   (box.front + box.back) * 0.5f);
-        const bool useShifts = !stagger && shifts.size() == static_cast<std::size_t>(NX + NY + NZ - 3);
+        // Counts near the int range: sums and products in 64 bits.
+        const std::int64_t inner = std::int64_t{NX} + NY + NZ - 3;
+        const bool useShifts = !stagger && static_cast<std::int64_t>(shifts.size()) == inner;
         auto shiftX = [&](int m) {
             return useShifts && m < NX - 1 ? shifts[static_cast<std::size_t>(m)] * cx : 0.0f;
         };
@@ -66,8 +70,10 @@ int CMesh<float>::GridCut(int nx, int ny, int nz, bool stagger, bool close, doub
         auto shiftZ = [&](int m) {
             return useShifts && m < NZ - 1 ? shifts[static_cast<std::size_t>(NX + NY - 2 + m)] * cz : 0.0f;
         };
-        parts->reserve(static_cast<std::size_t>(NX + 1) * static_cast<std::size_t>(NY + 1) *
-                       static_cast<std::size_t>(NZ));
+        // Room for the usual case only; a grid of more cells than that grows
+        // as parts come (most of its cells stay empty).
+        const double cellCount = (double(NX) + 1) * (double(NY) + 1) * double(NZ);
+        parts->reserve(static_cast<std::size_t>(std::min(cellCount, 65536.0)));
 
         // Cuts the working piece by the planes in turn: out(m + 1) takes the
         // positive side, out(m) the negative one.
@@ -107,8 +113,7 @@ int CMesh<float>::GridCut(int nx, int ny, int nz, bool stagger, bool close, doub
         std::vector<std::vector<CMesh>> rows(static_cast<std::size_t>(NZ));
         for (int j = 0; j < NZ; ++j) {
             const bool odd = stagger && ny > 1 && (j % 2 == 1);
-            const int nRows = odd ? NY + 1 : NY;
-            rows[static_cast<std::size_t>(j)].resize(static_cast<std::size_t>(nRows));
+            rows[static_cast<std::size_t>(j)].resize(static_cast<std::size_t>(NY) + (odd ? 1 : 0));
             if (ny > 1) {
                 cutRow(
                     CMesh(layers[static_cast<std::size_t>(j)]), odd ? NY : NY - 1, CPt3D<float>(0, 1, 0),

@@ -38,6 +38,90 @@ double Eps(const CCube<float>& c)
     return 1e-6 * static_cast<double>(ext);
 }
 
+// Which edge of face rec.z the start of segment rec.x of its loop lies on,
+// read from the face that the neighbouring segment crosses (the two faces
+// share the edge that holds the common end): -1 the edge from corner a to
+// o1, +1 the edge from a to o2, 0 when the face lists do not tell.
+int EndOnEdge(const std::vector<CMesh<float>::SFace>& all, const CPt3D<int>& rec,
+              const std::vector<std::vector<int>>* faces, const std::vector<CPt3D<float>>& loop, int a,
+              int o1, int o2)
+{
+    if (faces == nullptr || rec.y < 0 || static_cast<std::size_t>(rec.y) >= faces->size()) return 0;
+    const std::vector<int>& fl = (*faces)[static_cast<std::size_t>(rec.y)];
+    const std::size_t k = static_cast<std::size_t>(rec.x);
+    if (k >= fl.size() || fl[k] != rec.z) return 0;
+    const bool closed = loop.size() >= 2 && loop.front() == loop.back();
+    const CMesh<float>::SFace& face = all[static_cast<std::size_t>(rec.z)];
+    // The corner besides a that face g shares with this face: o1, o2 or -1.
+    auto shared = [&](int g) {
+        if (g < 0 || g == rec.z || static_cast<std::size_t>(g) >= all.size()) return -1;
+        const CMesh<float>::SFace& other = all[static_cast<std::size_t>(g)];
+        auto has = [&other](const CMesh<float>::SVertex* v) {
+            return other.pVtx[0] == v || other.pVtx[1] == v || other.pVtx[2] == v;
+        };
+        if (!has(face.pVtx[a])) return -1;
+        const bool h1 = has(face.pVtx[o1]), h2 = has(face.pVtx[o2]);
+        return h1 == h2 ? -1 : (h1 ? o1 : o2);
+    };
+    const int before = k >= 1 ? fl[k - 1] : (closed && !fl.empty() ? fl.back() : -1);
+    const int c = shared(before);
+    if (c >= 0) return c == o1 ? -1 : 1;
+    const int after = k + 1 < fl.size() ? fl[k + 1] : (closed && !fl.empty() ? fl.front() : -1);
+    const int d = shared(after);
+    if (d >= 0) return d == o2 ? -1 : 1;
+    return 0;
+}
+
+// The split of one crossed face. With the loops' face lists, the edge that a
+// segment end lies on is read from the face it shares with the neighbouring
+// segment, so a segment within rounding of a corner is still placed the
+// right way round; without them the winding alone decides.
+void SplitCrossedFace(const std::vector<CMesh<float>::SFace>& meshFaces,
+                      const std::vector<std::vector<CPt3D<float>>>& loops, const CPt3D<int>& rec,
+                      const char* s, std::vector<float>* upper, std::vector<float>* lower,
+                      const std::vector<std::vector<int>>* faces)
+{
+    using SFace = CMesh<float>::SFace;
+    const int a = LoneVertex(s);
+    if (a < 0) return;
+    if (rec.z < 0 || static_cast<std::size_t>(rec.z) >= meshFaces.size()) return;
+    const SFace& face = meshFaces[static_cast<std::size_t>(rec.z)];
+    const CPt3D<float> P[3] = {face.pVtx[0]->pt, face.pVtx[1]->pt, face.pVtx[2]->pt};
+    auto soupOf = [&](int k) { return s[k] > 0 ? upper : lower; };
+    const int o1 = (a + 1) % 3, o2 = (a + 2) % 3;
+    if (s[o1] == 0 && s[o2] == 0) {
+        AppendTri(soupOf(a), P[0], P[1], P[2]);
+        return;
+    }
+    if (rec.y < 0 || static_cast<std::size_t>(rec.y) >= loops.size()) return;
+    const std::vector<CPt3D<float>>& loop = loops[static_cast<std::size_t>(rec.y)];
+    if (rec.x < 0 || static_cast<std::size_t>(rec.x) + 1 >= loop.size()) return;
+    const CPt3D<float> nf = UnitCross(P[1] - P[0], P[2] - P[0]);
+    CPt3D<float> A = loop[static_cast<std::size_t>(rec.x)], B = loop[static_cast<std::size_t>(rec.x) + 1];
+    if (s[o1] != 0 && s[o2] != 0) {
+        // A must lie on the edge from the lone corner to o1. When the
+        // segment hugs the lone corner its winding says nothing reliable, so
+        // the edge is read from the neighbouring segments' faces first.
+        const int side = EndOnEdge(meshFaces, rec, faces, loop, a, o1, o2);
+        if (side > 0 || (side == 0 && DotProduct(nf, UnitCross(B - A, P[a] - A)) < 0)) std::swap(A, B);
+        AppendTri(soupOf(a), A, B, P[a]);
+        AppendTri(soupOf(o1), B, A, P[o1]);
+        AppendTri(soupOf(o2), B, P[o1], P[o2]);
+        return;
+    }
+    const int c1 = s[o1] == 0 ? o2 : a;
+    const int c2 = s[o1] == 0 ? a : o1;
+    // B is the corner on the cut; the winding test is the fall-back for an
+    // end that is not exactly that corner.
+    const CPt3D<float>& Z = P[s[o1] == 0 ? o1 : o2];
+    if (A == Z && B != Z)
+        std::swap(A, B);
+    else if (!(B == Z && A != Z) && DotProduct(nf, UnitCross(B - A, P[c1] - A)) < 0)
+        std::swap(A, B);
+    AppendTri(soupOf(c1), A, B, P[c1]);
+    AppendTri(soupOf(c2), B, A, P[c2]);
+}
+
 } // namespace
 
 int CMesh<float>::SEdge::IntsecPl(const CPt3D<float>& normal, const CPt3D<float>& point,
@@ -92,7 +176,7 @@ bool CMesh<float>::SplitFace(const std::vector<char>& signs,
             // record; every record of it is dropped so none blocks later faces.
             const CPt3D<int> rec = recs.back();
             while (!recs.empty() && recs.back().z == f) recs.pop_back();
-            SplitTri(loops, rec, s, upper, lower);
+            SplitCrossedFace(m_vFace, loops, rec, s, upper, lower, &faces);
         } else if (s[0] * s[1] < 0 || s[1] * s[2] < 0 || s[0] * s[2] < 0) {
             if (degenerate == nullptr) return false;
             const CPt3D<float>& p0 = face.pVtx[0]->pt;
@@ -109,34 +193,7 @@ bool CMesh<float>::SplitFace(const std::vector<char>& signs,
 void CMesh<float>::SplitTri(const std::vector<std::vector<CPt3D<float>>>& loops, const CPt3D<int>& rec,
                             const char* s, std::vector<float>* upper, std::vector<float>* lower) const
 {
-    const int a = LoneVertex(s);
-    if (a < 0) return;
-    if (rec.z < 0 || static_cast<std::size_t>(rec.z) >= m_vFace.size()) return;
-    const SFace& face = m_vFace[static_cast<std::size_t>(rec.z)];
-    const CPt3D<float> P[3] = {face.pVtx[0]->pt, face.pVtx[1]->pt, face.pVtx[2]->pt};
-    auto soupOf = [&](int k) { return s[k] > 0 ? upper : lower; };
-    const int o1 = (a + 1) % 3, o2 = (a + 2) % 3;
-    if (s[o1] == 0 && s[o2] == 0) {
-        AppendTri(soupOf(a), P[0], P[1], P[2]);
-        return;
-    }
-    if (rec.y < 0 || static_cast<std::size_t>(rec.y) >= loops.size()) return;
-    const std::vector<CPt3D<float>>& loop = loops[static_cast<std::size_t>(rec.y)];
-    if (rec.x < 0 || static_cast<std::size_t>(rec.x) + 1 >= loop.size()) return;
-    const CPt3D<float> nf = UnitCross(P[1] - P[0], P[2] - P[0]);
-    CPt3D<float> A = loop[static_cast<std::size_t>(rec.x)], B = loop[static_cast<std::size_t>(rec.x) + 1];
-    if (s[o1] != 0 && s[o2] != 0) {
-        if (DotProduct(nf, UnitCross(B - A, P[a] - A)) < 0) std::swap(A, B);
-        AppendTri(soupOf(a), A, B, P[a]);
-        AppendTri(soupOf(o1), B, A, P[o1]);
-        AppendTri(soupOf(o2), B, P[o1], P[o2]);
-        return;
-    }
-    const int c1 = s[o1] == 0 ? o2 : a;
-    const int c2 = s[o1] == 0 ? a : o1;
-    if (DotProduct(nf, UnitCross(B - A, P[c1] - A)) < 0) std::swap(A, B);
-    AppendTri(soupOf(c1), A, B, P[c1]);
-    AppendTri(soupOf(c2), B, A, P[c2]);
+    SplitCrossedFace(m_vFace, loops, rec, s, upper, lower, nullptr);
 }
 
 void CMesh<float>::DegenerateFace(const std::vector<char>& signs, const std::vector<int>& list,
