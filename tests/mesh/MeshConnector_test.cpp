@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 #include "MeshCutTestUtil.h"
@@ -240,9 +241,14 @@ TEST(MeshConnector, PolygonalOutlinesByShapeAndFit)
         float fit;
         size_t corners;
         double factor;
-    } cases[] = {{ShapeTriangle, 0, 3, 0.707},      {ShapePentagon, 0, 5, 0.681},
-                 {ShapeOctagon, 0, 8, 0.6033},      {ShapeCircle, 0.2f, 36, 0.5},
-                 {ShapeFlatCircle, -0.2f, 24, 0.5}, {ShapeNative, 0, 4, 0.707}};
+    } cases[] = {{ShapeTriangle, 0, 3, 0.707},
+                 {ShapePentagon, 0, 5, 0.681},
+                 {ShapeOctagon, 0, 8, 0.6033},
+                 {ShapeCircle, 0.2f, 36, 0.5},
+                 {ShapeFlatCircle, -0.2f, 24, 0.5},
+                 {ShapeNative, 0, 4, 0.707},
+                 {static_cast<EConnectorShape>(12), 0, 4, 0.707},
+                 {static_cast<EConnectorShape>(-1), 0, 4, 0.707}};
     for (const auto& c : cases) {
         CMesh<float> m = Cube(30);
         m.SetConnector(ConnPeg, c.shape, 1, 5, 1, c.fit, 0, 1);
@@ -424,4 +430,22 @@ TEST(MeshConnector, RasterLimitsAndEmptyMesh)
     std::vector<std::vector<float>> heights = {{0, 1, 2, 1}};
     empty.GenNonNatConn(P(0, 0, 1), kIdentity, 0, &region, &heights, &o.a, &o.b, &o.sa, &o.sb, &o.keys);
     EXPECT_TRUE(o.a.empty() && o.sa.empty() && o.sb.empty());
+
+    // An infinite size stays infinite when shrunk: one pass places nothing,
+    // and a curved region still gets its patches.
+    for (int type : {static_cast<int>(ConnKey), 8}) {
+        m.SetConnector(static_cast<EConnectorType>(type), ShapeSquare, 0,
+                       std::numeric_limits<float>::infinity(), 1, 0, 0, 1);
+        Out inf;
+        CRing2D<float> flat = SquareRegion(0, 30);
+        m.GenNonNatConn(P(0, 0, 1), kIdentity, 0, &flat, nullptr, &inf.a, &inf.b, &inf.sa, &inf.sb,
+                        &inf.keys);
+        EXPECT_TRUE(inf.a.empty() && inf.sa.empty() && inf.keys.empty());
+        CRing2D<float> curved = SquareRegion(0, 6);
+        std::vector<std::vector<float>> h = {{0, 1, 2, 1}};
+        m.GenNonNatConn(P(0, 0, 1), kIdentity, 0, &curved, &h, &inf.a, &inf.b, &inf.sa, &inf.sb, &inf.keys);
+        EXPECT_FALSE(inf.a.empty());
+        EXPECT_EQ(inf.sa.size(), 9 * inf.a.size());
+        EXPECT_TRUE(inf.keys.empty());
+    }
 }

@@ -174,4 +174,10 @@ TEST(PointInMeshFloat, RayTable)
         EXPECT_EQ(seg.start, p);
         EXPECT_EQ(seg.end, c.end) << "direction " << c.d;
     }
+    for (int d : {-1, -3, -4, 24, 27}) {
+        CLine3D<float> seg;
+        GenRayLine<float>(&seg, d, box, p);
+        EXPECT_EQ(seg.start, p);
+        EXPECT_EQ(seg.end, p) << "direction " << d;
+    }
 }

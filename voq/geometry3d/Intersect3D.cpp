@@ -69,7 +69,9 @@ template <class T> CPt3D<T> RayEnd(int d, const CCube<T>& box, const CPt3D<T>& q
 template <class T> void GenRayLine(CLine3D<T>* seg, int d, const CCube<T>& box, const CPt3D<T>& p)
 {
     seg->start = p;
-    seg->end = RayEnd(d, box, p);
+    // Only the table's directions have a probe; any other leaves the segment
+    // without length rather than reading past the table.
+    seg->end = d >= 0 && d < 24 ? RayEnd(d, box, p) : p;
 }
 
 template <class T> bool IntsecLnCube(const CCube<int>& box, CLine3D<T>* line)

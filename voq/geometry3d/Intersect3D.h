@@ -56,7 +56,8 @@ template <class T, class U> int PointInMesh(const T* soup, int count, const CCub
 // The probe segment of ray d (0 to 23) from p: it starts at p and ends one
 // unit beyond a face of the box (front for d / 4 = 0, back 1, top 2,
 // bottom 3, left 4, right 5) and one unit aside from p along another axis,
-// so every probe is slightly oblique. All arithmetic in T. Instance: float.
+// so every probe is slightly oblique. All arithmetic in T. Any other d
+// gives the segment from p to p. Instance: float.
 template <class T> void GenRayLine(CLine3D<T>* seg, int d, const CCube<T>& box, const CPt3D<T>& p);
 
 // Crossing of the segment seg[0]-seg[1] with the planar polygon of n

@@ -265,7 +265,8 @@ void CMesh<float>::GenNonNatConn(const CPt3D<float>& n, const float* minv, float
             if (s1 == 0) s1 = s;
         }
         s = s * 0.9f;
-        if (s < sMin || s < 0.5f * s1) break;
+        // An infinite size does not shrink: one pass is all it gets.
+        if (s < sMin || s < 0.5f * s1 || !std::isfinite(s)) break;
     }
 
     if (heights == nullptr) return;

@@ -14,8 +14,9 @@
 
 namespace VOQ {
 
-// Kind of connector. Other values make no connector bodies.
-enum EConnectorType {
+// Kind of connector. Other values make no connector bodies; the type is an
+// int, so any int value is a valid setting.
+enum EConnectorType : int {
     ConnNone = 0,     // no connectors (the default)
     ConnPeg = 1,      // peg and recess, straight walls leaning by the taper
     ConnKey = 2,      // recess in both parts and a separate key
@@ -27,7 +28,7 @@ enum EConnectorType {
 
 // Outline of a connector. Any other value counts as 4 corners for the
 // polygonal (non-native) connectors.
-enum EConnectorShape {
+enum EConnectorShape : int {
     ShapeTriangle = 0,   // regular 3-gon
     ShapeSquare = 1,     // regular 4-gon (the default)
     ShapePentagon = 2,   // regular 5-gon
