@@ -60,6 +60,14 @@ bool ReadCanvasSize(const wchar_t* path, std::ifstream& in, const CToken& line2,
     return manager->ReadSHP(in, line2.ToInt(0, 1), line2.ToInt(0, 2));
 }
 
+// Half up, kept within what the reader's integer conversion takes.
+int RoundSize(double v)
+{
+    const double r = v + 0.5;
+    if (!(r >= 0)) return 0;
+    return r >= 2147483647.0 ? 2147483647 : static_cast<int>(r);
+}
+
 bool WriteFile(const wchar_t* path, const std::string* imageLine, CDispMgr* manager)
 {
     std::ofstream out;
@@ -75,8 +83,8 @@ bool WriteFile(const wchar_t* path, const std::string* imageLine, CDispMgr* mana
     if (imageLine)
         text << "IMAGEFILE " << *imageLine << '\n';
     else
-        text << "CANVASSIZE " << static_cast<int>(manager->m_dCanvWidth + 0.5) << ' '
-             << static_cast<int>(manager->m_dCanvHeight + 0.5) << '\n';
+        text << "CANVASSIZE " << RoundSize(manager->m_dCanvWidth) << ' ' << RoundSize(manager->m_dCanvHeight)
+             << '\n';
     text << '\n';
     CImgDisp::ResetShpFileName(wxString(path));
     manager->WriteSHP(text);
