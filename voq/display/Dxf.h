@@ -39,7 +39,7 @@ public:
     };
 
     // Inserts stop producing shapes beyond this many in one read.
-    static constexpr size_t kMaxInsertShapes = 1000000;
+    static constexpr size_t kMaxInsertShapes = 500000;
 
     int m_nSection = 0; // 0 none, 1 HEADER, 2 CLASSES, 3 TABLES, 4 BLOCKS, 5 ENTITIES, 6 OBJECTS
     bool m_bInBlock = false;

@@ -73,7 +73,9 @@ public:
     void Add(int piece, const CPt2D<double>& p)
     {
         std::int64_t key;
-        if (Key(p, 0, 0, &key)) m_cells[key].push_back(piece);
+        if (!Key(p, 0, 0, &key)) return;
+        std::vector<int>& list = m_cells[key].list;
+        if (list.empty() || list.back() != piece) list.push_back(piece);
     }
 
     // Lowest unused piece index with an end within t of p, or INT_MAX.
@@ -86,16 +88,22 @@ public:
                 if (!Key(p, dx, dy, &key)) continue;
                 auto it = m_cells.find(key);
                 if (it == m_cells.end()) continue;
-                std::vector<int>& list = it->second;
-                size_t w = 0;
-                for (int i : list) {
-                    if (used[static_cast<size_t>(i)]) continue; // dropped for good
-                    list[w++] = i;
-                    if (i >= best) continue;
+                // Lists hold ascending indices; used ones are dropped from
+                // the front, and the scan stops at the first index that
+                // cannot beat the best found.
+                SCell& cell = it->second;
+                while (cell.head < cell.list.size() && used[static_cast<size_t>(cell.list[cell.head])])
+                    ++cell.head;
+                for (size_t j = cell.head; j < cell.list.size(); ++j) {
+                    const int i = cell.list[j];
+                    if (i >= best) break;
+                    if (used[static_cast<size_t>(i)]) continue;
                     const auto& q = pieces[static_cast<size_t>(i)];
-                    if (Distance(p, q.front()) <= m_t || Distance(p, q.back()) <= m_t) best = i;
+                    if (Distance(p, q.front()) <= m_t || Distance(p, q.back()) <= m_t) {
+                        best = i;
+                        break;
+                    }
                 }
-                list.resize(w);
             }
         return best;
     }
@@ -115,8 +123,12 @@ private:
         return true;
     }
 
+    struct SCell {
+        std::vector<int> list;
+        size_t head = 0;
+    };
     double m_cell, m_t;
-    mutable std::unordered_map<std::int64_t, std::vector<int>> m_cells;
+    mutable std::unordered_map<std::int64_t, SCell> m_cells;
 };
 
 // Removes the null entries, the others keeping their order.

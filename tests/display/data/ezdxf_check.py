@@ -6,8 +6,9 @@ make DIR        writes r12.dxf and r2000.dxf, the reader's fixtures, and
 check FILE      reads FILE, audits it and prints the summary lines the
                 tests compare: "audit E F" (errors, fixes), "extmax X Y",
                 "layer NAME COLOR" per table entry, "count TYPE N".
-bench FILE N    writes an R12 drawing of N entities (lines, arcs, circles,
-                polylines, texts on four layers).
+bench FILE N    writes an R12 drawing of N entities (lines, arcs, circles and
+                polylines on four layers; texts too with a fourth argument
+                "texts").
 time FILE       prints the seconds ezdxf.readfile takes on FILE.
 """
 import math
@@ -74,7 +75,7 @@ def check(path):
         print("count", k, counts[k])
 
 
-def bench(path, n):
+def bench(path, n, texts):
     doc = ezdxf.new("R12")
     for name in ("A", "B", "C", "D"):
         doc.layers.new(name)
@@ -90,7 +91,10 @@ def bench(path, n):
             msp.add_line((x + a[0], y + a[1]), (x + b[0], y + b[1]), dxfattribs={"layer": layer})
         msp.add_circle((x + 10, y + 10), 3, dxfattribs={"layer": layer})
         msp.add_arc((x + 25, y + 25), 2, 0, 180, dxfattribs={"layer": layer})
-        msp.add_text("P%d" % i, dxfattribs={"layer": layer, "height": 2, "insert": (x + 2, y + 2)})
+        if texts:
+            msp.add_text("P%d" % i, dxfattribs={"layer": layer, "height": 2, "insert": (x + 2, y + 2)})
+        else:
+            msp.add_line((x + 2, y + 2), (x + 4, y + 2), dxfattribs={"layer": layer})
         msp.add_polyline2d([(x + 22, y), (x + 28, y), (x + 28, y + 6)], dxfattribs={"layer": layer})
         made += 8
         i += 1
@@ -109,6 +113,6 @@ if __name__ == "__main__":
     elif sys.argv[1] == "check":
         check(sys.argv[2])
     elif sys.argv[1] == "bench":
-        bench(sys.argv[2], int(sys.argv[3]))
+        bench(sys.argv[2], int(sys.argv[3]), len(sys.argv) > 4 and sys.argv[4] == "texts")
     elif sys.argv[1] == "time":
         timed(sys.argv[2])
