@@ -9,7 +9,7 @@ packages=(
   libwxgtk3.2-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri
   libftgl-dev libfreetype-dev libtiff-dev libpolyclipping-dev
   xvfb xauth fonts-liberation fontconfig libfontconfig-dev clang-format
-  admesh assimp-utils ghostscript libxml2-utils
+  admesh assimp-utils ghostscript libxml2-utils python3-ezdxf
   clang libclang-rt-14-dev
 )
 

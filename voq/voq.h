@@ -7,6 +7,7 @@
 #include "voq/display/Dxf.h"
 #include "voq/display/DxfPolyline.h"
 #include "voq/display/Layer.h"
+#include "voq/display/ShapeFile.h"
 #include "voq/fabrication/MeshFrmCtr.h"
 #include "voq/fabrication/MeshHash.h"
 #include "voq/fabrication/MeshSpring.h"

@@ -7,6 +7,7 @@
 #include "ImageTestUtil.h"
 #include "support/GLFixture.h"
 #include "voq/display/DispMgr.h"
+#include "voq/display/ShapeFile.h"
 #include "voq/image/ImgBatch.h"
 
 using VOQ::CImgBatch;
@@ -208,14 +209,52 @@ TEST_F(ImgBatchFiles, GetFltImgDropsTheShapes)
     EXPECT_EQ(b.GetFltImg(&img, &mgr, nullptr), 0);
     EXPECT_EQ(mgr.Count(), 0);
 
-    // Shape files are not read yet: nothing is touched.
+    // A shape file that does not open: both outputs are cleared, result 0.
     b.Add(W(dir.Path("drawing.SHP").string()));
     b.SetSel(2);
     withShapes();
     EXPECT_EQ(b.GetFltImg(&img, &mgr, &name), 0);
-    EXPECT_EQ(mgr.Count(), 2);
-    EXPECT_EQ(img.Width(), 4);
-    EXPECT_EQ(name, "kept");
+    EXPECT_EQ(mgr.Count(), 0);
+    EXPECT_TRUE(img.IsEmpty());
+    EXPECT_TRUE(name.empty());
+}
+
+TEST_F(ImgBatchFiles, ShapeFiles)
+{
+    imgtest::TempDir dir;
+    VOQ::CDispMgr shapes;
+    shapes.AddRect(VOQ::CRect<double>(0, 0, 1, 1), VOQ::SColor(1, 2, 3), true);
+    VOQ::CFltImg pic;
+    pic.Alloc(5, 2, 9.0f);
+    const std::string plain = dir.Path("plain.shp").string(), withPic = dir.Path("pic.Shp").string();
+    ASSERT_TRUE(VOQ::SaveSHP(std::wstring(plain.begin(), plain.end()).c_str(), &shapes));
+    ASSERT_TRUE(
+        VOQ::SaveSHP(std::wstring(withPic.begin(), withPic.end()).c_str(), L"pic.png", &pic, &shapes));
+
+    CImgBatch b;
+    VOQ::CFltImg img;
+    VOQ::CDispMgr mgr;
+    EXPECT_FALSE(b.GetShp(&mgr)); // empty list
+    b.Add(W(plain));
+    b.Add(W(withPic));
+    WritePng(dir.Path("a.png"), 4, 3, 60);
+    b.Add(W(dir.Path("a.png").string()));
+
+    wxString name = "x";
+    b.SetSel(0);
+    EXPECT_EQ(b.GetFltImg(&img, &mgr, &name), 2); // shapes, no picture
+    EXPECT_EQ(mgr.Count(), 1);
+    EXPECT_TRUE(name.empty());
+    EXPECT_TRUE(b.GetShp(&mgr));
+    b.SetSel(1);
+    EXPECT_EQ(b.GetFltImg(&img, &mgr, &name), 1);
+    EXPECT_EQ(img.Width(), 5);
+    EXPECT_EQ(name, "pic.png");
+    EXPECT_EQ(mgr.Count(), 1);
+    EXPECT_FALSE(b.GetShp(&mgr)); // names a picture
+    EXPECT_EQ(mgr.Count(), 0);
+    b.SetSel(2);
+    EXPECT_FALSE(b.GetShp(&mgr)); // not a shape file
 }
 
 // The real modal progress dialog, under the display of the test run.

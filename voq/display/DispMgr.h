@@ -13,6 +13,7 @@
 // has deleted.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <vector>
 #include <wx/string.h>
@@ -172,6 +173,36 @@ public:
     // The EPS body of every shape (no layer test, no marks); nothing for an
     // empty list.
     void WriteEPS(std::ostream& out);
+
+    // Drawing files. Every writer checks its stream after the last write and
+    // after closing: on failure it reports "Failed to save: " with the path,
+    // removes the partial file and returns false. An empty shape list writes
+    // no file (false).
+    //
+    // Shape-file body from the empty third line on (the stream stands after
+    // line 2): the layer table is replaced, the shapes appended after a
+    // Clear(-1); true when at least one shape was read.
+    bool ReadSHP(std::istream& in, int width, int height);
+    // Canvas colour, layer lines and the shape records.
+    void WriteSHP(std::ostream& out);
+    // DXF R12 drawing. The layer table is prepared in place first (a layer
+    // "0" of colour 255 when empty, all visible, R12 names) and stays so.
+    bool SaveDXF(const wchar_t* path);
+    // SVG drawing, one canvas unit one millimetre; all layers written.
+    bool SaveSVG(const wchar_t* path);
+    // Every part region and closed outline of a copy of the drawing, after
+    // parts are built per layer, extruded to thickness as one binary STL.
+    // False when there is nothing to write or the file fails.
+    bool SaveSTL(const wchar_t* path, double thickness);
+    // The region of the shape at index: the outline of a closed shape, a
+    // region shape's region, a part's region or a group's outlines (the first
+    // outer, later ones holes; a region member replaces them). True when the
+    // outer rim has a vertex.
+    bool GetNestItem(int index, CRing2D<double>* region) const;
+    // Reads a DXF drawing into the cleared manager with the reader's options,
+    // copies its layer table and moves the drawing's top left corner to the
+    // canvas origin, sizing the canvas to fit (black).
+    bool OpenDXF(const wchar_t* path, bool connect, bool close, bool partsByLayer, bool groupTexts);
 
     // Input in window pixels of a client rectangle. Each returns whether the
     // manager took the event; a refresh rectangle (window pixels) is written

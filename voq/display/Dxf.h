@@ -1,25 +1,144 @@
-// CDxf, the DXF drawing reader's class; here its two layer-name rules, which
-// the DXF writers use as well.
+// CDxf, the reader of ASCII DXF drawings: it turns the 2D entities (arcs,
+// circles, ellipses, lines, polylines, texts and the inserts of blocks) and
+// the layer table into annotation shapes, and holds the static operations that
+// join loose segments into polylines and gather closed outlines into parts.
+// The layer-name rules of DXF output live here as well.
+//
+// DXF y points up and the canvas y down: every y read is negated. Degrees
+// become radians as value * pi / 180.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "voq/display/Layer.h"
+#include "voq/foundation/Color.h"
+#include "voq/foundation/Records.h"
+#include "voq/geometry2d/Line2D.h"
+#include "voq/geometry2d/Pt2D.h"
 
 namespace VOQ {
 
+class CShape;
+class CGroupDisp;
+
 class CDxf {
 public:
+    // A block of the BLOCKS section: its shapes in a group it owns.
+    struct SBlock {
+        std::string name;
+        CPt2D<double> base;
+        CGroupDisp* group = nullptr;
+
+        SBlock() = default;
+        SBlock(const SBlock& b);
+        SBlock(SBlock&& b) noexcept;
+        SBlock& operator=(const SBlock& b);
+        SBlock& operator=(SBlock&& b) noexcept;
+        ~SBlock();
+    };
+
+    // Inserts stop producing shapes beyond this many in one read.
+    static constexpr size_t kMaxInsertShapes = 500000;
+
+    int m_nSection = 0; // 0 none, 1 HEADER, 2 CLASSES, 3 TABLES, 4 BLOCKS, 5 ENTITIES, 6 OBJECTS
+    bool m_bInBlock = false;
+    bool m_bAcceptVertex = false; // groups 10, 20, 42 feed the vertex list
+    int m_nEntity = 0;            // what the following groups belong to
+    int m_nCode = 0;
+    std::string m_strValue;
+    bool m_bClosed = false;
+    int m_nColor = 0;
+    int m_nLayer = 0;
+    double m_dRadius = 0;
+    double m_dRatio = 1.0;
+    double m_dRotation = 0;
+    double m_dStart = 0, m_dEnd = 0;
+    double m_dScaleX = 1.0, m_dScaleY = 1.0;
+    std::string m_strLayer;
+    std::string m_strBlock;
+    std::string m_strText;
+    SFontInfo m_font;
+    CPt2D<double> m_pt;
+    CLine2D<double> m_seg;
+    std::vector<CPt2D<double>> m_vVertex;
+    std::vector<double> m_vBulge;
+    std::vector<SLayer> m_vLayer;
+    std::vector<SBlock> m_vBlock;
+
+    CDxf();
+    CDxf(const CDxf&) = delete;
+    CDxf& operator=(const CDxf&) = delete;
+    ~CDxf() = default;
+
+    // Appends the shapes of the drawing to *shapes (not emptied first; the
+    // caller owns them) and fills the layer table; true when the list is not
+    // empty afterwards. A file cut off before its EOF group, or one whose
+    // inserts would produce more than kMaxInsertShapes shapes, fails with
+    // nothing appended.
+    bool Read(const wchar_t* path, bool connect, bool close, bool partsByLayer, bool groupTexts,
+              std::vector<CShape*>* shapes);
+
+    // Entity readers: each handles the current group; at group 0 the entity
+    // ends (state 0) and, with an output list, the shape made is appended.
+    void Read_ARC(std::vector<CShape*>* output);
+    void Read_CIRCLE(std::vector<CShape*>* output);
+    void Read_ELLIPSE(std::vector<CShape*>* output);
+    void Read_INSERT(std::vector<CShape*>* output);
+    void Read_LINE(std::vector<CShape*>* output);
+    void Read_LWPOLYLINE(std::vector<CShape*>* output);
+    void Read_TEXT(std::vector<CShape*>* output);
+    void Read_Unsupport();
+    void Read_LAYER();
+    void Read_BLOCK(bool connect, bool close);
+
+    // Index of the first layer named name, 0 when none; an empty table first
+    // gets the layer "0" (colour 255).
+    int Find_LAYER(const std::string& name);
+    // Index of the first block named name, the block count when none.
+    int Find_BLOCK(const std::string& name) const;
+    // The entity colour: its own number 1..255, else its layer's, else white.
+    SColor LookupColor() const;
+
     // Rewrites a name in place into a DXF R12 layer name: '.' becomes '-',
     // ' ' becomes '_', ASCII letters and digits, '$', '-', '_' and every byte
     // from 128 up stay, every other byte is removed; a result of 32 bytes or
     // more is cut to its first 31. Null does nothing.
     static void EnforceR12LayerName(std::string* name);
-
     // Makes every layer visible and rewrites its name by EnforceR12LayerName;
     // GR code and thickness are not derived again. Null does nothing.
     static void ProcessLayer(std::vector<SLayer>* layers);
+
+    // Joins runs of consecutive loose segments (lines, arcs, open polylines)
+    // end to end into polylines; joined segments are destroyed and the new
+    // polylines appended at the end of the list.
+    static void ConnectSegment(std::vector<CShape*>* shapes);
+    // Closes open polylines whose ends nearly meet (1 % of the box's mean side).
+    static void ClosePolyline(std::vector<CShape*>* shapes);
+    // Nests the closed outlines of one layer into regions and wraps each into
+    // a part appended at the end; members on markLayer are marked.
+    static void GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLayer);
+    // GenPartOneLayer on every selected layer that carries shapes.
+    static void GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers);
+    // One part of every single closed outline of the selected layers; groups
+    // are dissolved.
+    static void ConvertToPart(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers);
+    // Moves every text into the first part whose region holds its centre.
+    static void GroupPartText(std::vector<CShape*>* shapes);
+    // Line width 0 and no resizing for every shape.
+    static void SetLineWidth(std::vector<CShape*>* shapes);
+
+private:
+    // Groups of one entity once it is read.
+    void Dispatch(std::vector<CShape*>* output);
+    void StartEntity(const std::string& name);
+    void OpenBlock();
+    void Append(std::vector<CShape*>* output, CShape* s);
+
+    std::vector<CShape*>* m_pOutput = nullptr;
+    std::vector<CShape*>* m_pCaller = nullptr;
+    size_t m_nInserted = 0;
+    bool m_bTooMany = false;
 };
 
 } // namespace VOQ

@@ -9,6 +9,7 @@
 #include <wx/progdlg.h>
 
 #include "voq/display/DispMgr.h"
+#include "voq/display/ShapeFile.h"
 #include "voq/imgproc/ImgMap.h"
 
 namespace VOQ {
@@ -187,16 +188,27 @@ bool CImgBatch::GetwxImage(wxImage* image) const
     return image->LoadFile(m_paths[static_cast<size_t>(m_sel)], wxBITMAP_TYPE_ANY, -1);
 }
 
-int CImgBatch::GetFltImg(CFltImg* img, CDispMgr* mgr, wxString* /*imageName*/) const
+int CImgBatch::GetFltImg(CFltImg* img, CDispMgr* mgr, wxString* imageName) const
 {
     if (m_sel < 0) return 0;
     const wxString& path = m_paths[static_cast<size_t>(m_sel)];
-    // Shape files wait for the shape-file reader (OpenSHP); until it exists
-    // they load nothing and leave both outputs alone.
-    if (IsShapeFile(path)) return 0;
+    if (IsShapeFile(path)) {
+        OpenSHP(path.wc_str(), img, mgr, true, imageName);
+        if (!img->IsEmpty()) return 1;
+        return mgr->Count() > 0 ? 2 : 0;
+    }
     // The image-bound measuring shapes stay to measure the new image.
     mgr->Clear(-3);
     return img->Open(path) ? 1 : 0;
+}
+
+bool CImgBatch::GetShp(CDispMgr* mgr) const
+{
+    if (m_sel < 0 || mgr == nullptr) return false;
+    const wxString& path = m_paths[static_cast<size_t>(m_sel)];
+    if (!IsShapeFile(path)) return false;
+    OpenSHP(path.wc_str(), mgr);
+    return mgr->Count() > 0;
 }
 
 bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol)

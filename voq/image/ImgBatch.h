@@ -69,10 +69,15 @@ public:
 
     // Loads the selected picture into img (CFltImg::Open) after mgr has
     // dropped every shape not bound to an image; 1 when it loaded, else 0 (0
-    // for an empty list). Shape files (".shp", any case) are not read yet:
-    // they give 0 and leave img and mgr alone. imageName is reserved for the
-    // name of a shape file's picture. Both pointers must be valid.
+    // for an empty list). A shape file (".shp", any case) is read with its
+    // picture into img and its shapes into mgr, mgr's layers kept until the
+    // body replaces them (OpenSHP); imageName (may be null) receives the
+    // picture's name. Then 1 when img holds pixels, else 2 when mgr holds a
+    // shape, else 0. Both pointers must be valid.
     int GetFltImg(CFltImg* img, CDispMgr* mgr, wxString* imageName) const;
+    // Reads the selected shape file, which must name no picture, into mgr;
+    // false for an empty list, another extension, or no shape read.
+    bool GetShp(CDispMgr* mgr) const;
 
     // Loads the selected file with the GUI library's picture readers.
     bool GetwxImage(wxImage* image) const;

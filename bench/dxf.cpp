@@ -1,0 +1,119 @@
+// DXF reading: OpenDXF of a 200,000-entity R12 drawing made by ezdxf (lines,
+// arcs, circles and polylines on four layers; squares drawn as four loose
+// lines) with joining, closing, parts and texts on, beside ezdxf.readfile on
+// the same file (python3-ezdxf, timed by tests/display/data/ezdxf_check.py);
+// and ConnectSegment of loose segments, which must not grow quadratically.
+// Without ezdxf the drawing is not made and the read benchmarks are skipped.
+#include "voq/display/Dxf.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "voq/display/DispMgr.h"
+#include "voq/foundation/Color.h"
+#include "voq/shape/LineDisp.h"
+
+namespace {
+
+const std::string kScript =
+    (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/display/data/ezdxf_check.py")
+        .string();
+
+std::string Shell(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// The drawing, made once per run; empty when ezdxf is missing.
+const std::string& Drawing()
+{
+    static const std::string path = [] {
+        if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) return std::string();
+        const std::string p =
+            (std::filesystem::temp_directory_path() / ("voq_bench_dxf_" + std::to_string(getpid()) + ".dxf"))
+                .string();
+        Shell("/usr/bin/python3 " + kScript + " bench " + p + " 200000");
+        return std::filesystem::exists(p) ? p : std::string();
+    }();
+    return path;
+}
+
+void BM_OpenDXF(benchmark::State& state)
+{
+    const std::string& path = Drawing();
+    if (path.empty()) {
+        state.SkipWithError("python3-ezdxf is not installed");
+        return;
+    }
+    VOQ::SColorTable::Initialize();
+    const std::wstring w(path.begin(), path.end());
+    int shapes = 0;
+    for (auto _ : state) {
+        VOQ::CDispMgr m;
+        if (!m.OpenDXF(w.c_str(), true, true, true, true)) state.SkipWithError("read failed");
+        shapes = m.Count();
+    }
+    state.counters["shapes"] = shapes;
+}
+BENCHMARK(BM_OpenDXF)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_EzdxfReadfile(benchmark::State& state)
+{
+    const std::string& path = Drawing();
+    if (path.empty()) {
+        state.SkipWithError("python3-ezdxf is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        const double seconds = std::atof(Shell("/usr/bin/python3 " + kScript + " time " + path).c_str());
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_EzdxfReadfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// n loose lines: squares of four, each square's lines in a shuffled order.
+void BM_ConnectSegment(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<VOQ::CShape*> list;
+        list.reserve(static_cast<size_t>(n));
+        const int side = 1 + static_cast<int>(std::sqrt(n / 4.0));
+        for (int i = 0; i < n / 4; ++i) {
+            const double x = (i % side) * 30.0, y = (i / side) * 30.0;
+            const double c[5][2] = {{x, y}, {x + 20, y}, {x + 20, y + 20}, {x, y + 20}, {x, y}};
+            for (int k : {0, 2, 1, 3}) {
+                auto* l = new VOQ::CLineDisp();
+                l->m_line = VOQ::CLine2D<double>(c[k][0], c[k][1], c[k + 1][0], c[k + 1][1]);
+                list.push_back(l);
+            }
+        }
+        state.ResumeTiming();
+        VOQ::CDxf::ConnectSegment(&list);
+        state.PauseTiming();
+        for (VOQ::CShape* s : list) delete s;
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_ConnectSegment)
+    ->RangeMultiplier(2)
+    ->Range(12500, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+} // namespace

@@ -1,0 +1,59 @@
+// Fuzz target: CDxf::Read, the DXF drawing reader, with every option off and
+// with joining, closing, parts and texts on.
+//
+// Checks: a failed read appends nothing to the caller's list, whatever it
+// held; a successful one leaves no empty entry; every shape's layer index
+// lies in the layer table or is 0; and the shapes read write a DXF body.
+#include "voq/display/Dxf.h"
+
+#include <cstdint>
+#include <sstream>
+#include <vector>
+
+#include "fuzz/support/FuzzGui.h"
+#include "fuzz/support/FuzzUtil.h"
+#include "voq/shape/LineDisp.h"
+#include "voq/shape/Shape.h"
+
+namespace {
+
+struct SList {
+    std::vector<VOQ::CShape*> v;
+    ~SList()
+    {
+        for (VOQ::CShape* s : v) delete s;
+    }
+};
+
+void ReadOnce(const std::wstring& path, bool on)
+{
+    SList list;
+    list.v.push_back(new VOQ::CLineDisp());
+    const VOQ::CShape* first = list.v[0];
+    VOQ::CDxf reader;
+    const bool ok = reader.Read(path.c_str(), on, on, on, on, &list.v);
+    if (!ok) {
+        // Without options the list is only appended to; with them the
+        // post-processing of a successful read may rework it.
+        FUZZ_CHECK(list.v.size() == 1 && list.v[0] == first);
+        return;
+    }
+    for (const VOQ::CShape* s : list.v) {
+        FUZZ_CHECK(s != nullptr);
+        FUZZ_CHECK(s->m_nLayer == 0 ||
+                   (s->m_nLayer > 0 && static_cast<size_t>(s->m_nLayer) < reader.m_vLayer.size()));
+    }
+    std::ostringstream out;
+    VOQ::CShape::WriteDXF(out, list.v, reader.m_vLayer, 100.0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
+{
+    fuzz::RequireGui("fuzz_dxf");
+    const std::wstring path = fuzz::InputFile("dxf", data, size);
+    ReadOnce(path, false);
+    ReadOnce(path, true);
+    return 0;
+}

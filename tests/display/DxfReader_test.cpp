@@ -1,0 +1,553 @@
+// The DXF reader and the joining of segments into polylines and parts.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "support/GLFixture.h"
+#include "voq/display/DispMgr.h"
+#include "voq/display/Dxf.h"
+#include "voq/shape/ArcDisp.h"
+#include "voq/shape/CircleDisp.h"
+#include "voq/shape/EllipseDisp.h"
+#include "voq/shape/GroupDisp.h"
+#include "voq/shape/LineDisp.h"
+#include "voq/shape/Part.h"
+#include "voq/shape/PolyDisp.h"
+#include "voq/shape/RectDisp.h"
+#include "voq/shape/RingDisp.h"
+#include "voq/shape/TextDisp.h"
+
+using namespace VOQ;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Groups from "code value" pairs separated by '|'.
+std::string G(const std::string& pairs)
+{
+    std::string out;
+    std::istringstream in(pairs);
+    std::string item;
+    while (std::getline(in, item, '|')) {
+        const size_t sp = item.find(' ');
+        out += item.substr(0, sp) + "\n" + (sp == std::string::npos ? "" : item.substr(sp + 1)) + "\n";
+    }
+    return out;
+}
+
+std::string Entities(const std::string& body)
+{
+    return G("0 SECTION|2 ENTITIES") + body + G("0 ENDSEC|0 EOF");
+}
+
+const char* kLayers = "0 SECTION|2 TABLES|0 TABLE|2 LAYER|70 2|0 LAYER|2 A|70 0|62 3|6 CONTINUOUS|0 LAYER|2 "
+                      "W|62 -1|0 ENDTAB|0 ENDSEC|";
+
+struct Shapes {
+    std::vector<CShape*> v;
+    ~Shapes() { Clear(); }
+    void Clear()
+    {
+        for (CShape* s : v) delete s;
+        v.clear();
+    }
+    template <class T> T* At(size_t i) const { return i < v.size() ? dynamic_cast<T*>(v[i]) : nullptr; }
+};
+
+class DxfRead : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SColorTable::Initialize();
+        voqtest::GLEnvironment::Get();
+        char tmpl[] = "/tmp/voq_dxf_XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::wstring Write(const std::string& text, const char* name = "a.dxf")
+    {
+        std::ofstream((dir / name).string(), std::ios::binary) << text;
+        const std::string p = (dir / name).string();
+        return std::wstring(p.begin(), p.end());
+    }
+    bool Read(const std::string& text, Shapes* out, bool connect = false, bool close = false)
+    {
+        return reader.Read(Write(text).c_str(), connect, close, false, false, &out->v);
+    }
+    fs::path dir;
+    CDxf reader;
+};
+
+} // namespace
+
+TEST_F(DxfRead, LinesLayersAndColours)
+{
+    Shapes s;
+    const std::string body =
+        "0 LINE|8 A|10 1|20 2|30 0|11 3|21 4|0 LINE|10 0|20 0|11 1|21 1|0 LINE |8 A|10 5|20 "
+        "5|11 6|21 6|0 LINE|8 nowhere|62 256|10 0|20 0|11 2|21 0|0 LINE|8 W|10 0|20 0|11 2|21 0";
+    ASSERT_TRUE(Read(G(kLayers) + Entities(G(body)), &s));
+    ASSERT_EQ(s.v.size(), 4u); // "LINE " is no entity name
+    const CLineDisp* l = s.At<CLineDisp>(0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->m_line.start, CPt2D<double>(1, -2));
+    EXPECT_EQ(l->m_line.end, CPt2D<double>(3, -4));
+    EXPECT_EQ(l->m_color, SColorTable::ppCT[12][3]);
+    EXPECT_TRUE(l->m_bSolidBK);
+    EXPECT_EQ(l->m_nLineWidth, 0);
+    EXPECT_FALSE(l->m_bResize);
+    EXPECT_TRUE(l->m_bMove);
+    EXPECT_EQ(s.v[0]->m_nLayer, 0);
+    EXPECT_EQ(s.v[1]->m_nLayer, 0); // without group 8 the last layer name holds
+    EXPECT_EQ(s.v[2]->m_nLayer, 0); // unknown name: the first layer, and its colour
+    EXPECT_EQ(s.v[2]->m_color, SColorTable::ppCT[12][3]);
+    EXPECT_EQ(s.v[3]->m_nLayer, 1);
+    EXPECT_EQ(s.v[3]->m_color, SColor(255, 255, 255)); // layer colour -1
+    ASSERT_EQ(reader.m_vLayer.size(), 2u);
+    EXPECT_EQ(reader.m_vLayer[1].color, -1);
+    EXPECT_TRUE(reader.m_vLayer[1].visible);
+
+    // No layer table: "0" of colour 255 appears with the first entity.
+    s.Clear();
+    ASSERT_TRUE(Read(Entities(G("0 LINE|62 0|10 0|20 0|11 1|21 1|0 CIRCLE|10 5|20 5|40 2")), &s));
+    ASSERT_EQ(reader.m_vLayer.size(), 1u);
+    EXPECT_EQ(reader.m_vLayer[0].name, "0");
+    EXPECT_EQ(s.v[0]->m_color, SColorTable::ppCT[12][255]);
+    EXPECT_EQ(s.v[1]->m_color, SColorTable::ppCT[12][255]);
+
+    // CRLF line ends and blanks before the codes read the same.
+    std::string text = Entities(G("0 LINE|10 1|20 2|11 3|21 4"));
+    text.replace(text.find("0\nLINE"), 1, "  0");
+    text.replace(text.find("11\n"), 2, " 11");
+    std::string crlf;
+    for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    s.Clear();
+    ASSERT_TRUE(Read(crlf, &s));
+    ASSERT_EQ(s.v.size(), 1u);
+    EXPECT_EQ(s.At<CLineDisp>(0)->m_line.end, CPt2D<double>(3, -4));
+}
+
+TEST_F(DxfRead, EntitiesWithoutDataAndMalformedFiles)
+{
+    Shapes s;
+    testing::internal::CaptureStderr();
+    struct Case {
+        std::string text;
+        const char* err;
+    };
+    const Case cases[] = {
+        {Entities(G("0 ARC|10 1|20 1|40 0|0 ELLIPSE|10 0|20 0|11 5|21 0|40 0|0 LWPOLYLINE|10 1|20 1|0 TEXT|1 "
+                    "|10 1|20 1")),
+         ""},
+        {G("0 SECTION|2 ENTITIES|0 LINE|10 0|20 0|11 1|21 1|0 ENDSEC"), "[CDxf::Read] File length error.\n"},
+        {G("0 SECTION|2 ENTITIES|0 LINE|10 0|20 0|11 1|21 1|0 ENDSEC|0"),
+         "[CDxf::Read] File length error.\n"},
+        {Entities(G("0 LINE|10 nan|20 inf|11 1e999|21 1|0 CIRCLE|10 1|20 1|40 nan")), ""},
+        {"\x01\x02\xff\n\n\n\x00zz\n", "[CDxf::Read] File length error.\n"},
+    };
+    for (const Case& c : cases) {
+        s.Clear();
+        s.v.push_back(new CLineDisp());
+        const bool ok = Read(c.text, &s);
+        EXPECT_EQ(s.v.size(), c.err[0] ? 1u : (ok ? s.v.size() : 1u));
+        if (c.err[0]) { EXPECT_FALSE(ok) << c.text; }
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[CDxf::Read] File length error.\n"), std::string::npos);
+    // A non-number value keeps the field: the LINE of case 4 runs from (0,0) to (0,-1).
+    s.Clear();
+    ASSERT_TRUE(Read(cases[3].text, &s));
+    ASSERT_EQ(s.v.size(), 1u);
+    EXPECT_EQ(s.At<CLineDisp>(0)->m_line.start, CPt2D<double>(0, 0));
+    EXPECT_EQ(s.At<CLineDisp>(0)->m_line.end, CPt2D<double>(0, -1));
+    s.Clear();
+    EXPECT_FALSE(Read(cases[0].text, &s));
+    EXPECT_TRUE(s.v.empty());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(reader.Read(L"/no/such/file.dxf", false, false, false, false, &s.v));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CDxf::Read] Failed to open: /no/such/file.dxf\n");
+}
+
+TEST_F(DxfRead, EllipsesAndPolylines)
+{
+    Shapes s;
+    const std::string body =
+        "0 ELLIPSE|10 0|20 0|11 10|21 0|40 0.5|41 0|42 6.2831853|"              // 0 full
+        "0 ELLIPSE|10 0|20 0|11 10|21 0|40 0.5|41 0|42 6.28|"                   // 1 arc
+        "0 LWPOLYLINE|70 128|10 0|20 0|10 5|20 0|10 5|20 5|"                    // 2 closed by flag
+        "0 ELLIPSE|10 0|20 0|11 10|21 0|40 0.5|41 0.001|42 6.283185307179586|"  // 3 arc
+        "0 LWPOLYLINE|42 9|10 0|20 0|10 5|20 0|10 5|20 5|10 0|20 0|"            // 4 first = last
+        "0 LWPOLYLINE|10 0|20 0|42 0.5|10 5|20 0|42 -0.25|10 5|20 5|10 0|20 9|" // 5 bulges
+        "0 POLYLINE|10 99|20 99|66 1|0 VERTEX|10 0|20 0|70 0|0 VERTEX|10 7|20 0|70 1|0 VERTEX|10 7|20 "
+        "7|70 0|0 "
+        "SEQEND|" // 6
+        "0 POLYLINE|70 1|0 VERTEX|10 0|20 0|70 0|0 VERTEX|10 7|20 0|70 0|0 VERTEX|10 7|20 7|70 0|0 "
+        "SEQEND"; // 7
+    ASSERT_TRUE(Read(Entities(G(body)), &s));
+    ASSERT_EQ(s.v.size(), 8u);
+    EXPECT_NE(s.At<CEllipseDisp>(0), nullptr);
+    ASSERT_NE(s.At<CPolyDisp>(1), nullptr);
+    EXPECT_FALSE(s.At<CPolyDisp>(1)->m_bClosed);
+    EXPECT_TRUE(s.At<CPolyDisp>(2)->m_bClosed);
+    ASSERT_NE(s.At<CPolyDisp>(3), nullptr);
+    EXPECT_FALSE(s.At<CPolyDisp>(3)->m_bClosed);
+    const CPolyDisp* p4 = s.At<CPolyDisp>(4);
+    EXPECT_TRUE(p4->m_bClosed);
+    EXPECT_EQ(p4->m_poly.Count(), 3);
+    EXPECT_TRUE(p4->m_vBulge.empty()); // the bulge before any vertex is ignored
+    const CPolyDisp* p5 = s.At<CPolyDisp>(5);
+    EXPECT_EQ(p5->m_vBulge, (std::vector<double>{0.5, -0.25, 0, 0}));
+    EXPECT_FALSE(p5->m_bClosed);
+    const CPolyDisp* p6 = s.At<CPolyDisp>(6);
+    ASSERT_EQ(p6->m_poly.Count(), 3); // the POLYLINE's own point is no vertex
+    EXPECT_EQ(p6->m_poly.VtxVec()[0], CPt2D<double>(0, 0));
+    EXPECT_TRUE(p6->m_bClosed);
+    EXPECT_TRUE(s.At<CPolyDisp>(7)->m_bClosed); // vertex flags 0 keep the head's closed flag
+}
+
+TEST_F(DxfRead, Texts)
+{
+    Shapes s;
+    const std::string body = "0 TEXT|1 a%%%b|10 0|20 0|40 2.5|"
+                             "0 TEXT|1 x|40 10|41 0.8|"
+                             "0 TEXT|1 x|41 0.5|40 4|"
+                             "0 TEXT|1 %%uword%%u|40 0.5|"
+                             "0 ATTRIB|1 %%cA|50 90|10 10|20 0|40 4|"
+                             "0 TEXT|1 big|40 99999999999";
+    ASSERT_TRUE(Read(Entities(G(body)), &s));
+    ASSERT_EQ(s.v.size(), 6u);
+    const CTextDisp* t0 = s.At<CTextDisp>(0);
+    EXPECT_EQ(t0->m_strText, "a%b");
+    EXPECT_EQ(t0->m_font.pointSize, 2);
+    EXPECT_EQ(t0->m_font.underline, 0);
+    EXPECT_EQ(t0->m_nHorAlign, HA_LEFT);
+    EXPECT_EQ(t0->m_nVerAlign, VA_CENTER);
+    EXPECT_EQ(t0->m_ptRef, CPt2D<double>(0, -1));
+    EXPECT_EQ(s.At<CTextDisp>(1)->m_font.pointSize, 8);
+    EXPECT_EQ(s.At<CTextDisp>(2)->m_font.pointSize, 4);
+    const CTextDisp* t3 = s.At<CTextDisp>(3);
+    EXPECT_EQ(t3->m_strText, "word");
+    EXPECT_EQ(t3->m_font.underline, 1);
+    EXPECT_EQ(t3->m_font.pointSize, 1); // below one point
+    const CTextDisp* t4 = s.At<CTextDisp>(4);
+    EXPECT_EQ(t4->m_strText, "%%cA");
+    EXPECT_NEAR(t4->m_ptRef.x, 8, 1e-9); // (0, -2) turned a quarter (CPt2D::Rotate)
+    EXPECT_NEAR(t4->m_ptRef.y, 0, 1e-9);
+    EXPECT_EQ(s.At<CTextDisp>(5)->m_font.pointSize, 12); // out of range: no number
+}
+
+TEST_F(DxfRead, BlocksAndInserts)
+{
+    Shapes s;
+    const std::string blocks =
+        "0 SECTION|2 BLOCKS|0 BLOCK|2 B|10 5|20 5|0 LINE|10 5|20 5|11 6|21 5|0 ENDBLK|"
+        "0 LINE|10 0|20 0|11 1|21 1|"
+        "0 BLOCK|2 EMPTY|0 ENDBLK|0 BLOCK|2 C|0 CIRCLE|10 1|20 0|40 1|0 ENDBLK|0 ENDSEC|";
+    const std::string body = "0 INSERT|2 B|0 INSERT|2 nope|0 INSERT|2 C|41 2|42 2|50 90|10 10|20 20";
+    ASSERT_TRUE(Read(G(blocks) + Entities(G(body)), &s));
+    ASSERT_EQ(s.v.size(), 2u);
+    const CLineDisp* l = s.At<CLineDisp>(0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->m_line.start, CPt2D<double>(0, 0)); // moved by (-5, 5) at ENDBLK
+    EXPECT_EQ(l->m_line.end, CPt2D<double>(1, 0));
+    const CCircleDisp* c = s.At<CCircleDisp>(1);
+    ASSERT_NE(c, nullptr);
+    // Scaled about the origin to (2, 0) r 2, turned a quarter, moved by (10, -20).
+    EXPECT_NEAR(c->m_circle.Radius(), 2, 1e-9);
+    EXPECT_NEAR(std::fabs(c->m_circle.Center().y - -20), 2, 1e-9);
+    EXPECT_NEAR(c->m_circle.Center().x, 10, 1e-9);
+    ASSERT_EQ(reader.m_vBlock.size(), 2u);
+    EXPECT_EQ(reader.Find_BLOCK("C"), 1);
+    EXPECT_EQ(reader.Find_BLOCK("missing"), 2);
+    CDxf fresh;
+    EXPECT_EQ(fresh.Find_BLOCK("x"), 0);
+
+    // Copies of blocks own their groups.
+    std::vector<CDxf::SBlock> copies = reader.m_vBlock;
+    for (int i = 0; i < 20; ++i) copies.push_back(reader.m_vBlock[0]);
+    copies[0] = copies[1];
+    EXPECT_NE(copies[0].group, copies[1].group);
+
+    // Nested inserts that would multiply beyond the bound fail whole.
+    std::string nested = "0 SECTION|2 BLOCKS|0 BLOCK|2 L0|0 LINE|10 0|20 0|11 1|21 1|0 ENDBLK|";
+    for (int level = 1; level <= 4; ++level) {
+        nested += "0 BLOCK|2 L" + std::to_string(level) + "|";
+        for (int k = 0; k < 100; ++k) nested += "0 INSERT|2 L" + std::to_string(level - 1) + "|";
+        nested += "0 ENDBLK|";
+    }
+    nested += "0 ENDSEC|";
+    s.Clear();
+    s.v.push_back(new CLineDisp());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Read(G(nested) + Entities(G("0 LINE|10 0|20 0|11 1|21 1|0 INSERT|2 L4")), &s));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CDxf::Read] Too many entities.\n");
+    EXPECT_EQ(s.v.size(), 1u);
+}
+
+TEST_F(DxfRead, OpenDxfFitsTheCanvas)
+{
+    CDispMgr m;
+    const std::wstring path = Write(Entities(G("0 LINE|10 10|20 20|11 110|21 70")));
+    ASSERT_TRUE(m.OpenDXF(path.c_str(), false, false, false, false));
+    ASSERT_EQ(m.Count(), 1);
+    const CLineDisp* l = dynamic_cast<CLineDisp*>(m.GetPtr(0));
+    EXPECT_EQ(l->m_line.start, CPt2D<double>(0, 50));
+    EXPECT_EQ(l->m_line.end, CPt2D<double>(100, 0));
+    EXPECT_EQ(m.m_dCanvWidth, 101);
+    EXPECT_EQ(m.m_dCanvHeight, 51);
+    EXPECT_EQ(m.m_canvColor, SColor(0, 0, 0));
+    ASSERT_EQ(m.m_vLayer.size(), 1u);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m.OpenDXF(L"/no/such.dxf", false, false, false, false));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m.Count(), 0);
+}
+
+TEST_F(DxfRead, EzdxfFixtures)
+{
+    if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    const std::string script = std::string(VOQ_TEST_DATA_DIR) + "/ezdxf_check.py";
+    std::string listing;
+    if (FILE* p = popen(("/usr/bin/python3 " + script + " make " + dir.string()).c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) listing.append(buf, n);
+        pclose(p);
+    }
+    // ezdxf's view of r12.dxf, entity by entity.
+    std::istringstream in(listing);
+    std::string kind, layer;
+    std::vector<std::vector<double>> lines, circles, arcs;
+    while (in >> kind >> layer) {
+        std::string rest;
+        std::getline(in, rest);
+        std::istringstream r(rest);
+        std::vector<double> v;
+        double d;
+        while (r >> d) v.push_back(d);
+        if (kind == "LINE") lines.push_back(v);
+        if (kind == "CIRCLE") circles.push_back(v);
+        if (kind == "ARC") arcs.push_back(v);
+    }
+    ASSERT_EQ(lines.size(), 2u) << listing;
+    for (const char* name : {"r12.dxf", "r2000.dxf"}) {
+        Shapes s;
+        const std::string p = (dir / name).string();
+        ASSERT_TRUE(reader.Read(std::wstring(p.begin(), p.end()).c_str(), false, false, false, false, &s.v))
+            << name;
+        std::vector<const CShape*> got[6];
+        for (const CShape* x : s.v) {
+            if (dynamic_cast<const CLineDisp*>(x)) got[0].push_back(x);
+            if (dynamic_cast<const CCircleDisp*>(x)) got[1].push_back(x);
+            if (dynamic_cast<const CArcDisp*>(x)) got[2].push_back(x);
+            if (dynamic_cast<const CPolyDisp*>(x)) got[3].push_back(x);
+            if (dynamic_cast<const CTextDisp*>(x)) got[4].push_back(x);
+            if (dynamic_cast<const CEllipseDisp*>(x)) got[5].push_back(x);
+        }
+        ASSERT_EQ(got[0].size(), 3u) << name; // two lines and the inserted block's line
+        for (size_t i = 0; i < 2; ++i) {
+            const auto* l = static_cast<const CLineDisp*>(got[0][i]);
+            EXPECT_EQ(l->m_line.start, CPt2D<double>(lines[i][0], -lines[i][1])) << name;
+            EXPECT_EQ(l->m_line.end, CPt2D<double>(lines[i][2], -lines[i][3])) << name;
+        }
+        const auto* inserted = static_cast<const CLineDisp*>(got[0][2]);
+        EXPECT_EQ(inserted->m_line.start, CPt2D<double>(100, -100)) << name;
+        EXPECT_EQ(inserted->m_line.end, CPt2D<double>(102, -100)) << name;
+        ASSERT_EQ(got[1].size(), 1u);
+        const auto* c = static_cast<const CCircleDisp*>(got[1][0]);
+        EXPECT_EQ(c->m_circle.Center(), CPt2D<double>(circles[0][0], -circles[0][1]));
+        EXPECT_EQ(c->m_circle.Radius(), circles[0][2]);
+        ASSERT_EQ(got[2].size(), 1u);
+        const auto* a = static_cast<const CArcDisp*>(got[2][0]);
+        EXPECT_EQ(a->m_arc.Radius(), arcs[0][2]);
+        EXPECT_NEAR(a->m_arc.EndAngle(), arcs[0][4] * M_PI / 180, 1e-12);
+        ASSERT_EQ(got[3].size(), 1u) << name;
+        EXPECT_TRUE(static_cast<const CPolyDisp*>(got[3][0])->m_bClosed) << name;
+        EXPECT_EQ(static_cast<const CPolyDisp*>(got[3][0])->m_poly.Count(), 3) << name;
+        ASSERT_EQ(got[4].size(), 1u);
+        EXPECT_EQ(static_cast<const CTextDisp*>(got[4][0])->m_strText, "Hi there");
+        EXPECT_EQ(static_cast<const CTextDisp*>(got[4][0])->m_font.pointSize, 10);
+        EXPECT_EQ(got[5].size(), std::string(name) == "r2000.dxf" ? 1u : 0u);
+        bool a3 = false;
+        for (const SLayer& l : reader.m_vLayer) a3 = a3 || (l.name == "A" && l.color == 3);
+        EXPECT_TRUE(a3) << name;
+    }
+}
+
+// ---- joining and parts
+
+namespace {
+
+CLineDisp* Ln(double x0, double y0, double x1, double y1)
+{
+    auto* l = new CLineDisp();
+    l->m_line = CLine2D<double>(x0, y0, x1, y1);
+    return l;
+}
+
+CPolyDisp* Py(std::vector<CPt2D<double>> v, bool closed, int layer = 0)
+{
+    auto* p = new CPolyDisp(v, closed, SColor(9, 9, 9), true);
+    p->SetLayer(layer);
+    return p;
+}
+
+std::vector<CPt2D<double>> Square(double x, double y, double a)
+{
+    return {{x, y}, {x + a, y}, {x + a, y + a}, {x, y + a}};
+}
+
+} // namespace
+
+TEST(DxfParts, ConnectSegment)
+{
+    Shapes s;
+    s.v = {Ln(0, 0, 10, 0), Ln(10, 0, 10, 10)};
+    CDxf::ConnectSegment(&s.v);
+    ASSERT_EQ(s.v.size(), 1u);
+    EXPECT_EQ(s.At<CPolyDisp>(0)->m_poly.VtxVec(), (std::vector<CPt2D<double>>{{0, 0}, {10, 0}, {10, 10}}));
+    EXPECT_FALSE(s.At<CPolyDisp>(0)->m_bClosed);
+
+    s.Clear();
+    s.v = {Ln(0, 0, 10, 0), Ln(10, 0, 0, 10), Ln(0, 10, 0, 0)};
+    CDxf::ConnectSegment(&s.v);
+    ASSERT_EQ(s.v.size(), 1u);
+    EXPECT_EQ(s.At<CPolyDisp>(0)->m_poly.VtxVec(), (std::vector<CPt2D<double>>{{0, 10}, {0, 0}, {10, 0}}));
+    EXPECT_TRUE(s.At<CPolyDisp>(0)->m_bClosed);
+
+    // A circle between them ends the run; ends too far apart stay.
+    s.Clear();
+    s.v = {Ln(0, 0, 10, 0), new CCircleDisp(CCircle<double>(50, 50, 5), SColor(), true), Ln(10, 0, 10, 10),
+           Ln(30, 30, 40, 40)};
+    CDxf::ConnectSegment(&s.v);
+    ASSERT_EQ(s.v.size(), 4u);
+    EXPECT_NE(s.At<CLineDisp>(0), nullptr);
+    EXPECT_NE(s.At<CLineDisp>(3), nullptr);
+
+    // A polyline joined at its far end is reversed; the new one is appended
+    // after a segment that stays, with the first member's layer.
+    s.Clear();
+    s.v = {Ln(0, 0, 10, 0), Py({{20, 5}, {15, 0}, {10, 0}}, false, 2), Ln(500, 500, 600, 500)};
+    s.v[0]->SetLayer(1);
+    CDxf::ConnectSegment(&s.v);
+    ASSERT_EQ(s.v.size(), 2u);
+    EXPECT_NE(s.At<CLineDisp>(0), nullptr);
+    const CPolyDisp* p = s.At<CPolyDisp>(1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_poly.VtxVec(), (std::vector<CPt2D<double>>{{0, 0}, {10, 0}, {15, 0}, {20, 5}}));
+    EXPECT_EQ(p->m_nLayer, 1);
+}
+
+TEST(DxfParts, ConnectSegmentMatchesTheScanOrder)
+{
+    // Where several pieces touch a chain end, the first in list order wins,
+    // and each seed starts from the next unused piece.
+    Shapes s;
+    s.v = {Ln(0, 0, 1, 0), Ln(5, 5, 6, 6), Ln(1, 0, 2, 0), Ln(1, 0, 1, 1), Ln(6, 6, 7, 7), Ln(2, 0, 2, 1)};
+    CDxf::ConnectSegment(&s.v);
+    ASSERT_EQ(s.v.size(), 3u);
+    EXPECT_NE(s.At<CLineDisp>(0), nullptr); // (1,0)-(1,1): its end was taken first
+    EXPECT_EQ(s.At<CLineDisp>(0)->m_line.end, CPt2D<double>(1, 1));
+    EXPECT_EQ(s.At<CPolyDisp>(1)->m_poly.VtxVec(),
+              (std::vector<CPt2D<double>>{{0, 0}, {1, 0}, {2, 0}, {2, 1}}));
+    EXPECT_EQ(s.At<CPolyDisp>(2)->m_poly.VtxVec(), (std::vector<CPt2D<double>>{{5, 5}, {6, 6}, {7, 7}}));
+}
+
+TEST(DxfParts, ClosePolyline)
+{
+    Shapes s;
+    s.v = {Py({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0.5, 0.5}}, false),
+           Py({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {2, 0}}, false),
+           Py({{0, 0}, {10, 0}, {0.001, 0}}, false)};
+    CDxf::ClosePolyline(&s.v);
+    EXPECT_TRUE(s.At<CPolyDisp>(0)->m_bClosed);
+    EXPECT_EQ(s.At<CPolyDisp>(0)->m_poly.Count(), 5);
+    EXPECT_FALSE(s.At<CPolyDisp>(1)->m_bClosed);
+    EXPECT_FALSE(s.At<CPolyDisp>(2)->m_bClosed); // a flat box never closes
+}
+
+TEST(DxfParts, PartsPerLayer)
+{
+    Shapes s;
+    auto* circle = new CCircleDisp(CCircle<double>(50, 50, 10), SColor(1, 1, 1), true);
+    s.v = {Py(Square(0, 0, 100), true), circle, Py(Square(200, 0, 10), true, 1)};
+    CDxf::GenPartOneLayer(&s.v, 0, -1);
+    ASSERT_EQ(s.v.size(), 2u);
+    EXPECT_NE(s.At<CPolyDisp>(0), nullptr); // the other layer's square
+    const CPart* part = s.At<CPart>(1);
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->Count(), 3);
+    const auto* region = dynamic_cast<const CRingDisp*>(part->m_vShape[0]);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->m_ring.ORim(), Square(0, 0, 100));
+    EXPECT_EQ(region->m_ring.CountIRim(), 1);
+    EXPECT_EQ(part->m_vShape[2], circle);
+    EXPECT_EQ(part->m_color, SColor(9, 9, 9));
+
+    // Layer selection: only A has thickness and GR code.
+    std::vector<SLayer> layers = {SLayer(true, 1, "A GR5 3MM"), SLayer(true, 1, "B")};
+    s.Clear();
+    s.v = {Py(Square(0, 0, 10), true, 1), Py(Square(20, 0, 10), true, 0)};
+    CDxf::GenPartAllLayer(&s.v, layers);
+    EXPECT_NE(s.At<CPolyDisp>(0), nullptr);
+    EXPECT_NE(s.At<CPart>(1), nullptr);
+    layers[0] = SLayer(true, 1, "A");
+    s.Clear();
+    s.v = {Py(Square(0, 0, 10), true, 1), Py(Square(20, 0, 10), true, 0)};
+    CDxf::GenPartAllLayer(&s.v, layers);
+    ASSERT_EQ(s.v.size(), 2u);
+    EXPECT_NE(s.At<CPart>(0), nullptr);
+    EXPECT_NE(s.At<CPart>(1), nullptr);
+
+    // A text on the rim goes into the part, one outside stays.
+    auto* on = new CTextDisp(wxString("in"), CPt2D<double>(20, 5), 0, HA_CENTER, VA_CENTER, SFontInfo(),
+                             SColor(), true);
+    auto* off = new CTextDisp(wxString("out"), CPt2D<double>(500, 500), 0, HA_CENTER, VA_CENTER, SFontInfo(),
+                              SColor(), true);
+    s.v.push_back(on);
+    s.v.push_back(off);
+    EXPECT_EQ(on->Center(), CPt2D<double>(20, 5)); // on the rim of the second part
+    CDxf::GroupPartText(&s.v);
+    ASSERT_EQ(s.v.size(), 3u);
+    EXPECT_EQ(s.v[2], off);
+    EXPECT_EQ(s.At<CPart>(1)->m_vShape.back(), on);
+}
+
+TEST(DxfParts, ConvertToPart)
+{
+    Shapes s;
+    auto* g = new CGroupDisp();
+    g->Add(new CRectDisp(CRect<double>(0, 0, 5, 5), SColor(), true, 0));
+    g->Add(new CCircleDisp(CCircle<double>(50, 50, 5), SColor(), true));
+    s.v = {g};
+    CDxf::ConvertToPart(&s.v, {});
+    ASSERT_EQ(s.v.size(), 2u);
+    EXPECT_EQ(typeid(*s.v[0]), typeid(CRectDisp));
+    ASSERT_NE(s.At<CPart>(1), nullptr);
+    EXPECT_EQ(s.At<CPart>(1)->Count(), 2);
+
+    // A group whose own layer is not selected stays whole.
+    std::vector<SLayer> layers = {SLayer(true, 1, "GR1 2MM"), SLayer(true, 1, "B")};
+    s.Clear();
+    auto* g2 = new CGroupDisp();
+    auto* inner = new CCircleDisp(CCircle<double>(50, 50, 5), SColor(), true);
+    g2->Add(inner);
+    g2->m_nLayer = 1;
+    s.v = {g2};
+    CDxf::ConvertToPart(&s.v, layers);
+    ASSERT_EQ(s.v.size(), 1u);
+    EXPECT_EQ(s.v[0], g2);
+    EXPECT_EQ(g2->Count(), 1);
+}

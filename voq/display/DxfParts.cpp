@@ -1,0 +1,435 @@
+// Joining loose segments into polylines and gathering closed outlines into
+// parts: the post-processing of drawings read from DXF.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+
+#include "voq/display/Dxf.h"
+#include "voq/geometry2d/Polyline.h"
+#include "voq/region2d/GenerateRing.h"
+#include "voq/shape/ArcDisp.h"
+#include "voq/shape/CircleDisp.h"
+#include "voq/shape/EllipseDisp.h"
+#include "voq/shape/FanDisp.h"
+#include "voq/shape/LineDisp.h"
+#include "voq/shape/Part.h"
+#include "voq/shape/PolyDisp.h"
+#include "voq/shape/RectDisp.h"
+#include "voq/shape/RectRotDisp.h"
+#include "voq/shape/RingDisp.h"
+#include "voq/shape/TextDisp.h"
+
+namespace VOQ {
+
+namespace {
+
+bool IsSegment(const CShape* s)
+{
+    if (!s) return false;
+    if (dynamic_cast<const CLineDisp*>(s) || dynamic_cast<const CArcDisp*>(s)) return true;
+    const auto* p = dynamic_cast<const CPolyDisp*>(s);
+    return p && !p->m_bClosed;
+}
+
+bool IsClosedPoly(const CShape* s)
+{
+    const auto* p = dynamic_cast<const CPolyDisp*>(s);
+    return p && p->m_bClosed;
+}
+
+// Closed outlines whose ToPolygon gives the rim; withRect adds the plain
+// rectangle (the part builder takes it, the single-outline converter not).
+bool IsOutline(const CShape* s, bool withRect)
+{
+    if (!s) return false;
+    if (withRect && dynamic_cast<const CRectDisp*>(s)) return true;
+    return dynamic_cast<const CRectRotDisp*>(s) || dynamic_cast<const CFanDisp*>(s) ||
+           dynamic_cast<const CCircleDisp*>(s) || dynamic_cast<const CEllipseDisp*>(s) || IsClosedPoly(s);
+}
+
+std::vector<CPt2D<double>> Piece(const CShape* s)
+{
+    std::vector<CPt2D<double>> pts;
+    if (const auto* l = dynamic_cast<const CLineDisp*>(s)) {
+        pts.push_back(l->m_line.Start());
+        pts.push_back(l->m_line.End());
+    } else if (const auto* p = dynamic_cast<const CPolyDisp*>(s)) {
+        pts = p->m_poly.VtxVec();
+    } else {
+        s->ToPolygon(&pts);
+    }
+    return pts;
+}
+
+// Unused piece ends in square cells of the tolerance, so that the next piece
+// to join (the first unused one in list order with an end within t of a chain
+// end) is found without scanning the run.
+class CEndIndex {
+public:
+    CEndIndex(double t) : m_cell(t > 0 && std::isfinite(t) ? t : 1.0), m_t(t) {}
+
+    void Add(int piece, const CPt2D<double>& p)
+    {
+        std::int64_t key;
+        if (!Key(p, 0, 0, &key)) return;
+        std::vector<int>& list = m_cells[key].list;
+        if (list.empty() || list.back() != piece) list.push_back(piece);
+    }
+
+    // Lowest unused piece index with an end within t of p, or INT_MAX.
+    int Find(const CPt2D<double>& p, const std::vector<std::vector<CPt2D<double>>>& pieces,
+             const std::vector<char>& used, int best) const
+    {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                std::int64_t key;
+                if (!Key(p, dx, dy, &key)) continue;
+                auto it = m_cells.find(key);
+                if (it == m_cells.end()) continue;
+                // Lists hold ascending indices; used ones are dropped from
+                // the front, and the scan stops at the first index that
+                // cannot beat the best found.
+                SCell& cell = it->second;
+                while (cell.head < cell.list.size() && used[static_cast<size_t>(cell.list[cell.head])])
+                    ++cell.head;
+                for (size_t j = cell.head; j < cell.list.size(); ++j) {
+                    const int i = cell.list[j];
+                    if (i >= best) break;
+                    if (used[static_cast<size_t>(i)]) continue;
+                    const auto& q = pieces[static_cast<size_t>(i)];
+                    if (Distance(p, q.front()) <= m_t || Distance(p, q.back()) <= m_t) {
+                        best = i;
+                        break;
+                    }
+                }
+            }
+        return best;
+    }
+
+private:
+    bool Key(const CPt2D<double>& p, int dx, int dy, std::int64_t* key) const
+    {
+        const double fx = std::floor(p.x / m_cell), fy = std::floor(p.y / m_cell);
+        if (!(std::fabs(fx) < 1e9) || !(std::fabs(fy) < 1e9)) {
+            // Far-away or non-finite ends share one overflow cell.
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+            *key = INT64_MIN;
+            return dx == 0 && dy == 0;
+        }
+        const std::int64_t ix = static_cast<std::int64_t>(fx) + dx, iy = static_cast<std::int64_t>(fy) + dy;
+        *key = ix * 4000000007LL + iy;
+        return true;
+    }
+
+    struct SCell {
+        std::vector<int> list;
+        size_t head = 0;
+    };
+    double m_cell, m_t;
+    mutable std::unordered_map<std::int64_t, SCell> m_cells;
+};
+
+// Removes the null entries, the others keeping their order.
+void Compact(std::vector<CShape*>* shapes)
+{
+    shapes->erase(std::remove(shapes->begin(), shapes->end(), nullptr), shapes->end());
+}
+
+// A new part as the builders make it: black, solid off, width 1, style 0,
+// every permission on, layer 0.
+CPart* NewPart()
+{
+    auto* part = new CPart();
+    part->m_color = SColor();
+    part->m_bkColor = SColor();
+    part->m_bSolidBK = false;
+    part->m_nLineWidth = 1;
+    part->m_nLineStyle = 0;
+    part->m_bDrag = part->m_bMove = part->m_bResize = part->m_bRotate = true;
+    part->m_nLayer = 0;
+    return part;
+}
+
+// A region shape of src's colour, width 1, style 0, layer 0, no fill,
+// permissions as src's drag permission.
+void RegionLook(CRingDisp* r, const CShape& src)
+{
+    r->m_color = r->m_bkColor = src.m_color;
+    r->m_bSolidBK = false;
+    r->m_nLineWidth = 1;
+    r->m_nLineStyle = 0;
+    r->m_bDrag = r->m_bMove = r->m_bResize = r->m_bRotate = src.m_bDrag;
+    r->m_nLayer = 0;
+}
+
+// Layers the part builders take: every layer unless one has both a thickness
+// and a GR code, then only those.
+std::vector<char> SelectLayers(const std::vector<SLayer>& layers, bool* restricted)
+{
+    *restricted = false;
+    for (const SLayer& l : layers)
+        if (l.thickness > 0 && !l.grCode.empty()) *restricted = true;
+    std::vector<char> sel(layers.size(), 1);
+    if (*restricted)
+        for (size_t i = 0; i < layers.size(); ++i)
+            sel[i] = layers[i].thickness != 0 && !layers[i].grCode.empty();
+    return sel;
+}
+
+bool Selected(const std::vector<char>& sel, bool restricted, int layer)
+{
+    if (!restricted) return true;
+    return layer >= 0 && static_cast<size_t>(layer) < sel.size() && sel[static_cast<size_t>(layer)];
+}
+
+} // namespace
+
+void CDxf::ConnectSegment(std::vector<CShape*>* shapes)
+{
+    if (!shapes) return;
+    std::vector<CShape*>& list = *shapes;
+    const int n = static_cast<int>(list.size());
+    std::vector<char> doomed(list.size(), 0);
+    std::vector<CShape*> made;
+    int s = 0;
+    while (s < n) {
+        int e = s;
+        while (e < n && IsSegment(list[static_cast<size_t>(e)])) ++e;
+        if (e == s) {
+            ++s;
+            continue;
+        }
+        CRect<double> box;
+        for (int i = s; i < e; ++i) box |= list[static_cast<size_t>(i)]->BoundingRect();
+        const double t = 0.001 * std::sqrt((box.right - box.left) * (box.bottom - box.top));
+
+        // Pieces of the run, indexed from 0; empty pieces are never joined.
+        const int m = e - s;
+        std::vector<std::vector<CPt2D<double>>> pieces(static_cast<size_t>(m));
+        std::vector<char> used(static_cast<size_t>(m), 0);
+        CEndIndex index(t);
+        for (int i = 0; i < m; ++i) {
+            pieces[static_cast<size_t>(i)] = Piece(list[static_cast<size_t>(s + i)]);
+            const auto& p = pieces[static_cast<size_t>(i)];
+            if (p.empty()) {
+                used[static_cast<size_t>(i)] = 1;
+                continue;
+            }
+            index.Add(i, p.front());
+            index.Add(i, p.back());
+        }
+        int seed = 0, nextFree = 0;
+        while (seed < m) {
+            // The chain starts with the first unused piece from the seed on.
+            while (nextFree < m && used[static_cast<size_t>(nextFree)]) ++nextFree;
+            const int first = std::max(seed, nextFree);
+            int k = first;
+            while (k < m && used[static_cast<size_t>(k)]) ++k;
+            if (k >= m) break;
+            std::deque<CPt2D<double>> chain(pieces[static_cast<size_t>(k)].begin(),
+                                            pieces[static_cast<size_t>(k)].end());
+            used[static_cast<size_t>(k)] = 1;
+            std::vector<int> members{k};
+            for (;;) {
+                int best = index.Find(chain.front(), pieces, used, INT32_MAX);
+                best = index.Find(chain.back(), pieces, used, best);
+                if (best == INT32_MAX) break;
+                std::vector<CPt2D<double>> piece = pieces[static_cast<size_t>(best)];
+                const double d[4] = {
+                    Distance(chain.front(), piece.front()), Distance(chain.front(), piece.back()),
+                    Distance(chain.back(), piece.front()), Distance(chain.back(), piece.back())};
+                int w = 0;
+                for (int j = 1; j < 4; ++j)
+                    if (d[j] < d[w]) w = j;
+                if (w == 0 || w == 3) std::reverse(piece.begin(), piece.end());
+                if (w <= 1)
+                    chain.insert(chain.begin(), piece.begin(), piece.end() - 1);
+                else
+                    chain.insert(chain.end(), piece.begin() + 1, piece.end());
+                used[static_cast<size_t>(best)] = 1;
+                members.push_back(best);
+            }
+            if (members.size() >= 2) {
+                bool closed = false;
+                if (Distance(chain.front(), chain.back()) <= t) {
+                    chain.pop_back();
+                    closed = true;
+                }
+                if (chain.size() >= 2) {
+                    const CShape* lead = list[static_cast<size_t>(s + members[0])];
+                    auto* poly = new CPolyDisp(std::vector<CPt2D<double>>(chain.begin(), chain.end()), closed,
+                                               lead->m_color, lead->m_bDrag);
+                    poly->m_bSolidBK = false;
+                    poly->m_nLineWidth = 1;
+                    poly->m_nLineStyle = 0;
+                    poly->m_nCreateMode = 0;
+                    poly->SetLayer(lead->m_nLayer);
+                    made.push_back(poly);
+                    for (int i : members) doomed[static_cast<size_t>(s + i)] = 1;
+                }
+            }
+            seed = members[0] + 1;
+        }
+        s = e + 1;
+    }
+    for (size_t i = 0; i < list.size(); ++i)
+        if (doomed[i]) {
+            delete list[i];
+            list[i] = nullptr;
+        }
+    Compact(shapes);
+    shapes->insert(shapes->end(), made.begin(), made.end());
+}
+
+void CDxf::ClosePolyline(std::vector<CShape*>* shapes)
+{
+    if (!shapes) return;
+    for (CShape* s : *shapes) {
+        auto* p = dynamic_cast<CPolyDisp*>(s);
+        if (!p || p->m_bClosed || p->m_poly.VtxVec().empty()) continue;
+        const auto& v = p->m_poly.VtxVec();
+        const double d = Distance(v.front(), v.back());
+        const CRect<double> r = p->BoundingRect();
+        const double t = 0.01 * std::sqrt((r.right - r.left) * (r.bottom - r.top));
+        if (d < t) {
+            RemoveIntsec<double>(&p->m_poly.VtxVec(), true);
+            p->m_bClosed = true;
+        }
+    }
+}
+
+void CDxf::GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLayer)
+{
+    if (!shapes) return;
+    std::vector<std::vector<CPt2D<double>>> outlines;
+    std::vector<int> where;
+    for (size_t i = 0; i < shapes->size(); ++i) {
+        CShape* s = (*shapes)[i];
+        if (!s || s->m_nLayer != layer || !IsOutline(s, true)) continue;
+        outlines.emplace_back();
+        s->ToPolygon(&outlines.back());
+        where.push_back(static_cast<int>(i));
+    }
+    if (outlines.empty()) return;
+    std::vector<CRing2D<double>> regions;
+    std::vector<std::vector<int>> sources;
+    GenerateRing<double>(&outlines, &regions, &sources);
+    std::vector<char> taken(shapes->size(), 0);
+    std::vector<CShape*> parts;
+    for (size_t r = 0; r < regions.size(); ++r) {
+        if (sources[r].empty()) continue;
+        CShape* src = (*shapes)[static_cast<size_t>(where[static_cast<size_t>(sources[r][0])])];
+        CPart* part = NewPart();
+        auto* ring = new CRingDisp(regions[r], src->m_color, src->m_bDrag);
+        RegionLook(ring, *src);
+        part->m_vShape.push_back(ring);
+        part->CopyProperty(*src);
+        for (int o : sources[r]) {
+            const size_t at = static_cast<size_t>(where[static_cast<size_t>(o)]);
+            if (taken[at]) continue;
+            CShape* member = (*shapes)[at];
+            part->m_vShape.push_back(member);
+            taken[at] = 1;
+            if (member->m_nLayer == markLayer) part->SetMark(part->Count() - 1);
+        }
+        parts.push_back(part);
+    }
+    for (size_t i = 0; i < taken.size(); ++i)
+        if (taken[i]) (*shapes)[i] = nullptr;
+    Compact(shapes);
+    shapes->insert(shapes->end(), parts.begin(), parts.end());
+}
+
+void CDxf::GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers)
+{
+    if (!shapes) return;
+    bool restricted;
+    const std::vector<char> sel = SelectLayers(layers, &restricted);
+    int mark = -1;
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].name == "MARK") {
+            mark = static_cast<int>(i);
+            break;
+        }
+    std::vector<int> order;
+    for (const CShape* s : *shapes)
+        if (s && std::find(order.begin(), order.end(), s->m_nLayer) == order.end())
+            order.push_back(s->m_nLayer);
+    for (int layer : order)
+        if (Selected(sel, restricted, layer)) GenPartOneLayer(shapes, layer, mark);
+}
+
+void CDxf::ConvertToPart(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers)
+{
+    if (!shapes) return;
+    bool restricted;
+    const std::vector<char> sel = SelectLayers(layers, &restricted);
+    std::vector<CShape*>& list = *shapes;
+    for (size_t i = 0; i < list.size(); ++i) {
+        CShape* s = list[i];
+        if (!s || !Selected(sel, restricted, s->m_nLayer)) continue;
+        auto* group = dynamic_cast<CGroupDisp*>(s);
+        if (group && !dynamic_cast<CPart*>(s)) {
+            std::vector<CShape*> members;
+            members.swap(group->m_vShape);
+            list.insert(list.end(), members.begin(), members.end());
+            continue;
+        }
+        CPart* part = nullptr;
+        if (auto* region = dynamic_cast<CRingDisp*>(s)) {
+            part = NewPart();
+            part->m_vShape.push_back(region);
+        } else if (IsOutline(s, false)) {
+            std::vector<CPt2D<double>> rim;
+            s->ToPolygon(&rim);
+            const int count = static_cast<int>(rim.size());
+            part = NewPart();
+            part->m_vShape.push_back(new CRingDisp(rim, &count, 1, s->m_color, s->m_bDrag));
+            part->m_vShape.push_back(s);
+        }
+        if (!part) continue;
+        part->CopyProperty(*s);
+        list[i] = part;
+    }
+    for (CShape*& s : list) {
+        auto* group = dynamic_cast<CGroupDisp*>(s);
+        if (group && group->m_vShape.empty()) {
+            delete group;
+            s = nullptr;
+        }
+    }
+    Compact(shapes);
+}
+
+void CDxf::GroupPartText(std::vector<CShape*>* shapes)
+{
+    if (!shapes) return;
+    std::vector<CShape*>& list = *shapes;
+    for (CShape* p : list) {
+        auto* part = dynamic_cast<CPart*>(p);
+        if (!part || part->m_vShape.empty()) continue;
+        const auto* region = dynamic_cast<const CRingDisp*>(part->m_vShape.front());
+        if (!region) continue;
+        for (CShape*& t : list) {
+            if (!t || !dynamic_cast<CTextDisp*>(t)) continue;
+            if (region->m_ring.PtIn(t->Center()) == 0) continue;
+            part->m_vShape.push_back(t);
+            t = nullptr;
+        }
+    }
+    Compact(shapes);
+}
+
+void CDxf::SetLineWidth(std::vector<CShape*>* shapes)
+{
+    if (!shapes) return;
+    for (CShape* s : *shapes) {
+        if (!s) continue;
+        s->SetLineWidth(0);
+        s->EnableResize(false);
+    }
+}
+
+} // namespace VOQ

@@ -1,0 +1,692 @@
+// The DXF reader: ASCII DXF groups into annotation shapes and a layer table.
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <utility>
+
+#include "voq/display/DispMgr.h"
+#include "voq/display/Dxf.h"
+#include "voq/foundation/FileStream.h"
+#include "voq/foundation/Token.h"
+#include "voq/geometry2d/ArcPath.h"
+#include "voq/shape/ArcDisp.h"
+#include "voq/shape/CircleDisp.h"
+#include "voq/shape/EllipseDisp.h"
+#include "voq/shape/GroupDisp.h"
+#include "voq/shape/LineDisp.h"
+#include "voq/shape/PolyDisp.h"
+#include "voq/shape/TextDisp.h"
+
+namespace VOQ {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kArrowAngle = 0.6981317007977318; // 40 degrees, the line shape's default
+
+enum EState : int {
+    ST_NONE = 0,
+    ST_SECTION = 1,
+    ST_LAYER = 2,
+    ST_ARC = 3,
+    ST_CIRCLE = 4,
+    ST_ELLIPSE = 5,
+    ST_INSERT = 6,
+    ST_LINE = 7,
+    ST_LWPOLYLINE = 8,
+    ST_POLYLINE = 10,
+    ST_TEXT = 11,
+    ST_UNSUPPORTED = 12
+};
+
+const char* const kUnsupported[] = {"3DFACE",   "3DSOLID",      "ACAD_PROXY_ENTITY",
+                                    "ATTDEF",   "BODY",         "DIMENSION",
+                                    "HATCH",    "HELIX",        "IMAGE",
+                                    "LEADER",   "LIGHT",        "MESH",
+                                    "MLINE",    "MLEADERSTYLE", "MLEADER",
+                                    "MTEXT",    "OLEFRAME",     "OLE2FRAME",
+                                    "RAY",      "REGION",       "SHAPE",
+                                    "SOLID",    "SPLINE",       "SUN",
+                                    "TABLE",    "TOLERANCE",    "TRACE",
+                                    "UNDERLAY", "VIEWPORT",     "WIPEOUT",
+                                    "XLINE"};
+
+const char* SkipBlanks(const char* p, const char* end)
+{
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')) ++p;
+    return p;
+}
+
+// Decimal string-to-double in the classic form: leading blanks skipped, the
+// longest number prefix taken. A value that is not finite is no number.
+bool ToDouble(const std::string& s, double* v)
+{
+    const char* p = SkipBlanks(s.data(), s.data() + s.size());
+    const char* end = s.data() + s.size();
+    if (p < end && *p == '+') ++p;
+    double d = 0;
+    const auto r = std::from_chars(p, end, d, std::chars_format::general);
+    if (r.ec != std::errc() || !std::isfinite(d)) return false;
+    *v = d;
+    return true;
+}
+
+// Decimal string-to-int: leading blanks skipped, trailing characters ignored;
+// out of range is no number.
+bool ToInt(const std::string& s, int* v)
+{
+    const char* p = SkipBlanks(s.data(), s.data() + s.size());
+    const char* end = s.data() + s.size();
+    if (p < end && *p == '+') ++p;
+    int i = 0;
+    const auto r = std::from_chars(p, end, i, 10);
+    if (r.ec != std::errc()) return false;
+    *v = i;
+    return true;
+}
+
+void ReplaceAll(std::string* s, const std::string& find, const std::string& repl, bool* found)
+{
+    size_t at = 0;
+    while ((at = s->find(find, at)) != std::string::npos) {
+        s->replace(at, find.size(), repl);
+        at += repl.size();
+        *found = true;
+    }
+}
+
+} // namespace
+
+CDxf::SBlock::SBlock(const SBlock& b)
+    : name(b.name), base(b.base), group(b.group ? static_cast<CGroupDisp*>(b.group->Clone()) : nullptr)
+{}
+
+CDxf::SBlock::SBlock(SBlock&& b) noexcept : name(std::move(b.name)), base(b.base), group(b.group)
+{
+    b.group = nullptr;
+}
+
+CDxf::SBlock& CDxf::SBlock::operator=(const SBlock& b)
+{
+    if (this == &b) return *this;
+    CGroupDisp* copy = b.group ? static_cast<CGroupDisp*>(b.group->Clone()) : nullptr;
+    delete group;
+    group = copy;
+    name = b.name;
+    base = b.base;
+    return *this;
+}
+
+CDxf::SBlock& CDxf::SBlock::operator=(SBlock&& b) noexcept
+{
+    if (this == &b) return *this;
+    delete group;
+    group = b.group;
+    b.group = nullptr;
+    name = std::move(b.name);
+    base = b.base;
+    return *this;
+}
+
+CDxf::SBlock::~SBlock() { delete group; }
+
+CDxf::CDxf() : m_font(12, 70, 90, 400, "Arial") {}
+
+int CDxf::Find_LAYER(const std::string& name)
+{
+    if (m_vLayer.empty()) m_vLayer.emplace_back(true, 255, "0");
+    for (size_t i = 0; i < m_vLayer.size(); ++i)
+        if (m_vLayer[i].name == name) return static_cast<int>(i);
+    return 0;
+}
+
+int CDxf::Find_BLOCK(const std::string& name) const
+{
+    for (size_t i = 0; i < m_vBlock.size(); ++i)
+        if (m_vBlock[i].name == name) return static_cast<int>(i);
+    return static_cast<int>(m_vBlock.size());
+}
+
+SColor CDxf::LookupColor() const
+{
+    const SColor* table = SColorTable::ppCT[12];
+    const SColor white(255, 255, 255);
+    if (m_nColor >= 1 && m_nColor <= 255) return table ? table[m_nColor] : white;
+    if (m_nLayer >= 0 && static_cast<size_t>(m_nLayer) < m_vLayer.size()) {
+        const int c = m_vLayer[static_cast<size_t>(m_nLayer)].color;
+        if (c >= 0 && c <= 255 && table) return table[c];
+    }
+    return white;
+}
+
+void CDxf::Append(std::vector<CShape*>* output, CShape* s)
+{
+    output->push_back(s);
+    s->SetLayer(m_nLayer);
+}
+
+void CDxf::Read_ARC(std::vector<CShape*>* output)
+{
+    double v = 0;
+    switch (m_nCode) {
+    case 10:
+        if (ToDouble(m_strValue, &v)) m_pt.x = v;
+        break;
+    case 20:
+        if (ToDouble(m_strValue, &v)) m_pt.y = -v;
+        break;
+    case 40:
+        if (ToDouble(m_strValue, &v)) m_dRadius = v;
+        break;
+    case 50:
+        if (ToDouble(m_strValue, &v)) m_dStart = v * kPi / 180;
+        break;
+    case 51:
+        if (ToDouble(m_strValue, &v)) m_dEnd = v * kPi / 180;
+        break;
+    case 0:
+        m_nEntity = ST_NONE;
+        if (output && m_dRadius > 0)
+            Append(output,
+                   new CArcDisp(CArc<double>(m_pt, m_dRadius, m_dStart, m_dEnd), LookupColor(), true));
+        break;
+    default: break;
+    }
+}
+
+void CDxf::Read_CIRCLE(std::vector<CShape*>* output)
+{
+    double v = 0;
+    switch (m_nCode) {
+    case 10:
+        if (ToDouble(m_strValue, &v)) m_pt.x = v;
+        break;
+    case 20:
+        if (ToDouble(m_strValue, &v)) m_pt.y = -v;
+        break;
+    case 40:
+        if (ToDouble(m_strValue, &v)) m_dRadius = v;
+        break;
+    case 0:
+        m_nEntity = ST_NONE;
+        if (output && m_dRadius > 0)
+            Append(output, new CCircleDisp(CCircle<double>(m_pt, m_dRadius), LookupColor(), true));
+        break;
+    default: break;
+    }
+}
+
+void CDxf::Read_ELLIPSE(std::vector<CShape*>* output)
+{
+    double v = 0;
+    switch (m_nCode) {
+    case 10:
+    case 11:
+        if (ToDouble(m_strValue, &v)) m_pt.x = v;
+        break;
+    case 20:
+        if (ToDouble(m_strValue, &v)) m_pt.y = -v;
+        m_seg.start = m_pt;
+        break;
+    case 21:
+        if (ToDouble(m_strValue, &v)) m_pt.y = -v;
+        m_seg.end = m_pt;
+        break;
+    case 40:
+        if (ToDouble(m_strValue, &v)) m_dRatio = v;
+        break;
+    case 41:
+        if (ToDouble(m_strValue, &v)) m_dStart = v;
+        break;
+    case 42:
+        if (ToDouble(m_strValue, &v)) m_dEnd = v;
+        break;
+    case 0:
+        m_nEntity = ST_NONE;
+        if (!output || !(m_dRatio > 0)) break;
+        if (m_dStart == 0 && std::fabs(m_dEnd - 6.283185307179586) < 1e-6) {
+            Append(output,
+                   new CEllipseDisp(CEllipse<double>(m_seg.start, m_seg.end, m_dRatio), LookupColor(), true));
+        } else {
+            std::vector<CPt2D<double>> pts;
+            EllipseArc<double>(m_seg.start, m_seg.end, m_dRatio, m_dStart, m_dEnd, &pts);
+            Append(output, new CPolyDisp(pts, false, LookupColor(), true));
+        }
+        break;
+    default: break;
+    }
+}
+
+void CDxf::Read_LINE(std::vector<CShape*>* output)
+{
+    double v = 0;
+    switch (m_nCode) {
+    case 10:
+    case 11:
+        if (ToDouble(m_strValue, &v)) m_pt.x = v;
+        break;
+    case 20:
+        if (ToDouble(m_strValue, &v)) m_pt.y = -v;
+        m_seg.start = m_pt;
+        break;
+    case 21:
+        if (ToDouble(m_strValue, &v)) m_pt.y = -v;
+        m_seg.end = m_pt;
+        break;
+    case 0:
+        m_nEntity = ST_NONE;
+        if (output) {
+            auto* s = new CLineDisp();
+            const SColor c = LookupColor();
+            s->m_color = s->m_bkColor = c;
+            s->m_nLineWidth = 1;
+            s->m_nLineStyle = 0;
+            s->m_bDrag = s->m_bMove = s->m_bResize = s->m_bRotate = true;
+            s->m_bSolidBK = true;
+            s->m_line = m_seg;
+            s->m_bStartArrow = s->m_bEndArrow = false;
+            s->m_dArrowSize = 30;
+            s->m_dArrowAngle = kArrowAngle;
+            Append(output, s);
+        }
+        break;
+    default: break;
+    }
+}
+
+void CDxf::Read_LWPOLYLINE(std::vector<CShape*>* output)
+{
+    double v = 0;
+    int n = 0;
+    if (m_nCode == 0) {
+        if (m_strValue == "VERTEX") {
+            m_bAcceptVertex = true;
+            m_pt = CPt2D<double>(0, 0);
+            return;
+        }
+        m_nEntity = ST_NONE;
+        m_bAcceptVertex = false;
+        if (!output || m_vVertex.size() < 2) return;
+        if (m_vVertex.front() == m_vVertex.back()) {
+            m_vVertex.pop_back();
+            m_bClosed = true;
+        }
+        if (m_vBulge.empty()) {
+            Append(output, new CPolyDisp(m_vVertex, m_bClosed, LookupColor(), true));
+        } else {
+            m_vBulge.resize(m_vVertex.size(), 0.0);
+            if (!m_bClosed) m_vBulge.back() = 0;
+            Append(output, new CPolyDisp(m_vVertex, m_vBulge, m_bClosed, LookupColor(), true));
+        }
+        return;
+    }
+    if (m_nCode == 70) {
+        if (ToInt(m_strValue, &n)) {
+            // A vertex flag of 0 must not reopen a polyline closed by its head.
+            if (m_nEntity == ST_POLYLINE && m_bAcceptVertex)
+                m_bClosed = m_bClosed || n != 0;
+            else
+                m_bClosed = n != 0;
+        }
+        return;
+    }
+    if (!m_bAcceptVertex) return;
+    switch (m_nCode) {
+    case 10:
+        if (ToDouble(m_strValue, &v)) m_pt.x = v;
+        break;
+    case 20:
+        if (ToDouble(m_strValue, &v)) m_pt.y = -v;
+        m_vVertex.push_back(m_pt);
+        break;
+    case 42:
+        // A bulge before any vertex has no vertex to belong to.
+        if (m_vVertex.size() > m_vBulge.size()) {
+            m_vBulge.resize(m_vVertex.size(), 0.0);
+            m_vBulge.back() = ToDouble(m_strValue, &v) ? v : 0.0;
+        }
+        break;
+    default: break;
+    }
+}
+
+void CDxf::Read_TEXT(std::vector<CShape*>* output)
+{
+    double v = 0;
+    int n = 0;
+    switch (m_nCode) {
+    case 1: m_strText = m_strValue; break;
+    case 10:
+        if (ToDouble(m_strValue, &v)) m_pt.x = v;
+        break;
+    case 20:
+        if (ToDouble(m_strValue, &v)) m_pt.y = -v;
+        break;
+    case 40:
+        if (ToInt(m_strValue, &n)) m_font.pointSize = n;
+        break;
+    case 41:
+        if (ToDouble(m_strValue, &v)) {
+            const double size = std::trunc(v * m_font.pointSize);
+            if (std::fabs(size) < static_cast<double>(std::numeric_limits<int32_t>::max()))
+                m_font.pointSize = static_cast<int32_t>(size);
+        }
+        break;
+    case 50:
+        if (ToDouble(m_strValue, &v)) m_dRotation = v * kPi / 180;
+        break;
+    case 0: {
+        m_nEntity = ST_NONE;
+        if (!output || m_strText.empty()) break;
+        bool found = false;
+        ReplaceAll(&m_strText, "%%%", "%", &found);
+        found = false;
+        ReplaceAll(&m_strText, "%%U", "", &found);
+        if (!found) ReplaceAll(&m_strText, "%%u", "", &found);
+        if (found) m_font.underline = 1;
+        // A height below one point cannot be drawn or measured.
+        if (m_font.pointSize < 1) m_font.pointSize = 1;
+        CPt2D<double> offset(0, -0.5 * m_font.pointSize);
+        offset.Rotate(m_dRotation, CPt2D<double>(0, 0));
+        const CPt2D<double> ref(m_pt.x + offset.x, m_pt.y + offset.y);
+        Append(output, new CTextDisp(wxString(m_strText.c_str(), wxConvLibc), ref, m_dRotation, HA_LEFT,
+                                     VA_CENTER, m_font, LookupColor(), true));
+        break;
+    }
+    default: break;
+    }
+}
+
+void CDxf::Read_INSERT(std::vector<CShape*>* output)
+{
+    double v = 0;
+    switch (m_nCode) {
+    case 2: m_strBlock = m_strValue; break;
+    case 10:
+        if (ToDouble(m_strValue, &v)) m_pt.x = v;
+        break;
+    case 20:
+        if (ToDouble(m_strValue, &v)) m_pt.y = -v;
+        break;
+    case 41:
+        if (ToDouble(m_strValue, &v)) m_dScaleX = v;
+        break;
+    case 42:
+        if (ToDouble(m_strValue, &v)) m_dScaleY = v;
+        break;
+    case 50:
+        if (ToDouble(m_strValue, &v)) m_dRotation = v * kPi / 180;
+        break;
+    case 0: {
+        m_nEntity = ST_NONE;
+        if (!output || m_strBlock.empty() || m_bTooMany) break;
+        const int b = Find_BLOCK(m_strBlock);
+        if (b >= static_cast<int>(m_vBlock.size())) break;
+        const CGroupDisp* group = m_vBlock[static_cast<size_t>(b)].group;
+        if (!group || group->m_vShape.empty()) break;
+        // Nested inserts multiply: stop before the shapes could exhaust memory.
+        if (group->m_vShape.size() > kMaxInsertShapes - m_nInserted) {
+            m_bTooMany = true;
+            break;
+        }
+        m_nInserted += group->m_vShape.size();
+        auto* clone = static_cast<CGroupDisp*>(group->Clone());
+        if (m_dScaleX != 1 || m_dScaleY != 1) clone->Rescale(m_dScaleX, m_dScaleY, CPt2D<double>(0, 0));
+        if (m_dRotation != 0) clone->Rotate(m_dRotation, CPt2D<double>(0, 0));
+        if (m_pt.x != 0 || m_pt.y != 0) clone->Offset(m_pt);
+        output->insert(output->end(), clone->m_vShape.begin(), clone->m_vShape.end());
+        clone->Detach();
+        delete clone;
+        break;
+    }
+    default: break;
+    }
+}
+
+void CDxf::Read_Unsupport()
+{
+    if (m_nCode == 0) m_nEntity = ST_NONE;
+}
+
+void CDxf::Read_LAYER()
+{
+    int n = 0;
+    switch (m_nCode) {
+    case 62:
+        if (ToInt(m_strValue, &n)) m_nColor = n;
+        break;
+    case 2: m_strLayer = m_strValue; break;
+    case 0:
+        if (!m_strLayer.empty()) m_vLayer.emplace_back(true, m_nColor, m_strLayer);
+        m_nEntity = ST_NONE;
+        break;
+    default: break;
+    }
+}
+
+void CDxf::OpenBlock()
+{
+    SBlock block;
+    block.group = new CGroupDisp();
+    block.group->m_color = block.group->m_bkColor = SColor();
+    block.group->m_bSolidBK = false;
+    block.group->m_nLineWidth = 1;
+    block.group->m_nLineStyle = 0;
+    block.group->m_nLayer = 0;
+    m_vBlock.push_back(std::move(block));
+    m_pOutput = &m_vBlock.back().group->m_vShape;
+    m_bInBlock = true;
+}
+
+void CDxf::Read_BLOCK(bool connect, bool close)
+{
+    if (m_nEntity != ST_NONE || m_vBlock.empty()) return;
+    SBlock& block = m_vBlock.back();
+    double v = 0;
+    switch (m_nCode) {
+    case 2:
+    case 3: block.name = m_strValue; break;
+    case 10:
+        if (ToDouble(m_strValue, &v)) block.base.x = v;
+        break;
+    case 20:
+        if (ToDouble(m_strValue, &v)) block.base.y = -v;
+        break;
+    case 0:
+        if (m_strValue != "ENDBLK") break;
+        if (!block.name.empty() && block.group && !block.group->m_vShape.empty()) {
+            if (connect) ConnectSegment(&block.group->m_vShape);
+            if (close) ClosePolyline(&block.group->m_vShape);
+            if (block.base.x != 0 || block.base.y != 0)
+                block.group->Offset(CPt2D<double>(-block.base.x, -block.base.y));
+        } else {
+            m_vBlock.pop_back();
+        }
+        m_bInBlock = false;
+        m_pOutput = nullptr;
+        break;
+    default: break;
+    }
+}
+
+void CDxf::StartEntity(const std::string& name)
+{
+    int state = ST_NONE;
+    if (name == "ARC") {
+        state = ST_ARC;
+        m_dRadius = m_dStart = m_dEnd = 0;
+        m_pt = CPt2D<double>(0, 0);
+    } else if (name == "CIRCLE") {
+        state = ST_CIRCLE;
+        m_dRadius = 0;
+        m_pt = CPt2D<double>(0, 0);
+    } else if (name == "ELLIPSE") {
+        state = ST_ELLIPSE;
+        m_dRatio = m_dStart = m_dEnd = 0;
+        m_pt = CPt2D<double>(0, 0);
+        m_seg = CLine2D<double>();
+    } else if (name == "INSERT") {
+        state = ST_INSERT;
+        m_dRotation = 0;
+        m_dScaleX = m_dScaleY = 1.0;
+        m_strBlock.clear();
+        m_pt = CPt2D<double>(0, 0);
+    } else if (name == "LINE") {
+        state = ST_LINE;
+        m_pt = CPt2D<double>(0, 0);
+        m_seg = CLine2D<double>();
+    } else if (name == "LWPOLYLINE" || name == "POLYLINE") {
+        state = name == "LWPOLYLINE" ? ST_LWPOLYLINE : ST_POLYLINE;
+        m_bClosed = false;
+        m_vVertex.clear();
+        m_vBulge.clear();
+        m_bAcceptVertex = state == ST_LWPOLYLINE;
+    } else if (name == "TEXT" || name == "ATTRIB") {
+        state = ST_TEXT;
+        m_dRotation = 0;
+        m_strText.clear();
+        m_pt = CPt2D<double>(0, 0);
+        m_font.pointSize = 12;
+        m_font.underline = 0;
+    } else {
+        for (const char* u : kUnsupported)
+            if (name == u) state = ST_UNSUPPORTED;
+    }
+    m_nEntity = state;
+}
+
+void CDxf::Dispatch(std::vector<CShape*>* output)
+{
+    switch (m_nEntity) {
+    case ST_ARC: Read_ARC(output); break;
+    case ST_CIRCLE: Read_CIRCLE(output); break;
+    case ST_ELLIPSE: Read_ELLIPSE(output); break;
+    case ST_INSERT: Read_INSERT(output); break;
+    case ST_LINE: Read_LINE(output); break;
+    case ST_LWPOLYLINE:
+    case ST_POLYLINE: Read_LWPOLYLINE(output); break;
+    case ST_TEXT: Read_TEXT(output); break;
+    case ST_UNSUPPORTED: Read_Unsupport(); break;
+    default: break;
+    }
+}
+
+bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer, bool groupTexts,
+                std::vector<CShape*>* shapes)
+{
+    if (!path || !shapes) return false;
+    std::ifstream in;
+    if (!OpenFileStream(in, path, std::ios::binary)) {
+        OutWchar(std::cerr << "[CDxf::Read] Failed to open: ", path) << '\n';
+        return false;
+    }
+    m_vLayer.clear();
+    m_vBlock.clear();
+    m_nSection = 0;
+    m_nEntity = ST_NONE;
+    m_bInBlock = false;
+    m_pOutput = nullptr;
+    m_nInserted = 0;
+    m_bTooMany = false;
+    // Shapes are gathered apart, so that a failed read appends nothing.
+    std::vector<CShape*> read;
+    m_pCaller = &read;
+    bool ended = false;
+    std::string codeLine;
+    while (!ended && !m_bTooMany && CToken::GetLine(in, &codeLine)) {
+        if (!CToken::GetLine(in, &m_strValue)) break;
+        if (codeLine.empty() || m_strValue.empty()) continue;
+        if (!ToInt(codeLine, &m_nCode)) continue;
+        const bool entitySection = m_nSection == 4 || m_nSection == 5;
+        bool framing = !entitySection;
+        if (entitySection) {
+            if (m_nEntity != ST_NONE && m_nEntity != ST_SECTION) {
+                int n = 0;
+                if (m_nCode == 62 && ToInt(m_strValue, &n)) m_nColor = n;
+                if (m_nCode == 8) m_strLayer = m_strValue;
+                if (m_nCode == 0) m_nLayer = Find_LAYER(m_strLayer);
+                Dispatch(m_pOutput);
+            }
+            if (m_nSection == 4 && m_bInBlock) Read_BLOCK(connect, close);
+            if (m_nCode == 0 && m_nEntity == ST_NONE) {
+                m_nColor = 0;
+                m_nLayer = 0;
+                if (m_strValue == "BLOCK")
+                    OpenBlock();
+                else
+                    StartEntity(m_strValue);
+                framing = m_nEntity == ST_NONE;
+            }
+            // A section name follows "SECTION" wherever it stands.
+            if (m_nEntity == ST_SECTION) framing = true;
+        } else if (m_nSection == 3) {
+            if (m_nEntity == ST_LAYER) Read_LAYER();
+            if (m_nCode == 0 && m_strValue == "LAYER") {
+                m_strLayer.clear();
+                m_nColor = 0;
+                m_nEntity = ST_LAYER;
+            }
+        }
+        if (framing) {
+            if (m_nCode == 0 && m_strValue == "SECTION") {
+                m_nEntity = ST_SECTION;
+            } else if (m_nCode == 0 && m_strValue == "ENDSEC") {
+                m_nSection = 0;
+                m_nEntity = ST_NONE;
+            } else if (m_nCode == 2 && m_nEntity == ST_SECTION) {
+                const std::string& v = m_strValue;
+                m_nSection = v == "HEADER"     ? 1
+                             : v == "CLASSES"  ? 2
+                             : v == "TABLES"   ? 3
+                             : v == "BLOCKS"   ? 4
+                             : v == "ENTITIES" ? 5
+                             : v == "OBJECTS"  ? 6
+                                               : 0;
+                m_bInBlock = false;
+                m_nEntity = ST_NONE;
+                m_pOutput = m_nSection == 5 ? m_pCaller : nullptr;
+            }
+        }
+        if (m_nCode == 0 && m_strValue == "EOF") ended = true;
+    }
+    m_pCaller = nullptr;
+    m_pOutput = nullptr;
+    if (m_bTooMany || !ended) {
+        std::cerr << (m_bTooMany ? "[CDxf::Read] Too many entities.\n" : "[CDxf::Read] File length error.\n");
+        for (CShape* s : read) delete s;
+        return false;
+    }
+    shapes->insert(shapes->end(), read.begin(), read.end());
+    if (connect) ConnectSegment(shapes);
+    if (close) ClosePolyline(shapes);
+    if (partsByLayer) {
+        GenPartAllLayer(shapes, m_vLayer);
+        if (groupTexts) GroupPartText(shapes);
+    } else if (groupTexts) {
+        ConvertToPart(shapes, m_vLayer);
+        GroupPartText(shapes);
+    }
+    SetLineWidth(shapes);
+    ProcessLayer(&m_vLayer);
+    return !shapes->empty();
+}
+
+bool CDispMgr::OpenDXF(const wchar_t* path, bool connect, bool close, bool partsByLayer, bool groupTexts)
+{
+    CDxf reader;
+    Clear(-1);
+    if (!reader.Read(path, connect, close, partsByLayer, groupTexts, &m_vShape)) return false;
+    m_vLayer = reader.m_vLayer;
+    CRect<double> box(0, 0, 0, 0);
+    for (const CShape* s : m_vShape) box |= s->BoundingRect();
+    const CPt2D<double> d(-box.left, -box.top);
+    for (CShape* s : m_vShape) s->Offset(d);
+    m_dCanvWidth = std::max(0.0, std::trunc(box.right - box.left) + 1);
+    m_dCanvHeight = std::max(0.0, std::trunc(box.bottom - box.top) + 1);
+    m_canvColor = SColor(0, 0, 0);
+    return true;
+}
+
+} // namespace VOQ

@@ -1,0 +1,81 @@
+// Extruded solids of a drawing's parts and closed outlines, as one binary STL.
+#include "voq/display/DispMgr.h"
+#include "voq/display/Dxf.h"
+#include "voq/region2d/RingSTL.h"
+#include "voq/shape/CircleDisp.h"
+#include "voq/shape/EllipseDisp.h"
+#include "voq/shape/FanDisp.h"
+#include "voq/shape/Part.h"
+#include "voq/shape/PolyDisp.h"
+#include "voq/shape/RectDisp.h"
+#include "voq/shape/RectRotDisp.h"
+#include "voq/shape/RingDisp.h"
+
+namespace VOQ {
+
+namespace {
+
+bool IsClosedOutline(const CShape* s)
+{
+    if (dynamic_cast<const CRectDisp*>(s) || dynamic_cast<const CRectRotDisp*>(s) ||
+        dynamic_cast<const CFanDisp*>(s) || dynamic_cast<const CCircleDisp*>(s) ||
+        dynamic_cast<const CEllipseDisp*>(s))
+        return true;
+    const auto* p = dynamic_cast<const CPolyDisp*>(s);
+    return p && p->m_bClosed;
+}
+
+} // namespace
+
+bool CDispMgr::GetNestItem(int index, CRing2D<double>* region) const
+{
+    if (!region) return false;
+    region->Clear();
+    if (!InRange(index)) return false;
+    const CShape* s = m_vShape[static_cast<size_t>(index)];
+    if (!s) return false;
+    if (IsClosedOutline(s)) {
+        std::vector<CPt2D<double>> rim;
+        s->ToPolygon(&rim);
+        region->SetRing(&rim);
+    } else if (const auto* r = dynamic_cast<const CRingDisp*>(s)) {
+        *region = r->m_ring;
+    } else if (const auto* part = dynamic_cast<const CPart*>(s)) {
+        const CRingDisp* first =
+            part->m_vShape.empty() ? nullptr : dynamic_cast<const CRingDisp*>(part->m_vShape[0]);
+        if (first) *region = first->m_ring;
+    } else if (const auto* group = dynamic_cast<const CGroupDisp*>(s)) {
+        bool outer = true;
+        for (const CShape* m : group->m_vShape) {
+            if (!m) continue;
+            if (const auto* r = dynamic_cast<const CRingDisp*>(m)) {
+                *region = r->m_ring;
+                break;
+            }
+            if (!IsClosedOutline(m)) continue;
+            std::vector<CPt2D<double>> rim;
+            m->ToPolygon(&rim);
+            if (outer)
+                region->SetRing(&rim);
+            else
+                region->AddIRim(&rim);
+            outer = false;
+        }
+    }
+    return !region->ORim().empty();
+}
+
+bool CDispMgr::SaveSTL(const wchar_t* path, double thickness)
+{
+    CDispMgr copy(*this);
+    CDxf::GenPartAllLayer(&copy.m_vShape, copy.m_vLayer);
+    std::vector<CRing2D<double>> regions;
+    for (int i = 0; i < copy.Count(); ++i) {
+        CRing2D<double> r;
+        if (copy.GetNestItem(i, &r)) regions.push_back(std::move(r));
+    }
+    if (regions.empty()) return false;
+    return SaveRingSTL<double>(path, regions.data(), static_cast<int>(regions.size()), thickness, true);
+}
+
+} // namespace VOQ
