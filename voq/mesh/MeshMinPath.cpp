@@ -75,16 +75,16 @@ bool CMesh<float>::GetMinPath(const CPt3D<float>& dir, const std::vector<double>
     // Clears the flags of the last walk only: every edge it marked lies on
     // a face reached from the start faces across marked edges.
     auto resetVisited = [&](const SEdge* start) {
-        std::vector<const SFace*> todo{start->pFace};
-        if (start->pAcross) todo.push_back(start->pAcross);
-        while (!todo.empty()) {
-            const SFace* f = todo.back();
-            todo.pop_back();
+        std::vector<const SFace*> facesToClear{start->pFace};
+        if (start->pAcross) facesToClear.push_back(start->pAcross);
+        while (!facesToClear.empty()) {
+            const SFace* f = facesToClear.back();
+            facesToClear.pop_back();
             for (const SEdge* e : f->pEdge) {
                 char& flag = visited[static_cast<std::size_t>(e - E0)];
                 if (flag == 0) continue;
                 flag = 0;
-                if (e->pAcross) todo.push_back(e->pAcross);
+                if (e->pAcross) facesToClear.push_back(e->pAcross);
             }
         }
     };
