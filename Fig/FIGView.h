@@ -85,6 +85,19 @@ public:
     // Size handling without an event, for callers that know the new size.
     void Resize(int w, int h);
 
+    // Export of what the window shows, sized by the client area in pixels
+    // (see FIGViewExport.cpp). Both return false, with "Failed to save: "
+    // and the path in the log window and no file left behind, when the file
+    // cannot be opened or written.
+    // An EPS picture: the scene's vectors, a raster of the volume objects
+    // in 30 x 30 tiles whose background pixels are transparent, and the
+    // overlay. Needs the shared context (the window painted once) and a
+    // client area that is not empty.
+    bool SaveEPS(const wxString& path);
+    // A DXF R12 drawing of the scene with its plate layers; layer "0" comes
+    // first. The overlay is not written.
+    bool SaveDXF(const wxString& path);
+
 private:
     // Draws scene and (with shapes or a message) the overlay; message only
     // when withMessage.
