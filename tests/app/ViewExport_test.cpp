@@ -451,3 +451,25 @@ TEST_F(ViewExportTest, WriteFailuresAreReportedAndLeaveNoFile)
     }
     EXPECT_TRUE(App().GetLogWindow()->GetFrame()->IsShown());
 }
+
+// A window without area has no picture: the EPS fails as an unwritten file
+// does; the DXF, whose entities do not depend on the window, is written with
+// extents of 0.
+TEST_F(ViewExportTest, WindowWithoutArea)
+{
+    AddPlates();
+    ASSERT_TRUE(SettleView());
+    v->SetClientSize(0, 0);
+    Yield();
+    if (v->GetClientSize() != wxSize(0, 0))
+        GTEST_SKIP() << "the toolkit keeps a client area of at least one pixel";
+    const wxString eps = dir / "none.eps";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(v->SaveEPS(eps));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(wxFileName::Exists(eps));
+    EXPECT_NE(LogText().Find("Failed to save: " + eps), wxNOT_FOUND) << LogText();
+    const wxString dxf = dir / "none.dxf";
+    ASSERT_TRUE(v->SaveDXF(dxf));
+    EXPECT_NE(ReadAll(dxf).find("$EXTMAX\n10\n0\n20\n0\n30\n0\n"), std::string::npos);
+}
