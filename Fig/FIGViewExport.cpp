@@ -108,13 +108,10 @@ bool CFIGView::SaveEPS(const wxString& path)
     // The scene writes its vectors through the GL state of the last paint and
     // the volumes exist only as pixels: without the context, or with nothing
     // on screen, there is no picture to write.
-    if (w <= 0 || h <= 0 || !s_pGLContext || !SetCurrent(*s_pGLContext)) {
+    if (w <= 0 || h <= 0 || !s_pGLContext || !SetCurrent(*s_pGLContext))
         return SaveFailed("[CFIGView::SaveEPS]", path, true);
-    }
     std::ofstream os;
-    if (!VOQ::OpenFileStream(os, path.ToStdWstring())) {
-        return SaveFailed("[CFIGView::SaveEPS]", path, true);
-    }
+    if (!VOQ::OpenFileStream(os, path.ToStdWstring())) return SaveFailed("[CFIGView::SaveEPS]", path, true);
     os.imbue(std::locale::classic());
 
     float bk[3];
@@ -170,9 +167,7 @@ bool CFIGView::SaveEPS(const wxString& path)
 bool CFIGView::SaveDXF(const wxString& path)
 {
     std::ofstream os;
-    if (!VOQ::OpenFileStream(os, path.ToStdWstring())) {
-        return SaveFailed("[CFIGView::SaveDXF]", path, true);
-    }
+    if (!VOQ::OpenFileStream(os, path.ToStdWstring())) return SaveFailed("[CFIGView::SaveDXF]", path, true);
     os.imbue(std::locale::classic());
     // The entities do not depend on the window; only the extents do, and a
     // window without area has extents of 0.
