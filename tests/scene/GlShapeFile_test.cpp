@@ -14,6 +14,7 @@
 #include "voq/figure/FigFile.h"
 #include "voq/scene/GlShape.h"
 #include "voq/scene/LockedMesh.h"
+#include "voq/scene/detail/LockedWrite.h"
 
 using namespace VOQ;
 using shapetest::MakeShape;
@@ -399,6 +400,48 @@ TEST_F(ShapeFile, LockRefusesIdentifiersWithoutPlaces)
     EXPECT_FALSE(path.Exists());
     EXPECT_EQ(Stderr([&] { EXPECT_FALSE(two.SaveQDK(path.W().c_str(), &empty)); }), "");
     EXPECT_FALSE(path.Exists());
+}
+
+TEST_F(ShapeFile, LockTakesEverySolidAndRefusesASoupCutShort)
+{
+    // Every solid kind goes in whole: the gathered soup matches the count.
+    std::vector<SColor> cols(6 + 2 + 2 + 3 + 3 + 3 + 3 + 3, SColor(9, 8, 7));
+    const CglShape s = MakeShape({{4, Triangles(2)},
+                                  {10, Pts({0, 0, 0, 1, 1, 1})},
+                                  {14, Pts({0, 0, 0, 1, 8, 0})},
+                                  {11, Pts({0, 0, 0, 0, 1, 0, 0.5f, 0.4f, 6})},
+                                  {12, Pts({0, 0, 0, 0, 1, 0, 0.5f, 5, 0})},
+                                  {13, Pts({0, 0, 0, 0, 1, 0, 0.5f, 0.3f, 7})},
+                                  {15, Pts({0, 0, 0, 0, 1, 0, 2, 8, 0.5f})},
+                                  {16, Pts({0, 0, 0, 2, 1, 2, 2, 0, 2})}},
+                                 cols);
+    const int want = s.GetNumTri();
+    ASSERT_GT(want, 2 + 12);
+    TempPath path(".qdk");
+    std::vector<std::string> ids = {"a", "b"};
+    ASSERT_TRUE(s.SaveQDK(path.W().c_str(), &ids));
+    const SLocked l = ParseLocked(path.Bytes());
+    EXPECT_EQ(l.n, want);
+    EXPECT_EQ(l.c, 1);
+
+    // A soup that came back short (the gathering ran out of memory) is no
+    // locked file: fewer triangles than the shape has, or colours that
+    // stopped early. Nothing is written and the identifiers stay in order.
+    const std::vector<float> soup = Triangles(4);
+    const std::vector<SColor> corners(12, SColor(1, 2, 3)), fewer(9, SColor(1, 2, 3));
+    TempPath out(".qdk");
+    const std::string msg = "[CglShape::SaveQDK] Failed to save: " + out.Path().string() + "\n";
+    ids = {"a", "b"};
+    EXPECT_EQ(
+        Stderr([&] { EXPECT_FALSE(detail::SaveLockedSoup(out.W().c_str(), soup, {}, 5, false, &ids)); }),
+        msg);
+    EXPECT_EQ(
+        Stderr([&] { EXPECT_FALSE(detail::SaveLockedSoup(out.W().c_str(), soup, fewer, 4, true, &ids)); }),
+        msg);
+    EXPECT_FALSE(out.Exists());
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
+    ASSERT_TRUE(detail::SaveLockedSoup(out.W().c_str(), soup, corners, 4, true, &ids));
+    EXPECT_EQ(ParseLocked(out.Bytes()).n, 4);
 }
 
 // Group starts and codes from a figure file may be anything: every walker

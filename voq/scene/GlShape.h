@@ -121,7 +121,8 @@ public:
     // unlocking gives them back bit for bit), with corner colours when the
     // shape has colours. The identifier strings are shuffled in place and
     // spread among the triangles. False, with no file, when there are no
-    // identifiers (quietly) or more identifiers than triangles; a file that
+    // identifiers (quietly), more identifiers than triangles, or fewer
+    // triangles gathered than GetNumTri counts (memory ran out); a file that
     // cannot be written gives "[CglShape::SaveQDK] Failed to save: " + path
     // and is removed.
     bool SaveQDK(const wchar_t* path, std::vector<std::string>* ids) const override;
