@@ -12,6 +12,8 @@
 
 #include "ShapeDoc.h"
 #include "voq/figure/FigFile.h"
+#include "voq/mesh/MeshFile.h"
+#include "voq/scene/Axis.h"
 #include "voq/scene/GlShape.h"
 #include "voq/scene/LockedMesh.h"
 #include "voq/scene/detail/LockedWrite.h"
@@ -357,6 +359,47 @@ TEST_F(ShapeFile, LockUnlockIsBitExact)
     EXPECT_EQ(std::memcmp(back.data(), soup.data(), 4 * soup.size()), 0);
     EXPECT_EQ(backColours, original);
     EXPECT_EQ(backIds, ids);
+}
+
+TEST_F(ShapeFile, StlThroughLockAndUnlockKeepsEveryOrientedTriangle)
+{
+    // A model file as the signing command writes it, locked and unlocked as
+    // the two commands do. The unlocked file holds the same triangles in the
+    // same order, each corner bit for bit and each face turned the same way;
+    // only the first corner moves (A, B, C comes back as B, C, A, as the shape
+    // gives every face), and with it the normal computed from the corners.
+    std::vector<float> soup = {0, 0,     0,    1, 0, 0, 0,    1,     0,      0,     0, 0,
+                               0, 0,     1,    1, 0, 0, 0.1f, -0.0f, 1e-30f, 3e30f, 7, 0.3f,
+                               5, 1e-7f, 2.5f, 0, 1, 0, 0,    0,     1,      0,     0, 0};
+    TempPath signedStl(".stl"), locked(".qdk"), unlocked(".stl");
+    ASSERT_TRUE(SaveSTL(signedStl.W().c_str(), soup.data(), static_cast<int>(soup.size())));
+    CFigFile model;
+    ASSERT_TRUE(model.ReadSTL(signedStl.W().c_str()));
+    CglShape shape;
+    ASSERT_TRUE(shape.Read(0, model));
+    std::vector<std::string> ids = {"(a)", "{b}"};
+    ASSERT_TRUE(shape.SaveQDK(locked.W().c_str(), &ids));
+    CFigFile back;
+    ASSERT_TRUE(back.ReadQDK(locked.W().c_str(), &ids));
+    CAxis scene;
+    auto* child = new CglShape;
+    scene.AddChild(child);
+    ASSERT_TRUE(child->Read(0, back));
+    ASSERT_TRUE(scene.SaveSTL(unlocked.W().c_str()));
+
+    const std::string a = signedStl.Bytes(), b = unlocked.Bytes();
+    ASSERT_EQ(b.size(), a.size());
+    EXPECT_EQ(b.substr(0, 84), a.substr(0, 84));
+    for (size_t t = 0; t < soup.size() / 9; ++t) {
+        const size_t r = 84 + 50 * t;
+        EXPECT_EQ(b.substr(r + 12, 24), a.substr(r + 24, 24)) << t;
+        EXPECT_EQ(b.substr(r + 36, 12), a.substr(r + 12, 12)) << t;
+        EXPECT_EQ(b.substr(r + 48, 2), a.substr(r + 48, 2)) << t;
+        float na[3], nb[3];
+        std::memcpy(na, a.data() + r, 12);
+        std::memcpy(nb, b.data() + r, 12);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(nb[k], na[k], 1e-5f) << t;
+    }
 }
 
 TEST_F(ShapeFile, LockKeepsEveryFaceKind)
