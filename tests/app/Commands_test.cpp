@@ -1,5 +1,6 @@
 // Sign, batch sign, scan, lock and unlock driven through the frame with
 // scripted answers.
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -415,6 +416,12 @@ TEST_F(Commands, LockAndUnlock)
     ASSERT_TRUE(VOQ::ReadSTL((m + "/a/x.stl").wc_str(), &src));
     ASSERT_TRUE(VOQ::ReadSTL((back + "/a/x.stl").wc_str(), &res));
     ASSERT_EQ(src.size(), res.size());
+    // Triangle by triangle in the same order, every corner bit for bit and
+    // every face turned the same way: A, B, C comes back as B, C, A.
+    for (size_t t = 0; t + 8 < src.size(); t += 9) {
+        EXPECT_EQ(std::memcmp(&res[t], &src[t + 3], 6 * sizeof(float)), 0) << t / 9;
+        EXPECT_EQ(std::memcmp(&res[t + 6], &src[t], 3 * sizeof(float)), 0) << t / 9;
+    }
     float lo[2][3] = {{1e9f, 1e9f, 1e9f}, {1e9f, 1e9f, 1e9f}},
           hi[2][3] = {{-1e9f, -1e9f, -1e9f}, {-1e9f, -1e9f, -1e9f}};
     for (int k = 0; k < 2; ++k)

@@ -12,8 +12,11 @@
 
 #include "ShapeDoc.h"
 #include "voq/figure/FigFile.h"
+#include "voq/mesh/MeshFile.h"
+#include "voq/scene/Axis.h"
 #include "voq/scene/GlShape.h"
 #include "voq/scene/LockedMesh.h"
+#include "voq/scene/detail/LockedWrite.h"
 
 using namespace VOQ;
 using shapetest::MakeShape;
@@ -358,6 +361,47 @@ TEST_F(ShapeFile, LockUnlockIsBitExact)
     EXPECT_EQ(backIds, ids);
 }
 
+TEST_F(ShapeFile, StlThroughLockAndUnlockKeepsEveryOrientedTriangle)
+{
+    // A model file as the signing command writes it, locked and unlocked as
+    // the two commands do. The unlocked file holds the same triangles in the
+    // same order, each corner bit for bit and each face turned the same way;
+    // only the first corner moves (A, B, C comes back as B, C, A, as the shape
+    // gives every face), and with it the normal computed from the corners.
+    std::vector<float> soup = {0, 0,     0,    1, 0, 0, 0,    1,     0,      0,     0, 0,
+                               0, 0,     1,    1, 0, 0, 0.1f, -0.0f, 1e-30f, 3e30f, 7, 0.3f,
+                               5, 1e-7f, 2.5f, 0, 1, 0, 0,    0,     1,      0,     0, 0};
+    TempPath signedStl(".stl"), locked(".qdk"), unlocked(".stl");
+    ASSERT_TRUE(SaveSTL(signedStl.W().c_str(), soup.data(), static_cast<int>(soup.size())));
+    CFigFile model;
+    ASSERT_TRUE(model.ReadSTL(signedStl.W().c_str()));
+    CglShape shape;
+    ASSERT_TRUE(shape.Read(0, model));
+    std::vector<std::string> ids = {"(a)", "{b}"};
+    ASSERT_TRUE(shape.SaveQDK(locked.W().c_str(), &ids));
+    CFigFile back;
+    ASSERT_TRUE(back.ReadQDK(locked.W().c_str(), &ids));
+    CAxis scene;
+    auto* child = new CglShape;
+    scene.AddChild(child);
+    ASSERT_TRUE(child->Read(0, back));
+    ASSERT_TRUE(scene.SaveSTL(unlocked.W().c_str()));
+
+    const std::string a = signedStl.Bytes(), b = unlocked.Bytes();
+    ASSERT_EQ(b.size(), a.size());
+    EXPECT_EQ(b.substr(0, 84), a.substr(0, 84));
+    for (size_t t = 0; t < soup.size() / 9; ++t) {
+        const size_t r = 84 + 50 * t;
+        EXPECT_EQ(b.substr(r + 12, 24), a.substr(r + 24, 24)) << t;
+        EXPECT_EQ(b.substr(r + 36, 12), a.substr(r + 12, 12)) << t;
+        EXPECT_EQ(b.substr(r + 48, 2), a.substr(r + 48, 2)) << t;
+        float na[3], nb[3];
+        std::memcpy(na, a.data() + r, 12);
+        std::memcpy(nb, b.data() + r, 12);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(nb[k], na[k], 1e-5f) << t;
+    }
+}
+
 TEST_F(ShapeFile, LockKeepsEveryFaceKind)
 {
     // Quads, a polygon and a fan with colours, after a points group: all their
@@ -399,6 +443,48 @@ TEST_F(ShapeFile, LockRefusesIdentifiersWithoutPlaces)
     EXPECT_FALSE(path.Exists());
     EXPECT_EQ(Stderr([&] { EXPECT_FALSE(two.SaveQDK(path.W().c_str(), &empty)); }), "");
     EXPECT_FALSE(path.Exists());
+}
+
+TEST_F(ShapeFile, LockTakesEverySolidAndRefusesASoupCutShort)
+{
+    // Every solid kind goes in whole: the gathered soup matches the count.
+    std::vector<SColor> cols(6 + 2 + 2 + 3 + 3 + 3 + 3 + 3, SColor(9, 8, 7));
+    const CglShape s = MakeShape({{4, Triangles(2)},
+                                  {10, Pts({0, 0, 0, 1, 1, 1})},
+                                  {14, Pts({0, 0, 0, 1, 8, 0})},
+                                  {11, Pts({0, 0, 0, 0, 1, 0, 0.5f, 0.4f, 6})},
+                                  {12, Pts({0, 0, 0, 0, 1, 0, 0.5f, 5, 0})},
+                                  {13, Pts({0, 0, 0, 0, 1, 0, 0.5f, 0.3f, 7})},
+                                  {15, Pts({0, 0, 0, 0, 1, 0, 2, 8, 0.5f})},
+                                  {16, Pts({0, 0, 0, 2, 1, 2, 2, 0, 2})}},
+                                 cols);
+    const int want = s.GetNumTri();
+    ASSERT_GT(want, 2 + 12);
+    TempPath path(".qdk");
+    std::vector<std::string> ids = {"a", "b"};
+    ASSERT_TRUE(s.SaveQDK(path.W().c_str(), &ids));
+    const SLocked l = ParseLocked(path.Bytes());
+    EXPECT_EQ(l.n, want);
+    EXPECT_EQ(l.c, 1);
+
+    // A soup that came back short (the gathering ran out of memory) is no
+    // locked file: fewer triangles than the shape has, or colours that
+    // stopped early. Nothing is written and the identifiers stay in order.
+    const std::vector<float> soup = Triangles(4);
+    const std::vector<SColor> corners(12, SColor(1, 2, 3)), fewer(9, SColor(1, 2, 3));
+    TempPath out(".qdk");
+    const std::string msg = "[CglShape::SaveQDK] Failed to save: " + out.Path().string() + "\n";
+    ids = {"a", "b"};
+    EXPECT_EQ(
+        Stderr([&] { EXPECT_FALSE(detail::SaveLockedSoup(out.W().c_str(), soup, {}, 5, false, &ids)); }),
+        msg);
+    EXPECT_EQ(
+        Stderr([&] { EXPECT_FALSE(detail::SaveLockedSoup(out.W().c_str(), soup, fewer, 4, true, &ids)); }),
+        msg);
+    EXPECT_FALSE(out.Exists());
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
+    ASSERT_TRUE(detail::SaveLockedSoup(out.W().c_str(), soup, corners, 4, true, &ids));
+    EXPECT_EQ(ParseLocked(out.Bytes()).n, 4);
 }
 
 // Group starts and codes from a figure file may be anything: every walker

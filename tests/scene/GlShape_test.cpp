@@ -445,6 +445,38 @@ TEST(GlShape, SolidCostMatchesTheSolidsBuilt)
     }
 }
 
+// Solids past the shape's point budget are left out, and reading says so.
+TEST(GlShape, SolidsPastThePointBudgetAreReportedOnce)
+{
+    // Sixteen spheres of 999,698 points fit the budget; the seventeenth does
+    // not, the box after it (8 points) still does.
+    std::vector<float> spheres;
+    for (int k = 0; k < 17; ++k) {
+        const float rec[6] = {float(3 * k), 0, 0, 1, 1414, 0};
+        spheres.insert(spheres.end(), rec, rec + 6);
+    }
+    const std::vector<SGroup> groups = {{14, spheres}, {10, Pts({0, 0, 0, 1, 1, 1})}};
+    CFigFile doc;
+    const int i = AddShape(&doc, groups);
+    doc.SetFigName(i, "studio lamp");
+    CglShape s;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(s.Read(i, doc));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[CglShape::Read] Figure 0 \"studio lamp\": 1 solid records left out, beyond 16000000 surface "
+              "points.\n");
+    EXPECT_EQ(s.spheres.size(), 16u);
+    EXPECT_EQ(s.cubes.size(), 1u);
+
+    // Within the budget nothing is said.
+    CFigFile fits;
+    const int j = AddShape(&fits, {{14, Pts({0, 0, 0, 1, 1414, 0})}});
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(s.Read(j, fits));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(s.spheres.size(), 1u);
+}
+
 TEST(GlShape, CopiesCarryTheDerivedData)
 {
     const CglShape s = MakeShape({{4, Pts({0, 0, 0, 1, 0, 0, 0, 1, 0})}, {10, Pts({0, 0, 0, 1, 1, 1})}});

@@ -1,6 +1,7 @@
 // Shape files: the list writer's property lines, a write/read round trip of
 // every shape class, the reader's edge cases and hostile input.
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <locale>
 #include <memory>
@@ -136,6 +137,49 @@ TEST_F(ShapeFile, NumbersInTheClassicLocaleWithSixDigits)
     CShape::WriteSHP(o, l.v);
     EXPECT_NE(o.str().find("CIR 1234.57 1.2345e-05 1e+07\n"), std::string::npos) << o.str();
     EXPECT_EQ(std::use_facet<std::numpunct<char>>(o.getloc()).decimal_point(), ',');
+}
+
+// A file stream on a device that takes no byte fails its writes; the
+// writer must leave it failed and closable, and must not throw beyond what
+// the stream's own exception mask asks for.
+TEST_F(ShapeFile, FailingStreamsReportFailureAndCloseQuietly)
+{
+    SList l;
+    // More text than one stream buffer holds, so that writes fail midway.
+    for (int i = 0; i < 2000; ++i)
+        l.v.push_back(new CCircleDisp(CCircle<double>(i, 0.5, 1), SColor(1, 2, 3), true));
+    {
+        std::ofstream out("/dev/full", std::ios::binary);
+        ASSERT_TRUE(out.is_open());
+        out << "held in the buffer\n";
+        CShape::WriteSHP(out, l.v);
+        EXPECT_TRUE(out.bad());
+    }
+    {
+        // The buffer fills up only when the list is written back to it.
+        std::ofstream out("/dev/full", std::ios::binary);
+        ASSERT_TRUE(out.is_open());
+        CShape::WriteSHP(out, {l.v[0]});
+        out.flush();
+        EXPECT_TRUE(out.bad());
+    }
+    {
+        std::ofstream out("/dev/full", std::ios::binary);
+        ASSERT_TRUE(out.is_open());
+        out.exceptions(std::ios::badbit | std::ios::failbit);
+        EXPECT_THROW(CShape::WriteSHP(out, l.v), std::ios_base::failure);
+        EXPECT_TRUE(out.bad());
+        out.exceptions(std::ios::goodbit);
+    }
+    // A stream that failed before: nothing is written and its locale stays.
+    std::ostringstream failed;
+    failed.imbue(std::locale(std::locale::classic(), new SCommaDecimal));
+    failed.setstate(std::ios::failbit);
+    failed.exceptions(std::ios::badbit);
+    CShape::WriteSHP(failed, l.v);
+    EXPECT_TRUE(failed.fail());
+    EXPECT_TRUE(failed.str().empty());
+    EXPECT_EQ(std::use_facet<std::numpunct<char>>(failed.getloc()).decimal_point(), ',');
 }
 
 // ---------------------------------------------------------------- round trip

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <limits>
 
 #include "voq/figure/FigFile.h"
@@ -181,13 +182,22 @@ bool CglShape::Read(int i, const CFigFile& doc)
         if (surfColorTable == -2) surfColorTable = -1;
         colors.clear();
     }
-    CalcLimitsAndColor();
+    const int64_t leftOut = CalcLimitsAndColor();
+    if (leftOut > 0) {
+        // The figure still shows, without these solids: say so once, here,
+        // rather than on every paint.
+        std::cerr << "[CglShape::Read] Figure " << i;
+        const std::string name = doc.GetFigName(i);
+        if (!name.empty()) std::cerr << " \"" << name << "\"";
+        std::cerr << ": " << leftOut << " solid records left out, beyond " << detail::kMaxShapeSolidPoints
+                  << " surface points.\n";
+    }
     return true;
 }
 
-void CglShape::CalcLimitsAndColor()
+int64_t CglShape::CalcLimitsAndColor()
 {
-    if (xData.size() < 3) return;
+    if (xData.size() < 3) return 0;
     const size_t nv = xData.size() / 3;
     colorIndex.assign(nv, 0);
     cubes.clear();
@@ -290,6 +300,7 @@ void CglShape::CalcLimitsAndColor()
         }
     });
     CalcNormalVector();
+    return counters.overBudget;
 }
 
 void CglShape::CalcNormalVector()

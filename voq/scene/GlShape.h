@@ -15,9 +15,10 @@
 // segment 6, triangle 9, quad 12, quad-strip pair 6 floats; solid records
 // 6 floats for codes 10 and 14, 9 for the others). A solid record with a
 // non-finite parameter or a count outside the int range is skipped in every
-// loop and gets no solid. Record r of a kind (counted over the usable
-// records of the whole shape) is entry r of that kind's solid list, whatever
-// the sample step.
+// loop and gets no solid, and so is a record whose solid would take the
+// shape's solids past 16,000,000 surface points in all (Read reports these).
+// Record r of a kind (counted over the usable records of the whole shape) is
+// entry r of that kind's solid list, whatever the sample step.
 //
 // The sample step (at least 1; smaller values count as 1) thins what Draw,
 // DrawFB and WriteDXF emit, never GetTri, GetNumTri, OBJ, STL or the locked
@@ -53,10 +54,14 @@ public:
     // Read, fewer than 3 floats, no groups, or group-start and group-type
     // channels of different lengths. Colours whose count is not the vertex
     // count are dropped (and a -2 colour-table setting becomes -1). Then
-    // CalcLimitsAndColor.
+    // CalcLimitsAndColor; when that leaves solid records out for the point
+    // budget of the shape's solids, one line on the standard error stream
+    // names the figure and the count.
     bool Read(int i, const CFigFile& doc) override;
     // Rebuilds colorIndex, the solid lists, the limits and the normals.
-    void CalcLimitsAndColor();
+    // Returns the number of usable solid records left out because the
+    // shape's solids together would pass their point budget.
+    int64_t CalcLimitsAndColor();
     // Rebuilds the normal start list and the normal list.
     void CalcNormalVector();
     // Clip box outline, clip planes, edge pass (unlit), lighting, surface
@@ -121,7 +126,8 @@ public:
     // unlocking gives them back bit for bit), with corner colours when the
     // shape has colours. The identifier strings are shuffled in place and
     // spread among the triangles. False, with no file, when there are no
-    // identifiers (quietly) or more identifiers than triangles; a file that
+    // identifiers (quietly), more identifiers than triangles, or fewer
+    // triangles gathered than GetNumTri counts (memory ran out); a file that
     // cannot be written gives "[CglShape::SaveQDK] Failed to save: " + path
     // and is removed.
     bool SaveQDK(const wchar_t* path, std::vector<std::string>* ids) const override;

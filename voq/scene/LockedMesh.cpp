@@ -12,6 +12,7 @@
 #include "voq/figure/FigFile.h"
 #include "voq/foundation/FileStream.h"
 #include "voq/scene/GlShape.h"
+#include "voq/scene/detail/LockedWrite.h"
 #include "voq/scene/detail/ShapeWalk.h"
 
 namespace VOQ {
@@ -172,7 +173,9 @@ bool ReadQDK(const wchar_t* path, std::vector<float>* soup, std::vector<SColor>*
     return true;
 }
 
-bool CglShape::SaveQDK(const wchar_t* path, std::vector<std::string>* ids) const
+bool detail::SaveLockedSoup(const wchar_t* path, const std::vector<float>& soup,
+                            const std::vector<SColor>& corners, int64_t want, bool colored,
+                            std::vector<std::string>* ids)
 {
     const int64_t m = ids ? static_cast<int64_t>(ids->size()) : 0;
     if (m == 0) return false;
@@ -180,18 +183,14 @@ bool CglShape::SaveQDK(const wchar_t* path, std::vector<std::string>* ids) const
         OutWchar(std::cerr << "[CglShape::SaveQDK] Failed to save: ", path) << '\n';
         return false;
     };
-    // Triangles of triangle groups in the model file's corner order, those of
-    // strips, fans, quads, polygons and solids as GetTri gives them, so that
-    // no face is lost and unlocking gives every corner back bit for bit.
-    std::vector<float> soup;
-    std::vector<SColor> corners;
-    detail::ShapeSoup(*this, &soup, &corners, true);
     const int64_t n = static_cast<int64_t>(soup.size() / 9);
+    // A soup cut short (GetTri stops where memory runs out) would make a
+    // locked file that looks whole but lacks faces or colours.
+    if (n < want || (colored && corners.size() != static_cast<size_t>(3 * n))) return refuse();
     // More identifiers than triangles would leave some without a place.
-    if (n < m || m > INT32_MAX) return refuse();
+    if (n < m || m > INT32_MAX || n > INT32_MAX) return refuse();
     for (const std::string& id : *ids)
         if (id.size() > static_cast<size_t>(INT32_MAX)) return refuse();
-    const bool colored = !corners.empty() && corners.size() == static_cast<size_t>(3 * n);
 
     // The seed comes first: a system without the random source must fail
     // before any file exists.
@@ -245,6 +244,19 @@ bool CglShape::SaveQDK(const wchar_t* path, std::vector<std::string>* ids) const
     }
     fs.write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(buf.size()));
     return FinishFileWrite(fs, path, "[CglShape::SaveQDK]");
+}
+
+bool CglShape::SaveQDK(const wchar_t* path, std::vector<std::string>* ids) const
+{
+    if (!ids || ids->empty()) return false;
+    // Triangles of triangle groups in the model file's corner order, those of
+    // strips, fans, quads, polygons and solids as GetTri gives them, so that
+    // no face is lost and unlocking gives every corner back bit for bit.
+    std::vector<float> soup;
+    std::vector<SColor> corners;
+    detail::ShapeSoup(*this, &soup, &corners, true);
+    const bool colored = !colors.empty() && colors.size() == xData.size() / 3;
+    return detail::SaveLockedSoup(path, soup, corners, GetNumTri(), colored, ids);
 }
 
 bool CFigFile::ReadQDK(const wchar_t* path, std::vector<std::string>* ids)

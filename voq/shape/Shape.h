@@ -236,6 +236,8 @@ public:
     // whose values differ from the list's state, all eight before the first
     // shape and after a shape whose record nests others; then the shape's
     // record. Numbers in the classic locale. Nothing for an empty list.
+    // Failure shows in the stream's state (and its exception mask, when set,
+    // decides whether it throws); a stream that has failed keeps its locale.
     static void WriteSHP(std::ostream& out, const std::vector<CShape*>& list);
     // Reads shape-file records to the end of the stream and appends what they
     // build to *list (not cleared); info texts get infoFontSize. Returns the

@@ -76,12 +76,14 @@ bool SolidRecordUsable(int code, const float* p);
 // the whole shape.
 struct SSolidCounters {
     int next[7] = {0, 0, 0, 0, 0, 0, 0};
-    int64_t points = 0; // surface points of the solids admitted so far
+    int64_t points = 0;     // surface points of the solids admitted so far
+    int64_t overBudget = 0; // usable records left out for the point budget
 };
 
 // Most surface points all solids of one shape may have together: each solid
 // is bounded on its own, but a short figure could otherwise ask for millions
-// of them. Records beyond the budget are skipped like unusable ones.
+// of them. Records beyond the budget are skipped like unusable ones; reading
+// the shape says how many.
 constexpr int64_t kMaxShapeSolidPoints = 16000000;
 
 // The surface points the solid of a usable record will have (0 when its
@@ -103,7 +105,10 @@ void ForEachSolidRecord(const float* x, const SShapeGroup& grp, SSolidCounters* 
         const int pos = grp.start + j * size;
         if (!SolidRecordUsable(grp.code, x + pos)) continue;
         const int64_t cost = SolidRecordCost(grp.code, x + pos);
-        if (cost > kMaxShapeSolidPoints - counters->points) continue;
+        if (cost > kMaxShapeSolidPoints - counters->points) {
+            ++counters->overBudget;
+            continue;
+        }
         counters->points += cost;
         f(pos, next, j);
         ++next;
