@@ -6,6 +6,7 @@
 #pragma once
 
 #include <GL/glew.h> // before any other GL header
+#include <iosfwd>
 #include <wx/glcanvas.h>
 
 #include "voq/geometry2d/Pt2D.h"
@@ -102,6 +103,10 @@ private:
     // Draws scene and (with shapes or a message) the overlay; message only
     // when withMessage.
     void DrawAll(int w, int h, bool withMessage);
+    // The bodies of SaveEPS and SaveDXF on an open stream; w x h is the
+    // client area, not empty.
+    void WriteEPSPicture(std::ofstream& os, int w, int h);
+    void WriteDXFDrawing(std::ofstream& os);
     VOQ::CRect<int> OverlayRect() const;
     void UpdateAnchors();
     void RepaintAll();

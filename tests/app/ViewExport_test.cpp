@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,6 +123,24 @@ std::vector<unsigned char> BackBuffer(int w, int h)
     glPixelStorei(GL_PACK_ALIGNMENT, old);
     return px;
 }
+
+// A scene node whose file output fails as a large scene does when memory
+// runs out.
+class CThrowingNode : public VOQ::CGLObject {
+public:
+    CGLObject* Clone() const override { return new CThrowingNode(*this); }
+    bool IsOpaque() const override { return true; }
+    void WriteDXF(std::ofstream& out) const override
+    {
+        out << "0\nPOINT\n";
+        throw std::bad_alloc();
+    }
+    void WriteEPS(std::ofstream& out, const VOQ::CSize2D<int>&) override
+    {
+        out << "0 0 mt\n";
+        throw std::bad_alloc();
+    }
+};
 
 class ViewExportTest : public ::testing::Test {
 protected:
@@ -572,4 +591,31 @@ TEST_F(ViewExportTest, EpsWithoutContextFails)
     EXPECT_FALSE(ok);
     EXPECT_FALSE(wxFileName::Exists(path));
     EXPECT_NE(LogText().Find("Failed to save: " + path), wxNOT_FOUND) << LogText();
+}
+
+// A scene whose output throws part way (memory for a large scene): no
+// exception reaches the caller, the partial file is removed and the failure
+// is reported as any other.
+TEST_F(ViewExportTest, SceneOutputThatThrowsLeavesNoFile)
+{
+    AddPlates();
+    ASSERT_TRUE(SettleView());
+    f->Scene().AddChild(new CThrowingNode);
+    for (bool eps : {true, false}) {
+        ClearLog();
+        const wxString path = dir / (eps ? "throw.eps" : "throw.dxf");
+        bool ok = true;
+        testing::internal::CaptureStderr();
+        try {
+            ok = eps ? v->SaveEPS(path) : v->SaveDXF(path);
+        } catch (const std::exception&) {
+            ADD_FAILURE() << "the exception reached the caller";
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(ok) << path;
+        EXPECT_FALSE(wxFileName::Exists(path)) << path;
+        EXPECT_NE(LogText().Find("Failed to save: " + path), wxNOT_FOUND) << LogText();
+        EXPECT_NE(err.find("Failed to save: "), std::string::npos) << err;
+    }
+    f->Scene().RemoveChild(f->Scene().ChildCount() - 1);
 }
