@@ -6,6 +6,7 @@
 #pragma once
 
 #include <GL/glew.h> // before any other GL header
+#include <iosfwd>
 #include <wx/glcanvas.h>
 
 #include "voq/geometry2d/Pt2D.h"
@@ -88,7 +89,7 @@ public:
     // Export of what the window shows, sized by the client area in pixels
     // (see FIGViewExport.cpp). Both return false, with "Failed to save: "
     // and the path in the log window and no file left behind, when the file
-    // cannot be opened or written.
+    // cannot be opened or written or the scene's output fails part way.
     // An EPS picture: the scene's vectors, a raster of the volume objects
     // in 30 x 30 tiles whose background pixels are transparent, and the
     // overlay. Needs the shared context (the window painted once) and a
@@ -102,6 +103,10 @@ private:
     // Draws scene and (with shapes or a message) the overlay; message only
     // when withMessage.
     void DrawAll(int w, int h, bool withMessage);
+    // The bodies of SaveEPS (for a client area of w x h, not empty) and of
+    // SaveDXF on an open stream; they may throw, their callers clean up.
+    void WriteEPSPicture(std::ofstream& os, int w, int h);
+    void WriteDXFDrawing(std::ofstream& os);
     VOQ::CRect<int> OverlayRect() const;
     void UpdateAnchors();
     void RepaintAll();

@@ -7,6 +7,7 @@
 #include <GL/glew.h>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <locale>
@@ -99,21 +100,59 @@ bool SaveFailed(const char* who, const wxString& path, bool echo)
     return false;
 }
 
+// A writer stopped by an exception (memory for a large scene or window): the
+// partial file goes, and the caller hears of a failed save, not of the
+// exception.
+bool SaveAbandoned(std::ofstream& os, const char* who, const wxString& path)
+{
+    os.close();
+    VOQ::RemovePartialFile(path.wc_str());
+    return SaveFailed(who, path, true);
+}
+
+// The pack alignment of the frame-buffer reads, given back on every way out.
+class CPackAlignment {
+public:
+    explicit CPackAlignment(GLint alignment)
+    {
+        glGetIntegerv(GL_PACK_ALIGNMENT, &m_old);
+        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    }
+    ~CPackAlignment() { glPixelStorei(GL_PACK_ALIGNMENT, m_old); }
+    CPackAlignment(const CPackAlignment&) = delete;
+    CPackAlignment& operator=(const CPackAlignment&) = delete;
+
+private:
+    GLint m_old = 4;
+};
+
 } // namespace
 
 bool CFIGView::SaveEPS(const wxString& path)
 {
     const wxSize cs = GetClientSize();
     const int w = cs.x, h = cs.y;
-    // The scene writes its vectors through the GL state of the last paint and
-    // the volumes exist only as pixels: without the context, or with nothing
-    // on screen, there is no picture to write.
+    // The scene projects its vectors with the GL matrices of a current
+    // context and the volumes exist only as pixels: without the context, or
+    // with nothing on screen, there is no picture to write.
     if (w <= 0 || h <= 0 || !s_pGLContext || !SetCurrent(*s_pGLContext))
         return SaveFailed("[CFIGView::SaveEPS]", path, true);
     std::ofstream os;
     if (!VOQ::OpenFileStream(os, path.ToStdWstring())) return SaveFailed("[CFIGView::SaveEPS]", path, true);
     os.imbue(std::locale::classic());
+    try {
+        WriteEPSPicture(os, w, h);
+    } catch (const std::exception&) {
+        return SaveAbandoned(os, "[CFIGView::SaveEPS]", path);
+    }
+    // FinishFileWrite has echoed the failure and removed the partial file.
+    if (!VOQ::FinishFileWrite(os, path.wc_str(), "[CFIGView::SaveEPS]"))
+        return SaveFailed("[CFIGView::SaveEPS]", path, false);
+    return true;
+}
 
+void CFIGView::WriteEPSPicture(std::ofstream& os, int w, int h)
+{
     float bk[3];
     m_pDoc->GetBKColor(bk);
     VOQ::WriteEPSHeader(os, w, h, 3);
@@ -131,19 +170,18 @@ bool CFIGView::SaveEPS(const wxString& path)
         // the buffer is cleared to the truncated bytes and the mask is then
         // taken from a cleared pixel: only pixels the volumes left alone
         // match it, and those are what the picture must leave transparent.
+        std::vector<unsigned char> px(static_cast<size_t>(w) * h * 3);
         unsigned char mask[3];
         MaskBytes(bk, mask);
         glClearColor(mask[0] / 255.0f, mask[1] / 255.0f, mask[2] / 255.0f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        GLint packAlignment = 4;
-        glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, mask);
-        m_pScene->DrawVolume(size);
-        glFlush();
-        std::vector<unsigned char> px(static_cast<size_t>(w) * h * 3);
-        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+        {
+            const CPackAlignment bytes(1);
+            glReadPixels(0, 0, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, mask);
+            m_pScene->DrawVolume(size);
+            glFlush();
+            glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        }
         // GL rows run from the bottom; the tiles are cut from the top.
         VOQ::ImgFlip(px.data(), w * 3, h, VOQ::CRect<int>(0, 0, w * 3, h), false);
         for (int y0 = 0; y0 < h; y0 += kTile) {
@@ -158,10 +196,6 @@ bool CFIGView::SaveEPS(const wxString& path)
 
     m_pOverlay->WriteEPS(os);
     VOQ::WriteEPSTrailer(os);
-    // FinishFileWrite has echoed the failure and removed the partial file.
-    if (!VOQ::FinishFileWrite(os, path.wc_str(), "[CFIGView::SaveEPS]"))
-        return SaveFailed("[CFIGView::SaveEPS]", path, false);
-    return true;
 }
 
 bool CFIGView::SaveDXF(const wxString& path)
@@ -169,6 +203,18 @@ bool CFIGView::SaveDXF(const wxString& path)
     std::ofstream os;
     if (!VOQ::OpenFileStream(os, path.ToStdWstring())) return SaveFailed("[CFIGView::SaveDXF]", path, true);
     os.imbue(std::locale::classic());
+    try {
+        WriteDXFDrawing(os);
+    } catch (const std::exception&) {
+        return SaveAbandoned(os, "[CFIGView::SaveDXF]", path);
+    }
+    if (!VOQ::FinishFileWrite(os, path.wc_str(), "[CFIGView::SaveDXF]"))
+        return SaveFailed("[CFIGView::SaveDXF]", path, false);
+    return true;
+}
+
+void CFIGView::WriteDXFDrawing(std::ofstream& os)
+{
     // The entities do not depend on the window; only the extents do, and a
     // window without area has extents of 0.
     const wxSize cs = GetClientSize();
@@ -199,7 +245,4 @@ bool CFIGView::SaveDXF(const wxString& path)
     os << "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
     m_pScene->WriteDXF(os);
     os << "0\nENDSEC\n0\nEOF\n";
-    if (!VOQ::FinishFileWrite(os, path.wc_str(), "[CFIGView::SaveDXF]"))
-        return SaveFailed("[CFIGView::SaveDXF]", path, false);
-    return true;
 }

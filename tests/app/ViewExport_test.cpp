@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "scene/PlotDoc.h"
 #include "voq/display/DispMgr.h"
 #include "voq/figure/FigFile.h"
+#include "voq/imgwarp/ImgRotate.h"
 #include "voq/scene/Axis.h"
 
 using namespace apptest;
@@ -108,6 +110,37 @@ void ExpectMarksInside(const wxString& path, int w, int h)
     EXPECT_LT(box[0], box[2]) << out;
     EXPECT_LT(box[1], box[3]) << out;
 }
+
+// The back buffer as the export reads it: w x h RGB bytes, row 0 at the
+// bottom. Leaves the pack alignment as it found it.
+std::vector<unsigned char> BackBuffer(int w, int h)
+{
+    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 3);
+    GLint old = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &old);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, old);
+    return px;
+}
+
+// A scene node whose file output fails as a large scene does when memory
+// runs out.
+class CThrowingNode : public VOQ::CGLObject {
+public:
+    CGLObject* Clone() const override { return new CThrowingNode(*this); }
+    bool IsOpaque() const override { return true; }
+    void WriteDXF(std::ofstream& out) const override
+    {
+        out << "0\nPOINT\n";
+        throw std::bad_alloc();
+    }
+    void WriteEPS(std::ofstream& out, const VOQ::CSize2D<int>&) override
+    {
+        out << "0 0 mt\n";
+        throw std::bad_alloc();
+    }
+};
 
 class ViewExportTest : public ::testing::Test {
 protected:
@@ -472,4 +505,117 @@ TEST_F(ViewExportTest, WindowWithoutArea)
     const wxString dxf = dir / "none.dxf";
     ASSERT_TRUE(v->SaveDXF(dxf));
     EXPECT_NE(ReadAll(dxf).find("$EXTMAX\n10\n0\n20\n0\n30\n0\n"), std::string::npos);
+}
+
+// Every tile holds exactly the frame buffer's pixels, top row first, and
+// every pixel left out is the mask colour; the volume sits in one quarter of
+// the window, so a raster turned upside down would not match. The pack alignment
+// and the next paint are as they were before the export.
+TEST_F(ViewExportTest, TilesHoldTheFrameBufferTopRowFirst)
+{
+    const int w = 120, h = 90;
+    SizeView(w, h);
+    AddVolume(true);
+    // 0.5 truncates to 127 where the frame buffer would round it up.
+    Background(0.5f, 0.2f, 1);
+    f->Doc().SetViewport(VOQ::CRect<float>(0, 0, 0.5f, 0.5f));
+    f->UpdateDisp(0);
+    ASSERT_TRUE(SettleView());
+    v->FlushFrameBuffer();
+    const std::vector<unsigned char> painted = BackBuffer(w, h);
+
+    glPixelStorei(GL_PACK_ALIGNMENT, 2);
+    const wxString path = dir / "corner.eps";
+    ASSERT_TRUE(v->SaveEPS(path));
+    GLint alignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 2);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // The export left its volume-only drawing in the back buffer; it is no
+    // mirror image of itself.
+    const std::vector<unsigned char> raster = BackBuffer(w, h);
+    std::vector<unsigned char> mirrored = raster;
+    VOQ::ImgFlip(mirrored.data(), w * 3, h, VOQ::CRect<int>(0, 0, w * 3, h), false);
+    ASSERT_FALSE(mirrored == raster);
+
+    const std::string eps = ReadAll(path);
+    const std::vector<STile> tiles = Tiles(eps);
+    ASSERT_FALSE(tiles.empty());
+    ASSERT_LT(tiles.size(), 12u); // 4 x 3 tiles; the volume covers few
+    const unsigned char mask[3] = {127, 51, 255};
+    EXPECT_EQ(Count(eps, "/MaskColor [127 51 255]\n"), static_cast<int>(tiles.size()));
+    // Pixel (x, y) of the window, y from the top, as the picture must hold it.
+    auto at = [&](int x, int y) { return &raster[(static_cast<size_t>(h - 1 - y) * w + x) * 3]; };
+    std::vector<bool> covered(static_cast<size_t>(w) * h, false);
+    for (const STile& t : tiles) {
+        const int top = h - t.y - t.h; // the tile's top row, from the window's top
+        ASSERT_GE(top, 0);
+        std::string data;
+        for (const std::string& l : t.data) data += l;
+        ASSERT_EQ(data.size(), static_cast<size_t>(t.w * t.h * 6));
+        static const char kHex[] = "0123456789ABCDEF";
+        size_t k = 0;
+        for (int y = top; y < top + t.h; ++y)
+            for (int x = t.x; x < t.x + t.w; ++x) {
+                covered[static_cast<size_t>(y) * w + x] = true;
+                const unsigned char* p = at(x, y);
+                for (int c = 0; c < 3; ++c, k += 2)
+                    ASSERT_TRUE(data[k] == kHex[p[c] >> 4] && data[k + 1] == kHex[p[c] & 15])
+                        << "tile " << t.x << " " << t.y << " pixel " << x << " " << y;
+            }
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!covered[static_cast<size_t>(y) * w + x]) {
+                const unsigned char* p = at(x, y);
+                ASSERT_TRUE(p[0] == mask[0] && p[1] == mask[1] && p[2] == mask[2]) << x << " " << y;
+            }
+
+    v->FlushFrameBuffer();
+    EXPECT_TRUE(BackBuffer(w, h) == painted);
+}
+
+// Without the shared context there is no picture: false, the failure in the
+// log, no file.
+TEST_F(ViewExportTest, EpsWithoutContextFails)
+{
+    ASSERT_TRUE(SettleView());
+    wxGLContext* const context = CFIGView::s_pGLContext;
+    ASSERT_NE(context, nullptr);
+    CFIGView::s_pGLContext = nullptr;
+    const wxString path = dir / "nocontext.eps";
+    testing::internal::CaptureStderr();
+    const bool ok = v->SaveEPS(path);
+    testing::internal::GetCapturedStderr();
+    CFIGView::s_pGLContext = context;
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(wxFileName::Exists(path));
+    EXPECT_NE(LogText().Find("Failed to save: " + path), wxNOT_FOUND) << LogText();
+}
+
+// A scene whose output throws part way (memory for a large scene): no
+// exception reaches the caller, the partial file is removed and the failure
+// is reported as any other.
+TEST_F(ViewExportTest, SceneOutputThatThrowsLeavesNoFile)
+{
+    AddPlates();
+    ASSERT_TRUE(SettleView());
+    f->Scene().AddChild(new CThrowingNode);
+    for (bool eps : {true, false}) {
+        ClearLog();
+        const wxString path = dir / (eps ? "throw.eps" : "throw.dxf");
+        bool ok = true;
+        testing::internal::CaptureStderr();
+        try {
+            ok = eps ? v->SaveEPS(path) : v->SaveDXF(path);
+        } catch (const std::exception&) {
+            ADD_FAILURE() << "the exception reached the caller";
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(ok) << path;
+        EXPECT_FALSE(wxFileName::Exists(path)) << path;
+        EXPECT_NE(LogText().Find("Failed to save: " + path), wxNOT_FOUND) << LogText();
+        EXPECT_NE(err.find("Failed to save: "), std::string::npos) << err;
+    }
+    f->Scene().RemoveChild(f->Scene().ChildCount() - 1);
 }
