@@ -195,3 +195,27 @@ TEST(DispMgrEPS, GhostscriptRendersTheBody)
     std::remove(path.c_str());
     std::remove((path + ".log").c_str());
 }
+
+// The overlay is written into the view's picture after the scene, into a file
+// stream that may already hold output it cannot write: closing it afterwards
+// must report the failure, not end the program.
+TEST(DispMgrEPS, FailingFileStreamClosesQuietly)
+{
+    CDispMgr m;
+    m.SetCanvSize(200.0, 100.0);
+    for (int i = 0; i < 500; ++i) m.AddRect(CRect<double>(i, 20, i + 10, 70), SColor(255, 0, 0), true);
+    {
+        std::ofstream f("/dev/full", std::ios::binary);
+        ASSERT_TRUE(f.is_open());
+        f << "scene output still in the buffer\n";
+        m.WriteEPS(f);
+        f.flush();
+        EXPECT_TRUE(f.bad());
+    }
+    std::ofstream f("/dev/full", std::ios::binary);
+    ASSERT_TRUE(f.is_open());
+    f << "scene output still in the buffer\n";
+    m.WriteEPS(f);
+    f.close();
+    EXPECT_TRUE(f.fail());
+}

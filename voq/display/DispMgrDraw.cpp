@@ -1,12 +1,12 @@
 // The three drawings of the overlay: OpenGL, a device context and EPS.
 #include <cmath>
-#include <locale>
 #include <ostream>
 #include <wx/brush.h>
 #include <wx/dc.h>
 #include <wx/pen.h>
 
 #include "voq/display/DispMgr.h"
+#include "voq/foundation/FileStream.h"
 #include "voq/shape/RectDisp.h"
 
 namespace VOQ {
@@ -108,11 +108,10 @@ void CDispMgr::Draw(wxDC* dc, const CRect<int>& client, bool fill)
 void CDispMgr::WriteEPS(std::ostream& out)
 {
     if (m_vShape.empty()) return;
-    const std::locale old = out.imbue(std::locale::classic());
+    const CClassicLocale classic(out);
     out << "\ngsave\n0.5 " << (m_dCanvHeight - 0.5) << " tr\n1 -1 sl\n";
     CShape::WriteEPS(out, m_vShape);
     out << "grestore\n";
-    out.imbue(old);
 }
 
 } // namespace VOQ

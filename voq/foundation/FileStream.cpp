@@ -106,6 +106,43 @@ bool OpenFileStream(std::ofstream& fs, const std::wstring& path, unsigned mode)
     return OpenFileStream(fs, path.c_str(), mode);
 }
 
+CClassicLocale::CClassicLocale(std::ostream& out) noexcept : m_out(out)
+{
+    m_switched = Switch(std::locale::classic(), &m_old);
+}
+
+CClassicLocale::~CClassicLocale()
+{
+    std::locale unused;
+    if (m_switched) Switch(m_old, &unused);
+}
+
+bool CClassicLocale::Switch(const std::locale& to, std::locale* from) noexcept
+{
+    try {
+        if (!m_out.good()) return false;
+        std::streambuf* buf = m_out.rdbuf();
+        if (buf && buf->pubsync() != 0) {
+            MarkBad();
+            return false;
+        }
+        *from = m_out.imbue(to);
+        return true;
+    } catch (...) {
+        MarkBad();
+        return false;
+    }
+}
+
+// The stream's exception mask may ask for a throw; the state is set all the
+// same.
+void CClassicLocale::MarkBad() noexcept
+{
+    try {
+        m_out.setstate(std::ios::badbit);
+    } catch (...) {}
+}
+
 std::ostream& OutWchar(std::ostream& os, const wchar_t* s)
 {
     std::string narrow;

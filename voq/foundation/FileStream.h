@@ -10,6 +10,7 @@
 #pragma once
 
 #include <fstream>
+#include <locale>
 #include <ostream>
 #include <string>
 
@@ -49,6 +50,30 @@ void RemovePartialFileUtf8(const char* path);
 // end to the standard error stream, removes the partial file and returns
 // false. who is the writer's bracketed name, e.g. "[CImg2D::Save]".
 bool FinishFileWrite(std::ofstream& os, const wchar_t* path, const char* who);
+
+// Holds a stream in the classic locale for the life of the guard and gives it
+// its own locale back afterwards, so that numbers never depend on the user's
+// locale. A file buffer that is handed a locale while it holds output it
+// cannot write loses its conversion facet and throws from then on, at the
+// latest from the stream's destructor. So the locale is switched only over an
+// emptied buffer of a stream that has not failed; when the buffer cannot be
+// emptied the stream is marked bad (and keeps the classic locale when that
+// happens on the way back). Nothing here throws.
+class CClassicLocale {
+public:
+    explicit CClassicLocale(std::ostream& out) noexcept;
+    ~CClassicLocale();
+    CClassicLocale(const CClassicLocale&) = delete;
+    CClassicLocale& operator=(const CClassicLocale&) = delete;
+
+private:
+    bool Switch(const std::locale& to, std::locale* from) noexcept;
+    void MarkBad() noexcept;
+
+    std::ostream& m_out;
+    std::locale m_old;
+    bool m_switched = false;
+};
 
 // Writes the UTF-8 form of s into os, with no line end; writes nothing when s
 // cannot be converted. Returns os so that calls chain:

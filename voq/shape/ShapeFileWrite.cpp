@@ -4,6 +4,7 @@
 #include <ostream>
 #include <wx/filename.h>
 
+#include "voq/foundation/FileStream.h"
 #include "voq/shape/ArcDisp.h"
 #include "voq/shape/CircleDisp.h"
 #include "voq/shape/Colorbar.h"
@@ -38,59 +39,6 @@ void WriteRGB(std::ostream& out, const char* key, const SColor& c)
         << "\n";
 }
 
-// Numbers in a shape file never depend on the user's locale; the caller's
-// stream gets its own locale back afterwards. A file buffer that is handed a
-// locale while it holds output it cannot write loses its conversion facet
-// and throws from then on, at the latest from the stream's destructor. So
-// the locale is switched only over an emptied buffer of a stream that has
-// not failed; when the buffer cannot be emptied the stream is marked bad
-// (and keeps the classic locale when that happens on the way back). Nothing
-// here throws.
-class CClassicLocale {
-public:
-    explicit CClassicLocale(std::ostream& out) noexcept : m_out(out)
-    {
-        m_switched = Switch(std::locale::classic(), &m_old);
-    }
-    ~CClassicLocale()
-    {
-        std::locale unused;
-        if (m_switched) Switch(m_old, &unused);
-    }
-    CClassicLocale(const CClassicLocale&) = delete;
-    CClassicLocale& operator=(const CClassicLocale&) = delete;
-
-private:
-    bool Switch(const std::locale& to, std::locale* from) noexcept
-    {
-        try {
-            if (!m_out.good()) return false;
-            std::streambuf* buf = m_out.rdbuf();
-            if (buf && buf->pubsync() != 0) {
-                MarkBad();
-                return false;
-            }
-            *from = m_out.imbue(to);
-            return true;
-        } catch (...) {
-            MarkBad();
-            return false;
-        }
-    }
-    // The stream's exception mask may ask for a throw; the state is set all
-    // the same.
-    void MarkBad() noexcept
-    {
-        try {
-            m_out.setstate(std::ios::badbit);
-        } catch (...) {}
-    }
-
-    std::ostream& m_out;
-    std::locale m_old;
-    bool m_switched = false;
-};
-
 bool WriteGroupRecord(std::ostream& out, CGroupDisp* g, const char* begin, const char* end)
 {
     out << begin << "\n";
@@ -112,6 +60,7 @@ void WriteVertex(std::ostream& out, const CPt2D<double>& p, double bulge)
 void CShape::WriteSHP(std::ostream& out, const std::vector<CShape*>& list)
 {
     if (list.empty()) return;
+    // Numbers in a shape file never depend on the user's locale.
     const CClassicLocale classic(out);
     const CShape* first = list.front();
     SColor fg = first->m_color, bk = first->m_bkColor;
