@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempPath.h"
 #include "voq/fabrication/PipeMesh.h"
 #include "voq/mesh/Mesh.h"
 
@@ -326,7 +327,7 @@ TEST(PipeMesh, HubsOfThreeStrutVertexAreClosedSolids)
                           {"plug solid", 1.5, true, true, 5}};
     const bool tools =
         std::system("command -v admesh >/dev/null 2>&1 && command -v assimp >/dev/null 2>&1") == 0;
-    const std::string path = ::testing::TempDir() + "hub.stl";
+    const std::string path = ProcessTempPath("hub.stl");
     const std::wstring wpath(path.begin(), path.end());
     for (const Mode& m : modes) {
         Outputs o;

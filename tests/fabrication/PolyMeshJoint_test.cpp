@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempPath.h"
 #include "voq/fabrication/PolyMesh.h"
 #include "voq/region2d/RingSTL.h"
 
@@ -54,7 +55,7 @@ bool Tools()
 void ExpectClosedSolids(const std::vector<CRing2D<float>>& regions, float thickness, const char* what)
 {
     if (!Tools()) return;
-    const std::string path = ::testing::TempDir() + "panel.stl";
+    const std::string path = ProcessTempPath("panel.stl");
     const std::wstring wpath(path.begin(), path.end());
     for (size_t i = 0; i < regions.size(); ++i) {
         ASSERT_TRUE(VOQ::SaveRingSTL(wpath.c_str(), &regions[i], 1, thickness, false)) << what << " " << i;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempPath.h"
 #include "voq/region2d/Bridge.h"
 #include "voq/region2d/RingSTL.h"
 
@@ -223,7 +224,7 @@ TEST(Bridge, ExtrudedResultsAreClosedSolids)
     CRing2D<double> frame = Square(0, 0, 40, 40);
     frame.AddIRim(Rim{{10, 10}, {10, 30}, {30, 30}, {30, 10}});
     const std::vector<std::vector<CRing2D<double>>> cases = {TwoSquares(), {frame, Square(16, 16, 24, 24)}};
-    const std::string path = ::testing::TempDir() + "bridged.stl";
+    const std::string path = ProcessTempPath("bridged.stl");
     const std::wstring wpath(path.begin(), path.end());
     for (std::vector<CRing2D<double>> regions : cases) {
         CBridge<double> br;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/GLFixture.h"
+#include "support/TempPath.h"
 #include "voq/figure/FigFile.h"
 #include "voq/foundation/Color.h"
 #include "voq/image/EPSFrame.h"
@@ -421,7 +422,7 @@ TEST_F(AxisShapeGL, WholeSceneFilesOfShapes)
     ASSERT_EQ(ax.ChildCount(), 2);
     // 2 + 1 triangles.
     EXPECT_EQ(ax.GetSTLFileSize(), 84u + 150u);
-    const std::string stl = ::testing::TempDir() + "axis_shapes.stl";
+    const std::string stl = ProcessTempPath("axis_shapes.stl");
     const std::wstring wstl(stl.begin(), stl.end());
     ASSERT_TRUE(ax.SaveSTL(wstl.c_str()));
     std::vector<float> back;
@@ -434,7 +435,7 @@ TEST_F(AxisShapeGL, WholeSceneFilesOfShapes)
     EXPECT_EQ(back, tri);
     std::remove(stl.c_str());
 
-    const std::string obj = ::testing::TempDir() + "axis_shapes.obj";
+    const std::string obj = ProcessTempPath("axis_shapes.obj");
     const std::wstring wobj(obj.begin(), obj.end());
     ASSERT_TRUE(ax.SaveOBJ(wobj.c_str()));
     std::ifstream in(obj);
@@ -482,7 +483,7 @@ TEST_F(AxisShapeGL, EPSBodyOfTheView)
     ax.Update(0, doc);
     const CSize2D<int> size(400, 300);
     ax.Draw(size); // places the labels the body writes
-    const std::string path = ::testing::TempDir() + "axis_view.eps";
+    const std::string path = ProcessTempPath("axis_view.eps");
     {
         std::ofstream f(path);
         WriteEPSHeader(f, size.cx, size.cy, 2);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/GLFixture.h"
+#include "support/TempPath.h"
 #include "voq/scene/GlText.h"
 
 using VOQ::CglText;
@@ -91,7 +92,7 @@ TEST(GlText, AFontFileThatReportsAnErrorIsSkipped)
 {
     const std::string good = CglText::FindFontFile("Arial");
     ASSERT_FALSE(good.empty());
-    const std::string bad = ::testing::TempDir() + "voq_not_a_font.ttf";
+    const std::string bad = ProcessTempPath("voq_not_a_font.ttf");
     {
         std::ofstream os(bad);
         os << "this is no font file\n";

@@ -12,6 +12,7 @@
 
 #include "PlotDoc.h"
 #include "support/GLFixture.h"
+#include "support/TempPath.h"
 #include "voq/foundation/Color.h"
 #include "voq/scene/Axis.h"
 #include "voq/scene/Curve2D.h"
@@ -393,7 +394,7 @@ TEST_F(PlotGL, VectorMapPlacesTheSampledArrowsOnly)
     // Grid point (1, 3) (element 6) with its arrow pointing right.
     EXPECT_GT(m.shapes[6].m_line.end.x, m.shapes[6].m_line.start.x);
     EXPECT_DOUBLE_EQ(m.shapes[6].m_line.end.y, m.shapes[6].m_line.start.y);
-    std::ofstream eps(::testing::TempDir() + "voq_vmap.eps");
+    std::ofstream eps(ProcessTempPath("voq_vmap.eps"));
     m.WriteEPS(eps, CSize2D<int>(100, 100));
 }
 
@@ -420,7 +421,7 @@ TEST_F(PlotGL, CurveErrorBarsAndCapsInPixels)
     EXPECT_NEAR(c.markers[1].m_pt.x, 75, 1e-3);
     EXPECT_NEAR(c.markers[1].m_pt.y, 25, 1e-3);
     glViewport(0, 0, Env().Width(), Env().Height());
-    const std::string path = ::testing::TempDir() + "voq_curve.eps";
+    const std::string path = ProcessTempPath("voq_curve.eps");
     {
         std::ofstream eps(path);
         c.WriteEPS(eps, CSize2D<int>(100, 100));
