@@ -707,6 +707,18 @@ private:
     // filled (for the caller's report when memory runs out). Throws
     // std::bad_alloc.
     void LinkFaces(std::vector<std::uint32_t>* tri, bool* filling);
+
+    // IntsecPlane and TrackIntsec with each edge's crossing read from sides
+    // (one flag a vertex: 1, -1, or 0 on the plane) rather than from the
+    // edge's own float test, so that every edge of a vertex agrees on where
+    // that vertex lies; with null sides, the public behaviour.
+    int IntsecPlaneSides(const CPt3D<float>& n, const CPt3D<float>& p, const std::vector<char>* sides,
+                         std::vector<std::vector<CPt3D<float>>>* loops, std::vector<std::vector<int>>* edges,
+                         std::vector<std::vector<int>>* faces) const;
+    int TrackIntsecSides(const CPt3D<float>& n, const CPt3D<float>& p, const std::vector<char>* sides,
+                         const CPt3D<float>& start, const SEdge* startEdge, std::vector<char>* visited,
+                         std::vector<CPt3D<float>>* pts, std::vector<int>* edges,
+                         std::vector<int>* faces) const;
 };
 
 } // namespace VOQ

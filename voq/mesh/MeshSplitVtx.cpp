@@ -2,6 +2,7 @@
 // sections to cut (SplitVtx_PL and its rules), and by cut paths
 // (SplitVtx_QG).
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <iostream>
 #include <new>
@@ -57,6 +58,21 @@ double BoxVolume(const CMesh<float>& m)
     return static_cast<double>((c.right - c.left) * (c.bottom - c.top) * (c.back - c.front));
 }
 
+// The distance from a cutting plane (for a unit normal) within which a
+// vertex counts as on it: a few float steps of the mesh's largest
+// coordinate or extent, far above the rounding of the crossings computed
+// beside a vertex and far below any feature of the mesh.
+double SnapDistance(const CCube<float>& c)
+{
+    const double ext = std::max({static_cast<double>(c.right) - c.left, static_cast<double>(c.bottom) - c.top,
+                                 static_cast<double>(c.back) - c.front});
+    const double mag =
+        std::max({std::fabs(static_cast<double>(c.left)), std::fabs(static_cast<double>(c.right)),
+                  std::fabs(static_cast<double>(c.top)), std::fabs(static_cast<double>(c.bottom)),
+                  std::fabs(static_cast<double>(c.front)), std::fabs(static_cast<double>(c.back))});
+    return 1e-6 * std::max(ext, mag);
+}
+
 } // namespace
 
 bool CMesh<float>::SplitVtx_PL(const CPt3D<float>& normal, const CPt3D<float>& point, bool selection,
@@ -76,14 +92,19 @@ bool CMesh<float>::SplitVtx_PL(const CPt3D<float>& normal, const CPt3D<float>& p
         std::cerr << "[CMesh::SplitVtx_PL] Insufficient memory.\n";
         return false;
     }
+    // A vertex within rounding of the plane lies on it, decided once for all
+    // its faces and edges: left to each edge's own float test, a plane that
+    // grazes a vertex gives crossings a few ulps from it that the faces round
+    // it disagree on, and the pieces keep zero-area slits there.
+    const double tol = SnapDistance(m_cube) * normal.Norm();
     for (std::size_t i = 0; i < m_vVtx.size(); ++i) {
         const CPt3D<float>& v = m_vVtx[i].pt;
-        const double d =
-            (static_cast<double>(v.x - point.x) * normal.x + static_cast<double>(v.y - point.y) * normal.y) +
-            static_cast<double>(v.z - point.z) * normal.z;
-        (*signs)[i] = d > 0 ? 1 : (d < 0 ? -1 : 0);
+        const double d = ((static_cast<double>(v.x) - point.x) * normal.x +
+                          (static_cast<double>(v.y) - point.y) * normal.y) +
+                         (static_cast<double>(v.z) - point.z) * normal.z;
+        (*signs)[i] = d > tol ? 1 : (d < -tol ? -1 : 0);
     }
-    IntsecPlane(normal, point, loops, edges, faces);
+    IntsecPlaneSides(normal, point, signs, loops, edges, faces);
     for (std::size_t i = loops->size(); i-- > 0;) {
         if ((*faces)[i].size() < 3) {
             loops->erase(loops->begin() + static_cast<std::ptrdiff_t>(i));
