@@ -59,9 +59,11 @@ double BoxVolume(const CMesh<float>& m)
 }
 
 // The distance from a cutting plane (for a unit normal) within which a
-// vertex counts as on it: a few float steps of the mesh's largest
-// coordinate or extent, far above the rounding of the crossings computed
-// beside a vertex and far below any feature of the mesh.
+// vertex counts as on it: 1e-6 of the mesh's largest extent, and at least a
+// few float steps (2^-22) of its largest coordinate, which is the rounding of
+// the crossings computed beside a vertex; far below any feature of the mesh.
+// A larger distance would flatten more of the surface into the plane and
+// open other seams where it nearly touches it.
 double SnapDistance(const CCube<float>& c)
 {
     const double ext = std::max({static_cast<double>(c.right) - c.left, static_cast<double>(c.bottom) - c.top,
@@ -70,7 +72,7 @@ double SnapDistance(const CCube<float>& c)
         std::max({std::fabs(static_cast<double>(c.left)), std::fabs(static_cast<double>(c.right)),
                   std::fabs(static_cast<double>(c.top)), std::fabs(static_cast<double>(c.bottom)),
                   std::fabs(static_cast<double>(c.front)), std::fabs(static_cast<double>(c.back))});
-    return 1e-6 * std::max(ext, mag);
+    return std::max(1e-6 * ext, std::ldexp(mag, -22));
 }
 
 } // namespace
