@@ -581,7 +581,10 @@ public:
                std::vector<std::vector<CPt3D<float>>>* loops) const;
 
     // Side flags of the vertices by the plane and the section loops with
-    // their edge and face lists (loops with fewer than 3 faces dropped).
+    // their edge and face lists (loops with fewer than 3 faces dropped). A
+    // vertex closer to the plane than 1e-6 of the largest extent or 2^-22 of
+    // the largest coordinate of the mesh is on it (flag 0), and the loops'
+    // edge crossings follow the flags.
     // When the plane meets the mesh in several regions, those not to be
     // cut are removed and the pieces behind them change side: with an
     // outline only the regions inside it are cut; else with selection set
