@@ -836,6 +836,38 @@ TEST(MeshSplit, GrazingPlanesLeaveClosedPieces)
     }
 }
 
+TEST(MeshSplit, SectionPointsAnUlpApartBecomeOne)
+{
+    // A small sphere far from the origin: planes through its vertices give
+    // section points one float step apart, which the cap's triangulation
+    // cannot tell apart; merged into one, in the loops and the pieces, the
+    // capped pieces close.
+    std::vector<float> soup = meshtest::SphereSoup(24, 12, 0.05);
+    for (size_t i = 0; i + 2 < soup.size(); i += 3) {
+        soup[i] += 300;
+        soup[i + 1] += 200;
+        soup[i + 2] += 100;
+    }
+    const CMesh<float> sphere = Make(soup);
+    const P planes[][2] = {
+        {P(0x1.219c86p-1f, -0x1.6abcccp-1f, 0x1.b0292cp-2f),
+         P(0x1.2c0334p+8f, 0x1.8ff4eap+7f, 0x1.8fd3a8p+6f)},
+        {P(0x1.553b7ap-1f, 0x1.5eacb6p-1f, -0x1.2d8a9p-2f), P(0x1.2bf40ep+8f, 0x1.8ff99ap+7f, 0x1.8ff2cp+6f)},
+    };
+    for (const auto& pl : planes) {
+        CMesh<float> a, b;
+        ASSERT_TRUE(sphere.Split(pl[0], pl[1], false, true, true, false, 0.0, nullptr, 0, &a, &b, nullptr));
+        ExpectClosed(a);
+        ExpectClosed(b);
+        std::vector<float> up, low;
+        Loops loops;
+        ASSERT_TRUE(sphere.Split(pl[0], pl[1], false, true, nullptr, 0, &up, &low, &loops));
+        for (const auto& l : loops)
+            for (size_t k = 0; k + 1 < l.size(); ++k)
+                EXPECT_GT(Distance(l[k], l[k + 1]), 3e-5); // two float steps
+    }
+}
+
 TEST(MeshSplit, ExactCutsKeepTheirTriangles)
 {
     // Cuts that meet no vertex within rounding, or pass exactly through

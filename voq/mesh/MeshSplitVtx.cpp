@@ -2,7 +2,6 @@
 // sections to cut (SplitVtx_PL and its rules), and by cut paths
 // (SplitVtx_QG).
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <iostream>
 #include <new>
@@ -14,6 +13,7 @@
 #include "voq/mesh/CutGeometry.h"
 #include "voq/mesh/GenerateRing3D.h"
 #include "voq/mesh/Mesh.h"
+#include "voq/mesh/detail/CutTolerance.h"
 #include "voq/mesh/detail/PosHash.h"
 #include "voq/region2d/Ring2D.h"
 
@@ -58,23 +58,6 @@ double BoxVolume(const CMesh<float>& m)
     return static_cast<double>((c.right - c.left) * (c.bottom - c.top) * (c.back - c.front));
 }
 
-// The distance from a cutting plane (for a unit normal) within which a
-// vertex counts as on it: 1e-6 of the mesh's largest extent, and at least a
-// few float steps (2^-22) of its largest coordinate, which is the rounding of
-// the crossings computed beside a vertex; far below any feature of the mesh.
-// A larger distance would flatten more of the surface into the plane and
-// open other seams where it nearly touches it.
-double SnapDistance(const CCube<float>& c)
-{
-    const double ext = std::max({static_cast<double>(c.right) - c.left, static_cast<double>(c.bottom) - c.top,
-                                 static_cast<double>(c.back) - c.front});
-    const double mag =
-        std::max({std::fabs(static_cast<double>(c.left)), std::fabs(static_cast<double>(c.right)),
-                  std::fabs(static_cast<double>(c.top)), std::fabs(static_cast<double>(c.bottom)),
-                  std::fabs(static_cast<double>(c.front)), std::fabs(static_cast<double>(c.back))});
-    return std::max(1e-6 * ext, std::ldexp(mag, -22));
-}
-
 } // namespace
 
 bool CMesh<float>::SplitVtx_PL(const CPt3D<float>& normal, const CPt3D<float>& point, bool selection,
@@ -98,7 +81,7 @@ bool CMesh<float>::SplitVtx_PL(const CPt3D<float>& normal, const CPt3D<float>& p
     // its faces and edges: left to each edge's own float test, a plane that
     // grazes a vertex gives crossings a few ulps from it that the faces round
     // it disagree on, and the pieces keep zero-area slits there.
-    const double tol = SnapDistance(m_cube) * normal.Norm();
+    const double tol = detail::CutTolerance(m_cube) * normal.Norm();
     for (std::size_t i = 0; i < m_vVtx.size(); ++i) {
         const CPt3D<float>& v = m_vVtx[i].pt;
         const double d = ((static_cast<double>(v.x) - point.x) * normal.x +
