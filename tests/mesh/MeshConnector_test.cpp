@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -351,6 +353,164 @@ TEST(MeshConnPos, BlockMask)
 
     m.GenConnPos(mask.data(), 4, 30, 1, rect, {}, &out);
     EXPECT_TRUE(out.empty());
+}
+
+namespace {
+
+// A raster of the shape inside(x, y): 1 inside, 2 on the outside pixels
+// next to it (a rim), 0 elsewhere.
+template <class F> std::vector<char> ShapeMask(int w, int h, F inside)
+{
+    std::vector<char> m(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    auto at = [&](int x, int y) -> char& { return m[static_cast<size_t>(y) * static_cast<size_t>(w) + x]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (inside(x, y)) at(x, y) = 1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (at(x, y) != 0) continue;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    if (u >= 0 && v >= 0 && u < w && v < h && inside(u, v)) at(x, y) = 2;
+                }
+        }
+    return m;
+}
+
+} // namespace
+
+TEST(MeshConnPos, ChoicesOnATableOfSections)
+{
+    // The positions, their order and the ties on sections of many kinds:
+    // long strips (where many connectors fit), discs, rings, an L with
+    // connectors placed before, and random blobs.
+    std::uint64_t seed = 12345;
+    auto rnd = [&seed](int n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(n));
+    };
+    std::vector<std::vector<int>> blobs;
+    for (int b = 0; b < 2; ++b) {
+        blobs.emplace_back();
+        for (int k = 0; k < 12; ++k) blobs.back().insert(blobs.back().end(), {rnd(90), rnd(50), 3 + rnd(9)});
+    }
+    auto blob = [&blobs](int b) {
+        return [&blobs, b](int x, int y) {
+            for (size_t k = 0; k < blobs[b].size(); k += 3) {
+                const int dx = x - blobs[b][k], dy = y - blobs[b][k + 1], r = blobs[b][k + 2];
+                if (dx * dx + dy * dy <= r * r && x > 0 && y > 0 && x < 99 && y < 59) return true;
+            }
+            return false;
+        };
+    };
+    const auto strip = [](int x, int y) { return x >= 1 && x <= 598 && y >= 1 && y <= 10; };
+    const auto wide = [](int x, int y) { return x >= 1 && x <= 1498 && y >= 1 && y <= 28; };
+    const auto disc = [](int x, int y) { return (x - 35) * (x - 35) + (y - 35) * (y - 35) <= 900; };
+    const auto ring = [](int x, int y) {
+        const int d = (x - 40) * (x - 40) + (y - 40) * (y - 40);
+        return d <= 1444 && d >= 225;
+    };
+    const auto ell = [](int x, int y) {
+        return x >= 1 && y >= 1 && x <= 58 && y <= 58 && (x <= 20 || y >= 38);
+    };
+    const struct {
+        std::vector<char> mask;
+        int w, h;
+    } masks[] = {{ShapeMask(600, 12, strip), 600, 12},  {ShapeMask(1500, 30, wide), 1500, 30},
+                 {ShapeMask(70, 70, disc), 70, 70},     {ShapeMask(80, 80, ring), 80, 80},
+                 {ShapeMask(60, 60, ell), 60, 60},      {ShapeMask(100, 60, blob(0)), 100, 60},
+                 {ShapeMask(100, 60, blob(1)), 100, 60}};
+    const std::vector<P> placed = {P(4, 5, 0.5f), P(25, 10, 1), P(7, 24, 0.25f)};
+    const std::pair<std::size_t, std::uint64_t> expect[] = {
+        {18u, 0xbfa22b09536f170eULL},   {17u, 0x7945923361f7e860ULL},   {752u, 0x54de91c5e9e66d4cULL},
+        {752u, 0x54de91c5e9e66d4cULL},  {367u, 0x1ac596bfe29a6392ULL},  {367u, 0x1ac596bfe29a6392ULL},
+        {151u, 0x2e42bcda783d0f58ULL},  {151u, 0x2e42bcda783d0f58ULL},  {34u, 0x9735141e6ca19367ULL},
+        {33u, 0x2d2e74d0fa95c1d0ULL},   {5452u, 0xcdfc839d32e6aeb2ULL}, {5447u, 0x42ee2c1731405f72ULL},
+        {2539u, 0x202b162aef89b2a1ULL}, {2533u, 0x509dcc8f9c9709f6ULL}, {729u, 0xc20716fde9fb1621ULL},
+        {727u, 0x44ba1184f632d5d2ULL},  {13u, 0x5b226f25abde23e2ULL},   {11u, 0x7a6ceb244ed068ffULL},
+        {375u, 0x1dbc5aac4ebaa2daULL},  {368u, 0xc7abf54ca5927d07ULL},  {182u, 0xbbfc0ac3624ac908ULL},
+        {183u, 0x6e629bf6ff7159dbULL},  {55u, 0x0225637800bb91dfULL},   {50u, 0x0be782d3596b9dd3ULL},
+        {14u, 0x55f5ddda73c43414ULL},   {13u, 0x024b0826e37a6baaULL},   {527u, 0x417a943d8d840116ULL},
+        {521u, 0xdb286ef4d18ea2caULL},  {249u, 0x73d49143444af974ULL},  {247u, 0x0823b05a1f3c1246ULL},
+        {76u, 0x820d5e1603ad7542ULL},   {70u, 0x0df65d67852ecd87ULL},   {12u, 0x6a41f4ed1aed5df4ULL},
+        {10u, 0xf23efad20f52456eULL},   {257u, 0xebbb886ab17df92bULL},  {256u, 0x132e287b4445e32fULL},
+        {127u, 0x68d1e19b7dd596f8ULL},  {126u, 0x0edf24c1a8e3df96ULL},  {37u, 0x118d81e8eceb9c79ULL},
+        {37u, 0x9bb136b257e54daeULL},   {12u, 0x0be9bb61295945e3ULL},   {10u, 0xc1db5ce1b265067dULL},
+        {217u, 0x3e2f8c96464a163dULL},  {216u, 0x84c92e8432d64b03ULL},  {111u, 0xc0dbc79651877fcaULL},
+        {111u, 0xc7490a5db7a774d0ULL},  {37u, 0xae4d1d38f6b81de5ULL},   {37u, 0x6747c5ee4094a4d6ULL},
+        {12u, 0x44b6b7876bf11d7eULL},   {10u, 0x6d4e8f3eae2c1883ULL},   {243u, 0x44d8b67dfb250772ULL},
+        {239u, 0x2e8fd4529a4a04faULL},  {119u, 0x9d2ed9134b04736dULL},  {117u, 0xf64c500e62aa6fe1ULL},
+        {40u, 0xc3850a219c0e5242ULL},   {37u, 0xac89d468d87cc1f2ULL},
+    };
+    size_t c = 0;
+    for (const auto& mk : masks)
+        for (const int spacing : {1, 2, 3, 6})
+            for (const bool withPlaced : {false, true}) {
+                CMesh<float> m;
+                m.SetConnector(ConnKey, ShapeSquare, 0, 1, 1, 0, 0, spacing);
+                std::vector<CPt2D<int>> out;
+                m.GenConnPos(mk.mask.data(), mk.w, mk.h, 0.5f, CRect<float>(-1, -2, mk.w, mk.h),
+                             withPlaced ? placed : std::vector<P>(), &out);
+                std::uint64_t hash = 1469598103934665603ULL;
+                for (const auto& q : out)
+                    for (const int c : {q.x, q.y})
+                        hash = (hash ^ static_cast<std::uint32_t>(c)) * 1099511628211ULL;
+                ASSERT_LT(c, std::size(expect));
+                EXPECT_EQ(out.size(), expect[c].first) << c;
+                EXPECT_EQ(hash, expect[c].second) << c;
+                ++c;
+            }
+    EXPECT_EQ(c, std::size(expect));
+}
+
+TEST(MeshConnPos, ChoicesOnRandomMasks)
+{
+    // Unions of discs, notched rectangles and scattered stray bytes, with
+    // every spacing and up to two placed connectors: the positions chosen
+    // on all of them, in order, against those recorded from a full scan.
+    std::uint64_t seed = 777;
+    auto rnd = [&seed](int n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(n));
+    };
+    std::uint64_t hash = 1469598103934665603ULL;
+    auto mix = [&hash](std::uint64_t v) { hash = (hash ^ (v & 0xffffffffULL)) * 1099511628211ULL; };
+    std::size_t total = 0;
+    for (int t = 0; t < 2000; ++t) {
+        const int w = 3 + rnd(70), h = 3 + rnd(50);
+        std::vector<int> discs;
+        const int nd = 1 + rnd(8);
+        for (int k = 0; k < nd; ++k) discs.insert(discs.end(), {rnd(w), rnd(h), 1 + rnd(15)});
+        const bool notched = rnd(3) == 0;
+        auto inside = [&](int x, int y) {
+            if (notched) return x >= 1 && y >= 1 && x < w - 1 && y < h - 1 && (x + y) % 17 != 0;
+            for (size_t k = 0; k < discs.size(); k += 3) {
+                const int dx = x - discs[k], dy = y - discs[k + 1], r = discs[k + 2];
+                if (dx * dx + dy * dy <= r * r) return true;
+            }
+            return false;
+        };
+        std::vector<char> mask = ShapeMask(w, h, inside);
+        if (rnd(4) == 0)
+            for (int k = 0; k < 20; ++k) mask[static_cast<size_t>(rnd(w * h))] = static_cast<char>(rnd(3));
+        std::vector<P> placed;
+        const int np = rnd(3);
+        for (int k = 0; k < np; ++k)
+            placed.push_back(P(float(rnd(w)), float(rnd(h)), 0.2f + 0.1f * float(rnd(5))));
+        CMesh<float> m;
+        m.SetConnector(ConnKey, ShapeSquare, 0, 1, 1, 0, 0, 1 + rnd(5));
+        std::vector<CPt2D<int>> out;
+        m.GenConnPos(mask.data(), w, h, 1.0f, CRect<float>(0, 0, w, h), placed, &out);
+        for (const auto& q : out) {
+            mix(static_cast<std::uint32_t>(q.x));
+            mix(static_cast<std::uint32_t>(q.y));
+        }
+        mix(out.size());
+        total += out.size();
+    }
+    EXPECT_EQ(total, 61451u);
+    EXPECT_EQ(hash, 0xa83c6ab017d52249ULL);
 }
 
 TEST(MeshConnPos, SurfacePositions)

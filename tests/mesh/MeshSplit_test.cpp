@@ -3,6 +3,8 @@
 // modular cuts.
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -748,5 +750,160 @@ TEST(MeshModularCut, OpenSheetIsCutIntoFittingPieces)
     for (const auto& m : parts) {
         EXPECT_LE(m.BoundingCube().right - m.BoundingCube().left, 1.0f);
         EXPECT_LE(m.BoundingCube().bottom - m.BoundingCube().top, 1.0f);
+    }
+}
+
+// ------------------------------------------------------------------ grazing planes
+
+namespace {
+
+// Planes with random normals through a random vertex of the mesh, moved off
+// it by at most 2^-22 in each coordinate (most such moves round away in
+// float, except on small coordinates) or, with alongNormal, by at most 2^-22
+// of the mesh's half size along the normal: a fixed, portable sequence.
+std::vector<std::pair<P, P>> GrazingPlanes(const CMesh<float>& m, int count, bool alongNormal)
+{
+    std::vector<P> v;
+    m.GetVtx(&v);
+    const CCube<float> c = m.BoundingCube();
+    const double half = std::max({c.right - c.left, c.bottom - c.top, c.back - c.front}) / 2.0;
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    auto next = [&state]() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / 9007199254740992.0; // [0, 1)
+    };
+    const double step = std::ldexp(1.0, -22);
+    std::vector<std::pair<P, P>> planes;
+    while (static_cast<int>(planes.size()) < count) {
+        const double nx = 2 * next() - 1, ny = 2 * next() - 1, nz = 2 * next() - 1;
+        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        const P& q = v[static_cast<size_t>(next() * static_cast<double>(v.size()))];
+        const double t[3] = {(2 * next() - 1) * step, (2 * next() - 1) * step, (2 * next() - 1) * step};
+        if (len < 0.1 || len > 1) continue;
+        const P n(float(nx / len), float(ny / len), float(nz / len));
+        const double a = t[0] * half;
+        const P p = alongNormal ? P(float(q.x + n.x * a), float(q.y + n.y * a), float(q.z + n.z * a))
+                                : P(float(q.x + t[0]), float(q.y + t[1]), float(q.z + t[2]));
+        planes.emplace_back(n, p);
+    }
+    return planes;
+}
+
+} // namespace
+
+TEST(MeshSplit, GrazingPlanesLeaveClosedPieces)
+{
+    // A plane within rounding of a vertex but not through it: each edge's
+    // own test put the vertex on either side, so faces round it disagreed and
+    // the pieces kept zero-area slits (Repair found open edges) or lost
+    // slivers. Every capped piece must be closed and the volumes must add up.
+    std::vector<float> turned = meshtest::SphereSoup(30, 17, 2.7);
+    for (size_t i = 0; i + 2 < turned.size(); i += 3) {
+        const double x = turned[i], y = turned[i + 1];
+        turned[i] = float(0.8 * x - 0.6 * y);
+        turned[i + 1] = float(0.6 * x + 0.8 * y);
+        turned[i + 2] = float(turned[i + 2] + 0.3 * x);
+    }
+    const struct {
+        std::vector<float> soup;
+        int count;
+    } meshes[] = {{meshtest::SphereSoup(24, 12, 5), 600},
+                  {turned, 200},
+                  {USoup(), 200},
+                  {BoxSoup(0, 0, 0, 10, 6, 4), 200}};
+    for (const auto& mesh : meshes) {
+        const CMesh<float> src = Make(mesh.soup);
+        const double vol = src.Volume();
+        for (const bool alongNormal : {false, true}) {
+            int cut = 0, open = 0, lost = 0;
+            for (const auto& pl : GrazingPlanes(src, mesh.count, alongNormal)) {
+                CMesh<float> a, b;
+                if (!src.Split(pl.first, pl.second, false, true, true, false, 0.0, nullptr, 0, &a, &b,
+                               nullptr))
+                    continue;
+                ++cut;
+                for (CMesh<float>* m : {&a, &b}) {
+                    CMesh<float> copy(*m);
+                    if (copy.Repair() != 0) ++open;
+                }
+                if (std::fabs(a.Volume() + b.Volume() - vol) > 1e-4 * vol) ++lost;
+            }
+            // Planes that only touch the mesh at the vertex do not cut it.
+            EXPECT_GT(cut, mesh.count / 2) << alongNormal;
+            EXPECT_EQ(open, 0) << alongNormal;
+            EXPECT_EQ(lost, 0) << alongNormal;
+        }
+    }
+}
+
+TEST(MeshSplit, SectionPointsAnUlpApartBecomeOne)
+{
+    // A small sphere far from the origin: planes through its vertices give
+    // section points one float step apart, which the cap's triangulation
+    // cannot tell apart; merged into one, in the loops and the pieces, the
+    // capped pieces close.
+    std::vector<float> soup = meshtest::SphereSoup(24, 12, 0.05);
+    for (size_t i = 0; i + 2 < soup.size(); i += 3) {
+        soup[i] += 300;
+        soup[i + 1] += 200;
+        soup[i + 2] += 100;
+    }
+    const CMesh<float> sphere = Make(soup);
+    const P planes[][2] = {
+        {P(0x1.219c86p-1f, -0x1.6abcccp-1f, 0x1.b0292cp-2f),
+         P(0x1.2c0334p+8f, 0x1.8ff4eap+7f, 0x1.8fd3a8p+6f)},
+        {P(0x1.553b7ap-1f, 0x1.5eacb6p-1f, -0x1.2d8a9p-2f), P(0x1.2bf40ep+8f, 0x1.8ff99ap+7f, 0x1.8ff2cp+6f)},
+    };
+    for (const auto& pl : planes) {
+        CMesh<float> a, b;
+        ASSERT_TRUE(sphere.Split(pl[0], pl[1], false, true, true, false, 0.0, nullptr, 0, &a, &b, nullptr));
+        ExpectClosed(a);
+        ExpectClosed(b);
+        std::vector<float> up, low;
+        Loops loops;
+        ASSERT_TRUE(sphere.Split(pl[0], pl[1], false, true, nullptr, 0, &up, &low, &loops));
+        for (const auto& l : loops)
+            for (size_t k = 0; k + 1 < l.size(); ++k)
+                EXPECT_GT(Distance(l[k], l[k + 1]), 3e-5); // two float steps
+    }
+}
+
+TEST(MeshSplit, ExactCutsKeepTheirTriangles)
+{
+    // Cuts that meet no vertex within rounding, or pass exactly through
+    // vertices, give the same soups and loops, bit for bit, as they always did.
+    auto fnv = [](std::uint64_t h, const std::vector<float>& v) {
+        for (const float f : v) {
+            std::uint32_t u;
+            std::memcpy(&u, &f, sizeof u);
+            h = (h ^ u) * 1099511628211ULL;
+        }
+        return h;
+    };
+    const CMesh<float> box = Make(BoxSoup(0, 0, 0, 10, 6, 4));
+    const CMesh<float> sphere = Make(meshtest::SphereSoup(24, 12, 5));
+    const CMesh<float> u = Make(USoup());
+    const struct {
+        const CMesh<float>* m;
+        P n, p;
+        std::uint64_t hash;
+    } cases[] = {
+        {&box, P(0, 0, 1), P(5, 3, 1.3f), 0x191689690c778b09ULL},
+        {&box, P(1, 1, 1), P(5, 3, 2), 0x9163119872ec0691ULL},
+        {&box, P(0, 0, -2), P(5, 3, 1.3f), 0xc6233f2f1cc830f5ULL},
+        {&sphere, P(0.3f, -0.2f, 1), P(0.1f, 0.2f, 0.7f), 0xb9974deec08ebe5bULL},
+        {&sphere, P(1, 2, 3), P(0, 0, 0.5f), 0xb3b7e5907fc6d724ULL},
+        {&u, P(1, 0, 0), P(3, 1, 1), 0x460810a38044cea1ULL},
+        {&u, P(0, 0, 1), P(3, 1, 1), 0x1c5a54c60f7a7501ULL},
+        {&u, P(1, 0, 1), P(2, 1, 2), 0xedd905837faec39bULL},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> up, low;
+        Loops loops;
+        ASSERT_TRUE(c.m->Split(c.n, c.p, false, true, nullptr, 0, &up, &low, &loops));
+        std::uint64_t h = fnv(fnv(1469598103934665603ULL, up), low);
+        for (const auto& l : loops)
+            for (const P& q : l) h = fnv(h, {q.x, q.y, q.z});
+        EXPECT_EQ(h, c.hash);
     }
 }

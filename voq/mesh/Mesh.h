@@ -581,7 +581,10 @@ public:
                std::vector<std::vector<CPt3D<float>>>* loops) const;
 
     // Side flags of the vertices by the plane and the section loops with
-    // their edge and face lists (loops with fewer than 3 faces dropped).
+    // their edge and face lists (loops with fewer than 3 faces dropped). A
+    // vertex closer to the plane than 1e-6 of the largest extent or 2^-22 of
+    // the largest coordinate of the mesh is on it (flag 0), and the loops'
+    // edge crossings follow the flags.
     // When the plane meets the mesh in several regions, those not to be
     // cut are removed and the pieces behind them change side: with an
     // outline only the regions inside it are cut; else with selection set
@@ -707,6 +710,18 @@ private:
     // filled (for the caller's report when memory runs out). Throws
     // std::bad_alloc.
     void LinkFaces(std::vector<std::uint32_t>* tri, bool* filling);
+
+    // IntsecPlane and TrackIntsec with each edge's crossing read from sides
+    // (one flag a vertex: 1, -1, or 0 on the plane) rather than from the
+    // edge's own float test, so that every edge of a vertex agrees on where
+    // that vertex lies; with null sides, the public behaviour.
+    int IntsecPlaneSides(const CPt3D<float>& n, const CPt3D<float>& p, const std::vector<char>* sides,
+                         std::vector<std::vector<CPt3D<float>>>* loops, std::vector<std::vector<int>>* edges,
+                         std::vector<std::vector<int>>* faces) const;
+    int TrackIntsecSides(const CPt3D<float>& n, const CPt3D<float>& p, const std::vector<char>* sides,
+                         const CPt3D<float>& start, const SEdge* startEdge, std::vector<char>* visited,
+                         std::vector<CPt3D<float>>* pts, std::vector<int>* edges,
+                         std::vector<int>* faces) const;
 };
 
 } // namespace VOQ

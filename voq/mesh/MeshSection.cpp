@@ -47,12 +47,44 @@ const SEdge* TwinEdge(const std::vector<SEdge>& all, const SEdge* e)
     return nullptr;
 }
 
+// The crossing code of IntsecSegPl for edge e and the plane (n, p); with
+// sides, the code follows the flags of the edge's two vertices and only a
+// proper crossing is computed (as IntsecSegPl computes it).
+int EdgeCrossing(const SEdge& e, const CPt3D<float>& n, const CPt3D<float>& p, const std::vector<char>* sides,
+                 const CMesh<float>::SVertex* base, CPt3D<float>* out)
+{
+    if (sides == nullptr) return IntsecSegPl(CLine3D<float>(e.pStart->pt, e.pEnd->pt), n, p, out);
+    if (e.pStart->pt == e.pEnd->pt) return -2;
+    const char a = (*sides)[static_cast<size_t>(e.pStart - base)];
+    const char b = (*sides)[static_cast<size_t>(e.pEnd - base)];
+    if (a == 0 && b == 0) return -1;
+    if (a == 0) {
+        *out = e.pStart->pt;
+        return 3;
+    }
+    if (b == 0) {
+        *out = e.pEnd->pt;
+        return 5;
+    }
+    if (a == b) return 0;
+    return IntsecLinePl(e.pEnd->pt - e.pStart->pt, e.pStart->pt, n, p, out);
+}
+
 } // namespace
 
 int CMesh<float>::TrackIntsec(const CPt3D<float>& n, const CPt3D<float>& p, const CPt3D<float>& start,
                               const SEdge* startEdge, std::vector<char>* visited,
                               std::vector<CPt3D<float>>* pts, std::vector<int>* edges,
                               std::vector<int>* faces) const
+{
+    return TrackIntsecSides(n, p, nullptr, start, startEdge, visited, pts, edges, faces);
+}
+
+int CMesh<float>::TrackIntsecSides(const CPt3D<float>& n, const CPt3D<float>& p,
+                                   const std::vector<char>* sides, const CPt3D<float>& start,
+                                   const SEdge* startEdge, std::vector<char>* visited,
+                                   std::vector<CPt3D<float>>* pts, std::vector<int>* edges,
+                                   std::vector<int>* faces) const
 {
     const SEdge* base = m_vEdge.data();
     auto edgeIndex = [&](const SEdge* e) { return static_cast<int>(e - base); };
@@ -75,7 +107,7 @@ int CMesh<float>::TrackIntsec(const CPt3D<float>& n, const CPt3D<float>& p, cons
                 const int ei = edgeIndex(e);
                 if ((*visited)[static_cast<size_t>(ei)] == 1) continue;
                 CPt3D<float> x;
-                const int code = IntsecSegPl(CLine3D<float>(e->pStart->pt, e->pEnd->pt), n, p, &x);
+                const int code = EdgeCrossing(*e, n, p, sides, m_vVtx.data(), &x);
                 if (code <= 0) continue;
                 (*visited)[static_cast<size_t>(ei)] = 1;
                 if (const SEdge* twin = TwinEdge(m_vEdge, e))
@@ -122,6 +154,14 @@ int CMesh<float>::IntsecPlane(const CPt3D<float>& n, const CPt3D<float>& p, std:
                               std::vector<std::vector<int>>* edges,
                               std::vector<std::vector<int>>* faces) const
 {
+    return IntsecPlaneSides(n, p, nullptr, loops, edges, faces);
+}
+
+int CMesh<float>::IntsecPlaneSides(const CPt3D<float>& n, const CPt3D<float>& p,
+                                   const std::vector<char>* sides, std::vector<Loop>* loops,
+                                   std::vector<std::vector<int>>* edges,
+                                   std::vector<std::vector<int>>* faces) const
+{
     loops->clear();
     if (edges) edges->clear();
     if (faces) faces->clear();
@@ -130,13 +170,22 @@ int CMesh<float>::IntsecPlane(const CPt3D<float>& n, const CPt3D<float>& p, std:
     const size_t nEdge = m_vEdge.size();
     std::vector<char> mark(nEdge, 0);
 
-    // Along a coordinate axis, edges wholly on one side are settled before
-    // the walk.
+    // Edges wholly on one side, by the sides or along a coordinate axis, are
+    // settled before the walk.
     const int axis = (n.y == 0 && n.z == 0)   ? 0
                      : (n.x == 0 && n.z == 0) ? 1
                      : (n.x == 0 && n.y == 0) ? 2
                                               : -1;
-    if (axis >= 0) {
+    if (sides != nullptr) {
+        const SVertex* base = m_vVtx.data();
+        for (size_t i = 0; i < nEdge; ++i) {
+            const SEdge& e = m_vEdge[i];
+            if ((*sides)[static_cast<size_t>(e.pStart - base)] *
+                    (*sides)[static_cast<size_t>(e.pEnd - base)] >
+                0)
+                mark[i] = 1;
+        }
+    } else if (axis >= 0) {
         auto c = [axis](const CPt3D<float>& v) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); };
         const double pc = c(p);
         for (size_t i = 0; i < nEdge; ++i) {
@@ -151,14 +200,15 @@ int CMesh<float>::IntsecPlane(const CPt3D<float>& n, const CPt3D<float>& p, std:
         const SEdge& e = m_vEdge[i];
         if (i + 1 < nEdge && m_vEdge[i + 1] == e) continue;
         CPt3D<float> x;
-        if (IntsecSegPl(CLine3D<float>(e.pStart->pt, e.pEnd->pt), n, p, &x) < 1) continue;
+        if (EdgeCrossing(e, n, p, sides, m_vVtx.data(), &x) < 1) continue;
         if (found.count(x) != 0) continue;
 
         loops->emplace_back();
         if (edges) edges->emplace_back();
         if (faces) faces->emplace_back();
-        const int count = TrackIntsec(n, p, x, &e, &mark, &loops->back(), edges ? &edges->back() : nullptr,
-                                      faces ? &faces->back() : nullptr);
+        const int count =
+            TrackIntsecSides(n, p, sides, x, &e, &mark, &loops->back(), edges ? &edges->back() : nullptr,
+                             faces ? &faces->back() : nullptr);
         if (count < 2) {
             loops->pop_back();
             if (edges) edges->pop_back();

@@ -13,6 +13,7 @@
 #include "voq/mesh/CutGeometry.h"
 #include "voq/mesh/GenerateRing3D.h"
 #include "voq/mesh/Mesh.h"
+#include "voq/mesh/detail/CutTolerance.h"
 #include "voq/mesh/detail/PosHash.h"
 #include "voq/region2d/Ring2D.h"
 
@@ -76,14 +77,19 @@ bool CMesh<float>::SplitVtx_PL(const CPt3D<float>& normal, const CPt3D<float>& p
         std::cerr << "[CMesh::SplitVtx_PL] Insufficient memory.\n";
         return false;
     }
+    // A vertex within rounding of the plane lies on it, decided once for all
+    // its faces and edges: left to each edge's own float test, a plane that
+    // grazes a vertex gives crossings a few ulps from it that the faces round
+    // it disagree on, and the pieces keep zero-area slits there.
+    const double tol = detail::CutTolerance(m_cube) * normal.Norm();
     for (std::size_t i = 0; i < m_vVtx.size(); ++i) {
         const CPt3D<float>& v = m_vVtx[i].pt;
-        const double d =
-            (static_cast<double>(v.x - point.x) * normal.x + static_cast<double>(v.y - point.y) * normal.y) +
-            static_cast<double>(v.z - point.z) * normal.z;
-        (*signs)[i] = d > 0 ? 1 : (d < 0 ? -1 : 0);
+        const double d = ((static_cast<double>(v.x) - point.x) * normal.x +
+                          (static_cast<double>(v.y) - point.y) * normal.y) +
+                         (static_cast<double>(v.z) - point.z) * normal.z;
+        (*signs)[i] = d > tol ? 1 : (d < -tol ? -1 : 0);
     }
-    IntsecPlane(normal, point, loops, edges, faces);
+    IntsecPlaneSides(normal, point, signs, loops, edges, faces);
     for (std::size_t i = loops->size(); i-- > 0;) {
         if ((*faces)[i].size() < 3) {
             loops->erase(loops->begin() + static_cast<std::ptrdiff_t>(i));
