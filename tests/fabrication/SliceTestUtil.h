@@ -67,7 +67,7 @@ inline void ExpectClosedSolids(const std::vector<VOQ::CRing2D<float>>& regions, 
         std::cout << "admesh or assimp missing, solids of " << tag << " not checked\n";
         return;
     }
-    const std::string base = ProcessTempPath("fab_" + tag);
+    const std::string base = ProcessTempPath(std::string("fab_") + tag);
     for (size_t i = 0; i < regions.size(); ++i) {
         const std::string path = base + "_" + std::to_string(i) + ".stl";
         const std::wstring wpath(path.begin(), path.end());
