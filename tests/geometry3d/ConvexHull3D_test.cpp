@@ -191,24 +191,28 @@ TEST(ConvexHull3D, BoxGridWithCoplanarAndCollinearPoints)
 
 TEST(ConvexHull3D, LiftedGridWithCocircularPoints)
 {
-    // Points of a grid lifted onto z = x^2 + y^2: every grid square gives four
-    // coplanar lifted points, the case the Delaunay triangulation meets.
-    std::vector<PD> pts;
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 5; ++x) pts.emplace_back(x, y, x * x + y * y);
-    std::vector<int> idx;
-    const int f = ConvexHull(pts.data(), static_cast<int>(pts.size()), &idx);
-    ASSERT_GT(f, 0);
-    ExpectValidHull(pts, idx, f);
-    EXPECT_EQ(Corners(idx).size(), 25u);
-    // Lower faces (outward normal toward -z) turn clockwise in the xy plane.
-    int lower = 0;
-    for (int k = 0; k < f; ++k) {
-        const PD &a = pts[idx[3 * k]], &b = pts[idx[3 * k + 1]], &c = pts[idx[3 * k + 2]];
-        const double cr = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-        if (cr < 0) ++lower;
+    // Points of a k x k grid lifted onto z = x^2 + y^2: every grid square
+    // gives four coplanar lifted points, the case the Delaunay triangulation
+    // meets. All points are corners.
+    for (const int k : {5, 30}) {
+        std::vector<PD> pts;
+        for (int y = 0; y < k; ++y)
+            for (int x = 0; x < k; ++x) pts.emplace_back(x, y, x * x + y * y);
+        std::vector<int> idx;
+        const int f = ConvexHull(pts.data(), static_cast<int>(pts.size()), &idx);
+        ASSERT_GT(f, 0);
+        ExpectValidHull(pts, idx, f);
+        EXPECT_EQ(Corners(idx).size(), static_cast<size_t>(k * k));
+        // Lower faces (outward normal toward -z) turn clockwise in the xy
+        // plane and triangulate the (k - 1) x (k - 1) squares.
+        int lower = 0;
+        for (int t = 0; t < f; ++t) {
+            const PD &a = pts[idx[3 * t]], &b = pts[idx[3 * t + 1]], &c = pts[idx[3 * t + 2]];
+            const double cr = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            if (cr < 0) ++lower;
+        }
+        EXPECT_EQ(lower, 2 * (k - 1) * (k - 1));
     }
-    EXPECT_EQ(lower, 32); // a triangulation of the 4 x 4 squares
 }
 
 TEST(Triangulate3D, ProjectToMainPlane)
@@ -399,24 +403,4 @@ TEST(ConvexHull3D, LargeFlatAndStraightInputGivesNothing)
     const int f = ConvexHull(plane.data(), 4001, &idx);
     ASSERT_GT(f, 0);
     ExpectValidHull(plane, idx, f);
-}
-
-TEST(ConvexHull3D, LiftedGridForDelaunay)
-{
-    // A 30 x 30 grid lifted onto the paraboloid: all 900 points are corners
-    // and the lower faces triangulate the 29 x 29 squares.
-    std::vector<PD> pts;
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 30; ++x) pts.emplace_back(x, y, x * x + y * y);
-    std::vector<int> idx;
-    const int f = ConvexHull(pts.data(), static_cast<int>(pts.size()), &idx);
-    ASSERT_GT(f, 0);
-    ExpectValidHull(pts, idx, f);
-    EXPECT_EQ(Corners(idx).size(), 900u);
-    int lower = 0;
-    for (int k = 0; k < f; ++k) {
-        const PD &a = pts[idx[3 * k]], &b = pts[idx[3 * k + 1]], &c = pts[idx[3 * k + 2]];
-        if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) < 0) ++lower;
-    }
-    EXPECT_EQ(lower, 2 * 29 * 29);
 }

@@ -1,6 +1,8 @@
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,13 +84,18 @@ double LoopArea2(const std::vector<P3>& l)
 // A region in the plane z = const with the first loop as its outline and
 // the others as holes: the triangles cover it exactly once (all turn like
 // the outline, none is flat beyond rounding, and their areas add up to the
-// region's), every corner is a loop point, and there are n + 2h - 2.
-void ExpectTiles(const Loops& loops, const std::vector<P3>& corners, int tri, const std::string& what)
+// region's), every corner is a loop point, and for a simple region there
+// are n + 2h - 2 (loops that touch share points, which go once).
+void ExpectTiles(const Loops& loops, const std::vector<P3>& corners, int tri, const std::string& what,
+                 bool simple = true)
 {
     ASSERT_EQ(corners.size(), 3u * tri) << what;
     size_t n = 0;
     for (const auto& l : loops) n += l.size();
-    EXPECT_EQ(tri, static_cast<int>(n + 2 * (loops.size() - 1) - 2)) << what;
+    if (simple) EXPECT_EQ(tri, static_cast<int>(n + 2 * (loops.size() - 1) - 2)) << what;
+    std::set<std::array<float, 3>> points;
+    for (const auto& l : loops)
+        for (const P3& p : l) points.insert({p.x, p.y, p.z});
     const double outer = LoopArea2(loops[0]);
     double want = std::abs(outer);
     for (size_t h = 1; h < loops.size(); ++h) want -= std::abs(LoopArea2(loops[h]));
@@ -98,10 +105,8 @@ void ExpectTiles(const Loops& loops, const std::vector<P3>& corners, int tri, co
         EXPECT_GE(a * (outer > 0 ? 1 : -1), 0) << what << ": triangle " << t;
         sum += std::abs(a);
         for (int k = 0; k < 3; ++k) {
-            bool found = false;
-            for (const auto& l : loops)
-                for (const P3& p : l) found = found || p == corners[3 * t + k];
-            ASSERT_TRUE(found) << what << ": triangle " << t;
+            const P3& c = corners[3 * t + k];
+            ASSERT_TRUE(points.count({c.x, c.y, c.z})) << what << ": triangle " << t;
         }
     }
     EXPECT_NEAR(sum, want, 1e-4 * want) << what;
@@ -170,20 +175,43 @@ TEST(TriangulateLoops, RegionsWithHoles)
     }
 }
 
-// Input that a fast ear clipper typically gets wrong: each case must end, and
-// where the outline is still a simple region, tile it.
-TEST(TriangulateLoops, TouchingAndDegenerateLoops)
+// Holes that touch the outline or each other in one point, on a side or at
+// a corner, and an outline that touches itself: still tiled exactly.
+TEST(TriangulateLoops, TouchingLoops)
 {
-    // A hole touching the outline in one vertex, two holes touching each
-    // other in one vertex, and an outline that touches itself in one vertex.
-    const Loops touchRim = {Lift(Rect(0, 0, 10, 10)), Lift({{5, 0}, {7, 3}, {3, 3}})};
-    const Loops touchHoles = {Lift(Rect(0, 0, 12, 10)), Lift({{2, 2}, {6, 5}, {2, 8}}),
-                              Lift({{6, 5}, {10, 2}, {10, 8}})};
-    const Loops bowtie = {Lift({{0, 0}, {4, 0}, {4, 4}, {8, 4}, {8, 8}, {4, 8}, {4, 4}, {0, 4}})};
+    const std::vector<P2> square = Rect(0, 0, 10, 10);
+    const std::vector<std::pair<std::string, Loops>> cases = {
+        {"hole on the bottom side", {Lift(square), Lift({{5, 0}, {7, 3}, {3, 3}})}},
+        {"hole on the right side", {Lift(square), Lift({{10, 5}, {7, 7}, {7, 3}})}},
+        {"hole on the left side, turning the other way", {Lift(square), Lift({{0, 5}, {3, 7}, {3, 3}})}},
+        {"hole in a corner", {Lift(square), Lift({{10, 10}, {6, 8}, {8, 6}})}},
+        {"hole at a vertex in a side",
+         {Lift({{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}}), Lift({{10, 5}, {7, 7}, {7, 3}})}},
+        {"rim vertex on a hole side",
+         {Lift({{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 8}, {5, 10}, {0, 10}}),
+          Lift({{3, 8}, {7, 8}, {7, 4}, {3, 4}})}},
+        {"holes touching each other",
+         {Lift(Rect(0, 0, 12, 10)), Lift({{2, 2}, {6, 5}, {2, 8}}), Lift({{6, 5}, {10, 2}, {10, 8}})}},
+        {"outline touching itself", {Lift({{0, 0}, {4, 0}, {4, 4}, {8, 4}, {8, 8}, {4, 8}, {4, 4}, {0, 4}})}},
+    };
+    for (const auto& [what, loops] : cases) {
+        std::vector<P3> corners;
+        const int tri = VOQ::TriangulateLoops<float>(loops, &corners);
+        ExpectTiles(loops, corners, tri, what, false);
+    }
+}
+
+// Input that cannot be tiled must still end, with nothing or with whatever
+// triangles were found.
+TEST(TriangulateLoops, DegenerateLoopsEnd)
+{
     const Loops allCollinear = {Lift({{0, 0}, {1, 0}, {2, 0}, {3, 0}})};
     const Loops allEqual = {Lift({{1, 1}, {1, 1}, {1, 1}, {1, 1}})};
     const Loops crossing = {Lift({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {-3, 5}})};
-    for (const Loops* l : {&touchRim, &touchHoles, &bowtie, &allCollinear, &allEqual, &crossing}) {
+    // Holes sharing a whole side with each other and with the outline.
+    const Loops sharedSides = {Lift(Rect(0, 0, 10, 10)), Lift(Rect(2, 2, 5, 5)), Lift(Rect(5, 2, 8, 5)),
+                               Lift(Rect(5, 5, 10, 8))};
+    for (const Loops* l : {&allCollinear, &allEqual, &crossing, &sharedSides}) {
         std::vector<P3> corners = {P3(9, 9, 9)};
         const int tri = VOQ::TriangulateLoops<float>(*l, &corners);
         EXPECT_EQ(corners.size(), 3u * tri);
@@ -191,14 +219,6 @@ TEST(TriangulateLoops, TouchingAndDegenerateLoops)
     std::vector<P3> corners;
     EXPECT_EQ(VOQ::TriangulateLoops<float>(allCollinear, &corners), 0);
     EXPECT_EQ(VOQ::TriangulateLoops<float>(allEqual, &corners), 0);
-
-    // The self-touching outline is two squares sharing a corner.
-    const int tri = VOQ::TriangulateLoops<float>(bowtie, &corners);
-    double sum = 0;
-    for (int t = 0; t < tri; ++t)
-        sum += std::abs(TriArea2(corners[3 * t], corners[3 * t + 1], corners[3 * t + 2]));
-    EXPECT_NEAR(sum, 64, 1e-9);
-    EXPECT_EQ(tri, 4);
 }
 
 TEST(TriangulateLoops, LargeRimWithHoles)

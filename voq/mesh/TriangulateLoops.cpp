@@ -387,6 +387,12 @@ private:
         for (int cy = cy0; cy <= cy1; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx) m_edgeCells[m_grid.Cell(cx, cy)].push_back(v);
     }
+    // Where a hole touches a side of the polygon built so far (or the
+    // polygon touches a side of the hole) in a point that is a vertex of
+    // only one of them, the side gets a vertex there too, so that the
+    // touch is a repeated point as the ear test expects of it.
+    void SplitSide(Pt u, Pt w, std::vector<Pt>* hp, std::vector<CPt2D<int>>* ho) const;
+    void SplitEdgeAt(Pt x, CPt2D<int> org);
     bool CastRay(const Pt& m, double xEnd, int* edge, Pt* hit) const;
     int VisibleVertex(const Pt& m, int edge, const Pt& hit) const;
     int FacingCopy(int v, const Pt& m) const;
@@ -399,6 +405,47 @@ private:
     CCellGrid m_grid;
     std::vector<std::vector<int>> m_vtxCells, m_edgeCells;
 };
+
+// Whether x lies on segment a-b other than at its ends.
+bool InsideSide(const Pt& x, const Pt& a, const Pt& b)
+{
+    if (x == a || x == b || Cross(a, b, a, x) != 0) return false;
+    return std::min(a.x, b.x) <= x.x && x.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= x.y &&
+           x.y <= std::max(a.y, b.y);
+}
+
+void CHoleJoiner::SplitSide(Pt u, Pt w, std::vector<Pt>* hp, std::vector<CPt2D<int>>* ho) const
+{
+    std::vector<std::pair<double, int>> on;
+    const int cx0 = m_grid.Col(std::min(u.x, w.x)), cx1 = m_grid.Col(std::max(u.x, w.x));
+    const int cy0 = m_grid.Row(std::min(u.y, w.y)), cy1 = m_grid.Row(std::max(u.y, w.y));
+    for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cx = cx0; cx <= cx1; ++cx)
+            for (int q : m_vtxCells[m_grid.Cell(cx, cy)])
+                if (InsideSide(m_pt[q], u, w)) on.emplace_back(Sq2(u, m_pt[q]), q);
+    std::sort(on.begin(), on.end());
+    for (size_t i = 0; i < on.size(); ++i) {
+        if (i > 0 && m_pt[on[i].second] == m_pt[on[i - 1].second]) continue;
+        hp->push_back(m_pt[on[i].second]);
+        ho->push_back(m_org[on[i].second]);
+    }
+}
+
+void CHoleJoiner::SplitEdgeAt(Pt x, CPt2D<int> org)
+{
+    for (int a : m_edgeCells[m_grid.Cell(m_grid.Col(x.x), m_grid.Row(x.y))]) {
+        const int b = m_next[a];
+        if (!InsideSide(x, m_pt[a], m_pt[b])) continue;
+        const int v = AddNode(x, org);
+        m_next[a] = v;
+        m_prev[v] = a;
+        m_next[v] = b;
+        m_prev[b] = v;
+        IndexVertex(v);
+        IndexEdge(v);
+        return;
+    }
+}
 
 // The crossing nearest to m of the row through m with an edge, between m.x
 // and xEnd: a vertex on the row is counted by the edge that starts there.
@@ -575,13 +622,19 @@ void CHoleJoiner::Run(std::vector<Pt>* pts, std::vector<CPt2D<int>>* origin)
 
         // Against the outer rim's turn: reversed when both turn alike.
         const bool reverse = Area2(rim.data(), m) * m_s > 0;
-        const int first = static_cast<int>(m_pt.size());
+        std::vector<Pt> hp;
+        std::vector<CPt2D<int>> ho;
         for (int i = 0; i <= m; ++i) {
-            int k = reverse ? H.right - i : H.right + i;
-            k = ((k % m) + m) % m;
-            AddNode(rim[k], CPt2D<int>(H.rim + 1, k));
+            const int k = (((reverse ? H.right - i : H.right + i) % m) + m) % m;
+            if (i > 0) SplitSide(hp.back(), rim[k], &hp, &ho);
+            hp.push_back(rim[k]);
+            ho.emplace_back(H.rim + 1, k);
         }
-        const int copy = AddNode(m_pt[c], m_org[c]);
+        for (size_t i = 0; i + 1 < hp.size(); ++i) SplitEdgeAt(hp[i], ho[i]);
+        const int first = static_cast<int>(m_pt.size());
+        for (size_t i = 0; i < hp.size(); ++i) AddNode(hp[i], ho[i]);
+        const Pt at = m_pt[c];
+        const int copy = AddNode(at, m_org[c]);
         const int after = m_next[c];
         // c -> hole (round to its first point again) -> copy of c -> after.
         for (int v = first; v < copy; ++v) {
