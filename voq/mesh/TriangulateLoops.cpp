@@ -205,11 +205,11 @@ bool CEarClipper::NothingCrosses(int p, int v, int q)
     const float lx = std::min({P.x, V.x, Q.x}), hx = std::max({P.x, V.x, Q.x});
     const float ly = std::min({P.y, V.y, Q.y}), hy = std::max({P.y, V.y, Q.y});
     // Orientation of the triangle, so that "outside" has one sign for all
-    // three sides; a point counts as outside only by a clear margin, since
-    // the test is a filter in front of the exact edge classification.
+    // three sides; a point counts as outside only by a margin above the
+    // rounding of the cross products, since the test is a filter in front
+    // of the edge classification.
     const int o = Sign(Cross(P, V, P, Q));
     const Pt* corner[3] = {&P, &V, &Q};
-    const double mag = std::max({std::abs(lx), std::abs(hx), std::abs(ly), std::abs(hy)});
     const int cx0 = m_grid.Col(lx), cx1 = m_grid.Col(hx), cy0 = m_grid.Row(ly), cy1 = m_grid.Row(hy);
     for (int cy = cy0; cy <= cy1; ++cy) {
         for (int cx = cx0; cx <= cx1; ++cx) {
@@ -228,7 +228,8 @@ bool CEarClipper::NothingCrosses(int p, int v, int q)
                     const double d = Cross(A, B, A, J);
                     const double ab = std::abs(static_cast<double>(B.x - A.x)) + std::abs(B.y - A.y);
                     const double aj = std::abs(static_cast<double>(J.x - A.x)) + std::abs(J.y - A.y);
-                    const double tol = 1e-5 * (ab * aj + mag * (ab + aj));
+                    // Float differences carry a relative error below 1e-7.
+                    const double tol = 1e-6 * ab * aj;
                     outside = o * d < -tol;
                 }
                 if (outside) continue;
