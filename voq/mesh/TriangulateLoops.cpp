@@ -76,8 +76,6 @@ public:
     }
     int Col(double x) const { return Index(x, m_x0, m_sx, m_nx); }
     int Row(double y) const { return Index(y, m_y0, m_sy, m_ny); }
-    int Cols() const { return m_nx; }
-    int Rows() const { return m_ny; }
     size_t Cell(int cx, int cy) const { return static_cast<size_t>(cy) * static_cast<size_t>(m_nx) + cx; }
     size_t Count() const { return static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny); }
 
@@ -99,8 +97,9 @@ private:
 // and repeated-point handling and final triangle), so that it cuts the same
 // triangles. What makes it fast: the present vertices form a linked list,
 // queue entries are dropped lazily instead of searched for, and the ear
-// test looks only at edges that have an end in the candidate triangle's
-// bounding box. A diagonal that crosses an edge with both ends outside the
+// test looks only at edges that have an end in (or within rounding of) the
+// candidate triangle, found through a k-d tree that counts the vertices
+// still present. A diagonal that crosses an edge with both ends outside the
 // triangle would have to cross one of the ear's own two edges as well,
 // which a polygon without crossing edges does not have.
 class CEarClipper {
@@ -133,7 +132,7 @@ private:
     bool NeighbourOffLine(int a, int c, int* before, int* after) const;
     bool DiagonalInCorner(int a, int c) const;
     bool Blocks(int p, int q, int j, int k) const;
-    bool NothingCrosses(int p, int v, int q);
+    bool NothingCrosses(int p, int v, int q) const;
     bool TestEar(int v, double* key);
 
     const Pt* m_p;
@@ -144,8 +143,23 @@ private:
     std::vector<uint32_t> m_stamp;
     std::priority_queue<SEntry> m_queue;
     uint64_t m_seq = 0;
-    CCellGrid m_grid;
-    std::vector<int> m_cellBegin, m_cellEnd, m_items;
+    // Vertex tree: a k-d tree over the vertices, split at the median of the
+    // wider side; the subtree of range [lo, hi) of m_order keeps its box and
+    // its count of present vertices at its middle place.
+    struct SBox {
+        float lx, ly, hx, hy;
+    };
+    void BuildTree(int lo, int hi);
+    void Drop(int v);
+    struct STri {
+        int p, v, q, o;
+        float lx, ly, hx, hy;
+    };
+    bool VertexBlocks(int j, const STri& t) const;
+    bool Clear(int lo, int hi, const STri& t) const;
+    bool Outside(const SBox& b, int o, int p, int v, int q) const;
+    std::vector<int> m_order, m_place, m_live;
+    std::vector<SBox> m_box;
 };
 
 int CEarClipper::VertexTurn(int v) const
@@ -199,51 +213,115 @@ bool CEarClipper::Blocks(int p, int q, int j, int k) const
     return code > 0 && (code & 6) == 0;
 }
 
-bool CEarClipper::NothingCrosses(int p, int v, int q)
+// The cross product of edge a-b with x - a, and the margin above its
+// rounding (float differences carry a relative error below 1e-7).
+inline bool ClearlyRight(const Pt& a, const Pt& b, const Pt& x, int o)
+{
+    const double d = Cross(a, b, a, x);
+    const double ab = std::abs(static_cast<double>(b.x - a.x)) + std::abs(b.y - a.y);
+    const double ax = std::abs(static_cast<double>(x.x - a.x)) + std::abs(x.y - a.y);
+    return o * d < -1e-6 * ab * ax;
+}
+
+void CEarClipper::BuildTree(int lo, int hi)
+{
+    if (hi - lo <= 16) return; // a bucket, scanned whole
+    SBox b{m_p[m_order[lo]].x, m_p[m_order[lo]].y, m_p[m_order[lo]].x, m_p[m_order[lo]].y};
+    for (int r = lo + 1; r < hi; ++r) {
+        const Pt& P = m_p[m_order[r]];
+        b.lx = std::min(b.lx, P.x);
+        b.hx = std::max(b.hx, P.x);
+        b.ly = std::min(b.ly, P.y);
+        b.hy = std::max(b.hy, P.y);
+    }
+    const int mid = lo + (hi - lo) / 2;
+    const bool byX = !(b.hy - b.ly > b.hx - b.lx);
+    std::nth_element(m_order.begin() + lo, m_order.begin() + mid, m_order.begin() + hi,
+                     [&](int i, int j) { return byX ? m_p[i].x < m_p[j].x : m_p[i].y < m_p[j].y; });
+    m_box[mid] = b;
+    m_live[mid] = hi - lo;
+    BuildTree(lo, mid);
+    BuildTree(mid + 1, hi);
+}
+
+void CEarClipper::Drop(int v)
+{
+    m_mask[v] = 0;
+    Unlink(v);
+    int lo = 0, hi = m_n;
+    while (hi - lo > 16) {
+        const int mid = lo + (hi - lo) / 2;
+        --m_live[mid];
+        if (m_place[v] == mid) return;
+        if (m_place[v] < mid)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+}
+
+// Whether the box lies beyond one side of the triangle p, v, q (turning as
+// o says).
+bool CEarClipper::Outside(const SBox& b, int o, int p, int v, int q) const
+{
+    const Pt c[4] = {{b.lx, b.ly}, {b.hx, b.ly}, {b.hx, b.hy}, {b.lx, b.hy}};
+    const int t[3] = {p, v, q};
+    for (int e = 0; e < 3; ++e) {
+        const Pt &A = m_p[t[e]], &B = m_p[t[(e + 1) % 3]];
+        bool all = true;
+        for (int k = 0; k < 4 && all; ++k) all = ClearlyRight(A, B, c[k], o);
+        if (all) return true;
+    }
+    return false;
+}
+
+bool CEarClipper::VertexBlocks(int j, const STri& t) const
+{
+    if (m_mask[j] == 0 || j == t.p || j == t.v || j == t.q) return false;
+    const Pt& J = m_p[j];
+    if (J.x < t.lx || J.x > t.hx || J.y < t.ly || J.y > t.hy) return false;
+    const Pt &P = m_p[t.p], &V = m_p[t.v], &Q = m_p[t.q];
+    if (t.o != 0 && (ClearlyRight(P, V, J, t.o) || ClearlyRight(V, Q, J, t.o) || ClearlyRight(Q, P, J, t.o)))
+        return false;
+    return Blocks(t.p, t.q, m_prev[j], j) || Blocks(t.p, t.q, j, m_next[j]);
+}
+
+// True when no present vertex of the subtree [lo, hi) has an edge that
+// blocks the diagonal p-q; only vertices in or near the triangle are
+// looked at. Small subtrees are scanned whole.
+bool CEarClipper::Clear(int lo, int hi, const STri& t) const
+{
+    if (hi - lo <= 16) {
+        for (int r = lo; r < hi; ++r)
+            if (VertexBlocks(m_order[r], t)) return false;
+        return true;
+    }
+    const int mid = lo + (hi - lo) / 2;
+    if (m_live[mid] == 0) return true;
+    const SBox& b = m_box[mid];
+    if (b.hx < t.lx || b.lx > t.hx || b.hy < t.ly || b.ly > t.hy) return true;
+    if (t.o != 0 && hi - lo > 64 && Outside(b, t.o, t.p, t.v, t.q)) return true;
+    if (VertexBlocks(m_order[mid], t)) return false;
+    return Clear(lo, mid, t) && Clear(mid + 1, hi, t);
+}
+
+bool CEarClipper::NothingCrosses(int p, int v, int q) const
 {
     const Pt &P = m_p[p], &V = m_p[v], &Q = m_p[q];
-    const float lx = std::min({P.x, V.x, Q.x}), hx = std::max({P.x, V.x, Q.x});
-    const float ly = std::min({P.y, V.y, Q.y}), hy = std::max({P.y, V.y, Q.y});
+    STri t;
+    t.p = p;
+    t.v = v;
+    t.q = q;
     // Orientation of the triangle, so that "outside" has one sign for all
     // three sides; a point counts as outside only by a margin above the
     // rounding of the cross products, since the test is a filter in front
     // of the edge classification.
-    const int o = Sign(Cross(P, V, P, Q));
-    const Pt* corner[3] = {&P, &V, &Q};
-    const int cx0 = m_grid.Col(lx), cx1 = m_grid.Col(hx), cy0 = m_grid.Row(ly), cy1 = m_grid.Row(hy);
-    for (int cy = cy0; cy <= cy1; ++cy) {
-        for (int cx = cx0; cx <= cx1; ++cx) {
-            const size_t cell = m_grid.Cell(cx, cy);
-            int w = m_cellBegin[cell];
-            for (int r = m_cellBegin[cell]; r < m_cellEnd[cell]; ++r) {
-                const int j = m_items[r];
-                if (m_mask[j] == 0) continue; // gone for good: compacted away
-                m_items[w++] = j;
-                if (j == p || j == v || j == q) continue;
-                const Pt& J = m_p[j];
-                if (J.x < lx || J.x > hx || J.y < ly || J.y > hy) continue;
-                bool outside = false;
-                for (int e = 0; e < 3 && o != 0 && !outside; ++e) {
-                    const Pt &A = *corner[e], &B = *corner[(e + 1) % 3];
-                    const double d = Cross(A, B, A, J);
-                    const double ab = std::abs(static_cast<double>(B.x - A.x)) + std::abs(B.y - A.y);
-                    const double aj = std::abs(static_cast<double>(J.x - A.x)) + std::abs(J.y - A.y);
-                    // Float differences carry a relative error below 1e-7.
-                    const double tol = 1e-6 * ab * aj;
-                    outside = o * d < -tol;
-                }
-                if (outside) continue;
-                if (Blocks(p, q, m_prev[j], j) || Blocks(p, q, j, m_next[j])) {
-                    // Keep the rest of this cell's list intact.
-                    for (int t = r + 1; t < m_cellEnd[cell]; ++t) m_items[w++] = m_items[t];
-                    m_cellEnd[cell] = w;
-                    return false;
-                }
-            }
-            m_cellEnd[cell] = w;
-        }
-    }
-    return true;
+    t.o = Sign(Cross(P, V, P, Q));
+    t.lx = std::min({P.x, V.x, Q.x});
+    t.hx = std::max({P.x, V.x, Q.x});
+    t.ly = std::min({P.y, V.y, Q.y});
+    t.hy = std::max({P.y, V.y, Q.y});
+    return Clear(0, m_n, t);
 }
 
 bool CEarClipper::TestEar(int v, double* key)
@@ -254,8 +332,7 @@ bool CEarClipper::TestEar(int v, double* key)
     const double c = Area2(m_p[p], m_p[v], m_p[q]);
     if (c == 0 || std::isnan(c)) {
         if (m_p[v] == m_p[p] || m_p[v] == m_p[q]) {
-            m_mask[v] = 0;
-            Unlink(v);
+            Drop(v);
         } else {
             const double dpq = Sq2(m_p[p], m_p[q]);
             if (Sq2(m_p[v], m_p[p]) > dpq || Sq2(m_p[v], m_p[q]) > dpq) m_mask[v] = 2;
@@ -285,18 +362,13 @@ void CEarClipper::Run(std::vector<int>* out)
         m_prev[i] = i == 0 ? n - 1 : i - 1;
         m_next[i] = i + 1 == n ? 0 : i + 1;
     }
-    m_grid.Init(m_p, n, n);
-    const size_t cells = m_grid.Count();
-    std::vector<int> cellOf(n);
-    m_cellBegin.assign(cells + 1, 0);
-    for (int i = 0; i < n; ++i) {
-        cellOf[i] = static_cast<int>(m_grid.Cell(m_grid.Col(m_p[i].x), m_grid.Row(m_p[i].y)));
-        ++m_cellBegin[cellOf[i] + 1];
-    }
-    for (size_t c = 0; c < cells; ++c) m_cellBegin[c + 1] += m_cellBegin[c];
-    m_cellEnd.assign(m_cellBegin.begin(), m_cellBegin.end() - 1);
-    m_items.resize(n);
-    for (int i = 0; i < n; ++i) m_items[m_cellEnd[cellOf[i]]++] = i;
+    m_order.resize(n);
+    for (int i = 0; i < n; ++i) m_order[i] = i;
+    m_box.resize(n);
+    m_live.assign(n, 0);
+    BuildTree(0, n);
+    m_place.resize(n);
+    for (int r = 0; r < n; ++r) m_place[m_order[r]] = r;
     out->reserve(3 * static_cast<size_t>(n));
 
     double key = 0;
@@ -305,9 +377,8 @@ void CEarClipper::Run(std::vector<int>* out)
         if (m_mask[v] == 2) {
             // A spike tip goes at once; the vertex before it saw it as a
             // neighbour, so it is tested again when it was tested already.
-            m_mask[v] = 0;
             const int u = m_prev[v];
-            Unlink(v);
+            Drop(v);
             if (u != v && u < v) {
                 m_ear[u] = 0;
                 v = u;
@@ -330,8 +401,7 @@ void CEarClipper::Run(std::vector<int>* out)
         out->push_back(v);
         out->push_back(q);
         m_ear[v] = 0;
-        m_mask[v] = 0;
-        Unlink(v);
+        Drop(v);
         m_ear[p] = 0;
         m_ear[q] = 0;
         m_ear[p] = TestEar(p, &key) ? 1 : 0;
