@@ -2,9 +2,9 @@
 //
 // TriangulateLoops (the plates' and the imprint's path) on a wavy rim of
 // 8,000 and 100,000 vertices and on a square with a grid of square holes,
-// beside the region's own TriangulateIdx after the same nesting, which cuts
-// the same ears by scanning every edge per ear test. With the references,
-// CGAL's constrained Delaunay triangulation of the same outlines.
+// beside the region's own TriangulateIdx after the same nesting, whose ear
+// test scans every edge. With the references, CGAL's constrained Delaunay
+// triangulation of the same outlines.
 #include "voq/region2d/Triangulate.h"
 
 #include <benchmark/benchmark.h>
