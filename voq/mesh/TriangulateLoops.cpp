@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <queue>
 
 #include "voq/geometry2d/Intersect.h"
@@ -746,7 +747,14 @@ int TriangulateLoops(const std::vector<std::vector<CPt3D<T>>>& loops, std::vecto
     std::vector<CPt2D<int>> origin;
     std::vector<int> idx;
     for (size_t r = 0; r < regions.size(); ++r) {
-        CHoleJoiner(regions[r]).Run(&poly, &origin);
+        // Running out of memory while joining leaves the region out, as the
+        // region triangulator does.
+        try {
+            CHoleJoiner(regions[r]).Run(&poly, &origin);
+        } catch (const std::bad_alloc&) {
+            poly.clear();
+            origin.clear();
+        }
         CEarClipper(poly.data(), static_cast<int>(poly.size())).Run(&idx);
         // Pair (rim, vertex): rim k is the loop at place k of the region's
         // list, the outer loop first.
