@@ -1,11 +1,24 @@
 // Ear clipping of star-shaped outlines and of a region with a grid of holes.
+//
+// TriangulateLoops (the plates' and the imprint's path) on a wavy rim of
+// 8,000 and 100,000 vertices and on a square with a grid of square holes,
+// beside the region's own TriangulateIdx after the same nesting, whose ear
+// test scans every edge. With the references, CGAL's constrained Delaunay
+// triangulation of the same outlines.
 #include "voq/region2d/Triangulate.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
 
+#include "voq/mesh/GenerateRing3D.h"
+#include "voq/mesh/TriangulateLoops.h"
 #include "voq/region2d/Ring2D.h"
+
+#if defined(VOQ_HAVE_CGAL)
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#endif
 
 namespace {
 
@@ -47,5 +60,113 @@ void BM_TriangulateRegionWithHoles(benchmark::State& state)
     for (auto _ : state) { benchmark::DoNotOptimize(rg.TriangulateIdx(&idx)); }
 }
 BENCHMARK(BM_TriangulateRegionWithHoles)->Arg(2)->Arg(5)->Arg(10);
+
+// A closed wavy rim in the plane z = 2: a circle of radius 100 whose radius
+// swings by 3 over 50 periods, n vertices.
+std::vector<VOQ::CPt3D<float>> WavyRim(int n)
+{
+    std::vector<VOQ::CPt3D<float>> v;
+    for (int i = 0; i < n; ++i) {
+        const double a = 6.283185307179586 * i / n;
+        const double r = 100.0 + 3.0 * std::sin(50 * a) + ((i % 7 == 0) ? 0.5 : 0.0);
+        v.emplace_back(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), 2.0f);
+    }
+    return v;
+}
+
+// A square of side 10 k + 10 with k x k square holes of side 4 (even rows
+// as octagons, so the holes differ in shape).
+std::vector<std::vector<VOQ::CPt3D<float>>> HoleGrid(int k)
+{
+    const float size = 10.0f * k + 10.0f;
+    std::vector<std::vector<VOQ::CPt3D<float>>> loops;
+    loops.push_back({{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}});
+    for (int i = 0; i < k; ++i) {
+        for (int j = 0; j < k; ++j) {
+            const float x = 10.0f * i + 5.0f, y = 10.0f * j + 5.0f;
+            if (j % 2 == 0)
+                loops.push_back({{x, y, 0}, {x, y + 4, 0}, {x + 4, y + 4, 0}, {x + 4, y, 0}});
+            else
+                loops.push_back({{x + 1, y, 0},
+                                 {x, y + 1, 0},
+                                 {x, y + 3, 0},
+                                 {x + 1, y + 4, 0},
+                                 {x + 3, y + 4, 0},
+                                 {x + 4, y + 3, 0},
+                                 {x + 4, y + 1, 0},
+                                 {x + 3, y, 0}});
+        }
+    }
+    return loops;
+}
+
+std::vector<std::vector<VOQ::CPt3D<float>>> LoopCase(int which)
+{
+    if (which == 0) return {WavyRim(8000)};
+    if (which == 1) return {WavyRim(100000)};
+    return HoleGrid(50);
+}
+
+const char* const kLoopCase[] = {"rim 8,000", "rim 100,000", "square, 2,500 holes"};
+
+void BM_TriangulateLoops(benchmark::State& state)
+{
+    const auto loops = LoopCase(static_cast<int>(state.range(0)));
+    std::vector<VOQ::CPt3D<float>> corners;
+    int tri = 0;
+    for (auto _ : state) {
+        tri = VOQ::TriangulateLoops<float>(loops, &corners);
+        benchmark::DoNotOptimize(corners.data());
+    }
+    state.SetLabel(kLoopCase[state.range(0)]);
+    state.counters["triangles"] = tri;
+}
+BENCHMARK(BM_TriangulateLoops)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The same nesting followed by each region's TriangulateIdx. The 100,000
+// rim is left out: it would run for minutes.
+void BM_RegionTriangulateIdx(benchmark::State& state)
+{
+    const auto loops = LoopCase(static_cast<int>(state.range(0)));
+    std::vector<VOQ::CRing2D<float>> regions;
+    std::vector<VOQ::CPt2D<int>> idx;
+    int tri = 0;
+    for (auto _ : state) {
+        VOQ::GenerateRing3D(loops, &regions, nullptr);
+        tri = 0;
+        for (const auto& rg : regions) tri += rg.TriangulateIdx(&idx) / 3;
+    }
+    state.SetLabel(kLoopCase[state.range(0)]);
+    state.counters["triangles"] = tri;
+}
+BENCHMARK(BM_RegionTriangulateIdx)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+#if defined(VOQ_HAVE_CGAL)
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;
+
+// Inserts every loop as a closed constraint; the faces inside are not
+// marked, so this is the lower bound of what a full region triangulation
+// with CGAL costs.
+void BM_CGALConstrainedDelaunay(benchmark::State& state)
+{
+    const auto loops = LoopCase(static_cast<int>(state.range(0)));
+    std::vector<std::vector<Kernel::Point_2>> polys;
+    for (const auto& l : loops) {
+        polys.emplace_back();
+        for (const auto& p : l) polys.back().emplace_back(p.x, p.y);
+    }
+    size_t faces = 0;
+    for (auto _ : state) {
+        CDT cdt;
+        for (const auto& p : polys) cdt.insert_constraint(p.begin(), p.end(), true);
+        faces = cdt.number_of_faces();
+        benchmark::DoNotOptimize(faces);
+    }
+    state.SetLabel(kLoopCase[state.range(0)]);
+    state.counters["faces"] = static_cast<double>(faces);
+}
+BENCHMARK(BM_CGALConstrainedDelaunay)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace

@@ -1,9 +1,10 @@
 // Strut models and polygon-face meshes.
 //
 // PipeGen: CPipeMesh<float>::Gen (8 sides, socket mode, hollow) on the
-// ExportPipe of a 100 x 50 torus (5,000 hubs). With the references, CGAL's
-// convex_hull_3 runs on the same per-hub point sets (sphere and sections of
-// the outer body and of the cavity), which dominate the hub work.
+// ExportPipe of a 100 x 50 torus (5,000 hubs). Hulls: ConvexHull on the
+// per-hub point sets (sphere and sections of the outer body and of the
+// cavity), which dominate the hub work; with the references, CGAL's
+// convex_hull_3 on the same sets.
 //
 // PolySetMesh: CPolyMesh<float>::SetMesh and ExportPipe of the 50,000 planar
 // quads of a 250 x 200 torus grid; with the references, CGAL's
@@ -16,6 +17,7 @@
 #include "BenchUtil.h"
 #include "voq/fabrication/PipeMesh.h"
 #include "voq/fabrication/PolyMesh.h"
+#include "voq/geometry3d/ConvexHull3D.h"
 #include "voq/mesh/Mesh.h"
 
 #if defined(VOQ_HAVE_CGAL)
@@ -80,6 +82,19 @@ std::vector<std::vector<CPt3D<float>>> HullSets(PipeSetup& s)
         }
     return sets;
 }
+
+void BM_Hulls(benchmark::State& state)
+{
+    PipeSetup s;
+    const auto sets = HullSets(s);
+    std::vector<int> idx;
+    for (auto _ : state) {
+        for (const auto& set : sets)
+            benchmark::DoNotOptimize(VOQ::ConvexHull(set.data(), static_cast<int>(set.size()), &idx));
+    }
+    state.counters["hulls"] = static_cast<double>(sets.size());
+}
+BENCHMARK(BM_Hulls)->Unit(benchmark::kMillisecond);
 
 std::vector<std::vector<CPt3D<float>>> TorusQuads(int nu, int nv)
 {

@@ -191,24 +191,28 @@ TEST(ConvexHull3D, BoxGridWithCoplanarAndCollinearPoints)
 
 TEST(ConvexHull3D, LiftedGridWithCocircularPoints)
 {
-    // Points of a grid lifted onto z = x^2 + y^2: every grid square gives four
-    // coplanar lifted points, the case the Delaunay triangulation meets.
-    std::vector<PD> pts;
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 5; ++x) pts.emplace_back(x, y, x * x + y * y);
-    std::vector<int> idx;
-    const int f = ConvexHull(pts.data(), static_cast<int>(pts.size()), &idx);
-    ASSERT_GT(f, 0);
-    ExpectValidHull(pts, idx, f);
-    EXPECT_EQ(Corners(idx).size(), 25u);
-    // Lower faces (outward normal toward -z) turn clockwise in the xy plane.
-    int lower = 0;
-    for (int k = 0; k < f; ++k) {
-        const PD &a = pts[idx[3 * k]], &b = pts[idx[3 * k + 1]], &c = pts[idx[3 * k + 2]];
-        const double cr = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-        if (cr < 0) ++lower;
+    // Points of a k x k grid lifted onto z = x^2 + y^2: every grid square
+    // gives four coplanar lifted points, the case the Delaunay triangulation
+    // meets. All points are corners.
+    for (const int k : {5, 30}) {
+        std::vector<PD> pts;
+        for (int y = 0; y < k; ++y)
+            for (int x = 0; x < k; ++x) pts.emplace_back(x, y, x * x + y * y);
+        std::vector<int> idx;
+        const int f = ConvexHull(pts.data(), static_cast<int>(pts.size()), &idx);
+        ASSERT_GT(f, 0);
+        ExpectValidHull(pts, idx, f);
+        EXPECT_EQ(Corners(idx).size(), static_cast<size_t>(k * k));
+        // Lower faces (outward normal toward -z) turn clockwise in the xy
+        // plane and triangulate the (k - 1) x (k - 1) squares.
+        int lower = 0;
+        for (int t = 0; t < f; ++t) {
+            const PD &a = pts[idx[3 * t]], &b = pts[idx[3 * t + 1]], &c = pts[idx[3 * t + 2]];
+            const double cr = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            if (cr < 0) ++lower;
+        }
+        EXPECT_EQ(lower, 2 * (k - 1) * (k - 1));
     }
-    EXPECT_EQ(lower, 32); // a triangulation of the 4 x 4 squares
 }
 
 TEST(Triangulate3D, ProjectToMainPlane)
@@ -242,4 +246,161 @@ TEST(Triangulate3D, ProjectToMainPlane)
     std::vector<CPt2D<float>> out(3);
     ProjectToMainPlane(static_cast<const P*>(nullptr), 0, &out);
     EXPECT_TRUE(out.empty());
+}
+
+namespace {
+
+// The hull of points in general position by brute force: every oriented
+// triple with all other points strictly inside its plane, as rotated index
+// triples.
+std::set<std::array<int, 3>> BruteHull(const std::vector<PD>& pts)
+{
+    std::set<std::array<int, 3>> faces;
+    const int n = static_cast<int>(pts.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            for (int k = i + 1; k < n; ++k) {
+                if (k == j) continue;
+                bool face = true;
+                for (int m = 0; m < n && face; ++m)
+                    if (m != i && m != j && m != k) face = Vol6(pts[i], pts[j], pts[k], pts[m]) > 0;
+                if (face) faces.insert({i, j, k});
+            }
+    return faces;
+}
+
+std::set<std::array<int, 3>> Rotated(const std::vector<int>& idx)
+{
+    std::set<std::array<int, 3>> s;
+    for (size_t f = 0; f + 2 < idx.size(); f += 3) {
+        std::array<int, 3> t = {idx[f], idx[f + 1], idx[f + 2]};
+        std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+        s.insert(t);
+    }
+    return s;
+}
+
+// Closed and consistently wound (every directed edge once, with its
+// reverse), V - E + F = 2, and no point farther than tol outside a face.
+template <class T>
+void ExpectClosedConvex(const std::vector<CPt3D<T>>& pts, const std::vector<int>& idx, int faces, double tol)
+{
+    ASSERT_EQ(idx.size(), 3u * faces);
+    std::set<std::pair<int, int>> edges;
+    for (int f = 0; f < faces; ++f)
+        for (int e = 0; e < 3; ++e)
+            EXPECT_TRUE(edges.insert({idx[3 * f + e], idx[3 * f + (e + 1) % 3]}).second);
+    for (const auto& e : edges) EXPECT_EQ(edges.count({e.second, e.first}), 1u);
+    EXPECT_EQ(faces + 4, 2 * static_cast<int>(Corners(idx).size()));
+    for (int f = 0; f < faces; ++f) {
+        const CPt3D<T>&a = pts[idx[3 * f]], &b = pts[idx[3 * f + 1]], &c = pts[idx[3 * f + 2]];
+        const double nx =
+            (double(b.y) - a.y) * (double(c.z) - a.z) - (double(b.z) - a.z) * (double(c.y) - a.y);
+        const double ny =
+            (double(b.z) - a.z) * (double(c.x) - a.x) - (double(b.x) - a.x) * (double(c.z) - a.z);
+        const double nz =
+            (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        ASSERT_GT(len, 0) << "face " << f;
+        for (const CPt3D<T>& p : pts) {
+            const double d =
+                ((double(p.x) - a.x) * nx + (double(p.y) - a.y) * ny + (double(p.z) - a.z) * nz) / len;
+            ASSERT_LE(d, tol) << "face " << f;
+        }
+    }
+}
+
+} // namespace
+
+TEST(ConvexHull3D, RandomCloudsMatchTheBruteForceHull)
+{
+    uint32_t s = 2024;
+    const auto next = [&s]() {
+        s = s * 1664525u + 1013904223u;
+        return ((s >> 8) & 0xffff) / 65536.0 - 0.5;
+    };
+    for (int round = 0; round < 6; ++round) {
+        std::vector<PD> pts;
+        const int n = 12 + 8 * round;
+        for (int i = 0; i < n; ++i) {
+            // A ball, a flat slab and a long rod: clouds of different shape.
+            const double x = next(), y = next(), z = next();
+            pts.emplace_back(x, round % 3 == 1 ? y * 0.01 : y, round % 3 == 2 ? z * 100 : z);
+        }
+        std::vector<int> idx;
+        const int f = ConvexHull(pts.data(), n, &idx);
+        ASSERT_GT(f, 0) << round;
+        ExpectValidHull(pts, idx, f);
+        EXPECT_EQ(Rotated(idx), BruteHull(pts)) << round;
+    }
+}
+
+TEST(ConvexHull3D, ManyPointsOnASphere)
+{
+    // Every point is a corner: the hull keeps the visible faces consistent
+    // while nearly coplanar neighbours go in, in float and in double.
+    const int n = 3000;
+    std::vector<PD> pd;
+    std::vector<CPt3D<float>> pf;
+    for (int i = 0; i < n; ++i) {
+        const double z = 1 - (2 * i + 1.0) / n, r = std::sqrt(1 - z * z), a = 2.399963229728653 * i;
+        pd.emplace_back(r * std::cos(a), r * std::sin(a), z);
+        pf.emplace_back(static_cast<float>(pd.back().x), static_cast<float>(pd.back().y),
+                        static_cast<float>(z));
+    }
+    std::vector<int> idx;
+    const int fd = ConvexHull(pd.data(), n, &idx);
+    ASSERT_EQ(fd, 2 * n - 4);
+    ExpectClosedConvex(pd, idx, fd, 1e-12);
+    const int ff = ConvexHull(pf.data(), n, &idx);
+    ASSERT_GT(ff, 0);
+    ExpectClosedConvex(pf, idx, ff, 1e-5);
+    EXPECT_GE(static_cast<int>(Corners(idx).size()), n * 99 / 100);
+}
+
+TEST(ConvexHull3D, OnlyCornersBecomeVertices)
+{
+    // A 6 x 6 x 6 box grid and its face and edge points, shuffled: whatever
+    // comes first, the hull has the 8 corners, each under its first index,
+    // and points repeated later change nothing.
+    std::vector<PD> pts;
+    for (int z = 0; z < 6; ++z)
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x) pts.emplace_back(x, y, z);
+    uint32_t s = 77;
+    for (size_t i = pts.size() - 1; i > 0; --i) {
+        s = s * 1664525u + 1013904223u;
+        std::swap(pts[i], pts[(s >> 8) % (i + 1)]);
+    }
+    const size_t first = pts.size();
+    for (size_t i = 0; i < first; i += 5) pts.push_back(pts[i]);
+    std::vector<int> idx;
+    const int f = ConvexHull(pts.data(), static_cast<int>(pts.size()), &idx);
+    ASSERT_EQ(f, 12);
+    ExpectValidHull(pts, idx, f);
+    for (int k : idx) {
+        EXPECT_LT(k, static_cast<int>(first));
+        EXPECT_TRUE(std::fmod(pts[k].x, 5) == 0 && std::fmod(pts[k].y, 5) == 0 &&
+                    std::fmod(pts[k].z, 5) == 0);
+    }
+    EXPECT_EQ(Corners(idx).size(), 8u);
+}
+
+TEST(ConvexHull3D, LargeFlatAndStraightInputGivesNothing)
+{
+    // Thousands of points in one plane or on one line.
+    std::vector<PD> plane, line;
+    for (int i = 0; i < 4000; ++i) {
+        plane.emplace_back(i % 63, (i * 7) % 59, 0);
+        line.emplace_back(2.0 * i, -1.0 * i, 0.5 * i);
+    }
+    std::vector<int> idx;
+    EXPECT_EQ(ConvexHull(plane.data(), 4000, &idx), 0);
+    EXPECT_EQ(ConvexHull(line.data(), 4000, &idx), 0);
+    EXPECT_TRUE(idx.empty());
+    // One point off the plane makes a pyramid over the plane's hull.
+    plane.emplace_back(30, 30, 5);
+    const int f = ConvexHull(plane.data(), 4001, &idx);
+    ASSERT_GT(f, 0);
+    ExpectValidHull(plane, idx, f);
 }

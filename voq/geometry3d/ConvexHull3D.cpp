@@ -1,15 +1,26 @@
 #include "voq/geometry3d/ConvexHull3D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <iterator>
-#include <list>
 #include <new>
 
 namespace VOQ {
 
 namespace {
 
+// Quickhull over the distinct points with full conflict lists: every face
+// keeps all points that see it, and the point farthest from a face goes in
+// next (of equally far points the greatest in x, then y, then z). Such a
+// point is a corner of the final hull, so points on its faces or edges never
+// become vertices, whatever the input order. The faces a new point sees are
+// found by walking from the face it was taken from, replaced by a cone over
+// their horizon, and each cone face takes the points of the two faces that
+// met at its horizon edge that see it (no other point can). The start is
+// a tetrahedron of four hull corners in index order, built as a
+// double-sided triangle of the first three and a cone to the fourth, so a
+// hull of four points lists its faces as the construction point by point
+// in input order did.
 template <class T> class CHullBuilder {
 public:
     CHullBuilder(const CPt3D<T>* pts, int n) : m_pts(pts), m_n(n) {}
@@ -18,271 +29,380 @@ public:
     // breaks.
     bool Build();
     void Write(std::vector<int>* out) const;
-    int FaceCount() const { return static_cast<int>(m_faces.size()); }
+    int FaceCount() const { return m_alive; }
 
 private:
-    struct SFace;
-    struct SEdge;
-    struct SVtx {
-        int idx;
-        T v[3];
-        SEdge* dup = nullptr; // edge from this vertex to the point being added
-        bool onHull = false;
-    };
-    struct SEdge {
-        SVtx* end[2];
-        SFace* adj[2] = {nullptr, nullptr};
-        SFace* newFace = nullptr; // cone face built on this edge
-        bool del = false;
-    };
     struct SFace {
-        SVtx* vtx[3];
-        SEdge* edge[3];
-        bool visible = false;
+        int v[3];
+        int nb[3] = {-1, -1, -1}; // nb[e]: the face across edge v[e] -> v[e + 1]
+        bool alive = true;
+        double scale = 0; // largest normal component, to rank distances
+        int far = -1;
+        double farDist = 0;
+        std::vector<int> outside;
     };
 
-    SVtx* AddVtx(int idx);
-    SEdge* AddEdge(SVtx* a, SVtx* b);
-    SFace* AddFace(SVtx* a, SVtx* b, SVtx* c, SEdge* e0, SEdge* e1, SEdge* e2);
-    bool FindTriangle(int* pi, int* pj, int* pk) const;
-    double VolumeSign(const SFace& f, const T* p) const;
-    // Adds point a; returns 1 when the hull changed, 0 when not, -1 when the
-    // structure is broken.
-    int AddPoint(int a);
-    void CleanUp();
+    bool FindSimplex(const std::vector<int>& cand, int* corner) const;
+    double VolumeSign(const SFace& f, int p) const;
+    int AddFace(int a, int b, int c);
+    // Files point p under face f when it sees f.
+    void File(int f, int p);
+    // Whether p ranks before q as the farthest point of a face, at equal
+    // distance.
+    bool Before(int p, int q) const;
+    bool AddPoint(int f);
     bool Balanced() const;
 
     const CPt3D<T>* m_pts;
     int m_n;
-    std::list<SVtx> m_vtx;
-    std::list<SEdge> m_edges;
-    std::list<SFace> m_faces;
+    std::vector<SFace> m_faces;
+    int m_alive = 0;
+    std::vector<int> m_mark, m_startOf, m_stack, m_filed;
+    std::vector<char> m_inserted;
+    int m_round = 0;
 };
 
-template <class T> typename CHullBuilder<T>::SVtx* CHullBuilder<T>::AddVtx(int idx)
+template <class T> bool Finite3(const CPt3D<T>& p)
 {
-    SVtx v;
-    v.idx = idx;
-    v.v[0] = m_pts[idx].x;
-    v.v[1] = m_pts[idx].y;
-    v.v[2] = m_pts[idx].z;
-    m_vtx.push_back(v);
-    return &m_vtx.back();
+    return std::isfinite(static_cast<double>(p.x)) && std::isfinite(static_cast<double>(p.y)) &&
+           std::isfinite(static_cast<double>(p.z));
 }
 
-template <class T> typename CHullBuilder<T>::SEdge* CHullBuilder<T>::AddEdge(SVtx* a, SVtx* b)
+// Four corners of the hull that span a volume: the least point in x, then
+// y, then z; the point farthest from it; the point farthest from the line
+// through both; the point farthest from the plane through the three. Each
+// maximum is taken over a convex measure (largest coordinate difference,
+// largest component of a cross product, volume), and of equal values the
+// greatest point in x, y, z is taken, which is a corner of the hull as
+// well. False when the points lie on one line or in one plane. The four are
+// returned in index order.
+template <class T> bool CHullBuilder<T>::FindSimplex(const std::vector<int>& cand, int* corner) const
 {
-    SEdge e;
-    e.end[0] = a;
-    e.end[1] = b;
-    m_edges.push_back(e);
-    return &m_edges.back();
-}
-
-template <class T>
-typename CHullBuilder<T>::SFace* CHullBuilder<T>::AddFace(SVtx* a, SVtx* b, SVtx* c, SEdge* e0, SEdge* e1,
-                                                          SEdge* e2)
-{
-    SFace f;
-    f.vtx[0] = a;
-    f.vtx[1] = b;
-    f.vtx[2] = c;
-    f.edge[0] = e0;
-    f.edge[1] = e1;
-    f.edge[2] = e2;
-    m_faces.push_back(f);
-    return &m_faces.back();
-}
-
-// The first triple i < j < k whose normalised cross product
-// (Pj - Pi) x (Pk - Pi) has a component other than 0.
-template <class T> bool CHullBuilder<T>::FindTriangle(int* pi, int* pj, int* pk) const
-{
-    for (int i = 0; i < m_n; ++i) {
-        const CPt3D<T>& a = m_pts[i];
-        for (int j = i + 1; j < m_n; ++j) {
-            const CPt3D<T> u = m_pts[j] - a;
-            // A zero edge gives a zero product with every third point.
-            if (u.x == 0 && u.y == 0 && u.z == 0) continue;
-            for (int k = j + 1; k < m_n; ++k) {
-                const CPt3D<T> w = m_pts[k] - a;
-                const T cx = u.y * w.z - u.z * w.y;
-                const T cy = u.z * w.x - u.x * w.z;
-                const T cz = u.x * w.y - u.y * w.x;
-                const double len = std::sqrt(static_cast<double>(cx) * cx + static_cast<double>(cy) * cy +
-                                             static_cast<double>(cz) * cz);
-                // Squares of tiny components can underflow to a zero length;
-                // such a product stays unscaled, so its components still count.
-                const bool spans = len > 0 ? (cx / len != 0 || cy / len != 0 || cz / len != 0)
-                                           : (len == 0 && (cx != 0 || cy != 0 || cz != 0));
-                if (spans) {
-                    *pi = i;
-                    *pj = j;
-                    *pk = k;
-                    return true;
-                }
-            }
+    if (cand.size() < 4) return false;
+    const auto less = [this](int a, int b) { return Before(b, a); };
+    int i = cand[0];
+    for (int c : cand)
+        if (less(c, i)) i = c;
+    const CPt3D<T>& A = m_pts[i];
+    int j = -1;
+    double best = 0;
+    for (int c : cand) {
+        const CPt3D<T>& P = m_pts[c];
+        const double d =
+            std::max({std::abs(static_cast<double>(P.x) - A.x), std::abs(static_cast<double>(P.y) - A.y),
+                      std::abs(static_cast<double>(P.z) - A.z)});
+        if (d > best || (d == best && j >= 0 && Before(c, j))) {
+            best = d;
+            j = c;
         }
     }
-    return false;
+    if (j < 0) return false;
+    const CPt3D<T>& B = m_pts[j];
+    const double ux = static_cast<double>(B.x) - A.x, uy = static_cast<double>(B.y) - A.y,
+                 uz = static_cast<double>(B.z) - A.z;
+    int k = -1;
+    best = 0;
+    for (int c : cand) {
+        const CPt3D<T>& P = m_pts[c];
+        const double wx = static_cast<double>(P.x) - A.x, wy = static_cast<double>(P.y) - A.y,
+                     wz = static_cast<double>(P.z) - A.z;
+        const double d =
+            std::max({std::abs(uy * wz - uz * wy), std::abs(uz * wx - ux * wz), std::abs(ux * wy - uy * wx)});
+        if (d > best || (d == best && k >= 0 && Before(c, k))) {
+            best = d;
+            k = c;
+        }
+    }
+    if (k < 0) return false;
+    SFace f;
+    f.v[0] = i;
+    f.v[1] = j;
+    f.v[2] = k;
+    int m = -1;
+    best = 0;
+    for (int c : cand) {
+        const double d = std::abs(VolumeSign(f, c));
+        if (d > best || (d == best && m >= 0 && Before(c, m))) {
+            best = d;
+            m = c;
+        }
+    }
+    if (m < 0) return false;
+    int q[4] = {i, j, k, m};
+    std::sort(q, q + 4);
+    // Any three of them span a plane that the fourth is off, but rounding
+    // may see it otherwise; then they stay in the order found.
+    f.v[0] = q[0];
+    f.v[1] = q[1];
+    f.v[2] = q[2];
+    const double vol = VolumeSign(f, q[3]);
+    if (!(vol < 0 || vol > 0)) {
+        q[0] = i;
+        q[1] = j;
+        q[2] = k;
+        q[3] = m;
+    }
+    std::copy(q, q + 4, corner);
+    return true;
 }
 
 // ((A - p) . ((B - p) x (C - p))) / 6: differences and 2 x 2 minors in T, the
 // final sum in double. Negative when p sees the face.
-template <class T> double CHullBuilder<T>::VolumeSign(const SFace& f, const T* p) const
+template <class T> double CHullBuilder<T>::VolumeSign(const SFace& f, int pi) const
 {
-    const T* A = f.vtx[0]->v;
-    const T* B = f.vtx[1]->v;
-    const T* C = f.vtx[2]->v;
-    const T ax = A[0] - p[0], ay = A[1] - p[1], az = A[2] - p[2];
-    const T bx = B[0] - p[0], by = B[1] - p[1], bz = B[2] - p[2];
-    const T cx = C[0] - p[0], cy = C[1] - p[1], cz = C[2] - p[2];
+    const CPt3D<T>&A = m_pts[f.v[0]], &B = m_pts[f.v[1]], &C = m_pts[f.v[2]], &p = m_pts[pi];
+    const T ax = A.x - p.x, ay = A.y - p.y, az = A.z - p.z;
+    const T bx = B.x - p.x, by = B.y - p.y, bz = B.z - p.z;
+    const T cx = C.x - p.x, cy = C.y - p.y, cz = C.z - p.z;
     const T mx = by * cz - bz * cy;
     const T my = bz * cx - bx * cz;
     const T mz = bx * cy - by * cx;
     return (static_cast<double>(ax) * mx + static_cast<double>(ay) * my + static_cast<double>(az) * mz) / 6.0;
 }
 
-template <class T> int CHullBuilder<T>::AddPoint(int a)
+template <class T> int CHullBuilder<T>::AddFace(int a, int b, int c)
 {
-    const T p[3] = {m_pts[a].x, m_pts[a].y, m_pts[a].z};
-    bool anyVisible = false;
-    for (SFace& f : m_faces) {
-        for (const SVtx* v : f.vtx) {
-            if (v->v[0] == p[0] && v->v[1] == p[1] && v->v[2] == p[2]) {
-                for (SFace& g : m_faces) g.visible = false;
-                return 0;
-            }
-        }
-        f.visible = VolumeSign(f, p) < 0;
-        if (f.visible) anyVisible = true;
-    }
-    if (!anyVisible) return 0;
-
-    SVtx* pv = AddVtx(a);
-    // Only the edges that existed before this point are examined; the cone
-    // edges appended below are not.
-    const auto last = std::prev(m_edges.end());
-    for (auto it = m_edges.begin();; ++it) {
-        SEdge& e = *it;
-        if (!e.adj[0] || !e.adj[1]) return -1;
-        const bool v0 = e.adj[0]->visible, v1 = e.adj[1]->visible;
-        if (v0 && v1) {
-            e.del = true;
-        } else if (v0 || v1) {
-            for (SVtx* end : e.end)
-                if (!end->dup) end->dup = AddEdge(end, pv);
-            SEdge* d0 = e.end[0]->dup;
-            SEdge* d1 = e.end[1]->dup;
-            // Wind the cone face like the visible face it replaces.
-            const SFace* vis = v0 ? e.adj[0] : e.adj[1];
-            int i = 0;
-            while (i < 3 && vis->vtx[i] != e.end[0]) ++i;
-            const bool forward = i < 3 && vis->vtx[(i + 1) % 3] == e.end[1];
-            SFace* nf = forward ? AddFace(e.end[0], e.end[1], pv, &e, d1, d0)
-                                : AddFace(e.end[1], e.end[0], pv, &e, d0, d1);
-            for (SEdge* d : {d0, d1}) {
-                if (!d->adj[0])
-                    d->adj[0] = nf;
-                else if (!d->adj[1])
-                    d->adj[1] = nf;
-            }
-            e.newFace = nf;
-        }
-        if (it == last) break;
-    }
-    return 1;
+    SFace f;
+    f.v[0] = a;
+    f.v[1] = b;
+    f.v[2] = c;
+    const CPt3D<T>&A = m_pts[a], &B = m_pts[b], &C = m_pts[c];
+    const double ux = static_cast<double>(B.x) - A.x, uy = static_cast<double>(B.y) - A.y,
+                 uz = static_cast<double>(B.z) - A.z;
+    const double wx = static_cast<double>(C.x) - A.x, wy = static_cast<double>(C.y) - A.y,
+                 wz = static_cast<double>(C.z) - A.z;
+    f.scale =
+        std::max({std::abs(uy * wz - uz * wy), std::abs(uz * wx - ux * wz), std::abs(ux * wy - uy * wx)});
+    m_faces.push_back(std::move(f));
+    ++m_alive;
+    m_mark.push_back(0);
+    return static_cast<int>(m_faces.size()) - 1;
 }
 
-template <class T> void CHullBuilder<T>::CleanUp()
+template <class T> bool CHullBuilder<T>::Before(int p, int q) const
 {
-    for (auto it = m_edges.begin(); it != m_edges.end();) {
-        if (it->del) {
-            it = m_edges.erase(it);
+    const CPt3D<T>&a = m_pts[p], &b = m_pts[q];
+    if (a.x != b.x) return a.x > b.x;
+    if (a.y != b.y) return a.y > b.y;
+    return a.z > b.z;
+}
+
+template <class T> void CHullBuilder<T>::File(int fi, int p)
+{
+    SFace& f = m_faces[fi];
+    const double vol = VolumeSign(f, p);
+    if (!(vol < 0)) return;
+    const double d = f.scale > 0 ? -vol / f.scale : -vol;
+    if (f.outside.empty() || d > f.farDist || (d == f.farDist && Before(p, f.far))) {
+        f.far = p;
+        f.farDist = d;
+    }
+    f.outside.push_back(p);
+}
+
+// Inserts the point farthest from face f0. False when the horizon is not a
+// single loop (rounding has made the visible faces inconsistent).
+template <class T> bool CHullBuilder<T>::AddPoint(int f0)
+{
+    const int p = m_faces[f0].far;
+    m_inserted[p] = 1;
+    ++m_round;
+    // m_mark: round * 2 for a visible face, round * 2 + 1 for one that is not.
+    const int seen = 2 * m_round, hidden = 2 * m_round + 1;
+    std::vector<int> visible{f0};
+    std::vector<int> horizon; // face * 3 + edge, seen from the visible side
+    m_mark[f0] = seen;
+    for (size_t i = 0; i < visible.size(); ++i) {
+        const int f = visible[i];
+        for (int e = 0; e < 3; ++e) {
+            const int g = m_faces[f].nb[e];
+            if (m_mark[g] != seen && m_mark[g] != hidden) {
+                if (VolumeSign(m_faces[g], p) < 0) {
+                    m_mark[g] = seen;
+                    visible.push_back(g);
+                    continue;
+                }
+                m_mark[g] = hidden;
+            }
+            if (m_mark[g] == hidden) horizon.push_back(3 * f + e);
+        }
+    }
+
+    std::vector<int> cone;
+    cone.reserve(horizon.size());
+    bool ok = true;
+    for (int h : horizon) {
+        const int f = h / 3, e = h % 3;
+        const int a = m_faces[f].v[e], b = m_faces[f].v[(e + 1) % 3], g = m_faces[f].nb[e];
+        const int nf = AddFace(a, b, p);
+        cone.push_back(nf);
+        m_faces[nf].nb[0] = g;
+        SFace& G = m_faces[g];
+        for (int k = 0; k < 3; ++k)
+            if (G.v[k] == b && G.v[(k + 1) % 3] == a) G.nb[k] = nf;
+        if (m_startOf[a] >= 0) ok = false;
+        m_startOf[a] = nf;
+    }
+    for (int nf : cone) {
+        const int g = m_startOf[m_faces[nf].v[1]];
+        if (g < 0) {
+            ok = false;
             continue;
         }
-        it->end[0]->onHull = true;
-        it->end[1]->onHull = true;
-        if (it->newFace) {
-            if (it->adj[0] && it->adj[0]->visible)
-                it->adj[0] = it->newFace;
-            else
-                it->adj[1] = it->newFace;
-            it->newFace = nullptr;
-        }
-        ++it;
+        m_faces[nf].nb[1] = g;
+        m_faces[g].nb[2] = nf;
     }
-    for (auto it = m_faces.begin(); it != m_faces.end();)
-        it = it->visible ? m_faces.erase(it) : std::next(it);
-    // On a sound hull every face corner is already marked through its edges;
-    // marking them again keeps a face from outliving its corner when rounding
-    // has broken the structure (the balance test then rejects the hull).
-    for (SFace& f : m_faces)
-        for (SVtx* v : f.vtx) v->onHull = true;
-    for (auto it = m_vtx.begin(); it != m_vtx.end();) {
-        if (!it->onHull) {
-            it = m_vtx.erase(it);
-            continue;
+    for (int nf : cone) m_startOf[m_faces[nf].v[0]] = -1;
+    if (!ok) return false;
+
+    // A point that sees cone face (a, b, p) saw one of the two faces that
+    // met at edge a-b.
+    for (size_t c = 0; c < cone.size(); ++c) {
+        const int nf = cone[c], f = horizon[c] / 3, g = m_faces[nf].nb[0];
+        for (int side : {f, g}) {
+            for (int q : m_faces[side].outside) {
+                if (m_inserted[q] || m_filed[q] == nf) continue;
+                m_filed[q] = nf;
+                File(nf, q);
+            }
         }
-        it->onHull = false;
-        it->dup = nullptr;
-        ++it;
     }
+    for (int f : visible) {
+        SFace& F = m_faces[f];
+        F.alive = false;
+        --m_alive;
+        std::vector<int>().swap(F.outside);
+    }
+    for (int nf : cone)
+        if (!m_faces[nf].outside.empty()) m_stack.push_back(nf);
+    return true;
 }
 
 template <class T> bool CHullBuilder<T>::Balanced() const
 {
-    const size_t V = m_vtx.size(), E = m_edges.size(), F = m_faces.size();
-    return F + 4 == 2 * V && 3 * F == 2 * E;
+    std::vector<char> used(static_cast<size_t>(m_n), 0);
+    size_t V = 0, F = 0;
+    for (size_t f = 0; f < m_faces.size(); ++f) {
+        const SFace& face = m_faces[f];
+        if (!face.alive) continue;
+        ++F;
+        for (int e = 0; e < 3; ++e) {
+            const int g = face.nb[e];
+            if (g < 0 || !m_faces[g].alive) return false;
+            if (m_faces[g].nb[0] != static_cast<int>(f) && m_faces[g].nb[1] != static_cast<int>(f) &&
+                m_faces[g].nb[2] != static_cast<int>(f))
+                return false;
+            if (!used[face.v[e]]) {
+                used[face.v[e]] = 1;
+                ++V;
+            }
+        }
+    }
+    // V - E + F = 2 with E = 3F / 2.
+    return F + 4 == 2 * V;
 }
 
 template <class T> bool CHullBuilder<T>::Build()
 {
-    int i, j, k;
-    if (!FindTriangle(&i, &j, &k)) return false;
+    // Distinct points with numbers for coordinates, in input order; a repeat
+    // stands for its first copy.
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(m_n));
+    for (int i = 0; i < m_n; ++i)
+        if (Finite3(m_pts[i])) order.push_back(i);
+    std::sort(order.begin(), order.end(), [this](int a, int b) {
+        const CPt3D<T>&p = m_pts[a], &q = m_pts[b];
+        if (p.x != q.x) return p.x < q.x;
+        if (p.y != q.y) return p.y < q.y;
+        if (p.z != q.z) return p.z < q.z;
+        return a < b;
+    });
+    std::vector<char> keep(static_cast<size_t>(m_n), 0);
+    for (size_t r = 0; r < order.size(); ++r)
+        if (r == 0 || !(m_pts[order[r]] == m_pts[order[r - 1]])) keep[order[r]] = 1;
+    std::vector<int> cand;
+    for (int i = 0; i < m_n; ++i)
+        if (keep[i]) cand.push_back(i);
+    std::vector<int>().swap(order);
 
-    SVtx* vi = AddVtx(i);
-    SVtx* vj = AddVtx(j);
-    SVtx* vk = AddVtx(k);
-    SEdge* e0 = AddEdge(vi, vj);
-    SEdge* e1 = AddEdge(vj, vk);
-    SEdge* e2 = AddEdge(vk, vi);
-    SFace* f0 = AddFace(vi, vj, vk, e0, e1, e2);
-    SFace* f1 = AddFace(vk, vj, vi, e2, e1, e0);
-    for (SEdge* e : {e0, e1, e2}) {
-        e->adj[0] = f0;
-        e->adj[1] = f1;
+    int corner[4];
+    if (!FindSimplex(cand, corner)) return false;
+    const int i = corner[0], j = corner[1], k = corner[2], m = corner[3];
+    m_faces.reserve(2 * cand.size() + 8);
+
+    // The double-sided triangle i, j, k, the side that m sees replaced by a
+    // cone over its edges i-j, j-k, k-i, each face wound like that side.
+    int base, cone[3];
+    SFace first;
+    first.v[0] = i;
+    first.v[1] = j;
+    first.v[2] = k;
+    if (VolumeSign(first, m) < 0) {
+        base = AddFace(k, j, i);
+        cone[0] = AddFace(i, j, m);
+        cone[1] = AddFace(j, k, m);
+        cone[2] = AddFace(k, i, m);
+        // base edges: k-j, j-i, i-k
+        m_faces[base].nb[0] = cone[1];
+        m_faces[base].nb[1] = cone[0];
+        m_faces[base].nb[2] = cone[2];
+    } else {
+        base = AddFace(i, j, k);
+        cone[0] = AddFace(j, i, m);
+        cone[1] = AddFace(k, j, m);
+        cone[2] = AddFace(i, k, m);
+        m_faces[base].nb[0] = cone[0];
+        m_faces[base].nb[1] = cone[1];
+        m_faces[base].nb[2] = cone[2];
+    }
+    for (int c = 0; c < 3; ++c) {
+        SFace& F = m_faces[cone[c]];
+        F.nb[0] = base;
+        // Edge v1 -> m meets the cone face starting at v1; m -> v0 the one
+        // ending at v0.
+        for (int d = 0; d < 3; ++d) {
+            if (m_faces[cone[d]].v[0] == F.v[1]) F.nb[1] = cone[d];
+            if (m_faces[cone[d]].v[1] == F.v[0]) F.nb[2] = cone[d];
+        }
     }
 
-    int m = 0;
-    while (m < m_n) {
-        const T p[3] = {m_pts[m].x, m_pts[m].y, m_pts[m].z};
-        // A point with a NaN coordinate spans no volume: taken here it would
-        // leave the flat double triangle standing as a hull.
-        const double vol = VolumeSign(*f0, p);
-        if (vol < 0 || vol > 0) break;
-        ++m;
+    m_inserted.assign(static_cast<size_t>(m_n), 0);
+    m_inserted[i] = m_inserted[j] = m_inserted[k] = m_inserted[m] = 1;
+    for (int c : cand) {
+        if (m_inserted[c]) continue;
+        for (int f = 0; f < 4; ++f) File(f, c);
     }
-    if (m == m_n) return false;
-    int r = AddPoint(m);
-    if (r < 0) return false;
-    if (r > 0) CleanUp();
-
-    for (int a = 0; a < m_n; ++a) {
-        r = AddPoint(a);
-        if (r < 0) return false;
-        if (r > 0) CleanUp();
-        if (!Balanced()) return false;
+    m_startOf.assign(static_cast<size_t>(m_n), -1);
+    m_filed.assign(static_cast<size_t>(m_n), -1);
+    for (int f = 3; f >= 0; --f)
+        if (!m_faces[f].outside.empty()) m_stack.push_back(f);
+    while (!m_stack.empty()) {
+        const int f = m_stack.back();
+        m_stack.pop_back();
+        SFace& F = m_faces[f];
+        if (!F.alive || F.outside.empty()) continue;
+        if (m_inserted[F.far]) {
+            // Rounding let a corner of the hull stay filed here: refile the
+            // rest.
+            std::vector<int> rest;
+            rest.swap(F.outside);
+            for (int q : rest)
+                if (!m_inserted[q]) File(f, q);
+            if (!m_faces[f].outside.empty()) m_stack.push_back(f);
+            continue;
+        }
+        if (!AddPoint(f)) return false;
     }
-    return true;
+    return Balanced();
 }
 
 template <class T> void CHullBuilder<T>::Write(std::vector<int>* out) const
 {
-    out->resize(3 * m_faces.size());
+    out->resize(3 * static_cast<size_t>(m_alive));
     size_t o = 0;
     for (const SFace& f : m_faces)
-        for (const SVtx* v : f.vtx) (*out)[o++] = v->idx;
+        if (f.alive)
+            for (int v : f.v) (*out)[o++] = v;
 }
 
 } // namespace

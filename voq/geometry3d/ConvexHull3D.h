@@ -1,13 +1,14 @@
 // ConvexHull: the convex hull of a 3D point set as a closed triangle mesh of
 // point indices (float and double points).
 //
-// The hull is built incrementally, point by point in input order. The output
-// is cleared first and receives three input indices per hull triangle, each
-// triangle wound counter-clockwise seen from outside (its normal
-// (second - first) x (third - first) points out of the hull). A point that
-// repeats an earlier point exactly is skipped, so a corner appears under the
-// index of its first copy; points inside the hull or in the plane of a hull
-// face change nothing (no tolerance is used).
+// The output is cleared first and receives three input indices per hull
+// triangle, each triangle wound counter-clockwise seen from outside (its
+// normal (second - first) x (third - first) points out of the hull). A point
+// that repeats an earlier point exactly is skipped, so a corner appears under
+// the index of its first copy; only corners of the hull become vertices,
+// points inside it or on its faces and edges change nothing (no tolerance is
+// used; points with a coordinate that is not a finite number are left out).
+// O(n log n) expected time.
 //
 // Returns the number of triangles, or 0 with the output empty when there are
 // fewer than 4 points, all points are collinear or coplanar, or the
