@@ -1,10 +1,13 @@
 // The DXF reader and the joining of segments into polylines and parts.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -480,6 +483,7 @@ TEST(DxfParts, ClosePolyline)
 
 TEST(DxfParts, PartsPerLayer)
 {
+    voqtest::GLEnvironment::Get(); // the texts below measure themselves
     Shapes s;
     auto* circle = new CCircleDisp(CCircle<double>(50, 50, 10), SColor(1, 1, 1), true);
     s.v = {Py(Square(0, 0, 100), true), circle, Py(Square(200, 0, 10), true, 1)};
@@ -550,4 +554,84 @@ TEST(DxfParts, ConvertToPart)
     ASSERT_EQ(s.v.size(), 1u);
     EXPECT_EQ(s.v[0], g2);
     EXPECT_EQ(g2->Count(), 1);
+}
+
+// Random drawings: overlapping parts (the first in list order wins), regions
+// with holes, texts on edges and vertices, in holes, far away or at
+// non-finite places, parts without a region; the texts go where a plain scan
+// of every part for every text sends them.
+TEST(DxfParts, GroupPartTextMatchesTheScanOfEveryPart)
+{
+    voqtest::GLEnvironment::Get();
+    std::mt19937 rng(12);
+    auto uni = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    const double inf = std::numeric_limits<double>::infinity(),
+                 nan = std::numeric_limits<double>::quiet_NaN();
+    // A shape's identity survives the move into a part: texts and parts are
+    // told apart by their layer.
+    auto build = [&](unsigned seed) {
+        rng.seed(seed);
+        std::vector<CShape*> v;
+        const int n = uni(0, 50);
+        for (int i = 0; i < n; ++i) {
+            const int kind = uni(0, 9);
+            if (kind <= 3) {
+                const double x = uni(0, 10) * 2, y = uni(0, 10) * 2, a = uni(1, 6) * 2;
+                CRing2D<double> ring(kind == 0 ? std::vector<CPt2D<double>>{{x + a / 2, y},
+                                                                            {x + a, y + a / 2},
+                                                                            {x + a / 2, y + a},
+                                                                            {x, y + a / 2}}
+                                               : Square(x, y, a));
+                if (kind == 1 && a >= 4) ring.AddIRim(Square(x + 1, y + 1, a - 2));
+                if (kind == 2 && uni(0, 4) == 0) ring.ORim()[1] = CPt2D<double>(x + 1e7, y);
+                auto* part = new CPart();
+                part->m_vShape.push_back(new CRingDisp(ring, SColor(), true));
+                part->m_nLayer = 1000 + i;
+                v.push_back(part);
+            } else if (kind == 4) {
+                auto* part = new CPart();
+                if (uni(0, 1)) part->m_vShape.push_back(Ln(0, 0, 30, 30));
+                part->m_nLayer = 1000 + i;
+                v.push_back(part);
+            } else if (kind == 5) {
+                v.push_back(uni(0, 3) ? Ln(0, 0, 1, 1) : nullptr);
+            } else {
+                CPt2D<double> at(uni(-2, 60) * 0.5, uni(-2, 60) * 0.5);
+                if (uni(0, 15) == 0) at.x = uni(0, 1) ? nan : inf;
+                auto* t =
+                    new CTextDisp(wxString("t"), at, 0, HA_CENTER, VA_CENTER, SFontInfo(), SColor(), true);
+                t->m_nLayer = i;
+                v.push_back(t);
+            }
+        }
+        return v;
+    };
+    auto describe = [](const std::vector<CShape*>& v) {
+        std::vector<std::vector<int>> d;
+        for (const CShape* s : v) {
+            d.push_back({s->m_nLayer});
+            if (const auto* part = dynamic_cast<const CPart*>(s))
+                for (const CShape* m : part->m_vShape) d.back().push_back(m->m_nLayer);
+        }
+        return d;
+    };
+    for (unsigned drawing = 0; drawing < 300; ++drawing) {
+        Shapes fast, plain;
+        fast.v = build(drawing);
+        plain.v = build(drawing);
+        CDxf::GroupPartText(&fast.v);
+        for (CShape* p : plain.v) {
+            auto* part = dynamic_cast<CPart*>(p);
+            if (!part || part->m_vShape.empty()) continue;
+            const auto* region = dynamic_cast<const CRingDisp*>(part->m_vShape.front());
+            if (!region) continue;
+            for (CShape*& t : plain.v)
+                if (t && dynamic_cast<CTextDisp*>(t) && region->m_ring.PtIn(t->Center()) != 0) {
+                    part->m_vShape.push_back(t);
+                    t = nullptr;
+                }
+        }
+        plain.v.erase(std::remove(plain.v.begin(), plain.v.end(), nullptr), plain.v.end());
+        ASSERT_EQ(describe(fast.v), describe(plain.v)) << "drawing " << drawing;
+    }
 }

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "voq/display/Dxf.h"
 #include "voq/geometry2d/Polyline.h"
+#include "voq/geometry2d/RectGrid.h"
 #include "voq/region2d/GenerateRing.h"
 #include "voq/shape/ArcDisp.h"
 #include "voq/shape/CircleDisp.h"
@@ -322,7 +324,9 @@ void CDxf::GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLaye
         if (sources[r].empty()) continue;
         CShape* src = (*shapes)[static_cast<size_t>(where[static_cast<size_t>(sources[r][0])])];
         CPart* part = NewPart();
-        auto* ring = new CRingDisp(regions[r], src->m_color, src->m_bDrag);
+        // The region is not needed again: its rims move into the shape.
+        auto* ring = new CRingDisp(CRing2D<double>(), src->m_color, src->m_bDrag);
+        ring->m_ring.Swap(regions[r]);
         RegionLook(ring, *src);
         part->m_vShape.push_back(ring);
         part->CopyProperty(*src);
@@ -354,9 +358,9 @@ void CDxf::GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLaye
             break;
         }
     std::vector<int> order;
+    std::unordered_set<int> seen;
     for (const CShape* s : *shapes)
-        if (s && std::find(order.begin(), order.end(), s->m_nLayer) == order.end())
-            order.push_back(s->m_nLayer);
+        if (s && seen.insert(s->m_nLayer).second) order.push_back(s->m_nLayer);
     for (int layer : order)
         if (Selected(sel, restricted, layer)) GenPartOneLayer(shapes, layer, mark);
 }
@@ -407,16 +411,67 @@ void CDxf::GroupPartText(std::vector<CShape*>* shapes)
 {
     if (!shapes) return;
     std::vector<CShape*>& list = *shapes;
-    for (CShape* p : list) {
-        auto* part = dynamic_cast<CPart*>(p);
-        if (!part || part->m_vShape.empty()) continue;
-        const auto* region = dynamic_cast<const CRingDisp*>(part->m_vShape.front());
-        if (!region) continue;
-        for (CShape*& t : list) {
-            if (!t || !dynamic_cast<CTextDisp*>(t)) continue;
-            if (region->m_ring.PtIn(t->Center()) == 0) continue;
-            part->m_vShape.push_back(t);
-            t = nullptr;
+    // A text goes to the first part, in list order, whose region holds its
+    // centre (edges included); the parts' texts keep their list order.
+    std::vector<size_t> texts;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] && dynamic_cast<CTextDisp*>(list[i])) texts.push_back(i);
+    std::vector<CPart*> parts;
+    std::vector<const CRing2D<double>*> regions;
+    if (!texts.empty())
+        for (CShape* p : list) {
+            auto* part = dynamic_cast<CPart*>(p);
+            if (!part || part->m_vShape.empty()) continue;
+            const auto* region = dynamic_cast<const CRingDisp*>(part->m_vShape.front());
+            if (!region) continue;
+            parts.push_back(part);
+            regions.push_back(&region->m_ring);
+        }
+    if (!parts.empty()) {
+        // Each region's box, widened a little past the rounding of the
+        // crossing test, so that a finite centre outside it is surely
+        // outside the region.
+        std::vector<CRect<double>> boxes(parts.size());
+        for (size_t k = 0; k < parts.size(); ++k) {
+            double l = HUGE_VAL, t = HUGE_VAL, r = -HUGE_VAL, b = -HUGE_VAL;
+            bool finite = true;
+            auto take = [&](const std::vector<CPt2D<double>>& rim) {
+                for (const CPt2D<double>& q : rim) {
+                    if (!std::isfinite(q.x) || !std::isfinite(q.y)) finite = false;
+                    l = std::min(l, q.x), t = std::min(t, q.y), r = std::max(r, q.x), b = std::max(b, q.y);
+                }
+            };
+            take(regions[k]->ORim());
+            for (const auto& rim : regions[k]->AllIRim()) take(rim);
+            if (!finite || !(l <= r)) {
+                boxes[k] = CRect<double>(NAN, NAN, NAN, NAN);
+                continue;
+            }
+            const double mx = 1e-9 * std::max(std::fabs(l), std::fabs(r)) + 1e-300;
+            const double my = 1e-9 * std::max(std::fabs(t), std::fabs(b)) + 1e-300;
+            boxes[k] = CRect<double>(l - mx, t - my, r + mx, b + my);
+        }
+        const CRectGrid grid(boxes);
+        std::vector<int> candidates;
+        std::vector<int> owner(texts.size(), -1);
+        for (size_t j = 0; j < texts.size(); ++j) {
+            const CPt2D<double> c = list[texts[j]]->Center();
+            const bool finite = std::isfinite(c.x) && std::isfinite(c.y);
+            grid.Find(c, &candidates);
+            for (int k : candidates) {
+                const CRect<double>& bx = boxes[static_cast<size_t>(k)];
+                if (finite && std::isfinite(bx.left) &&
+                    (c.x < bx.left || c.x > bx.right || c.y < bx.top || c.y > bx.bottom))
+                    continue;
+                if (regions[static_cast<size_t>(k)]->PtIn(c) == 0) continue;
+                owner[j] = k;
+                break;
+            }
+        }
+        for (size_t j = 0; j < texts.size(); ++j) {
+            if (owner[j] < 0) continue;
+            parts[static_cast<size_t>(owner[j])]->m_vShape.push_back(list[texts[j]]);
+            list[texts[j]] = nullptr;
         }
     }
     Compact(shapes);
