@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -634,4 +635,79 @@ TEST(DxfParts, GroupPartTextMatchesTheScanOfEveryPart)
         plain.v.erase(std::remove(plain.v.begin(), plain.v.end(), nullptr), plain.v.end());
         ASSERT_EQ(describe(fast.v), describe(plain.v)) << "drawing " << drawing;
     }
+}
+
+// Many layers in one pass give what one pass per layer gives: the same parts
+// in the same order, the same members and marks, the rest in list order.
+TEST(DxfParts, PartsOfAllLayersAsLayerAfterLayer)
+{
+    voqtest::GLEnvironment::Get(); // marks are labels that measure themselves
+    std::mt19937 rng(5);
+    auto uni = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    auto build = [&](unsigned seed) {
+        rng.seed(seed);
+        std::vector<CShape*> v;
+        const int n = uni(0, 40);
+        for (int i = 0; i < n; ++i) {
+            const double x = uni(0, 8) * 4, y = uni(0, 8) * 4, a = uni(1, 4) * 4;
+            const int layer = uni(0, 4);
+            switch (uni(0, 5)) {
+            case 0: v.push_back(new CCircleDisp(CCircle<double>(x, y, a / 2), SColor(), true)); break;
+            case 1: v.push_back(Py(Square(x, y, a), false, layer)); break;
+            case 2: v.push_back(uni(0, 3) ? Ln(x, y, x + a, y) : nullptr); break;
+            default: v.push_back(Py(Square(x, y, a), true, layer));
+            }
+            if (v.back()) v.back()->m_nLayer = layer;
+        }
+        return v;
+    };
+    const std::vector<SLayer> layerSets[] = {
+        {},
+        {SLayer(true, 1, "A"), SLayer(true, 1, "B"), SLayer(true, 1, "MARK")},
+        {SLayer(true, 1, "A GR5 3MM"), SLayer(true, 1, "B"), SLayer(true, 1, "C GR1 2MM")},
+    };
+    for (unsigned drawing = 0; drawing < 200; ++drawing)
+        for (const std::vector<SLayer>& layers : layerSets) {
+            Shapes one, each;
+            one.v = build(drawing);
+            each.v = build(drawing);
+            std::map<const CShape*, int> id;
+            for (size_t i = 0; i < one.v.size(); ++i) id[one.v[i]] = static_cast<int>(i);
+            for (size_t i = 0; i < each.v.size(); ++i) id[each.v[i]] = static_cast<int>(i);
+            CDxf::GenPartAllLayer(&one.v, layers);
+            // The layers in order of appearance, those the selection takes.
+            bool restricted = false;
+            for (const SLayer& l : layers) restricted = restricted || (l.thickness > 0 && !l.grCode.empty());
+            int mark = -1;
+            for (size_t i = 0; i < layers.size(); ++i)
+                if (layers[i].name == "MARK" && mark < 0) mark = static_cast<int>(i);
+            std::vector<int> order;
+            for (const CShape* s : each.v)
+                if (s && std::find(order.begin(), order.end(), s->m_nLayer) == order.end())
+                    order.push_back(s->m_nLayer);
+            for (int layer : order)
+                if (!restricted || (layer >= 0 && static_cast<size_t>(layer) < layers.size() &&
+                                    layers[layer].thickness != 0 && !layers[layer].grCode.empty()))
+                    CDxf::GenPartOneLayer(&each.v, layer, mark);
+            auto describe = [&](const std::vector<CShape*>& v) {
+                std::vector<std::vector<int>> d;
+                for (const CShape* s : v) {
+                    if (!s) {
+                        d.push_back({-1});
+                        continue;
+                    }
+                    const auto* part = dynamic_cast<const CPart*>(s);
+                    d.push_back({part ? -2 : id.at(s), s->m_nLayer});
+                    if (!part) continue;
+                    const auto* ring = dynamic_cast<const CRingDisp*>(part->m_vShape.at(0));
+                    d.back().push_back(ring ? ring->m_ring.CountVtx() : -3);
+                    for (size_t m = 1; m < part->m_vShape.size(); ++m) {
+                        d.back().push_back(id.at(part->m_vShape[m]));
+                        d.back().push_back(CPart::IsMarked(part->m_vShape[m]));
+                    }
+                }
+                return d;
+            };
+            ASSERT_EQ(describe(one.v), describe(each.v)) << "drawing " << drawing;
+        }
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "voq/display/Dxf.h"
 #include "voq/geometry2d/Polyline.h"
@@ -302,27 +301,22 @@ void CDxf::ClosePolyline(std::vector<CShape*>* shapes)
     }
 }
 
-void CDxf::GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLayer)
+namespace {
+
+// The parts of one layer's outlines, the shapes at the given list indices (in
+// list order): each region becomes a part whose members are marked taken.
+void LayerParts(const std::vector<CShape*>& list, const std::vector<size_t>& where, int markLayer,
+                std::vector<char>* taken, std::vector<CShape*>* parts)
 {
-    if (!shapes) return;
-    std::vector<std::vector<CPt2D<double>>> outlines;
-    std::vector<int> where;
-    for (size_t i = 0; i < shapes->size(); ++i) {
-        CShape* s = (*shapes)[i];
-        if (!s || s->m_nLayer != layer || !IsOutline(s, true)) continue;
-        outlines.emplace_back();
-        s->ToPolygon(&outlines.back());
-        where.push_back(static_cast<int>(i));
-    }
-    if (outlines.empty()) return;
+    if (where.empty()) return;
+    std::vector<std::vector<CPt2D<double>>> outlines(where.size());
+    for (size_t k = 0; k < where.size(); ++k) list[where[k]]->ToPolygon(&outlines[k]);
     std::vector<CRing2D<double>> regions;
     std::vector<std::vector<int>> sources;
     GenerateRing<double>(&outlines, &regions, &sources);
-    std::vector<char> taken(shapes->size(), 0);
-    std::vector<CShape*> parts;
     for (size_t r = 0; r < regions.size(); ++r) {
         if (sources[r].empty()) continue;
-        CShape* src = (*shapes)[static_cast<size_t>(where[static_cast<size_t>(sources[r][0])])];
+        CShape* src = list[where[static_cast<size_t>(sources[r][0])]];
         CPart* part = NewPart();
         // The region is not needed again: its rims move into the shape.
         auto* ring = new CRingDisp(CRing2D<double>(), src->m_color, src->m_bDrag);
@@ -331,19 +325,42 @@ void CDxf::GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLaye
         part->m_vShape.push_back(ring);
         part->CopyProperty(*src);
         for (int o : sources[r]) {
-            const size_t at = static_cast<size_t>(where[static_cast<size_t>(o)]);
-            if (taken[at]) continue;
-            CShape* member = (*shapes)[at];
+            const size_t at = where[static_cast<size_t>(o)];
+            if ((*taken)[at]) continue;
+            CShape* member = list[at];
             part->m_vShape.push_back(member);
-            taken[at] = 1;
+            (*taken)[at] = 1;
             if (member->m_nLayer == markLayer) part->SetMark(part->Count() - 1);
         }
-        parts.push_back(part);
+        parts->push_back(part);
     }
+}
+
+// Drops the taken shapes, the others keeping their order, and appends parts.
+void ReplaceTaken(std::vector<CShape*>* shapes, const std::vector<char>& taken,
+                  const std::vector<CShape*>& parts)
+{
     for (size_t i = 0; i < taken.size(); ++i)
         if (taken[i]) (*shapes)[i] = nullptr;
     Compact(shapes);
     shapes->insert(shapes->end(), parts.begin(), parts.end());
+}
+
+} // namespace
+
+void CDxf::GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLayer)
+{
+    if (!shapes) return;
+    std::vector<size_t> where;
+    for (size_t i = 0; i < shapes->size(); ++i) {
+        const CShape* s = (*shapes)[i];
+        if (s && s->m_nLayer == layer && IsOutline(s, true)) where.push_back(i);
+    }
+    if (where.empty()) return;
+    std::vector<char> taken(shapes->size(), 0);
+    std::vector<CShape*> parts;
+    LayerParts(*shapes, where, markLayer, &taken, &parts);
+    ReplaceTaken(shapes, taken, parts);
 }
 
 void CDxf::GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers)
@@ -357,12 +374,33 @@ void CDxf::GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLaye
             mark = static_cast<int>(i);
             break;
         }
+    // One pass over the list instead of one per layer: layers in order of
+    // first appearance, each layer's outlines in list order. The parts are
+    // no outlines, so a layer's parts never feed a later layer, and the
+    // result is that of GenPartOneLayer called layer after layer.
     std::vector<int> order;
-    std::unordered_set<int> seen;
-    for (const CShape* s : *shapes)
-        if (s && seen.insert(s->m_nLayer).second) order.push_back(s->m_nLayer);
-    for (int layer : order)
-        if (Selected(sel, restricted, layer)) GenPartOneLayer(shapes, layer, mark);
+    std::unordered_map<int, std::vector<size_t>> outlines;
+    for (size_t i = 0; i < shapes->size(); ++i) {
+        const CShape* s = (*shapes)[i];
+        if (!s) continue;
+        auto it = outlines.find(s->m_nLayer);
+        if (it == outlines.end()) {
+            order.push_back(s->m_nLayer);
+            it = outlines.emplace(s->m_nLayer, std::vector<size_t>()).first;
+        }
+        if (IsOutline(s, true)) it->second.push_back(i);
+    }
+    std::vector<char> taken(shapes->size(), 0);
+    std::vector<CShape*> parts;
+    bool any = false;
+    for (int layer : order) {
+        if (!Selected(sel, restricted, layer)) continue;
+        const std::vector<size_t>& where = outlines[layer];
+        any = any || !where.empty();
+        LayerParts(*shapes, where, mark, &taken, &parts);
+    }
+    // GenPartOneLayer compacts only where a layer has outlines.
+    if (any) ReplaceTaken(shapes, taken, parts);
 }
 
 void CDxf::ConvertToPart(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers)
