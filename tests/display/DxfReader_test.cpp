@@ -711,3 +711,28 @@ TEST(DxfParts, PartsOfAllLayersAsLayerAfterLayer)
             ASSERT_EQ(describe(one.v), describe(each.v)) << "drawing " << drawing;
         }
 }
+
+// The first layer of a name, 0 for none, whatever happened to the table
+// between lookups.
+TEST(DxfLayers, FindLayerGivesTheFirstOfItsName)
+{
+    CDxf dxf;
+    EXPECT_EQ(dxf.Find_LAYER("A"), 0);
+    ASSERT_EQ(dxf.m_vLayer.size(), 1u); // "0" made on demand
+    EXPECT_EQ(dxf.m_vLayer[0].name, "0");
+    dxf.m_vLayer.emplace_back(true, 1, "A");
+    dxf.m_vLayer.emplace_back(true, 2, "B");
+    dxf.m_vLayer.emplace_back(true, 3, "A");
+    EXPECT_EQ(dxf.Find_LAYER("A"), 1);
+    EXPECT_EQ(dxf.Find_LAYER("B"), 2);
+    EXPECT_EQ(dxf.Find_LAYER("a"), 0);
+    dxf.m_vLayer.emplace_back(true, 4, "C");
+    EXPECT_EQ(dxf.Find_LAYER("C"), 4);
+    dxf.m_vLayer[1].name = "D"; // renamed in place
+    EXPECT_EQ(dxf.Find_LAYER("A"), 3);
+    EXPECT_EQ(dxf.Find_LAYER("D"), 1);
+    dxf.m_vLayer[4].name = "E";
+    EXPECT_EQ(dxf.Find_LAYER("E"), 4);
+    dxf.m_vLayer.clear();
+    EXPECT_EQ(dxf.Find_LAYER("C"), 0);
+}
