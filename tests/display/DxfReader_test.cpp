@@ -736,3 +736,97 @@ TEST(DxfLayers, FindLayerGivesTheFirstOfItsName)
     dxf.m_vLayer.clear();
     EXPECT_EQ(dxf.Find_LAYER("C"), 0);
 }
+
+// Random loose lines and open polylines whose ends meet within the tolerance,
+// just miss it, or meet several at once: the chains, their vertex order and
+// the pieces left over are those of the plain scan (lowest unused piece with
+// an end near a chain end, joined by the nearest pair of ends).
+TEST(DxfParts, ConnectSegmentMatchesThePlainScan)
+{
+    using Pts = std::vector<CPt2D<double>>;
+    std::mt19937 rng(3);
+    auto uni = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    auto point = [&] {
+        // Lattice points, some moved a little within the tolerance (0.01 for
+        // a 10 x 10 box), some just past it.
+        const double jitter[] = {0, 0, 0, 0.004, -0.006, 0.02};
+        return CPt2D<double>(uni(0, 10) + jitter[uni(0, 5)], uni(0, 10) + jitter[uni(0, 5)]);
+    };
+    for (int drawing = 0; drawing < 300; ++drawing) {
+        std::vector<Pts> pieces;
+        Shapes s;
+        const int n = uni(2, 30);
+        for (int i = 0; i < n; ++i) {
+            Pts p(static_cast<size_t>(uni(0, 2) ? 2 : uni(2, 4)));
+            for (auto& q : p) q = point();
+            pieces.push_back(p);
+            s.v.push_back(p.size() == 2 && uni(0, 1)
+                              ? static_cast<CShape*>(Ln(p[0].x, p[0].y, p[1].x, p[1].y))
+                              : Py(p, false));
+        }
+        // The frame fixes the box, so the tolerance, at 0.01.
+        const Pts frame = {{-0.5, -0.5}, {10.5, -0.5}, {10.5, 10.5}, {-0.5, 10.5}};
+        pieces.push_back(frame);
+        s.v.push_back(Py(frame, false));
+        double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+        for (const Pts& p : pieces)
+            for (const auto& q : p)
+                l = std::min(l, q.x), t = std::min(t, q.y), r = std::max(r, q.x), b = std::max(b, q.y);
+        const double tol = 0.001 * std::sqrt((r - l) * (b - t));
+
+        std::vector<char> used(pieces.size(), 0);
+        std::vector<std::pair<Pts, bool>> made;
+        std::vector<size_t> left;
+        std::vector<char> doomed(pieces.size(), 0);
+        for (size_t seed = 0;;) {
+            size_t k = seed;
+            while (k < pieces.size() && used[k]) ++k;
+            if (k >= pieces.size()) break;
+            Pts chain = pieces[k];
+            used[k] = 1;
+            std::vector<size_t> members{k};
+            for (;;) {
+                size_t best = pieces.size();
+                for (size_t i = 0; i < pieces.size() && best == pieces.size(); ++i)
+                    if (!used[i])
+                        for (const auto& e : {chain.front(), chain.back()})
+                            if (Distance(e, pieces[i].front()) <= tol || Distance(e, pieces[i].back()) <= tol)
+                                best = i;
+                if (best == pieces.size()) break;
+                Pts p = pieces[best];
+                const double d[4] = {Distance(chain.front(), p.front()), Distance(chain.front(), p.back()),
+                                     Distance(chain.back(), p.front()), Distance(chain.back(), p.back())};
+                const int w = static_cast<int>(std::min_element(d, d + 4) - d);
+                if (w == 0 || w == 3) std::reverse(p.begin(), p.end());
+                if (w <= 1)
+                    chain.insert(chain.begin(), p.begin(), p.end() - 1);
+                else
+                    chain.insert(chain.end(), p.begin() + 1, p.end());
+                used[best] = 1;
+                members.push_back(best);
+            }
+            if (members.size() >= 2) {
+                const bool closed = Distance(chain.front(), chain.back()) <= tol;
+                if (closed) chain.pop_back();
+                if (chain.size() >= 2) {
+                    made.emplace_back(chain, closed);
+                    for (size_t m : members) doomed[m] = 1;
+                }
+            }
+            seed = k + 1;
+        }
+        for (size_t i = 0; i < pieces.size(); ++i)
+            if (!doomed[i]) left.push_back(i);
+
+        const std::vector<CShape*> before = s.v;
+        CDxf::ConnectSegment(&s.v);
+        ASSERT_EQ(s.v.size(), left.size() + made.size()) << "drawing " << drawing;
+        for (size_t i = 0; i < left.size(); ++i) EXPECT_EQ(s.v[i], before[left[i]]) << "drawing " << drawing;
+        for (size_t i = 0; i < made.size(); ++i) {
+            const auto* poly = s.At<CPolyDisp>(left.size() + i);
+            ASSERT_NE(poly, nullptr);
+            EXPECT_EQ(poly->m_poly.VtxVec(), made[i].first) << "drawing " << drawing;
+            EXPECT_EQ(poly->m_bClosed, made[i].second) << "drawing " << drawing;
+        }
+    }
+}

@@ -69,7 +69,10 @@ std::vector<CPt2D<double>> Piece(const CShape* s)
 // end) is found without scanning the run.
 class CEndIndex {
 public:
-    CEndIndex(double t) : m_cell(t > 0 && std::isfinite(t) ? t : 1.0), m_t(t) {}
+    CEndIndex(double t, size_t ends) : m_cell(t > 0 && std::isfinite(t) ? t : 1.0), m_t(t)
+    {
+        m_cells.reserve(ends);
+    }
 
     void Add(int piece, const CPt2D<double>& p)
     {
@@ -210,7 +213,7 @@ void CDxf::ConnectSegment(std::vector<CShape*>* shapes)
         const int m = e - s;
         std::vector<std::vector<CPt2D<double>>> pieces(static_cast<size_t>(m));
         std::vector<char> used(static_cast<size_t>(m), 0);
-        CEndIndex index(t);
+        CEndIndex index(t, 2 * static_cast<size_t>(m));
         for (int i = 0; i < m; ++i) {
             pieces[static_cast<size_t>(i)] = Piece(list[static_cast<size_t>(s + i)]);
             const auto& p = pieces[static_cast<size_t>(i)];
@@ -237,18 +240,23 @@ void CDxf::ConnectSegment(std::vector<CShape*>* shapes)
                 int best = index.Find(chain.front(), pieces, used, INT32_MAX);
                 best = index.Find(chain.back(), pieces, used, best);
                 if (best == INT32_MAX) break;
-                std::vector<CPt2D<double>> piece = pieces[static_cast<size_t>(best)];
+                const std::vector<CPt2D<double>>& piece = pieces[static_cast<size_t>(best)];
                 const double d[4] = {
                     Distance(chain.front(), piece.front()), Distance(chain.front(), piece.back()),
                     Distance(chain.back(), piece.front()), Distance(chain.back(), piece.back())};
                 int w = 0;
                 for (int j = 1; j < 4; ++j)
                     if (d[j] < d[w]) w = j;
-                if (w == 0 || w == 3) std::reverse(piece.begin(), piece.end());
-                if (w <= 1)
+                // The piece joins by its nearer end, the shared point once:
+                // reversed where its near end would otherwise face away.
+                if (w == 0)
+                    chain.insert(chain.begin(), piece.rbegin(), piece.rend() - 1);
+                else if (w == 1)
                     chain.insert(chain.begin(), piece.begin(), piece.end() - 1);
-                else
+                else if (w == 2)
                     chain.insert(chain.end(), piece.begin() + 1, piece.end());
+                else
+                    chain.insert(chain.end(), piece.rbegin() + 1, piece.rend());
                 used[static_cast<size_t>(best)] = 1;
                 members.push_back(best);
             }
