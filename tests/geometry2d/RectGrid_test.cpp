@@ -81,6 +81,16 @@ TEST(RectGrid, FindsFewCandidatesAmongManySmallRectangles)
     EXPECT_LE(found.size(), 10u);
     EXPECT_TRUE(std::binary_search(found.begin(), found.end(), 50 * 100 + 50));
     EXPECT_EQ(found.back(), 10000);
+
+    // Large rectangles tiling the same area go to coarser cells: a point
+    // meets the few near it, not all of them.
+    for (int k = 0; k < 100; ++k)
+        rects.emplace_back((k % 10) * 30.0, (k / 10) * 30.0, (k % 10) * 30.0 + 30, (k / 10) * 30.0 + 30);
+    const CRectGrid mixed(rects);
+    mixed.Find(CPt2D<double>(151, 151), &found);
+    EXPECT_LE(found.size(), 24u);
+    EXPECT_TRUE(std::binary_search(found.begin(), found.end(), 50 * 100 + 50));
+    EXPECT_TRUE(std::binary_search(found.begin(), found.end(), 10001 + 5 * 10 + 5));
     const CRectGrid none(std::vector<CRect<double>>{});
     none.Find(CPt2D<double>(0, 0), &found);
     EXPECT_TRUE(found.empty());

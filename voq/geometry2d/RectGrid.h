@@ -1,7 +1,7 @@
 // Rectangles sorted into square cells, so that the ones that may hold a point
 // are found without testing every one: the candidate step of containment
-// searches over many small outlines (nesting closed polygons, placing texts
-// in parts).
+// searches over many outlines (nesting closed polygons, placing texts in
+// parts).
 #pragma once
 
 #include <vector>
@@ -15,8 +15,11 @@ class CRectGrid {
 public:
     // Indexes rects[i] for every i whose use[i] is nonzero (every i when use
     // is null). Rectangles are taken as closed, left <= x <= right and
-    // top <= y <= bottom. One with a non-finite or reversed side, or one that
-    // would span too many cells, is kept apart and offered for every point.
+    // top <= y <= bottom. Cells come in levels, each coarser than the one
+    // before, and a rectangle goes to the finest level where it spans few
+    // cells, so that small and large ones mix without either costing much.
+    // One with a non-finite or reversed side is kept apart and offered for
+    // every point.
     explicit CRectGrid(const std::vector<CRect<double>>& rects, const std::vector<char>* use = nullptr);
 
     // Clears *out and fills it with candidates for p in ascending index: every
@@ -25,13 +28,16 @@ public:
     void Find(const CPt2D<double>& p, std::vector<int>* out) const;
 
 private:
-    int CellX(double x) const;
-    int CellY(double y) const;
-
-    double m_x0 = 0, m_y0 = 0, m_cell = 1;
-    int m_nx = 0, m_ny = 0;
-    std::vector<int> m_start; // per cell, where its members begin in m_member (CSR)
-    std::vector<int> m_member;
+    struct SLevel {
+        double cell = 1;
+        int nx = 0, ny = 0;
+        std::vector<int> start; // per cell, where its members begin in member
+        std::vector<int> member;
+        int CellX(double x, double x0) const;
+        int CellY(double y, double y0) const;
+    };
+    double m_x0 = 0, m_y0 = 0;
+    std::vector<SLevel> m_levels;
     std::vector<int> m_apart;
     std::vector<int> m_all;
 };
