@@ -753,19 +753,23 @@ TEST(DxfParts, ConnectSegmentMatchesThePlainScan)
         return CPt2D<double>(uni(0, 10) + jitter[uni(0, 5)], uni(0, 10) + jitter[uni(0, 5)]);
     };
     for (int drawing = 0; drawing < 300; ++drawing) {
+        // Every third drawing far from the origin, where the ends are a
+        // billion tolerances out.
+        const CPt2D<double> shift = drawing % 3 == 0 ? CPt2D<double>(1.1e7 - 5, -50) : CPt2D<double>(0, 0);
         std::vector<Pts> pieces;
         Shapes s;
         const int n = uni(2, 30);
         for (int i = 0; i < n; ++i) {
             Pts p(static_cast<size_t>(uni(0, 2) ? 2 : uni(2, 4)));
-            for (auto& q : p) q = point();
+            for (auto& q : p) q = point() + shift;
             pieces.push_back(p);
             s.v.push_back(p.size() == 2 && uni(0, 1)
                               ? static_cast<CShape*>(Ln(p[0].x, p[0].y, p[1].x, p[1].y))
                               : Py(p, false));
         }
         // The frame fixes the box, so the tolerance, at 0.01.
-        const Pts frame = {{-0.5, -0.5}, {10.5, -0.5}, {10.5, 10.5}, {-0.5, 10.5}};
+        Pts frame = {{-0.5, -0.5}, {10.5, -0.5}, {10.5, 10.5}, {-0.5, 10.5}};
+        for (auto& q : frame) q = q + shift;
         pieces.push_back(frame);
         s.v.push_back(Py(frame, false));
         double l = 1e9, t = 1e9, r = -1e9, b = -1e9;

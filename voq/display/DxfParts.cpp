@@ -64,42 +64,86 @@ std::vector<CPt2D<double>> Piece(const CShape* s)
     return pts;
 }
 
-// Unused piece ends in square cells of the tolerance, so that the next piece
-// to join (the first unused one in list order with an end within t of a chain
-// end) is found without scanning the run.
+// Unused piece ends in square cells at least as wide as the tolerance, so
+// that the next piece to join (the first unused one in list order with an
+// end within t of a chain end) is found without scanning the run. Cells are
+// counted from the lowest end and widened where the ends span too many, so
+// that no index overflows; non-finite ends are never within t of anything.
 class CEndIndex {
 public:
-    CEndIndex(double t, size_t ends) : m_cell(t > 0 && std::isfinite(t) ? t : 1.0), m_t(t)
+    CEndIndex(double t, const std::vector<std::vector<CPt2D<double>>>& pieces) : m_t(t)
     {
-        m_cells.reserve(ends);
-    }
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        for (const auto& p : pieces)
+            if (!p.empty())
+                for (const CPt2D<double>& q : {p.front(), p.back()})
+                    if (std::isfinite(q.x) && std::isfinite(q.y)) {
+                        x0 = std::min(x0, q.x), y0 = std::min(y0, q.y);
+                        x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+                    }
+        if (x0 <= x1) m_x0 = x0, m_y0 = y0;
+        const double span = x0 <= x1 ? std::max(x1 - x0, y1 - y0) : 0;
+        // A hair wider than t, so that rounding in the cell arithmetic cannot
+        // put two ends within t more than one cell apart.
+        m_cell = std::max(t > 0 ? t * (1 + 1e-6) : 0.0, span / kMaxCells);
+        if (!(m_cell > 0) || !std::isfinite(m_cell)) m_cell = 1;
 
-    void Add(int piece, const CPt2D<double>& p)
-    {
-        std::int64_t key;
-        if (!Key(p, 0, 0, &key)) return;
-        std::vector<int>& list = m_cells[key].list;
-        if (list.empty() || list.back() != piece) list.push_back(piece);
+        // Cell of every end, then the pieces of each cell in ascending order
+        // (a piece with both ends in one cell once).
+        std::vector<std::int64_t> keys;
+        std::vector<int> owner;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const auto& p = pieces[i];
+            if (p.empty()) continue;
+            std::int64_t k0, k1;
+            const bool b0 = Key(p.front(), 0, 0, &k0), b1 = Key(p.back(), 0, 0, &k1);
+            if (b0) keys.push_back(k0), owner.push_back(static_cast<int>(i));
+            if (b1 && !(b0 && k0 == k1)) keys.push_back(k1), owner.push_back(static_cast<int>(i));
+        }
+        size_t cap = 16;
+        while (cap < 2 * keys.size()) cap *= 2;
+        m_slotKey.assign(cap, 0);
+        m_slotCell.assign(cap, -1);
+        std::vector<int> cellOf(keys.size());
+        std::vector<int> count;
+        for (size_t e = 0; e < keys.size(); ++e) {
+            size_t s = Slot(keys[e]);
+            while (m_slotCell[s] >= 0 && m_slotKey[s] != keys[e]) s = (s + 1) & (cap - 1);
+            if (m_slotCell[s] < 0) {
+                m_slotKey[s] = keys[e];
+                m_slotCell[s] = static_cast<int>(count.size());
+                count.push_back(0);
+            }
+            cellOf[e] = m_slotCell[s];
+            ++count[static_cast<size_t>(cellOf[e])];
+        }
+        m_start.assign(count.size() + 1, 0);
+        for (size_t c = 0; c < count.size(); ++c) m_start[c + 1] = m_start[c] + count[c];
+        m_head.assign(m_start.begin(), m_start.end() - 1);
+        m_member.resize(keys.size());
+        std::vector<int> fill(m_head);
+        for (size_t e = 0; e < keys.size(); ++e)
+            m_member[static_cast<size_t>(fill[static_cast<size_t>(cellOf[e])]++)] = owner[e];
     }
 
     // Lowest unused piece index with an end within t of p, or INT_MAX.
     int Find(const CPt2D<double>& p, const std::vector<std::vector<CPt2D<double>>>& pieces,
-             const std::vector<char>& used, int best) const
+             const std::vector<char>& used, int best)
     {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 std::int64_t key;
                 if (!Key(p, dx, dy, &key)) continue;
-                auto it = m_cells.find(key);
-                if (it == m_cells.end()) continue;
-                // Lists hold ascending indices; used ones are dropped from
+                const int c = Cell(key);
+                if (c < 0) continue;
+                // Cells hold ascending indices; used ones are dropped from
                 // the front, and the scan stops at the first index that
                 // cannot beat the best found.
-                SCell& cell = it->second;
-                while (cell.head < cell.list.size() && used[static_cast<size_t>(cell.list[cell.head])])
-                    ++cell.head;
-                for (size_t j = cell.head; j < cell.list.size(); ++j) {
-                    const int i = cell.list[j];
+                int& head = m_head[static_cast<size_t>(c)];
+                const int end = m_start[static_cast<size_t>(c) + 1];
+                while (head < end && used[static_cast<size_t>(m_member[static_cast<size_t>(head)])]) ++head;
+                for (int j = head; j < end; ++j) {
+                    const int i = m_member[static_cast<size_t>(j)];
                     if (i >= best) break;
                     if (used[static_cast<size_t>(i)]) continue;
                     const auto& q = pieces[static_cast<size_t>(i)];
@@ -113,26 +157,37 @@ public:
     }
 
 private:
+    static constexpr double kMaxCells = 1e8;
+
     bool Key(const CPt2D<double>& p, int dx, int dy, std::int64_t* key) const
     {
-        const double fx = std::floor(p.x / m_cell), fy = std::floor(p.y / m_cell);
-        if (!(std::fabs(fx) < 1e9) || !(std::fabs(fy) < 1e9)) {
-            // Far-away or non-finite ends share one overflow cell.
-            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-            *key = INT64_MIN;
-            return dx == 0 && dy == 0;
-        }
+        const double fx = std::floor((p.x - m_x0) / m_cell), fy = std::floor((p.y - m_y0) / m_cell);
+        // Finite ends lie within kMaxCells cells of the origin; others (and a
+        // point asked for far outside) have no cell.
+        if (!(std::fabs(fx) <= 2 * kMaxCells) || !(std::fabs(fy) <= 2 * kMaxCells)) return false;
         const std::int64_t ix = static_cast<std::int64_t>(fx) + dx, iy = static_cast<std::int64_t>(fy) + dy;
-        *key = ix * 4000000007LL + iy;
+        *key = ix * 1000000007LL + iy;
         return true;
     }
 
-    struct SCell {
-        std::vector<int> list;
-        size_t head = 0;
-    };
-    double m_cell, m_t;
-    mutable std::unordered_map<std::int64_t, SCell> m_cells;
+    size_t Slot(std::int64_t key) const
+    {
+        const std::uint64_t h = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ULL;
+        return static_cast<size_t>(h >> 20) & (m_slotKey.size() - 1);
+    }
+
+    int Cell(std::int64_t key) const
+    {
+        for (size_t s = Slot(key);; s = (s + 1) & (m_slotKey.size() - 1)) {
+            if (m_slotCell[s] < 0) return -1;
+            if (m_slotKey[s] == key) return m_slotCell[s];
+        }
+    }
+
+    double m_t, m_cell = 1, m_x0 = 0, m_y0 = 0;
+    std::vector<std::int64_t> m_slotKey;
+    std::vector<int> m_slotCell;
+    std::vector<int> m_start, m_head, m_member;
 };
 
 // Removes the null entries, the others keeping their order.
@@ -213,17 +268,11 @@ void CDxf::ConnectSegment(std::vector<CShape*>* shapes)
         const int m = e - s;
         std::vector<std::vector<CPt2D<double>>> pieces(static_cast<size_t>(m));
         std::vector<char> used(static_cast<size_t>(m), 0);
-        CEndIndex index(t, 2 * static_cast<size_t>(m));
         for (int i = 0; i < m; ++i) {
             pieces[static_cast<size_t>(i)] = Piece(list[static_cast<size_t>(s + i)]);
-            const auto& p = pieces[static_cast<size_t>(i)];
-            if (p.empty()) {
-                used[static_cast<size_t>(i)] = 1;
-                continue;
-            }
-            index.Add(i, p.front());
-            index.Add(i, p.back());
+            if (pieces[static_cast<size_t>(i)].empty()) used[static_cast<size_t>(i)] = 1;
         }
+        CEndIndex index(t, pieces);
         int seed = 0, nextFree = 0;
         while (seed < m) {
             // The chain starts with the first unused piece from the seed on.
