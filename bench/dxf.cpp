@@ -37,18 +37,30 @@ std::string Shell(const std::string& cmd)
     return out;
 }
 
-// The drawing, made once per run; empty when ezdxf is missing.
-const std::string& Drawing()
-{
-    static const std::string path = [] {
-        if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) return std::string();
+// The drawing, made once per run and removed when the program ends; empty
+// when ezdxf is missing.
+struct SDrawing {
+    std::string path;
+    SDrawing()
+    {
+        if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) return;
         const std::string p =
             (std::filesystem::temp_directory_path() / ("voq_bench_dxf_" + std::to_string(getpid()) + ".dxf"))
                 .string();
         Shell("/usr/bin/python3 " + kScript + " bench " + p + " 200000");
-        return std::filesystem::exists(p) ? p : std::string();
-    }();
-    return path;
+        if (std::filesystem::exists(p)) path = p;
+    }
+    ~SDrawing()
+    {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove(path, ec);
+    }
+};
+
+const std::string& Drawing()
+{
+    static const SDrawing drawing;
+    return drawing.path;
 }
 
 void BM_OpenDXF(benchmark::State& state)

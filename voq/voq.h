@@ -46,6 +46,7 @@
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/geometry2d/Raster.h"
 #include "voq/geometry2d/Rect.h"
+#include "voq/geometry2d/RectGrid.h"
 #include "voq/geometry2d/RectRot.h"
 #include "voq/geometry2d/RegPoly.h"
 #include "voq/geometry3d/Arc3D.h"

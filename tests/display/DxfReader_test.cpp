@@ -1,10 +1,14 @@
 // The DXF reader and the joining of segments into polylines and parts.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -480,6 +484,7 @@ TEST(DxfParts, ClosePolyline)
 
 TEST(DxfParts, PartsPerLayer)
 {
+    voqtest::GLEnvironment::Get(); // the texts below measure themselves
     Shapes s;
     auto* circle = new CCircleDisp(CCircle<double>(50, 50, 10), SColor(1, 1, 1), true);
     s.v = {Py(Square(0, 0, 100), true), circle, Py(Square(200, 0, 10), true, 1)};
@@ -550,4 +555,282 @@ TEST(DxfParts, ConvertToPart)
     ASSERT_EQ(s.v.size(), 1u);
     EXPECT_EQ(s.v[0], g2);
     EXPECT_EQ(g2->Count(), 1);
+}
+
+// Random drawings: overlapping parts (the first in list order wins), regions
+// with holes, texts on edges and vertices, in holes, far away or at
+// non-finite places, parts without a region; the texts go where a plain scan
+// of every part for every text sends them.
+TEST(DxfParts, GroupPartTextMatchesTheScanOfEveryPart)
+{
+    voqtest::GLEnvironment::Get();
+    std::mt19937 rng(12);
+    auto uni = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    const double inf = std::numeric_limits<double>::infinity(),
+                 nan = std::numeric_limits<double>::quiet_NaN();
+    // A shape's identity survives the move into a part: texts and parts are
+    // told apart by their layer.
+    auto build = [&](unsigned seed) {
+        rng.seed(seed);
+        std::vector<CShape*> v;
+        const int n = uni(0, 50);
+        for (int i = 0; i < n; ++i) {
+            const int kind = uni(0, 9);
+            if (kind <= 3) {
+                const double x = uni(0, 10) * 2, y = uni(0, 10) * 2, a = uni(1, 6) * 2;
+                CRing2D<double> ring(kind == 0 ? std::vector<CPt2D<double>>{{x + a / 2, y},
+                                                                            {x + a, y + a / 2},
+                                                                            {x + a / 2, y + a},
+                                                                            {x, y + a / 2}}
+                                               : Square(x, y, a));
+                if (kind == 1 && a >= 4) ring.AddIRim(Square(x + 1, y + 1, a - 2));
+                if (kind == 2 && uni(0, 4) == 0) ring.ORim()[1] = CPt2D<double>(x + 1e7, y);
+                auto* part = new CPart();
+                part->m_vShape.push_back(new CRingDisp(ring, SColor(), true));
+                part->m_nLayer = 1000 + i;
+                v.push_back(part);
+            } else if (kind == 4) {
+                auto* part = new CPart();
+                if (uni(0, 1)) part->m_vShape.push_back(Ln(0, 0, 30, 30));
+                part->m_nLayer = 1000 + i;
+                v.push_back(part);
+            } else if (kind == 5) {
+                v.push_back(uni(0, 3) ? Ln(0, 0, 1, 1) : nullptr);
+            } else {
+                CPt2D<double> at(uni(-2, 60) * 0.5, uni(-2, 60) * 0.5);
+                if (uni(0, 15) == 0) at.x = uni(0, 1) ? nan : inf;
+                auto* t =
+                    new CTextDisp(wxString("t"), at, 0, HA_CENTER, VA_CENTER, SFontInfo(), SColor(), true);
+                t->m_nLayer = i;
+                v.push_back(t);
+            }
+        }
+        return v;
+    };
+    auto describe = [](const std::vector<CShape*>& v) {
+        std::vector<std::vector<int>> d;
+        for (const CShape* s : v) {
+            d.push_back({s->m_nLayer});
+            if (const auto* part = dynamic_cast<const CPart*>(s))
+                for (const CShape* m : part->m_vShape) d.back().push_back(m->m_nLayer);
+        }
+        return d;
+    };
+    for (unsigned drawing = 0; drawing < 300; ++drawing) {
+        Shapes fast, plain;
+        fast.v = build(drawing);
+        plain.v = build(drawing);
+        CDxf::GroupPartText(&fast.v);
+        for (CShape* p : plain.v) {
+            auto* part = dynamic_cast<CPart*>(p);
+            if (!part || part->m_vShape.empty()) continue;
+            const auto* region = dynamic_cast<const CRingDisp*>(part->m_vShape.front());
+            if (!region) continue;
+            for (CShape*& t : plain.v)
+                if (t && dynamic_cast<CTextDisp*>(t) && region->m_ring.PtIn(t->Center()) != 0) {
+                    part->m_vShape.push_back(t);
+                    t = nullptr;
+                }
+        }
+        plain.v.erase(std::remove(plain.v.begin(), plain.v.end(), nullptr), plain.v.end());
+        ASSERT_EQ(describe(fast.v), describe(plain.v)) << "drawing " << drawing;
+    }
+}
+
+// Many layers in one pass give what one pass per layer gives: the same parts
+// in the same order, the same members and marks, the rest in list order.
+TEST(DxfParts, PartsOfAllLayersAsLayerAfterLayer)
+{
+    voqtest::GLEnvironment::Get(); // marks are labels that measure themselves
+    std::mt19937 rng(5);
+    auto uni = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    auto build = [&](unsigned seed) {
+        rng.seed(seed);
+        std::vector<CShape*> v;
+        const int n = uni(0, 40);
+        for (int i = 0; i < n; ++i) {
+            const double x = uni(0, 8) * 4, y = uni(0, 8) * 4, a = uni(1, 4) * 4;
+            const int layer = uni(0, 4);
+            switch (uni(0, 5)) {
+            case 0: v.push_back(new CCircleDisp(CCircle<double>(x, y, a / 2), SColor(), true)); break;
+            case 1: v.push_back(Py(Square(x, y, a), false, layer)); break;
+            case 2: v.push_back(uni(0, 3) ? Ln(x, y, x + a, y) : nullptr); break;
+            default: v.push_back(Py(Square(x, y, a), true, layer));
+            }
+            if (v.back()) v.back()->m_nLayer = layer;
+        }
+        return v;
+    };
+    const std::vector<SLayer> layerSets[] = {
+        {},
+        {SLayer(true, 1, "A"), SLayer(true, 1, "B"), SLayer(true, 1, "MARK")},
+        {SLayer(true, 1, "A GR5 3MM"), SLayer(true, 1, "B"), SLayer(true, 1, "C GR1 2MM")},
+    };
+    for (unsigned drawing = 0; drawing < 200; ++drawing)
+        for (const std::vector<SLayer>& layers : layerSets) {
+            Shapes one, each;
+            one.v = build(drawing);
+            each.v = build(drawing);
+            std::map<const CShape*, int> id;
+            for (size_t i = 0; i < one.v.size(); ++i) id[one.v[i]] = static_cast<int>(i);
+            for (size_t i = 0; i < each.v.size(); ++i) id[each.v[i]] = static_cast<int>(i);
+            CDxf::GenPartAllLayer(&one.v, layers);
+            // The layers in order of appearance, those the selection takes.
+            bool restricted = false;
+            for (const SLayer& l : layers) restricted = restricted || (l.thickness > 0 && !l.grCode.empty());
+            int mark = -1;
+            for (size_t i = 0; i < layers.size(); ++i)
+                if (layers[i].name == "MARK" && mark < 0) mark = static_cast<int>(i);
+            std::vector<int> order;
+            for (const CShape* s : each.v)
+                if (s && std::find(order.begin(), order.end(), s->m_nLayer) == order.end())
+                    order.push_back(s->m_nLayer);
+            for (int layer : order)
+                if (!restricted || (layer >= 0 && static_cast<size_t>(layer) < layers.size() &&
+                                    layers[layer].thickness != 0 && !layers[layer].grCode.empty()))
+                    CDxf::GenPartOneLayer(&each.v, layer, mark);
+            auto describe = [&](const std::vector<CShape*>& v) {
+                std::vector<std::vector<int>> d;
+                for (const CShape* s : v) {
+                    if (!s) {
+                        d.push_back({-1});
+                        continue;
+                    }
+                    const auto* part = dynamic_cast<const CPart*>(s);
+                    d.push_back({part ? -2 : id.at(s), s->m_nLayer});
+                    if (!part) continue;
+                    const auto* ring = dynamic_cast<const CRingDisp*>(part->m_vShape.at(0));
+                    d.back().push_back(ring ? ring->m_ring.CountVtx() : -3);
+                    for (size_t m = 1; m < part->m_vShape.size(); ++m) {
+                        d.back().push_back(id.at(part->m_vShape[m]));
+                        d.back().push_back(CPart::IsMarked(part->m_vShape[m]));
+                    }
+                }
+                return d;
+            };
+            ASSERT_EQ(describe(one.v), describe(each.v)) << "drawing " << drawing;
+        }
+}
+
+// The first layer of a name, 0 for none, whatever happened to the table
+// between lookups.
+TEST(DxfLayers, FindLayerGivesTheFirstOfItsName)
+{
+    CDxf dxf;
+    EXPECT_EQ(dxf.Find_LAYER("A"), 0);
+    ASSERT_EQ(dxf.m_vLayer.size(), 1u); // "0" made on demand
+    EXPECT_EQ(dxf.m_vLayer[0].name, "0");
+    dxf.m_vLayer.emplace_back(true, 1, "A");
+    dxf.m_vLayer.emplace_back(true, 2, "B");
+    dxf.m_vLayer.emplace_back(true, 3, "A");
+    EXPECT_EQ(dxf.Find_LAYER("A"), 1);
+    EXPECT_EQ(dxf.Find_LAYER("B"), 2);
+    EXPECT_EQ(dxf.Find_LAYER("a"), 0);
+    dxf.m_vLayer.emplace_back(true, 4, "C");
+    EXPECT_EQ(dxf.Find_LAYER("C"), 4);
+    dxf.m_vLayer[1].name = "D"; // renamed in place
+    EXPECT_EQ(dxf.Find_LAYER("A"), 3);
+    EXPECT_EQ(dxf.Find_LAYER("D"), 1);
+    dxf.m_vLayer[4].name = "E";
+    EXPECT_EQ(dxf.Find_LAYER("E"), 4);
+    dxf.m_vLayer.clear();
+    EXPECT_EQ(dxf.Find_LAYER("C"), 0);
+}
+
+// Random loose lines and open polylines whose ends meet within the tolerance,
+// just miss it, or meet several at once: the chains, their vertex order and
+// the pieces left over are those of the plain scan (lowest unused piece with
+// an end near a chain end, joined by the nearest pair of ends).
+TEST(DxfParts, ConnectSegmentMatchesThePlainScan)
+{
+    using Pts = std::vector<CPt2D<double>>;
+    std::mt19937 rng(3);
+    auto uni = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    auto point = [&] {
+        // Lattice points, some moved a little within the tolerance (0.01 for
+        // a 10 x 10 box), some just past it.
+        const double jitter[] = {0, 0, 0, 0.004, -0.006, 0.02};
+        return CPt2D<double>(uni(0, 10) + jitter[uni(0, 5)], uni(0, 10) + jitter[uni(0, 5)]);
+    };
+    for (int drawing = 0; drawing < 300; ++drawing) {
+        // Every third drawing far from the origin, where the ends are a
+        // billion tolerances out.
+        const CPt2D<double> shift = drawing % 3 == 0 ? CPt2D<double>(1.1e7 - 5, -50) : CPt2D<double>(0, 0);
+        std::vector<Pts> pieces;
+        Shapes s;
+        const int n = uni(2, 30);
+        for (int i = 0; i < n; ++i) {
+            Pts p(static_cast<size_t>(uni(0, 2) ? 2 : uni(2, 4)));
+            for (auto& q : p) q = point() + shift;
+            pieces.push_back(p);
+            s.v.push_back(p.size() == 2 && uni(0, 1)
+                              ? static_cast<CShape*>(Ln(p[0].x, p[0].y, p[1].x, p[1].y))
+                              : Py(p, false));
+        }
+        // The frame fixes the box, so the tolerance, at 0.01.
+        Pts frame = {{-0.5, -0.5}, {10.5, -0.5}, {10.5, 10.5}, {-0.5, 10.5}};
+        for (auto& q : frame) q = q + shift;
+        pieces.push_back(frame);
+        s.v.push_back(Py(frame, false));
+        double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+        for (const Pts& p : pieces)
+            for (const auto& q : p)
+                l = std::min(l, q.x), t = std::min(t, q.y), r = std::max(r, q.x), b = std::max(b, q.y);
+        const double tol = 0.001 * std::sqrt((r - l) * (b - t));
+
+        std::vector<char> used(pieces.size(), 0);
+        std::vector<std::pair<Pts, bool>> made;
+        std::vector<size_t> left;
+        std::vector<char> doomed(pieces.size(), 0);
+        for (size_t seed = 0;;) {
+            size_t k = seed;
+            while (k < pieces.size() && used[k]) ++k;
+            if (k >= pieces.size()) break;
+            Pts chain = pieces[k];
+            used[k] = 1;
+            std::vector<size_t> members{k};
+            for (;;) {
+                size_t best = pieces.size();
+                for (size_t i = 0; i < pieces.size() && best == pieces.size(); ++i)
+                    if (!used[i])
+                        for (const auto& e : {chain.front(), chain.back()})
+                            if (Distance(e, pieces[i].front()) <= tol || Distance(e, pieces[i].back()) <= tol)
+                                best = i;
+                if (best == pieces.size()) break;
+                Pts p = pieces[best];
+                const double d[4] = {Distance(chain.front(), p.front()), Distance(chain.front(), p.back()),
+                                     Distance(chain.back(), p.front()), Distance(chain.back(), p.back())};
+                const int w = static_cast<int>(std::min_element(d, d + 4) - d);
+                if (w == 0 || w == 3) std::reverse(p.begin(), p.end());
+                if (w <= 1)
+                    chain.insert(chain.begin(), p.begin(), p.end() - 1);
+                else
+                    chain.insert(chain.end(), p.begin() + 1, p.end());
+                used[best] = 1;
+                members.push_back(best);
+            }
+            if (members.size() >= 2) {
+                const bool closed = Distance(chain.front(), chain.back()) <= tol;
+                if (closed) chain.pop_back();
+                if (chain.size() >= 2) {
+                    made.emplace_back(chain, closed);
+                    for (size_t m : members) doomed[m] = 1;
+                }
+            }
+            seed = k + 1;
+        }
+        for (size_t i = 0; i < pieces.size(); ++i)
+            if (!doomed[i]) left.push_back(i);
+
+        const std::vector<CShape*> before = s.v;
+        CDxf::ConnectSegment(&s.v);
+        ASSERT_EQ(s.v.size(), left.size() + made.size()) << "drawing " << drawing;
+        for (size_t i = 0; i < left.size(); ++i) EXPECT_EQ(s.v[i], before[left[i]]) << "drawing " << drawing;
+        for (size_t i = 0; i < made.size(); ++i) {
+            const auto* poly = s.At<CPolyDisp>(left.size() + i);
+            ASSERT_NE(poly, nullptr);
+            EXPECT_EQ(poly->m_poly.VtxVec(), made[i].first) << "drawing " << drawing;
+            EXPECT_EQ(poly->m_bClosed, made[i].second) << "drawing " << drawing;
+        }
+    }
 }

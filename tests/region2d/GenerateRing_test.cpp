@@ -1,8 +1,15 @@
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
 #include <vector>
 
+#include "voq/geometry2d/Distance.h"
+#include "voq/geometry2d/RectRot.h"
 #include "voq/region2d/GenerateRing.h"
+#include "voq/region2d/PylnCross.h"
 
 using VOQ::CPt2D;
 using VOQ::CRing2D;
@@ -93,6 +100,106 @@ TEST(GenerateRing, ContainmentDecidedEdgeByEdge)
     VOQ::GenerateRing(&polys, &regions);
     ASSERT_EQ(regions.size(), 1u);
     EXPECT_EQ(regions[0].IRim(0), tri);
+}
+
+namespace {
+
+// The nesting by testing every pair, as plainly as it reads: the result
+// GenerateRing must give whatever shortcut it takes. Returns the index.
+template <class T> Index NestAllPairs(const std::vector<std::vector<CPt2D<T>>>& P)
+{
+    const int n = static_cast<int>(P.size());
+    std::vector<VOQ::CRect<T>> rect(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        if (!P[k].empty()) rect[k] = VOQ::BoundingRect(P[k].data(), static_cast<int>(P[k].size()));
+    auto inside = [&](int i, int j) {
+        if (!(rect[i] == (rect[i] & rect[j]))) return false;
+        const int m = static_cast<int>(P[j].size());
+        const int r = VOQ::RectInPolygon(rect[i], P[j].data(), m);
+        return r == 1 || (r == 2 && VOQ::PolyInPolygon(P[i].data(), static_cast<int>(P[i].size()), true,
+                                                       P[j].data(), m) == 1);
+    };
+    std::vector<std::vector<int>> containers(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            if (i != j && !P[i].empty() && !P[j].empty() && inside(i, j)) containers[i].push_back(j);
+    Index index;
+    std::vector<int> region(static_cast<size_t>(n), -1);
+    for (int k = 0; k < n; ++k)
+        if (!P[k].empty() && containers[k].size() % 2 == 0) {
+            region[k] = static_cast<int>(index.size());
+            index.push_back({k});
+        }
+    for (int f = 0; f < n; ++f) {
+        const size_t d = containers[f].size();
+        if (d % 2 == 0) continue;
+        for (int k = 0; k < n; ++k)
+            if (region[k] >= 0 && containers[k].size() == d - 1 &&
+                std::find(containers[f].begin(), containers[f].end(), k) != containers[f].end()) {
+                index[region[k]].push_back(f);
+                break;
+            }
+    }
+    return index;
+}
+
+} // namespace
+
+// Random drawings on a coarse lattice, so that rectangles often touch, share
+// sides or are equal, nest several deep, or cross; with a few rims far away,
+// degenerate ones and, for floating types, non-finite vertices.
+TYPED_TEST(GenerateRingTyped, SameNestingAsEveryPairTested)
+{
+    using T = TypeParam;
+    using Polys = std::vector<std::vector<CPt2D<T>>>;
+    std::mt19937 rng(31);
+    auto uni = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    for (int drawing = 0; drawing < 300; ++drawing) {
+        Polys polys;
+        const int count = uni(0, 40);
+        for (int k = 0; k < count; ++k) {
+            const int x = uni(0, 12) * 2, y = uni(0, 12) * 2, w = uni(0, 6) * 2, h = uni(0, 6) * 2;
+            switch (uni(0, 9)) {
+            case 0:
+                polys.push_back({CPt2D<T>(T(x), T(y + h / 2)), CPt2D<T>(T(x + w / 2), T(y)),
+                                 CPt2D<T>(T(x + w), T(y + h / 2)), CPt2D<T>(T(x + w / 2), T(y + h))});
+                break;
+            case 1:
+                polys.push_back({CPt2D<T>(T(x), T(y)), CPt2D<T>(T(x + w), T(y)), CPt2D<T>(T(x), T(y + h))});
+                break;
+            case 2: polys.push_back({}); break;
+            case 3: polys.push_back({CPt2D<T>(T(x), T(y))}); break;
+            case 4: polys.push_back(Square<T>(T(x + 1000000), T(y), T(x + 1000000 + w), T(y + h))); break;
+            case 6: polys.push_back(Square<T>(T(-x), T(-y), T(30 + x), T(30 + y))); break;
+            case 5:
+                if (std::numeric_limits<T>::has_quiet_NaN && uni(0, 3) == 0) {
+                    const T bad =
+                        uni(0, 1) ? std::numeric_limits<T>::quiet_NaN() : std::numeric_limits<T>::infinity();
+                    polys.push_back(Square<T>(T(x), T(y), T(x + w), T(y + h)));
+                    polys.back()[static_cast<size_t>(uni(0, 3))].x = bad;
+                    break;
+                }
+                [[fallthrough]];
+            default: polys.push_back(Square<T>(T(x), T(y), T(x + w), T(y + h)));
+            }
+        }
+        Polys work = polys;
+        std::vector<VOQ::CRing2D<T>> regions;
+        Index index;
+        VOQ::GenerateRing(&work, &regions, &index);
+        ASSERT_EQ(index, NestAllPairs(polys)) << "drawing " << drawing;
+        // Bit for bit, so that rims with a NaN compare too.
+        auto same = [](const std::vector<CPt2D<T>>& a, const std::vector<CPt2D<T>>& b) {
+            return a.size() == b.size() &&
+                   (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+        };
+        for (size_t r = 0; r < regions.size(); ++r) {
+            EXPECT_TRUE(same(regions[r].ORim(), polys[index[r][0]]));
+            ASSERT_EQ(regions[r].CountIRim() + 1, static_cast<int>(index[r].size()));
+            for (int h = 0; h < regions[r].CountIRim(); ++h)
+                EXPECT_TRUE(same(regions[r].IRim(h), polys[index[r][h + 1]]));
+        }
+    }
 }
 
 TEST(ClipResultToPolygons, ConvertsAndFilters)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "voq/display/Layer.h"
@@ -139,6 +140,9 @@ private:
     std::vector<CShape*>* m_pCaller = nullptr;
     size_t m_nInserted = 0;
     bool m_bTooMany = false;
+    // Layer names to their first index in m_vLayer, for Find_LAYER.
+    std::unordered_map<std::string, int> m_layerIndex;
+    size_t m_nLayerIndexed = 0;
 };
 
 } // namespace VOQ

@@ -8,6 +8,7 @@
 
 #include "voq/display/Dxf.h"
 #include "voq/geometry2d/Polyline.h"
+#include "voq/geometry2d/RectGrid.h"
 #include "voq/region2d/GenerateRing.h"
 #include "voq/shape/ArcDisp.h"
 #include "voq/shape/CircleDisp.h"
@@ -63,39 +64,86 @@ std::vector<CPt2D<double>> Piece(const CShape* s)
     return pts;
 }
 
-// Unused piece ends in square cells of the tolerance, so that the next piece
-// to join (the first unused one in list order with an end within t of a chain
-// end) is found without scanning the run.
+// Unused piece ends in square cells at least as wide as the tolerance, so
+// that the next piece to join (the first unused one in list order with an
+// end within t of a chain end) is found without scanning the run. Cells are
+// counted from the lowest end and widened where the ends span too many, so
+// that no index overflows; non-finite ends are never within t of anything.
 class CEndIndex {
 public:
-    CEndIndex(double t) : m_cell(t > 0 && std::isfinite(t) ? t : 1.0), m_t(t) {}
-
-    void Add(int piece, const CPt2D<double>& p)
+    CEndIndex(double t, const std::vector<std::vector<CPt2D<double>>>& pieces) : m_t(t)
     {
-        std::int64_t key;
-        if (!Key(p, 0, 0, &key)) return;
-        std::vector<int>& list = m_cells[key].list;
-        if (list.empty() || list.back() != piece) list.push_back(piece);
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        for (const auto& p : pieces)
+            if (!p.empty())
+                for (const CPt2D<double>& q : {p.front(), p.back()})
+                    if (std::isfinite(q.x) && std::isfinite(q.y)) {
+                        x0 = std::min(x0, q.x), y0 = std::min(y0, q.y);
+                        x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+                    }
+        if (x0 <= x1) m_x0 = x0, m_y0 = y0;
+        const double span = x0 <= x1 ? std::max(x1 - x0, y1 - y0) : 0;
+        // A hair wider than t, so that rounding in the cell arithmetic cannot
+        // put two ends within t more than one cell apart.
+        m_cell = std::max(t > 0 ? t * (1 + 1e-6) : 0.0, span / kMaxCells);
+        if (!(m_cell > 0) || !std::isfinite(m_cell)) m_cell = 1;
+
+        // Cell of every end, then the pieces of each cell in ascending order
+        // (a piece with both ends in one cell once).
+        std::vector<std::int64_t> keys;
+        std::vector<int> owner;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const auto& p = pieces[i];
+            if (p.empty()) continue;
+            std::int64_t k0, k1;
+            const bool b0 = Key(p.front(), 0, 0, &k0), b1 = Key(p.back(), 0, 0, &k1);
+            if (b0) keys.push_back(k0), owner.push_back(static_cast<int>(i));
+            if (b1 && !(b0 && k0 == k1)) keys.push_back(k1), owner.push_back(static_cast<int>(i));
+        }
+        size_t cap = 16;
+        while (cap < 2 * keys.size()) cap *= 2;
+        m_slotKey.assign(cap, 0);
+        m_slotCell.assign(cap, -1);
+        std::vector<int> cellOf(keys.size());
+        std::vector<int> count;
+        for (size_t e = 0; e < keys.size(); ++e) {
+            size_t s = Slot(keys[e]);
+            while (m_slotCell[s] >= 0 && m_slotKey[s] != keys[e]) s = (s + 1) & (cap - 1);
+            if (m_slotCell[s] < 0) {
+                m_slotKey[s] = keys[e];
+                m_slotCell[s] = static_cast<int>(count.size());
+                count.push_back(0);
+            }
+            cellOf[e] = m_slotCell[s];
+            ++count[static_cast<size_t>(cellOf[e])];
+        }
+        m_start.assign(count.size() + 1, 0);
+        for (size_t c = 0; c < count.size(); ++c) m_start[c + 1] = m_start[c] + count[c];
+        m_head.assign(m_start.begin(), m_start.end() - 1);
+        m_member.resize(keys.size());
+        std::vector<int> fill(m_head);
+        for (size_t e = 0; e < keys.size(); ++e)
+            m_member[static_cast<size_t>(fill[static_cast<size_t>(cellOf[e])]++)] = owner[e];
     }
 
     // Lowest unused piece index with an end within t of p, or INT_MAX.
     int Find(const CPt2D<double>& p, const std::vector<std::vector<CPt2D<double>>>& pieces,
-             const std::vector<char>& used, int best) const
+             const std::vector<char>& used, int best)
     {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 std::int64_t key;
                 if (!Key(p, dx, dy, &key)) continue;
-                auto it = m_cells.find(key);
-                if (it == m_cells.end()) continue;
-                // Lists hold ascending indices; used ones are dropped from
+                const int c = Cell(key);
+                if (c < 0) continue;
+                // Cells hold ascending indices; used ones are dropped from
                 // the front, and the scan stops at the first index that
                 // cannot beat the best found.
-                SCell& cell = it->second;
-                while (cell.head < cell.list.size() && used[static_cast<size_t>(cell.list[cell.head])])
-                    ++cell.head;
-                for (size_t j = cell.head; j < cell.list.size(); ++j) {
-                    const int i = cell.list[j];
+                int& head = m_head[static_cast<size_t>(c)];
+                const int end = m_start[static_cast<size_t>(c) + 1];
+                while (head < end && used[static_cast<size_t>(m_member[static_cast<size_t>(head)])]) ++head;
+                for (int j = head; j < end; ++j) {
+                    const int i = m_member[static_cast<size_t>(j)];
                     if (i >= best) break;
                     if (used[static_cast<size_t>(i)]) continue;
                     const auto& q = pieces[static_cast<size_t>(i)];
@@ -109,26 +157,37 @@ public:
     }
 
 private:
+    static constexpr double kMaxCells = 1e8;
+
     bool Key(const CPt2D<double>& p, int dx, int dy, std::int64_t* key) const
     {
-        const double fx = std::floor(p.x / m_cell), fy = std::floor(p.y / m_cell);
-        if (!(std::fabs(fx) < 1e9) || !(std::fabs(fy) < 1e9)) {
-            // Far-away or non-finite ends share one overflow cell.
-            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-            *key = INT64_MIN;
-            return dx == 0 && dy == 0;
-        }
+        const double fx = std::floor((p.x - m_x0) / m_cell), fy = std::floor((p.y - m_y0) / m_cell);
+        // Finite ends lie within kMaxCells cells of the origin; others (and a
+        // point asked for far outside) have no cell.
+        if (!(std::fabs(fx) <= 2 * kMaxCells) || !(std::fabs(fy) <= 2 * kMaxCells)) return false;
         const std::int64_t ix = static_cast<std::int64_t>(fx) + dx, iy = static_cast<std::int64_t>(fy) + dy;
-        *key = ix * 4000000007LL + iy;
+        *key = ix * 1000000007LL + iy;
         return true;
     }
 
-    struct SCell {
-        std::vector<int> list;
-        size_t head = 0;
-    };
-    double m_cell, m_t;
-    mutable std::unordered_map<std::int64_t, SCell> m_cells;
+    size_t Slot(std::int64_t key) const
+    {
+        const std::uint64_t h = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ULL;
+        return static_cast<size_t>(h >> 20) & (m_slotKey.size() - 1);
+    }
+
+    int Cell(std::int64_t key) const
+    {
+        for (size_t s = Slot(key);; s = (s + 1) & (m_slotKey.size() - 1)) {
+            if (m_slotCell[s] < 0) return -1;
+            if (m_slotKey[s] == key) return m_slotCell[s];
+        }
+    }
+
+    double m_t, m_cell = 1, m_x0 = 0, m_y0 = 0;
+    std::vector<std::int64_t> m_slotKey;
+    std::vector<int> m_slotCell;
+    std::vector<int> m_start, m_head, m_member;
 };
 
 // Removes the null entries, the others keeping their order.
@@ -209,17 +268,11 @@ void CDxf::ConnectSegment(std::vector<CShape*>* shapes)
         const int m = e - s;
         std::vector<std::vector<CPt2D<double>>> pieces(static_cast<size_t>(m));
         std::vector<char> used(static_cast<size_t>(m), 0);
-        CEndIndex index(t);
         for (int i = 0; i < m; ++i) {
             pieces[static_cast<size_t>(i)] = Piece(list[static_cast<size_t>(s + i)]);
-            const auto& p = pieces[static_cast<size_t>(i)];
-            if (p.empty()) {
-                used[static_cast<size_t>(i)] = 1;
-                continue;
-            }
-            index.Add(i, p.front());
-            index.Add(i, p.back());
+            if (pieces[static_cast<size_t>(i)].empty()) used[static_cast<size_t>(i)] = 1;
         }
+        CEndIndex index(t, pieces);
         int seed = 0, nextFree = 0;
         while (seed < m) {
             // The chain starts with the first unused piece from the seed on.
@@ -236,18 +289,23 @@ void CDxf::ConnectSegment(std::vector<CShape*>* shapes)
                 int best = index.Find(chain.front(), pieces, used, INT32_MAX);
                 best = index.Find(chain.back(), pieces, used, best);
                 if (best == INT32_MAX) break;
-                std::vector<CPt2D<double>> piece = pieces[static_cast<size_t>(best)];
+                const std::vector<CPt2D<double>>& piece = pieces[static_cast<size_t>(best)];
                 const double d[4] = {
                     Distance(chain.front(), piece.front()), Distance(chain.front(), piece.back()),
                     Distance(chain.back(), piece.front()), Distance(chain.back(), piece.back())};
                 int w = 0;
                 for (int j = 1; j < 4; ++j)
                     if (d[j] < d[w]) w = j;
-                if (w == 0 || w == 3) std::reverse(piece.begin(), piece.end());
-                if (w <= 1)
+                // The piece joins by its nearer end, the shared point once:
+                // reversed where its near end would otherwise face away.
+                if (w == 0)
+                    chain.insert(chain.begin(), piece.rbegin(), piece.rend() - 1);
+                else if (w == 1)
                     chain.insert(chain.begin(), piece.begin(), piece.end() - 1);
-                else
+                else if (w == 2)
                     chain.insert(chain.end(), piece.begin() + 1, piece.end());
+                else
+                    chain.insert(chain.end(), piece.rbegin() + 1, piece.rend());
                 used[static_cast<size_t>(best)] = 1;
                 members.push_back(best);
             }
@@ -300,46 +358,66 @@ void CDxf::ClosePolyline(std::vector<CShape*>* shapes)
     }
 }
 
-void CDxf::GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLayer)
+namespace {
+
+// The parts of one layer's outlines, the shapes at the given list indices (in
+// list order): each region becomes a part whose members are marked taken.
+void LayerParts(const std::vector<CShape*>& list, const std::vector<size_t>& where, int markLayer,
+                std::vector<char>* taken, std::vector<CShape*>* parts)
 {
-    if (!shapes) return;
-    std::vector<std::vector<CPt2D<double>>> outlines;
-    std::vector<int> where;
-    for (size_t i = 0; i < shapes->size(); ++i) {
-        CShape* s = (*shapes)[i];
-        if (!s || s->m_nLayer != layer || !IsOutline(s, true)) continue;
-        outlines.emplace_back();
-        s->ToPolygon(&outlines.back());
-        where.push_back(static_cast<int>(i));
-    }
-    if (outlines.empty()) return;
+    if (where.empty()) return;
+    std::vector<std::vector<CPt2D<double>>> outlines(where.size());
+    for (size_t k = 0; k < where.size(); ++k) list[where[k]]->ToPolygon(&outlines[k]);
     std::vector<CRing2D<double>> regions;
     std::vector<std::vector<int>> sources;
     GenerateRing<double>(&outlines, &regions, &sources);
-    std::vector<char> taken(shapes->size(), 0);
-    std::vector<CShape*> parts;
     for (size_t r = 0; r < regions.size(); ++r) {
         if (sources[r].empty()) continue;
-        CShape* src = (*shapes)[static_cast<size_t>(where[static_cast<size_t>(sources[r][0])])];
+        CShape* src = list[where[static_cast<size_t>(sources[r][0])]];
         CPart* part = NewPart();
-        auto* ring = new CRingDisp(regions[r], src->m_color, src->m_bDrag);
+        // The region is not needed again: its rims move into the shape.
+        auto* ring = new CRingDisp(CRing2D<double>(), src->m_color, src->m_bDrag);
+        ring->m_ring.Swap(regions[r]);
         RegionLook(ring, *src);
         part->m_vShape.push_back(ring);
         part->CopyProperty(*src);
         for (int o : sources[r]) {
-            const size_t at = static_cast<size_t>(where[static_cast<size_t>(o)]);
-            if (taken[at]) continue;
-            CShape* member = (*shapes)[at];
+            const size_t at = where[static_cast<size_t>(o)];
+            if ((*taken)[at]) continue;
+            CShape* member = list[at];
             part->m_vShape.push_back(member);
-            taken[at] = 1;
+            (*taken)[at] = 1;
             if (member->m_nLayer == markLayer) part->SetMark(part->Count() - 1);
         }
-        parts.push_back(part);
+        parts->push_back(part);
     }
+}
+
+// Drops the taken shapes, the others keeping their order, and appends parts.
+void ReplaceTaken(std::vector<CShape*>* shapes, const std::vector<char>& taken,
+                  const std::vector<CShape*>& parts)
+{
     for (size_t i = 0; i < taken.size(); ++i)
         if (taken[i]) (*shapes)[i] = nullptr;
     Compact(shapes);
     shapes->insert(shapes->end(), parts.begin(), parts.end());
+}
+
+} // namespace
+
+void CDxf::GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLayer)
+{
+    if (!shapes) return;
+    std::vector<size_t> where;
+    for (size_t i = 0; i < shapes->size(); ++i) {
+        const CShape* s = (*shapes)[i];
+        if (s && s->m_nLayer == layer && IsOutline(s, true)) where.push_back(i);
+    }
+    if (where.empty()) return;
+    std::vector<char> taken(shapes->size(), 0);
+    std::vector<CShape*> parts;
+    LayerParts(*shapes, where, markLayer, &taken, &parts);
+    ReplaceTaken(shapes, taken, parts);
 }
 
 void CDxf::GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers)
@@ -353,12 +431,33 @@ void CDxf::GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLaye
             mark = static_cast<int>(i);
             break;
         }
+    // One pass over the list instead of one per layer: layers in order of
+    // first appearance, each layer's outlines in list order. The parts are
+    // no outlines, so a layer's parts never feed a later layer, and the
+    // result is that of GenPartOneLayer called layer after layer.
     std::vector<int> order;
-    for (const CShape* s : *shapes)
-        if (s && std::find(order.begin(), order.end(), s->m_nLayer) == order.end())
+    std::unordered_map<int, std::vector<size_t>> outlines;
+    for (size_t i = 0; i < shapes->size(); ++i) {
+        const CShape* s = (*shapes)[i];
+        if (!s) continue;
+        auto it = outlines.find(s->m_nLayer);
+        if (it == outlines.end()) {
             order.push_back(s->m_nLayer);
-    for (int layer : order)
-        if (Selected(sel, restricted, layer)) GenPartOneLayer(shapes, layer, mark);
+            it = outlines.emplace(s->m_nLayer, std::vector<size_t>()).first;
+        }
+        if (IsOutline(s, true)) it->second.push_back(i);
+    }
+    std::vector<char> taken(shapes->size(), 0);
+    std::vector<CShape*> parts;
+    bool any = false;
+    for (int layer : order) {
+        if (!Selected(sel, restricted, layer)) continue;
+        const std::vector<size_t>& where = outlines[layer];
+        any = any || !where.empty();
+        LayerParts(*shapes, where, mark, &taken, &parts);
+    }
+    // GenPartOneLayer compacts only where a layer has outlines.
+    if (any) ReplaceTaken(shapes, taken, parts);
 }
 
 void CDxf::ConvertToPart(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers)
@@ -407,16 +506,67 @@ void CDxf::GroupPartText(std::vector<CShape*>* shapes)
 {
     if (!shapes) return;
     std::vector<CShape*>& list = *shapes;
-    for (CShape* p : list) {
-        auto* part = dynamic_cast<CPart*>(p);
-        if (!part || part->m_vShape.empty()) continue;
-        const auto* region = dynamic_cast<const CRingDisp*>(part->m_vShape.front());
-        if (!region) continue;
-        for (CShape*& t : list) {
-            if (!t || !dynamic_cast<CTextDisp*>(t)) continue;
-            if (region->m_ring.PtIn(t->Center()) == 0) continue;
-            part->m_vShape.push_back(t);
-            t = nullptr;
+    // A text goes to the first part, in list order, whose region holds its
+    // centre (edges included); the parts' texts keep their list order.
+    std::vector<size_t> texts;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] && dynamic_cast<CTextDisp*>(list[i])) texts.push_back(i);
+    std::vector<CPart*> parts;
+    std::vector<const CRing2D<double>*> regions;
+    if (!texts.empty())
+        for (CShape* p : list) {
+            auto* part = dynamic_cast<CPart*>(p);
+            if (!part || part->m_vShape.empty()) continue;
+            const auto* region = dynamic_cast<const CRingDisp*>(part->m_vShape.front());
+            if (!region) continue;
+            parts.push_back(part);
+            regions.push_back(&region->m_ring);
+        }
+    if (!parts.empty()) {
+        // Each region's box, widened a little past the rounding of the
+        // crossing test, so that a finite centre outside it is surely
+        // outside the region.
+        std::vector<CRect<double>> boxes(parts.size());
+        for (size_t k = 0; k < parts.size(); ++k) {
+            double l = HUGE_VAL, t = HUGE_VAL, r = -HUGE_VAL, b = -HUGE_VAL;
+            bool finite = true;
+            auto take = [&](const std::vector<CPt2D<double>>& rim) {
+                for (const CPt2D<double>& q : rim) {
+                    if (!std::isfinite(q.x) || !std::isfinite(q.y)) finite = false;
+                    l = std::min(l, q.x), t = std::min(t, q.y), r = std::max(r, q.x), b = std::max(b, q.y);
+                }
+            };
+            take(regions[k]->ORim());
+            for (const auto& rim : regions[k]->AllIRim()) take(rim);
+            if (!finite || !(l <= r)) {
+                boxes[k] = CRect<double>(NAN, NAN, NAN, NAN);
+                continue;
+            }
+            const double mx = 1e-9 * std::max(std::fabs(l), std::fabs(r)) + 1e-300;
+            const double my = 1e-9 * std::max(std::fabs(t), std::fabs(b)) + 1e-300;
+            boxes[k] = CRect<double>(l - mx, t - my, r + mx, b + my);
+        }
+        const CRectGrid grid(boxes);
+        std::vector<int> candidates;
+        std::vector<int> owner(texts.size(), -1);
+        for (size_t j = 0; j < texts.size(); ++j) {
+            const CPt2D<double> c = list[texts[j]]->Center();
+            const bool finite = std::isfinite(c.x) && std::isfinite(c.y);
+            grid.Find(c, &candidates);
+            for (int k : candidates) {
+                const CRect<double>& bx = boxes[static_cast<size_t>(k)];
+                if (finite && std::isfinite(bx.left) &&
+                    (c.x < bx.left || c.x > bx.right || c.y < bx.top || c.y > bx.bottom))
+                    continue;
+                if (regions[static_cast<size_t>(k)]->PtIn(c) == 0) continue;
+                owner[j] = k;
+                break;
+            }
+        }
+        for (size_t j = 0; j < texts.size(); ++j) {
+            if (owner[j] < 0) continue;
+            parts[static_cast<size_t>(owner[j])]->m_vShape.push_back(list[texts[j]]);
+            list[texts[j]] = nullptr;
         }
     }
     Compact(shapes);

@@ -137,6 +137,20 @@ CDxf::CDxf() : m_font(12, 70, 90, 400, "Arial") {}
 int CDxf::Find_LAYER(const std::string& name)
 {
     if (m_vLayer.empty()) m_vLayer.emplace_back(true, 255, "0");
+    // Every entity asks, so the table is indexed by name (first index of a
+    // name). The reader only appends to it: the index is rebuilt when the
+    // length changes or a hit is stale, and a miss is confirmed by a scan.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1 || m_nLayerIndexed != m_vLayer.size()) {
+            m_layerIndex.clear();
+            for (size_t i = 0; i < m_vLayer.size(); ++i)
+                m_layerIndex.emplace(m_vLayer[i].name, static_cast<int>(i));
+            m_nLayerIndexed = m_vLayer.size();
+        }
+        auto it = m_layerIndex.find(name);
+        if (it == m_layerIndex.end()) break;
+        if (m_vLayer[static_cast<size_t>(it->second)].name == name) return it->second;
+    }
     for (size_t i = 0; i < m_vLayer.size(); ++i)
         if (m_vLayer[i].name == name) return static_cast<int>(i);
     return 0;
@@ -584,6 +598,8 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     }
     m_vLayer.clear();
     m_vBlock.clear();
+    m_layerIndex.clear();
+    m_nLayerIndexed = 0;
     m_nSection = 0;
     m_nEntity = ST_NONE;
     m_bInBlock = false;

@@ -2,6 +2,7 @@
 
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Rect.h"
+#include "voq/geometry2d/RectGrid.h"
 #include "voq/geometry2d/RectRot.h"
 #include "voq/region2d/PylnCross.h"
 
@@ -38,13 +39,25 @@ void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D
     for (int k = 0; k < n; ++k)
         if (!P[k].empty()) rect[k] = BoundingRect(P[k].data(), static_cast<int>(P[k].size()));
 
+    // A container's rectangle holds the contained one's, so its left-top
+    // corner; the grid gives every rectangle that may hold that corner, and
+    // the exact tests below decide as a test of every pair would.
+    std::vector<CRect<double>> box(static_cast<size_t>(n));
+    std::vector<char> used(static_cast<size_t>(n), 0);
+    for (int k = 0; k < n; ++k) {
+        if (P[k].empty()) continue;
+        used[k] = 1;
+        box[k] = CRect<double>(static_cast<double>(rect[k].left), static_cast<double>(rect[k].top),
+                               static_cast<double>(rect[k].right), static_cast<double>(rect[k].bottom));
+    }
+    const CRectGrid grid(box, &used);
+    std::vector<int> candidates;
     for (int i = 0; i < n; ++i) {
         if (P[i].empty()) continue;
-        for (int j = i + 1; j < n; ++j) {
-            if (P[j].empty()) continue;
-            const CRect<T> both = rect[i] & rect[j];
-            if (rect[i] == both && Contains(P[j], P[i], rect[i])) containers[i].push_back(j);
-            if (rect[j] == both && Contains(P[i], P[j], rect[j])) containers[j].push_back(i);
+        grid.Find(CPt2D<double>(box[i].left, box[i].top), &candidates);
+        for (int j : candidates) {
+            if (j == i) continue;
+            if (rect[i] == (rect[i] & rect[j]) && Contains(P[j], P[i], rect[i])) containers[i].push_back(j);
         }
     }
 
@@ -56,15 +69,13 @@ void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D
         if (index) index->push_back(std::vector<int>(1, k));
     }
 
+    // A hole joins the first region, by input index, among its containers
+    // one level up.
     for (int f = 0; f < n; ++f) {
         const size_t d = containers[f].size();
         if (d % 2 == 0) continue;
-        for (int k = 0; k < n; ++k) {
+        for (int k : containers[f]) {
             if (region[k] < 0 || containers[k].size() != d - 1) continue;
-            bool member = false;
-            for (int c : containers[f])
-                if (c == k) member = true;
-            if (!member) continue;
             (*regions)[region[k]].AddIRim(&P[f]);
             if (index) (*index)[region[k]].push_back(f);
             break;
