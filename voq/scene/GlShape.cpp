@@ -173,14 +173,7 @@ bool CglShape::Read(int i, const CFigFile& doc)
     if (i < 0 || i >= doc.FigCount() || doc.GetFigType(i) != FIG_BASICSHAPE) return false;
     if (!CMeshObject::Read(i, doc)) return false;
     if (xData.size() < 3 || yData.empty() || yData.size() != zData.size()) return false;
-    if (!colors.empty() && colors.size() == xData.size() / 3) {
-        // the colours stay
-    } else {
-        if (pointColorTable == -2) pointColorTable = -1;
-        if (edgeColorTable == -2) edgeColorTable = -1;
-        if (surfColorTable == -2) surfColorTable = -1;
-        colors.clear();
-    }
+    if (colors.empty() || colors.size() != xData.size() / 3) DropColours();
     CalcLimitsAndColor();
     return true;
 }

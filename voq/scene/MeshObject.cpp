@@ -149,12 +149,16 @@ bool CMeshObject::UpdateMesh(int i, const CFigFile& doc)
     glClipBox.box.SetCube(xMin + clipBox.left * dx, yMin + clipBox.top * dy, zMin + clipBox.front * dz,
                           xMin + clipBox.right * dx, yMin + clipBox.bottom * dy, zMin + clipBox.back * dz);
     glClipBox.SetClipDir(f->clipDir);
-    if (colors.empty()) {
-        if (pointColorTable == -2) pointColorTable = -1;
-        if (edgeColorTable == -2) edgeColorTable = -1;
-        if (surfColorTable == -2) surfColorTable = -1;
-    }
+    if (colors.empty()) DropColours();
     return true;
+}
+
+void CMeshObject::DropColours()
+{
+    colors.clear();
+    if (pointColorTable == -2) pointColorTable = -1;
+    if (edgeColorTable == -2) edgeColorTable = -1;
+    if (surfColorTable == -2) surfColorTable = -1;
 }
 
 void CMeshObject::GetMinMax(float* min, float* max) const

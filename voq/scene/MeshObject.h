@@ -56,6 +56,9 @@ public:
     void EnableClip() const;
     // Disables clip planes 0 to 5.
     void DisableClip() const;
+    // Forgets the per-vertex colours; every role set to them (-2) falls back
+    // to its solid colour (-1).
+    void DropColours();
 
     bool lighting = false;
     int sample = 1;

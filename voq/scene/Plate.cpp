@@ -52,12 +52,7 @@ bool CPlate::Read(int i, const CFigFile& doc)
     if (i < 0 || i >= doc.FigCount() || doc.GetFigType(i) != FIG_PLATE) return false;
     if (!CMeshObject::Read(i, doc)) return false;
     if (xData.empty() || yData.empty()) return false;
-    if (colors.empty() || colors.size() != xData.size() / 3) {
-        colors.clear();
-        if (pointColorTable == -2) pointColorTable = -1;
-        if (edgeColorTable == -2) edgeColorTable = -1;
-        if (surfColorTable == -2) surfColorTable = -1;
-    }
+    if (colors.empty() || colors.size() != xData.size() / 3) DropColours();
     return CalcLimitsAndColor();
 }
 
