@@ -40,6 +40,36 @@ int EdgeDistance(int a, int b, int n)
     return d;
 }
 
+// Every crossing of a takes as partner (nObj) the crossing of b on the same
+// rim, at an index of the same parity, that is fewest edges away (the last
+// of equals); -1 without one. The edge distance is the same either way round.
+void ChoosePartners(const CRing2D<float>& rg, XList* a, const XList& b)
+{
+    for (size_t i = 0; i < a->size(); ++i) {
+        SIntsec<float>& x = (*a)[i];
+        const int n = RimSize(rg, x.nRim);
+        int partner = -1, best = n;
+        for (size_t j = 0; j < b.size(); ++j) {
+            if ((i + j) % 2 != 0 || b[j].nRim != x.nRim) continue;
+            const int d = EdgeDistance(x.nEdge, b[j].nEdge, n);
+            if (d <= best) {
+                partner = static_cast<int>(j);
+                best = d;
+            }
+        }
+        x.nObj = partner;
+    }
+}
+
+// A partner that did not choose back is none.
+void DropUnreturned(XList* a, const XList& b)
+{
+    for (size_t i = 0; i < a->size(); ++i) {
+        const int p = (*a)[i].nObj;
+        if (p >= 0 && b[static_cast<size_t>(p)].nObj != static_cast<int>(i)) (*a)[i].nObj = -1;
+    }
+}
+
 void SortByX(XList* l)
 {
     std::stable_sort(l->begin(), l->end(), [](const auto& a, const auto& b) { return a.pt.x < b.pt.x; });
@@ -110,40 +140,10 @@ int CMeshHash<float>::PairIntsec(const CRing2D<float>& rg, XList* face, XList* m
 {
     XList& F = *face;
     XList& M = *middle;
-    for (size_t ia = 0; ia < F.size(); ++ia) {
-        const int n = RimSize(rg, F[ia].nRim);
-        int partner = -1, best = n;
-        for (size_t im = 0; im < M.size(); ++im) {
-            if ((ia + im) % 2 != 0 || M[im].nRim != F[ia].nRim) continue;
-            const int d = EdgeDistance(F[ia].nEdge, M[im].nEdge, n);
-            if (d <= best) {
-                partner = static_cast<int>(im);
-                best = d;
-            }
-        }
-        F[ia].nObj = partner;
-    }
-    for (size_t im = 0; im < M.size(); ++im) {
-        const int n = RimSize(rg, M[im].nRim);
-        int partner = -1, best = n;
-        for (size_t ia = 0; ia < F.size(); ++ia) {
-            if ((ia + im) % 2 != 0 || F[ia].nRim != M[im].nRim) continue;
-            const int d = EdgeDistance(F[ia].nEdge, M[im].nEdge, n);
-            if (d <= best) {
-                partner = static_cast<int>(ia);
-                best = d;
-            }
-        }
-        M[im].nObj = partner;
-    }
-    for (size_t ia = 0; ia < F.size(); ++ia) {
-        const int p = F[ia].nObj;
-        if (p >= 0 && M[static_cast<size_t>(p)].nObj != static_cast<int>(ia)) F[ia].nObj = -1;
-    }
-    for (size_t im = 0; im < M.size(); ++im) {
-        const int p = M[im].nObj;
-        if (p >= 0 && F[static_cast<size_t>(p)].nObj != static_cast<int>(im)) M[im].nObj = -1;
-    }
+    ChoosePartners(rg, &F, M);
+    ChoosePartners(rg, &M, F);
+    DropUnreturned(&F, M);
+    DropUnreturned(&M, F);
     XList keepF, keepM;
     for (const auto& x : F) (x.nObj >= 0 ? keepF : *discard).push_back(x);
     for (const auto& x : M)
