@@ -8,6 +8,7 @@
 #include "voq/display/DxfPolyline.h"
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/shape/detail/ShapeOut.h"
+#include "voq/shape/detail/Snap.h"
 
 namespace VOQ {
 
@@ -157,17 +158,7 @@ double CEllipseDisp::SnapPoint(const CPt2D<double>& pt, CPt2D<double>* snap)
     cand[0] = m_ellipse.Center();
     LocalHandles(cand + 1);
     for (int i = 1; i < 5; ++i) cand[i].Rotate(m_ellipse.Angle(), cand[0]);
-    int best = 0;
-    double bestDist = Distance(pt, cand[0]);
-    for (int i = 1; i < 5; ++i) {
-        const double d = Distance(pt, cand[i]);
-        if (d < bestDist) {
-            bestDist = d;
-            best = i;
-        }
-    }
-    if (snap) *snap = cand[best];
-    return bestDist;
+    return detail::SnapToNearest(pt, cand, 5, snap);
 }
 
 void CEllipseDisp::OnMouseDrag(const CPt2D<double>& now, const CPt2D<double>& last, EMSMode* mode,

@@ -10,6 +10,7 @@
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/shape/detail/ShapeOut.h"
+#include "voq/shape/detail/Snap.h"
 
 namespace VOQ {
 
@@ -188,17 +189,7 @@ double CRectDisp::SnapPoint(const CPt2D<double>& pt, CPt2D<double>* snap)
                         br = m_rect.RightBottom();
     const CPt2D<double> cand[9] = {
         tl, tr, bl, br, Center(), MidPoint(tl, tr), MidPoint(tl, bl), MidPoint(tr, br), MidPoint(bl, br)};
-    int best = 0;
-    double bestDist = Distance(pt, cand[0]);
-    for (int i = 1; i < 9; ++i) {
-        const double d = Distance(pt, cand[i]);
-        if (d < bestDist) {
-            bestDist = d;
-            best = i;
-        }
-    }
-    if (snap) *snap = cand[best];
-    return bestDist;
+    return detail::SnapToNearest(pt, cand, 9, snap);
 }
 
 void CRectDisp::OnLBUpCreate(const CPt2D<double>& pt)
