@@ -150,6 +150,9 @@ private:
     // True (and logged) when path was already written in this command run.
     bool ClaimOutput(const wxString& path);
     wxString Tr(int slot) const;
+    // Figures 0 and 1 (a model and its counterpart) in solid grey and white,
+    // without edges.
+    void ColourPair();
 
     CQDApp* m_pApp = nullptr;
     CFIGApp* m_pFigApp = nullptr;
