@@ -61,14 +61,7 @@ void CEllipseDisp::glDraw(const CPt2D<int>& origin, double sx, double sy)
     CShape::glDraw(origin, sx, sy);
     std::vector<CPt2D<double>> pts;
     ToPolygon(&pts);
-    const bool fill = m_bSolidBK;
-    const bool outline = !fill || m_color != m_bkColor;
-    for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
-        detail::SetGLPass(pass, pass == 0 ? m_bkColor : m_color);
-        glBegin(pass == 0 ? GL_POLYGON : GL_LINE_LOOP);
-        for (const CPt2D<double>& q : pts) glVertex2d(origin.x + q.x * sx, origin.y + q.y * sy);
-        glEnd();
-    }
+    detail::DrawPolygonPasses(pts, origin, sx, sy, m_bSolidBK, m_bkColor, m_color, GL_LINE_LOOP);
 }
 
 bool CEllipseDisp::Draw(wxDC* dc, const CPt2D<int>& origin, double sx, double sy)
