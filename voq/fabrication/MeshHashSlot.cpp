@@ -116,6 +116,19 @@ void PairAll(const CMeshHash<float>& h, const CRing2D<float>& rg, XList* a, XLis
     }
 }
 
+// The crossings of the region with the three parallel lines a x + b y = c + u,
+// c and c - u (a slot's sides and its middle), each sorted by y or by x, then
+// paired (PairAll).
+void CrossSlotLines(const CMeshHash<float>& h, const CRing2D<float>& rg, double a, double b, double c,
+                    double u, bool byY, XList* plus, XList* mid, XList* minus, XList* discard)
+{
+    IntsecLnRg<float, float>(a, b, c + u, rg, plus);
+    IntsecLnRg<float, float>(a, b, c, rg, mid);
+    IntsecLnRg<float, float>(a, b, c - u, rg, minus);
+    for (XList* l : {plus, mid, minus}) byY ? SortByY(l) : SortByX(l);
+    PairAll(h, rg, plus, minus, mid, discard);
+}
+
 } // namespace
 
 void CMeshHash<float>::DeleteTree()
@@ -181,13 +194,7 @@ void CMeshHash<float>::VSlot()
         discard.clear();
         for (float h : m_vHPlane) {
             if (!(rect.top <= h && h <= rect.bottom)) continue;
-            IntsecLnRg<float, float>(0, 1, h + u, rg, &up);
-            IntsecLnRg<float, float>(0, 1, h, rg, &mid);
-            IntsecLnRg<float, float>(0, 1, h - u, rg, &lo);
-            SortByX(&up);
-            SortByX(&mid);
-            SortByX(&lo);
-            PairAll(*this, rg, &up, &lo, &mid, &discard);
+            CrossSlotLines(*this, rg, 0, 1, h, u, false, &up, &mid, &lo, &discard);
             for (auto& m : mid) {
                 const CPt3D<float> key =
                     m_bRadial ? CPt3D<float>(static_cast<float>(L * std::cos(t) - m.pt.x * std::sin(t)),
@@ -274,13 +281,7 @@ void CMeshHash<float>::HSlotOrtho()
         discard.clear();
         for (float v : m_vVPlane) {
             if (!(rect.left <= v && v <= rect.right)) continue;
-            IntsecLnRg<float, float>(1, 0, v + u, rg, &right);
-            IntsecLnRg<float, float>(1, 0, v, rg, &mid);
-            IntsecLnRg<float, float>(1, 0, v - u, rg, &left);
-            SortByY(&right);
-            SortByY(&mid);
-            SortByY(&left);
-            PairAll(*this, rg, &right, &left, &mid, &discard);
+            CrossSlotLines(*this, rg, 1, 0, v, u, true, &right, &mid, &left, &discard);
             for (auto& m : mid) m.nObj = FindSurfIntsec(CPt3D<float>(v, m.pt.y, (*m_pHLevel)[r]));
             HSlotOrtho_X(&right, &left, &mid, &rg);
         }
@@ -338,12 +339,8 @@ void CMeshHash<float>::HSlotRadial()
         for (size_t j = 0; j < m_vVPlane.size() && j < m_vPlaneAngle.size(); ++j) {
             const double D = m_vVPlane[j], t = m_vPlaneAngle[j];
             const double ct = std::cos(t), st = std::sin(t);
-            IntsecLnRg<float, float>(ct, st, D + u, rg, &right);
-            IntsecLnRg<float, float>(ct, st, D, rg, &mid);
-            IntsecLnRg<float, float>(ct, st, D - u, rg, &left);
             const bool byY = t < kPi / 4 || t > 3 * kPi / 4;
-            for (XList* l : {&right, &mid, &left}) byY ? SortByY(l) : SortByX(l);
-            PairAll(*this, rg, &right, &left, &mid, &discard);
+            CrossSlotLines(*this, rg, ct, st, D, u, byY, &right, &mid, &left, &discard);
             for (auto& m : mid) m.nObj = FindSurfIntsec(CPt3D<float>(m.pt.x, m.pt.y, (*m_pHLevel)[r]));
             HSlotRadial_A(&right, &left, &mid, &rg, t);
         }
