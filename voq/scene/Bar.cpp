@@ -229,14 +229,7 @@ bool CBar3D::Update(int i, const CFigFile& doc)
 
 void CBar3D::Draw(const CSize2D<int>&)
 {
-    CPt3D<float> v;
-    if (glClipBox.clipDir >= 0 && glClipBox.clipDir <= 2 && GetViewingVector(&v)) glClipBox.Draw(v);
-    EnableClip();
-    if (showEdge) DrawEdge();
-    if (lighting) glEnable(GL_LIGHTING);
-    if (showSurf) DrawSurface();
-    glDisable(GL_LIGHTING);
-    DisableClip();
+    DrawInOrder([this] { DrawEdge(); }, [this] { DrawSurface(); });
 }
 
 namespace {

@@ -471,14 +471,8 @@ void DrawGroups(const CglShape& s, const SPen& pen, bool edge)
 
 void CglShape::Draw(const CSize2D<int>&)
 {
-    CPt3D<float> view;
-    if (glClipBox.clipDir >= 0 && glClipBox.clipDir <= 2 && GetViewingVector(&view)) glClipBox.Draw(view);
-    EnableClip();
-    DrawEdge();
-    if (lighting) glEnable(GL_LIGHTING);
-    DrawSurface();
-    glDisable(GL_LIGHTING);
-    DisableClip();
+    // DrawEdge and DrawSurface look at showEdge and showSurf themselves.
+    DrawInOrder([this] { DrawEdge(); }, [this] { DrawSurface(); });
 }
 
 void CglShape::DrawEdge() const

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "voq/figure/FigFile.h"
+#include "voq/scene/GLEnv.h"
 
 namespace VOQ {
 
@@ -221,6 +222,23 @@ void CMeshObject::EnableClip() const
 void CMeshObject::DisableClip() const
 {
     for (int k = 0; k < 6; ++k) glDisable(GL_CLIP_PLANE0 + k);
+}
+
+void CMeshObject::DrawClipOutline() const
+{
+    CPt3D<float> v;
+    if (glClipBox.clipDir >= 0 && glClipBox.clipDir <= 2 && GetViewingVector(&v)) glClipBox.Draw(v);
+}
+
+void CMeshObject::DrawInOrder(const std::function<void()>& edges, const std::function<void()>& surfaces) const
+{
+    DrawClipOutline();
+    EnableClip();
+    if (showEdge) edges();
+    if (lighting) glEnable(GL_LIGHTING);
+    if (showSurf) surfaces();
+    glDisable(GL_LIGHTING);
+    DisableClip();
 }
 
 } // namespace VOQ

@@ -144,8 +144,7 @@ bool CPlate::Update(int i, const CFigFile& doc)
 
 void CPlate::Draw(const CSize2D<int>& size)
 {
-    CPt3D<float> v;
-    if (glClipBox.clipDir >= 0 && glClipBox.clipDir <= 2 && GetViewingVector(&v)) glClipBox.Draw(v);
+    DrawClipOutline();
     EnableClip();
     if (showEdge) DrawEdge();
     if (lighting) glEnable(GL_LIGHTING);

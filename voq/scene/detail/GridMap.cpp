@@ -72,8 +72,7 @@ float TexCoord(int i, int n) { return n > 1 ? static_cast<float>(i) / static_cas
 void GridDraw(const SGrid& g, const std::vector<P3>& normals)
 {
     const CMeshObject& o = *g.o;
-    CPt3D<float> v;
-    if (o.glClipBox.clipDir >= 0 && o.glClipBox.clipDir <= 2 && GetViewingVector(&v)) o.glClipBox.Draw(v);
+    o.DrawClipOutline();
     o.EnableClip();
     if (o.showPoint) GridDrawPoint(g);
     if (o.showEdge) {
