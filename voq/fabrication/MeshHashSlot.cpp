@@ -116,6 +116,28 @@ void PairAll(const CMeshHash<float>& h, const CRing2D<float>& rg, XList* a, XLis
     }
 }
 
+// Splices a slot's four corners into the rim between its face crossings on
+// edges d and e: in the order fwd when d < e, bwd when d > e, and on one
+// edge fwd when fwdOnOneEdge. *p is the vertex they follow and *k how far
+// the later edges move.
+void SpliceSlot(Rim* rim, int d, int e, const CPt2D<float> fwd[4], const CPt2D<float> bwd[4],
+                bool fwdOnOneEdge, int* p, int* k)
+{
+    if (d < e) {
+        *p = d;
+        *k = d - e + 4;
+        Splice(rim, *p, fwd, *k);
+    } else if (d > e) {
+        *p = e;
+        *k = e - d + 4;
+        Splice(rim, *p, bwd, *k);
+    } else {
+        *p = d;
+        *k = 4;
+        Splice(rim, *p, fwdOnOneEdge ? fwd : bwd, *k);
+    }
+}
+
 // The crossings of the region with the three parallel lines a x + b y = c + u,
 // c and c - u (a slot's sides and its middle), each sorted by y or by x, then
 // paired (PairAll).
@@ -310,21 +332,9 @@ void CMeshHash<float>::HSlotOrtho_X(XList* right, XList* left, XList* middle, CR
         const CPt2D<float> p2(p1.x, y1), p3(p4.x, y1);
         const CPt2D<float> fwd[4] = {p1, p2, p3, p4};
         const CPt2D<float> bwd[4] = {p4, p3, p2, p1};
+        const CPt2D<float> w = (*rim)[static_cast<size_t>(d)];
         int p = 0, k = 0;
-        if (e > d) {
-            p = d;
-            k = d - e + 4;
-            Splice(rim, p, fwd, k);
-        } else if (e < d) {
-            p = e;
-            k = e - d + 4;
-            Splice(rim, p, bwd, k);
-        } else {
-            const CPt2D<float> w = (*rim)[static_cast<size_t>(d)];
-            p = d;
-            k = 4;
-            Splice(rim, p, std::fabs(p1.x - w.x) <= std::fabs(p4.x - w.x) ? fwd : bwd, k);
-        }
+        SpliceSlot(rim, d, e, fwd, bwd, std::fabs(p1.x - w.x) <= std::fabs(p4.x - w.x), &p, &k);
         if (k != 0) ShiftEdges(&R, &Lf, &M, i + 1, M[i].nRim, p, k);
     }
 }
@@ -389,22 +399,10 @@ void CMeshHash<float>::HSlotRadial_A(XList* right, XList* left, XList* middle, C
             if (shift != 0) ShiftEdges(&R, &Lf, &M, i + 1, M[i].nRim, qe, shift);
             continue;
         }
+        const CPt2D<float> w = (*rim)[static_cast<size_t>(d)];
+        const bool first = d == e && std::fabs(Angle<float>(p1, c2, w)) <= std::fabs(Angle<float>(p4, c2, w));
         int p = 0, k = 0;
-        if (d < e) {
-            p = d;
-            k = d - e + 4;
-            Splice(rim, p, fwd, k);
-        } else if (d > e) {
-            p = e;
-            k = e - d + 4;
-            Splice(rim, p, bwd, k);
-        } else {
-            const CPt2D<float> w = (*rim)[static_cast<size_t>(d)];
-            p = d;
-            k = 4;
-            const bool first = std::fabs(Angle<float>(p1, c2, w)) <= std::fabs(Angle<float>(p4, c2, w));
-            Splice(rim, p, first ? fwd : bwd, k);
-        }
+        SpliceSlot(rim, d, e, fwd, bwd, first, &p, &k);
         if (k != 0) ShiftEdges(&R, &Lf, &M, i + 1, M[i].nRim, p, k);
     }
 }
