@@ -199,6 +199,19 @@ void CFIGFrame::UpdateDisp(int)
     m_pView->Update();
 }
 
+void CFIGFrame::ColourPair()
+{
+    const float grey[3] = {0.5f, 0.5f, 0.5f}, white[3] = {1, 1, 1};
+    m_doc.SetSel(0);
+    m_doc.EnableEdge(false);
+    m_doc.SetSurfColorTable(-1);
+    m_doc.SetSurfColor(grey);
+    m_doc.SetSel(1);
+    m_doc.EnableEdge(false);
+    m_doc.SetSurfColorTable(-1);
+    m_doc.SetSurfColor(white);
+}
+
 bool CFIGFrame::IsEmpty() const { return m_doc.FigCount() == 0 && m_dispMgr.Count() == 0; }
 
 void CFIGFrame::SetMessage(const wxString& text)

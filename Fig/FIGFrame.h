@@ -150,6 +150,15 @@ private:
     // True (and logged) when path was already written in this command run.
     bool ClaimOutput(const wxString& path);
     wxString Tr(int slot) const;
+    // Asks for a text answer; false (nothing to do) when the user cancels or
+    // answers nothing, and false with a message when the answer is no text.
+    bool AskUtf8(const wxString& message, const wxString& caption, const wxString& initial,
+                 std::string* utf8);
+    // Asks for the labelling option of signed models (see ParseLabelAnswer).
+    bool AskLabel(const wxString& caption, int* option, std::string* postfix);
+    // Figures 0 and 1 (a model and its counterpart) in solid grey and white,
+    // without edges.
+    void ColourPair();
 
     CQDApp* m_pApp = nullptr;
     CFIGApp* m_pFigApp = nullptr;

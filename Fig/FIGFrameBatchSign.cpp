@@ -19,14 +19,6 @@
 
 namespace {
 
-const char* const kLabelPrompt = "Select a labeling option for the signed model.\n\n1: Original name.\n2: "
-                                 "Original name _ Index number.\n3: "
-                                 "Original name _ Signature.\n4: Original name _ Any text.\n\nExample: 4 "
-                                 "hello (Option 4, postfix: hello)\n\nIf "
-                                 "using Option 1, do not export the signed\nmodels to the source folder; "
-                                 "otherwise,\nthe master models will be "
-                                 "overwritten.\n";
-
 // The longest random signature: a file name of 255 bytes less ".zip".
 const int kMaxLetters = 251;
 
@@ -68,19 +60,11 @@ void CFIGFrame::DoBatchSign()
     int S = 0, L = 0;
     VOQ::CToken list;
     if (random) {
-        wxString answer;
-        if (!m_pPrompt->GetText(
-                this,
-                _("Enter the number of signatures and\nthe number of letters in a siguature.\n\n"
-                  "Example: 10 3 (10 signatures,\n3 letters per signature).\n"),
-                caption, "10 3", &answer) ||
-            answer.empty())
-            return;
         std::string utf8;
-        if (!AnswerToUtf8(answer, &utf8)) {
-            m_pPrompt->Message(this, _("The answer cannot be read as text."), caption, wxOK | wxICON_ERROR);
+        if (!AskUtf8(_("Enter the number of signatures and\nthe number of letters in a siguature.\n\n"
+                       "Example: 10 3 (10 signatures,\n3 letters per signature).\n"),
+                     caption, "10 3", &utf8))
             return;
-        }
         VOQ::CToken tk;
         tk.AddString(utf8);
         S = tk.ToInt(0, 0);
@@ -117,18 +101,9 @@ void CFIGFrame::DoBatchSign()
         m_pPrompt->Message(this, _("Too many signatures for this batch."), caption, wxOK | wxICON_ERROR);
         return;
     }
-    wxString answer;
-    if (!m_pPrompt->GetText(this, wxGetTranslation(kLabelPrompt), caption, "4 Quandrel", &answer) ||
-        answer.empty())
-        return;
-    std::string utf8;
-    if (!AnswerToUtf8(answer, &utf8)) {
-        m_pPrompt->Message(this, _("The answer cannot be read as text."), caption, wxOK | wxICON_ERROR);
-        return;
-    }
     int option = 0;
     std::string postfix;
-    ParseLabelAnswer(utf8, &option, &postfix);
+    if (!AskLabel(caption, &option, &postfix)) return;
     const wxString out = m_pPrompt->GetFolder(this, _("Export signed mesh"));
     if (out.empty()) return;
     const bool zip = m_pPrompt->Message(this, _("Create a zip file for each signature?"), caption,

@@ -180,15 +180,7 @@ bool CFIGFrame::ReadFile(const wxString& path, const wxString& pairedPath)
         m_doc.EnableEdge(false);
         m_doc.SetSurfColorTable(m_doc.HasTrueColor() ? -2 : 11);
     } else {
-        const float grey[3] = {0.5f, 0.5f, 0.5f}, white[3] = {1, 1, 1};
-        m_doc.SetSel(0);
-        m_doc.EnableEdge(false);
-        m_doc.SetSurfColorTable(-1);
-        m_doc.SetSurfColor(grey);
-        m_doc.SetSel(1);
-        m_doc.EnableEdge(false);
-        m_doc.SetSurfColorTable(-1);
-        m_doc.SetSurfColor(white);
+        ColourPair();
     }
     m_doc.EnableFixedAspect(true);
     m_doc.EnableLighting(true);

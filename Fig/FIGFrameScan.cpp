@@ -136,15 +136,7 @@ void CFIGFrame::DoFileScan()
     }
     m_doc.ReadMesh(sig, 1, 1, 1, false, true);
     m_doc.ReadMesh(master, 1, 1, 1, true, false);
-    const float grey[3] = {0.5f, 0.5f, 0.5f}, white[3] = {1, 1, 1};
-    m_doc.SetSel(0);
-    m_doc.EnableEdge(false);
-    m_doc.SetSurfColorTable(-1);
-    m_doc.SetSurfColor(grey);
-    m_doc.SetSel(1);
-    m_doc.EnableEdge(false);
-    m_doc.SetSurfColorTable(-1);
-    m_doc.SetSurfColor(white);
+    ColourPair();
     m_doc.EnableFixedAspect(true);
     m_doc.EnableLighting(true);
     m_axis.SynFigFile(&m_doc);

@@ -92,6 +92,26 @@ bool CFIGFrame::RenderSignature(const wxString& text, VOQ::CImg2D<char>* bitmap)
     return shape.GetTextImage(bitmap);
 }
 
+bool CFIGFrame::AskUtf8(const wxString& message, const wxString& caption, const wxString& initial,
+                        std::string* utf8)
+{
+    wxString answer;
+    if (!m_pPrompt->GetText(this, message, caption, initial, &answer) || answer.empty()) return false;
+    if (!AnswerToUtf8(answer, utf8)) {
+        m_pPrompt->Message(this, _("The answer cannot be read as text."), caption, wxOK | wxICON_ERROR);
+        return false;
+    }
+    return true;
+}
+
+bool CFIGFrame::AskLabel(const wxString& caption, int* option, std::string* postfix)
+{
+    std::string utf8;
+    if (!AskUtf8(wxGetTranslation(kLabelPrompt), caption, "4 Quandrel", &utf8)) return false;
+    ParseLabelAnswer(utf8, option, postfix);
+    return true;
+}
+
 void CFIGFrame::OnFileSign(wxCommandEvent&)
 {
     Guarded("OnFileSign", [&] { DoFileSign(); });
@@ -104,18 +124,9 @@ void CFIGFrame::DoFileSign()
     sig.Replace(" ", "\n");
     VOQ::CImg2D<char> bitmap;
     if (!RenderSignature(sig, &bitmap)) return;
-    wxString answer;
-    if (!m_pPrompt->GetText(this, wxGetTranslation(kLabelPrompt), Tr(4), "4 Quandrel", &answer) ||
-        answer.empty())
-        return;
-    std::string utf8;
-    if (!AnswerToUtf8(answer, &utf8)) {
-        m_pPrompt->Message(this, _("The answer cannot be read as text."), Tr(4), wxOK | wxICON_ERROR);
-        return;
-    }
     int option = 0;
     std::string postfix;
-    ParseLabelAnswer(utf8, &option, &postfix);
+    if (!AskLabel(Tr(4), &option, &postfix)) return;
     const wxString out = m_pPrompt->GetFolder(this, _("Export signed mesh"));
     if (out.empty()) return;
     std::unique_ptr<IProgress> progress =

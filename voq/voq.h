@@ -153,6 +153,7 @@
 #include "voq/scene/GlShape.h"
 #include "voq/scene/GlSided.h"
 #include "voq/scene/GlSphere.h"
+#include "voq/scene/GlSurfaceSolid.h"
 #include "voq/scene/GlTex.h"
 #include "voq/scene/GlText.h"
 #include "voq/scene/HeightMap.h"

@@ -282,3 +282,25 @@ TEST(MeshHash, PairIntsecMatchesByRimAndParity)
 }
 
 } // namespace
+
+TEST(MeshHash, RadialRefusesAndClampsAsOrthoDoes)
+{
+    const auto soup = slicetest::BoxSoup(0, 0, 0, 100, 100, 100);
+    Hash m(soup.data(), static_cast<int>(soup.size()));
+    SOut o;
+    o.va = {1.0, 2.0};
+    o.vv = {1.0f};
+    EXPECT_FALSE(m.GenRadial(false, 1, 6, 0, 1, 0, 0, CSize3D<double>(400, 400, 3), CPt2D<double>(50, 50),
+                             &o.vr, &o.vl, &o.vv, &o.va, &o.hr, &o.hl, &o.hv));
+    EXPECT_TRUE(o.va.empty() && o.vv.empty());
+    ASSERT_TRUE(m.GenRadial(true, 0, 6, -2.0, 1, 5, 2, CSize3D<double>(400, 400, 3), CPt2D<double>(50, 40),
+                            &o.vr, &o.vl, &o.vv, &o.va, &o.hr, &o.hl, &o.hv));
+    EXPECT_TRUE(m.m_bRadial);
+    EXPECT_TRUE(m.m_bHollow);
+    EXPECT_EQ(m.m_nHSlice, 1);
+    EXPECT_DOUBLE_EQ(m.m_dAngle, -kPi / 4);
+    EXPECT_DOUBLE_EQ(m.m_dFit, 0.49 * 3);
+    EXPECT_EQ(m.m_ptCenter, CPt2D<double>(50, 40));
+    EXPECT_EQ(o.vr.size(), o.va.size());
+    EXPECT_FALSE(o.va.empty());
+}

@@ -174,6 +174,25 @@ TEST(PlyReader, BinaryValues)
     EXPECT_EQ(ply.GetInt(is, VOQ::DT_FLOAT32), -1); // NaN
     EXPECT_TRUE(std::isnan(ply.GetFloat(is, VOQ::DT_FLOAT32)));
     EXPECT_EQ(ply.GetInt(is, VOQ::DT_UNKNOWN), 0);
+    EXPECT_EQ(ply.GetInt(is, VOQ::DT_INT32), 0); // the stream has ended
+
+    // Every type, as an int and as a float.
+    std::string all;
+    Put<uint8_t>(&all, 200, true);
+    Put<uint16_t>(&all, 65000, true);
+    Put<int32_t>(&all, -7, true);
+    Put<uint32_t>(&all, 4000000000u, true);
+    Put<float>(&all, -3.75f, true);
+    Put<double>(&all, 1e10, true);
+    std::istringstream ints(all), floats(all);
+    const VOQ::EDataType types[] = {VOQ::DT_UINT8,  VOQ::DT_UINT16,  VOQ::DT_INT32,
+                                    VOQ::DT_UINT32, VOQ::DT_FLOAT32, VOQ::DT_FLOAT64};
+    const int asInt[] = {200, 65000, -7, static_cast<int>(4000000000u), -3, -1};
+    const float asFloat[] = {200, 65000, -7, 4e9f, -3.75f, 1e10f};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(ply.GetInt(ints, types[k]), asInt[k]) << k;
+        EXPECT_EQ(ply.GetFloat(floats, types[k]), asFloat[k]) << k;
+    }
     EXPECT_EQ(CPly::GetDataType("uint8"), VOQ::DT_UINT8);
     EXPECT_EQ(CPly::GetDataType("float64"), VOQ::DT_FLOAT64);
     EXPECT_EQ(CPly::GetDataType("half"), VOQ::DT_UNKNOWN);

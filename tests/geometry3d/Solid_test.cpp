@@ -105,3 +105,90 @@ TEST(Solid, OffsetAndRotateMoveOnlyTheAxis)
     EXPECT_EQ(s.Center(), P(-1, 2, 1));
     EXPECT_EQ(s.Radius(), 2.0f);
 }
+
+TEST(Solid, EverySetterStoresAllAndEveryRescaleScalesEveryRadius)
+{
+    const L axis(P(1, 0, 0), P(1, 0, 2));
+    const L scaled(P(2, 0, 0), P(2, 0, 4));
+    const CPt3D<float> shift(1, 1, 1);
+    const double quarter[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+    const L turned(P(0, 1, 0), P(0, 1, 2));
+
+    CPrism<float> prism;
+    prism.SetPrism(5, axis, 1.5f);
+    EXPECT_EQ(prism.NumSide(), 5);
+    EXPECT_EQ(prism.CenterLine(), axis);
+    EXPECT_EQ(prism.Radius(), 1.5f);
+    prism.Rescale(2, 2, 2, kOrigin);
+    EXPECT_EQ(prism.CenterLine(), scaled);
+    EXPECT_EQ(prism.Radius(), 3.0f);
+    prism.SetCenterLine(axis);
+    prism.Rotate(quarter, kOrigin);
+    EXPECT_EQ(prism.CenterLine(), turned);
+    prism.Offset(-1, -1, -1);
+    EXPECT_EQ(prism.CenterLine(), L(P(-1, 0, -1), P(-1, 0, 1)));
+
+    CPipe<float> pipe;
+    pipe.SetPipe(6, axis, 3, 2);
+    EXPECT_EQ(pipe.NumSide(), 6);
+    EXPECT_EQ(pipe.CenterLine(), axis);
+    pipe.Rescale(-2, 2, 2, kOrigin);
+    EXPECT_EQ(pipe.CenterLine(), L(P(-2, 0, 0), P(-2, 0, 4)));
+    EXPECT_EQ(pipe.OuterR(), 6.0f);
+    EXPECT_EQ(pipe.InnerR(), 4.0f);
+    pipe.SetNumSide(3);
+    pipe.SetOuterR(1);
+    EXPECT_EQ(pipe.NumSide(), 3);
+    EXPECT_EQ(pipe.OuterR(), 1.0f);
+    pipe.Offset(shift);
+    EXPECT_EQ(pipe.CenterLine(), L(P(-1, 1, 1), P(-1, 1, 5)));
+
+    CPyramid<float> pyramid;
+    pyramid.SetPyramid(4, axis, 2);
+    EXPECT_EQ(pyramid.NumSide(), 4);
+    EXPECT_EQ(pyramid.CenterLine(), axis);
+    pyramid.Rescale(2, 2, 2, kOrigin);
+    EXPECT_EQ(pyramid.CenterLine(), scaled);
+    EXPECT_EQ(pyramid.Radius(), 4.0f);
+
+    CFrustum<float> frustum;
+    frustum.SetFrustum(7, axis, 1, 2);
+    EXPECT_EQ(frustum.NumSide(), 7);
+    EXPECT_EQ(frustum.CenterLine(), axis);
+    EXPECT_EQ(frustum.StartR(), 1.0f);
+    EXPECT_EQ(frustum.EndR(), 2.0f);
+    frustum.SetStartR(4);
+    frustum.SetEndR(5);
+    EXPECT_EQ(frustum.StartR(), 4.0f);
+    EXPECT_EQ(frustum.EndR(), 5.0f);
+
+    CCylinder<float> cylinder;
+    cylinder.SetCylinder(axis, 2);
+    EXPECT_EQ(cylinder.CenterLine(), axis);
+    EXPECT_EQ(cylinder.Radius(), 2.0f);
+    cylinder.Rotate(quarter, kOrigin);
+    EXPECT_EQ(cylinder.CenterLine(), turned);
+    cylinder.Offset(shift);
+    EXPECT_EQ(cylinder.CenterLine(), L(P(1, 2, 1), P(1, 2, 3)));
+
+    CSphere<float> sphere;
+    sphere.SetSphere(P(1, 2, 3), 4);
+    EXPECT_EQ(sphere.Center(), P(1, 2, 3));
+    EXPECT_EQ(sphere.Radius(), 4.0f);
+    sphere.SetCenter(P(0, 0, 1));
+    sphere.SetRadius(2);
+    sphere.Rescale(1, 1, 4, P(0, 0, 1));
+    EXPECT_EQ(sphere.Center(), P(0, 0, 1));
+    EXPECT_EQ(sphere.Radius(), 4.0f);
+
+    CTorus<float> torus;
+    torus.SetCenter(P(1, 2, 3));
+    torus.SetMajorR(3);
+    torus.SetMinorR(1);
+    torus.Offset(shift);
+    EXPECT_EQ(torus.Center(), P(2, 3, 4));
+    torus.Offset(1, 0, 0);
+    EXPECT_EQ(torus.Center(), P(3, 3, 4));
+    EXPECT_EQ(torus.MajorR(), 3.0f);
+    EXPECT_EQ(torus.MinorR(), 1.0f);
+}

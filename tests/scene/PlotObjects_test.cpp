@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -144,6 +145,11 @@ TEST(HeightMap, FlatGridExportsAndColourIndices)
     // Model frame: x, z, height.
     EXPECT_EQ(std::vector<float>(tri.begin(), tri.begin() + 9),
               (std::vector<float>{0, 0, 5, 1, 0, 5, 0, 1, 5}));
+    const std::string stl = Written(m, &CHeightMap::WriteSTL);
+    ASSERT_EQ(stl.size(), 4u * 50u); // facets only
+    float first[9];
+    std::memcpy(first, stl.data() + 12, sizeof first);
+    EXPECT_EQ(std::vector<float>(first, first + 9), std::vector<float>(tri.begin(), tri.begin() + 9));
     const std::string obj = Written(m, &CHeightMap::WriteOBJ);
     EXPECT_EQ(Occurrences(obj, "v "), 6);
     EXPECT_NE(obj.find("f -1 -2 -5 -4\nf -2 -3 -6 -5\n"), std::string::npos) << obj;
@@ -275,6 +281,7 @@ TEST(PolarMap, GridOfTwoRingsExportsTriangles)
     std::vector<float> tri;
     EXPECT_EQ(m.GetTri(&tri, nullptr), 36);
     EXPECT_EQ(m.colorIndex[0], 0);
+    EXPECT_EQ(Written(m, &CPolarMap::WriteSTL).size(), 4u * 50u);
     EXPECT_EQ(m.colorIndex[2], 255);
     EXPECT_EQ(Count(Feedback([&] { m.DrawFB(CSize2D<int>(100, 100)); })).polys, 2);
     EXPECT_FALSE(m.Read(AddFloatFig(&doc, FIG_POLARMAP, {0, 1}, {0, 1}, {1, 2, 3}), doc));

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -88,6 +89,51 @@ template <class S> void Feedback(const S& s, int* lines, int* polys, std::vector
     s.DrawEdgeFB();
     s.DrawSurfaceFB();
     CountRecords(*buf, lines, polys);
+}
+
+// The same solid built again from its present parameters.
+CglPipe Rebuilt(const CglPipe& s) { return CglPipe(s.NumSide(), s.CenterLine(), s.OuterR(), s.InnerR()); }
+CglPyramid Rebuilt(const CglPyramid& s) { return CglPyramid(s.NumSide(), s.CenterLine(), s.Radius()); }
+CglFrustum Rebuilt(const CglFrustum& s)
+{
+    return CglFrustum(s.NumSide(), s.CenterLine(), s.StartR(), s.EndR());
+}
+CglSphere Rebuilt(const CglSphere& s) { return CglSphere(s.Center(), s.Radius(), s.LongitudeCount()); }
+CglTorus Rebuilt(const CglTorus& s)
+{
+    return CglTorus(s.Center(), s.Normal(), s.MajorR(), s.MinorR(), s.RingCount());
+}
+
+template <class S> void ExpectNearPoints(const S& s, const std::vector<P>& want)
+{
+    const std::vector<P>& got = s.SurfacePoints();
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < got.size(); ++k) EXPECT_LT((got[k] - want[k]).NormSq(), 1e-9) << k;
+}
+
+// STL holds the solid's triangles; an offset carries the points along, while
+// a rescale or a rotation leaves the points of the solid built afresh.
+template <class S> void ExpectSurfaceSolidEdits(S s)
+{
+    std::vector<float> tri;
+    const int n = s.GetTri(&tri);
+    ASSERT_GT(n, 0);
+    const std::string stl = Capture([&](std::ofstream& o) { s.WriteSTL(o); });
+    ASSERT_EQ(stl.size(), 50 * size_t(n / 9)); // facets only: solids share one stream
+    float first[9];
+    std::memcpy(first, stl.data() + 12, sizeof first);
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(first[k], tri[k]);
+
+    const std::vector<P> before = s.SurfacePoints();
+    s.Offset(P(1, 2, 3));
+    ASSERT_EQ(s.SurfacePoints().size(), before.size());
+    for (size_t k = 0; k < before.size(); ++k) EXPECT_EQ(s.SurfacePoints()[k], before[k] + P(1, 2, 3));
+
+    const double quarter[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+    s.Rotate(quarter, P(1, 0, 0));
+    ExpectNearPoints(s, Rebuilt(s).SurfacePoints());
+    s.Rescale(2, 2, 2);
+    ExpectNearPoints(s, Rebuilt(s).SurfacePoints());
 }
 
 } // namespace
@@ -414,4 +460,14 @@ TEST(SolidEdits, OffsetRescaleAndRotateKeepPointsWithParameters)
     box.Rescale(-2, 1, 1);
     EXPECT_EQ(box.left, -2);
     EXPECT_EQ(box.right, 0);
+}
+
+TEST(SolidEdits, EveryTessellatedSolidWritesItsTrianglesAndFollowsEdits)
+{
+    const CLine3D<float> axis(0, 0, 0, 1, 2, 3);
+    ExpectSurfaceSolidEdits(CglPipe(5, axis, 2, 1));
+    ExpectSurfaceSolidEdits(CglPyramid(4, axis, 1.5f));
+    ExpectSurfaceSolidEdits(CglFrustum(6, axis, 2, 1));
+    ExpectSurfaceSolidEdits(CglSphere(P(1, 2, 3), 2, 8));
+    ExpectSurfaceSolidEdits(CglTorus(P(1, 2, 3), P(0, 0, 1), 2, 1, 8));
 }

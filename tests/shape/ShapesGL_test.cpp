@@ -5,10 +5,12 @@
 
 #include "support/GLFixture.h"
 #include "voq/shape/CircleDisp.h"
+#include "voq/shape/EllipseDisp.h"
 #include "voq/shape/LineDisp.h"
 #include "voq/shape/NCSplDisp.h"
 #include "voq/shape/PolyDisp.h"
 #include "voq/shape/PtDisp.h"
+#include "voq/shape/RectDisp.h"
 #include "voq/shape/RingDisp.h"
 
 using namespace VOQ;
@@ -111,4 +113,36 @@ TEST_F(ShapesGL, ClosedPolylineFillsThroughTheTessellator)
     EXPECT_TRUE(Black(125, 50));   // the notch
     EXPECT_EQ(at(30, 91, 2), 255); // the marker's fill
     EXPECT_EQ(at(30, 91, 1), 0);
+}
+
+TEST_F(ShapesGL, RectanglesAndEllipsesFillThenOutline)
+{
+    CRectDisp rect(CRect<double>(10, 10, 50, 40), SColor(255, 0, 0), false, 0);
+    rect.m_bSolidBK = true;
+    rect.m_bkColor = SColor(0, 0, 255);
+    CRectDisp box(CRect<double>(10, 60, 50, 90), SColor(0, 255, 0), false, 0);
+    CEllipseDisp oval(CEllipse<double>(100, 25, 40, 20, 0), SColor(255, 0, 0), false);
+    oval.m_bSolidBK = true;
+    oval.m_bkColor = SColor(255, 0, 0); // the fill alone: no outline pass
+    CEllipseDisp ring(CEllipse<double>(100, 75, 40, 20, 0), SColor(0, 255, 0), false);
+    Render([&] {
+        rect.glDraw(CPt2D<int>(0, 0), 1, 1);
+        box.glDraw(CPt2D<int>(0, 0), 1, 1);
+        oval.glDraw(CPt2D<int>(0, 0), 1, 1);
+        ring.glDraw(CPt2D<int>(0, 0), 1, 1);
+    });
+    EXPECT_EQ(at(30, 25, 2), 255); // filled in the background colour
+    EXPECT_EQ(at(30, 25, 0), 0);
+    int edge = 0;
+    for (int y = 8; y <= 12; ++y) edge += at(30, y, 0) == 255 && at(30, y, 2) == 0;
+    EXPECT_GT(edge, 0); // outlined in the line colour
+    EXPECT_TRUE(Black(30, 75));
+    int side = 0;
+    for (int x = 8; x <= 12; ++x) side += at(x, 75, 1) != 0;
+    EXPECT_GT(side, 0);
+    EXPECT_EQ(at(100, 25, 0), 255);
+    EXPECT_TRUE(Black(100, 75));
+    int rim = 0;
+    for (int x = 76; x <= 84; ++x) rim += at(x, 75, 1) != 0;
+    EXPECT_GT(rim, 0);
 }

@@ -126,6 +126,14 @@ public:
     CKDNode<float, 3>* m_pKDTree = nullptr;
 
 private:
+    // What both generators do first: the outputs emptied, the arguments
+    // checked and brought into range, Reset, and everything stored.
+    bool StartGen(bool bRadial, bool bHollow, int nHSlice, int nVSlice, double dAngle, double dScale,
+                  double dWall, double dFit, const CSize3D<double>& szSheet,
+                  std::vector<CRing2D<float>>* vRing, std::vector<CPt3D<int>>* vLabel,
+                  std::vector<float>* vLevel, std::vector<CRing2D<float>>* hRing,
+                  std::vector<CPt3D<int>>* hLabel, std::vector<float>* hLevel);
+
     // Section of one plane as nested regions, with the closed flag of each
     // region's outer polyline; project maps a model point into the slice.
     // lo and hi (may be null) track the smallest and largest first

@@ -67,8 +67,8 @@ void CMeshHash<float>::Reset()
     DeleteTree();
 }
 
-bool CMeshHash<float>::GenOrtho(bool bHollow, int nHSlice, int nVSlice, double dAngle, double dScale,
-                                double dWall, double dFit, const CSize3D<double>& szSheet,
+bool CMeshHash<float>::StartGen(bool bRadial, bool bHollow, int nHSlice, int nVSlice, double dAngle,
+                                double dScale, double dWall, double dFit, const CSize3D<double>& szSheet,
                                 std::vector<CRing2D<float>>* vRing, std::vector<CPt3D<int>>* vLabel,
                                 std::vector<float>* vLevel, std::vector<CRing2D<float>>* hRing,
                                 std::vector<CPt3D<int>>* hLabel, std::vector<float>* hLevel)
@@ -88,7 +88,7 @@ bool CMeshHash<float>::GenOrtho(bool bHollow, int nHSlice, int nVSlice, double d
     if (std::fabs(dFit) >= szSheet.cz / 2) dFit = dFit < 0 ? -0.49 * szSheet.cz : 0.49 * szSheet.cz;
     Reset();
     m_bHollow = bHollow;
-    m_bRadial = false;
+    m_bRadial = bRadial;
     m_nHSlice = nHSlice;
     m_nVSlice = nVSlice;
     m_dAngle = dAngle;
@@ -102,6 +102,18 @@ bool CMeshHash<float>::GenOrtho(bool bHollow, int nHSlice, int nVSlice, double d
     m_pHRing = hRing;
     m_pHLabel = hLabel;
     m_pHLevel = hLevel;
+    return true;
+}
+
+bool CMeshHash<float>::GenOrtho(bool bHollow, int nHSlice, int nVSlice, double dAngle, double dScale,
+                                double dWall, double dFit, const CSize3D<double>& szSheet,
+                                std::vector<CRing2D<float>>* vRing, std::vector<CPt3D<int>>* vLabel,
+                                std::vector<float>* vLevel, std::vector<CRing2D<float>>* hRing,
+                                std::vector<CPt3D<int>>* hLabel, std::vector<float>* hLevel)
+{
+    if (!StartGen(false, bHollow, nHSlice, nVSlice, dAngle, dScale, dWall, dFit, szSheet, vRing, vLabel,
+                  vLevel, hRing, hLabel, hLevel))
+        return false;
     HConto();
     VContoOrtho();
     CutVIRimForAsm();
@@ -121,38 +133,12 @@ bool CMeshHash<float>::GenRadial(bool bHollow, int nHSlice, int nVSlice, double 
                                  std::vector<double>* vAngle, std::vector<CRing2D<float>>* hRing,
                                  std::vector<CPt3D<int>>* hLabel, std::vector<float>* hLevel)
 {
-    vRing->clear();
-    vLabel->clear();
-    vLevel->clear();
     vAngle->clear();
-    hRing->clear();
-    hLabel->clear();
-    hLevel->clear();
-    if (!(dWall > 0) || !(dScale > 0) || m_vVtx.empty() || !(szSheet.cx > 0) || !(szSheet.cy > 0) ||
-        !(szSheet.cz > 0))
+    if (!StartGen(true, bHollow, nHSlice, nVSlice, dAngle, dScale, dWall, dFit, szSheet, vRing, vLabel,
+                  vLevel, hRing, hLabel, hLevel))
         return false;
-    nHSlice = std::max(nHSlice, 1);
-    nVSlice = std::max(nVSlice, 1);
-    dAngle = std::min(kPi / 4, std::max(-kPi / 4, dAngle));
-    if (std::fabs(dFit) >= szSheet.cz / 2) dFit = dFit < 0 ? -0.49 * szSheet.cz : 0.49 * szSheet.cz;
-    Reset();
-    m_bHollow = bHollow;
-    m_bRadial = true;
-    m_nHSlice = nHSlice;
-    m_nVSlice = nVSlice;
-    m_dAngle = dAngle;
-    m_dScale = dScale;
-    m_dWall = dWall;
-    m_dFit = dFit;
-    m_szSheet = szSheet;
     m_ptCenter = ptCenter;
-    m_pVRing = vRing;
-    m_pVLabel = vLabel;
-    m_pVLevel = vLevel;
     m_pVAngle = vAngle;
-    m_pHRing = hRing;
-    m_pHLabel = hLabel;
-    m_pHLevel = hLevel;
     HConto();
     VContoRadial();
     CutVContoRadial();

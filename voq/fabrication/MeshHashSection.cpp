@@ -54,6 +54,16 @@ CPt3D<double> RNormal(double a, double t)
     return CPt3D<double>(std::cos(a) * std::cos(t), std::sin(t), std::sin(a) * std::cos(t));
 }
 
+// Appends the polylines of the section by the plane through point with the
+// normal.
+void AppendSection(const CMeshHash<float>& m, const CPt3D<double>& normal, const CPt3D<double>& point,
+                   CMeshHash<float>::Loops* out)
+{
+    CMeshHash<float>::Loops loops;
+    m.IntsecPlane(ToFloat(normal), ToFloat(point), &loops, nullptr, nullptr);
+    for (auto& l : loops) out->push_back(std::move(l));
+}
+
 } // namespace
 
 template <class F>
@@ -228,10 +238,8 @@ int CMeshHash<float>::ContourOrtho(int nX, int nY, int nZ, double angle, Loops* 
     nZ = std::max(nZ, 0);
     if (m_vVtx.empty()) return 0;
     const SExtent e(m_cube);
-    Loops loops;
     auto add = [&](const CPt3D<double>& normal, const CPt3D<double>& point) {
-        IntsecPlane(ToFloat(normal), ToFloat(point), &loops, nullptr, nullptr);
-        for (auto& l : loops) out->push_back(std::move(l));
+        AppendSection(*this, normal, point, out);
     };
     for (int j = 0; j < nX; ++j) add(VNormal(angle), CPt3D<double>(VPlaneX(e, nX, angle, j), 0, 0));
     const double ystep = e.dy / (nY + 1);
@@ -248,10 +256,8 @@ int CMeshHash<float>::ContourRadial(int nH, int nR, double angle, const CPt2D<do
     nR = std::max(nR, 0);
     if (m_vVtx.empty()) return 0;
     const SExtent e(m_cube);
-    Loops loops;
     auto add = [&](const CPt3D<double>& normal, const CPt3D<double>& point) {
-        IntsecPlane(ToFloat(normal), ToFloat(point), &loops, nullptr, nullptr);
-        for (auto& l : loops) out->push_back(std::move(l));
+        AppendSection(*this, normal, point, out);
     };
     for (int i = 0; i < nH; ++i) add(HNormal(angle), CPt3D<double>(0, 0, HPlaneZ(e, nH, angle, i)));
     const CPt3D<double> c(centre.x, centre.y, e.zc);

@@ -40,6 +40,36 @@ int EdgeDistance(int a, int b, int n)
     return d;
 }
 
+// Every crossing of a takes as partner (nObj) the crossing of b on the same
+// rim, at an index of the same parity, that is fewest edges away (the last
+// of equals); -1 without one. The edge distance is the same either way round.
+void ChoosePartners(const CRing2D<float>& rg, XList* a, const XList& b)
+{
+    for (size_t i = 0; i < a->size(); ++i) {
+        SIntsec<float>& x = (*a)[i];
+        const int n = RimSize(rg, x.nRim);
+        int partner = -1, best = n;
+        for (size_t j = 0; j < b.size(); ++j) {
+            if ((i + j) % 2 != 0 || b[j].nRim != x.nRim) continue;
+            const int d = EdgeDistance(x.nEdge, b[j].nEdge, n);
+            if (d <= best) {
+                partner = static_cast<int>(j);
+                best = d;
+            }
+        }
+        x.nObj = partner;
+    }
+}
+
+// A partner that did not choose back is none.
+void DropUnreturned(XList* a, const XList& b)
+{
+    for (size_t i = 0; i < a->size(); ++i) {
+        const int p = (*a)[i].nObj;
+        if (p >= 0 && b[static_cast<size_t>(p)].nObj != static_cast<int>(i)) (*a)[i].nObj = -1;
+    }
+}
+
 void SortByX(XList* l)
 {
     std::stable_sort(l->begin(), l->end(), [](const auto& a, const auto& b) { return a.pt.x < b.pt.x; });
@@ -86,6 +116,41 @@ void PairAll(const CMeshHash<float>& h, const CRing2D<float>& rg, XList* a, XLis
     }
 }
 
+// Splices a slot's four corners into the rim between its face crossings on
+// edges d and e: in the order fwd when d < e, bwd when d > e, and on one
+// edge fwd when fwdOnOneEdge. *p is the vertex they follow and *k how far
+// the later edges move.
+void SpliceSlot(Rim* rim, int d, int e, const CPt2D<float> fwd[4], const CPt2D<float> bwd[4],
+                bool fwdOnOneEdge, int* p, int* k)
+{
+    if (d < e) {
+        *p = d;
+        *k = d - e + 4;
+        Splice(rim, *p, fwd, *k);
+    } else if (d > e) {
+        *p = e;
+        *k = e - d + 4;
+        Splice(rim, *p, bwd, *k);
+    } else {
+        *p = d;
+        *k = 4;
+        Splice(rim, *p, fwdOnOneEdge ? fwd : bwd, *k);
+    }
+}
+
+// The crossings of the region with the three parallel lines a x + b y = c + u,
+// c and c - u (a slot's sides and its middle), each sorted by y or by x, then
+// paired (PairAll).
+void CrossSlotLines(const CMeshHash<float>& h, const CRing2D<float>& rg, double a, double b, double c,
+                    double u, bool byY, XList* plus, XList* mid, XList* minus, XList* discard)
+{
+    IntsecLnRg<float, float>(a, b, c + u, rg, plus);
+    IntsecLnRg<float, float>(a, b, c, rg, mid);
+    IntsecLnRg<float, float>(a, b, c - u, rg, minus);
+    for (XList* l : {plus, mid, minus}) byY ? SortByY(l) : SortByX(l);
+    PairAll(h, rg, plus, minus, mid, discard);
+}
+
 } // namespace
 
 void CMeshHash<float>::DeleteTree()
@@ -110,40 +175,10 @@ int CMeshHash<float>::PairIntsec(const CRing2D<float>& rg, XList* face, XList* m
 {
     XList& F = *face;
     XList& M = *middle;
-    for (size_t ia = 0; ia < F.size(); ++ia) {
-        const int n = RimSize(rg, F[ia].nRim);
-        int partner = -1, best = n;
-        for (size_t im = 0; im < M.size(); ++im) {
-            if ((ia + im) % 2 != 0 || M[im].nRim != F[ia].nRim) continue;
-            const int d = EdgeDistance(F[ia].nEdge, M[im].nEdge, n);
-            if (d <= best) {
-                partner = static_cast<int>(im);
-                best = d;
-            }
-        }
-        F[ia].nObj = partner;
-    }
-    for (size_t im = 0; im < M.size(); ++im) {
-        const int n = RimSize(rg, M[im].nRim);
-        int partner = -1, best = n;
-        for (size_t ia = 0; ia < F.size(); ++ia) {
-            if ((ia + im) % 2 != 0 || F[ia].nRim != M[im].nRim) continue;
-            const int d = EdgeDistance(F[ia].nEdge, M[im].nEdge, n);
-            if (d <= best) {
-                partner = static_cast<int>(ia);
-                best = d;
-            }
-        }
-        M[im].nObj = partner;
-    }
-    for (size_t ia = 0; ia < F.size(); ++ia) {
-        const int p = F[ia].nObj;
-        if (p >= 0 && M[static_cast<size_t>(p)].nObj != static_cast<int>(ia)) F[ia].nObj = -1;
-    }
-    for (size_t im = 0; im < M.size(); ++im) {
-        const int p = M[im].nObj;
-        if (p >= 0 && F[static_cast<size_t>(p)].nObj != static_cast<int>(im)) M[im].nObj = -1;
-    }
+    ChoosePartners(rg, &F, M);
+    ChoosePartners(rg, &M, F);
+    DropUnreturned(&F, M);
+    DropUnreturned(&M, F);
     XList keepF, keepM;
     for (const auto& x : F) (x.nObj >= 0 ? keepF : *discard).push_back(x);
     for (const auto& x : M)
@@ -181,13 +216,7 @@ void CMeshHash<float>::VSlot()
         discard.clear();
         for (float h : m_vHPlane) {
             if (!(rect.top <= h && h <= rect.bottom)) continue;
-            IntsecLnRg<float, float>(0, 1, h + u, rg, &up);
-            IntsecLnRg<float, float>(0, 1, h, rg, &mid);
-            IntsecLnRg<float, float>(0, 1, h - u, rg, &lo);
-            SortByX(&up);
-            SortByX(&mid);
-            SortByX(&lo);
-            PairAll(*this, rg, &up, &lo, &mid, &discard);
+            CrossSlotLines(*this, rg, 0, 1, h, u, false, &up, &mid, &lo, &discard);
             for (auto& m : mid) {
                 const CPt3D<float> key =
                     m_bRadial ? CPt3D<float>(static_cast<float>(L * std::cos(t) - m.pt.x * std::sin(t)),
@@ -274,13 +303,7 @@ void CMeshHash<float>::HSlotOrtho()
         discard.clear();
         for (float v : m_vVPlane) {
             if (!(rect.left <= v && v <= rect.right)) continue;
-            IntsecLnRg<float, float>(1, 0, v + u, rg, &right);
-            IntsecLnRg<float, float>(1, 0, v, rg, &mid);
-            IntsecLnRg<float, float>(1, 0, v - u, rg, &left);
-            SortByY(&right);
-            SortByY(&mid);
-            SortByY(&left);
-            PairAll(*this, rg, &right, &left, &mid, &discard);
+            CrossSlotLines(*this, rg, 1, 0, v, u, true, &right, &mid, &left, &discard);
             for (auto& m : mid) m.nObj = FindSurfIntsec(CPt3D<float>(v, m.pt.y, (*m_pHLevel)[r]));
             HSlotOrtho_X(&right, &left, &mid, &rg);
         }
@@ -309,21 +332,9 @@ void CMeshHash<float>::HSlotOrtho_X(XList* right, XList* left, XList* middle, CR
         const CPt2D<float> p2(p1.x, y1), p3(p4.x, y1);
         const CPt2D<float> fwd[4] = {p1, p2, p3, p4};
         const CPt2D<float> bwd[4] = {p4, p3, p2, p1};
+        const CPt2D<float> w = (*rim)[static_cast<size_t>(d)];
         int p = 0, k = 0;
-        if (e > d) {
-            p = d;
-            k = d - e + 4;
-            Splice(rim, p, fwd, k);
-        } else if (e < d) {
-            p = e;
-            k = e - d + 4;
-            Splice(rim, p, bwd, k);
-        } else {
-            const CPt2D<float> w = (*rim)[static_cast<size_t>(d)];
-            p = d;
-            k = 4;
-            Splice(rim, p, std::fabs(p1.x - w.x) <= std::fabs(p4.x - w.x) ? fwd : bwd, k);
-        }
+        SpliceSlot(rim, d, e, fwd, bwd, std::fabs(p1.x - w.x) <= std::fabs(p4.x - w.x), &p, &k);
         if (k != 0) ShiftEdges(&R, &Lf, &M, i + 1, M[i].nRim, p, k);
     }
 }
@@ -338,12 +349,8 @@ void CMeshHash<float>::HSlotRadial()
         for (size_t j = 0; j < m_vVPlane.size() && j < m_vPlaneAngle.size(); ++j) {
             const double D = m_vVPlane[j], t = m_vPlaneAngle[j];
             const double ct = std::cos(t), st = std::sin(t);
-            IntsecLnRg<float, float>(ct, st, D + u, rg, &right);
-            IntsecLnRg<float, float>(ct, st, D, rg, &mid);
-            IntsecLnRg<float, float>(ct, st, D - u, rg, &left);
             const bool byY = t < kPi / 4 || t > 3 * kPi / 4;
-            for (XList* l : {&right, &mid, &left}) byY ? SortByY(l) : SortByX(l);
-            PairAll(*this, rg, &right, &left, &mid, &discard);
+            CrossSlotLines(*this, rg, ct, st, D, u, byY, &right, &mid, &left, &discard);
             for (auto& m : mid) m.nObj = FindSurfIntsec(CPt3D<float>(m.pt.x, m.pt.y, (*m_pHLevel)[r]));
             HSlotRadial_A(&right, &left, &mid, &rg, t);
         }
@@ -392,22 +399,10 @@ void CMeshHash<float>::HSlotRadial_A(XList* right, XList* left, XList* middle, C
             if (shift != 0) ShiftEdges(&R, &Lf, &M, i + 1, M[i].nRim, qe, shift);
             continue;
         }
+        const CPt2D<float> w = (*rim)[static_cast<size_t>(d)];
+        const bool first = d == e && std::fabs(Angle<float>(p1, c2, w)) <= std::fabs(Angle<float>(p4, c2, w));
         int p = 0, k = 0;
-        if (d < e) {
-            p = d;
-            k = d - e + 4;
-            Splice(rim, p, fwd, k);
-        } else if (d > e) {
-            p = e;
-            k = e - d + 4;
-            Splice(rim, p, bwd, k);
-        } else {
-            const CPt2D<float> w = (*rim)[static_cast<size_t>(d)];
-            p = d;
-            k = 4;
-            const bool first = std::fabs(Angle<float>(p1, c2, w)) <= std::fabs(Angle<float>(p4, c2, w));
-            Splice(rim, p, first ? fwd : bwd, k);
-        }
+        SpliceSlot(rim, d, e, fwd, bwd, first, &p, &k);
         if (k != 0) ShiftEdges(&R, &Lf, &M, i + 1, M[i].nRim, p, k);
     }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <type_traits>
 
 #include "voq/figure/detail/BigBuffer.h"
 #include "voq/figure/detail/ModelText.h"
@@ -53,6 +54,34 @@ bool ReadHeader(std::istream& is, std::vector<std::string>* lines, bool* lfEnded
 
 inline int TypeSize(EDataType t) { return t >= DT_INT8 && t <= DT_FLOAT64 ? DataTypeSize(t) : 0; }
 
+// f of the binary value of the type at p, its bytes reversed first when swap
+// (a big-endian file); none for an unknown type.
+template <class R, class F> R VisitValue(const unsigned char* p, EDataType type, bool swap, R none, F f)
+{
+    unsigned char b[8];
+    const int n = TypeSize(type);
+    if (n == 0) return none;
+    if (swap) {
+        for (int k = 0; k < n; ++k) b[k] = p[n - 1 - k];
+    } else {
+        std::memcpy(b, p, static_cast<size_t>(n));
+    }
+    auto get = [&b](auto v) {
+        std::memcpy(&v, b, sizeof v);
+        return v;
+    };
+    switch (type) {
+    case DT_INT8: return f(get(int8_t()));
+    case DT_UINT8: return f(get(uint8_t()));
+    case DT_INT16: return f(get(int16_t()));
+    case DT_UINT16: return f(get(uint16_t()));
+    case DT_INT32: return f(get(int32_t()));
+    case DT_UINT32: return f(get(uint32_t()));
+    case DT_FLOAT32: return f(get(float()));
+    default: return f(get(double()));
+    }
+}
+
 } // namespace
 
 CPly::CPly(const CPly& o) : m_format(o.m_format), m_vtx(o.m_vtx), m_vtxColor(o.m_vtxColor), m_faces(o.m_faces)
@@ -96,56 +125,20 @@ EDataType CPly::GetDataType(const std::string& n)
 
 float CPly::DecodeFloat(const unsigned char* p, EDataType type) const
 {
-    unsigned char b[8];
-    const int n = TypeSize(type);
-    if (n == 0) return 0.0f;
-    if (m_format == 2) {
-        for (int k = 0; k < n; ++k) b[k] = p[n - 1 - k];
-    } else {
-        std::memcpy(b, p, static_cast<size_t>(n));
-    }
-    auto get = [&b](auto v) {
-        std::memcpy(&v, b, sizeof v);
-        return v;
-    };
-    switch (type) {
-    case DT_INT8: return static_cast<float>(get(int8_t()));
-    case DT_UINT8: return static_cast<float>(get(uint8_t()));
-    case DT_INT16: return static_cast<float>(get(int16_t()));
-    case DT_UINT16: return static_cast<float>(get(uint16_t()));
-    case DT_INT32: return static_cast<float>(get(int32_t()));
-    case DT_UINT32: return static_cast<float>(get(uint32_t()));
-    case DT_FLOAT32: return get(float());
-    default: return static_cast<float>(get(double()));
-    }
+    return VisitValue(p, type, m_format == 2, 0.0f, [](auto v) { return static_cast<float>(v); });
 }
 
 int CPly::DecodeInt(const unsigned char* p, EDataType type) const
 {
-    unsigned char b[8];
-    const int n = TypeSize(type);
-    if (n == 0) return 0;
-    if (m_format == 2) {
-        for (int k = 0; k < n; ++k) b[k] = p[n - 1 - k];
-    } else {
-        std::memcpy(b, p, static_cast<size_t>(n));
-    }
-    auto get = [&b](auto v) {
-        std::memcpy(&v, b, sizeof v);
-        return v;
-    };
-    // A float that no int holds names no vertex and no count.
-    auto trunc = [](double d) { return d > -2147483649.0 && d < 2147483648.0 ? static_cast<int>(d) : -1; };
-    switch (type) {
-    case DT_INT8: return get(int8_t());
-    case DT_UINT8: return get(uint8_t());
-    case DT_INT16: return get(int16_t());
-    case DT_UINT16: return get(uint16_t());
-    case DT_INT32: return get(int32_t());
-    case DT_UINT32: return static_cast<int>(get(uint32_t()));
-    case DT_FLOAT32: return trunc(get(float()));
-    default: return trunc(get(double()));
-    }
+    return VisitValue(p, type, m_format == 2, 0, [](auto v) {
+        // A float that no int holds names no vertex and no count.
+        if constexpr (std::is_floating_point_v<decltype(v)>) {
+            const double d = v;
+            return d > -2147483649.0 && d < 2147483648.0 ? static_cast<int>(d) : -1;
+        } else {
+            return static_cast<int>(v);
+        }
+    });
 }
 
 bool CPly::Need(std::istream& is, size_t n)
@@ -175,29 +168,24 @@ const unsigned char* CPly::Take(std::istream& is, size_t n)
     return p;
 }
 
+const unsigned char* CPly::Bytes(std::istream& is, int n, unsigned char* b)
+{
+    if (n == 0) return nullptr;
+    if (&is != m_blkStream) return is.read(reinterpret_cast<char*>(b), n) ? b : nullptr;
+    return Take(is, static_cast<size_t>(n));
+}
+
 float CPly::GetFloat(std::istream& is, EDataType type)
 {
-    const int n = TypeSize(type);
-    if (n == 0) return 0.0f;
-    if (&is != m_blkStream) {
-        unsigned char b[8];
-        if (!is.read(reinterpret_cast<char*>(b), n)) return 0.0f;
-        return DecodeFloat(b, type);
-    }
-    const unsigned char* p = Take(is, static_cast<size_t>(n));
+    unsigned char b[8];
+    const unsigned char* p = Bytes(is, TypeSize(type), b);
     return p ? DecodeFloat(p, type) : 0.0f;
 }
 
 int CPly::GetInt(std::istream& is, EDataType type)
 {
-    const int n = TypeSize(type);
-    if (n == 0) return 0;
-    if (&is != m_blkStream) {
-        unsigned char b[8];
-        if (!is.read(reinterpret_cast<char*>(b), n)) return 0;
-        return DecodeInt(b, type);
-    }
-    const unsigned char* p = Take(is, static_cast<size_t>(n));
+    unsigned char b[8];
+    const unsigned char* p = Bytes(is, TypeSize(type), b);
     return p ? DecodeInt(p, type) : 0;
 }
 

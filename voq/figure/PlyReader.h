@@ -76,6 +76,9 @@ private:
     // ends first.
     bool Need(std::istream& is, size_t n);
     const unsigned char* Take(std::istream& is, size_t n);
+    // The n bytes of the next value: in the block buffer for the stream it
+    // serves, else read into b; null when n is 0 or the stream ends first.
+    const unsigned char* Bytes(std::istream& is, int n, unsigned char* b);
     float DecodeFloat(const unsigned char* p, EDataType type) const;
     int DecodeInt(const unsigned char* p, EDataType type) const;
 

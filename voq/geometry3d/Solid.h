@@ -2,7 +2,9 @@
 // the sided solids CPrism, CPipe (a hollow prism), CPyramid and CFrustum,
 // whose cross-section is a regular polygon of NumSide corners at the
 // (circum)radius from the centre line, and the curved solids CCylinder,
-// CSphere and CTorus. Each is instantiated for float only.
+// CSphere and CTorus. Each is instantiated for float only. The centre line
+// and its moves are kept once in CAxisSolid (with the corner count in
+// CSidedSolid), the centre and its offsets in CCentredSolid.
 //
 // Plain values: they store, move, scale and rotate their parameters and have
 // no surface of their own. Setters store any value (negative radii, fewer
@@ -32,148 +34,145 @@
 
 namespace VOQ {
 
-template <class T> class CPrism {
+// What the solids held by their centre line share: the line and the moves
+// that carry only the line.
+template <class T> class CAxisSolid {
 public:
-    CPrism() : m_nSide(0), m_r(0) {}
-    CPrism(int n, const CLine3D<T>& line, T r) : m_nSide(n), m_line(line), m_r(r) {}
-
-    int NumSide() const { return m_nSide; }
-    void SetNumSide(int n) { m_nSide = n; }
     CLine3D<T> CenterLine() const { return m_line; }
     void SetCenterLine(const CLine3D<T>& line) { m_line = line; }
-    T Radius() const { return m_r; }
-    void SetRadius(T r) { m_r = r; }
-    void SetPrism(int n, const CLine3D<T>& line, T r);
 
     void Offset(T dx, T dy, T dz) { m_line.Offset(dx, dy, dz); }
     void Offset(const CPt3D<T>& p) { m_line.Offset(p); }
-    void Rescale(double sx, double sy, double sz, const CPt3D<T>& c);
     void Rotate(const double m[9], const CPt3D<T>& c) { m_line.Rotate(m, c); }
 
-private:
-    int m_nSide;
+protected:
+    CAxisSolid() = default;
+    explicit CAxisSolid(const CLine3D<T>& line) : m_line(line) {}
+
     CLine3D<T> m_line;
+};
+
+// An axis solid whose cross-section is a regular polygon of NumSide corners.
+template <class T> class CSidedSolid : public CAxisSolid<T> {
+public:
+    int NumSide() const { return m_nSide; }
+    void SetNumSide(int n) { m_nSide = n; }
+
+protected:
+    CSidedSolid() : m_nSide(0) {}
+    CSidedSolid(int n, const CLine3D<T>& line) : CAxisSolid<T>(line), m_nSide(n) {}
+
+    int m_nSide;
+};
+
+// What the solids held by their centre point share: the point and the
+// offsets.
+template <class T> class CCentredSolid {
+public:
+    CPt3D<T> Center() const { return m_centre; }
+    void SetCenter(const CPt3D<T>& p) { m_centre = p; }
+
+    void Offset(T dx, T dy, T dz) { m_centre += CPt3D<T>(dx, dy, dz); }
+    void Offset(const CPt3D<T>& p) { m_centre += p; }
+
+protected:
+    CCentredSolid() = default;
+    explicit CCentredSolid(const CPt3D<T>& centre) : m_centre(centre) {}
+
+    CPt3D<T> m_centre;
+};
+
+template <class T> class CPrism : public CSidedSolid<T> {
+public:
+    CPrism() : m_r(0) {}
+    CPrism(int n, const CLine3D<T>& line, T r) : CSidedSolid<T>(n, line), m_r(r) {}
+
+    T Radius() const { return m_r; }
+    void SetRadius(T r) { m_r = r; }
+    void SetPrism(int n, const CLine3D<T>& line, T r);
+    void Rescale(double sx, double sy, double sz, const CPt3D<T>& c);
+
+private:
     T m_r;
 };
 
-template <class T> class CPipe {
+template <class T> class CPipe : public CSidedSolid<T> {
 public:
-    CPipe() : m_nSide(0), m_rOuter(0), m_rInner(0) {}
+    CPipe() : m_rOuter(0), m_rInner(0) {}
     CPipe(int n, const CLine3D<T>& line, T outer, T inner)
-        : m_nSide(n), m_line(line), m_rOuter(outer), m_rInner(inner)
+        : CSidedSolid<T>(n, line), m_rOuter(outer), m_rInner(inner)
     {}
 
-    int NumSide() const { return m_nSide; }
-    void SetNumSide(int n) { m_nSide = n; }
-    CLine3D<T> CenterLine() const { return m_line; }
-    void SetCenterLine(const CLine3D<T>& line) { m_line = line; }
     T OuterR() const { return m_rOuter; }
     void SetOuterR(T r) { m_rOuter = r; }
     T InnerR() const { return m_rInner; }
     void SetInnerR(T r) { m_rInner = r; }
     void SetPipe(int n, const CLine3D<T>& line, T outer, T inner);
-
-    void Offset(T dx, T dy, T dz) { m_line.Offset(dx, dy, dz); }
-    void Offset(const CPt3D<T>& p) { m_line.Offset(p); }
     void Rescale(double sx, double sy, double sz, const CPt3D<T>& c);
-    void Rotate(const double m[9], const CPt3D<T>& c) { m_line.Rotate(m, c); }
 
 private:
-    int m_nSide;
-    CLine3D<T> m_line;
     T m_rOuter;
     T m_rInner;
 };
 
-template <class T> class CPyramid {
+template <class T> class CPyramid : public CSidedSolid<T> {
 public:
-    CPyramid() : m_nSide(0), m_r(0) {}
-    CPyramid(int n, const CLine3D<T>& line, T r) : m_nSide(n), m_line(line), m_r(r) {}
+    CPyramid() : m_r(0) {}
+    CPyramid(int n, const CLine3D<T>& line, T r) : CSidedSolid<T>(n, line), m_r(r) {}
 
-    int NumSide() const { return m_nSide; }
-    void SetNumSide(int n) { m_nSide = n; }
-    CLine3D<T> CenterLine() const { return m_line; }
-    void SetCenterLine(const CLine3D<T>& line) { m_line = line; }
     T Radius() const { return m_r; }
     void SetRadius(T r) { m_r = r; }
     void SetPyramid(int n, const CLine3D<T>& line, T r);
-
-    void Offset(T dx, T dy, T dz) { m_line.Offset(dx, dy, dz); }
-    void Offset(const CPt3D<T>& p) { m_line.Offset(p); }
     void Rescale(double sx, double sy, double sz, const CPt3D<T>& c);
-    void Rotate(const double m[9], const CPt3D<T>& c) { m_line.Rotate(m, c); }
 
 private:
-    int m_nSide;
-    CLine3D<T> m_line;
     T m_r;
 };
 
-template <class T> class CFrustum {
+template <class T> class CFrustum : public CSidedSolid<T> {
 public:
-    CFrustum() : m_nSide(0), m_rStart(0), m_rEnd(0) {}
+    CFrustum() : m_rStart(0), m_rEnd(0) {}
     CFrustum(int n, const CLine3D<T>& line, T rStart, T rEnd)
-        : m_nSide(n), m_line(line), m_rStart(rStart), m_rEnd(rEnd)
+        : CSidedSolid<T>(n, line), m_rStart(rStart), m_rEnd(rEnd)
     {}
 
-    int NumSide() const { return m_nSide; }
-    void SetNumSide(int n) { m_nSide = n; }
-    CLine3D<T> CenterLine() const { return m_line; }
-    void SetCenterLine(const CLine3D<T>& line) { m_line = line; }
     T StartR() const { return m_rStart; }
     void SetStartR(T r) { m_rStart = r; }
     T EndR() const { return m_rEnd; }
     void SetEndR(T r) { m_rEnd = r; }
     void SetFrustum(int n, const CLine3D<T>& line, T rStart, T rEnd);
-
-    void Offset(T dx, T dy, T dz) { m_line.Offset(dx, dy, dz); }
-    void Offset(const CPt3D<T>& p) { m_line.Offset(p); }
     void Rescale(double sx, double sy, double sz, const CPt3D<T>& c);
-    void Rotate(const double m[9], const CPt3D<T>& c) { m_line.Rotate(m, c); }
 
 private:
-    int m_nSide;
-    CLine3D<T> m_line;
     T m_rStart;
     T m_rEnd;
 };
 
-template <class T> class CCylinder {
+template <class T> class CCylinder : public CAxisSolid<T> {
 public:
     CCylinder() : m_r(0) {}
-    CCylinder(const CLine3D<T>& line, T r) : m_line(line), m_r(r) {}
+    CCylinder(const CLine3D<T>& line, T r) : CAxisSolid<T>(line), m_r(r) {}
 
-    CLine3D<T> CenterLine() const { return m_line; }
-    void SetCenterLine(const CLine3D<T>& line) { m_line = line; }
     T Radius() const { return m_r; }
     void SetRadius(T r) { m_r = r; }
     void SetCylinder(const CLine3D<T>& line, T r);
-
-    void Offset(T dx, T dy, T dz) { m_line.Offset(dx, dy, dz); }
-    void Offset(const CPt3D<T>& p) { m_line.Offset(p); }
     void Rescale(double sx, double sy, double sz, const CPt3D<T>& c);
-    void Rotate(const double m[9], const CPt3D<T>& c) { m_line.Rotate(m, c); }
 
 private:
-    CLine3D<T> m_line;
     T m_r;
 };
 
-template <class T> class CSphere {
+template <class T> class CSphere : public CCentredSolid<T> {
 public:
     CSphere() : m_r(0) {}
-    CSphere(const CPt3D<T>& centre, T r) : m_centre(centre), m_r(r) {}
+    CSphere(const CPt3D<T>& centre, T r) : CCentredSolid<T>(centre), m_r(r) {}
 
-    CPt3D<T> Center() const { return m_centre; }
-    void SetCenter(const CPt3D<T>& p) { m_centre = p; }
     T Radius() const { return m_r; }
     void SetRadius(T r) { m_r = r; }
     void SetSphere(const CPt3D<T>& centre, T r);
 
-    void Offset(T dx, T dy, T dz) { m_centre += CPt3D<T>(dx, dy, dz); }
-    void Offset(const CPt3D<T>& p) { m_centre += p; }
     void Rescale(double sx, double sy, double sz, const CPt3D<T>& c);
-    void Rotate(const double m[9], const CPt3D<T>& c) { m_centre.Rotate(m, c); }
+    void Rotate(const double m[9], const CPt3D<T>& c) { this->m_centre.Rotate(m, c); }
 
     // True when (r + o.r)^2 (in float) is at least the squared distance of
     // the centres (differences in float, squares and sum in double):
@@ -181,18 +180,15 @@ public:
     bool IsOverlapped(const CSphere& o) const;
 
 private:
-    CPt3D<T> m_centre;
     T m_r;
 };
 
-template <class T> class CTorus {
+template <class T> class CTorus : public CCentredSolid<T> {
 public:
     CTorus() : m_rMajor(0), m_rMinor(0) {}
     // The normal is stored unit length (unchanged when zero).
     CTorus(const CPt3D<T>& centre, const CPt3D<T>& normal, T major, T minor);
 
-    CPt3D<T> Center() const { return m_centre; }
-    void SetCenter(const CPt3D<T>& p) { m_centre = p; }
     CPt3D<T> Normal() const { return m_normal; }
     // Stored exactly as given.
     void SetNormal(const CPt3D<T>& n) { m_normal = n; }
@@ -205,13 +201,10 @@ public:
     // As the constructor: the normal is stored unit length.
     void SetTorus(const CPt3D<T>& centre, const CPt3D<T>& normal, T major, T minor);
 
-    void Offset(T dx, T dy, T dz) { m_centre += CPt3D<T>(dx, dy, dz); }
-    void Offset(const CPt3D<T>& p) { m_centre += p; }
     void Rescale(double sx, double sy, double sz, const CPt3D<T>& c);
     void Rotate(const double m[9], const CPt3D<T>& c);
 
 private:
-    CPt3D<T> m_centre;
     CPt3D<T> m_normal;
     T m_rMajor;
     T m_rMinor;

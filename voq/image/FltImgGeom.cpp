@@ -23,6 +23,15 @@ constexpr double kTwoPi = 6.283185307179586;
 
 CRect<int> Whole(int w, int h) { return CRect<int>(0, 0, w, h); }
 
+// The part of a w x h image that a pw x ph picture placed with its corner at
+// (x, y) covers; the picture's far edges are kept within the int range.
+CRect<int> Placed(int x, int y, int pw, int ph, int w, int h)
+{
+    return CRect<int>(x, y, static_cast<int>(std::min<int64_t>(static_cast<int64_t>(x) + pw, 2147483647LL)),
+                      static_cast<int>(std::min<int64_t>(static_cast<int64_t>(y) + ph, 2147483647LL))) &
+           Whole(w, h);
+}
+
 // A size formed from parameters: false unless finite and of at most INT_MAX
 // pixels in all.
 bool SizeFromDouble(double w, double h, int* iw, int* ih)
@@ -332,10 +341,7 @@ bool CFltImg::Insert(CFltImg& src, int x, int y)
 {
     if (&src == this || m_data.IsEmpty() || src.IsEmpty()) return false;
     const int w = Width(), h = Height(), sw = src.Width(), sh = src.Height();
-    const CRect<int> target =
-        CRect<int>(x, y, static_cast<int>(std::min<int64_t>(static_cast<int64_t>(x) + sw, 2147483647LL)),
-                   static_cast<int>(std::min<int64_t>(static_cast<int64_t>(y) + sh, 2147483647LL))) &
-        Whole(w, h);
+    const CRect<int> target = Placed(x, y, sw, sh, w, h);
     if (target.IsEmpty()) return false;
     const CRect<int> from(target.left - x, target.top - y, target.right - x, target.bottom - y);
     ImgCopy(src.m_data.Ptr(), sw, sh, from, m_data.Ptr(), w, h, target);
@@ -366,10 +372,7 @@ bool CFltImg::Insert(const wxImage& picture, int x, int y, int keyRed, int keyGr
 {
     if (!picture.IsOk() || m_data.IsEmpty()) return false;
     const int w = Width(), h = Height(), pw = picture.GetWidth(), ph = picture.GetHeight();
-    const CRect<int> target =
-        CRect<int>(x, y, static_cast<int>(std::min<int64_t>(static_cast<int64_t>(x) + pw, 2147483647LL)),
-                   static_cast<int>(std::min<int64_t>(static_cast<int64_t>(y) + ph, 2147483647LL))) &
-        Whole(w, h);
+    const CRect<int> target = Placed(x, y, pw, ph, w, h);
     if (target.IsEmpty()) return false;
     try {
         if (!PII_to_RGB()) AllocRGB(0, 0, 0);
@@ -402,10 +405,7 @@ bool CFltImg::Blend(CFltImg& src, int x, int y, double srcWeight, double dstWeig
 {
     if (&src == this || m_data.IsEmpty() || src.IsEmpty()) return false;
     const int w = Width(), h = Height(), sw = src.Width(), sh = src.Height();
-    const CRect<int> target =
-        CRect<int>(x, y, static_cast<int>(std::min<int64_t>(static_cast<int64_t>(x) + sw, 2147483647LL)),
-                   static_cast<int>(std::min<int64_t>(static_cast<int64_t>(y) + sh, 2147483647LL))) &
-        Whole(w, h);
+    const CRect<int> target = Placed(x, y, sw, sh, w, h);
     if (target.IsEmpty()) return false;
     const CRect<int> from(target.left - x, target.top - y, target.right - x, target.bottom - y);
     ImgBlend<float, float>(src.m_data.Ptr(), sw, sh, from, m_data.Ptr(), w, h, target, srcWeight, dstWeight);

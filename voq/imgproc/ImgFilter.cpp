@@ -352,6 +352,18 @@ inline bool ClipPair(int w, int h, CRect<int> const& roi, int w2, int h2, CRect<
     return ImgCutToCommonSize(*R, *Q);
 }
 
+// ClipPair, then the common size W x H and the window cut to it.
+inline bool ClipPairWindow(int w, int h, CRect<int> const& roi, int w2, int h2, CRect<int> const& roi2,
+                           int* bw, int* bh, CRect<int>* R, CRect<int>* Q, int* W, int* H)
+{
+    if (!ClipPair(w, h, roi, w2, h2, roi2, *bw, *bh, R, Q)) return false;
+    *W = R->right - R->left;
+    *H = R->bottom - R->top;
+    *bw = std::min(*bw, *W);
+    *bh = std::min(*bh, *H);
+    return true;
+}
+
 // Ordering for the median. NaN is placed above every number so that the
 // selection always sees a consistent order.
 template <class T> struct MedianLess {
@@ -389,10 +401,8 @@ void ImgFltMean(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w
                 CRect<int> const& roi2, int bw, int bh)
 {
     CRect<int> R, Q;
-    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &Q)) return;
-    const int W = R.right - R.left, H = R.bottom - R.top;
-    bw = std::min(bw, W);
-    bh = std::min(bh, H);
+    int W, H;
+    if (!ClipPairWindow(w, h, roi, w2, h2, roi2, &bw, &bh, &R, &Q, &W, &H)) return;
     auto chan = [&](int x, int y, double* v) {
         v[0] = static_cast<double>(src[Index(R.left + x, R.top + y, w)]);
     };
@@ -441,10 +451,8 @@ void ImgFltMedian(T const* src, int w, int h, CRect<int> const& roi, T* dst, int
                   CRect<int> const& roi2, int bw, int bh)
 {
     CRect<int> R, D;
-    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &D)) return;
-    const int W = R.right - R.left, H = R.bottom - R.top;
-    bw = std::min(bw, W);
-    bh = std::min(bh, H);
+    int W, H;
+    if (!ClipPairWindow(w, h, roi, w2, h2, roi2, &bw, &bh, &R, &D, &W, &H)) return;
     std::vector<T> buf(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh));
     ForEachWindow(0, 0, W, H, bw, bh, W, H, [&](int x, int y, int r0, int r1, int c0, int c1) {
         std::size_t n = 0;
@@ -463,10 +471,8 @@ void ImgFltVariance(S const* src, int w, int h, CRect<int> const& roi, D* dst, i
                     CRect<int> const& roi2, int bw, int bh)
 {
     CRect<int> R, Q;
-    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &Q)) return;
-    const int W = R.right - R.left, H = R.bottom - R.top;
-    bw = std::min(bw, W);
-    bh = std::min(bh, H);
+    int W, H;
+    if (!ClipPairWindow(w, h, roi, w2, h2, roi2, &bw, &bh, &R, &Q, &W, &H)) return;
     if (bw == 1 && bh == 1) {
         for (int y = 0; y < H; ++y) std::fill_n(dst + Index(Q.left, Q.top + y, w2), W, D(0));
         return;
@@ -492,9 +498,9 @@ void ImgFltStdDev(S const* src, int w, int h, CRect<int> const& roi, D* dst, int
                   CRect<int> const& roi2, int bw, int bh)
 {
     CRect<int> R, Q;
-    if (!ClipPair(w, h, roi, w2, h2, roi2, bw, bh, &R, &Q)) return;
-    const int W = R.right - R.left, H = R.bottom - R.top;
-    ImgFltVariance<S, D>(src, w, h, R, dst, w2, h2, Q, std::min(bw, W), std::min(bh, H));
+    int W, H;
+    if (!ClipPairWindow(w, h, roi, w2, h2, roi2, &bw, &bh, &R, &Q, &W, &H)) return;
+    ImgFltVariance<S, D>(src, w, h, R, dst, w2, h2, Q, bw, bh);
     for (int y = 0; y < H; ++y) {
         D* row = dst + Index(Q.left, Q.top + y, w2);
         for (int x = 0; x < W; ++x) row[x] = std::sqrt(row[x]);

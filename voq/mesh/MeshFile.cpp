@@ -377,16 +377,21 @@ void WriteSTL(std::ofstream& os, const float* soup, int count)
 
 bool SaveSTL(const wchar_t* path, const float* soup, int count)
 {
+    return SaveSTL(path, soup, count, "[SaveSTL]");
+}
+
+bool SaveSTL(const wchar_t* path, const float* soup, int count, const char* who)
+{
     std::ofstream os;
     if (!OpenFileStream(os, path, static_cast<unsigned>(std::ios::binary))) {
-        OutWchar(std::cerr << "[SaveSTL] Failed to save: ", path) << '\n';
+        OutWchar(std::cerr << who << " Failed to save: ", path) << '\n';
         return false;
     }
     unsigned char head[kHeaderSize];
     PutHeader(head, static_cast<std::uint32_t>(count > 0 ? count / 9 : 0));
     os.write(reinterpret_cast<const char*>(head), kHeaderSize);
     WriteSTL(os, soup, count);
-    return FinishFileWrite(os, path, "[SaveSTL]");
+    return FinishFileWrite(os, path, who);
 }
 
 std::int64_t CMesh<float>::GetSTLFileSize() const

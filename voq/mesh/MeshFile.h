@@ -52,5 +52,7 @@ void WriteSTL(std::ofstream& os, const float* soup, int count);
 // open or to write: "[SaveSTL] Failed to save: " + path, the partial file
 // removed, false.
 bool SaveSTL(const wchar_t* path, const float* soup, int count);
+// The same with who in place of "[SaveSTL]", for the writers of other classes.
+bool SaveSTL(const wchar_t* path, const float* soup, int count, const char* who);
 
 } // namespace VOQ

@@ -1,15 +1,14 @@
 #include "voq/metrology/CaliMV.h"
 
 #include <cfloat>
-#include <climits>
 #include <cmath>
-#include <cstdint>
 #include <iomanip>
 #include <iostream>
 
 #include "voq/foundation/NR.h"
 #include "voq/foundation/Numerics.h"
 #include "voq/metrology/Projective.h"
+#include "voq/metrology/detail/CaliGrid.h"
 
 namespace VOQ {
 
@@ -18,26 +17,19 @@ const CPt2D<double>* CCaliMV::s_pptW = nullptr;
 
 namespace {
 
-bool GridSizeOk(int nCols, int nRows, int cols, int rows)
-{
-    if (nCols >= 1 ? cols != nCols : cols <= 0) return false;
-    if (nRows >= 1 ? rows != nRows : rows <= 0) return false;
-    const std::int64_t count = static_cast<std::int64_t>(cols) * rows;
-    return count >= 4 && count <= INT_MAX;
-}
+using detail::GridSizeOk;
+using MVStatics = detail::CStaticPoints<CCaliMV, CPt2D<double>>;
 
-struct MVStatics {
-    MVStatics(const CPt2D<double>* i, const CPt2D<double>* w)
-    {
-        CCaliMV::s_pptI = i;
-        CCaliMV::s_pptW = w;
-    }
-    ~MVStatics()
-    {
-        CCaliMV::s_pptI = nullptr;
-        CCaliMV::s_pptW = nullptr;
-    }
-};
+// A grid that fits the calibration (see GridSizeOk) with its points
+// normalised into norm, c and s; false when either fails.
+bool NormalizedGrid(int nCols, int nRows, const CPt2D<double>* pts, int cols, int rows,
+                    std::vector<CPt2D<double>>* norm, CPt2D<double>* c, double* s)
+{
+    if (!GridSizeOk(nCols, nRows, cols, rows)) return false;
+    const int n = cols * rows;
+    norm->resize(n);
+    return NormalizePoints(pts, norm->data(), n, c, s);
+}
 
 // v(a, b) of the plane-based calibration for two homography columns.
 void VRow(const double* a, const double* b, double* r)
@@ -54,12 +46,11 @@ void VRow(const double* a, const double* b, double* r)
 
 bool CCaliMV::SetWorldPoints(const CPt2D<double>* pts, int cols, int rows)
 {
-    if (!GridSizeOk(nCols, nRows, cols, rows)) return false;
-    const int n = cols * rows;
-    std::vector<CPt2D<double>> norm(n);
+    std::vector<CPt2D<double>> norm;
     CPt2D<double> c;
     double s = 0.0;
-    if (!NormalizePoints(pts, norm.data(), n, &c, &s)) return false;
+    if (!NormalizedGrid(nCols, nRows, pts, cols, rows, &norm, &c, &s)) return false;
+    const int n = cols * rows;
     nCols = cols;
     nRows = rows;
     vptW.assign(pts, pts + n);
@@ -71,12 +62,11 @@ bool CCaliMV::SetWorldPoints(const CPt2D<double>* pts, int cols, int rows)
 
 bool CCaliMV::AddImagePoints(const CPt2D<double>* pts, int cols, int rows)
 {
-    if (!GridSizeOk(nCols, nRows, cols, rows)) return false;
-    const int n = cols * rows;
-    std::vector<CPt2D<double>> norm(n);
+    std::vector<CPt2D<double>> norm;
     CPt2D<double> c;
     double s = 0.0;
-    if (!NormalizePoints(pts, norm.data(), n, &c, &s)) return false;
+    if (!NormalizedGrid(nCols, nRows, pts, cols, rows, &norm, &c, &s)) return false;
+    const int n = cols * rows;
     if (!radDis.AddImagePoints(pts, cols, rows)) return false;
     nCols = cols;
     nRows = rows;

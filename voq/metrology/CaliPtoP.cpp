@@ -1,9 +1,7 @@
 #include "voq/metrology/CaliPtoP.h"
 
 #include <cfloat>
-#include <climits>
 #include <cmath>
-#include <cstdint>
 #include <iomanip>
 #include <iostream>
 
@@ -11,6 +9,7 @@
 #include "voq/foundation/Numerics.h"
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/metrology/Projective.h"
+#include "voq/metrology/detail/CaliGrid.h"
 
 namespace VOQ {
 
@@ -19,26 +18,8 @@ const CPt3D<double>* CCaliPtoP::s_pptW = nullptr;
 
 namespace {
 
-bool GridSizeOk(int nCols, int nRows, int cols, int rows)
-{
-    if (nCols >= 1 ? cols != nCols : cols <= 0) return false;
-    if (nRows >= 1 ? rows != nRows : rows <= 0) return false;
-    const std::int64_t count = static_cast<std::int64_t>(cols) * rows;
-    return count >= 4 && count <= INT_MAX;
-}
-
-struct PtoPStatics {
-    PtoPStatics(const CPt2D<double>* i, const CPt3D<double>* w)
-    {
-        CCaliPtoP::s_pptI = i;
-        CCaliPtoP::s_pptW = w;
-    }
-    ~PtoPStatics()
-    {
-        CCaliPtoP::s_pptI = nullptr;
-        CCaliPtoP::s_pptW = nullptr;
-    }
-};
+using detail::GridSizeOk;
+using PtoPStatics = detail::CStaticPoints<CCaliPtoP, CPt3D<double>>;
 
 } // namespace
 

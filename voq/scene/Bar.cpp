@@ -6,8 +6,6 @@
 
 #include "voq/figure/FigFile.h"
 #include "voq/geometry2d/Distance.h"
-#include "voq/geometry2d/Rect.h"
-#include "voq/imgproc/ImgStat.h"
 #include "voq/scene/GLEnv.h"
 #include "voq/scene/GlCube.h"
 #include "voq/scene/VertexFB.h"
@@ -18,12 +16,6 @@ namespace VOQ {
 using detail::CRoleColour;
 
 namespace {
-
-void MinMax(const std::vector<float>& v, float* lo, float* hi)
-{
-    const int n = static_cast<int>(v.size());
-    ImgMinMax<float>(v.data(), n, 1, CRect<int>(0, 0, n, 1), lo, hi);
-}
 
 // X empty: 0, 1, ..., n - 1. False when X holds another count than n.
 bool Positions(std::vector<float>* x, size_t n, float fill, bool counting)
@@ -86,8 +78,8 @@ bool CBar2D::Read(int i, const CFigFile& doc)
     if (!CMeshObject::Read(i, doc)) return false;
     const size_t n = yData.size();
     if (n == 0 || !Positions(&xData, n, 0, true)) return false;
-    MinMax(xData, &xMin, &xMax);
-    MinMax(yData, &yMin, &yMax);
+    detail::ValueRange(xData, &xMin, &xMax);
+    detail::ValueRange(yData, &yMin, &yMax);
     HeightIndex(this);
     if (HasErrors())
         for (size_t k = 0; k < n; ++k) yMax = std::max(yMax, yData[k] + zData[k] / 2);
@@ -205,9 +197,9 @@ bool CBar3D::Read(int i, const CFigFile& doc)
     if (!CMeshObject::Read(i, doc)) return false;
     const size_t n = yData.size();
     if (n == 0 || !Positions(&xData, n, 0, true) || !Positions(&zData, n, 1.0f, false)) return false;
-    MinMax(xData, &xMin, &xMax);
-    MinMax(yData, &yMin, &yMax);
-    MinMax(zData, &zMin, &zMax);
+    detail::ValueRange(xData, &xMin, &xMax);
+    detail::ValueRange(yData, &yMin, &yMax);
+    detail::ValueRange(zData, &zMin, &zMax);
     HeightIndex(this);
     yMin = 0;
     halfGap = HalfGap(xData, &zData);
@@ -237,14 +229,7 @@ bool CBar3D::Update(int i, const CFigFile& doc)
 
 void CBar3D::Draw(const CSize2D<int>&)
 {
-    CPt3D<float> v;
-    if (glClipBox.clipDir >= 0 && glClipBox.clipDir <= 2 && GetViewingVector(&v)) glClipBox.Draw(v);
-    EnableClip();
-    if (showEdge) DrawEdge();
-    if (lighting) glEnable(GL_LIGHTING);
-    if (showSurf) DrawSurface();
-    glDisable(GL_LIGHTING);
-    DisableClip();
+    DrawInOrder([this] { DrawEdge(); }, [this] { DrawSurface(); });
 }
 
 namespace {

@@ -174,14 +174,7 @@ bool CglShape::Read(int i, const CFigFile& doc)
     if (i < 0 || i >= doc.FigCount() || doc.GetFigType(i) != FIG_BASICSHAPE) return false;
     if (!CMeshObject::Read(i, doc)) return false;
     if (xData.size() < 3 || yData.empty() || yData.size() != zData.size()) return false;
-    if (!colors.empty() && colors.size() == xData.size() / 3) {
-        // the colours stay
-    } else {
-        if (pointColorTable == -2) pointColorTable = -1;
-        if (edgeColorTable == -2) edgeColorTable = -1;
-        if (surfColorTable == -2) surfColorTable = -1;
-        colors.clear();
-    }
+    if (colors.empty() || colors.size() != xData.size() / 3) DropColours();
     const int64_t leftOut = CalcLimitsAndColor();
     if (leftOut > 0) {
         // The figure still shows, without these solids: say so once, here,
@@ -489,14 +482,8 @@ void DrawGroups(const CglShape& s, const SPen& pen, bool edge)
 
 void CglShape::Draw(const CSize2D<int>&)
 {
-    CPt3D<float> view;
-    if (glClipBox.clipDir >= 0 && glClipBox.clipDir <= 2 && GetViewingVector(&view)) glClipBox.Draw(view);
-    EnableClip();
-    DrawEdge();
-    if (lighting) glEnable(GL_LIGHTING);
-    DrawSurface();
-    glDisable(GL_LIGHTING);
-    DisableClip();
+    // DrawEdge and DrawSurface look at showEdge and showSurf themselves.
+    DrawInOrder([this] { DrawEdge(); }, [this] { DrawSurface(); });
 }
 
 void CglShape::DrawEdge() const

@@ -10,6 +10,7 @@
 #include "voq/display/DxfPolyline.h"
 #include "voq/foundation/FileStream.h"
 #include "voq/geometry3d/Triangulate3D.h"
+#include "voq/mesh/MeshFile.h"
 #include "voq/scene/GlShape.h"
 #include "voq/scene/detail/ShapeWalk.h"
 #include "voq/scene/detail/SolidOut.h"
@@ -227,21 +228,8 @@ bool CglShape::SaveSTL(const wchar_t* path) const
     // One soup serves the count and the records, so they cannot disagree.
     std::vector<float> soup;
     GetTri(&soup, nullptr);
-    const int n = static_cast<int>(soup.size() / 9);
-    if (n < 1) return false;
-    std::ofstream fs;
-    if (!OpenFileStream(fs, path, std::ios::binary)) {
-        OutWchar(std::cerr << "[CglShape::SaveSTL] Failed to save: ", path) << '\n';
-        return false;
-    }
-    const char header[80] = {};
-    fs.write(header, 80);
-    const uint32_t u = static_cast<uint32_t>(n);
-    const char count[4] = {static_cast<char>(u & 0xff), static_cast<char>((u >> 8) & 0xff),
-                           static_cast<char>((u >> 16) & 0xff), static_cast<char>((u >> 24) & 0xff)};
-    fs.write(count, 4);
-    detail::StlSoup(fs, soup);
-    return FinishFileWrite(fs, path, "[CglShape::SaveSTL]");
+    if (soup.size() < 9) return false;
+    return VOQ::SaveSTL(path, soup.data(), static_cast<int>(soup.size()), "[CglShape::SaveSTL]");
 }
 
 // ---------------------------------------------------------------- stream writers

@@ -71,7 +71,7 @@ void AppendRing(const CLine3D<float>& axis, double dist, const CPt3D<float>& c, 
 
 // ------------------------------------------------------------------ pipe
 
-CglPipe::CglPipe(int n, const CLine3D<float>& axis, float r1, float r2) : CPipe<float>(n, axis, r1, r2)
+CglPipe::CglPipe(int n, const CLine3D<float>& axis, float r1, float r2) : CglSurfaceSolid(n, axis, r1, r2)
 {
     CalcSurfacePoints();
 }
@@ -277,13 +277,6 @@ int CglPipe::GetTri(std::vector<float>* out) const
     return static_cast<int>(out->size());
 }
 
-void CglPipe::WriteSTL(std::ofstream& out) const
-{
-    std::vector<float> soup;
-    GetTri(&soup);
-    StlSoup(out, soup);
-}
-
 CCube<float> CglPipe::BoundingCube() const
 {
     if (pts.empty()) return CCube<float>();
@@ -294,27 +287,9 @@ CCube<float> CglPipe::BoundingCube() const
     return VOQ::BoundingCube(outer.data(), static_cast<int>(outer.size()));
 }
 
-void CglPipe::Offset(const CPt3D<float>& shift)
-{
-    for (P& x : pts) x += shift;
-    CPipe<float>::Offset(shift);
-}
-
-void CglPipe::Rescale(float sx, float sy, float sz)
-{
-    CPipe<float>::Rescale(sx, sy, sz, P(0, 0, 0));
-    CalcSurfacePoints();
-}
-
-void CglPipe::Rotate(const double* m, const CPt3D<float>& centre)
-{
-    CPipe<float>::Rotate(m, centre);
-    CalcSurfacePoints();
-}
-
 // --------------------------------------------------------------- pyramid
 
-CglPyramid::CglPyramid(int n, const CLine3D<float>& axis, float r) : CPyramid<float>(n, axis, r)
+CglPyramid::CglPyramid(int n, const CLine3D<float>& axis, float r) : CglSurfaceSolid(n, axis, r)
 {
     CalcSurfacePoints();
 }
@@ -428,13 +403,6 @@ int CglPyramid::GetTri(std::vector<float>* out) const
     return static_cast<int>(out->size());
 }
 
-void CglPyramid::WriteSTL(std::ofstream& out) const
-{
-    std::vector<float> soup;
-    GetTri(&soup);
-    StlSoup(out, soup);
-}
-
 CCube<float> CglPyramid::BoundingCube() const
 {
     if (pts.empty()) return CCube<float>();
@@ -443,28 +411,10 @@ CCube<float> CglPyramid::BoundingCube() const
     return VOQ::BoundingCube(all.data(), static_cast<int>(all.size()));
 }
 
-void CglPyramid::Offset(const CPt3D<float>& shift)
-{
-    for (P& x : pts) x += shift;
-    CPyramid<float>::Offset(shift);
-}
-
-void CglPyramid::Rescale(float sx, float sy, float sz)
-{
-    CPyramid<float>::Rescale(sx, sy, sz, P(0, 0, 0));
-    CalcSurfacePoints();
-}
-
-void CglPyramid::Rotate(const double* m, const CPt3D<float>& centre)
-{
-    CPyramid<float>::Rotate(m, centre);
-    CalcSurfacePoints();
-}
-
 // --------------------------------------------------------------- frustum
 
 CglFrustum::CglFrustum(int n, const CLine3D<float>& axis, float r1, float r2)
-    : CFrustum<float>(n, axis, r1, r2)
+    : CglSurfaceSolid(n, axis, r1, r2)
 {
     CalcSurfacePoints();
 }
@@ -603,35 +553,10 @@ int CglFrustum::GetTri(std::vector<float>* out) const
     return static_cast<int>(out->size());
 }
 
-void CglFrustum::WriteSTL(std::ofstream& out) const
-{
-    std::vector<float> soup;
-    GetTri(&soup);
-    StlSoup(out, soup);
-}
-
 CCube<float> CglFrustum::BoundingCube() const
 {
     if (pts.empty()) return CCube<float>();
     return VOQ::BoundingCube(pts.data(), static_cast<int>(pts.size()));
-}
-
-void CglFrustum::Offset(const CPt3D<float>& shift)
-{
-    for (P& x : pts) x += shift;
-    CFrustum<float>::Offset(shift);
-}
-
-void CglFrustum::Rescale(float sx, float sy, float sz)
-{
-    CFrustum<float>::Rescale(sx, sy, sz, P(0, 0, 0));
-    CalcSurfacePoints();
-}
-
-void CglFrustum::Rotate(const double* m, const CPt3D<float>& centre)
-{
-    CFrustum<float>::Rotate(m, centre);
-    CalcSurfacePoints();
 }
 
 } // namespace VOQ

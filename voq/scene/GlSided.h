@@ -1,10 +1,10 @@
 // The sided solids: the hollow pipe CglPipe, the pyramid CglPyramid and the
 // frustum CglFrustum, each built on regular n-gon rings around its axis from
-// S to E. They follow the solid conventions of GlCube.h. The rings are
-// computed when the parameters change; unusable parameters (a zero axis,
-// fewer than three sides, a radius not greater than 0, or more surface
-// points than a solid may have) leave them empty, and an empty solid draws
-// and exports nothing.
+// S to E. They follow the solid conventions of GlCube.h and share the
+// surface handling of CglSurfaceSolid. The rings are computed when the
+// parameters change; unusable parameters (a zero axis, fewer than three
+// sides, a radius not greater than 0, or more surface points than a solid may
+// have) leave them empty, and an empty solid draws and exports nothing.
 #pragma once
 
 #include <fstream>
@@ -14,10 +14,11 @@
 #include "voq/geometry3d/Cube.h"
 #include "voq/geometry3d/Line3D.h"
 #include "voq/geometry3d/Solid.h"
+#include "voq/scene/GlSurfaceSolid.h"
 
 namespace VOQ {
 
-class CglPipe : public CPipe<float> {
+class CglPipe : public CglSurfaceSolid<CPipe<float>, CglPipe> {
 public:
     CglPipe() = default;
     CglPipe(int n, const CLine3D<float>& axis, float r1, float r2);
@@ -30,22 +31,18 @@ public:
     void DrawSurfaceFB() const;
     void WriteDXF(std::ofstream& out, int colour) const;
     void WriteOBJ(std::ofstream& out, const SColor* colour) const;
-    void WriteSTL(std::ofstream& out) const;
     int GetTri(std::vector<float>* out) const;
     CCube<float> BoundingCube() const;
-    void Offset(const CPt3D<float>& shift);
-    void Rescale(float sx, float sy, float sz);
-    void Rotate(const double* m, const CPt3D<float>& centre);
 
     // Outer ring, then inner ring, both around S.
     const std::vector<CPt3D<float>>& SurfacePoints() const { return pts; }
 
 private:
+    friend class CglSurfaceSolid<CPipe<float>, CglPipe>;
     void CalcSurfacePoints();
-    std::vector<CPt3D<float>> pts;
 };
 
-class CglPyramid : public CPyramid<float> {
+class CglPyramid : public CglSurfaceSolid<CPyramid<float>, CglPyramid> {
 public:
     CglPyramid() = default;
     CglPyramid(int n, const CLine3D<float>& axis, float r);
@@ -58,22 +55,18 @@ public:
     void DrawSurfaceFB() const;
     void WriteDXF(std::ofstream& out, int colour) const;
     void WriteOBJ(std::ofstream& out, const SColor* colour) const;
-    void WriteSTL(std::ofstream& out) const;
     int GetTri(std::vector<float>* out) const;
     CCube<float> BoundingCube() const;
-    void Offset(const CPt3D<float>& shift);
-    void Rescale(float sx, float sy, float sz);
-    void Rotate(const double* m, const CPt3D<float>& centre);
 
     // The base ring around S; the apex is E.
     const std::vector<CPt3D<float>>& SurfacePoints() const { return pts; }
 
 private:
+    friend class CglSurfaceSolid<CPyramid<float>, CglPyramid>;
     void CalcSurfacePoints();
-    std::vector<CPt3D<float>> pts;
 };
 
-class CglFrustum : public CFrustum<float> {
+class CglFrustum : public CglSurfaceSolid<CFrustum<float>, CglFrustum> {
 public:
     CglFrustum() = default;
     CglFrustum(int n, const CLine3D<float>& axis, float r1, float r2);
@@ -86,19 +79,15 @@ public:
     void DrawSurfaceFB() const;
     void WriteDXF(std::ofstream& out, int colour) const;
     void WriteOBJ(std::ofstream& out, const SColor* colour) const;
-    void WriteSTL(std::ofstream& out) const;
     int GetTri(std::vector<float>* out) const;
     CCube<float> BoundingCube() const;
-    void Offset(const CPt3D<float>& shift);
-    void Rescale(float sx, float sy, float sz);
-    void Rotate(const double* m, const CPt3D<float>& centre);
 
     // Start ring around S, then end ring around E.
     const std::vector<CPt3D<float>>& SurfacePoints() const { return pts; }
 
 private:
+    friend class CglSurfaceSolid<CFrustum<float>, CglFrustum>;
     void CalcSurfacePoints();
-    std::vector<CPt3D<float>> pts;
 };
 
 namespace detail {

@@ -24,9 +24,9 @@ bool CountsOk(int64_t a, int64_t b) { return a >= 1 && b >= 3 && a * b <= kMaxSo
 
 // ---------------------------------------------------------------- sphere
 
-CglSphere::CglSphere(const CPt3D<float>& c, float r) : CSphere<float>(c, r) { CalcSurfacePoints(); }
+CglSphere::CglSphere(const CPt3D<float>& c, float r) : CglSurfaceSolid(c, r) { CalcSurfacePoints(); }
 
-CglSphere::CglSphere(const CPt3D<float>& c, float r, int count) : CSphere<float>(c, r)
+CglSphere::CglSphere(const CPt3D<float>& c, float r, int count) : CglSurfaceSolid(c, r)
 {
     L = count / 2;
     M = count;
@@ -195,13 +195,6 @@ int CglSphere::GetTri(std::vector<float>* out) const
     return static_cast<int>(out->size());
 }
 
-void CglSphere::WriteSTL(std::ofstream& out) const
-{
-    std::vector<float> soup;
-    GetTri(&soup);
-    StlSoup(out, soup);
-}
-
 CCube<float> CglSphere::BoundingCube() const
 {
     const P C = Center();
@@ -209,34 +202,16 @@ CCube<float> CglSphere::BoundingCube() const
     return CCube<float>(C.x - r, C.y - r, C.z - r, C.x + r, C.y + r, C.z + r);
 }
 
-void CglSphere::Offset(const CPt3D<float>& shift)
-{
-    for (P& p : pts) p += shift;
-    CSphere<float>::Offset(shift);
-}
-
-void CglSphere::Rescale(float sx, float sy, float sz)
-{
-    CSphere<float>::Rescale(sx, sy, sz, P(0, 0, 0));
-    CalcSurfacePoints();
-}
-
-void CglSphere::Rotate(const double* m, const CPt3D<float>& centre)
-{
-    CSphere<float>::Rotate(m, centre);
-    CalcSurfacePoints();
-}
-
 // ----------------------------------------------------------------- torus
 
 CglTorus::CglTorus(const CPt3D<float>& c, const CPt3D<float>& n, float R, float rho)
-    : CTorus<float>(c, n, R, rho)
+    : CglSurfaceSolid(c, n, R, rho)
 {
     CalcSurfacePoints();
 }
 
 CglTorus::CglTorus(const CPt3D<float>& c, const CPt3D<float>& n, float R, float rho, int count)
-    : CTorus<float>(c, n, R, rho)
+    : CglSurfaceSolid(c, n, R, rho)
 {
     M = count <= 2 ? 3 : count;
     const double k = double(float(M) * rho / R) + 0.5;
@@ -401,13 +376,6 @@ int CglTorus::GetTri(std::vector<float>* out) const
     return static_cast<int>(out->size());
 }
 
-void CglTorus::WriteSTL(std::ofstream& out) const
-{
-    std::vector<float> soup;
-    GetTri(&soup);
-    StlSoup(out, soup);
-}
-
 CCube<float> CglTorus::BoundingCube() const
 {
     if (pts.empty()) return CCube<float>();
@@ -416,21 +384,8 @@ CCube<float> CglTorus::BoundingCube() const
 
 void CglTorus::Offset(const CPt3D<float>& shift)
 {
-    for (P& p : pts) p += shift;
     for (P& p : centres) p += shift;
-    CTorus<float>::Offset(shift);
-}
-
-void CglTorus::Rescale(float sx, float sy, float sz)
-{
-    CTorus<float>::Rescale(sx, sy, sz, P(0, 0, 0));
-    CalcSurfacePoints();
-}
-
-void CglTorus::Rotate(const double* m, const CPt3D<float>& centre)
-{
-    CTorus<float>::Rotate(m, centre);
-    CalcSurfacePoints();
+    CglSurfaceSolid::Offset(shift);
 }
 
 } // namespace VOQ

@@ -1,7 +1,7 @@
 // The sphere CglSphere (an L-ring barrel closed by two flat caps; the rings
 // stop half a band short of the poles) and the torus CglTorus, tessellated on
 // latitude and longitude lines. They follow the solid conventions of
-// GlCube.h. A radius not greater than 0, or counts that would give more
+// GlCube.h and share the surface handling of CglSurfaceSolid. A radius not greater than 0, or counts that would give more
 // surface points than a solid may have, leave the points empty: the solid
 // then draws and exports nothing.
 #pragma once
@@ -12,10 +12,11 @@
 #include "voq/foundation/Color.h"
 #include "voq/geometry3d/Cube.h"
 #include "voq/geometry3d/Solid.h"
+#include "voq/scene/GlSurfaceSolid.h"
 
 namespace VOQ {
 
-class CglSphere : public CSphere<float> {
+class CglSphere : public CglSurfaceSolid<CSphere<float>, CglSphere> {
 public:
     CglSphere() = default;
     // L = 9 rings of M = 18 points.
@@ -35,13 +36,9 @@ public:
     void DrawSurfaceFB() const;
     void WriteDXF(std::ofstream& out, int colour) const;
     void WriteOBJ(std::ofstream& out, const SColor* colour) const;
-    void WriteSTL(std::ofstream& out) const;
     int GetTri(std::vector<float>* out) const;
     // C - r to C + r on every axis.
     CCube<float> BoundingCube() const;
-    void Offset(const CPt3D<float>& shift);
-    void Rescale(float sx, float sy, float sz);
-    void Rotate(const double* m, const CPt3D<float>& centre);
 
     int RingCount() const { return L; }
     int LongitudeCount() const { return M; }
@@ -49,14 +46,14 @@ public:
     const std::vector<CPt3D<float>>& SurfacePoints() const { return pts; }
 
 private:
+    friend class CglSurfaceSolid<CSphere<float>, CglSphere>;
     void CalcSurfacePoints();
     const CPt3D<float>& At(int i, int j) const { return pts[size_t(i) * M + (j % M)]; }
     int L = 9;
     int M = 18;
-    std::vector<CPt3D<float>> pts;
 };
 
-class CglTorus : public CTorus<float> {
+class CglTorus : public CglSurfaceSolid<CTorus<float>, CglTorus> {
 public:
     CglTorus() = default;
     // M = 24 rings of K = 12 points.
@@ -73,12 +70,10 @@ public:
     void DrawSurfaceFB() const;
     void WriteDXF(std::ofstream& out, int colour) const;
     void WriteOBJ(std::ofstream& out, const SColor* colour) const;
-    void WriteSTL(std::ofstream& out) const;
     int GetTri(std::vector<float>* out) const;
     CCube<float> BoundingCube() const;
+    // Carries the ring centres along too.
     void Offset(const CPt3D<float>& shift);
-    void Rescale(float sx, float sy, float sz);
-    void Rotate(const double* m, const CPt3D<float>& centre);
 
     int RingCount() const { return M; }
     int RingSize() const { return K; }
@@ -87,11 +82,11 @@ public:
     const std::vector<CPt3D<float>>& RingCentres() const { return centres; }
 
 private:
+    friend class CglSurfaceSolid<CTorus<float>, CglTorus>;
     void CalcSurfacePoints();
     const CPt3D<float>& At(int m, int i) const { return pts[size_t(m % M) * K + (i % K)]; }
     int M = 24;
     int K = 12;
-    std::vector<CPt3D<float>> pts;
     std::vector<CPt3D<float>> centres;
 };
 

@@ -1,11 +1,8 @@
 #include "voq/scene/HeightMap.h"
 
 #include "voq/figure/FigFile.h"
-#include "voq/geometry2d/Rect.h"
-#include "voq/imgproc/ImgStat.h"
 #include "voq/scene/detail/GridMap.h"
 #include "voq/scene/detail/PlotColour.h"
-#include "voq/scene/detail/SolidOut.h"
 
 namespace VOQ {
 
@@ -19,12 +16,6 @@ SGrid Grid(const CHeightMap& m)
     return SGrid{&m, nx, nz, false};
 }
 
-void MinMax(const std::vector<float>& v, float* lo, float* hi)
-{
-    const int n = static_cast<int>(v.size());
-    ImgMinMax<float>(v.data(), n, 1, CRect<int>(0, 0, n, 1), lo, hi);
-}
-
 } // namespace
 
 bool CHeightMap::Read(int i, const CFigFile& doc)
@@ -33,15 +24,10 @@ bool CHeightMap::Read(int i, const CFigFile& doc)
     if (!CMeshObject::Read(i, doc)) return false;
     const size_t nodes = xData.size() * zData.size();
     if (yData.empty() || yData.size() != nodes) return false;
-    if (colors.size() != nodes) {
-        colors.clear();
-        if (pointColorTable == -2) pointColorTable = -1;
-        if (edgeColorTable == -2) edgeColorTable = -1;
-        if (surfColorTable == -2) surfColorTable = -1;
-    }
-    MinMax(xData, &xMin, &xMax);
-    MinMax(yData, &yMin, &yMax);
-    MinMax(zData, &zMin, &zMax);
+    if (colors.size() != nodes) DropColours();
+    detail::ValueRange(xData, &xMin, &xMax);
+    detail::ValueRange(yData, &yMin, &yMax);
+    detail::ValueRange(zData, &zMin, &zMax);
     ValidateLimits();
     colorIndex.resize(nodes);
     for (size_t k = 0; k < nodes; ++k) colorIndex[k] = detail::ScaledIndex(yData[k], yMin, yMax);
@@ -52,11 +38,7 @@ bool CHeightMap::Read(int i, const CFigFile& doc)
 bool CHeightMap::Update(int i, const CFigFile& doc)
 {
     if (i < 0 || i >= doc.FigCount()) return false;
-    const SFigInfo* f = doc.GetFigInfo(i);
-    if (f && f->sample != sample) {
-        sample = f->sample;
-        CalcNormalVector();
-    }
+    if (detail::TakeSampleStep(this, doc.GetFigInfo(i))) CalcNormalVector();
     return CMeshObject::Update(i, doc);
 }
 
@@ -90,9 +72,7 @@ int CHeightMap::GetNumTri() const { return detail::GridNumTri(Grid(*this)); }
 
 void CHeightMap::WriteSTL(std::ofstream& out) const
 {
-    std::vector<float> soup;
-    GetTri(&soup, nullptr);
-    detail::StlSoup(out, soup);
+    detail::GridWriteSTL(Grid(*this), out, "[CHeightMap::GetTri]");
 }
 
 } // namespace VOQ

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "voq/figure/FigFile.h"
+#include "voq/scene/GLEnv.h"
 
 namespace VOQ {
 
@@ -149,12 +150,16 @@ bool CMeshObject::UpdateMesh(int i, const CFigFile& doc)
     glClipBox.box.SetCube(xMin + clipBox.left * dx, yMin + clipBox.top * dy, zMin + clipBox.front * dz,
                           xMin + clipBox.right * dx, yMin + clipBox.bottom * dy, zMin + clipBox.back * dz);
     glClipBox.SetClipDir(f->clipDir);
-    if (colors.empty()) {
-        if (pointColorTable == -2) pointColorTable = -1;
-        if (edgeColorTable == -2) edgeColorTable = -1;
-        if (surfColorTable == -2) surfColorTable = -1;
-    }
+    if (colors.empty()) DropColours();
     return true;
+}
+
+void CMeshObject::DropColours()
+{
+    colors.clear();
+    if (pointColorTable == -2) pointColorTable = -1;
+    if (edgeColorTable == -2) edgeColorTable = -1;
+    if (surfColorTable == -2) surfColorTable = -1;
 }
 
 void CMeshObject::GetMinMax(float* min, float* max) const
@@ -217,6 +222,23 @@ void CMeshObject::EnableClip() const
 void CMeshObject::DisableClip() const
 {
     for (int k = 0; k < 6; ++k) glDisable(GL_CLIP_PLANE0 + k);
+}
+
+void CMeshObject::DrawClipOutline() const
+{
+    CPt3D<float> v;
+    if (glClipBox.clipDir >= 0 && glClipBox.clipDir <= 2 && GetViewingVector(&v)) glClipBox.Draw(v);
+}
+
+void CMeshObject::DrawInOrder(const std::function<void()>& edges, const std::function<void()>& surfaces) const
+{
+    DrawClipOutline();
+    EnableClip();
+    if (showEdge) edges();
+    if (lighting) glEnable(GL_LIGHTING);
+    if (showSurf) surfaces();
+    glDisable(GL_LIGHTING);
+    DisableClip();
 }
 
 } // namespace VOQ

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "voq/scene/GLObject.h"
@@ -56,6 +57,14 @@ public:
     void EnableClip() const;
     // Disables clip planes 0 to 5.
     void DisableClip() const;
+    // The clip box outline as seen now, when there is a clip direction.
+    void DrawClipOutline() const;
+    // The drawing order above around the object's own edge and surface
+    // drawing, each called only when shown.
+    void DrawInOrder(const std::function<void()>& edges, const std::function<void()>& surfaces) const;
+    // Forgets the per-vertex colours; every role set to them (-2) falls back
+    // to its solid colour (-1).
+    void DropColours();
 
     bool lighting = false;
     int sample = 1;

@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 
 #include "voq/display/Dxf.h"
 #include "voq/display/DxfPolyline.h"
 #include "voq/display/Layer.h"
 #include "voq/figure/FigFile.h"
-#include "voq/foundation/FileStream.h"
 #include "voq/geometry3d/Vector3D.h"
+#include "voq/mesh/MeshFile.h"
 #include "voq/mesh/TriangulateLoops.h"
 #include "voq/scene/GLEnv.h"
 #include "voq/scene/detail/PlotColour.h"
@@ -52,12 +51,7 @@ bool CPlate::Read(int i, const CFigFile& doc)
     if (i < 0 || i >= doc.FigCount() || doc.GetFigType(i) != FIG_PLATE) return false;
     if (!CMeshObject::Read(i, doc)) return false;
     if (xData.empty() || yData.empty()) return false;
-    if (colors.empty() || colors.size() != xData.size() / 3) {
-        colors.clear();
-        if (pointColorTable == -2) pointColorTable = -1;
-        if (edgeColorTable == -2) edgeColorTable = -1;
-        if (surfColorTable == -2) surfColorTable = -1;
-    }
+    if (colors.empty() || colors.size() != xData.size() / 3) DropColours();
     return CalcLimitsAndColor();
 }
 
@@ -150,8 +144,7 @@ bool CPlate::Update(int i, const CFigFile& doc)
 
 void CPlate::Draw(const CSize2D<int>& size)
 {
-    CPt3D<float> v;
-    if (glClipBox.clipDir >= 0 && glClipBox.clipDir <= 2 && GetViewingVector(&v)) glClipBox.Draw(v);
+    DrawClipOutline();
     EnableClip();
     if (showEdge) DrawEdge();
     if (lighting) glEnable(GL_LIGHTING);
@@ -403,21 +396,8 @@ bool CPlate::SaveSTL(const wchar_t* path) const
 {
     std::vector<float> soup;
     GetTri(&soup, nullptr);
-    const int n = static_cast<int>(soup.size() / 9);
-    if (n < 1) return false;
-    std::ofstream fs;
-    if (!OpenFileStream(fs, path, std::ios::binary)) {
-        OutWchar(std::cerr << "[CPlate::SaveSTL] Failed to save: ", path) << '\n';
-        return false;
-    }
-    const char header[80] = {};
-    fs.write(header, 80);
-    const uint32_t u = static_cast<uint32_t>(n);
-    const char count[4] = {static_cast<char>(u & 0xff), static_cast<char>((u >> 8) & 0xff),
-                           static_cast<char>((u >> 16) & 0xff), static_cast<char>((u >> 24) & 0xff)};
-    fs.write(count, 4);
-    detail::StlSoup(fs, soup);
-    return FinishFileWrite(fs, path, "[CPlate::SaveSTL]");
+    if (soup.size() < 9) return false;
+    return VOQ::SaveSTL(path, soup.data(), static_cast<int>(soup.size()), "[CPlate::SaveSTL]");
 }
 
 void CPlate::WriteSTL(std::ofstream& out) const

@@ -3,11 +3,8 @@
 #include <cmath>
 
 #include "voq/figure/FigFile.h"
-#include "voq/geometry2d/Rect.h"
-#include "voq/imgproc/ImgStat.h"
 #include "voq/scene/detail/GridMap.h"
 #include "voq/scene/detail/PlotColour.h"
-#include "voq/scene/detail/SolidOut.h"
 
 namespace VOQ {
 
@@ -24,12 +21,6 @@ SGrid Grid(const CPolarMap& m)
     return SGrid{&m, nx, ok ? ny : 0, true};
 }
 
-void MinMax(const std::vector<float>& v, float* lo, float* hi)
-{
-    const int n = static_cast<int>(v.size());
-    ImgMinMax<float>(v.data(), n, 1, CRect<int>(0, 0, n, 1), lo, hi);
-}
-
 } // namespace
 
 bool CPolarMap::Read(int i, const CFigFile& doc)
@@ -38,13 +29,8 @@ bool CPolarMap::Read(int i, const CFigFile& doc)
     if (!CMeshObject::Read(i, doc)) return false;
     const size_t nx = xData.size(), ny = yData.size(), nodes = nx * ny;
     if (zData.empty() || zData.size() != nodes) return false;
-    if (colors.size() != nodes) {
-        colors.clear();
-        if (pointColorTable == -2) pointColorTable = -1;
-        if (edgeColorTable == -2) edgeColorTable = -1;
-        if (surfColorTable == -2) surfColorTable = -1;
-    }
-    MinMax(zData, &rMin, &rMax);
+    if (colors.size() != nodes) DropColours();
+    detail::ValueRange(zData, &rMin, &rMax);
     if (!(rMin < rMax)) rMax = rMin + 1;
     colorIndex.resize(nodes);
     for (size_t k = 0; k < nodes; ++k) colorIndex[k] = detail::ScaledIndex(zData[k], rMin, rMax);
@@ -60,9 +46,9 @@ bool CPolarMap::Read(int i, const CFigFile& doc)
             xData[k] = zData[k] * c[a];
             zData[k] = s[a] * zData[k];
         }
-    MinMax(xData, &xMin, &xMax);
-    MinMax(yData, &yMin, &yMax);
-    MinMax(zData, &zMin, &zMax);
+    detail::ValueRange(xData, &xMin, &xMax);
+    detail::ValueRange(yData, &yMin, &yMax);
+    detail::ValueRange(zData, &zMin, &zMax);
     ValidateLimits();
     CalcNormalVector();
     return true;
@@ -71,11 +57,7 @@ bool CPolarMap::Read(int i, const CFigFile& doc)
 bool CPolarMap::Update(int i, const CFigFile& doc)
 {
     if (i < 0 || i >= doc.FigCount()) return false;
-    const SFigInfo* f = doc.GetFigInfo(i);
-    if (f && f->sample != sample) {
-        sample = f->sample;
-        CalcNormalVector();
-    }
+    if (detail::TakeSampleStep(this, doc.GetFigInfo(i))) CalcNormalVector();
     return CMeshObject::Update(i, doc);
 }
 
@@ -119,9 +101,7 @@ int CPolarMap::GetNumTri() const { return detail::GridNumTri(Grid(*this)); }
 
 void CPolarMap::WriteSTL(std::ofstream& out) const
 {
-    std::vector<float> soup;
-    GetTri(&soup, nullptr);
-    detail::StlSoup(out, soup);
+    detail::GridWriteSTL(Grid(*this), out, "[CPolarMap::GetTri]");
 }
 
 } // namespace VOQ

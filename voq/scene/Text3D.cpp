@@ -67,14 +67,7 @@ bool CText3D::Prepare()
 
 void CText3D::Draw(const CSize2D<int>&)
 {
-    CPt3D<float> v;
-    if (glClipBox.clipDir >= 0 && glClipBox.clipDir <= 2 && GetViewingVector(&v)) glClipBox.Draw(v);
-    EnableClip();
-    if (showEdge) DrawEdge();
-    if (lighting) glEnable(GL_LIGHTING);
-    if (showSurf) DrawSurface();
-    glDisable(GL_LIGHTING);
-    DisableClip();
+    DrawInOrder([this] { DrawEdge(); }, [this] { DrawSurface(); });
 }
 
 void CText3D::DrawEdge() const

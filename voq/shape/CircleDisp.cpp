@@ -8,6 +8,7 @@
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/shape/detail/ShapeOut.h"
+#include "voq/shape/detail/Snap.h"
 
 namespace VOQ {
 
@@ -52,14 +53,7 @@ void CCircleDisp::glDraw(const CPt2D<int>& origin, double sx, double sy)
     CShape::glDraw(origin, sx, sy);
     std::vector<CPt2D<double>> pts;
     ToPolygon(&pts);
-    const bool fill = m_bSolidBK;
-    const bool outline = !fill || m_color != m_bkColor;
-    for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
-        detail::SetGLPass(pass, pass == 0 ? m_bkColor : m_color);
-        glBegin(GL_POLYGON);
-        for (const CPt2D<double>& q : pts) glVertex2d(origin.x + q.x * sx, origin.y + q.y * sy);
-        glEnd();
-    }
+    detail::DrawPolygonPasses(pts, origin, sx, sy, m_bSolidBK, m_bkColor, m_color);
 }
 
 bool CCircleDisp::Draw(wxDC* dc, const CPt2D<int>& origin, double sx, double sy)
@@ -123,17 +117,7 @@ double CCircleDisp::SnapPoint(const CPt2D<double>& pt, CPt2D<double>* snap)
     const CPt2D<double> c = m_circle.Center();
     const double r = m_circle.Radius();
     const CPt2D<double> cand[5] = {c, {c.x + r, c.y}, {c.x - r, c.y}, {c.x, c.y + r}, {c.x, c.y - r}};
-    int best = 0;
-    double bestDist = Distance(pt, cand[0]);
-    for (int i = 1; i < 5; ++i) {
-        const double d = Distance(pt, cand[i]);
-        if (d < bestDist) {
-            bestDist = d;
-            best = i;
-        }
-    }
-    if (snap) *snap = cand[best];
-    return bestDist;
+    return detail::SnapToNearest(pt, cand, 5, snap);
 }
 
 void CCircleDisp::OnLBUpCreate(const CPt2D<double>& pt)

@@ -8,6 +8,7 @@
 #include "voq/display/DxfPolyline.h"
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/shape/detail/ShapeOut.h"
+#include "voq/shape/detail/Snap.h"
 
 namespace VOQ {
 
@@ -60,14 +61,7 @@ void CEllipseDisp::glDraw(const CPt2D<int>& origin, double sx, double sy)
     CShape::glDraw(origin, sx, sy);
     std::vector<CPt2D<double>> pts;
     ToPolygon(&pts);
-    const bool fill = m_bSolidBK;
-    const bool outline = !fill || m_color != m_bkColor;
-    for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
-        detail::SetGLPass(pass, pass == 0 ? m_bkColor : m_color);
-        glBegin(pass == 0 ? GL_POLYGON : GL_LINE_LOOP);
-        for (const CPt2D<double>& q : pts) glVertex2d(origin.x + q.x * sx, origin.y + q.y * sy);
-        glEnd();
-    }
+    detail::DrawPolygonPasses(pts, origin, sx, sy, m_bSolidBK, m_bkColor, m_color, GL_LINE_LOOP);
 }
 
 bool CEllipseDisp::Draw(wxDC* dc, const CPt2D<int>& origin, double sx, double sy)
@@ -157,17 +151,7 @@ double CEllipseDisp::SnapPoint(const CPt2D<double>& pt, CPt2D<double>* snap)
     cand[0] = m_ellipse.Center();
     LocalHandles(cand + 1);
     for (int i = 1; i < 5; ++i) cand[i].Rotate(m_ellipse.Angle(), cand[0]);
-    int best = 0;
-    double bestDist = Distance(pt, cand[0]);
-    for (int i = 1; i < 5; ++i) {
-        const double d = Distance(pt, cand[i]);
-        if (d < bestDist) {
-            bestDist = d;
-            best = i;
-        }
-    }
-    if (snap) *snap = cand[best];
-    return bestDist;
+    return detail::SnapToNearest(pt, cand, 5, snap);
 }
 
 void CEllipseDisp::OnMouseDrag(const CPt2D<double>& now, const CPt2D<double>& last, EMSMode* mode,

@@ -68,14 +68,7 @@ void CFanDisp::glDraw(const CPt2D<int>& origin, double sx, double sy)
     }
     std::vector<CPt2D<double>> pts;
     ToPolygon(&pts);
-    const bool fill = m_bSolidBK;
-    const bool outline = !fill || m_color != m_bkColor;
-    for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
-        detail::SetGLPass(pass, pass == 0 ? m_bkColor : m_color);
-        glBegin(GL_POLYGON);
-        for (const CPt2D<double>& q : pts) glVertex2d(q.x * sx + origin.x, q.y * sy + origin.y);
-        glEnd();
-    }
+    detail::DrawPolygonPasses(pts, origin, sx, sy, m_bSolidBK, m_bkColor, m_color);
 }
 
 bool CFanDisp::Draw(wxDC* dc, const CPt2D<int>& origin, double sx, double sy)

@@ -8,6 +8,7 @@
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/shape/detail/ShapeOut.h"
+#include "voq/shape/detail/Snap.h"
 
 namespace VOQ {
 
@@ -218,17 +219,7 @@ int CLineDisp::HitTest(const CPt2D<double>& pt, double tol)
 double CLineDisp::SnapPoint(const CPt2D<double>& pt, CPt2D<double>* snap)
 {
     const CPt2D<double> cand[3] = {m_line.start, m_line.end, MidPoint(m_line.start, m_line.end)};
-    int best = 0;
-    double bestDist = Distance(pt, cand[0]);
-    for (int i = 1; i < 3; ++i) {
-        const double d = Distance(pt, cand[i]);
-        if (d < bestDist) {
-            bestDist = d;
-            best = i;
-        }
-    }
-    if (snap) *snap = cand[best];
-    return bestDist;
+    return detail::SnapToNearest(pt, cand, 3, snap);
 }
 
 void CLineDisp::OnLBUpCreate(const CPt2D<double>& pt)

@@ -10,6 +10,7 @@
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/shape/detail/ShapeOut.h"
+#include "voq/shape/detail/Snap.h"
 
 namespace VOQ {
 
@@ -89,14 +90,7 @@ void CRectDisp::glDraw(const CPt2D<int>& origin, double sx, double sy)
     CShape::glDraw(origin, sx, sy);
     std::vector<CPt2D<double>> pts;
     ToPolygon(&pts);
-    const bool fill = m_bSolidBK;
-    const bool outline = !fill || m_color != m_bkColor;
-    for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
-        detail::SetGLPass(pass, pass == 0 ? m_bkColor : m_color);
-        glBegin(GL_POLYGON);
-        for (const CPt2D<double>& q : pts) glVertex2d(q.x * sx + origin.x, q.y * sy + origin.y);
-        glEnd();
-    }
+    detail::DrawPolygonPasses(pts, origin, sx, sy, m_bSolidBK, m_bkColor, m_color);
 }
 
 bool CRectDisp::Draw(wxDC* dc, const CPt2D<int>& origin, double sx, double sy)
@@ -188,17 +182,7 @@ double CRectDisp::SnapPoint(const CPt2D<double>& pt, CPt2D<double>* snap)
                         br = m_rect.RightBottom();
     const CPt2D<double> cand[9] = {
         tl, tr, bl, br, Center(), MidPoint(tl, tr), MidPoint(tl, bl), MidPoint(tr, br), MidPoint(bl, br)};
-    int best = 0;
-    double bestDist = Distance(pt, cand[0]);
-    for (int i = 1; i < 9; ++i) {
-        const double d = Distance(pt, cand[i]);
-        if (d < bestDist) {
-            bestDist = d;
-            best = i;
-        }
-    }
-    if (snap) *snap = cand[best];
-    return bestDist;
+    return detail::SnapToNearest(pt, cand, 9, snap);
 }
 
 void CRectDisp::OnLBUpCreate(const CPt2D<double>& pt)

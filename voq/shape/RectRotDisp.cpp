@@ -10,6 +10,7 @@
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/shape/detail/Snap.h"
 
 namespace VOQ {
 
@@ -206,17 +207,7 @@ double CRectRotDisp::SnapPoint(const CPt2D<double>& pt, CPt2D<double>* snap)
     GetCorners(m_rect, cand);
     cand[4] = m_rect.center;
     for (int i = 0; i < 4; ++i) cand[5 + i] = MidPoint(cand[i], cand[(i + 1) % 4]);
-    int best = 0;
-    double bestDist = Distance(pt, cand[0]);
-    for (int i = 1; i < 9; ++i) {
-        const double d = Distance(pt, cand[i]);
-        if (d < bestDist) {
-            bestDist = d;
-            best = i;
-        }
-    }
-    if (snap) *snap = cand[best];
-    return bestDist;
+    return detail::SnapToNearest(pt, cand, 9, snap);
 }
 
 void CRectRotDisp::OnMouseDrag(const CPt2D<double>& now, const CPt2D<double>& last, EMSMode* mode,

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "voq/display/DxfPolyline.h"
+#include "voq/figure/FigInfo.h"
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/scene/GLEnv.h"
 #include "voq/scene/MeshObject.h"
@@ -26,6 +27,13 @@ P3 SGrid::P(int i, int j) const
 }
 
 int SGrid::Step() const { return SampleStep(o->sample); }
+
+bool TakeSampleStep(CMeshObject* o, const SFigInfo* f)
+{
+    if (!f || f->sample == o->sample) return false;
+    o->sample = f->sample;
+    return true;
+}
 
 void GridNormals(const SGrid& g, std::vector<P3>* normals)
 {
@@ -64,8 +72,7 @@ float TexCoord(int i, int n) { return n > 1 ? static_cast<float>(i) / static_cas
 void GridDraw(const SGrid& g, const std::vector<P3>& normals)
 {
     const CMeshObject& o = *g.o;
-    CPt3D<float> v;
-    if (o.glClipBox.clipDir >= 0 && o.glClipBox.clipDir <= 2 && GetViewingVector(&v)) o.glClipBox.Draw(v);
+    o.DrawClipOutline();
     o.EnableClip();
     if (o.showPoint) GridDrawPoint(g);
     if (o.showEdge) {
@@ -368,6 +375,13 @@ void GridWriteDXF(const SGrid& g, std::ofstream& out)
             out << "0\nSEQEND\n";
         }
     }
+}
+
+void GridWriteSTL(const SGrid& g, std::ofstream& out, const char* who)
+{
+    std::vector<float> soup;
+    GridGetTri(g, &soup, nullptr, who);
+    StlSoup(out, soup);
 }
 
 } // namespace detail

@@ -14,6 +14,7 @@
 namespace VOQ {
 
 class CMeshObject;
+struct SFigInfo;
 
 namespace detail {
 
@@ -37,6 +38,10 @@ struct SGrid {
     }
     int Step() const;
 };
+
+// Takes the figure's sample step (none without a figure); true when it
+// changed, so that the normals want computing again.
+bool TakeSampleStep(CMeshObject* o, const SFigInfo* f);
 
 // Normals at the sampled nodes: the cross product of each sampled cell's
 // diagonals, copied into the last sampled column and row.
@@ -64,6 +69,8 @@ int GridNumTri(const SGrid& g);
 void GridWritePtc(const SGrid& g, std::ofstream& out);
 void GridWriteOBJ(const SGrid& g, std::ofstream& out);
 void GridWriteDXF(const SGrid& g, std::ofstream& out);
+// The binary STL facets of GridGetTri.
+void GridWriteSTL(const SGrid& g, std::ofstream& out, const char* who);
 
 } // namespace detail
 } // namespace VOQ

@@ -2,11 +2,19 @@
 
 #include <GL/gl.h>
 
+#include "voq/geometry2d/Rect.h"
+#include "voq/imgproc/ImgStat.h"
 #include "voq/scene/MeshObject.h"
 #include "voq/scene/VertexFB.h"
 
 namespace VOQ {
 namespace detail {
+
+void ValueRange(const std::vector<float>& v, float* lo, float* hi)
+{
+    const int n = static_cast<int>(v.size());
+    ImgMinMax<float>(v.data(), n, 1, CRect<int>(0, 0, n, 1), lo, hi);
+}
 
 uint8_t AlphaByte(float alpha)
 {

@@ -26,6 +26,8 @@ uint8_t AlphaByte(float alpha);
 // A float 0 .. 1 as a byte: v x 255 + 0.5 truncated, kept within 0 .. 255.
 uint8_t ColourByte(float v);
 SColor RgbColour(const float* rgb);
+// The least and the greatest of the values (the range a colour index spans).
+void ValueRange(const std::vector<float>& v, float* lo, float* hi);
 // The colour index of v in lo .. hi: (v - lo) x 255 / (hi - lo) + 0.5
 // truncated, kept within 0 .. 255 (a NaN gives 0).
 uint8_t ScaledIndex(float v, float lo, float hi);

@@ -5,8 +5,10 @@
 #include <GL/gl.h>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "voq/foundation/Color.h"
+#include "voq/geometry2d/Pt2D.h"
 
 namespace VOQ {
 namespace detail {
@@ -17,6 +19,23 @@ inline void SetGLPass(int pass, const SColor& c)
 {
     glColor3f(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f);
     glPolygonMode(GL_FRONT_AND_BACK, pass == 0 ? GL_FILL : GL_LINE);
+}
+
+// Draws the closed polygon of shape points pts at origin + p (sx, sy) in
+// passes: filled in fillColour when fill, then outlined in lineColour unless
+// the fill already has that colour. The outline pass draws outlinePrim
+// (GL_POLYGON in line mode, or GL_LINE_LOOP).
+inline void DrawPolygonPasses(const std::vector<CPt2D<double>>& pts, const CPt2D<int>& origin, double sx,
+                              double sy, bool fill, const SColor& fillColour, const SColor& lineColour,
+                              GLenum outlinePrim = GL_POLYGON)
+{
+    const bool outline = !fill || lineColour != fillColour;
+    for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
+        SetGLPass(pass, pass == 0 ? fillColour : lineColour);
+        glBegin(pass == 0 ? GL_POLYGON : outlinePrim);
+        for (const CPt2D<double>& q : pts) glVertex2d(q.x * sx + origin.x, q.y * sy + origin.y);
+        glEnd();
+    }
 }
 
 // One DXF VERTEX entity of a 2D polyline, the y value already flipped, ended
