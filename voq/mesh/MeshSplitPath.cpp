@@ -88,7 +88,12 @@ bool CMesh<float>::Split(const CPt3D<float>& normal, const CPt3D<float>& point, 
             }
             if (g.empty()) continue;
             const std::size_t h = static_cast<std::size_t>(g[0]);
-            if (!GetMinPath(normal, quality, (*loops)[h], edges[h], &paths[h], &pathFaces[h])) {
+            // A path that stays open where its loop closes leaves a gap: the
+            // faces along it would have no side.
+            const std::vector<CPt3D<float>>& loop = (*loops)[h];
+            const bool loopClosed = loop.size() > 1 && loop.front() == loop.back();
+            if (!GetMinPath(normal, quality, loop, edges[h], &paths[h], &pathFaces[h]) ||
+                (loopClosed && !(paths[h].size() > 1 && paths[h].front() == paths[h].back()))) {
                 paths[h] = (*loops)[h];
                 pathFaces[h] = faces[h];
             }
@@ -100,6 +105,7 @@ bool CMesh<float>::Split(const CPt3D<float>& normal, const CPt3D<float>& point, 
             for (std::size_t i = 0; i < pathSigns.size(); ++i)
                 if (pathSigns[i] == 2) pathSigns[i] = signs[i];
             if (SplitFace(pathSigns, paths, pathFaces, first, second, nullptr)) {
+                MergeClosePoints(detail::CutTolerance(m_cube), &paths, first, second);
                 loops->swap(paths);
                 done = true;
             }
