@@ -60,6 +60,18 @@ void MergeClosePoints(double tol, Loops* loops, std::vector<float>* first, std::
         }
 }
 
+// A path can stand in for its section loop when it closes as the loop does
+// and has at least three steps between distinct points.
+bool UsablePath(const std::vector<CPt3D<float>>& loop, const std::vector<CPt3D<float>>& path)
+{
+    auto closed = [](const std::vector<CPt3D<float>>& l) { return l.size() > 1 && l.front() == l.back(); };
+    if (closed(loop) && !closed(path)) return false;
+    int steps = 0;
+    for (std::size_t k = 1; k < path.size() && steps < 3; ++k)
+        if (!(path[k] == path[k - 1])) ++steps;
+    return steps >= 3;
+}
+
 } // namespace
 
 bool CMesh<float>::Split(const CPt3D<float>& normal, const CPt3D<float>& point, bool path, bool selection,
@@ -88,12 +100,11 @@ bool CMesh<float>::Split(const CPt3D<float>& normal, const CPt3D<float>& point, 
             }
             if (g.empty()) continue;
             const std::size_t h = static_cast<std::size_t>(g[0]);
-            // A path that stays open where its loop closes leaves a gap: the
-            // faces along it would have no side.
+            // A path that stays open where its loop closes, or that shrank to
+            // a point, leaves faces without a side and the cap without a rim.
             const std::vector<CPt3D<float>>& loop = (*loops)[h];
-            const bool loopClosed = loop.size() > 1 && loop.front() == loop.back();
             if (!GetMinPath(normal, quality, loop, edges[h], &paths[h], &pathFaces[h]) ||
-                (loopClosed && !(paths[h].size() > 1 && paths[h].front() == paths[h].back()))) {
+                !UsablePath(loop, paths[h])) {
                 paths[h] = (*loops)[h];
                 pathFaces[h] = faces[h];
             }
