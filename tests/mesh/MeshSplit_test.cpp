@@ -914,7 +914,8 @@ TEST(MeshSplit, PathCutsOnGrazingPlanesLeaveClosedPieces)
     // minimal path beside it may then cross edges an ulp from the vertex,
     // come back open although the section closes, or shrink to a point.
     // Every face must land in one piece exactly once (the two soups together
-    // hold the whole volume) and every capped piece must be closed.
+    // hold the whole volume), every capped piece must be closed, and the two
+    // caps of a path, which leaves the plane, must be one surface.
     const struct {
         std::vector<float> soup;
         int count;
@@ -922,7 +923,7 @@ TEST(MeshSplit, PathCutsOnGrazingPlanesLeaveClosedPieces)
     for (const auto& mesh : meshes) {
         const CMesh<float> src = Make(mesh.soup);
         const double vol = src.Volume();
-        int cut = 0, open = 0, lost = 0;
+        int cut = 0, open = 0, lost = 0, capped = 0;
         for (const auto& pl : GrazingPlanes(src, mesh.count, false)) {
             std::vector<float> up, low;
             Loops loops;
@@ -937,8 +938,10 @@ TEST(MeshSplit, PathCutsOnGrazingPlanesLeaveClosedPieces)
                 CMesh<float> copy(*m);
                 if (copy.Repair() != 0) ++open;
             }
+            if (std::fabs(a.Volume() + b.Volume() - vol) > 1e-4 * vol) ++capped;
         }
         EXPECT_GT(cut, mesh.count * 4 / 5);
+        EXPECT_EQ(capped, 0);
         EXPECT_EQ(lost, 0);
         EXPECT_EQ(open, 0);
     }
