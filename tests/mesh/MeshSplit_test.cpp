@@ -907,3 +907,42 @@ TEST(MeshSplit, ExactCutsKeepTheirTriangles)
         EXPECT_EQ(h, c.hash);
     }
 }
+
+TEST(MeshSplit, PathCutsOnGrazingPlanesLeaveClosedPieces)
+{
+    // A plane grazing a vertex gives a section through that vertex; the
+    // minimal path beside it may then cross edges an ulp from the vertex,
+    // come back open although the section closes, or shrink to a point.
+    // Every face must land in one piece exactly once (the two soups together
+    // hold the whole volume), every capped piece must be closed, and the two
+    // caps of a path, which leaves the plane, must be one surface.
+    const struct {
+        std::vector<float> soup;
+        int count;
+    } meshes[] = {{meshtest::SphereSoup(24, 12, 5), 300}, {USoup(), 50}};
+    for (const auto& mesh : meshes) {
+        const CMesh<float> src = Make(mesh.soup);
+        const double vol = src.Volume();
+        int cut = 0, open = 0, lost = 0, capped = 0;
+        for (const auto& pl : GrazingPlanes(src, mesh.count, false)) {
+            std::vector<float> up, low;
+            Loops loops;
+            if (!src.Split(pl.first, pl.second, true, true, nullptr, 0, &up, &low, &loops)) continue;
+            ++cut;
+            if (std::fabs(meshtest::SignedVolume(up) + meshtest::SignedVolume(low) - vol) > 1e-4 * vol)
+                ++lost;
+            CMesh<float> a, b;
+            ASSERT_TRUE(
+                src.Split(pl.first, pl.second, true, true, true, false, 0.0, nullptr, 0, &a, &b, nullptr));
+            for (CMesh<float>* m : {&a, &b}) {
+                CMesh<float> copy(*m);
+                if (copy.Repair() != 0) ++open;
+            }
+            if (std::fabs(a.Volume() + b.Volume() - vol) > 1e-4 * vol) ++capped;
+        }
+        EXPECT_GT(cut, mesh.count * 4 / 5);
+        EXPECT_EQ(capped, 0);
+        EXPECT_EQ(lost, 0);
+        EXPECT_EQ(open, 0);
+    }
+}

@@ -30,24 +30,26 @@ void CMesh<float>::CloseCutPlane(bool connectors, const CPt3D<float>& normal,
         GenerateRing3D(set, &regions, &lists);
         for (std::size_t k = 0; k < regions.size(); ++k) {
             const std::vector<int>& list = lists[k];
-            std::vector<CPt3D<float>>& outer = set[static_cast<std::size_t>(list[0])];
+            const std::vector<CPt3D<float>>& outer = set[static_cast<std::size_t>(list[0])];
             const CPt3D<float> nn = NormalVector(outer.data(), static_cast<int>(outer.size()));
             const double dot = static_cast<double>(nn.x) * normal.x + static_cast<double>(nn.y) * normal.y +
                                static_cast<double>(nn.z) * normal.z;
-            if (e * o * dot > 0) {
-                // The 3D loop and the 2D outer rim turn together so that the
-                // triangulation's indices still name the same points.
-                std::reverse(outer.begin(), outer.end());
-                std::reverse(regions[k].ORim().begin(), regions[k].ORim().end());
-            }
+            // Both sides triangulate the region as it comes and the side that
+            // faces the other way turns every triangle: the two caps are then
+            // mirror images even where the loops leave the plane (a path), and
+            // the pieces meet on one surface.
+            const bool turn = e * o * dot > 0;
             regions[k].TriangulateIdx(&idx);
-            for (const CPt2D<int>& rv : idx) {
-                const std::vector<CPt3D<float>>& loop =
-                    set[static_cast<std::size_t>(list[static_cast<std::size_t>(rv.x)])];
-                const CPt3D<float>& p = loop[static_cast<std::size_t>(rv.y)];
-                target->push_back(p.x);
-                target->push_back(p.y);
-                target->push_back(p.z);
+            for (std::size_t t = 0; t + 3 <= idx.size(); t += 3) {
+                for (std::size_t c = 0; c < 3; ++c) {
+                    const CPt2D<int>& rv = idx[t + (turn ? 2 - c : c)];
+                    const std::vector<CPt3D<float>>& loop =
+                        set[static_cast<std::size_t>(list[static_cast<std::size_t>(rv.x)])];
+                    const CPt3D<float>& p = loop[static_cast<std::size_t>(rv.y)];
+                    target->push_back(p.x);
+                    target->push_back(p.y);
+                    target->push_back(p.z);
+                }
             }
         }
     }

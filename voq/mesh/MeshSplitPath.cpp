@@ -60,6 +60,18 @@ void MergeClosePoints(double tol, Loops* loops, std::vector<float>* first, std::
         }
 }
 
+// A path can stand in for its section loop when it closes as the loop does
+// and has at least three steps between distinct points.
+bool UsablePath(const std::vector<CPt3D<float>>& loop, const std::vector<CPt3D<float>>& path)
+{
+    auto closed = [](const std::vector<CPt3D<float>>& l) { return l.size() > 1 && l.front() == l.back(); };
+    if (closed(loop) && !closed(path)) return false;
+    int steps = 0;
+    for (std::size_t k = 1; k < path.size() && steps < 3; ++k)
+        if (!(path[k] == path[k - 1])) ++steps;
+    return steps >= 3;
+}
+
 } // namespace
 
 bool CMesh<float>::Split(const CPt3D<float>& normal, const CPt3D<float>& point, bool path, bool selection,
@@ -88,7 +100,11 @@ bool CMesh<float>::Split(const CPt3D<float>& normal, const CPt3D<float>& point, 
             }
             if (g.empty()) continue;
             const std::size_t h = static_cast<std::size_t>(g[0]);
-            if (!GetMinPath(normal, quality, (*loops)[h], edges[h], &paths[h], &pathFaces[h])) {
+            // A path that stays open where its loop closes, or that shrank to
+            // a point, leaves faces without a side and the cap without a rim.
+            const std::vector<CPt3D<float>>& loop = (*loops)[h];
+            if (!GetMinPath(normal, quality, loop, edges[h], &paths[h], &pathFaces[h]) ||
+                !UsablePath(loop, paths[h])) {
                 paths[h] = (*loops)[h];
                 pathFaces[h] = faces[h];
             }
@@ -100,6 +116,7 @@ bool CMesh<float>::Split(const CPt3D<float>& normal, const CPt3D<float>& point, 
             for (std::size_t i = 0; i < pathSigns.size(); ++i)
                 if (pathSigns[i] == 2) pathSigns[i] = signs[i];
             if (SplitFace(pathSigns, paths, pathFaces, first, second, nullptr)) {
+                MergeClosePoints(detail::CutTolerance(m_cube), &paths, first, second);
                 loops->swap(paths);
                 done = true;
             }
