@@ -550,7 +550,9 @@ bool CHoleJoiner::CastRay(const Pt& m, double xEnd, int* edge, Pt* hit) const
             const int b = m_next[a];
             const Pt &s = m_pt[a], &e = m_pt[b];
             if (s == e) continue;
-            if ((e.y - y) * (s.y - y) > 0) continue;
+            // Compared, not multiplied: the product of two small
+            // differences can round to 0 and let an edge beside the row in.
+            if ((e.y > y && s.y > y) || (e.y < y && s.y < y)) continue;
             if (s.y != y && e.y == y) continue;
             double x;
             if (s.y == y)
