@@ -404,3 +404,88 @@ TEST(ConvexHull3D, LargeFlatAndStraightInputGivesNothing)
     ASSERT_GT(f, 0);
     ExpectValidHull(plane, idx, f);
 }
+
+namespace {
+
+// Rotation about a random axis, as a matrix of rows.
+std::array<double, 9> Rotation(uint32_t seed)
+{
+    const auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / 16777216.0;
+    };
+    double ax = next() - 0.5, ay = next() - 0.5, az = next() - 0.5;
+    const double len = std::sqrt(ax * ax + ay * ay + az * az);
+    ax /= len;
+    ay /= len;
+    az /= len;
+    const double t = 6.283185307179586 * next(), c = std::cos(t), s = std::sin(t), u = 1 - c;
+    return {c + ax * ax * u,      ax * ay * u - az * s, ax * az * u + ay * s,
+            ay * ax * u + az * s, c + ay * ay * u,      ay * az * u - ax * s,
+            az * ax * u - ay * s, az * ay * u + ax * s, c + az * az * u};
+}
+
+// Closed and consistently wound: every directed edge once, with its
+// reverse, and V - E + F = 2.
+void ExpectClosedMesh(const std::vector<int>& idx, int faces)
+{
+    ASSERT_EQ(idx.size(), 3u * faces);
+    std::set<std::pair<int, int>> edges;
+    for (int f = 0; f < faces; ++f)
+        for (int e = 0; e < 3; ++e)
+            EXPECT_TRUE(edges.insert({idx[3 * f + e], idx[3 * f + (e + 1) % 3]}).second);
+    for (const auto& e : edges) EXPECT_EQ(edges.count({e.second, e.first}), 1u);
+    EXPECT_EQ(faces + 4, 2 * static_cast<int>(Corners(idx).size()));
+}
+
+} // namespace
+
+// Grids of a box turned and moved so that the points of a face are
+// coplanar only up to rounding, at small, huge and tiny scales, and
+// near-flat slivers: the hull is built and closed (a point that rounding
+// puts on both sides of the faces around it is left out rather than the
+// whole hull). A plane of points with one point off it, first or last, gives
+// the pyramid.
+TEST(ConvexHull3D, RoundedCoplanarPointsAtEveryScale)
+{
+    const auto cloud = [](int round, double scale) {
+        const std::array<double, 9> m = Rotation(round + 1);
+        const double offset = (round / 4) % 2 ? 1e4 * scale : 0;
+        std::vector<PD> pts;
+        const int k = 4 + round % 3;
+        for (int z = 0; z < k; ++z)
+            for (int y = 0; y < k; ++y)
+                for (int x = 0; x < k; ++x) {
+                    const double p[3] = {x - 1.5, y * 0.75, round >= 16 ? z * 1e-9 : z * 1.25};
+                    pts.emplace_back(offset + scale * (m[0] * p[0] + m[1] * p[1] + m[2] * p[2]),
+                                     offset + scale * (m[3] * p[0] + m[4] * p[1] + m[5] * p[2]),
+                                     offset + scale * (m[6] * p[0] + m[7] * p[1] + m[8] * p[2]));
+                }
+        return pts;
+    };
+    for (int round = 0; round < 24; ++round) {
+        // Float keeps its products within range down to about 1e-19 and up
+        // to about 1e19.
+        const double dScale[] = {1, 1e-100, 1e100, 1e-3}, fScale[] = {1, 1e-12, 1e12, 1e-3};
+        SCOPED_TRACE(round);
+        const std::vector<PD> pd = cloud(round, dScale[round % 4]);
+        std::vector<int> idx;
+        const int fd = ConvexHull(pd.data(), static_cast<int>(pd.size()), &idx);
+        ASSERT_GT(fd, 0) << "double";
+        ExpectClosedMesh(idx, fd);
+        const std::vector<PD> pg = cloud(round, fScale[round % 4]);
+        std::vector<CPt3D<float>> pf;
+        for (const PD& p : pg) pf.emplace_back(float(p.x), float(p.y), float(p.z));
+        const int ff = ConvexHull(pf.data(), static_cast<int>(pf.size()), &idx);
+        ASSERT_GT(ff, 0) << "float";
+        ExpectClosedMesh(idx, ff);
+    }
+    // Four points in a plane and one off it, first or last.
+    std::vector<PD> pyramid = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {2, 2, 3}};
+    for (int turn = 0; turn < 5; ++turn) {
+        std::vector<int> idx;
+        ASSERT_EQ(ConvexHull(pyramid.data(), 5, &idx), 6) << turn;
+        ExpectValidHull(pyramid, idx, 6);
+        std::rotate(pyramid.begin(), pyramid.begin() + 1, pyramid.end());
+    }
+}

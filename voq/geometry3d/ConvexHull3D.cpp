@@ -51,6 +51,14 @@ private:
     // distance.
     bool Before(int p, int q) const;
     bool AddPoint(int f);
+    // Leaves point p out (it is within rounding of the hull) and puts face f
+    // back on the stack for its other points.
+    bool Skip(int f, int p)
+    {
+        (void)p;
+        m_stack.push_back(f);
+        return true;
+    }
     bool Balanced() const;
 
     const CPt3D<T>* m_pts;
@@ -226,6 +234,33 @@ template <class T> bool CHullBuilder<T>::AddPoint(int f0)
             }
             if (m_mark[g] == hidden) horizon.push_back(3 * f + e);
         }
+    }
+
+    // The horizon must be one loop (each vertex starts one edge, and
+    // following the edges from any of them comes round through all). When
+    // rounding has made the visible faces disagree, p lies within rounding
+    // of the faces around it: it is left out and the hull stays as it is.
+    {
+        for (size_t c = 0; c < horizon.size(); ++c) {
+            const int a = m_faces[horizon[c] / 3].v[horizon[c] % 3];
+            if (m_startOf[a] >= 0) {
+                for (size_t d = 0; d < c; ++d) m_startOf[m_faces[horizon[d] / 3].v[horizon[d] % 3]] = -1;
+                return Skip(f0, p);
+            }
+            m_startOf[a] = static_cast<int>(c);
+        }
+        size_t steps = 0;
+        int at = horizon.empty() ? -1 : 0;
+        while (at >= 0 && steps <= horizon.size()) {
+            ++steps;
+            const int h = horizon[static_cast<size_t>(at)];
+            const int b = m_faces[h / 3].v[(h % 3 + 1) % 3];
+            at = m_startOf[b];
+            if (at == 0) break;
+        }
+        const bool loop = at == 0 && steps == horizon.size();
+        for (int h : horizon) m_startOf[m_faces[h / 3].v[h % 3]] = -1;
+        if (!loop) return Skip(f0, p);
     }
 
     std::vector<int> cone;

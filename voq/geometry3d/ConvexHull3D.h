@@ -7,7 +7,9 @@
 // that repeats an earlier point exactly is skipped, so a corner appears under
 // the index of its first copy; only corners of the hull become vertices,
 // points inside it or on its faces and edges change nothing (no tolerance is
-// used; points with a coordinate that is not a finite number are left out).
+// used; points with a coordinate that is not a finite number are left out,
+// and so is a point that rounding puts on both sides of the faces around it,
+// which lies within rounding of the hull).
 // O(n log n) expected time.
 //
 // Returns the number of triangles, or 0 with the output empty when there are

@@ -467,7 +467,22 @@ private:
     void SplitEdgeAt(Pt x, CPt2D<int> org);
     bool CastRay(const Pt& m, double xEnd, int* edge, Pt* hit) const;
     int VisibleVertex(const Pt& m, int edge, const Pt& hit) const;
-    int FacingCopy(int v, const Pt& m) const;
+    int FacingCopy(int v, const Pt& m, const Pt& toward) const;
+    // The nearest node before (after) v at another point: bridges to a
+    // point a hole shares with the polygon have zero length, and a corner
+    // seen across one has no direction.
+    int PrevApart(int v) const
+    {
+        int u = m_prev[v];
+        while (u != v && m_pt[u] == m_pt[v]) u = m_prev[u];
+        return u;
+    }
+    int NextApart(int v) const
+    {
+        int u = m_next[v];
+        while (u != v && m_pt[u] == m_pt[v]) u = m_next[u];
+        return u;
+    }
 
     const CRing2D<float>& m_rg;
     int m_s = 0;
@@ -535,7 +550,9 @@ bool CHoleJoiner::CastRay(const Pt& m, double xEnd, int* edge, Pt* hit) const
             const int b = m_next[a];
             const Pt &s = m_pt[a], &e = m_pt[b];
             if (s == e) continue;
-            if ((e.y - y) * (s.y - y) > 0) continue;
+            // Compared, not multiplied: the product of two small
+            // differences can round to 0 and let an edge beside the row in.
+            if ((e.y > y && s.y > y) || (e.y < y && s.y < y)) continue;
             if (s.y != y && e.y == y) continue;
             double x;
             if (s.y == y)
@@ -587,7 +604,8 @@ int CHoleJoiner::VisibleVertex(const Pt& m, int edge, const Pt& hit) const
                 for (int e = 0; e < 3 && inside; ++e)
                     inside = o * Sign(Cross(tri[e], tri[(e + 1) % 3], tri[e], Q)) >= 0;
                 if (!inside) continue;
-                if (m_s * Cross(m_pt[m_prev[q]], m_pt[m_next[q]], m_pt[m_prev[q]], Q) >= 0) continue;
+                const int qa = PrevApart(q), qb = NextApart(q);
+                if (m_s * Cross(m_pt[qa], m_pt[qb], m_pt[qa], Q) >= 0) continue;
                 const double ux = static_cast<double>(Q.x) - m.x, uy = static_cast<double>(Q.y) - m.y;
                 const double wx = static_cast<double>(hit.x) - m.x, wy = static_cast<double>(hit.y) - m.y;
                 const double angle = std::abs(std::atan2(ux * wy - uy * wx, ux * wx + uy * wy));
@@ -601,20 +619,48 @@ int CHoleJoiner::VisibleVertex(const Pt& m, int edge, const Pt& hit) const
     return best;
 }
 
-// Of the copies of v's point (the ends of earlier bridges), the first whose
-// corner opens towards m; v itself when none does.
-int CHoleJoiner::FacingCopy(int v, const Pt& m) const
+// Of the copies of v's point (the ends of earlier bridges, points shared
+// with holes), the first whose corner opens towards m; v itself when none
+// does. When m is v's point itself (a hole touching the polygon there), the
+// corner must open towards the hole's side that leaves m, given by the
+// point toward.
+// A point inside the hole next to its point k: along the bisector of its
+// two sides there, or to the left where they run straight on (the rightmost
+// point of a hole cannot be a reflex corner of it).
+Pt IntoHole(const std::vector<Pt>& rim, int k)
+{
+    const int m = static_cast<int>(rim.size());
+    const Pt& M = rim[k];
+    int a = k, b = k;
+    for (int i = 1; i < m && rim[a] == M; ++i) a = (k + m - i) % m;
+    for (int i = 1; i < m && rim[b] == M; ++i) b = (k + i) % m;
+    if (rim[a] == M || rim[b] == M) return M;
+    const double la = std::sqrt(Sq2(rim[a], M)), lb = std::sqrt(Sq2(rim[b], M));
+    double bx = (static_cast<double>(rim[a].x) - M.x) / la + (static_cast<double>(rim[b].x) - M.x) / lb;
+    double by = (static_cast<double>(rim[a].y) - M.y) / la + (static_cast<double>(rim[b].y) - M.y) / lb;
+    double len = std::sqrt(bx * bx + by * by);
+    if (!(len > 1e-9)) {
+        bx = -1;
+        by = 0;
+        len = 1;
+    }
+    const double step = 0.5 * std::min(la, lb) / len;
+    return Pt(static_cast<float>(M.x + bx * step), static_cast<float>(M.y + by * step));
+}
+
+int CHoleJoiner::FacingCopy(int v, const Pt& m0, const Pt& toward) const
 {
     const Pt& V = m_pt[v];
-    const auto inner = [&](int a, int b) { return m_s * Cross(m_pt[a], m_pt[b], m_pt[a], m) < 0; };
+    const Pt m = m0 == V ? toward : m0;
+    const auto inner = [&](const Pt& a, const Pt& b) { return m_s * Cross(a, b, a, m) < 0; };
     int found = -1, copies = 0;
     for (int u : m_vtxCells[m_grid.Cell(m_grid.Col(V.x), m_grid.Row(V.y))]) {
         if (m_pt[u] != V) continue;
         ++copies;
         if (found >= 0) continue;
-        const int a = m_prev[u], b = m_next[u];
-        const bool convex = m_s * Cross(m_pt[a], m_pt[b], m_pt[a], V) > 0;
-        const bool in = convex ? (inner(a, u) && inner(u, b)) : (inner(a, u) || inner(u, b));
+        const Pt &A = m_pt[PrevApart(u)], &B = m_pt[NextApart(u)];
+        const bool convex = m_s * Cross(A, B, A, V) > 0;
+        const bool in = convex ? (inner(A, V) && inner(V, B)) : (inner(A, V) || inner(V, B));
         if (in) found = u;
     }
     return copies > 1 && found >= 0 ? found : v;
@@ -687,11 +733,6 @@ void CHoleJoiner::Run(std::vector<Pt>* pts, std::vector<CPt2D<int>>* origin)
         const std::vector<Pt>& rim = m_rg.IRim(H.rim);
         const int m = static_cast<int>(rim.size());
         const Pt M = rim[H.right];
-        int edge = -1;
-        Pt hit;
-        if (!CastRay(M, xEnd, &edge, &hit)) continue;
-        const int c = FacingCopy(VisibleVertex(M, edge, hit), M);
-
         // Against the outer rim's turn: reversed when both turn alike.
         const bool reverse = Area2(rim.data(), m) * m_s > 0;
         std::vector<Pt> hp;
@@ -702,7 +743,14 @@ void CHoleJoiner::Run(std::vector<Pt>* pts, std::vector<CPt2D<int>>* origin)
             hp.push_back(rim[k]);
             ho.emplace_back(H.rim + 1, k);
         }
+        // Sides split first: where the hole's rightmost point lies on a side,
+        // the ray then meets the vertex made there and the bridge has no
+        // length, instead of running back along the side.
         for (size_t i = 0; i + 1 < hp.size(); ++i) SplitEdgeAt(hp[i], ho[i]);
+        int edge = -1;
+        Pt hit;
+        if (!CastRay(M, xEnd, &edge, &hit)) continue;
+        const int c = FacingCopy(VisibleVertex(M, edge, hit), M, IntoHole(rim, H.right));
         const int first = static_cast<int>(m_pt.size());
         for (size_t i = 0; i < hp.size(); ++i) AddNode(hp[i], ho[i]);
         const Pt at = m_pt[c];
