@@ -265,6 +265,83 @@ TEST(MeshHash, ContoursAndSlotLookup)
     EXPECT_TRUE(m.m_vSlotPt.empty());
 }
 
+// Whether two segments share a point (touching and collinear overlap count).
+bool SegmentsMeet(const CPt2D<float>& a, const CPt2D<float>& b, const CPt2D<float>& c, const CPt2D<float>& d)
+{
+    auto orient = [](const CPt2D<float>& p, const CPt2D<float>& q, const CPt2D<float>& r) {
+        const double v =
+            (double(q.x) - p.x) * (double(r.y) - p.y) - (double(q.y) - p.y) * (double(r.x) - p.x);
+        return (v > 0) - (v < 0);
+    };
+    auto within = [](const CPt2D<float>& p, const CPt2D<float>& q, const CPt2D<float>& r) {
+        return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
+               r.y <= std::max(p.y, q.y);
+    };
+    const int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+    if (o1 != o2 && o3 != o4) return true;
+    return (o1 == 0 && within(a, b, c)) || (o2 == 0 && within(a, b, d)) || (o3 == 0 && within(c, d, a)) ||
+           (o4 == 0 && within(c, d, b));
+}
+
+// Whether the closed rim is a simple polygon: no two edges that do not follow
+// each other meet.
+bool IsSimple(const Rim& r)
+{
+    const size_t n = r.size();
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;
+            if (SegmentsMeet(r[i], r[(i + 1) % n], r[j], r[(j + 1) % n])) return false;
+        }
+    return true;
+}
+
+void ExpectSimpleRims(const std::vector<CRing2D<float>>& regions, const char* tag)
+{
+    for (size_t k = 0; k < regions.size(); ++k) {
+        EXPECT_TRUE(IsSimple(regions[k].ORim())) << tag << " " << k;
+        for (int h = 0; h < regions[k].CountIRim(); ++h)
+            EXPECT_TRUE(IsSimple(regions[k].IRim(h))) << tag << " " << k;
+    }
+}
+
+// A slot whose two face crossings lie on one rim edge must be spliced in the
+// order that walks along that edge, or the rim folds back over itself (the
+// runs above match either way round).
+TEST(MeshHash, SlotsKeepEveryRimSimple)
+{
+    const auto box = slicetest::BoxSoup(0, 0, 0, 100, 100, 100);
+    Hash m(box.data(), static_cast<int>(box.size()));
+    SOut o;
+    ASSERT_TRUE(Ortho(m, false, 1, 1, 0, 5, 0, CSize3D<double>(200, 200, 3), &o));
+    ExpectSimpleRims(o.vr, "ortho v");
+    ExpectSimpleRims(o.hr, "ortho h");
+    ASSERT_EQ(o.hr.size(), 1u);
+    ASSERT_EQ(o.vr.size(), 1u);
+    EXPECT_NEAR(std::fabs(o.hr[0].Area()), 10000 - 3 * 50, 1e-2);
+    EXPECT_NEAR(std::fabs(o.vr[0].Area()), 10000 - 3 * 50, 1e-2);
+
+    ASSERT_TRUE(m.GenRadial(false, 1, 6, 0, 1, 5, 0, CSize3D<double>(400, 400, 3), CPt2D<double>(50, 50),
+                            &o.vr, &o.vl, &o.vv, &o.va, &o.hr, &o.hl, &o.hv));
+    ExpectSimpleRims(o.hr, "radial h");
+    ASSERT_TRUE(m.GenRadial(false, 1, 5, 0.3, 1, 5, 0, CSize3D<double>(400, 400, 3), CPt2D<double>(40, 55),
+                            &o.vr, &o.vl, &o.vv, &o.va, &o.hr, &o.hl, &o.hv));
+    ExpectSimpleRims(o.hr, "radial h off centre");
+
+    // A long box: its sections have no vertex near the slot, so both face
+    // crossings fall on one edge.
+    const auto slab = slicetest::BoxSoup(0, 0, 0, 150, 40, 30);
+    Hash l(slab.data(), static_cast<int>(slab.size()));
+    ASSERT_TRUE(Ortho(l, false, 2, 1, 0, 5, 0, CSize3D<double>(200, 200, 3), &o));
+    ExpectSimpleRims(o.hr, "slab h");
+
+    const auto tube = TubeSoup();
+    Hash t(tube.data(), static_cast<int>(tube.size()));
+    ASSERT_TRUE(Ortho(t, false, 1, 1, 0, 5, 0, CSize3D<double>(200, 200, 3), &o));
+    ExpectSimpleRims(o.hr, "tube h");
+    ExpectSimpleRims(o.vr, "tube v");
+}
+
 TEST(MeshHash, PairIntsecMatchesByRimAndParity)
 {
     const CPt2D<float> sq[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
