@@ -742,6 +742,10 @@ TEST(DxfLayers, FindLayerGivesTheFirstOfItsName)
     EXPECT_EQ(dxf.Find_LAYER("E"), 4);
     dxf.m_vLayer.clear();
     EXPECT_EQ(dxf.Find_LAYER("C"), 0);
+    dxf.m_vLayer = {SLayer(true, 1, "A"), SLayer(true, 2, "B")};
+    EXPECT_EQ(dxf.Find_LAYER("B"), 1);
+    dxf.m_vLayer[0].name = "B"; // an earlier layer takes a later one's name
+    EXPECT_EQ(dxf.Find_LAYER("B"), 0);
 }
 
 // An outline wider than the largest double, with a text inside: parts and
@@ -758,6 +762,33 @@ TEST_F(DxfRead, PartsWiderThanTheLargestDouble)
     ASSERT_EQ(part->m_vShape.size(), 3u);
     EXPECT_NE(dynamic_cast<const CRingDisp*>(part->m_vShape[0]), nullptr);
     EXPECT_NE(dynamic_cast<const CTextDisp*>(part->m_vShape[2]), nullptr);
+}
+
+// While reading, entities find their layers by the names in the file; the
+// names rewritten at the end may make two layers one name, and the first
+// of them is then found.
+TEST_F(DxfRead, LayersFoundDuringAndAfterTheRead)
+{
+    Shapes s;
+    const std::string layers =
+        "0 SECTION|2 TABLES|0 TABLE|2 LAYER|0 LAYER|2 x y|62 3|0 LAYER|2 x_y|62 4|0 LAYER|2 "
+        "B|62 5|0 ENDTAB|0 ENDSEC|";
+    const std::string body = "0 LINE|8 x_y|10 0|20 0|11 1|21 1|0 LINE|8 x y|10 0|20 0|11 1|21 1|0 LINE|8 "
+                             "B|10 0|20 0|11 1|21 1|0 LINE|8 C|10 0|20 0|11 1|21 1";
+    ASSERT_TRUE(Read(G(layers) + Entities(G(body)), &s));
+    ASSERT_EQ(s.v.size(), 4u);
+    EXPECT_EQ(s.v[0]->m_nLayer, 1);
+    EXPECT_EQ(s.v[1]->m_nLayer, 0);
+    EXPECT_EQ(s.v[2]->m_nLayer, 2);
+    EXPECT_EQ(s.v[3]->m_nLayer, 0);
+    ASSERT_EQ(reader.m_vLayer.size(), 3u);
+    EXPECT_EQ(reader.m_vLayer[0].name, "x_y");
+    EXPECT_EQ(reader.m_vLayer[1].name, "x_y");
+    EXPECT_EQ(reader.Find_LAYER("x_y"), 0);
+    EXPECT_EQ(reader.Find_LAYER("x y"), 0);
+    EXPECT_EQ(reader.Find_LAYER("B"), 2);
+    reader.m_vLayer[2].name = "C";
+    EXPECT_EQ(reader.Find_LAYER("C"), 2);
 }
 
 // Random loose lines and open polylines whose ends meet within the tolerance,
