@@ -558,9 +558,10 @@ TEST(DxfParts, ConvertToPart)
 }
 
 // Random drawings: overlapping parts (the first in list order wins), regions
-// with holes, texts on edges and vertices, in holes, far away or at
-// non-finite places, parts without a region; the texts go where a plain scan
-// of every part for every text sends them.
+// with holes, texts on edges and vertices, in holes, far away (also beyond
+// rims wider than the largest double) or at non-finite places, parts without
+// a region; the texts go where a plain scan of every part for every text
+// sends them.
 TEST(DxfParts, GroupPartTextMatchesTheScanOfEveryPart)
 {
     voqtest::GLEnvironment::Get();
@@ -585,6 +586,11 @@ TEST(DxfParts, GroupPartTextMatchesTheScanOfEveryPart)
                                                : Square(x, y, a));
                 if (kind == 1 && a >= 4) ring.AddIRim(Square(x + 1, y + 1, a - 2));
                 if (kind == 2 && uni(0, 4) == 0) ring.ORim()[1] = CPt2D<double>(x + 1e7, y);
+                // Wider than the largest double: the crossing test overflows
+                // and may call a point beyond the rim inside.
+                if (kind == 3 && uni(0, 3) == 0)
+                    ring = CRing2D<double>(
+                        std::vector<CPt2D<double>>{{-1e308, y}, {1e308, y + a}, {-1e308, y + a}});
                 auto* part = new CPart();
                 part->m_vShape.push_back(new CRingDisp(ring, SColor(), true));
                 part->m_nLayer = 1000 + i;
@@ -599,6 +605,7 @@ TEST(DxfParts, GroupPartTextMatchesTheScanOfEveryPart)
             } else {
                 CPt2D<double> at(uni(-2, 60) * 0.5, uni(-2, 60) * 0.5);
                 if (uni(0, 15) == 0) at.x = uni(0, 1) ? nan : inf;
+                if (uni(0, 7) == 0) at.x = uni(0, 1) ? 1.5e308 : -1.5e308;
                 auto* t =
                     new CTextDisp(wxString("t"), at, 0, HA_CENTER, VA_CENTER, SFontInfo(), SColor(), true);
                 t->m_nLayer = i;
@@ -735,6 +742,53 @@ TEST(DxfLayers, FindLayerGivesTheFirstOfItsName)
     EXPECT_EQ(dxf.Find_LAYER("E"), 4);
     dxf.m_vLayer.clear();
     EXPECT_EQ(dxf.Find_LAYER("C"), 0);
+    dxf.m_vLayer = {SLayer(true, 1, "A"), SLayer(true, 2, "B")};
+    EXPECT_EQ(dxf.Find_LAYER("B"), 1);
+    dxf.m_vLayer[0].name = "B"; // an earlier layer takes a later one's name
+    EXPECT_EQ(dxf.Find_LAYER("B"), 0);
+}
+
+// An outline wider than the largest double, with a text inside: parts and
+// texts are built as for any other drawing.
+TEST_F(DxfRead, PartsWiderThanTheLargestDouble)
+{
+    Shapes s;
+    const std::string body = "0 LWPOLYLINE|8 A|90 4|70 1|10 -1e308|20 0|10 1e308|20 0|10 1e308|20 10|10 "
+                             "-1e308|20 10|0 TEXT|8 A|10 0|20 5|40 2|1 in";
+    ASSERT_TRUE(reader.Read(Write(Entities(G(body))).c_str(), true, true, true, true, &s.v));
+    ASSERT_EQ(s.v.size(), 1u);
+    const CPart* part = s.At<CPart>(0);
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->m_vShape.size(), 3u);
+    EXPECT_NE(dynamic_cast<const CRingDisp*>(part->m_vShape[0]), nullptr);
+    EXPECT_NE(dynamic_cast<const CTextDisp*>(part->m_vShape[2]), nullptr);
+}
+
+// While reading, entities find their layers by the names in the file; the
+// names rewritten at the end may make two layers one name, and the first
+// of them is then found.
+TEST_F(DxfRead, LayersFoundDuringAndAfterTheRead)
+{
+    Shapes s;
+    const std::string layers =
+        "0 SECTION|2 TABLES|0 TABLE|2 LAYER|0 LAYER|2 x y|62 3|0 LAYER|2 x_y|62 4|0 LAYER|2 "
+        "B|62 5|0 ENDTAB|0 ENDSEC|";
+    const std::string body = "0 LINE|8 x_y|10 0|20 0|11 1|21 1|0 LINE|8 x y|10 0|20 0|11 1|21 1|0 LINE|8 "
+                             "B|10 0|20 0|11 1|21 1|0 LINE|8 C|10 0|20 0|11 1|21 1";
+    ASSERT_TRUE(Read(G(layers) + Entities(G(body)), &s));
+    ASSERT_EQ(s.v.size(), 4u);
+    EXPECT_EQ(s.v[0]->m_nLayer, 1);
+    EXPECT_EQ(s.v[1]->m_nLayer, 0);
+    EXPECT_EQ(s.v[2]->m_nLayer, 2);
+    EXPECT_EQ(s.v[3]->m_nLayer, 0);
+    ASSERT_EQ(reader.m_vLayer.size(), 3u);
+    EXPECT_EQ(reader.m_vLayer[0].name, "x_y");
+    EXPECT_EQ(reader.m_vLayer[1].name, "x_y");
+    EXPECT_EQ(reader.Find_LAYER("x_y"), 0);
+    EXPECT_EQ(reader.Find_LAYER("x y"), 0);
+    EXPECT_EQ(reader.Find_LAYER("B"), 2);
+    reader.m_vLayer[2].name = "C";
+    EXPECT_EQ(reader.Find_LAYER("C"), 2);
 }
 
 // Random loose lines and open polylines whose ends meet within the tolerance,
@@ -754,14 +808,17 @@ TEST(DxfParts, ConnectSegmentMatchesThePlainScan)
     };
     for (int drawing = 0; drawing < 300; ++drawing) {
         // Every third drawing far from the origin, where the ends are a
-        // billion tolerances out.
+        // billion tolerances out; every sixth so large that the box's area,
+        // and so the tolerance, is infinite and every end meets every other.
         const CPt2D<double> shift = drawing % 3 == 0 ? CPt2D<double>(1.1e7 - 5, -50) : CPt2D<double>(0, 0);
+        const double scale = drawing % 6 == 1 ? 1e154 : 1;
+        auto place = [&](const CPt2D<double>& q) { return CPt2D<double>(q.x * scale, q.y * scale) + shift; };
         std::vector<Pts> pieces;
         Shapes s;
         const int n = uni(2, 30);
         for (int i = 0; i < n; ++i) {
             Pts p(static_cast<size_t>(uni(0, 2) ? 2 : uni(2, 4)));
-            for (auto& q : p) q = point() + shift;
+            for (auto& q : p) q = place(point());
             pieces.push_back(p);
             s.v.push_back(p.size() == 2 && uni(0, 1)
                               ? static_cast<CShape*>(Ln(p[0].x, p[0].y, p[1].x, p[1].y))
@@ -769,7 +826,7 @@ TEST(DxfParts, ConnectSegmentMatchesThePlainScan)
         }
         // The frame fixes the box, so the tolerance, at 0.01.
         Pts frame = {{-0.5, -0.5}, {10.5, -0.5}, {10.5, 10.5}, {-0.5, 10.5}};
-        for (auto& q : frame) q = q + shift;
+        for (auto& q : frame) q = place(q);
         pieces.push_back(frame);
         s.v.push_back(Py(frame, false));
         double l = 1e9, t = 1e9, r = -1e9, b = -1e9;

@@ -20,8 +20,8 @@ bool Holds(const CRect<double>& r, const CPt2D<double>& p)
 
 } // namespace
 
-// Whatever the rectangles (touching, equal, huge, empty, reversed,
-// non-finite), every one that holds a point is offered for it, in ascending
+// Whatever the rectangles (touching, equal, huge, wider than the largest
+// double, empty, reversed, non-finite), every one that holds a point is offered for it, in ascending
 // index, each once, and only the indexed ones.
 TEST(RectGrid, OffersEveryRectangleHoldingThePoint)
 {
@@ -42,6 +42,8 @@ TEST(RectGrid, OffersEveryRectangleHoldingThePoint)
             case 3: rects.emplace_back(-50, -50, 50, 50); break;
             case 4: rects.emplace_back(x * 1e9, y, x * 1e9 + w, y + h); break;
             case 5: rects.emplace_back(x, y, x, y); break;
+            case 6: rects.emplace_back(-1.7e308, y, 1.7e308, y + h); break;
+            case 7: rects.emplace_back(x * 1.7e307, y, x * 1.7e307 + w, y + h); break;
             default: rects.emplace_back(x, y, x + w, y + h);
             }
         }
@@ -54,6 +56,7 @@ TEST(RectGrid, OffersEveryRectangleHoldingThePoint)
             if (q == 0) p.x = nan;
             if (q == 1) p.y = -inf;
             if (q == 2 && !rects.empty()) p = CPt2D<double>(rects[0].right, rects[0].bottom);
+            if (q == 3) p.x = uni(-10, 10) * 1.7e307;
             grid.Find(p, &found);
             ASSERT_TRUE(std::is_sorted(found.begin(), found.end()));
             ASSERT_EQ(std::adjacent_find(found.begin(), found.end()), found.end());

@@ -147,7 +147,8 @@ template <class T> Index NestAllPairs(const std::vector<std::vector<CPt2D<T>>>& 
 
 // Random drawings on a coarse lattice, so that rectangles often touch, share
 // sides or are equal, nest several deep, or cross; with a few rims far away,
-// degenerate ones and, for floating types, non-finite vertices.
+// degenerate ones and, for floating types, non-finite vertices and rims
+// wider than the largest value.
 TYPED_TEST(GenerateRingTyped, SameNestingAsEveryPairTested)
 {
     using T = TypeParam;
@@ -171,6 +172,14 @@ TYPED_TEST(GenerateRingTyped, SameNestingAsEveryPairTested)
             case 3: polys.push_back({CPt2D<T>(T(x), T(y))}); break;
             case 4: polys.push_back(Square<T>(T(x + 1000000), T(y), T(x + 1000000 + w), T(y + h))); break;
             case 6: polys.push_back(Square<T>(T(-x), T(-y), T(30 + x), T(30 + y))); break;
+            case 7: {
+                // Wider than the largest value of the type, for floating types.
+                const bool wide = std::numeric_limits<T>::has_quiet_NaN && uni(0, 2) == 0;
+                const T big = std::numeric_limits<T>::max() / 4 * 3;
+                polys.push_back(wide ? Square<T>(-big, T(y), big, T(y + h))
+                                     : Square<T>(T(x), T(y), T(x + w), T(y + h)));
+                break;
+            }
             case 5:
                 if (std::numeric_limits<T>::has_quiet_NaN && uni(0, 3) == 0) {
                     const T bad =

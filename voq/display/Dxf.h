@@ -140,9 +140,12 @@ private:
     std::vector<CShape*>* m_pCaller = nullptr;
     size_t m_nInserted = 0;
     bool m_bTooMany = false;
-    // Layer names to their first index in m_vLayer, for Find_LAYER.
+    // Layer names to their first index in m_vLayer, for Find_LAYER while a
+    // file is read (when the table only grows); the first m_nLayerIndexed
+    // layers are in it.
     std::unordered_map<std::string, int> m_layerIndex;
     size_t m_nLayerIndexed = 0;
+    bool m_bLayersGrowOnly = false;
 };
 
 } // namespace VOQ

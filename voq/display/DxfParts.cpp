@@ -86,7 +86,9 @@ public:
         // A hair wider than t, so that rounding in the cell arithmetic cannot
         // put two ends within t more than one cell apart.
         m_cell = std::max(t > 0 ? t * (1 + 1e-6) : 0.0, span / kMaxCells);
-        if (!(m_cell > 0) || !std::isfinite(m_cell)) m_cell = 1;
+        // An infinite cell (a box whose area overflows makes t infinite)
+        // stays: every finite end then shares the one cell.
+        if (!(m_cell > 0)) m_cell = 1;
 
         // Cell of every end, then the pieces of each cell in ascending order
         // (a piece with both ends in one cell once).
@@ -161,6 +163,11 @@ private:
 
     bool Key(const CPt2D<double>& p, int dx, int dy, std::int64_t* key) const
     {
+        if (std::isinf(m_cell)) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+            *key = dx * 1000000007LL + dy;
+            return true;
+        }
         const double fx = std::floor((p.x - m_x0) / m_cell), fy = std::floor((p.y - m_y0) / m_cell);
         // Finite ends lie within kMaxCells cells of the origin; others (and a
         // point asked for far outside) have no cell.
@@ -538,7 +545,10 @@ void CDxf::GroupPartText(std::vector<CShape*>* shapes)
             };
             take(regions[k]->ORim());
             for (const auto& rim : regions[k]->AllIRim()) take(rim);
-            if (!finite || !(l <= r)) {
+            // Where a side spans more than the largest double, the crossing
+            // test overflows and may call a point beyond the rims inside:
+            // there its own test decides for every point.
+            if (!finite || !(l <= r) || !std::isfinite(r - l) || !std::isfinite(b - t)) {
                 boxes[k] = CRect<double>(NAN, NAN, NAN, NAN);
                 continue;
             }

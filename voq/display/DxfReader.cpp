@@ -137,20 +137,18 @@ CDxf::CDxf() : m_font(12, 70, 90, 400, "Arial") {}
 int CDxf::Find_LAYER(const std::string& name)
 {
     if (m_vLayer.empty()) m_vLayer.emplace_back(true, 255, "0");
-    // Every entity asks, so the table is indexed by name (first index of a
-    // name). The reader only appends to it: the index is rebuilt when the
-    // length changes or a hit is stale, and a miss is confirmed by a scan.
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1 || m_nLayerIndexed != m_vLayer.size()) {
-            m_layerIndex.clear();
-            for (size_t i = 0; i < m_vLayer.size(); ++i)
-                m_layerIndex.emplace(m_vLayer[i].name, static_cast<int>(i));
-            m_nLayerIndexed = m_vLayer.size();
-        }
-        auto it = m_layerIndex.find(name);
-        if (it == m_layerIndex.end()) break;
-        if (m_vLayer[static_cast<size_t>(it->second)].name == name) return it->second;
+    if (m_bLayersGrowOnly) {
+        // Every entity asks while a file is read, and then the table only
+        // grows: the index takes the new layers (a name keeps its first
+        // index) and answers alone.
+        if (m_nLayerIndexed > m_vLayer.size()) m_layerIndex.clear(), m_nLayerIndexed = 0;
+        for (; m_nLayerIndexed < m_vLayer.size(); ++m_nLayerIndexed)
+            m_layerIndex.emplace(m_vLayer[m_nLayerIndexed].name, static_cast<int>(m_nLayerIndexed));
+        const auto it = m_layerIndex.find(name);
+        return it == m_layerIndex.end() ? 0 : it->second;
     }
+    // Otherwise the table may have been renamed or reordered in place
+    // (the read itself rewrites the names at its end).
     for (size_t i = 0; i < m_vLayer.size(); ++i)
         if (m_vLayer[i].name == name) return static_cast<int>(i);
     return 0;
@@ -600,6 +598,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     m_vBlock.clear();
     m_layerIndex.clear();
     m_nLayerIndexed = 0;
+    m_bLayersGrowOnly = true;
     m_nSection = 0;
     m_nEntity = ST_NONE;
     m_bInBlock = false;
@@ -669,6 +668,9 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     }
     m_pCaller = nullptr;
     m_pOutput = nullptr;
+    m_bLayersGrowOnly = false;
+    m_layerIndex.clear();
+    m_nLayerIndexed = 0;
     if (m_bTooMany || !ended) {
         std::cerr << (m_bTooMany ? "[CDxf::Read] Too many entities.\n" : "[CDxf::Read] File length error.\n");
         for (CShape* s : read) delete s;

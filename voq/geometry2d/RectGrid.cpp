@@ -20,20 +20,25 @@ bool Indexable(const CRect<double>& r)
            std::isfinite(r.bottom) && r.left <= r.right && r.top <= r.bottom;
 }
 
+// The grid works on halved coordinates: their differences never overflow,
+// even for rectangles spanning more than the largest double, so the extent
+// and the cell counts stay finite.
+double Half(double v) { return v * 0.5; }
+
 } // namespace
 
-// Cell of a coordinate, clamped to the level. Subtraction and division by a
-// positive cell are monotone in floating point, so a coordinate between a
-// rectangle's sides falls in a cell between theirs.
+// Cell of a coordinate, clamped to the level. Halving, subtraction and
+// division by a positive cell are monotone in floating point, so a
+// coordinate between a rectangle's sides falls in a cell between theirs.
 int CRectGrid::SLevel::CellX(double x, double x0) const
 {
-    const double c = std::floor((x - x0) / cell);
+    const double c = std::floor((Half(x) - x0) / cell);
     return c >= 0 ? (c < nx - 1 ? static_cast<int>(c) : nx - 1) : 0;
 }
 
 int CRectGrid::SLevel::CellY(double y, double y0) const
 {
-    const double c = std::floor((y - y0) / cell);
+    const double c = std::floor((Half(y) - y0) / cell);
     return c >= 0 ? (c < ny - 1 ? static_cast<int>(c) : ny - 1) : 0;
 }
 
@@ -51,13 +56,13 @@ CRectGrid::CRectGrid(const std::vector<CRect<double>>& rects, const std::vector<
             continue;
         }
         if (grid.empty()) {
-            m_x0 = r.left, m_y0 = r.top, x1 = r.right, y1 = r.bottom;
+            m_x0 = Half(r.left), m_y0 = Half(r.top), x1 = Half(r.right), y1 = Half(r.bottom);
         } else {
-            m_x0 = std::min(m_x0, r.left), m_y0 = std::min(m_y0, r.top);
-            x1 = std::max(x1, r.right), y1 = std::max(y1, r.bottom);
+            m_x0 = std::min(m_x0, Half(r.left)), m_y0 = std::min(m_y0, Half(r.top));
+            x1 = std::max(x1, Half(r.right)), y1 = std::max(y1, Half(r.bottom));
         }
         grid.push_back(static_cast<int>(i));
-        dims.push_back(std::max(r.right - r.left, r.bottom - r.top));
+        dims.push_back(std::max(Half(r.right) - Half(r.left), Half(r.bottom) - Half(r.top)));
     }
     if (grid.empty()) return;
 

@@ -36,7 +36,7 @@ private:
         int CellX(double x, double x0) const;
         int CellY(double y, double y0) const;
     };
-    double m_x0 = 0, m_y0 = 0;
+    double m_x0 = 0, m_y0 = 0; // the lowest corner, halved as the cells are
     std::vector<SLevel> m_levels;
     std::vector<int> m_apart;
     std::vector<int> m_all;
