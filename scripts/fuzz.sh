@@ -28,9 +28,15 @@ cmake --build build-fuzz --target "fuzz_$name" -j"$jobs"
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 mkdir -p "build-fuzz/corpus/$name"
+# Targets that reach shapes or fonts start the GUI library, which needs a
+# display; without one the fuzzer runs on a virtual screen.
+runner=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+  runner=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
 # The readers report every malformed input on stderr; keep libFuzzer's own
 # output and the failure report, not that stream of messages.
-build-fuzz/fuzz/"fuzz_$name" \
+"${runner[@]}" build-fuzz/fuzz/"fuzz_$name" \
   -max_total_time=$((minutes * 60)) -max_len=65536 -timeout=30 -rss_limit_mb=4096 \
   -artifact_prefix="build-fuzz/$name-crash-" -print_final_stats=1 \
   "build-fuzz/corpus/$name" "fuzz/corpus/$name"
