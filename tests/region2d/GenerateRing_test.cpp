@@ -211,6 +211,47 @@ TYPED_TEST(GenerateRingTyped, SameNestingAsEveryPairTested)
     }
 }
 
+// Copies of one outline (a block inserted many times) nest as every pair
+// tested says, and a drawing of thousands of copies is decided without
+// testing every pair of them.
+TEST(GenerateRing, CopiesOfOneOutline)
+{
+    using Polys = std::vector<std::vector<CPt2D<double>>>;
+    const std::vector<CPt2D<double>> frame = Square<double>(0, 0, 100, 100);
+    const std::vector<CPt2D<double>> mid = Square<double>(10, 10, 90, 90);
+    const std::vector<CPt2D<double>> small = Square<double>(20, 20, 30, 30);
+    const std::vector<CPt2D<double>> point = {CPt2D<double>(25, 25)};
+    const std::vector<CPt2D<double>> flat = {CPt2D<double>(40, 40), CPt2D<double>(50, 40)};
+    const Polys kinds[] = {
+        {small, mid, frame, small, mid, frame, small},
+        {frame, frame, mid, small, small, small, mid},
+        {point, point, frame, flat, flat, mid, point},
+        {mid, {}, mid, small, {}, small, mid, frame},
+    };
+    for (const Polys& polys : kinds) {
+        Polys work = polys;
+        std::vector<VOQ::CRing2D<double>> regions;
+        Index index;
+        VOQ::GenerateRing(&work, &regions, &index);
+        EXPECT_EQ(index, NestAllPairs(polys));
+    }
+
+    Polys many(20001);
+    many[0] = frame;
+    for (size_t k = 1; k < many.size(); ++k)
+        for (int a = 0; a < 32; ++a)
+            many[k].emplace_back(50 + 20 * std::cos(a * 3.14159265358979 / 16),
+                                 50 + 20 * std::sin(a * 3.14159265358979 / 16));
+    std::vector<VOQ::CRing2D<double>> regions;
+    Index index;
+    VOQ::GenerateRing(&many, &regions, &index);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].CountIRim(), 20000);
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(index[0].size(), 20001u);
+    EXPECT_EQ(index[0][20000], 20000);
+}
+
 TEST(ClipResultToPolygons, ConvertsAndFilters)
 {
     const VOQ::PathsD paths = {{{-0.7, 2.9}, {1.5, -2.5}}, {{-0.7, 2.9}, {1.5, -2.5}, {0.1, 0.2}}, {}};

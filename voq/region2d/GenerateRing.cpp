@@ -1,5 +1,8 @@
 #include "voq/region2d/GenerateRing.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Rect.h"
 #include "voq/geometry2d/RectGrid.h"
@@ -33,36 +36,69 @@ void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D
     if (index) index->clear();
     std::vector<std::vector<CPt2D<T>>>& P = *polys;
     const int n = static_cast<int>(P.size());
-    std::vector<CRect<T>> rect(static_cast<size_t>(n));
-    std::vector<std::vector<int>> containers(static_cast<size_t>(n));
-    std::vector<int> region(static_cast<size_t>(n), -1);
-    for (int k = 0; k < n; ++k)
-        if (!P[k].empty()) rect[k] = BoundingRect(P[k].data(), static_cast<int>(P[k].size()));
+
+    // Whether one polygon holds another depends on their points alone, so
+    // polygons with equal points are decided once, as a class: a drawing of
+    // many copies of one outline (a block inserted again and again) would
+    // otherwise test every pair of copies. A class is named by its first
+    // polygon; a polygon with a NaN equals no other and stays alone.
+    std::vector<int> cls(static_cast<size_t>(n), -1);
+    std::vector<int> first; // per class, its first polygon
+    std::vector<int> size;  // per class, its number of polygons
+    {
+        std::unordered_map<size_t, std::vector<int>> byHash;
+        for (int k = 0; k < n; ++k) {
+            if (P[k].empty()) continue;
+            const std::string_view bytes(reinterpret_cast<const char*>(P[k].data()),
+                                         P[k].size() * sizeof(CPt2D<T>));
+            std::vector<int>& bucket = byHash[std::hash<std::string_view>()(bytes)];
+            for (int c : bucket)
+                if (P[first[c]] == P[k]) {
+                    cls[k] = c;
+                    break;
+                }
+            if (cls[k] < 0) {
+                cls[k] = static_cast<int>(first.size());
+                bucket.push_back(cls[k]);
+                first.push_back(k);
+                size.push_back(0);
+            }
+            ++size[cls[k]];
+        }
+    }
+    const int nc = static_cast<int>(first.size());
+    std::vector<CRect<T>> rect(static_cast<size_t>(nc));
+    for (int c = 0; c < nc; ++c)
+        rect[c] = BoundingRect(P[first[c]].data(), static_cast<int>(P[first[c]].size()));
 
     // A container's rectangle holds the contained one's, so its left-top
     // corner; the grid gives every rectangle that may hold that corner, and
     // the exact tests below decide as a test of every pair would.
-    std::vector<CRect<double>> box(static_cast<size_t>(n));
-    std::vector<char> used(static_cast<size_t>(n), 0);
-    for (int k = 0; k < n; ++k) {
-        if (P[k].empty()) continue;
-        used[k] = 1;
-        box[k] = CRect<double>(static_cast<double>(rect[k].left), static_cast<double>(rect[k].top),
-                               static_cast<double>(rect[k].right), static_cast<double>(rect[k].bottom));
-    }
-    const CRectGrid grid(box, &used);
+    std::vector<CRect<double>> box(static_cast<size_t>(nc));
+    for (int c = 0; c < nc; ++c)
+        box[c] = CRect<double>(static_cast<double>(rect[c].left), static_cast<double>(rect[c].top),
+                               static_cast<double>(rect[c].right), static_cast<double>(rect[c].bottom));
+    const CRectGrid grid(box, nullptr);
+    std::vector<std::vector<int>> containers(static_cast<size_t>(nc)); // classes, ascending
+    std::vector<size_t> depth(static_cast<size_t>(nc), 0);             // polygons holding each member
     std::vector<int> candidates;
-    for (int i = 0; i < n; ++i) {
-        if (P[i].empty()) continue;
-        grid.Find(CPt2D<double>(box[i].left, box[i].top), &candidates);
+    for (int c = 0; c < nc; ++c) {
+        const std::vector<CPt2D<T>>& inner = P[first[c]];
+        grid.Find(CPt2D<double>(box[c].left, box[c].top), &candidates);
         for (int j : candidates) {
-            if (j == i) continue;
-            if (rect[i] == (rect[i] & rect[j]) && Contains(P[j], P[i], rect[i])) containers[i].push_back(j);
+            // The other members of its own class hold a polygon when the
+            // class's points hold themselves.
+            if (j == c && size[c] < 2) continue;
+            if (rect[c] == (rect[c] & rect[j]) && Contains(P[first[j]], inner, rect[c])) {
+                containers[c].push_back(j);
+                depth[c] += static_cast<size_t>(j == c ? size[c] - 1 : size[j]);
+            }
         }
     }
 
+    std::vector<int> region(static_cast<size_t>(n), -1);
     for (int k = 0; k < n; ++k) {
-        if (P[k].empty() || containers[k].size() % 2 != 0) continue;
+        if (P[k].empty() || depth[cls[k]] % 2 != 0) continue;
         region[k] = static_cast<int>(regions->size());
         regions->emplace_back();
         regions->back().SetORim(&P[k]);
@@ -70,16 +106,27 @@ void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D
     }
 
     // A hole joins the first region, by input index, among its containers
-    // one level up.
+    // one level up: the first polygon of the first such class, as the
+    // classes are numbered by their first polygons. Members of the hole's
+    // own class lie at its own level, never one up.
+    std::vector<int> holder(static_cast<size_t>(nc), -2); // -2: not yet looked for
     for (int f = 0; f < n; ++f) {
-        const size_t d = containers[f].size();
+        if (P[f].empty()) continue;
+        const int c = cls[f];
+        const size_t d = depth[c];
         if (d % 2 == 0) continue;
-        for (int k : containers[f]) {
-            if (region[k] < 0 || containers[k].size() != d - 1) continue;
-            (*regions)[region[k]].AddIRim(&P[f]);
-            if (index) (*index)[region[k]].push_back(f);
-            break;
+        if (holder[c] == -2) {
+            holder[c] = -1;
+            for (int j : containers[c])
+                if (j != c && depth[j] == d - 1) {
+                    holder[c] = first[j];
+                    break;
+                }
         }
+        if (holder[c] < 0) continue;
+        const int r = region[holder[c]];
+        (*regions)[r].AddIRim(&P[f]);
+        if (index) (*index)[r].push_back(f);
     }
 }
 
