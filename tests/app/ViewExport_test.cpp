@@ -18,6 +18,7 @@
 #include "AppFixture.h"
 #include "Fig/FIGView.h"
 #include "scene/PlotDoc.h"
+#include "support/Shell.h"
 #include "voq/display/DispMgr.h"
 #include "voq/figure/FigFile.h"
 #include "voq/imgwarp/ImgRotate.h"
@@ -34,18 +35,6 @@ std::string ReadAll(const wxString& path)
 {
     std::ifstream in(path.utf8_string(), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string Shell(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
 }
 
 int Count(const std::string& text, const std::string& what)
@@ -92,8 +81,8 @@ std::vector<STile> Tiles(const std::string& eps)
 // Ghostscript's bounding box of the drawn marks lies inside 0 0 w h.
 void ExpectMarksInside(const wxString& path, int w, int h)
 {
-    const std::string out = Shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + path.utf8_string() +
-                                  "' 2>&1; echo \"exit $?\"");
+    const std::string out = ShellOutput("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" +
+                                        path.utf8_string() + "' 2>&1; echo \"exit $?\"");
     EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
     const size_t at = out.find("%%HiResBoundingBox:");
     ASSERT_NE(at, std::string::npos) << out;
@@ -385,8 +374,8 @@ TEST_F(ViewExportTest, VolumeRasterRenderedByGhostscript)
 
     const std::string png = p + ".png";
     const std::string render =
-        Shell("gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r72 -sDEVICE=png16m -sOutputFile='" + png + "' '" +
-              p + "' 2>&1; echo \"exit $?\"");
+        ShellOutput("gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r72 -sDEVICE=png16m -sOutputFile='" + png +
+                    "' '" + p + "' 2>&1; echo \"exit $?\"");
     EXPECT_NE(render.find("exit 0"), std::string::npos) << render;
     wxImage img;
     ASSERT_TRUE(img.LoadFile(wxString::FromUTF8(png), wxBITMAP_TYPE_PNG));
@@ -426,7 +415,8 @@ TEST_F(ViewExportTest, DxfOfThePlates)
     EXPECT_EQ(dxf.substr(dxf.size() - 22), "SEQEND\n0\nENDSEC\n0\nEOF\n");
 
     if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
-    const std::string report = Shell("/usr/bin/python3 " + EzdxfScript() + " check " + path.utf8_string());
+    const std::string report =
+        ShellOutput("/usr/bin/python3 " + EzdxfScript() + " check " + path.utf8_string());
     EXPECT_NE(report.find("audit 0 0\n"), std::string::npos) << report;
     EXPECT_NE(report.find("extmax 200 120\n"), std::string::npos) << report;
     EXPECT_NE(report.find("layer 0 255\nlayer A 1\nlayer B_c 2\nlayer Sq 1\n"), std::string::npos) << report;
@@ -445,7 +435,8 @@ TEST_F(ViewExportTest, DxfOfAnEmptyScene)
     EXPECT_NE(dxf.find("ENTITIES\n0\nENDSEC\n0\nEOF\n"), std::string::npos);
 
     if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
-    const std::string report = Shell("/usr/bin/python3 " + EzdxfScript() + " check " + path.utf8_string());
+    const std::string report =
+        ShellOutput("/usr/bin/python3 " + EzdxfScript() + " check " + path.utf8_string());
     EXPECT_NE(report.find("audit 0 0\n"), std::string::npos) << report;
     EXPECT_NE(report.find("extmax " + std::to_string(cs.x) + " " + std::to_string(cs.y) + "\n"),
               std::string::npos)

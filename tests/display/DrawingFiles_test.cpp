@@ -11,6 +11,7 @@
 #include <wx/image.h>
 
 #include "support/GLFixture.h"
+#include "support/Shell.h"
 #include "voq/display/DispMgr.h"
 #include "voq/display/ShapeFile.h"
 #include "voq/image/FltImg.h"
@@ -67,18 +68,6 @@ std::vector<std::string> Lines(const std::string& text)
     std::istringstream in(text);
     std::string l;
     while (std::getline(in, l)) out.push_back(l);
-    return out;
-}
-
-std::string Shell(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
     return out;
 }
 
@@ -334,7 +323,7 @@ TEST_F(DrawingFiles, DxfReadByEzdxf)
     m.GetPtr(1)->SetLayer(1);
     m.AddText("label", CPt2D<double>(20, 20), 0, HA_LEFT, VA_TOP, SColor(0, 0, 0), true);
     ASSERT_TRUE(m.SaveDXF(tmp.W("a.dxf").c_str()));
-    const std::string report = Shell("/usr/bin/python3 " + kScript + " check " + tmp.S("a.dxf"));
+    const std::string report = ShellOutput("/usr/bin/python3 " + kScript + " check " + tmp.S("a.dxf"));
     EXPECT_NE(report.find("audit 0 0\n"), std::string::npos) << report;
     EXPECT_NE(report.find("extmax 200 100\n"), std::string::npos) << report;
     EXPECT_NE(report.find("layer RED 1\nlayer BLUE 5\n"), std::string::npos) << report;
@@ -441,7 +430,7 @@ TEST_F(DrawingFiles, ExtrudedSolids)
     // Two slabs of 12 and 8 facets (binary: 84-byte head, 50 bytes a facet).
     EXPECT_EQ(fs::file_size(tmp.dir / "a.stl"), 84u + 50u * (12u + 8u));
     if (std::system("command -v admesh >/dev/null 2>&1") == 0) {
-        const std::string report = Shell("admesh '" + tmp.S("a.stl") + "'");
+        const std::string report = ShellOutput("admesh '" + tmp.S("a.stl") + "'");
         EXPECT_NE(report.find("Number of parts       :     2"), std::string::npos) << report;
         EXPECT_NE(report.find("Total disconnected facets        :     0"), std::string::npos) << report;
     }
