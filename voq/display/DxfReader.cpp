@@ -87,16 +87,6 @@ bool ToInt(const std::string& s, int* v)
     return true;
 }
 
-void ReplaceAll(std::string* s, const std::string& find, const std::string& repl, bool* found)
-{
-    size_t at = 0;
-    while ((at = s->find(find, at)) != std::string::npos) {
-        s->replace(at, find.size(), repl);
-        at += repl.size();
-        *found = true;
-    }
-}
-
 } // namespace
 
 CDxf::SBlock::SBlock(const SBlock& b)
@@ -392,12 +382,10 @@ void CDxf::Read_TEXT(std::vector<CShape*>* output)
     case 0: {
         m_nEntity = ST_NONE;
         if (!output || m_strText.empty()) break;
-        bool found = false;
-        ReplaceAll(&m_strText, "%%%", "%", &found);
-        found = false;
-        ReplaceAll(&m_strText, "%%U", "", &found);
-        if (!found) ReplaceAll(&m_strText, "%%u", "", &found);
-        if (found) m_font.underline = 1;
+        FindReplace(&m_strText, "%%%", "%");
+        const bool underline =
+            FindReplace(&m_strText, "%%U", "") > 0 || FindReplace(&m_strText, "%%u", "") > 0;
+        if (underline) m_font.underline = 1;
         // A height below one point cannot be drawn or measured.
         if (m_font.pointSize < 1) m_font.pointSize = 1;
         CPt2D<double> offset(0, -0.5 * m_font.pointSize);

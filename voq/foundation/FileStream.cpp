@@ -155,13 +155,22 @@ std::ostream& OutWchar(std::ostream& os, const std::wstring& s) { return OutWcha
 int FindReplace(std::string* s, const std::string& find, const std::string& repl)
 {
     if (!s || find.empty()) return 0;
+    size_t p = s->find(find);
+    if (p == std::string::npos) return 0;
+    // Built anew in one pass: replacing in place moves the rest of the text
+    // at every match, which a long line of matches makes quadratic.
+    std::string out;
+    out.reserve(s->size());
     int count = 0;
-    size_t p = 0;
-    while ((p = s->find(find, p)) != std::string::npos) {
-        s->replace(p, find.size(), repl);
+    size_t from = 0;
+    for (; p != std::string::npos; p = s->find(find, from)) {
+        out.append(*s, from, p - from);
+        out += repl;
+        from = p + find.size();
         ++count;
-        p += repl.size();
     }
+    out.append(*s, from, std::string::npos);
+    s->swap(out);
     return count;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <random>
 
 #include "voq/figure/FigFile.h"
@@ -266,6 +267,12 @@ bool CFigFile::ReadQDK(const wchar_t* path, std::vector<std::string>* ids)
     std::vector<std::string> local;
     if (!VOQ::ReadQDK(path, &soup, &colors, ids ? ids : &local)) return false;
     if (soup.empty()) return false;
+    // The figure document counts its floats in int: a locked file of more
+    // than about 238 million triangles would be cut short without a word.
+    if (soup.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        OutWchar(std::cerr << "[CFigFile::ReadQDK] Too many triangles: ", path) << '\n';
+        return false;
+    }
     return ReadTri(soup.data(), static_cast<int>(soup.size()), colors.empty() ? nullptr : colors.data());
 }
 

@@ -308,7 +308,7 @@ void GridWritePtc(const SGrid& g, std::ofstream& out)
     for (int j = 0; j < g.nr; ++j)
         for (int i = 0; i < g.nx; ++i) {
             const P3 q = g.Q(i, j);
-            out << q.x << " " << q.y << " " << q.z << std::endl;
+            out << q.x << " " << q.y << " " << q.z << '\n';
         }
 }
 
@@ -329,14 +329,14 @@ void GridWriteOBJ(const SGrid& g, std::ofstream& out)
                 out.flags(flags);
                 out.precision(prec);
             }
-            out << std::endl;
+            out << '\n';
         }
     if (g.nx < 2 || g.nr < 2) return;
     const int64_t nx = g.nx;
     for (int64_t f = -1; f >= -(g.nr - 1); --f)
         for (int64_t i = -1; i >= -(nx - 1); --i) {
             const int64_t a = (f + 1) * nx + i, b = a - 1, c = f * nx + i - 1, d = f * nx + i;
-            out << "f " << a << " " << b << " " << c << " " << d << std::endl;
+            out << "f " << a << " " << b << " " << c << " " << d << '\n';
         }
 }
 
@@ -351,7 +351,6 @@ void GridWriteDXF(const SGrid& g, std::ofstream& out)
         SColor col;
         const int n = c.ColourOf(g.K(i0, j0), &col) ? SColorTable::ClosestColor(12, col) : 0;
         DxfLine(out, g.Q(i0, j0), g.Q(i1, j1), n > 0 ? n : 0);
-        out.flush();
     };
     auto vertex = [&](int i, int j) {
         const P3 q = g.Q(i, j);
