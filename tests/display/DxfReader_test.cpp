@@ -297,6 +297,27 @@ TEST_F(DxfRead, BlocksAndInserts)
     EXPECT_FALSE(Read(G(nested) + Entities(G("0 LINE|10 0|20 0|11 1|21 1|0 INSERT|2 L4")), &s));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CDxf::Read] Too many entities.\n");
     EXPECT_EQ(s.v.size(), 1u);
+
+    // Arcs a billion units wide are sampled into a million points each: a
+    // few hundred bytes of bulges, or a block of one such arc inserted
+    // again and again, are refused before they take gigabytes.
+    std::string wide = "0 LWPOLYLINE";
+    for (int k = 0; k < 40; ++k) wide += std::string("|10 ") + (k % 2 ? "1e9" : "-1e9") + "|20 0|42 1";
+    s.Clear();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Read(Entities(G(wide)), &s));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CDxf::Read] Too many entities.\n");
+    EXPECT_TRUE(s.v.empty());
+    const std::string arc =
+        "0 SECTION|2 BLOCKS|0 BLOCK|2 A|0 LWPOLYLINE|10 -1e9|20 0|42 1|10 1e9|20 0|0 ENDBLK|0 ENDSEC|";
+    std::string inserts;
+    for (int k = 0; k < 40; ++k) inserts += "0 INSERT|2 A|";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Read(G(arc) + Entities(G(inserts + "0 LINE|10 0|20 0|11 1|21 1")), &s));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CDxf::Read] Too many entities.\n");
+    EXPECT_TRUE(s.v.empty());
+    // One such arc is read.
+    EXPECT_TRUE(Read(G(arc) + Entities(G("0 INSERT|2 A|0 LINE|10 0|20 0|11 1|21 1")), &s));
 }
 
 TEST_F(DxfRead, OpenDxfFitsTheCanvas)

@@ -41,6 +41,9 @@ public:
 
     // Inserts stop producing shapes beyond this many in one read.
     static constexpr size_t kMaxInsertShapes = 500000;
+    // Polyline vertices one read may produce, arcs sampled and inserts
+    // counted: a few bytes of file can ask for an arc of a million segments.
+    static constexpr size_t kMaxReadPoints = 32000000;
 
     int m_nSection = 0; // 0 none, 1 HEADER, 2 CLASSES, 3 TABLES, 4 BLOCKS, 5 ENTITIES, 6 OBJECTS
     bool m_bInBlock = false;
@@ -75,7 +78,8 @@ public:
     // Appends the shapes of the drawing to *shapes (not emptied first; the
     // caller owns them) and fills the layer table; true when the list is not
     // empty afterwards. A file cut off before its EOF group, or one whose
-    // inserts would produce more than kMaxInsertShapes shapes, fails with
+    // inserts would produce more than kMaxInsertShapes shapes (or whose polylines
+    // and sampled arcs more than kMaxReadPoints vertices), fails with
     // nothing appended.
     bool Read(const wchar_t* path, bool connect, bool close, bool partsByLayer, bool groupTexts,
               std::vector<CShape*>* shapes);
@@ -135,10 +139,14 @@ private:
     void StartEntity(const std::string& name);
     void OpenBlock();
     void Append(std::vector<CShape*>* output, CShape* s);
+    // Counts n more polyline vertices against kMaxReadPoints; false (and the
+    // read ends as too many entities) when they do not fit.
+    bool TakePoints(double n);
 
     std::vector<CShape*>* m_pOutput = nullptr;
     std::vector<CShape*>* m_pCaller = nullptr;
     size_t m_nInserted = 0;
+    size_t m_nPoints = 0;
     bool m_bTooMany = false;
     // Layer names to their first index in m_vLayer, for Find_LAYER while a
     // file is read (when the table only grows); the first m_nLayerIndexed

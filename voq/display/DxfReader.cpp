@@ -87,7 +87,44 @@ bool ToInt(const std::string& s, int* v)
     return true;
 }
 
+// About as many vertices as the polyline will hold once its bulges are
+// sampled into arcs (the sampling's own count, from the arc's sweep and
+// radius), so that the budget is asked before the memory is taken.
+double BulgePolylinePoints(const std::vector<CPt2D<double>>& v, const std::vector<double>& bulge)
+{
+    double n = static_cast<double>(v.size());
+    const size_t m = std::min(v.size(), bulge.size());
+    for (size_t i = 0; i < m; ++i) {
+        const CPt2D<double>& a = v[i];
+        const CPt2D<double>& b = v[(i + 1) % v.size()];
+        const double theta = 4 * std::atan(std::fabs(bulge[i]));
+        const double s = std::sin(theta / 2);
+        if (!(theta > 0) || !(s > 0)) continue;
+        const double r = std::hypot(b.x - a.x, b.y - a.y) / 2 / s;
+        n += ArcSegmentCount(theta, r);
+    }
+    return n;
+}
+
+double GroupPoints(const CGroupDisp& g)
+{
+    double n = 0;
+    for (const CShape* s : g.m_vShape)
+        if (const auto* p = dynamic_cast<const CPolyDisp*>(s)) n += p->m_poly.Count();
+    return n;
+}
+
 } // namespace
+
+bool CDxf::TakePoints(double n)
+{
+    if (!(n >= 0) || n > static_cast<double>(kMaxReadPoints - m_nPoints)) {
+        m_bTooMany = true;
+        return false;
+    }
+    m_nPoints += static_cast<size_t>(n);
+    return true;
+}
 
 CDxf::SBlock::SBlock(const SBlock& b)
     : name(b.name), base(b.base), group(b.group ? static_cast<CGroupDisp*>(b.group->Clone()) : nullptr)
@@ -254,7 +291,8 @@ void CDxf::Read_ELLIPSE(std::vector<CShape*>* output)
         } else {
             std::vector<CPt2D<double>> pts;
             EllipseArc<double>(m_seg.start, m_seg.end, m_dRatio, m_dStart, m_dEnd, &pts);
-            Append(output, new CPolyDisp(pts, false, LookupColor(), true));
+            if (TakePoints(static_cast<double>(pts.size())))
+                Append(output, new CPolyDisp(pts, false, LookupColor(), true));
         }
         break;
     default: break;
@@ -316,11 +354,13 @@ void CDxf::Read_LWPOLYLINE(std::vector<CShape*>* output)
             m_bClosed = true;
         }
         if (m_vBulge.empty()) {
-            Append(output, new CPolyDisp(m_vVertex, m_bClosed, LookupColor(), true));
+            if (TakePoints(static_cast<double>(m_vVertex.size())))
+                Append(output, new CPolyDisp(m_vVertex, m_bClosed, LookupColor(), true));
         } else {
             m_vBulge.resize(m_vVertex.size(), 0.0);
             if (!m_bClosed) m_vBulge.back() = 0;
-            Append(output, new CPolyDisp(m_vVertex, m_vBulge, m_bClosed, LookupColor(), true));
+            if (TakePoints(BulgePolylinePoints(m_vVertex, m_vBulge)))
+                Append(output, new CPolyDisp(m_vVertex, m_vBulge, m_bClosed, LookupColor(), true));
         }
         return;
     }
@@ -431,6 +471,7 @@ void CDxf::Read_INSERT(std::vector<CShape*>* output)
             m_bTooMany = true;
             break;
         }
+        if (!TakePoints(GroupPoints(*group))) break;
         m_nInserted += group->m_vShape.size();
         auto* clone = static_cast<CGroupDisp*>(group->Clone());
         if (m_dScaleX != 1 || m_dScaleY != 1) clone->Rescale(m_dScaleX, m_dScaleY, CPt2D<double>(0, 0));
@@ -593,6 +634,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     m_pOutput = nullptr;
     m_nInserted = 0;
     m_bTooMany = false;
+    m_nPoints = 0;
     // Shapes are gathered apart, so that a failed read appends nothing.
     std::vector<CShape*> read;
     m_pCaller = &read;
