@@ -833,7 +833,10 @@ TEST(DxfParts, ConnectSegmentMatchesThePlainScan)
         // and so the tolerance, is infinite and every end meets every other.
         const CPt2D<double> shift = drawing % 3 == 0 ? CPt2D<double>(1.1e7 - 5, -50) : CPt2D<double>(0, 0);
         const double scale = drawing % 6 == 1 ? 1e154 : 1;
-        auto place = [&](const CPt2D<double>& q) { return CPt2D<double>(q.x * scale, q.y * scale) + shift; };
+        // Every fifth drawing flat: the box has no area, the tolerance is 0
+        // and only ends at one place join.
+        const double ys = drawing % 5 == 2 ? 0 : scale;
+        auto place = [&](const CPt2D<double>& q) { return CPt2D<double>(q.x * scale, q.y * ys) + shift; };
         std::vector<Pts> pieces;
         Shapes s;
         const int n = uni(2, 30);

@@ -83,9 +83,11 @@ public:
                     }
         if (x0 <= x1) m_x0 = x0, m_y0 = y0;
         const double span = x0 <= x1 ? std::max(x1 - x0, y1 - y0) : 0;
-        // A hair wider than t, so that rounding in the cell arithmetic cannot
-        // put two ends within t more than one cell apart.
-        m_cell = std::max(t > 0 ? t * (1 + 1e-6) : 0.0, span / kMaxCells);
+        // A hair wider than t, so that rounding in the cell arithmetic (about
+        // 1e-4 of a cell at kMaxCells cells) cannot put two ends within t more
+        // than one cell apart. A flat drawing has t = 0: its cells are then
+        // so small that only ends at one place share them.
+        m_cell = std::max(t > 0 ? t * (1 + 1e-3) : 0.0, span / kMaxCells);
         // An infinite cell (a box whose area overflows makes t infinite)
         // stays: every finite end then shares the one cell.
         if (!(m_cell > 0)) m_cell = 1;
@@ -159,7 +161,7 @@ public:
     }
 
 private:
-    static constexpr double kMaxCells = 1e8;
+    static constexpr double kMaxCells = 1e12;
 
     bool Key(const CPt2D<double>& p, int dx, int dy, std::int64_t* key) const
     {
@@ -173,7 +175,10 @@ private:
         // point asked for far outside) have no cell.
         if (!(std::fabs(fx) <= 2 * kMaxCells) || !(std::fabs(fy) <= 2 * kMaxCells)) return false;
         const std::int64_t ix = static_cast<std::int64_t>(fx) + dx, iy = static_cast<std::int64_t>(fy) + dy;
-        *key = ix * 1000000007LL + iy;
+        // Cells whose keys collide merely share a list; the distance test
+        // decides.
+        *key = static_cast<std::int64_t>(static_cast<std::uint64_t>(ix) * 1000000007ULL +
+                                         static_cast<std::uint64_t>(iy));
         return true;
     }
 
