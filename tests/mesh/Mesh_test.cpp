@@ -1,13 +1,18 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <sstream>
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include "tests/mesh/MeshTestUtil.h"
+#include "tests/mesh/ShapeSoups.h"
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/mesh/Mesh.h"
 #include "voq/mesh/MeshFile.h"
@@ -414,6 +419,49 @@ TEST(MeshCopy, CopiesSwapsAndClearsKeepLinksValid)
     EXPECT_TRUE(other.IsEmpty());
     EXPECT_EQ(Access::Conn(other).shape, VOQ::ShapeSquare);
     EXPECT_EQ(Access::Conn(other).spacing, 1);
+}
+
+// Whether the address lies in a mapping advised for transparent huge pages
+// ("hg" among its VmFlags); false where the kernel does not tell.
+bool HugePageAdvised(const void* p)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        unsigned long long lo = 0, hi = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (line.find(':') == std::string::npos || line.find('-') < line.find(':')) {
+            if ((head >> std::hex >> lo >> dash >> hi) && dash == '-') {
+                inside = at >= lo && at < hi;
+                continue;
+            }
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0) return (line + " ").find(" hg ") != std::string::npos;
+    }
+    return false;
+}
+
+// A copy lays out its records as a build does: the large arrays of a build
+// are advised for huge pages, and a copy that lost the advice walked its
+// records (Repair's rebuild, for one) with far more page misses.
+TEST(MeshCopy, CopyKeepsTheHugePageAdviceOfItsRecords)
+{
+    const std::vector<float> soup = GridSoup(400);
+    const Mesh src(soup.data(), static_cast<int>(soup.size()));
+    auto middle = [](const auto& v) { return static_cast<const void*>(v.data() + v.size() / 2); };
+    if (!HugePageAdvised(middle(Access::Edges(src)))) GTEST_SKIP() << "huge page advice not visible here";
+    Mesh assigned;
+    assigned = src;
+    const Mesh copied(src);
+    for (const Mesh* m : {static_cast<const Mesh*>(&assigned), &copied}) {
+        EXPECT_TRUE(HugePageAdvised(middle(Access::Vtx(*m))));
+        EXPECT_TRUE(HugePageAdvised(middle(Access::Edges(*m))));
+        EXPECT_TRUE(HugePageAdvised(middle(Access::Faces(*m))));
+        ExpectLinksValid(*m);
+    }
 }
 
 TEST(MeshConnector, SettingsStoredWithSpacingAtLeastOne)

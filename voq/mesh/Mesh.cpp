@@ -564,10 +564,17 @@ bool CMesh<float>::SetMesh(const CMesh& other)
     if (other.m_vVtx.empty()) return true;
 
     try {
-        m_vVtx = other.m_vVtx;
-        m_vEdge = other.m_vEdge;
-        m_vFace = other.m_vFace;
-        m_vVtxFace = other.m_vVtxFace;
+        // Laid out as a build lays its records (large ones on huge pages):
+        // a plain vector copy would leave every later pass over the copy
+        // with many more page misses than over the original.
+        auto copy = [](auto& to, const auto& from) {
+            ReserveLarge(to, from.size());
+            to.assign(from.begin(), from.end());
+        };
+        copy(m_vVtx, other.m_vVtx);
+        copy(m_vEdge, other.m_vEdge);
+        copy(m_vFace, other.m_vFace);
+        copy(m_vVtxFace, other.m_vVtxFace);
     } catch (const std::bad_alloc&) {
         std::cerr << "[CMesh::SetMesh] Insufficient memory.\n";
         Clear();
