@@ -2,7 +2,8 @@
 // soups and as meshes with inner shells merged, and repair of a torus of a
 // million triangles with 1,000 small holes and with every triangle shrunk
 // apart from its neighbours. With the references, Open3D's
-// ClusterConnectedTriangles on the same tori.
+// ClusterConnectedTriangles on the same tori and admesh's stl_fill_holes on
+// the torus with holes.
 #include <benchmark/benchmark.h>
 #include <vector>
 
@@ -11,6 +12,9 @@
 
 #ifdef VOQ_HAVE_OPEN3D
 #include <open3d/Open3D.h>
+#endif
+#ifdef VOQ_HAVE_ADMESH
+#include <admesh/stl.h>
 #endif
 
 namespace {
@@ -122,6 +126,44 @@ BENCHMARK(BM_RepairHoles)->Unit(benchmark::kMillisecond);
 
 void BM_RepairShrunkApart(benchmark::State& state) { RunRepair(state, ShrunkTorus()); }
 BENCHMARK(BM_RepairShrunkApart)->Unit(benchmark::kMillisecond);
+
+#ifdef VOQ_HAVE_ADMESH
+// admesh's hole filling on the same torus: the model is loaded and its
+// neighbours found (stl_check_facets_exact) outside the timing, as our mesh
+// is built outside it.
+void BM_AdmeshFillHoles(benchmark::State& state)
+{
+    std::vector<float> soup;
+    HoledTorus().GetCoord(&soup, nullptr);
+    const int n = static_cast<int>(soup.size() / 9);
+    int facets = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        stl_file stl;
+        stl_initialize(&stl);
+        stl.stats.type = inmemory;
+        stl.stats.number_of_facets = n;
+        stl.stats.original_num_facets = n;
+        stl_allocate(&stl);
+        for (int t = 0; t < n; ++t) {
+            stl_facet& f = stl.facet_start[t];
+            const float* p = soup.data() + 9 * static_cast<size_t>(t);
+            for (int k = 0; k < 3; ++k) f.vertex[k] = stl_vertex{p[3 * k], p[3 * k + 1], p[3 * k + 2]};
+            f.extra[0] = f.extra[1] = 0;
+            stl_calculate_normal(&f.normal.x, &f);
+        }
+        stl_check_facets_exact(&stl);
+        state.ResumeTiming();
+        stl_fill_holes(&stl);
+        state.PauseTiming();
+        facets = stl.stats.number_of_facets;
+        stl_close(&stl);
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = facets;
+}
+BENCHMARK(BM_AdmeshFillHoles)->Unit(benchmark::kMillisecond);
+#endif
 
 #ifdef VOQ_HAVE_OPEN3D
 void BM_Open3DClusterConnectedTriangles(benchmark::State& state)

@@ -10,7 +10,7 @@ bash scripts/setup.sh
 build=${1:-build-bench}
 jobs=${VOQ_JOBS:-$(nproc)}
 
-optional=(libopencv-dev libassimp-dev libnanoflann-dev libmeshoptimizer-dev libopen3d-dev)
+optional=(libopencv-dev libassimp-dev libnanoflann-dev libmeshoptimizer-dev libopen3d-dev libadmesh-dev)
 missing=()
 for p in "${optional[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
@@ -27,7 +27,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVOQ_BUILD_TESTS=OFF -DVOQ_BENCH_REFERENCES=ON >/dev/null
-programs=(imgfilter imgrotate imgresize token meshio kdtree)
+programs=(imgfilter imgrotate imgresize token meshio kdtree meshrepair signing)
 targets=()
 for p in "${programs[@]}"; do targets+=("bench_$p"); done
 cmake --build "$build" --target "${targets[@]}" -j"$jobs" >/dev/null
@@ -59,6 +59,8 @@ pairs=(
   "KDTree build|points|BM_KDTreeBuild|BM_NanoflannBuild"
   "KDTree closest|queries|BM_KDTreeClosestNode|BM_NanoflannClosest"
   "CToken::Open|200 MB ASCII STL|BM_TokenOpenAsciiStl|"
+  "Repair 1,000 holes|998k-triangle torus|BM_RepairHoles|BM_AdmeshFillHoles"
+  "Sign end to end|1M-triangle STL|BM_SignPipeline|"
 )
 lookup() { awk -v n="$1" '$1 == n { print $2; exit }' "$results"; }
 printf '%-30s %-26s %12s %12s %7s\n' benchmark data "ours ms" "ref ms" ratio

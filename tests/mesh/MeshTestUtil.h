@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -76,6 +77,53 @@ inline void ExpectLinksValid(const Mesh& mesh)
         listed += v.faces.size();
     }
     EXPECT_EQ(listed, 3 * F.size());
+}
+
+// Two meshes hold the same records in the same order, linked alike (links
+// compared as indices), with the same flags, cube, colours and connector
+// settings.
+inline void ExpectSameMesh(const Mesh& a, const Mesh& b)
+{
+    const auto &VA = Access::Vtx(a), &VB = Access::Vtx(b);
+    const auto &EA = Access::Edges(a), &EB = Access::Edges(b);
+    const auto &FA = Access::Faces(a), &FB = Access::Faces(b);
+    ASSERT_EQ(VA.size(), VB.size());
+    ASSERT_EQ(EA.size(), EB.size());
+    ASSERT_EQ(FA.size(), FB.size());
+    EXPECT_EQ(a.HasColor(), b.HasColor());
+    EXPECT_EQ(Access::Outward(a), Access::Outward(b));
+    const VOQ::CCube<float> ca = a.BoundingCube(), cb = b.BoundingCube();
+    EXPECT_TRUE(ca.left == cb.left && ca.top == cb.top && ca.front == cb.front && ca.right == cb.right &&
+                ca.bottom == cb.bottom && ca.back == cb.back);
+    const VOQ::SConnectorSettings &na = Access::Conn(a), &nb = Access::Conn(b);
+    EXPECT_TRUE(na.type == nb.type && na.shape == nb.shape && na.maxCount == nb.maxCount &&
+                na.size == nb.size && na.depthRatio == nb.depthRatio && na.fitOffset == nb.fitOffset &&
+                na.taper == nb.taper && na.spacing == nb.spacing);
+    auto vi = [](const std::vector<Mesh::SVertex>& V, const Mesh::SVertex* p) { return p - V.data(); };
+    auto fi = [](const std::vector<Mesh::SFace>& F, const Mesh::SFace* p) { return p ? p - F.data() : -1; };
+    auto ei = [](const std::vector<Mesh::SEdge>& E, const Mesh::SEdge* p) { return p - E.data(); };
+    int differ = 0;
+    for (size_t i = 0; i < VA.size(); ++i) {
+        const auto &x = VA[i], &y = VB[i];
+        bool same = std::memcmp(&x.pt, &y.pt, sizeof x.pt) == 0 && x.color == y.color &&
+                    x.faces.size() == y.faces.size();
+        for (size_t k = 0; same && k < x.faces.size(); ++k) same = fi(FA, x.faces[k]) == fi(FB, y.faces[k]);
+        differ += same ? 0 : 1;
+    }
+    for (size_t i = 0; i < FA.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            differ += vi(VA, FA[i].pVtx[k]) == vi(VB, FB[i].pVtx[k]) &&
+                              ei(EA, FA[i].pEdge[k]) == ei(EB, FB[i].pEdge[k])
+                          ? 0
+                          : 1;
+    for (size_t i = 0; i < EA.size(); ++i) {
+        const auto &x = EA[i], &y = EB[i];
+        differ += vi(VA, x.pStart) == vi(VB, y.pStart) && vi(VA, x.pEnd) == vi(VB, y.pEnd) &&
+                          fi(FA, x.pFace) == fi(FB, y.pFace) && fi(FA, x.pAcross) == fi(FB, y.pAcross)
+                      ? 0
+                      : 1;
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 // A folder of its own under the temp directory for one test.
