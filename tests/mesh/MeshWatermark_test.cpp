@@ -1,11 +1,15 @@
 // Watermark embedding and vertex normals.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "MeshTestUtil.h"
+#include "ShapeSoups.h"
 #include "voq/mesh/Mesh.h"
 
 namespace {
@@ -70,6 +74,48 @@ std::vector<Pt> Positions(const Mesh& m)
     std::vector<Pt> v;
     m.GetVtx(&v);
     return v;
+}
+
+// The sign command's library work on a sphere: densified, welded again,
+// watermarked with a bitmap too large to fit anywhere (so placed at the
+// deepest cell, not at random) and written; the FNV-1a hash of the file.
+std::uint64_t SignedFileHash(bool colored, const std::filesystem::path& file)
+{
+    const std::vector<float> s = meshtest::SphereSoup(24, 12, 10.0);
+    VOQ::CMesh<float> mesh(s.data(), static_cast<int>(s.size()));
+    if (colored) {
+        std::vector<VOQ::SColor> c;
+        for (int i = 0; i < mesh.VertexCount(); ++i) c.emplace_back(i * 7 % 256, i * 13 % 256, i * 29 % 256);
+        mesh.SetVtxColor(c.data(), static_cast<int>(c.size()));
+    }
+    std::vector<float> soup;
+    std::vector<VOQ::SColor> colors;
+    const int floats = mesh.Densify(0.5, &soup, &colors);
+    if (floats > 0 && floats / 9 > mesh.FaceCount())
+        mesh.SetMesh(soup.data(), floats, colors.empty() ? nullptr : colors.data());
+    const int w = 120, h = 30;
+    std::vector<char> bmp(static_cast<size_t>(w) * h, 0);
+    for (int y = 3; y < h - 3; ++y)
+        for (int x = 2; x < w - 2; ++x)
+            if ((x / 5) % 3 != 2 && (y < 8 || y > 20 || x % 20 < 4))
+                bmp[static_cast<size_t>(y) * w + x] = 127;
+    if (!mesh.Watermark(bmp.data(), w, h)) return 0;
+    const bool saved = colored ? mesh.SaveOBJ(file.wstring().c_str()) : mesh.SaveSTL(file.wstring().c_str());
+    if (!saved) return 0;
+    std::ifstream is(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+// The signed files, byte for byte, as they came out before the pipeline was
+// made faster (STL without colour, OBJ with).
+TEST(Watermark, SigningPipelineWritesTheSameBytes)
+{
+    meshtest::TempDir dir;
+    EXPECT_EQ(SignedFileHash(false, dir.Path("signed.stl")), 0x1b7273ab361c07fcull);
+    EXPECT_EQ(SignedFileHash(true, dir.Path("signed.obj")), 0xd4fc4bb4d1ca0efaull);
 }
 
 TEST(CalcVertexNormal, UnitNormalsWeightedByCornerAngle)

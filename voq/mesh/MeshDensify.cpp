@@ -161,10 +161,40 @@ int CMesh<float>::Densify(double length, std::vector<float>* soup, std::vector<S
     SDensifyWork work;
     std::vector<CPt3D<float>> pts;
     std::vector<SColor> cols;
+    try {
+        // Most faces of a fine model pass whole: room for them at once.
+        soup->reserve(9 * m_vFace.size());
+        if (carry) colors->reserve(3 * m_vFace.size());
+    } catch (const std::bad_alloc&) {
+        std::cerr << "[CMesh::Densify] Insufficient memory.\n";
+        return fail();
+    }
     for (const SFace& f : m_vFace) {
         const CPt3D<float> p[3] = {f.pVtx[0]->pt, f.pVtx[1]->pt, f.pVtx[2]->pt};
         const SColor c[3] = {f.pVtx[0]->color, f.pVtx[1]->color, f.pVtx[2]->color};
         const size_t used = soup->size() / 3;
+        // A face with no edge longer than the length comes out as it is,
+        // without the splitting stack.
+        const bool whole = !(EdgeLength(p[0], p[1]) > length) && !(EdgeLength(p[1], p[2]) > length) &&
+                           !(EdgeLength(p[2], p[0]) > length);
+        if (whole) {
+            if (used + 3 > maxCorners) {
+                std::cerr << "[CMesh::Densify] Too many triangles.\n";
+                return fail();
+            }
+            try {
+                for (const CPt3D<float>& q : p) {
+                    soup->push_back(q.x);
+                    soup->push_back(q.y);
+                    soup->push_back(q.z);
+                }
+                if (carry) colors->insert(colors->end(), c, c + 3);
+            } catch (const std::bad_alloc&) {
+                std::cerr << "[CMesh::Densify] Insufficient memory.\n";
+                return fail();
+            }
+            continue;
+        }
         const EDensify r =
             DensifyTri(p, carry ? c : nullptr, length, work, pts, carry ? &cols : nullptr, maxCorners - used);
         if (r == EDensify::TooMany) {

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "voq/foundation/FileStream.h"
-#include "voq/geometry3d/Vector3D.h"
 #include "voq/mesh/Mesh.h"
 
 namespace VOQ {
@@ -61,8 +60,12 @@ inline float GetF32(const unsigned char* s)
 // One 50-byte record of the triangle p0, p1, p2.
 void PutRecord(unsigned char* d, const CPt3D<float>& p0, const CPt3D<float>& p1, const CPt3D<float>& p2)
 {
-    CPt3D<float> n = CrossProduct(p1 - p0, p2 - p0);
-    const double len = n.Norm();
+    // CrossProduct and Norm written out, so that the compiler can keep the
+    // record in registers (the same operations in the same order).
+    const CPt3D<float> a = p1 - p0, b = p2 - p0;
+    CPt3D<float> n(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    const double nx = n.x, ny = n.y, nz = n.z;
+    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
     if (len > 0.0) {
         n.x = static_cast<float>(n.x / len);
         n.y = static_cast<float>(n.y / len);
@@ -253,7 +256,9 @@ bool ReadBinary(const wchar_t* path, std::vector<float>* soup, bool quiet)
     if (n == 0) return false;
 
     try {
-        soup->resize(static_cast<size_t>(9 * n));
+        // Reserved, not sized: the floats are written once, as they are read,
+        // rather than zeroed first.
+        soup->reserve(static_cast<size_t>(9 * n));
     } catch (const std::bad_alloc&) {
         std::cerr << "[ReadBinarySTL] Insufficient memory.\n";
         soup->clear();
@@ -261,24 +266,24 @@ bool ReadBinary(const wchar_t* path, std::vector<float>* soup, bool quiet)
     }
 
     std::vector<unsigned char> buf(kRecordSize * kRecordsPerChunk);
-    float* out = soup->data();
-    size_t kept = 0, dropped = 0;
+    std::vector<float> floats(9 * kRecordsPerChunk);
+    size_t dropped = 0;
     for (std::int64_t done = 0; done < n;) {
         const size_t chunk = static_cast<size_t>(std::min<std::int64_t>(n - done, kRecordsPerChunk));
         if (!fs.read(reinterpret_cast<char*>(buf.data()), static_cast<std::streamsize>(chunk * kRecordSize)))
             return lengthError();
+        float* dst = floats.data();
         for (size_t r = 0; r < chunk; ++r) {
             const unsigned char* rec = buf.data() + r * kRecordSize + 12;
-            float* dst = out + 9 * kept;
             for (int i = 0; i < 9; ++i) dst[i] = GetF32(rec + 4 * i);
             if (Finite9(dst))
-                ++kept;
+                dst += 9;
             else
                 ++dropped;
         }
+        soup->insert(soup->end(), floats.data(), dst);
         done += static_cast<std::int64_t>(chunk);
     }
-    soup->resize(9 * kept);
     ReportDropped("[ReadBinarySTL]", dropped);
     return !soup->empty();
 }

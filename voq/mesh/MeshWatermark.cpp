@@ -31,6 +31,58 @@ int GridBound(float v, int n)
     return static_cast<int>(v);
 }
 
+// The unit normal (v1 - v0) x (v2 - v0) of a face; (0, 0, 0) for a face of
+// zero area.
+CPt3D<float> FaceUnitNormal(const CMesh<float>::SFace& face)
+{
+    const CPt3D<float> e1 = face.pVtx[1]->pt - face.pVtx[0]->pt;
+    const CPt3D<float> e2 = face.pVtx[2]->pt - face.pVtx[0]->pt;
+    const float cx = e1.y * e2.z - e1.z * e2.y;
+    const float cy = e1.z * e2.x - e1.x * e2.z;
+    const float cz = e1.x * e2.y - e1.y * e2.x;
+    const double len = std::sqrt(double(cx) * cx + double(cy) * cy + double(cz) * cz);
+    if (!(len > 0)) return CPt3D<float>(0, 0, 0);
+    return CPt3D<float>(static_cast<float>(cx / len), static_cast<float>(cy / len),
+                        static_cast<float>(cz / len));
+}
+
+// The normal of a vertex: the unit normals of its faces (faceNormal(face))
+// weighted by the face's angle at the vertex, made unit.
+template <class FaceNormal>
+CPt3D<float> VertexUnitNormal(const CMesh<float>::SVertex& vtx, FaceNormal faceNormal)
+{
+    const CPt3D<float>& p = vtx.pt;
+    double sx = 0, sy = 0, sz = 0, angles = 0;
+    for (const CMesh<float>::SFace* face : vtx.faces) {
+        const int k = face->pVtx[0]->pt == p ? 0 : face->pVtx[1]->pt == p ? 1 : 2;
+        const CPt3D<float> e1 = face->pVtx[(k + 1) % 3]->pt - p;
+        const CPt3D<float> e2 = face->pVtx[(k + 2) % 3]->pt - p;
+        const float cx = e1.y * e2.z - e1.z * e2.y;
+        const float cy = e1.z * e2.x - e1.x * e2.z;
+        const float cz = e1.x * e2.y - e1.y * e2.x;
+        const double cross = std::sqrt(double(cx) * cx + double(cy) * cy + double(cz) * cz);
+        const double dot = double(e1.x) * e2.x + double(e1.y) * e2.y + double(e1.z) * e2.z;
+        const double angle = (cross == 0 && dot == 0) ? 0.0 : std::atan2(cross, dot);
+        const CPt3D<float> n = faceNormal(face);
+        sx += angle * n.x;
+        sy += angle * n.y;
+        sz += angle * n.z;
+        angles += angle;
+    }
+    if (angles > 0) {
+        sx /= angles;
+        sy /= angles;
+        sz /= angles;
+    }
+    const double len = std::sqrt(sx * sx + sy * sy + sz * sz);
+    if (len > 0) {
+        sx /= len;
+        sy /= len;
+        sz /= len;
+    }
+    return CPt3D<float>(static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(sz));
+}
+
 } // namespace
 
 bool CMesh<float>::CalcVertexNormal(std::vector<CPt3D<float>>* normals) const
@@ -40,53 +92,12 @@ bool CMesh<float>::CalcVertexNormal(std::vector<CPt3D<float>>* normals) const
     if (m_vFace.empty()) return false;
     try {
         std::vector<CPt3D<float>> faceNormal(m_vFace.size());
-        for (size_t f = 0; f < m_vFace.size(); ++f) {
-            const SFace& face = m_vFace[f];
-            const CPt3D<float> e1 = face.pVtx[1]->pt - face.pVtx[0]->pt;
-            const CPt3D<float> e2 = face.pVtx[2]->pt - face.pVtx[0]->pt;
-            const float cx = e1.y * e2.z - e1.z * e2.y;
-            const float cy = e1.z * e2.x - e1.x * e2.z;
-            const float cz = e1.x * e2.y - e1.y * e2.x;
-            const double len = std::sqrt(double(cx) * cx + double(cy) * cy + double(cz) * cz);
-            if (len > 0)
-                faceNormal[f] = CPt3D<float>(static_cast<float>(cx / len), static_cast<float>(cy / len),
-                                             static_cast<float>(cz / len));
-        }
-
-        normals->assign(m_vVtx.size(), CPt3D<float>(0, 0, 0));
-        for (size_t i = 0; i < m_vVtx.size(); ++i) {
-            const CPt3D<float>& p = m_vVtx[i].pt;
-            double sx = 0, sy = 0, sz = 0, angles = 0;
-            for (const SFace* face : m_vVtx[i].faces) {
-                const int k = face->pVtx[0]->pt == p ? 0 : face->pVtx[1]->pt == p ? 1 : 2;
-                const CPt3D<float> e1 = face->pVtx[(k + 1) % 3]->pt - p;
-                const CPt3D<float> e2 = face->pVtx[(k + 2) % 3]->pt - p;
-                const float cx = e1.y * e2.z - e1.z * e2.y;
-                const float cy = e1.z * e2.x - e1.x * e2.z;
-                const float cz = e1.x * e2.y - e1.y * e2.x;
-                const double cross = std::sqrt(double(cx) * cx + double(cy) * cy + double(cz) * cz);
-                const double dot = double(e1.x) * e2.x + double(e1.y) * e2.y + double(e1.z) * e2.z;
-                const double angle = (cross == 0 && dot == 0) ? 0.0 : std::atan2(cross, dot);
-                const CPt3D<float>& n = faceNormal[static_cast<size_t>(face - m_vFace.data())];
-                sx += angle * n.x;
-                sy += angle * n.y;
-                sz += angle * n.z;
-                angles += angle;
-            }
-            if (angles > 0) {
-                sx /= angles;
-                sy /= angles;
-                sz /= angles;
-            }
-            const double len = std::sqrt(sx * sx + sy * sy + sz * sz);
-            if (len > 0) {
-                sx /= len;
-                sy /= len;
-                sz /= len;
-            }
-            (*normals)[i] =
-                CPt3D<float>(static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(sz));
-        }
+        for (size_t f = 0; f < m_vFace.size(); ++f) faceNormal[f] = FaceUnitNormal(m_vFace[f]);
+        normals->resize(m_vVtx.size());
+        const SFace* f0 = m_vFace.data();
+        for (size_t i = 0; i < m_vVtx.size(); ++i)
+            (*normals)[i] = VertexUnitNormal(
+                m_vVtx[i], [&](const SFace* face) { return faceNormal[static_cast<size_t>(face - f0)]; });
     } catch (const std::bad_alloc&) {
         normals->clear();
         std::cerr << "[CMesh::CalcVertexNormal] Insufficient memory.\n";
@@ -215,11 +226,16 @@ bool CMesh<float>::Watermark(const char* bitmap, int w, int h)
     const CRect<int> region(static_cast<int>(left + cutL), static_cast<int>(top + cutT),
                             static_cast<int>(right - cutR), static_cast<int>(bottom - cutB));
 
-    std::vector<CPt3D<float>> normals;
-    if (!CalcVertexNormal(&normals)) return false;
-
     std::vector<int> labels;
     std::vector<CRect<int>> blobs;
+    // The vertices that move and their weights; their normals are taken
+    // before any of them moves.
+    struct SPress {
+        std::size_t vtx;
+        float weight;
+        CPt3D<float> normal;
+    };
+    std::vector<SPress> press;
     try {
         std::fill(mask.begin(), mask.end(), 0);
         if (turn)
@@ -230,32 +246,37 @@ bool CMesh<float>::Watermark(const char* bitmap, int w, int h)
         labels.resize(static_cast<std::size_t>(rw) * rh);
         ImgLabeling(mask.data(), cols, rows, region, labels.data(), rw, rh, CRect<int>(0, 0, rw, rh), 1, 0, 0,
                     &blobs, nullptr);
+
+        for (std::size_t i = 0; i < m_vVtx.size(); ++i) {
+            const CPt3D<float>& p = m_vVtx[i].pt;
+            const float fu = (coord(p, ia) - minA) * scaleA;
+            const float fv = (coord(p, ib) - minB) * scaleB;
+            if (!(fu >= 0 && fu < cols && fv >= 0 && fv < rows)) continue;
+            const int u = static_cast<int>(fu), v = static_cast<int>(fv);
+            if (static_cast<signed char>(mask[static_cast<std::size_t>(v) * cols + u]) <= 0) continue;
+            const int x = u - region.left, y = v - region.top;
+            for (const CRect<int>& b : blobs) {
+                if (x < b.left || x >= b.right || y < b.top || y >= b.bottom) continue;
+                const int du = x - (b.left + (b.right - b.left) / 2);
+                const int dv = y - (b.top + (b.bottom - b.top) / 2);
+                const float su = 0.5f * (b.right - b.left), sv = 0.5f * (b.bottom - b.top);
+                const float qu = du / su, qv = dv / sv;
+                press.push_back({i, std::exp(-0.5f * (qu * qu + qv * qv)), CPt3D<float>(0, 0, 0)});
+                break;
+            }
+        }
     } catch (const std::bad_alloc&) {
         std::cerr << "[CMesh::Watermark] Insufficient memory.\n";
         return false;
     }
-
-    for (std::size_t i = 0; i < m_vVtx.size(); ++i) {
-        CPt3D<float>& p = m_vVtx[i].pt;
-        const float fu = (coord(p, ia) - minA) * scaleA;
-        const float fv = (coord(p, ib) - minB) * scaleB;
-        if (!(fu >= 0 && fu < cols && fv >= 0 && fv < rows)) continue;
-        const int u = static_cast<int>(fu), v = static_cast<int>(fv);
-        if (static_cast<signed char>(mask[static_cast<std::size_t>(v) * cols + u]) <= 0) continue;
-        const int x = u - region.left, y = v - region.top;
-        for (const CRect<int>& b : blobs) {
-            if (x < b.left || x >= b.right || y < b.top || y >= b.bottom) continue;
-            const int du = x - (b.left + (b.right - b.left) / 2);
-            const int dv = y - (b.top + (b.bottom - b.top) / 2);
-            const float su = 0.5f * (b.right - b.left), sv = 0.5f * (b.bottom - b.top);
-            const float qu = du / su, qv = dv / sv;
-            const float weight = std::exp(-0.5f * (qu * qu + qv * qv));
-            const CPt3D<float>& n = normals[i];
-            p.x -= n.x * depth * weight;
-            p.y -= n.y * depth * weight;
-            p.z -= n.z * depth * weight;
-            break;
-        }
+    for (SPress& q : press)
+        q.normal = VertexUnitNormal(m_vVtx[q.vtx], [](const SFace* f) { return FaceUnitNormal(*f); });
+    for (const SPress& q : press) {
+        CPt3D<float>& p = m_vVtx[q.vtx].pt;
+        const CPt3D<float>& n = q.normal;
+        p.x -= n.x * depth * q.weight;
+        p.y -= n.y * depth * q.weight;
+        p.z -= n.z * depth * q.weight;
     }
     return true;
 }
