@@ -256,9 +256,7 @@ bool ReadBinary(const wchar_t* path, std::vector<float>* soup, bool quiet)
     if (n == 0) return false;
 
     try {
-        // Reserved, not sized: the floats are written once, as they are read,
-        // rather than zeroed first.
-        soup->reserve(static_cast<size_t>(9 * n));
+        soup->resize(static_cast<size_t>(9 * n));
     } catch (const std::bad_alloc&) {
         std::cerr << "[ReadBinarySTL] Insufficient memory.\n";
         soup->clear();
@@ -266,24 +264,24 @@ bool ReadBinary(const wchar_t* path, std::vector<float>* soup, bool quiet)
     }
 
     std::vector<unsigned char> buf(kRecordSize * kRecordsPerChunk);
-    std::vector<float> floats(9 * kRecordsPerChunk);
-    size_t dropped = 0;
+    float* out = soup->data();
+    size_t kept = 0, dropped = 0;
     for (std::int64_t done = 0; done < n;) {
         const size_t chunk = static_cast<size_t>(std::min<std::int64_t>(n - done, kRecordsPerChunk));
         if (!fs.read(reinterpret_cast<char*>(buf.data()), static_cast<std::streamsize>(chunk * kRecordSize)))
             return lengthError();
-        float* dst = floats.data();
         for (size_t r = 0; r < chunk; ++r) {
             const unsigned char* rec = buf.data() + r * kRecordSize + 12;
+            float* dst = out + 9 * kept;
             for (int i = 0; i < 9; ++i) dst[i] = GetF32(rec + 4 * i);
             if (Finite9(dst))
-                dst += 9;
+                ++kept;
             else
                 ++dropped;
         }
-        soup->insert(soup->end(), floats.data(), dst);
         done += static_cast<std::int64_t>(chunk);
     }
+    soup->resize(9 * kept);
     ReportDropped("[ReadBinarySTL]", dropped);
     return !soup->empty();
 }
