@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 #include "MeshCutTestUtil.h"
@@ -149,11 +150,39 @@ TEST(MeshRepair, RebuildIsTheWeldedMeshOfTheFacesAndTheNewTriangles)
         m.Rotate(0.3, 0.2, 0.1);
         cases.push_back(m);
     }
+    {
+        // Vertices in order but not welded: the first vertex twice (its
+        // faces share the two records), and one more vertex at NaN, last,
+        // with a face of its own that the welding drops.
+        const CMesh<float> m = fromSoup(holed);
+        std::vector<CPt3D<float>> vtx;
+        std::vector<int> idx;
+        m.GetVtx(&vtx);
+        m.GetTriIdx(&idx);
+        std::vector<CPt3D<float>> pts(1, vtx[0]);
+        pts.insert(pts.end(), vtx.begin(), vtx.end());
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        pts.emplace_back(nan, nan, nan);
+        const int n = static_cast<int>(pts.size());
+        std::vector<CPt3D<int>> tri;
+        bool second = false;
+        for (size_t t = 0; t < idx.size(); t += 3) {
+            int v[3] = {idx[t] + 1, idx[t + 1] + 1, idx[t + 2] + 1};
+            for (int& k : v)
+                if (k == 1 && (second = !second)) k = 0;
+            tri.emplace_back(v[0], v[1], v[2]);
+        }
+        tri.emplace_back(n - 1, 1, 2);
+        CMesh<float> p;
+        p.SetMesh(pts.data(), n, tri.data(), static_cast<int>(tri.size()));
+        cases.push_back(p);
+    }
     for (size_t c = 0; c < cases.size(); ++c) {
         SCOPED_TRACE(c);
         CMesh<float> m = cases[c];
         const int before = m.FaceCount();
-        ASSERT_EQ(m.Repair(), 1);
+        // The NaN face's boundary cannot be closed (2); every other hole is.
+        ASSERT_EQ(m.Repair(), c + 1 == cases.size() ? 2 : 1);
         EXPECT_GT(m.FaceCount(), before);
         meshtest::ExpectLinksValid(m);
         std::vector<float> soup;
