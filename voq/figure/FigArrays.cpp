@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "voq/figure/FigFile.h"
@@ -144,8 +145,7 @@ bool CFigFile::ReadBuffer(const SFigHeader* headers, const void* const* buffers,
         else
             drop.push_back(at);
     }
-    std::sort(drop.begin(), drop.end());
-    for (auto it = drop.rbegin(); it != drop.rend(); ++it) RemoveFig(*it);
+    RemoveFigs(std::move(drop));
     if (reset) ResetSharedInfoAxis();
     return true;
 }
