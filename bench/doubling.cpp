@@ -3,7 +3,8 @@
 // summary after the table gives time(2n) / time(n) for each (linear work
 // gives about 2, n log n a little more, quadratic work 4).
 //
-//   taskset -c 3 build-rel/bench/bench_doubling
+//   taskset -c 3 build-rel/bench/bench_doubling --benchmark_repetitions=3
+#include <algorithm>
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -44,7 +45,9 @@ std::vector<CPt2D<double>> KnottedOutline(int n)
 {
     std::vector<CPt2D<double>> v;
     std::mt19937 rng(5);
-    std::uniform_real_distribution<double> jitter(-0.05, 0.05);
+    // Jitter of a tenth of the spacing: the same outline at every n.
+    const double spacing = 2 * kPi * 1000 / n;
+    std::uniform_real_distribution<double> jitter(-0.1 * spacing, 0.1 * spacing);
     for (int k = 0; k < n; ++k) {
         const double a = 2 * kPi * k / n, r = 1000 + 3 * std::sin(40 * a);
         v.emplace_back(r * std::cos(a) + jitter(rng), r * std::sin(a) + jitter(rng));
@@ -296,13 +299,22 @@ public:
             const size_t slash = name.find('/');
             const std::string family = name.substr(0, slash);
             const long long n = slash == std::string::npos ? 0 : std::atoll(name.c_str() + slash + 1);
-            m_times[family].emplace_back(n, r.GetAdjustedRealTime());
+            // CPU time: the machine is shared, and a waiting process is
+            // no slower. The least of the repetitions.
+            const double t = r.GetAdjustedCPUTime();
+            auto& runs = m_times[family];
+            auto it = std::find_if(runs.begin(), runs.end(), [n](const auto& e) { return e.first == n; });
+            if (it == runs.end())
+                runs.emplace_back(n, t);
+            else
+                it->second = std::min(it->second, t);
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nDoubling ratios, time(2n) / time(n) (goal at most 2.2):\n");
+        std::printf("\nDoubling ratios, CPU time(2n) / time(n), least of the repetitions (goal at most "
+                    "2.2):\n");
         for (const auto& [family, runs] : m_times) {
             if (runs.size() < 2) continue;
             const auto& a = runs[runs.size() - 2];

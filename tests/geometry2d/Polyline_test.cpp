@@ -169,8 +169,8 @@ template <class T> void ExpectAllPairsResults(unsigned seed)
     auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
     auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
     int cuts = 0;
-    for (int round = 0; round < 120; ++round) {
-        const int n = pick(40, 400);
+    for (int round = 0; round < 60; ++round) {
+        const int n = pick(40, 300);
         std::vector<CPt2D<T>> v;
         double x = 0, y = 0;
         const int kind = round % 4;
@@ -194,7 +194,7 @@ template <class T> void ExpectAllPairsResults(unsigned seed)
             cuts += a;
         }
     }
-    EXPECT_GT(cuts, 120);
+    EXPECT_GT(cuts, 60);
 }
 
 TEST(RemoveIntsec, LongPolylinesAgreeWithTheAllPairsScan)

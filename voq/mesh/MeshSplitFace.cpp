@@ -106,7 +106,8 @@ struct SCornerGrid {
         for (const float v : cand)
             if (!std::isfinite(v)) return;
         r = eps * (1 + 1e-4);
-        cell = 2 * r;
+        // A point's reach, 2r either way, spans at most two cells an axis.
+        cell = 4 * r;
         entries.reserve(cand.size() / 3);
         for (std::size_t i = 0; i + 3 <= cand.size(); i += 3)
             entries.push_back({CellOf(cand[i], cell), CellOf(cand[i + 1], cell), CellOf(cand[i + 2], cell),
