@@ -281,7 +281,7 @@ void BM_CircleDetector(benchmark::State& state)
 }
 
 BENCHMARK(BM_ClosePolyline)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DxfInserts)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DxfInserts)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DegenerateFace)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SocketRemovesFigures)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RectGridCluster)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
