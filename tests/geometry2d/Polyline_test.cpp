@@ -204,6 +204,37 @@ TEST(RemoveIntsec, LongPolylinesAgreeWithTheAllPairsScan)
     ExpectAllPairsResults<double>(13);
 }
 
+// Two lips of a narrow notch lie on one line with a gap of about 1e-8:
+// rounding makes the segment test report a crossing of the lips although
+// their boxes do not even meet. The outline is simple and must stay whole,
+// short (plain scan) and long (tree of edge boxes).
+TEST(RemoveIntsec, CollinearLipsWithATinyGapDoNotCross)
+{
+    const CPt2D<double> a(-11.118800340713776, 65.384581404701962),
+        b(-2.1304804834836708, 39.242121797490611);
+    const CPt2D<double> c(-2.1304804800289046, 39.24212178744245), d(2.2535335248004245, 26.491250561324534);
+    CPt2D<double> x;
+    ASSERT_EQ(Intersect(CLine2D<double>(a, b), CLine2D<double>(c, d), &x), 1); // the rounding this guards
+    const double len = std::hypot(d.x - a.x, d.y - a.y);
+    const CPt2D<double> n((d.y - a.y) / len, (a.x - d.x) / len); // unit normal of the lips' line
+    const auto off = [&](const CPt2D<double>& p, double s) {
+        return CPt2D<double>(p.x + s * n.x, p.y + s * n.y);
+    };
+    for (const int extra : {0, 60}) {
+        VD v = {a, b, off(b, 1), off(c, 1), c, d, off(d, -20)};
+        for (int k = 1; k <= extra; ++k) { // densified far side
+            const double t = static_cast<double>(k) / (extra + 1);
+            v.push_back(off(CPt2D<double>(d.x + t * (a.x - d.x), d.y + t * (a.y - d.y)), -20));
+        }
+        v.push_back(off(a, -20));
+        for (bool closed : {true, false}) {
+            VD w = v;
+            EXPECT_FALSE(RemoveIntsec(&w, closed)) << extra << " " << closed;
+            EXPECT_EQ(w, v) << extra << " " << closed;
+        }
+    }
+}
+
 TEST(RemoveSpike, ShortExcursions)
 {
     VD v = {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {5, 15}, {4, 10}, {0, 10}};
