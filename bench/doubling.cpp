@@ -231,6 +231,27 @@ void BM_SocketRemovesFigures(benchmark::State& state)
     }
 }
 
+// n figures handed over as headers and buffers: the first n / 2 replace
+// figures of another shape in place, the rest are appended.
+void BM_ReadBufferFigures(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<SFigHeader> heads(static_cast<size_t>(n), CurveHeader(n));
+    const float data[2] = {1, 2};
+    const std::vector<const void*> bufs(static_cast<size_t>(n), data);
+    SFigHeader other = CurveHeader(1);
+    other.yCount = 1;
+    other.dataSize = 4;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CFigFile doc;
+        for (int i = 0; i < n / 2; ++i) doc.AddFig(other);
+        state.ResumeTiming();
+        if (!doc.ReadBuffer(heads.data(), bufs.data(), n) || doc.FigCount() != n)
+            state.SkipWithError("read failed");
+    }
+}
+
 // ---------------------------------------------------------------- rectangle grid
 
 // n unit squares packed in a square, one far outline and a frame around all:
@@ -284,6 +305,7 @@ BENCHMARK(BM_ClosePolyline)->Arg(50000)->Arg(100000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_DxfInserts)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DegenerateFace)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SocketRemovesFigures)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBufferFigures)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RectGridCluster)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CircleDetector)->Arg(1700)->Arg(3400)->Unit(benchmark::kMillisecond)->Iterations(5);
 
