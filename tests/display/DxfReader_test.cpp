@@ -251,6 +251,35 @@ TEST_F(DxfRead, Texts)
     EXPECT_EQ(s.At<CTextDisp>(5)->m_font.pointSize, 12); // out of range: no number
 }
 
+// Inserts find blocks through an index while the file is read: the first of
+// equal names, a block inserting itself while it is still open, a dropped
+// empty block between, a block left open when the next begins.
+TEST_F(DxfRead, InsertsFindTheFirstBlockOfTheirName)
+{
+    Shapes s;
+    const std::string blocks = "0 SECTION|2 BLOCKS|0 BLOCK|2 A|0 LINE|10 0|20 0|11 1|21 0|0 ENDBLK|"
+                               "0 BLOCK|2 A|0 CIRCLE|10 0|20 0|40 5|0 ENDBLK|"
+                               "0 BLOCK|2 EMPTY|0 ENDBLK|"
+                               "0 BLOCK|2 OPEN|0 LINE|10 0|20 0|11 3|21 0|"
+                               "0 BLOCK|2 S|0 LINE|10 0|20 0|11 2|21 0|0 INSERT|2 S|0 INSERT|2 A|0 INSERT|2 "
+                               "OPEN|0 ENDBLK|0 ENDSEC|";
+    ASSERT_TRUE(Read(G(blocks) + Entities(G("0 INSERT|2 A|0 INSERT|2 S|0 INSERT|2 EMPTY")), &s));
+    std::vector<double> lengths;
+    for (size_t i = 0; i < s.v.size(); ++i) {
+        const CLineDisp* l = s.At<CLineDisp>(i);
+        ASSERT_NE(l, nullptr) << i;
+        lengths.push_back(l->m_line.end.x - l->m_line.start.x);
+    }
+    EXPECT_EQ(lengths, (std::vector<double>{1, 2, 2, 1, 3}));
+    ASSERT_EQ(reader.m_vBlock.size(), 4u);
+    EXPECT_EQ(reader.Find_BLOCK("A"), 0);
+    EXPECT_EQ(reader.Find_BLOCK("S"), 3);
+    EXPECT_EQ(reader.Find_BLOCK("EMPTY"), 4);
+    // Renamed after the read, the table answers by its names as they are.
+    reader.m_vBlock[0].name = "Z";
+    EXPECT_EQ(reader.Find_BLOCK("A"), 1);
+}
+
 TEST_F(DxfRead, BlocksAndInserts)
 {
     Shapes s;

@@ -93,6 +93,50 @@ TEST(FigArrays, ReadBufferFromHeaders)
     EXPECT_TRUE(doc.ReadBuffer(nullptr, nullptr, 0));
 }
 
+// Many headers at once: a same-type replacement keeps the figure's settings,
+// another type resets them, the selection stays, and every count is the
+// final one, also when a later header stops the read.
+TEST(FigArrays, ReadBufferFromManyHeadersKeepsSettingsAndCounts)
+{
+    CFigFile doc;
+    VOQ::SFigHeader curve = Header(2, 0, 2, 0);
+    curve.dataSize = 8;
+    for (int k = 0; k < 4; ++k) doc.AddFig(curve);
+    doc.SetFigName(1, "kept");
+    doc.SetFigName(2, "gone");
+    doc.SetSel(3);
+    const int n = 300;
+    std::vector<VOQ::SFigHeader> h(n, Header(2, 0, 3, 0));
+    for (VOQ::SFigHeader& e : h) e.dataSize = 12;
+    h[0] = *doc.GetHeader(0);
+    h[2] = Header(3, 2, 2, 2);
+    h[2].dataSize = 24;
+    std::vector<std::vector<float>> data(n, std::vector<float>(6));
+    std::vector<const void*> bufs;
+    for (int k = 0; k < n; ++k) {
+        data[k][0] = static_cast<float>(k);
+        bufs.push_back(data[k].data());
+    }
+    ASSERT_TRUE(doc.ReadBuffer(h.data(), bufs.data(), n));
+    ASSERT_EQ(doc.FigCount(), n);
+    EXPECT_EQ(doc.GetFigName(1), "kept");
+    EXPECT_NE(doc.GetFigName(2), "gone");
+    EXPECT_EQ(doc.GetFigType(2), VOQ::FIG_HEIGHTMAP);
+    EXPECT_EQ(doc.GetSel(), 3);
+    for (int k = 0; k < n; ++k) {
+        EXPECT_EQ(doc.GetHeader(k)->figCount, n) << k;
+        EXPECT_EQ(doc.GetFigType(k) == VOQ::FIG_HEIGHTMAP ? XFloats(doc, k)[0] : Channel(doc, k, 1)[0],
+                  static_cast<float>(k))
+            << k;
+    }
+
+    CFigFile cut;
+    h[3] = Header(3, 2, 2, 2, 0, 9); // not a valid header
+    EXPECT_FALSE(cut.ReadBuffer(h.data(), bufs.data(), n));
+    ASSERT_EQ(cut.FigCount(), 3);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(cut.GetHeader(k)->figCount, 3) << k;
+}
+
 TEST(FigArrays, CurvesAndHeightMaps)
 {
     CFigFile doc;

@@ -297,6 +297,35 @@ TEST_F(SocketTest, SizeWordThatDisagreesIsSkippedInStep)
     EXPECT_EQ(y, (std::vector<float>{5, 6, 7}));
 }
 
+// Figures whose size words disagree are removed together at the end; the
+// others keep their order and the selection moves as single removals would
+// move it.
+TEST_F(SocketTest, MarkedFiguresGoInOnePass)
+{
+    CFigFile doc;
+    for (int i = 0; i < 6; ++i) doc.AddFig(Header(2, 0, 2, 0));
+    doc.SetSel(5);
+    std::string msg;
+    for (int i = 0; i < 6; ++i) {
+        SFigHeader h = DataHeader(2, 0, 2, 0, 6);
+        if (i % 2 == 1) {
+            h.dataSize = 4;
+            msg += Packed(h) + "abcd";
+        } else {
+            msg += Packed(h) + Floats({static_cast<float>(i), static_cast<float>(i + 1)});
+        }
+    }
+    EXPECT_EQ(Exchange(msg, [&](wxSocketBase* s) { return doc.ReadSocket(s); }), 2);
+    ASSERT_EQ(doc.FigCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        std::vector<float> y;
+        doc.OutputData<float>(i, 1, &y);
+        EXPECT_EQ(y, (std::vector<float>{2.0f * i, 2.0f * i + 1})) << i;
+        EXPECT_EQ(doc.GetHeader(i)->figCount, 3);
+    }
+    EXPECT_EQ(doc.GetSel(), 2);
+}
+
 TEST_F(SocketTest, HostileDataMessagesFail)
 {
     auto with = [](SFigHeader h, auto change) {

@@ -1,5 +1,10 @@
+#include <cmath>
 #include <gtest/gtest.h>
+#include <random>
+#include <vector>
 
+#include "voq/geometry2d/Intersect.h"
+#include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/Polyline.h"
 
 using namespace VOQ;
@@ -113,6 +118,119 @@ TEST(RemoveIntsec, TouchesAndSimpleOutlinesStay)
             VD v = c;
             EXPECT_FALSE(RemoveIntsec(&v, closed));
             EXPECT_EQ(v, c);
+        }
+    }
+}
+
+// The loop removal as it always read: every edge against every later one,
+// the vector rebuilt at each cut.
+template <class T> bool RemoveIntsecAllPairs(std::vector<CPt2D<T>>* pts, bool closed)
+{
+    std::vector<CPt2D<T>>& v = *pts;
+    if (v.empty()) return false;
+    int i = closed ? 0 : 1;
+    CPt2D<T> prev = closed ? v.back() : v[0];
+    bool cut = false;
+    while (i < static_cast<int>(v.size())) {
+        const int s = static_cast<int>(v.size());
+        bool found = false;
+        for (int j = i + 1; j + 1 < s; ++j) {
+            if (i == 0 && j == s - 2) continue;
+            CPt2D<T> x;
+            if (Intersect(CLine2D<T>(prev, v[i]), CLine2D<T>(v[j], v[j + 1]), &x) != 1) continue;
+            if (j - i > s / 2) {
+                std::vector<CPt2D<T>> loop(v.begin() + i, v.begin() + j + 1);
+                loop.push_back(x);
+                v.swap(loop);
+                i = 0;
+                prev = x;
+            } else {
+                v[i] = x;
+                v.erase(v.begin() + i + 1, v.begin() + j + 1);
+            }
+            cut = found = true;
+            break;
+        }
+        if (!found) {
+            prev = v[i];
+            ++i;
+        }
+    }
+    return cut;
+}
+
+// Long polylines go through the tree of edge boxes: on random walks, wild
+// scatters (a crossing at nearly every edge, loops kept and cut), spirals and
+// sampled circles with a few knots, for every coordinate type and both
+// closings, the result is the all-pairs scan's, vertex for vertex.
+template <class T> void ExpectAllPairsResults(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    int cuts = 0;
+    for (int round = 0; round < 60; ++round) {
+        const int n = pick(40, 300);
+        std::vector<CPt2D<T>> v;
+        double x = 0, y = 0;
+        const int kind = round % 4;
+        for (int k = 0; k < n; ++k) {
+            const double a = 6.283185307179586 * k / n;
+            switch (kind) {
+            case 0: x += uni(-10, 10), y += uni(-10, 10); break;
+            case 1: x = uni(-1000, 1000), y = uni(-1000, 1000); break;
+            case 2: x = (100 + 3 * k) * std::cos(0.2 * k), y = (100 + 3 * k) * std::sin(0.2 * k); break;
+            default:
+                x = 500 * std::cos(a) + (pick(0, 30) == 0 ? uni(-600, 600) : 0);
+                y = 500 * std::sin(a) + (pick(0, 30) == 0 ? uni(-600, 600) : 0);
+            }
+            v.push_back(CPt2D<T>(static_cast<T>(x), static_cast<T>(y)));
+        }
+        for (bool closed : {true, false}) {
+            std::vector<CPt2D<T>> fast = v, plain = v;
+            const bool a = RemoveIntsec(&fast, closed), b = RemoveIntsecAllPairs(&plain, closed);
+            ASSERT_EQ(a, b) << "round " << round << " closed " << closed;
+            ASSERT_EQ(fast, plain) << "round " << round << " closed " << closed;
+            cuts += a;
+        }
+    }
+    EXPECT_GT(cuts, 60);
+}
+
+TEST(RemoveIntsec, LongPolylinesAgreeWithTheAllPairsScan)
+{
+    ExpectAllPairsResults<int>(11);
+    ExpectAllPairsResults<float>(12);
+    ExpectAllPairsResults<double>(13);
+}
+
+// Two lips of a narrow notch lie on one line with a gap of about 1e-8:
+// rounding makes the segment test report a crossing of the lips although
+// their boxes do not even meet. The outline is simple and must stay whole,
+// short (plain scan) and long (tree of edge boxes).
+TEST(RemoveIntsec, CollinearLipsWithATinyGapDoNotCross)
+{
+    const CPt2D<double> a(-11.118800340713776, 65.384581404701962),
+        b(-2.1304804834836708, 39.242121797490611);
+    const CPt2D<double> c(-2.1304804800289046, 39.24212178744245), d(2.2535335248004245, 26.491250561324534);
+    CPt2D<double> x;
+    ASSERT_EQ(Intersect(CLine2D<double>(a, b), CLine2D<double>(c, d), &x), 1); // the rounding this guards
+    const double len = std::hypot(d.x - a.x, d.y - a.y);
+    const CPt2D<double> n((d.y - a.y) / len, (a.x - d.x) / len); // unit normal of the lips' line
+    const auto off = [&](const CPt2D<double>& p, double s) {
+        return CPt2D<double>(p.x + s * n.x, p.y + s * n.y);
+    };
+    for (const int extra : {0, 60}) {
+        VD v = {a, b, off(b, 1), off(c, 1), c, d, off(d, -20)};
+        for (int k = 1; k <= extra; ++k) { // densified far side
+            const double t = static_cast<double>(k) / (extra + 1);
+            v.push_back(off(CPt2D<double>(d.x + t * (a.x - d.x), d.y + t * (a.y - d.y)), -20));
+        }
+        v.push_back(off(a, -20));
+        for (bool closed : {true, false}) {
+            VD w = v;
+            EXPECT_FALSE(RemoveIntsec(&w, closed)) << extra << " " << closed;
+            EXPECT_EQ(w, v) << extra << " " << closed;
         }
     }
 }

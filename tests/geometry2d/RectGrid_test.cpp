@@ -98,3 +98,24 @@ TEST(RectGrid, FindsFewCandidatesAmongManySmallRectangles)
     none.Find(CPt2D<double>(0, 0), &found);
     EXPECT_TRUE(found.empty());
 }
+
+// A dense cluster and one outline far away (or a frame around both): the
+// cells stay the cluster's size, so a point meets its neighbours only.
+TEST(RectGrid, DenseClusterKeepsItsCellsBesideAFarOutline)
+{
+    for (const double far : {1e7, 1e12, 1e300}) {
+        std::vector<CRect<double>> rects;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) rects.emplace_back(x * 1.5, y * 1.5, x * 1.5 + 1, y * 1.5 + 1);
+        rects.emplace_back(far, far, far + 1, far + 1);
+        rects.emplace_back(-far, -far, far + 2, far + 2);
+        const CRectGrid grid(rects);
+        std::vector<int> found;
+        grid.Find(CPt2D<double>(75.2, 75.2), &found);
+        EXPECT_LE(found.size(), 8u) << far;
+        EXPECT_TRUE(std::binary_search(found.begin(), found.end(), 50 * 100 + 50)) << far;
+        EXPECT_TRUE(std::binary_search(found.begin(), found.end(), 10001)) << far;
+        grid.Find(CPt2D<double>(far + 0.5, far + 0.5), &found);
+        EXPECT_EQ(found, (std::vector<int>{10000, 10001})) << far;
+    }
+}

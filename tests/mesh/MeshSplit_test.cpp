@@ -1,6 +1,7 @@
 // Cuts of a mesh by planes: the splits into two meshes and into parts, the
 // band split, section choice, face distribution, and the grid, radial and
 // modular cuts.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -325,6 +327,118 @@ TEST(MeshSplitFace, DegenerateFaceSnapsOntoNearCorner)
     std::vector<float> far = {3, 3, 3, 5, 5, 5, 6, 6, 6};
     m.DegenerateFace(signs, {0}, &far, &low);
     EXPECT_EQ(far.size(), 9u);
+}
+
+namespace {
+
+// The corner snapping as a scan of every corner of the other side: the
+// definition the grid search must keep.
+void DegenerateFaceScan(const CMesh<float>& m, const std::vector<char>& signs, const std::vector<int>& list,
+                        std::vector<float>* upper, std::vector<float>* lower)
+{
+    const std::vector<float> upCopy(*upper), lowCopy(*lower);
+    const CCube<float> c = m.BoundingCube();
+    const double eps =
+        1e-6 * static_cast<double>(std::max(std::max(c.right - c.left, c.bottom - c.top), c.back - c.front));
+    const auto& V = Access::Vtx(m);
+    const auto& F = Access::Faces(m);
+    for (const int f : list) {
+        if (f < 0 || static_cast<size_t>(f) >= F.size()) continue;
+        char s[3];
+        for (int k = 0; k < 3; ++k)
+            s[k] = signs[static_cast<size_t>(F[static_cast<size_t>(f)].pVtx[k] - V.data())];
+        int a = -1;
+        for (int k = 0; k < 3 && a < 0; ++k)
+            if (s[k] != 0 && s[k] != s[(k + 1) % 3] && s[k] != s[(k + 2) % 3]) a = k;
+        if (a < 0) continue;
+        const std::vector<float>& cand = s[a] < 0 ? upCopy : lowCopy;
+        std::vector<float>* target = s[a] < 0 ? upper : lower;
+        const P pa = F[static_cast<size_t>(f)].pVtx[a]->pt;
+        double best = -1;
+        P N;
+        for (size_t i = 0; i + 3 <= cand.size(); i += 3) {
+            const float dx = cand[i] - pa.x, dy = cand[i + 1] - pa.y, dz = cand[i + 2] - pa.z;
+            const double d =
+                static_cast<double>(dx * dx) + static_cast<double>(dy * dy) + static_cast<double>(dz * dz);
+            if (best < 0 || d <= best) {
+                best = d;
+                N = P(cand[i], cand[i + 1], cand[i + 2]);
+            }
+        }
+        if (best < 0 || Distance(pa, N) > eps) continue;
+        P q[3] = {F[static_cast<size_t>(f)].pVtx[0]->pt, F[static_cast<size_t>(f)].pVtx[1]->pt,
+                  F[static_cast<size_t>(f)].pVtx[2]->pt};
+        q[a] = N;
+        for (const P& p : q) target->insert(target->end(), {p.x, p.y, p.z});
+    }
+}
+
+} // namespace
+
+// Random sheets, signs and soups (corners on the mesh's vertices, a little off
+// them, repeated, far away; tiny meshes whose eps leaves the grid; soups
+// holding a NaN): the grid search places exactly the faces the scan of
+// every corner places, bit for bit.
+TEST(MeshSplitFace, DegenerateFaceAgreesWithTheScanOfEveryCorner)
+{
+    std::mt19937 rng(2024);
+    auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    size_t placed = 0;
+    for (int round = 0; round < 40; ++round) {
+        const int nu = pick(2, 14), nv = pick(2, 14);
+        const double scale = round % 10 == 9 ? 1e-15 : uni(0.5, 50);
+        std::vector<float> soup;
+        auto vtx = [&](int i, int j) {
+            return P(static_cast<float>(scale * (i + 0.3 * std::sin(i * 1.7 + j))),
+                     static_cast<float>(scale * (j + 0.3 * std::cos(j * 1.3 + i))),
+                     static_cast<float>(scale * 0.5 * std::sin(0.7 * i + 0.4 * j)));
+        };
+        for (int i = 0; i < nu; ++i)
+            for (int j = 0; j < nv; ++j)
+                for (const P& p : {vtx(i, j), vtx(i + 1, j), vtx(i + 1, j + 1), vtx(i, j), vtx(i + 1, j + 1),
+                                   vtx(i, j + 1)})
+                    soup.insert(soup.end(), {p.x, p.y, p.z});
+        const CMesh<float> m = Make(soup);
+        const auto& V = Access::Vtx(m);
+        const CCube<float> c = m.BoundingCube();
+        const double eps = 1e-6 * static_cast<double>(std::max(std::max(c.right - c.left, c.bottom - c.top),
+                                                               c.back - c.front));
+        std::vector<char> signs(V.size());
+        for (char& g : signs) g = static_cast<char>(pick(-1, 1));
+        std::vector<int> list;
+        for (int k = 0; k < 3 * nu * nv; ++k) list.push_back(pick(-2, 2 * nu * nv + 2));
+        std::vector<float> up, low;
+        for (std::vector<float>* side : {&up, &low}) {
+            const int count = pick(0, 6 * nu * nv);
+            for (int k = 0; k < count; ++k) {
+                const P v = V[static_cast<size_t>(pick(0, static_cast<int>(V.size()) - 1))].pt;
+                float off[3] = {0, 0, 0};
+                switch (pick(0, 4)) {
+                case 0: break; // on the vertex
+                case 1:
+                case 2:
+                    for (float& o : off) o = static_cast<float>(uni(-1.5, 1.5) * eps);
+                    break;
+                case 3: off[pick(0, 2)] = static_cast<float>((pick(0, 1) ? 1 : -1) * eps); break;
+                default:
+                    for (float& o : off) o = static_cast<float>(uni(-3, 3) * scale);
+                }
+                side->insert(side->end(), {v.x + off[0], v.y + off[1], v.z + off[2]});
+                if (pick(0, 5) == 0) side->insert(side->end(), side->end() - 3, side->end()); // repeated
+            }
+        }
+        if (round % 10 == 4 && !up.empty()) up[1] = std::numeric_limits<float>::quiet_NaN();
+        std::vector<float> upA = up, lowA = low, upB = up, lowB = low;
+        m.DegenerateFace(signs, list, &upA, &lowA);
+        DegenerateFaceScan(m, signs, list, &upB, &lowB);
+        ASSERT_EQ(upA.size(), upB.size()) << "round " << round;
+        ASSERT_EQ(lowA.size(), lowB.size()) << "round " << round;
+        EXPECT_EQ(std::memcmp(upA.data(), upB.data(), upA.size() * sizeof(float)), 0) << "round " << round;
+        EXPECT_EQ(std::memcmp(lowA.data(), lowB.data(), lowA.size() * sizeof(float)), 0) << "round " << round;
+        placed += upA.size() + lowA.size() - up.size() - low.size();
+    }
+    EXPECT_GT(placed, 1000u);
 }
 
 // ------------------------------------------------------------------ exact splits

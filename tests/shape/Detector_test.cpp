@@ -146,6 +146,38 @@ TEST_F(Detector, CircleFitsABrightDisc)
     EXPECT_FALSE(fit[0]->m_bSolidBK);
 }
 
+// Beyond a radius of 850 pixels the Hough bins stop at 255 an axis, so a drag
+// step of a large detector votes over at most 255^3 cells: the fitted
+// circle is the one those bins give for the edge points found.
+TEST_F(Detector, LargeCircleVotesOverCappedBins)
+{
+    const int w = 1900, h = 1900;
+    const double cx = 950.3, cy = 949.6, r = 880;
+    CFltImg img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.Data()[y * w + x] = (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r ? 220.0f : 20.0f;
+    img.FloatDataChanged();
+    const double R = 1000;
+    CCircleDet det(&img, CCircle<double>(950, 950, R), kWhite);
+    const auto marks = Of<CPtDisp>(det.m_group, kRed);
+    const auto fit = Of<CCircleDisp>(det.m_group, kGreen);
+    ASSERT_GE(marks.size(), 100u);
+    ASSERT_EQ(fit.size(), 1u);
+    std::vector<CPt2D<int>> pts;
+    for (const CPtDisp* m : marks)
+        pts.push_back(CPt2D<int>(static_cast<int>(m->m_pt.x), static_cast<int>(m->m_pt.y)));
+    ASSERT_EQ(kMaxHoughBins, 255);
+    CPt2D<double> c;
+    double radius = 0;
+    ASSERT_NE(HoughCircle<int>(pts.data(), static_cast<int>(pts.size()), 950 - 0.3 * R, 950 + 0.3 * R, 255,
+                               950 - 0.3 * R, 950 + 0.3 * R, 255, 0.4 * R, R, 255, &c, &radius),
+              0);
+    EXPECT_EQ(fit[0]->m_circle.Center(), c);
+    EXPECT_EQ(fit[0]->m_circle.Radius(), radius);
+    EXPECT_NEAR(radius, r, 3);
+}
+
 TEST_F(Detector, CircleDetectorFitsAnEllipseOnRequest)
 {
     const CEllipse<double> truth(200, 200, 160, 100, 0.3);

@@ -154,6 +154,11 @@ private:
     std::unordered_map<std::string, int> m_layerIndex;
     size_t m_nLayerIndexed = 0;
     bool m_bLayersGrowOnly = false;
+    // Block names to their first index, for Find_BLOCK while a file is read:
+    // only the last block is still named or dropped then, so every one
+    // before it keeps its name and place; the first m_nBlockIndexed are in.
+    mutable std::unordered_map<std::string, int> m_blockIndex;
+    mutable size_t m_nBlockIndexed = 0;
 };
 
 } // namespace VOQ

@@ -183,7 +183,19 @@ int CDxf::Find_LAYER(const std::string& name)
 
 int CDxf::Find_BLOCK(const std::string& name) const
 {
-    for (size_t i = 0; i < m_vBlock.size(); ++i)
+    size_t from = 0;
+    if (m_bLayersGrowOnly && !m_vBlock.empty()) {
+        // Every insert asks while a file is read: the blocks before the last
+        // one are settled and answered by the index.
+        const size_t settled = m_vBlock.size() - 1;
+        if (m_nBlockIndexed > m_vBlock.size()) m_blockIndex.clear(), m_nBlockIndexed = 0;
+        for (; m_nBlockIndexed < settled; ++m_nBlockIndexed)
+            m_blockIndex.emplace(m_vBlock[m_nBlockIndexed].name, static_cast<int>(m_nBlockIndexed));
+        const auto it = m_blockIndex.find(name);
+        if (it != m_blockIndex.end()) return it->second;
+        from = m_nBlockIndexed;
+    }
+    for (size_t i = from; i < m_vBlock.size(); ++i)
         if (m_vBlock[i].name == name) return static_cast<int>(i);
     return static_cast<int>(m_vBlock.size());
 }
@@ -627,6 +639,8 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     m_vBlock.clear();
     m_layerIndex.clear();
     m_nLayerIndexed = 0;
+    m_blockIndex.clear();
+    m_nBlockIndexed = 0;
     m_bLayersGrowOnly = true;
     m_nSection = 0;
     m_nEntity = ST_NONE;
@@ -701,6 +715,8 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     m_bLayersGrowOnly = false;
     m_layerIndex.clear();
     m_nLayerIndexed = 0;
+    m_blockIndex.clear();
+    m_nBlockIndexed = 0;
     if (m_bTooMany || !ended) {
         std::cerr << (m_bTooMany ? "[CDxf::Read] Too many entities.\n" : "[CDxf::Read] File length error.\n");
         for (CShape* s : read) delete s;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "voq/figure/FigFile.h"
@@ -117,9 +118,14 @@ bool CFigFile::ReadBuffer(const SFigHeader* headers, const void* const* buffers,
     if (headers == nullptr || buffers == nullptr) return false;
     bool reset = false;
     std::vector<int> drop;
+    // Figures are placed without rewriting every figure's count each time
+    // (quadratic in the figure count); the counts are written once at the end.
     for (int i = 0; i < n; ++i) {
-        const SFigHeader& h = headers[i];
-        if (!h.IsValid()) return false;
+        const SFigHeader h = headers[i];
+        if (!h.IsValid()) {
+            WriteFigCounts();
+            return false;
+        }
         int at = -1;
         if (i < FigCount()) {
             const SFigHeader& o = figHeaders[i];
@@ -128,24 +134,33 @@ bool CFigFile::ReadBuffer(const SFigHeader* headers, const void* const* buffers,
                 o.colorCount == h.colorCount && o.dataSize == h.dataSize) {
                 at = i;
             } else {
-                if (o.figType != h.figType) reset = true;
-                if (InsertFig(i, h) < 0) continue;
-                if (figHeaders[i + 1].figType == h.figType) figInfos[i] = figInfos[i + 1];
-                RemoveFig(i + 1);
+                // A replaced figure of the same type keeps its settings.
+                const bool same = o.figType == h.figType;
+                SFigInfo old;
+                if (same)
+                    old = figInfos[i];
+                else
+                    reset = true;
+                if (PlaceFig(i, h) < 0) continue;
+                if (same) figInfos[i] = std::move(old);
                 at = i;
             }
         } else {
             reset = true;
-            at = InsertFig(FigCount(), h);
-            if (at < 0) continue;
+            at = PlaceFig(FigCount(), h);
+            if (at < 0) {
+                // A failed first figure has always left a reset document.
+                if (FigCount() == 0 && (h.xCount != 0 || h.yCount != 0 || h.zCount != 0)) Clear(true);
+                continue;
+            }
         }
         if (figHeaders[at].dataSize == DataByteSize(at))
             CopyBytes(XPtr(at), buffers[i], figHeaders[at].dataSize);
         else
             drop.push_back(at);
     }
-    std::sort(drop.begin(), drop.end());
-    for (auto it = drop.rbegin(); it != drop.rend(); ++it) RemoveFig(*it);
+    RemoveFigs(std::move(drop));
+    WriteFigCounts();
     if (reset) ResetSharedInfoAxis();
     return true;
 }

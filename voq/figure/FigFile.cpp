@@ -324,6 +324,41 @@ void CFigFile::RemoveFig(int i)
     if (selection >= FigCount()) --selection;
 }
 
+void CFigFile::RemoveFigs(std::vector<int> list)
+{
+    const int n = FigCount();
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [n](int i) { return i < 0 || i >= n; }), list.end());
+    if (list.empty()) return;
+    // Removing them one by one would empty the document at the last one.
+    if (static_cast<int>(list.size()) == n) {
+        Clear(true);
+        return;
+    }
+    size_t next = 0, keep = 0;
+    for (int i = 0; i < n; ++i) {
+        if (next < list.size() && list[next] == i) {
+            std::free(buffers[i]);
+            ++next;
+            continue;
+        }
+        if (keep != static_cast<size_t>(i)) {
+            figHeaders[keep] = figHeaders[i];
+            figInfos[keep] = std::move(figInfos[i]);
+            buffers[keep] = buffers[i];
+        }
+        ++keep;
+    }
+    figHeaders.resize(keep);
+    figInfos.resize(keep);
+    buffers.resize(keep);
+    // The selection moves as each single removal would have moved it.
+    for (int count = n; count > static_cast<int>(keep);)
+        if (selection >= --count) --selection;
+    WriteFigCounts();
+}
+
 void CFigFile::Clear(bool resetSettings)
 {
     for (unsigned char* b : buffers) std::free(b);

@@ -464,6 +464,9 @@ private:
     // Byte offset of channel 0, 1, 2 or of the colours (3) in figure i.
     int64_t ChannelOffset(int i, int part) const;
     void WriteFigCounts();
+    // RemoveFig of every listed figure from the last to the first (duplicates
+    // and indices out of range ignored), in one pass over the document.
+    void RemoveFigs(std::vector<int> list);
     // InsertFig and RemoveFig in one step for readers that place many
     // figures: figure i (a zero-filled buffer, settings reset for its type)
     // replaces figure i in place or, with i equal to the count, is appended.

@@ -165,9 +165,7 @@ bool CFigFile::ReadSocket_Data(wxSocketBase* sock)
     int n = 1;
     auto fail = [&]() {
         sock->Destroy();
-        std::sort(marked.begin(), marked.end());
-        marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
-        for (auto it = marked.rbegin(); it != marked.rend(); ++it) RemoveFig(*it);
+        RemoveFigs(std::move(marked));
         WriteFigCounts();
         return false;
     };
@@ -213,9 +211,7 @@ bool CFigFile::ReadSocket_Data(wxSocketBase* sock)
         }
     }
     sock->Destroy();
-    std::sort(marked.begin(), marked.end());
-    marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
-    for (auto it = marked.rbegin(); it != marked.rend(); ++it) RemoveFig(*it);
+    RemoveFigs(std::move(marked));
     WriteFigCounts();
     if (reset) ResetSharedInfoAxis();
     return true;

@@ -36,8 +36,12 @@ void SmoothVertex(const CPt2D<T>* pts, int n, bool closed, int window, std::vect
 // Cuts away the loops where the polyline crosses itself properly: at each
 // crossing the smaller part is replaced by the crossing point; when the loop
 // is the larger part it alone remains, from then on read as a closed polygon.
-// Touches and collinear overlaps are left alone. True when something was cut.
-// Instances: int, float, double (the int crossing is truncated toward zero).
+// Touches and collinear overlaps are left alone, and so is a crossing that
+// rounding reports between nearly collinear segments whose boxes do not
+// meet. True when something was cut. Instances: int, float, double (the int
+// crossing is truncated toward zero). Long polylines are searched through a
+// tree of edge boxes, so a polyline that crosses itself rarely costs about
+// n log n, not n^2.
 template <class T> bool RemoveIntsec(std::vector<CPt2D<T>>* pts, bool closed);
 
 // Removes short excursions of the closed polygon: for each vertex, the

@@ -9,10 +9,11 @@ namespace VOQ {
 namespace {
 
 // A rectangle goes to the finest level where it spans at most this many
-// cells; each level's cells are kGrowth times as wide as the previous ones.
+// cells; each level's cells are 4 times as wide as the previous ones.
 constexpr double kMaxSpan = 16;
-constexpr double kGrowth = 4;
-constexpr int kMaxLevels = 24;
+// Beyond any level that finite doubles need (a cell side grows from the
+// smallest double to the largest in fewer).
+constexpr int kMaxLevel = 1200;
 
 bool Indexable(const CRect<double>& r)
 {
@@ -21,32 +22,37 @@ bool Indexable(const CRect<double>& r)
 }
 
 // The grid works on halved coordinates: their differences never overflow,
-// even for rectangles spanning more than the largest double, so the extent
-// and the cell counts stay finite.
+// even for rectangles spanning more than the largest double.
 double Half(double v) { return v * 0.5; }
 
+// Cell side of a level: exact powers of two times the finest.
+double CellSide(double cell0, int level) { return std::ldexp(cell0, 2 * level); }
+
+// Cell of a coordinate. Halving, division by a positive cell, flooring and
+// the clamp are monotone, so a coordinate between a rectangle's sides falls
+// in a cell between theirs; far coordinates may share a clamped cell.
+long long CellOf(double v, double cell)
+{
+    const double c = std::floor(Half(v) / cell);
+    constexpr double kLimit = 4.0e18;
+    if (!(c > -kLimit)) return static_cast<long long>(-kLimit);
+    return c < kLimit ? static_cast<long long>(c) : static_cast<long long>(kLimit);
+}
+
+bool CellLess(int la, long long ya, long long xa, int lb, long long yb, long long xb)
+{
+    if (la != lb) return la < lb;
+    if (ya != yb) return ya < yb;
+    return xa < xb;
+}
+
 } // namespace
-
-// Cell of a coordinate, clamped to the level. Halving, subtraction and
-// division by a positive cell are monotone in floating point, so a
-// coordinate between a rectangle's sides falls in a cell between theirs.
-int CRectGrid::SLevel::CellX(double x, double x0) const
-{
-    const double c = std::floor((Half(x) - x0) / cell);
-    return c >= 0 ? (c < nx - 1 ? static_cast<int>(c) : nx - 1) : 0;
-}
-
-int CRectGrid::SLevel::CellY(double y, double y0) const
-{
-    const double c = std::floor((Half(y) - y0) / cell);
-    return c >= 0 ? (c < ny - 1 ? static_cast<int>(c) : ny - 1) : 0;
-}
 
 CRectGrid::CRectGrid(const std::vector<CRect<double>>& rects, const std::vector<char>* use)
 {
     std::vector<int> grid;
-    double x1 = 0, y1 = 0;
-    std::vector<double> dims;
+    std::vector<double> dims, positive;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (size_t i = 0; i < rects.size(); ++i) {
         if (use && !(*use)[i]) continue;
         m_all.push_back(static_cast<int>(i));
@@ -56,74 +62,59 @@ CRectGrid::CRectGrid(const std::vector<CRect<double>>& rects, const std::vector<
             continue;
         }
         if (grid.empty()) {
-            m_x0 = Half(r.left), m_y0 = Half(r.top), x1 = Half(r.right), y1 = Half(r.bottom);
+            x0 = Half(r.left), y0 = Half(r.top), x1 = Half(r.right), y1 = Half(r.bottom);
         } else {
-            m_x0 = std::min(m_x0, Half(r.left)), m_y0 = std::min(m_y0, Half(r.top));
+            x0 = std::min(x0, Half(r.left)), y0 = std::min(y0, Half(r.top));
             x1 = std::max(x1, Half(r.right)), y1 = std::max(y1, Half(r.bottom));
         }
         grid.push_back(static_cast<int>(i));
-        dims.push_back(std::max(Half(r.right) - Half(r.left), Half(r.bottom) - Half(r.top)));
+        const double d = std::max(Half(r.right) - Half(r.left), Half(r.bottom) - Half(r.top));
+        dims.push_back(d);
+        if (d > 0) positive.push_back(d);
     }
     if (grid.empty()) return;
 
-    // The finest cells about the size of the median rectangle, but never more
-    // cells than a few per rectangle.
-    std::nth_element(dims.begin(), dims.begin() + static_cast<std::ptrdiff_t>(dims.size() / 2), dims.end());
-    const double w = x1 - m_x0, h = y1 - m_y0, extent = std::max(w, h);
-    double cell = dims[dims.size() / 2];
+    // The finest cells about the size of the median rectangle with an area.
+    double cell = 0;
+    if (!positive.empty()) {
+        const auto mid = positive.begin() + static_cast<std::ptrdiff_t>(positive.size() / 2);
+        std::nth_element(positive.begin(), mid, positive.end());
+        cell = *mid;
+    }
+    const double extent = std::max(x1 - x0, y1 - y0);
     if (!(cell > 0) || !std::isfinite(cell)) cell = extent / std::sqrt(static_cast<double>(grid.size()));
     if (!(cell > 0) || !std::isfinite(cell)) cell = 1;
-    const double maxCells = 4.0 * static_cast<double>(grid.size()) + 16;
-    while ((std::floor(w / cell) + 1) * (std::floor(h / cell) + 1) > maxCells) cell *= 2;
+    m_cell0 = cell;
 
-    // Each rectangle's level and cell span; the last level holds the whole
-    // extent in a few cells, so every rectangle finds one.
-    struct SSpan {
-        int level, ax, bx, ay, by;
-    };
-    std::vector<SSpan> spans(grid.size());
-    for (int l = 0; l < kMaxLevels; ++l) {
-        SLevel level;
-        const bool last = l + 1 == kMaxLevels || cell >= extent;
-        level.cell = last ? std::max(cell, extent > 0 ? extent : 1.0) : cell;
-        level.nx = static_cast<int>(std::floor(w / level.cell)) + 1;
-        level.ny = static_cast<int>(std::floor(h / level.cell)) + 1;
-        m_levels.push_back(level);
-        if (last) break;
-        cell *= kGrowth;
-    }
-    for (SLevel& level : m_levels) level.start.assign(static_cast<size_t>(level.nx) * level.ny + 1, 0);
     for (size_t g = 0; g < grid.size(); ++g) {
-        const CRect<double>& r = rects[static_cast<size_t>(grid[g])];
-        for (size_t l = 0; l < m_levels.size(); ++l) {
-            SLevel& level = m_levels[l];
-            SSpan s{static_cast<int>(l), level.CellX(r.left, m_x0), level.CellX(r.right, m_x0),
-                    level.CellY(r.top, m_y0), level.CellY(r.bottom, m_y0)};
-            if (l + 1 < m_levels.size() &&
-                static_cast<double>(s.bx - s.ax + 1) * static_cast<double>(s.by - s.ay + 1) > kMaxSpan)
-                continue;
-            spans[g] = s;
-            for (int y = s.ay; y <= s.by; ++y)
-                for (int x = s.ax; x <= s.bx; ++x) ++level.start[static_cast<size_t>(y) * level.nx + x + 1];
-            break;
+        const int index = grid[g];
+        const CRect<double>& r = rects[static_cast<size_t>(index)];
+        // Start near the level the side asks for, then widen until it fits.
+        const double ratio = dims[g] / m_cell0;
+        int level = 0;
+        if (ratio > 1 && std::isfinite(ratio))
+            level = std::max(0, static_cast<int>(std::floor(std::log2(ratio) / 2)) - 2);
+        long long ax = 0, bx = 0, ay = 0, by = 0;
+        for (; level <= kMaxLevel; ++level) {
+            const double side = CellSide(m_cell0, level);
+            ax = CellOf(r.left, side), bx = CellOf(r.right, side);
+            ay = CellOf(r.top, side), by = CellOf(r.bottom, side);
+            if ((static_cast<double>(bx - ax) + 1) * (static_cast<double>(by - ay) + 1) <= kMaxSpan) break;
         }
+        if (level > kMaxLevel) {
+            m_apart.push_back(index);
+            continue;
+        }
+        for (long long y = ay; y <= by; ++y)
+            for (long long x = ax; x <= bx; ++x) m_entries.push_back({level, y, x, index});
     }
-    // Members of each cell in ascending index, as the rectangles come.
-    std::vector<std::vector<int>> fill(m_levels.size());
-    for (size_t l = 0; l < m_levels.size(); ++l) {
-        SLevel& level = m_levels[l];
-        for (size_t c = 1; c < level.start.size(); ++c) level.start[c] += level.start[c - 1];
-        level.member.resize(static_cast<size_t>(level.start.back()));
-        fill[l].assign(level.start.begin(), level.start.end() - 1);
-    }
-    for (size_t g = 0; g < grid.size(); ++g) {
-        const SSpan& s = spans[g];
-        SLevel& level = m_levels[static_cast<size_t>(s.level)];
-        std::vector<int>& at = fill[static_cast<size_t>(s.level)];
-        for (int y = s.ay; y <= s.by; ++y)
-            for (int x = s.ax; x <= s.bx; ++x)
-                level.member[static_cast<size_t>(at[static_cast<size_t>(y) * level.nx + x]++)] = grid[g];
-    }
+    std::sort(m_entries.begin(), m_entries.end(), [](const SEntry& a, const SEntry& b) {
+        if (CellLess(a.level, a.y, a.x, b.level, b.y, b.x)) return true;
+        if (CellLess(b.level, b.y, b.x, a.level, a.y, a.x)) return false;
+        return a.index < b.index;
+    });
+    for (const SEntry& e : m_entries)
+        if (m_levels.empty() || m_levels.back() != e.level) m_levels.push_back(e.level);
     std::sort(m_apart.begin(), m_apart.end());
 }
 
@@ -135,11 +126,14 @@ void CRectGrid::Find(const CPt2D<double>& p, std::vector<int>* out) const
         return;
     }
     *out = m_apart;
-    for (const SLevel& level : m_levels) {
-        const size_t c = static_cast<size_t>(level.CellY(p.y, m_y0)) * level.nx +
-                         static_cast<size_t>(level.CellX(p.x, m_x0));
-        out->insert(out->end(), level.member.begin() + level.start[c],
-                    level.member.begin() + level.start[c + 1]);
+    for (const int level : m_levels) {
+        const double side = CellSide(m_cell0, level);
+        const long long x = CellOf(p.x, side), y = CellOf(p.y, side);
+        auto it = std::lower_bound(m_entries.begin(), m_entries.end(), 0, [&](const SEntry& e, int) {
+            return CellLess(e.level, e.y, e.x, level, y, x);
+        });
+        for (; it != m_entries.end() && it->level == level && it->y == y && it->x == x; ++it)
+            out->push_back(it->index);
     }
     std::sort(out->begin(), out->end());
 }

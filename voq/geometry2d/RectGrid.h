@@ -18,8 +18,9 @@ public:
     // top <= y <= bottom. Cells come in levels, each coarser than the one
     // before, and a rectangle goes to the finest level where it spans few
     // cells, so that small and large ones mix without either costing much.
-    // One with a non-finite or reversed side is kept apart and offered for
-    // every point.
+    // Only cells that hold something are stored, so a dense cluster far from
+    // the other rectangles keeps cells of its own size. One with a
+    // non-finite or reversed side is kept apart and offered for every point.
     explicit CRectGrid(const std::vector<CRect<double>>& rects, const std::vector<char>* use = nullptr);
 
     // Clears *out and fills it with candidates for p in ascending index: every
@@ -28,16 +29,14 @@ public:
     void Find(const CPt2D<double>& p, std::vector<int>* out) const;
 
 private:
-    struct SLevel {
-        double cell = 1;
-        int nx = 0, ny = 0;
-        std::vector<int> start; // per cell, where its members begin in member
-        std::vector<int> member;
-        int CellX(double x, double x0) const;
-        int CellY(double y, double y0) const;
+    struct SEntry {
+        int level;
+        long long y, x; // cell
+        int index;
     };
-    double m_x0 = 0, m_y0 = 0; // the lowest corner, halved as the cells are
-    std::vector<SLevel> m_levels;
+    std::vector<SEntry> m_entries; // by level, cell, index
+    std::vector<int> m_levels;     // the levels that hold rectangles, ascending
+    double m_cell0 = 1;            // cell side of level 0, on halved coordinates
     std::vector<int> m_apart;
     std::vector<int> m_all;
 };

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "voq/geometry3d/Vector3D.h"
@@ -37,6 +38,139 @@ double Eps(const CCube<float>& c)
     const float ext = std::max(std::max(c.right - c.left, c.bottom - c.top), c.back - c.front);
     return 1e-6 * static_cast<double>(ext);
 }
+
+// Squared distance of the corner at cand[i] to p as the corner snapping
+// compares it: float differences and squares, summed in double.
+double CornerDist2(const std::vector<float>& cand, std::size_t i, const CPt3D<float>& p)
+{
+    const float dx = cand[i] - p.x, dy = cand[i + 1] - p.y, dz = cand[i + 2] - p.z;
+    return static_cast<double>(dx * dx) + static_cast<double>(dy * dy) + static_cast<double>(dz * dz);
+}
+
+// The float offset of the corner of cand nearest to p (the later one at equal
+// distance), by a scan of every corner; -1 when cand holds none.
+std::ptrdiff_t NearestCorner(const std::vector<float>& cand, const CPt3D<float>& p)
+{
+    double best = -1;
+    std::ptrdiff_t at = -1;
+    for (std::size_t i = 0; i + 3 <= cand.size(); i += 3) {
+        const double d = CornerDist2(cand, i, p);
+        // A first distance that is not a number stays the best, as it always has.
+        if (best < 0 || d <= best) {
+            best = d;
+            at = static_cast<std::ptrdiff_t>(i);
+        }
+    }
+    return at;
+}
+
+bool Finite(const CPt3D<float>& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The corners of a soup sorted into cubic cells, so that the corners that may
+// lie within eps of a point are found without looking at the others. Only
+// corners whose float difference to the point is at most r (a little more
+// than eps) on every axis are compared: one beyond it on some axis is
+// farther than eps, so it can be the nearest only when every corner within
+// reach is farther than eps too, and then no corner is taken either way.
+struct SCornerGrid {
+    struct SEntry {
+        long long x, y, z; // cell
+        std::ptrdiff_t at; // float offset in the soup
+    };
+    bool built = false, usable = false;
+    double r = 0, cell = 0;
+    std::vector<SEntry> entries; // by cell
+
+    static long long CellOf(double v, double cell)
+    {
+        // Monotone, and held in range: far corners may share a cell, never
+        // leave the range a point searches.
+        const double c = std::floor(v / cell);
+        constexpr double kLimit = 4.0e18;
+        return c < -kLimit ? static_cast<long long>(-kLimit)
+                           : (c > kLimit ? static_cast<long long>(kLimit) : static_cast<long long>(c));
+    }
+    static bool CellLess(const SEntry& a, const SEntry& b)
+    {
+        if (a.x != b.x) return a.x < b.x;
+        if (a.y != b.y) return a.y < b.y;
+        return a.z < b.z;
+    }
+
+    void Build(const std::vector<float>& cand, double eps)
+    {
+        built = true;
+        // Outside these bounds the float squares of the comparison could
+        // underflow or overflow near the radius; the plain scan decides.
+        if (!(eps >= 1e-18 && eps <= 1e18)) return;
+        for (const float v : cand)
+            if (!std::isfinite(v)) return;
+        r = eps * (1 + 1e-4);
+        // A point's reach, 2r either way, spans at most two cells an axis.
+        cell = 4 * r;
+        entries.reserve(cand.size() / 3);
+        for (std::size_t i = 0; i + 3 <= cand.size(); i += 3)
+            entries.push_back({CellOf(cand[i], cell), CellOf(cand[i + 1], cell), CellOf(cand[i + 2], cell),
+                               static_cast<std::ptrdiff_t>(i)});
+        // Equal corners side by side, the later after the earlier: of them
+        // only the last can win, and a vertex's corners repeat once for every
+        // face around it.
+        std::sort(entries.begin(), entries.end(), [&cand](const SEntry& a, const SEntry& b) {
+            if (CellLess(a, b)) return true;
+            if (CellLess(b, a)) return false;
+            const int c = std::memcmp(&cand[static_cast<std::size_t>(a.at)],
+                                      &cand[static_cast<std::size_t>(b.at)], 3 * sizeof(float));
+            return c != 0 ? c < 0 : a.at < b.at;
+        });
+        std::size_t keep = 0;
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if (k + 1 < entries.size() &&
+                std::memcmp(&cand[static_cast<std::size_t>(entries[k].at)],
+                            &cand[static_cast<std::size_t>(entries[k + 1].at)], 3 * sizeof(float)) == 0)
+                continue;
+            entries[keep++] = entries[k];
+        }
+        entries.resize(keep);
+        usable = true;
+    }
+
+    // As NearestCorner among the corners whose float difference to p is at
+    // most r on every axis; -1 when there is none.
+    std::ptrdiff_t Nearest(const std::vector<float>& cand, const CPt3D<float>& p) const
+    {
+        // Every such corner lies within 2r of p, or is p itself where r is
+        // below the spacing of doubles there.
+        const float pc[3] = {p.x, p.y, p.z};
+        long long lo[3], hi[3];
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = CellOf(static_cast<double>(pc[k]) - 2 * r, cell);
+            hi[k] = CellOf(static_cast<double>(pc[k]) + 2 * r, cell);
+        }
+        double best = -1;
+        std::ptrdiff_t at = -1;
+        for (long long x = lo[0]; x <= hi[0]; ++x)
+            for (long long y = lo[1]; y <= hi[1]; ++y)
+                for (long long z = lo[2]; z <= hi[2]; ++z) {
+                    const SEntry key{x, y, z, 0};
+                    auto it = std::lower_bound(entries.begin(), entries.end(), key, CellLess);
+                    for (; it != entries.end() && !CellLess(key, *it); ++it) {
+                        const std::size_t i = static_cast<std::size_t>(it->at);
+                        bool inside = true;
+                        for (int k = 0; k < 3; ++k) {
+                            const float dk = cand[i + static_cast<std::size_t>(k)] - pc[k];
+                            inside = inside && std::fabs(static_cast<double>(dk)) <= r;
+                        }
+                        if (!inside) continue;
+                        const double d = CornerDist2(cand, i, p);
+                        if (best < 0 || d < best || (d == best && it->at > at)) {
+                            best = d;
+                            at = it->at;
+                        }
+                    }
+                }
+        return at;
+    }
+};
 
 // Which edge of face rec.z the start of segment rec.x of its loop lies on,
 // read from the face that the neighbouring segment crosses (the two faces
@@ -201,6 +335,8 @@ void CMesh<float>::DegenerateFace(const std::vector<char>& signs, const std::vec
 {
     const std::vector<float> upCopy(*upper), lowCopy(*lower);
     const double eps = Eps(m_cube);
+    // Built when a face first asks for that side.
+    SCornerGrid upGrid, lowGrid;
     const SVertex* base = m_vVtx.data();
     for (const int f : list) {
         if (f < 0 || static_cast<std::size_t>(f) >= m_vFace.size()) continue;
@@ -211,20 +347,16 @@ void CMesh<float>::DegenerateFace(const std::vector<char>& signs, const std::vec
         const int a = LoneVertex(s);
         if (a < 0) continue;
         const std::vector<float>& cand = s[a] < 0 ? upCopy : lowCopy;
+        SCornerGrid& grid = s[a] < 0 ? upGrid : lowGrid;
         std::vector<float>* target = s[a] < 0 ? upper : lower;
         const CPt3D<float> pa = face.pVtx[a]->pt;
-        double best = -1;
-        CPt3D<float> N;
-        for (std::size_t i = 0; i + 3 <= cand.size(); i += 3) {
-            const float dx = cand[i] - pa.x, dy = cand[i + 1] - pa.y, dz = cand[i + 2] - pa.z;
-            const double d =
-                static_cast<double>(dx * dx) + static_cast<double>(dy * dy) + static_cast<double>(dz * dz);
-            if (best < 0 || d <= best) {
-                best = d;
-                N = CPt3D<float>(cand[i], cand[i + 1], cand[i + 2]);
-            }
-        }
-        if (best < 0 || Distance(pa, N) > eps) continue;
+        if (!grid.built) grid.Build(cand, eps);
+        const std::ptrdiff_t at =
+            grid.usable && Finite(pa) ? grid.Nearest(cand, pa) : NearestCorner(cand, pa);
+        if (at < 0) continue;
+        const CPt3D<float> N(cand[static_cast<std::size_t>(at)], cand[static_cast<std::size_t>(at) + 1],
+                             cand[static_cast<std::size_t>(at) + 2]);
+        if (Distance(pa, N) > eps) continue;
         CPt3D<float> P[3] = {face.pVtx[0]->pt, face.pVtx[1]->pt, face.pVtx[2]->pt};
         P[a] = N;
         AppendTri(target, P[0], P[1], P[2]);

@@ -55,8 +55,9 @@ struct SSoupOut {
 } // namespace
 
 int detail::ShapeSoup(const CglShape& s, std::vector<float>* tri, std::vector<SColor>* colorsOut,
-                      bool lockOrder)
+                      bool lockOrder, bool* whole)
 {
+    if (whole) *whole = false;
     if (!tri) return 0;
     const std::vector<float>& xData = s.xData;
     const std::vector<SColor>& colors = s.colors;
@@ -143,6 +144,7 @@ int detail::ShapeSoup(const CglShape& s, std::vector<float>* tri, std::vector<SC
             stop = true;
         }
     });
+    if (whole) *whole = !stop;
     return static_cast<int>(tri->size());
 }
 

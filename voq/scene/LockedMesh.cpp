@@ -255,9 +255,14 @@ bool CglShape::SaveQDK(const wchar_t* path, std::vector<std::string>* ids) const
     // no face is lost and unlocking gives every corner back bit for bit.
     std::vector<float> soup;
     std::vector<SColor> corners;
-    detail::ShapeSoup(*this, &soup, &corners, true);
+    bool whole = false;
+    detail::ShapeSoup(*this, &soup, &corners, true, &whole);
     const bool colored = !colors.empty() && colors.size() == xData.size() / 3;
-    return detail::SaveLockedSoup(path, soup, corners, GetNumTri(), colored, ids);
+    // A soup cut short asks for one triangle more than it holds, so the
+    // writer refuses it; counting the shape again would triangulate every
+    // polygon and solid a second time.
+    const int64_t have = static_cast<int64_t>(soup.size() / 9);
+    return detail::SaveLockedSoup(path, soup, corners, whole ? have : have + 1, colored, ids);
 }
 
 bool CFigFile::ReadQDK(const wchar_t* path, std::vector<std::string>* ids)

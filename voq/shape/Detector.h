@@ -27,7 +27,10 @@ namespace VOQ {
 
 // Bounds that keep one detection step short whatever the shape's size.
 constexpr int kMaxDetectProbes = 10000;
-constexpr int kMaxHoughBins = 1024;
+// The circle detector's bins an axis: (int)(0.6 R) / 2 up to a radius of 850
+// pixels, so its Hough space stays near 255^3 cells (1024^3 let one drag
+// step at a radius of 3,400 pixels vote for seconds).
+constexpr int kMaxHoughBins = 255;
 // The line detector's distance bins follow the image, not the shape; they
 // cost one fill per angle bin, so only images of absurd size reach this.
 constexpr int kMaxHoughLineBins = 65536;

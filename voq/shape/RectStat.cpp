@@ -51,10 +51,13 @@ void CRectStat::GetRectStatistics(CRect<double>* dirty)
         static_cast<double>(s.mean), s.sd);
     const CRect<double> old = SetInfo(text, detail::StatInfoFontSize(h));
     if (dirty) *dirty |= old;
+    // The mode's data would reach nobody: gathering them on every drag step
+    // only cost time. What stays of them is the rebuilt display image.
     switch (m_mode) {
-    case RS_HEIMAP: GetHeiMap(r); break;
-    case RS_RGBHISTO: GetRGBHisto(r); break;
-    case RS_HISTO: GetHisto(r, s.min, s.max); break;
+    case RS_HEIMAP:
+        if (m_pImg->HasTrueColor()) m_pImg->GetwxImage();
+        break;
+    case RS_RGBHISTO: m_pImg->GetwxImage(); break;
     default: break;
     }
 }

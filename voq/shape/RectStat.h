@@ -32,14 +32,16 @@ public:
     // the info label "Left, Top = l, t\nW * H = w * h\nRange = [min, max]\n
     // Mean = m\nStd Dev = s" (numbers %.3g; font 5 below an image height of
     // 240, else height / 40); extends *dirty (may be null) by the label's old
-    // rectangle; then the mode's computation. Nothing (label kept, no mode
-    // computation) for a null or empty image, a side that is not a number
-    // or an empty region.
+    // rectangle. The mode's data are not gathered (nothing receives them);
+    // for the RGB histogram, and the height map of a true-colour image, a
+    // stale display image is rebuilt as their gathering would. Nothing
+    // (label kept) for a null or empty image, a side that is not a number or
+    // an empty region.
     void GetRectStatistics(CRect<double>* dirty);
 
-    // The mode computations gather their data and release it on return: no
-    // part of the system receives it. Each returns false when it had nothing
-    // to gather.
+    // The mode computations, for a caller that wants them run: they gather
+    // their data and release it on return. Each returns false when it had
+    // nothing to gather.
     // 256-bin histogram of the values of region between min and max (min -
     // 0.5 and max + 0.5 when they are equal).
     bool GetHisto(const CRect<int>& region, float min, float max);

@@ -131,8 +131,10 @@ inline const CPt3D<float>* GroupNormal(const std::vector<int32_t>& starts,
 // The shape's triangle soup as CglShape::GetTri gives it; with lockOrder the
 // triangles of triangle groups keep the model file's own corner order (the
 // stored third, second, first vertex) instead of starting at the second.
-// Returns the float count.
-int ShapeSoup(const CglShape& s, std::vector<float>* tri, std::vector<SColor>* colors, bool lockOrder);
+// Returns the float count; *whole (may be null) tells whether every
+// triangle was gathered (false when memory ran out on the way).
+int ShapeSoup(const CglShape& s, std::vector<float>* tri, std::vector<SColor>* colors, bool lockOrder,
+              bool* whole = nullptr);
 
 // Calls f(solid) with entry `entry` of the solid list of the code (10 .. 16);
 // Shape is CglShape or const CglShape.

@@ -1,0 +1,363 @@
+// Doubling runs of the operations whose work once grew with the square of
+// what a file or a drag controls: each is timed at n and at 2n, and the
+// summary after the table gives time(2n) / time(n) for each (linear work
+// gives about 2, n log n a little more, quadratic work 4).
+//
+//   taskset -c 3 build-rel/bench/bench_doubling --benchmark_repetitions=3
+#include <algorithm>
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <netinet/in.h>
+#include <random>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <wx/init.h>
+#include <wx/socket.h>
+
+#include "voq/display/Dxf.h"
+#include "voq/figure/FigFile.h"
+#include "voq/geometry2d/RectGrid.h"
+#include "voq/image/FltImg.h"
+#include "voq/mesh/Mesh.h"
+#include "voq/shape/Detector.h"
+#include "voq/shape/PolyDisp.h"
+
+using namespace VOQ;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// ---------------------------------------------------------------- DXF
+
+// An open outline of n vertices whose ends nearly meet: a wavy circle with a
+// few small knots, as ClosePolyline closes it and cuts the knots away.
+std::vector<CPt2D<double>> KnottedOutline(int n)
+{
+    std::vector<CPt2D<double>> v;
+    std::mt19937 rng(5);
+    // Jitter of a tenth of the spacing: the same outline at every n.
+    const double spacing = 2 * kPi * 1000 / n;
+    std::uniform_real_distribution<double> jitter(-0.1 * spacing, 0.1 * spacing);
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * kPi * k / n, r = 1000 + 3 * std::sin(40 * a);
+        v.emplace_back(r * std::cos(a) + jitter(rng), r * std::sin(a) + jitter(rng));
+        if (k % (n / 8) == n / 16 && k + 3 < n) {
+            // A knot: a little loop back over the last edge.
+            const CPt2D<double> p = v.back();
+            const double t = 2 * kPi * 1000 / n;
+            v.emplace_back(p.x - 2 * t * std::sin(a), p.y + 2 * t * std::cos(a));
+            v.emplace_back(p.x - 0.5 * t * std::sin(a) - t * std::cos(a),
+                           p.y + 0.5 * t * std::cos(a) - t * std::sin(a));
+        }
+    }
+    return v;
+}
+
+void BM_ClosePolyline(benchmark::State& state)
+{
+    const std::vector<CPt2D<double>> outline = KnottedOutline(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<CShape*> shapes{new CPolyDisp(outline, false, SColor(), false)};
+        CDxf::ClosePolyline(&shapes);
+        benchmark::DoNotOptimize(shapes[0]);
+        for (CShape* s : shapes) delete s;
+    }
+}
+
+// A drawing of n blocks of one line each and n inserts of them.
+void BM_DxfInserts(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("voq_doubling_" + std::to_string(getpid()) + ".dxf");
+    {
+        std::ofstream out(path);
+        out << "0\nSECTION\n2\nBLOCKS\n";
+        for (int b = 0; b < n; ++b)
+            out << "0\nBLOCK\n2\nB" << b << "\n0\nLINE\n10\n0\n20\n0\n11\n"
+                << b + 1 << "\n21\n1\n0\nENDBLK\n";
+        out << "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        std::mt19937 rng(9);
+        std::uniform_int_distribution<int> pick(0, n - 1);
+        for (int k = 0; k < n; ++k) out << "0\nINSERT\n2\nB" << pick(rng) << "\n10\n" << k << "\n20\n0\n";
+        out << "0\nENDSEC\n0\nEOF\n";
+    }
+    const std::wstring wpath = path.wstring();
+    for (auto _ : state) {
+        CDxf dxf;
+        std::vector<CShape*> shapes;
+        if (!dxf.Read(wpath.c_str(), false, false, false, false, &shapes)) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(shapes.data());
+        for (CShape* s : shapes) delete s;
+    }
+    std::filesystem::remove(path);
+}
+
+// ---------------------------------------------------------------- mesh
+
+// A wavy sheet of about n faces whose vertex sides leave most faces with a
+// lone corner, every face listed as a sliver, and both soups holding every
+// face's corners (a vertex repeats once for each face around it).
+void BM_DegenerateFace(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int nu = static_cast<int>(std::sqrt(n / 2.0)), nv = n / 2 / nu;
+    std::vector<float> soup;
+    auto at = [](int i, int j) {
+        return CPt3D<float>(static_cast<float>(i), static_cast<float>(j),
+                            static_cast<float>(0.3 * std::sin(0.3 * i) * std::cos(0.2 * j)));
+    };
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j)
+            for (const CPt3D<float>& p :
+                 {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)})
+                soup.insert(soup.end(), {p.x, p.y, p.z});
+    CMesh<float> mesh;
+    if (!mesh.SetMesh(soup.data(), static_cast<int>(soup.size()), nullptr)) state.SkipWithError("no mesh");
+    std::vector<char> signs(static_cast<size_t>(nu + 1) * static_cast<size_t>(nv + 1));
+    for (size_t k = 0; k < signs.size(); ++k) signs[k] = static_cast<char>(k % 3 == 0 ? -1 : 1);
+    std::vector<int> list(static_cast<size_t>(mesh.FaceCount()));
+    for (size_t k = 0; k < list.size(); ++k) list[k] = static_cast<int>(k);
+    for (auto _ : state) {
+        std::vector<float> upper = soup, lower = soup;
+        mesh.DegenerateFace(signs, list, &upper, &lower);
+        benchmark::DoNotOptimize(upper.data());
+    }
+}
+
+// ---------------------------------------------------------------- figure socket
+
+// A figure data message of n figures replacing n figures, every other one
+// with a size word that disagrees with its counts (so removed at the end).
+class CSocketPair {
+public:
+    CSocketPair()
+    {
+        static wxInitializer* init = new wxInitializer();
+        static const bool sockets = wxSocketBase::Initialize();
+        (void)init;
+        (void)sockets;
+        wxIPV4address addr;
+        addr.Hostname("127.0.0.1");
+        addr.Service(0);
+        m_server = std::make_unique<wxSocketServer>(addr, wxSOCKET_BLOCK | wxSOCKET_REUSEADDR);
+        wxIPV4address local;
+        m_server->GetLocal(local);
+        m_port = local.Service();
+    }
+    bool Ok() const { return m_server && m_server->IsOk(); }
+
+    // Sends the bytes from a client thread and reads them with the reader.
+    template <class F> int Exchange(const std::string& bytes, F reader)
+    {
+        const unsigned short port = m_port;
+        std::thread client([port, &bytes]() {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(port);
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                size_t sent = 0;
+                while (sent < bytes.size()) {
+                    const ssize_t k = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                    if (k <= 0) break;
+                    sent += static_cast<size_t>(k);
+                }
+                ::shutdown(fd, SHUT_WR);
+                char sink[256];
+                while (::recv(fd, sink, sizeof sink, 0) > 0) {}
+            }
+            ::close(fd);
+        });
+        wxSocketBase* sock = m_server->Accept(true);
+        const int result = sock ? reader(sock) : -1;
+        client.join();
+        return result;
+    }
+
+private:
+    std::unique_ptr<wxSocketServer> m_server;
+    unsigned short m_port = 0;
+};
+
+SFigHeader CurveHeader(int n)
+{
+    SFigHeader h;
+    h.headerSize = 48;
+    h.figType = 2;
+    h.xType = h.yType = h.zType = 7; // float
+    h.yCount = 2;
+    h.dataSize = 8;
+    h.figCount = n;
+    return h;
+}
+
+void BM_SocketRemovesFigures(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    static CSocketPair pair;
+    if (!pair.Ok()) {
+        state.SkipWithError("no socket");
+        return;
+    }
+    std::string msg;
+    for (int i = 0; i < n; ++i) {
+        SFigHeader h = CurveHeader(n);
+        if (i % 2) h.dataSize = 4;
+        unsigned char b[SFigHeader::kBytes];
+        h.Pack(b);
+        msg.append(reinterpret_cast<char*>(b), sizeof b);
+        msg.append(static_cast<size_t>(h.dataSize), '\0');
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        CFigFile doc;
+        for (int i = 0; i < n; ++i) doc.AddFig(CurveHeader(1));
+        state.ResumeTiming();
+        if (pair.Exchange(msg, [&](wxSocketBase* s) { return doc.ReadSocket(s); }) != 2 ||
+            doc.FigCount() != n / 2)
+            state.SkipWithError("read failed");
+    }
+}
+
+// n figures handed over as headers and buffers: the first n / 2 replace
+// figures of another shape in place, the rest are appended.
+void BM_ReadBufferFigures(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<SFigHeader> heads(static_cast<size_t>(n), CurveHeader(n));
+    const float data[2] = {1, 2};
+    const std::vector<const void*> bufs(static_cast<size_t>(n), data);
+    SFigHeader other = CurveHeader(1);
+    other.yCount = 1;
+    other.dataSize = 4;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CFigFile doc;
+        for (int i = 0; i < n / 2; ++i) doc.AddFig(other);
+        state.ResumeTiming();
+        if (!doc.ReadBuffer(heads.data(), bufs.data(), n) || doc.FigCount() != n)
+            state.SkipWithError("read failed");
+    }
+}
+
+// ---------------------------------------------------------------- rectangle grid
+
+// n unit squares packed in a square, one far outline and a frame around all:
+// build the grid and ask for every square's corner.
+void BM_RectGridCluster(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(std::sqrt(static_cast<double>(n)));
+    std::vector<CRect<double>> rects;
+    for (int k = 0; k < n; ++k) {
+        const double x = (k % side) * 1.5, y = (k / side) * 1.5;
+        rects.emplace_back(x, y, x + 1, y + 1);
+    }
+    rects.emplace_back(1e7, 1e7, 1e7 + 1, 1e7 + 1);
+    std::vector<int> found;
+    for (auto _ : state) {
+        const CRectGrid grid(rects);
+        size_t total = 0;
+        for (int k = 0; k < n; ++k) {
+            grid.Find(CPt2D<double>(rects[k].left, rects[k].top), &found);
+            total += found.size();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+// ---------------------------------------------------------------- circle detector
+
+// One detection step (a drag) of a circle detector of radius R over a disc of
+// radius 0.85 R on an image just holding it.
+void BM_CircleDetector(benchmark::State& state)
+{
+    const int R = static_cast<int>(state.range(0));
+    const int size = 2 * R + 200;
+    CFltImg img(size, size);
+    const double c = size / 2.0 + 0.3, r = 0.85 * R;
+    float* d = img.Data().Ptr();
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            d[static_cast<size_t>(y) * size + x] =
+                (x - c) * (x - c) + (y - c) * (y - c) < r * r ? 220.0f : 20.0f;
+    img.FloatDataChanged();
+    CCircleDet det(&img, CCircle<double>(size / 2.0, size / 2.0, R), SColor(255, 255, 255));
+    for (auto _ : state) {
+        det.Detect(nullptr);
+        benchmark::DoNotOptimize(det.m_group.Count());
+    }
+}
+
+BENCHMARK(BM_ClosePolyline)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DxfInserts)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DegenerateFace)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SocketRemovesFigures)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBufferFigures)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RectGridCluster)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CircleDetector)->Arg(1700)->Arg(3400)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The console table, then time(2n) / time(n) of every benchmark run at two sizes.
+class CRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+            const std::string name = r.benchmark_name();
+            const size_t slash = name.find('/');
+            const std::string family = name.substr(0, slash);
+            const long long n = slash == std::string::npos ? 0 : std::atoll(name.c_str() + slash + 1);
+            // CPU time: the machine is shared, and a waiting process is
+            // no slower. The least of the repetitions.
+            const double t = r.GetAdjustedCPUTime();
+            auto& runs = m_times[family];
+            auto it = std::find_if(runs.begin(), runs.end(), [n](const auto& e) { return e.first == n; });
+            if (it == runs.end())
+                runs.emplace_back(n, t);
+            else
+                it->second = std::min(it->second, t);
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nDoubling ratios, CPU time(2n) / time(n), least of the repetitions (goal at most "
+                    "2.2):\n");
+        for (const auto& [family, runs] : m_times) {
+            if (runs.size() < 2) continue;
+            const auto& a = runs[runs.size() - 2];
+            const auto& b = runs.back();
+            std::printf("  %-26s n = %-7lld %10.3f ms   2n = %-7lld %10.3f ms   ratio %.2f\n", family.c_str(),
+                        a.first, a.second, b.first, b.second, b.second / a.second);
+        }
+    }
+
+private:
+    std::map<std::string, std::vector<std::pair<long long, double>>> m_times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
