@@ -216,8 +216,10 @@ TEST(Pinned, BoundaryTracingOfRingsAndBlobs)
                                                  char(1), &contours);
     got.push_back(HashPaths(contours));
 
-    const std::vector<std::uint64_t> want = {0xc6d81ac355f69c0aull, 0x47127a9a051b34daull,
-                                             0xc631f5dea613e3a8ull, 0x9d87bda1e57125b5ull,
+    // The cut rings and the blobs hold hole borders that touch their outer
+    // borders; they gained their own contours when those stopped being lost.
+    const std::vector<std::uint64_t> want = {0xc6d81ac355f69c0aull, 0x30d79e00bdbc044cull,
+                                             0x1e83104aeb10a4d2ull, 0x9d87bda1e57125b5ull,
                                              0x731b875cfa84cfd2ull};
     EXPECT_EQ(got, want);
 }
