@@ -44,6 +44,20 @@ int NextObject(const char* row, int x, int end, const SObjPositive& isObject)
     return x;
 }
 
+// Maxima groups are sought over whole rectangles of mostly other values:
+// four floats at a time where none equals the value.
+int NextObject(const float* row, int x, int end, const SObjEqual<float>& isObject)
+{
+    const __m128 v = _mm_set1_ps(isObject.value);
+    while (x + 4 <= end) {
+        const int m = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(row + x), v));
+        if (m) return x + __builtin_ctz(static_cast<unsigned>(m));
+        x += 4;
+    }
+    while (x < end && !isObject(row[x])) ++x;
+    return x;
+}
+
 // Largest label the destination type holds exactly, so that no two
 // components can end up with the same value.
 template <class D> long long MaxLabel()
@@ -216,6 +230,19 @@ int LabelRuns8(const char* mask, int w, int h, const CRect<int>& roi, std::vecto
     std::vector<int> table;
     std::vector<std::size_t> rowStart;
     const int count = LabelRunsOf(mask, w, clip, SObjPositive(), 1, *runs, table, rowStart);
+    for (SLabelRun& r : *runs) r.label = table[static_cast<std::size_t>(r.label)];
+    return count;
+}
+
+int LabelRunsEqual(const float* src, int w, int h, const CRect<int>& roi, float value, int gap,
+                   std::vector<SLabelRun>* runs)
+{
+    const CRect<int> clip = CRect<int>(0, 0, w, h) & roi;
+    runs->clear();
+    if (clip.IsEmpty()) return 0;
+    std::vector<int> table;
+    std::vector<std::size_t> rowStart;
+    const int count = LabelRunsOf(src, w, clip, SObjEqual<float>{value}, gap, *runs, table, rowStart);
     for (SLabelRun& r : *runs) r.label = table[static_cast<std::size_t>(r.label)];
     return count;
 }

@@ -6,10 +6,14 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <stdlib.h>
+#include <sys/mman.h>
 #include <vector>
 
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/segment/ImgLabeling.h"
+#include "voq/segment/detail/LabelRuns.h"
 
 namespace VOQ {
 
@@ -169,6 +173,25 @@ private:
     std::size_t m_count = 0;
 };
 
+// A large array walked in no particular order: on huge pages where the
+// system offers them, so that most of its accesses find their page in the
+// TLB. Throws std::bad_alloc like new.
+void* AllocLarge(std::size_t bytes)
+{
+    constexpr std::size_t kHuge = std::size_t(2) << 20;
+    const bool huge = bytes >= 2 * kHuge;
+    const std::size_t size = huge ? (bytes + kHuge - 1) / kHuge * kHuge : std::max<std::size_t>(bytes, 1);
+    void* p = nullptr;
+    if (posix_memalign(&p, huge ? kHuge : 64, size) != 0 || !p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    if (huge) madvise(p, size, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+struct SFreeLarge {
+    void operator()(void* p) const { std::free(p); }
+};
+
 struct SFloodSeed {
     int x, y;
 };
@@ -199,14 +222,15 @@ int Flood(const SFloodInput<S, D>& in, CFloodQueue<S>& queue, const std::vector<
     };
     const CRect<int>& R2 = in.R2;
     const int W = R2.Width(), H = R2.Height();
-    std::unique_ptr<SCell[]> cells(new SCell[static_cast<std::size_t>(W) * H]);
+    const std::unique_ptr<SCell, SFreeLarge> cells(
+        static_cast<SCell*>(AllocLarge(sizeof(SCell) * static_cast<std::size_t>(W) * H)));
     for (int y = 0; y < H; ++y) {
         const S* hs = in.src + static_cast<std::ptrdiff_t>(y + R2.top - in.oy) * in.w + (R2.left - in.ox);
         const D* ls = in.dst + static_cast<std::ptrdiff_t>(y + R2.top) * in.w2 + R2.left;
         SCell* c = cells.get() + static_cast<std::ptrdiff_t>(y) * W;
         for (int x = 0; x < W; ++x) c[x] = SCell{hs[x] < 0 ? Key(-1) : static_cast<Key>(hs[x]), ls[x]};
     }
-    auto cell = [&](int x, int y) -> SCell& { return cells[static_cast<std::ptrdiff_t>(y) * W + x]; };
+    auto cell = [&](int x, int y) -> SCell& { return cells.get()[static_cast<std::ptrdiff_t>(y) * W + x]; };
     auto height = [&](int x, int y) {
         return in.src[static_cast<std::ptrdiff_t>(y + R2.top - in.oy) * in.w + (x + R2.left - in.ox)];
     };
@@ -239,7 +263,7 @@ int Flood(const SFloodInput<S, D>& in, CFloodQueue<S>& queue, const std::vector<
     }
 
     // 5. and 6. Marker selection, component by component.
-    for (std::size_t i = 0; i < static_cast<std::size_t>(W) * H; ++i) cells[i].label = D(0);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(W) * H; ++i) cells.get()[i].label = D(0);
     std::vector<SFloodSeed> kept;
     long long T0 = 0;
     for (int L = 0; L < n; ++L) {
@@ -378,49 +402,49 @@ int ImgWatershed(const S* src, int w, int h, const CRect<int>& roi, D* dst, int 
     std::vector<SSeed> seeds(1, SSeed{0, 0}); // seeds[v]: marker v
     std::vector<int> groups(static_cast<std::size_t>(n), 0);
     CFloodQueue<S> queue(maxHeight, static_cast<long long>(W) * H);
-    // Every cell of the scratch rectangle is written by the labelling.
-    std::unique_ptr<int[]> scratch;
-    std::size_t scratchSize = 0;
-    std::vector<CRect<int>> groupRect;
+    // The groups as runs in raster order, each group's runs together: the
+    // order in which a scan of its rectangle meets its pixels.
+    std::vector<detail::SLabelRun> runs, sorted;
+    std::vector<std::size_t> first;
     long long T = 0;
     for (int L = 0; L < n; ++L) {
         const CRect<int>& R = maxRect[static_cast<std::size_t>(L)];
         if (R.IsEmpty()) continue;
-        const int rw = R.Width(), rh = R.Height();
-        if (static_cast<std::size_t>(rw) * rh > scratchSize) {
-            scratch.reset();
-            scratchSize = static_cast<std::size_t>(rw) * rh;
-            scratch.reset(new int[scratchSize]);
-        }
-        const int U =
-            ImgLabeling(dst, w2, h2, R, scratch.get(), rw, rh, CRect<int>(0, 0, rw, rh),
-                        SObjEqual<float>{static_cast<float>(L + 1)}, distance, 0, 0, &groupRect, nullptr);
-        if (U < 0) return fail("Grouping of maxima failed.");
+        const int U = detail::LabelRunsEqual(dst, w2, h2, R, static_cast<float>(L + 1), distance, &runs);
         if (T + U > kMaxMarkers) return fail(tooMany);
         groups[static_cast<std::size_t>(L)] = U;
         T += U;
         seeds.resize(static_cast<std::size_t>(T) + 1);
+        first.assign(static_cast<std::size_t>(U) + 1, 0);
+        for (const detail::SLabelRun& r : runs) ++first[static_cast<std::size_t>(r.label) + 1];
+        for (int i = 0; i < U; ++i)
+            first[static_cast<std::size_t>(i) + 1] += first[static_cast<std::size_t>(i)];
+        sorted.resize(runs.size());
+        {
+            std::vector<std::size_t> next(first.begin(), first.end() - 1);
+            for (const detail::SLabelRun& r : runs) sorted[next[static_cast<std::size_t>(r.label)]++] = r;
+        }
         for (int i = 0; i < U; ++i) {
-            const CRect<int>& g = groupRect[static_cast<std::size_t>(i)];
             int bx = -1, by = -1;
             S best = 0;
-            for (int y = g.top; y < g.bottom; ++y) {
-                for (int x = g.left; x < g.right; ++x) {
-                    if (scratch[static_cast<std::size_t>(y) * rw + x] != i + 1) continue;
-                    const S v = height(x + R.left, y + R.top);
+            for (std::size_t k = first[static_cast<std::size_t>(i)];
+                 k < first[static_cast<std::size_t>(i) + 1]; ++k) {
+                const detail::SLabelRun& r = sorted[k];
+                for (int x = r.x0; x < r.x1; ++x) {
+                    const S v = height(x, r.y);
                     if (bx < 0 || v > best) {
-                        if (bx >= 0) out(bx + R.left, by + R.top) = D(0);
+                        if (bx >= 0) out(bx, by) = D(0);
                         best = v;
                         bx = x;
-                        by = y;
+                        by = r.y;
                     } else {
-                        out(x + R.left, y + R.top) = D(0);
+                        out(x, r.y) = D(0);
                     }
                 }
             }
             const long long v = T - i;
-            seeds[static_cast<std::size_t>(v)] = SSeed{bx + R.left, by + R.top};
-            queue.Push(best, bx + R.left - R2.left, by + R.top - R2.top); // flood positions are local
+            seeds[static_cast<std::size_t>(v)] = SSeed{bx, by};
+            queue.Push(best, bx - R2.left, by - R2.top); // flood positions are local
         }
     }
     for (long long v = 1; v <= T; ++v) out(seeds[v].x, seeds[v].y) = static_cast<D>(v);

@@ -21,5 +21,10 @@ struct SLabelRun {
 // them. Returns the number of components.
 int LabelRuns8(const char* mask, int w, int h, const CRect<int>& roi, std::vector<SLabelRun>* runs);
 
+// The same for the pixels equal to value, grouped as ImgLabeling groups them
+// with the given gap.
+int LabelRunsEqual(const float* src, int w, int h, const CRect<int>& roi, float value, int gap,
+                   std::vector<SLabelRun>* runs);
+
 } // namespace detail
 } // namespace VOQ
