@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
-#include <new>
-#include <stdlib.h>
-#include <sys/mman.h>
 #include <vector>
 
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/segment/ImgLabeling.h"
 #include "voq/segment/detail/LabelRuns.h"
+#include "voq/segment/detail/LargeBuffer.h"
 
 namespace VOQ {
 
@@ -173,25 +171,6 @@ private:
     std::size_t m_count = 0;
 };
 
-// A large array walked in no particular order: on huge pages where the
-// system offers them, so that most of its accesses find their page in the
-// TLB. Throws std::bad_alloc like new.
-void* AllocLarge(std::size_t bytes)
-{
-    constexpr std::size_t kHuge = std::size_t(2) << 20;
-    const bool huge = bytes >= 2 * kHuge;
-    const std::size_t size = huge ? (bytes + kHuge - 1) / kHuge * kHuge : std::max<std::size_t>(bytes, 1);
-    void* p = nullptr;
-    if (posix_memalign(&p, huge ? kHuge : 64, size) != 0 || !p) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    if (huge) madvise(p, size, MADV_HUGEPAGE);
-#endif
-    return p;
-}
-struct SFreeLarge {
-    void operator()(void* p) const { std::free(p); }
-};
-
 struct SFloodSeed {
     int x, y;
 };
@@ -222,8 +201,8 @@ int Flood(const SFloodInput<S, D>& in, CFloodQueue<S>& queue, const std::vector<
     };
     const CRect<int>& R2 = in.R2;
     const int W = R2.Width(), H = R2.Height();
-    const std::unique_ptr<SCell, SFreeLarge> cells(
-        static_cast<SCell*>(AllocLarge(sizeof(SCell) * static_cast<std::size_t>(W) * H)));
+    const std::unique_ptr<SCell, detail::SFreeLarge> cells(
+        static_cast<SCell*>(detail::AllocLarge(sizeof(SCell) * static_cast<std::size_t>(W) * H)));
     for (int y = 0; y < H; ++y) {
         const S* hs = in.src + static_cast<std::ptrdiff_t>(y + R2.top - in.oy) * in.w + (R2.left - in.ox);
         const D* ls = in.dst + static_cast<std::ptrdiff_t>(y + R2.top) * in.w2 + R2.left;

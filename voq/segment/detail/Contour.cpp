@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <emmintrin.h>
 #include <memory>
 #include <new>
@@ -13,6 +14,7 @@
 #include "voq/geometry2d/Polyline.h"
 #include "voq/segment/ImgLabeling.h"
 #include "voq/segment/detail/LabelRuns.h"
+#include "voq/segment/detail/LargeBuffer.h"
 
 namespace VOQ {
 namespace detail {
@@ -206,10 +208,6 @@ int TraceLabelContour(int const* labels, int w, int h, CRect<int> const& rect, i
 
 namespace {
 
-struct SCallocFree {
-    void operator()(char* p) const { std::free(p); }
-};
-
 // Traces the 8-connected group of mask cells given by its runs (raster
 // order, mask coordinates) and appends its contour, moved by offset, to
 // contours. Cells that the contour leaves out lie along holes of the group:
@@ -300,11 +298,14 @@ int ImgBoundary(T const* src, int w, int h, CRect<int> const& roi, T v, std::vec
     // The border pixels go straight into the mask; those of the first
     // contour are taken out again.
     const size_t area = static_cast<size_t>(cw) * static_cast<size_t>(ch);
-    std::unique_ptr<char, SCallocFree> mask(static_cast<char*>(std::calloc(area, 1)));
-    if (!mask) {
+    std::unique_ptr<char, SFreeLarge> mask;
+    try {
+        mask.reset(static_cast<char*>(AllocLarge(area)));
+    } catch (const std::bad_alloc&) {
         std::fputs("[ImgBoundary] Insufficient memory.\n", stderr);
         return static_cast<int>(contours->size());
     }
+    std::memset(mask.get(), 0, area);
     const int64_t border = MarkBoundaryPixel<T, Test>(src, w, c, v, mask.get());
     int64_t onFirst = 0;
     for (const CPt2D<int>& p : first) {
