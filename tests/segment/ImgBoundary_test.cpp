@@ -238,7 +238,8 @@ std::vector<char> Rings(const std::vector<int>& sides, const std::vector<int>& w
 }
 
 // Every pixel with a 4-neighbour outside the object (or the image) lies on
-// some contour.
+// some contour (so it does where no two holes share a wall of 2 px: see
+// HolesJoinedByAThinWallShareOneContour).
 void ExpectEveryBorderPixelOnAContour(const std::vector<char>& img, int w, int h,
                                       const std::vector<Contour>& out, const std::string& what)
 {
@@ -248,8 +249,9 @@ void ExpectEveryBorderPixelOnAContour(const std::vector<char>& img, int w, int h
     auto obj = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && img[y * w + x] == 1; };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (obj(x, y) && !(obj(x - 1, y) && obj(x + 1, y) && obj(x, y - 1) && obj(x, y + 1)))
+            if (obj(x, y) && !(obj(x - 1, y) && obj(x + 1, y) && obj(x, y - 1) && obj(x, y + 1))) {
                 EXPECT_TRUE(on.count({x, y})) << what << ": border pixel (" << x << ", " << y << ") lost";
+            }
 }
 
 } // namespace
@@ -285,4 +287,38 @@ TEST(ImgBoundary, EveryHoleGetsItsContourWhateverTheWallWidth)
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(out[2], P({{11, 3}, {12, 3}, {13, 4}, {13, 5}, {12, 6}, {11, 6}, {10, 5}, {10, 4}}));
     EXPECT_EQ(out[3], P({{4, 3}, {5, 4}, {4, 5}, {3, 4}}));
+}
+
+// Two holes side by side behind a wall of 2 px: their borders touch and are
+// one group, traced once around both holes; the wall between them, which
+// that contour leaves out, gets no contour of its own. A second such object
+// gives the same contours as the first: its outer one, then the one around
+// its holes.
+TEST(ImgBoundary, HolesJoinedByAThinWallShareOneContour)
+{
+    const int w = 34, h = 12;
+    std::vector<char> img(static_cast<size_t>(w) * h, 0);
+    for (int x0 : {2, 18})
+        for (int y = 2; y < 10; ++y)
+            for (int x = 0; x < 14; ++x) {
+                const bool hole = y >= 4 && y < 8 && ((x >= 2 && x < 6) || (x >= 8 && x < 12));
+                if (!hole) img[static_cast<size_t>(y) * w + x0 + x] = 1;
+            }
+    std::vector<Contour> out;
+    ImgBoundary<char, SBndEqual>(img.data(), w, h, CRect<int>(0, 0, w, h), char(1), &out);
+    ASSERT_EQ(out.size(), 4u);
+    // The wall's middle rows, (8..9, 5..6) in the first object, lie on no
+    // contour.
+    for (const Contour& c : out) {
+        for (const CPt2D<int>& p : c) {
+            EXPECT_FALSE(p.x >= 8 && p.x <= 9 && p.y >= 5 && p.y <= 6) << p.x << "," << p.y;
+        }
+    }
+    // The second object's two contours are the first object's, moved.
+    auto moved = [](Contour c) {
+        for (CPt2D<int>& p : c) p.x += 16;
+        return c;
+    };
+    EXPECT_EQ(out[1], moved(out[0]));
+    EXPECT_EQ(out[2], moved(out[3]));
 }

@@ -210,17 +210,21 @@ namespace {
 
 // Traces the 8-connected group of mask cells given by its runs (raster
 // order, mask coordinates) and appends its contour, moved by offset, to
-// contours. Cells that the contour leaves out lie along holes of the group:
-// they are grouped again and traced right after it, so that every cell ends
-// on a contour; a hole border that touches its object's outer border thus
-// gets its own contour too.
-void TraceGroups(std::vector<SLabelRun> group, CPt2D<int> offset, std::vector<Contour>* contours)
+// contours. When the group starts on an object's outer border (outer set),
+// the cells its contour leaves out are that object's hole borders, merged
+// with the outer border where a wall is 2 px thin: they are grouped again
+// and each group is traced once right after it, as the hole borders of the
+// first object are after the first contour. A group of hole borders is
+// traced once only, whatever its contour leaves out (the wall between two
+// holes, for one).
+void TraceGroups(std::vector<SLabelRun> group, bool outer, CPt2D<int> offset, std::vector<Contour>* contours)
 {
     std::vector<std::vector<SLabelRun>> work;
     work.push_back(std::move(group));
     std::vector<char> cells;
     std::vector<SLabelRun> sub;
     std::vector<size_t> start;
+    bool regroup = outer;
     while (!work.empty()) {
         const std::vector<SLabelRun> runs = std::move(work.back());
         work.pop_back();
@@ -258,7 +262,8 @@ void TraceGroups(std::vector<SLabelRun> group, CPt2D<int> offset, std::vector<Co
                 p.y += offset.y;
             }
         contours->push_back(std::move(con));
-        if (visited == pixels) continue;
+        if (!regroup || visited == pixels) continue;
+        regroup = false;
 
         // The cells left out, grouped; the first group is traced next.
         for (size_t i = 0; i < area; ++i) cells[i] = cells[i] == 1 ? 1 : 0;
@@ -332,11 +337,21 @@ int ImgBoundary(T const* src, int w, int h, CRect<int> const& roi, T v, std::vec
         for (const SLabelRun& run : runs) sorted[next[static_cast<size_t>(run.label)]++] = run;
     }
     std::vector<SLabelRun>().swap(runs);
-    for (int k = 0; k < n; ++k)
+    const Test test;
+    for (int k = 0; k < n; ++k) {
+        // A group starts on an object's outer border when the pixel above its
+        // first one is background (or outside the region); the first pixel of
+        // a hole's border has an object pixel above it.
+        const SLabelRun& s = sorted[start[static_cast<size_t>(k)]];
+        const bool outer =
+            s.y == 0 || !test(src[static_cast<size_t>(c.top + s.y - 1) * static_cast<size_t>(w) +
+                                  static_cast<size_t>(c.left + s.x0)],
+                              v);
         TraceGroups(std::vector<SLabelRun>(
                         sorted.begin() + static_cast<std::ptrdiff_t>(start[static_cast<size_t>(k)]),
                         sorted.begin() + static_cast<std::ptrdiff_t>(start[static_cast<size_t>(k) + 1])),
-                    CPt2D<int>(c.left, c.top), contours);
+                    outer, CPt2D<int>(c.left, c.top), contours);
+    }
     return static_cast<int>(contours->size());
 }
 
