@@ -22,6 +22,14 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #endif
+#if VOQ_HAVE_VTK
+#include <vtkImageData.h>
+#include <vtkMarchingCubes.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPolyData.h>
+#include <vtkUnsignedCharArray.h>
+#endif
 
 namespace {
 
@@ -125,10 +133,10 @@ BENCHMARK(BM_ImgFltVariance3D)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-static void BM_ImgIsoSurface(benchmark::State& state)
+// A smooth field: the noisy volume of the other benchmarks would put a
+// surface through nearly every cube.
+static const std::vector<unsigned char>& IsoField()
 {
-    // A smooth field: the noisy volume of the other benchmarks would put a
-    // surface through nearly every cube.
     static std::vector<unsigned char> src = [] {
         std::vector<unsigned char> v(static_cast<size_t>(256) * 256 * 256);
         size_t i = 0;
@@ -139,6 +147,12 @@ static void BM_ImgIsoSurface(benchmark::State& state)
                                                                 std::sin(0.03 * z + 1));
         return v;
     }();
+    return src;
+}
+
+static void BM_ImgIsoSurface(benchmark::State& state)
+{
+    const std::vector<unsigned char>& src = IsoField();
     std::vector<float> soup;
     for (auto _ : state) {
         VOQ::ImgIsoSurface<unsigned char>(src.data(), 256, 256, 256, CCube<int>(0, 0, 0, 256, 256, 256), 140,
@@ -146,6 +160,9 @@ static void BM_ImgIsoSurface(benchmark::State& state)
         benchmark::DoNotOptimize(soup.data());
     }
     state.counters["triangles"] = static_cast<double>(soup.size() / 9);
+    // Time per output triangle, the figure to set beside the reference's.
+    state.counters["s/tri"] = benchmark::Counter(static_cast<double>(soup.size() / 9) * state.iterations(),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ImgIsoSurface)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -233,4 +250,33 @@ BENCHMARK(BM_CvBlurPerSlice)
     ->ArgName("window")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+#endif
+
+#if VOQ_HAVE_VTK
+// vtkMarchingCubes on the same field and level: triangles only (no normals,
+// gradients or scalars), points merged as the filter always does.
+static void BM_VtkMarchingCubes(benchmark::State& state)
+{
+    const std::vector<unsigned char>& src = IsoField();
+    vtkNew<vtkImageData> image;
+    image->SetDimensions(256, 256, 256);
+    image->AllocateScalars(VTK_UNSIGNED_CHAR, 1);
+    std::copy(src.begin(), src.end(), static_cast<unsigned char*>(image->GetScalarPointer()));
+    vtkIdType triangles = 0;
+    for (auto _ : state) {
+        vtkNew<vtkMarchingCubes> mc;
+        mc->SetInputData(image);
+        mc->SetValue(0, 140);
+        mc->ComputeNormalsOff();
+        mc->ComputeGradientsOff();
+        mc->ComputeScalarsOff();
+        mc->Update();
+        triangles = mc->GetOutput()->GetNumberOfPolys();
+        benchmark::DoNotOptimize(triangles);
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["s/tri"] = benchmark::Counter(static_cast<double>(triangles) * state.iterations(),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_VtkMarchingCubes)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
@@ -150,6 +151,11 @@ TEST(ImgBoundary, CharCompareAsSignedBytesAndFloatNaNIsNoObject)
     EXPECT_EQ(out.size(), 2u);
 }
 
+namespace {
+void ExpectEveryBorderPixelOnAContour(const std::vector<char>& img, int w, int h,
+                                      const std::vector<Contour>& out, const std::string& what);
+} // namespace
+
 TEST(ImgBoundary, RandomImagesGiveClosedChainsAndLoseNoObject)
 {
     std::mt19937 rng(7);
@@ -183,6 +189,7 @@ TEST(ImgBoundary, RandomImagesGiveClosedChainsAndLoseNoObject)
         for (const auto& p : onContour)
             seen[static_cast<size_t>(labels[static_cast<size_t>(p.second * w + p.first)] - 1)] = true;
         for (int k = 0; k < n; ++k) EXPECT_TRUE(seen[static_cast<size_t>(k)]) << trial << " object " << k;
+        ExpectEveryBorderPixelOnAContour(img, w, h, out, "trial " + std::to_string(trial));
     }
 }
 
@@ -205,4 +212,113 @@ TEST(SmoothReducePath, ClosedFlagsSmoothingAndReduction)
     EXPECT_FLOAT_EQ(sm[1][0].x, 2.0f / 3.0f);
     EXPECT_FLOAT_EQ(sm[1][0].y, 1.0f / 3.0f);
     EXPECT_EQ(sm[0].front(), (CPt2D<float>(0, 0))); // open ends stay
+}
+
+namespace {
+
+// Square rings side by side on one row band: ring k has outer side sides[k]
+// and wall walls[k].
+std::vector<char> Rings(const std::vector<int>& sides, const std::vector<int>& walls, int* w, int* h)
+{
+    *h = 2 + *std::max_element(sides.begin(), sides.end()) + 2;
+    *w = 2;
+    for (int s : sides) *w += s + 2;
+    std::vector<char> img(static_cast<size_t>(*w) * *h, 0);
+    int x0 = 2;
+    for (size_t k = 0; k < sides.size(); ++k) {
+        const int s = sides[k], t = walls[k];
+        for (int y = 0; y < s; ++y)
+            for (int x = 0; x < s; ++x) {
+                const bool wall = x < t || y < t || x >= s - t || y >= s - t;
+                if (wall) img[static_cast<size_t>(2 + y) * *w + x0 + x] = 1;
+            }
+        x0 += s + 2;
+    }
+    return img;
+}
+
+// Every pixel with a 4-neighbour outside the object (or the image) lies on
+// some contour (so it does where no two holes share a wall of 2 px: see
+// HolesJoinedByAThinWallShareOneContour).
+void ExpectEveryBorderPixelOnAContour(const std::vector<char>& img, int w, int h,
+                                      const std::vector<Contour>& out, const std::string& what)
+{
+    std::set<std::pair<int, int>> on;
+    for (const Contour& c : out)
+        for (const CPt2D<int>& p : c) on.insert({p.x, p.y});
+    auto obj = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && img[y * w + x] == 1; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (obj(x, y) && !(obj(x - 1, y) && obj(x + 1, y) && obj(x, y - 1) && obj(x, y + 1))) {
+                EXPECT_TRUE(on.count({x, y})) << what << ": border pixel (" << x << ", " << y << ") lost";
+            }
+}
+
+} // namespace
+
+TEST(ImgBoundary, EveryHoleGetsItsContourWhateverTheWallWidth)
+{
+    struct Case {
+        std::vector<int> sides, walls;
+        size_t contours; // a ring of wall 1 is one contour through all its pixels
+    };
+    const std::vector<Case> cases = {
+        {{9, 9, 9}, {2, 2, 2}, 6},   {{9, 10, 11}, {3, 2, 1}, 5},       {{8, 11, 9}, {1, 3, 2}, 5},
+        {{12, 9, 12}, {2, 1, 3}, 5}, {{7, 12, 12, 7}, {2, 2, 3, 1}, 7},
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        const std::vector<char> img = Rings(c.sides, c.walls, &w, &h);
+        std::vector<Contour> out;
+        ImgBoundary<char, SBndEqual>(img.data(), w, h, CRect<int>(0, 0, w, h), char(1), &out);
+        std::string what = "walls";
+        for (int t : c.walls) what += " " + std::to_string(t);
+        EXPECT_EQ(out.size(), c.contours) << what;
+        ExpectEveryBorderPixelOnAContour(img, w, h, out, what);
+    }
+
+    // The hole's contour of the second object, a ring of wall 2, follows its
+    // outer one: it starts at the top-left pixel touching the hole and runs
+    // clockwise like the outer; the first object's hole comes last.
+    int w = 0, h = 0;
+    const std::vector<char> img = Rings({5, 6}, {2, 2}, &w, &h);
+    std::vector<Contour> out;
+    ImgBoundary<char, SBndEqual>(img.data(), w, h, CRect<int>(0, 0, w, h), char(1), &out);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[2], P({{11, 3}, {12, 3}, {13, 4}, {13, 5}, {12, 6}, {11, 6}, {10, 5}, {10, 4}}));
+    EXPECT_EQ(out[3], P({{4, 3}, {5, 4}, {4, 5}, {3, 4}}));
+}
+
+// Two holes side by side behind a wall of 2 px: their borders touch and are
+// one group, traced once around both holes; the wall between them, which
+// that contour leaves out, gets no contour of its own. A second such object
+// gives the same contours as the first: its outer one, then the one around
+// its holes.
+TEST(ImgBoundary, HolesJoinedByAThinWallShareOneContour)
+{
+    const int w = 34, h = 12;
+    std::vector<char> img(static_cast<size_t>(w) * h, 0);
+    for (int x0 : {2, 18})
+        for (int y = 2; y < 10; ++y)
+            for (int x = 0; x < 14; ++x) {
+                const bool hole = y >= 4 && y < 8 && ((x >= 2 && x < 6) || (x >= 8 && x < 12));
+                if (!hole) img[static_cast<size_t>(y) * w + x0 + x] = 1;
+            }
+    std::vector<Contour> out;
+    ImgBoundary<char, SBndEqual>(img.data(), w, h, CRect<int>(0, 0, w, h), char(1), &out);
+    ASSERT_EQ(out.size(), 4u);
+    // The wall's middle rows, (8..9, 5..6) in the first object, lie on no
+    // contour.
+    for (const Contour& c : out) {
+        for (const CPt2D<int>& p : c) {
+            EXPECT_FALSE(p.x >= 8 && p.x <= 9 && p.y >= 5 && p.y <= 6) << p.x << "," << p.y;
+        }
+    }
+    // The second object's two contours are the first object's, moved.
+    auto moved = [](Contour c) {
+        for (CPt2D<int>& p : c) p.x += 16;
+        return c;
+    };
+    EXPECT_EQ(out[1], moved(out[0]));
+    EXPECT_EQ(out[2], moved(out[3]));
 }

@@ -270,3 +270,56 @@ TEST(ImgIsoSurface, LongAndWideTypesAndTheirMissingValues)
     us[(3 * 7 + 3) * 7 + 3] = 1000;
     EXPECT_EQ(VOQ::ImgIsoSurface<unsigned short>(us.data(), 7, 7, 7, all, 500, &soup), closed);
 }
+
+namespace {
+
+// FNV-1a of a soup's bytes.
+std::uint64_t HashSoup(const std::vector<float>& s)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(s.data());
+    for (size_t i = 0; i < s.size() * sizeof(float); ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return h ^ s.size();
+}
+
+} // namespace
+
+TEST(ImgIsoSurface, WholeSoupsStayBitForBit)
+{
+    // Pinned soups: a smooth byte field, noisy signed bytes with missing
+    // voxels, and long values beyond float precision in a sub-region.
+    const int n = 40;
+    std::vector<unsigned char> smooth(static_cast<size_t>(n) * n * n);
+    std::vector<char> noisy(smooth.size());
+    std::vector<long> wide(smooth.size());
+    uint32_t r = 12345;
+    size_t i = 0;
+    for (int z = 0; z < n; ++z)
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x, ++i) {
+                smooth[i] = static_cast<unsigned char>(128 + 100 * std::sin(0.31 * x) * std::cos(0.23 * y) *
+                                                                 std::sin(0.17 * z + 1));
+                r = r * 1664525u + 1013904223u;
+                noisy[i] =
+                    static_cast<char>((r >> 24) % 29 == 0 ? 127 : static_cast<int>((r >> 16) % 41) - 20);
+                wide[i] = static_cast<long>(smooth[i]) * 100000000000L + static_cast<long>(r % 1000);
+            }
+    const CCube<int> all(0, 0, 0, n, n, n);
+    std::vector<float> soup;
+    std::vector<std::uint64_t> got;
+    std::vector<int> counts;
+    counts.push_back(ImgIsoSurface<unsigned char>(smooth.data(), n, n, n, all, 140, &soup));
+    got.push_back(HashSoup(soup));
+    counts.push_back(ImgIsoSurface<char>(noisy.data(), n, n, n, CCube<int>(3, 1, 2, 37, 40, 33), 0, &soup));
+    got.push_back(HashSoup(soup));
+    counts.push_back(
+        ImgIsoSurface<long>(wide.data(), n, n, n, CCube<int>(-4, 5, 0, 33, 39, 40), 12800000000000L, &soup));
+    got.push_back(HashSoup(soup));
+    std::vector<unsigned short> us(smooth.begin(), smooth.end());
+    counts.push_back(ImgIsoSurface<unsigned short>(us.data(), n, n, n, all, 1.0, 1.0, 1.5, 90, 1, 3, &soup));
+    got.push_back(HashSoup(soup));
+    EXPECT_EQ(counts, (std::vector<int>{878958, 3408525, 1016172, 718128}));
+    const std::vector<std::uint64_t> want = {0x49710f838247cb06ull, 0xf0e8f67f0ee1b962ull,
+                                             0x231a01265fcf8366ull, 0x30213423917b26f0ull};
+    EXPECT_EQ(got, want);
+}

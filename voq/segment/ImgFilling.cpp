@@ -150,12 +150,20 @@ void ImgFilling(T* img, int w, int h, const CRect<int>& roi, T value, Cmp stop, 
 
     if (s == 1) {
         // Plain spans: scans to the nearest stop pixel, one seed per run of
-        // fillable pixels on the rows above and below.
+        // fillable pixels on the rows above and below. A seed remembers the
+        // span it was found from, which is filled by then: the scan of that
+        // span's row skips it (no run of fillable pixels crosses it).
+        struct SSeed {
+            int x, y;
+            int fromY, from0, from1; // the finder's row and span; fromY = y: none
+        };
         using Span = SSpan<T, Cmp>;
         const int D = static_cast<int>(d);
-        while (!work.empty()) {
-            const CPt2D<int> p = work.front();
-            work.pop_front();
+        std::deque<SSeed> spans;
+        spans.push_back(SSeed{seed.x, seed.y, seed.y, 0, -1});
+        while (!spans.empty()) {
+            const SSeed p = spans.front();
+            spans.pop_front();
             T* r = row(p.y);
             if (stop(r[p.x], value)) continue;
             r[p.x] = value;
@@ -164,7 +172,13 @@ void ImgFilling(T* img, int w, int h, const CRect<int>& roi, T value, Cmp stop, 
             const int x0 = std::max(g - D, clip.left), x1 = std::min(t + D, clip.right - 1);
             for (const int y : {p.y - 1, p.y + 1}) {
                 if (y < clip.top || y >= clip.bottom) continue;
-                Span::Starts(row(y), x0, x1, value, stop, [&](int x) { work.push_back(CPt2D<int>(x, y)); });
+                auto emit = [&](int x) { spans.push_back(SSeed{x, y, p.y, g, t}); };
+                if (y != p.fromY || p.from1 < x0 || p.from0 > x1) {
+                    Span::Starts(row(y), x0, x1, value, stop, emit);
+                    continue;
+                }
+                if (x0 < p.from0) Span::Starts(row(y), x0, p.from0 - 1, value, stop, emit);
+                if (p.from1 < x1) Span::Starts(row(y), p.from1 + 1, x1, value, stop, emit);
             }
         }
         return;

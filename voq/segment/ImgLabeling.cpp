@@ -4,21 +4,59 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <emmintrin.h>
 #include <iostream>
 #include <limits>
 #include <type_traits>
 
 #include "voq/foundation/Numerics.h"
+#include "voq/segment/detail/LabelRuns.h"
 
 namespace VOQ {
 
 namespace {
 
-// A maximal horizontal run of object pixels: columns x0 <= x < x1 of row y.
-struct SRun {
-    int x0, x1, y;
-    int label; // provisional, an index into the equivalence table
-};
+using SRun = detail::SLabelRun;
+
+// The first column of x ... end - 1 holding an object pixel, end when none.
+template <class S, class Test> int NextObject(const S* row, int x, int end, const Test& isObject)
+{
+    while (x < end && !isObject(row[x])) ++x;
+    return x;
+}
+template <class S, class Test> int NextBackground(const S* row, int x, int end, const Test& isObject)
+{
+    while (x < end && isObject(row[x])) ++x;
+    return x;
+}
+
+// Masks are mostly empty: sixteen bytes at a time where none is positive.
+int NextObject(const char* row, int x, int end, const SObjPositive& isObject)
+{
+    const __m128i zero = _mm_setzero_si128();
+    while (x + 16 <= end) {
+        const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpgt_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), zero)));
+        if (m) return x + __builtin_ctz(m);
+        x += 16;
+    }
+    while (x < end && !isObject(row[x])) ++x;
+    return x;
+}
+
+// Maxima groups are sought over whole rectangles of mostly other values:
+// four floats at a time where none equals the value.
+int NextObject(const float* row, int x, int end, const SObjEqual<float>& isObject)
+{
+    const __m128 v = _mm_set1_ps(isObject.value);
+    while (x + 4 <= end) {
+        const int m = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(row + x), v));
+        if (m) return x + __builtin_ctz(static_cast<unsigned>(m));
+        x += 4;
+    }
+    while (x < end && !isObject(row[x])) ++x;
+    return x;
+}
 
 // Largest label the destination type holds exactly, so that no two
 // components can end up with the same value.
@@ -35,35 +73,23 @@ void Refuse(const char* why, std::vector<CRect<int>>* pRects, std::vector<int>* 
     if (pAreas) pAreas->clear();
 }
 
-} // namespace
-
-template <class S, class D, class Test>
-int ImgLabeling(const S* src, int w, int h, const CRect<int>& roi, D* dst, int w2, int h2,
-                const CRect<int>& roi2, const Test& isObject, int gap, int minArea, int maxArea,
-                std::vector<CRect<int>>* pRects, std::vector<int>* pAreas)
+// The runs of object pixels of clip in raster order, their provisional
+// labels resolved in table to final numbers 0 ... count - 1 in the raster
+// order of the components' first pixels; rowStart[i] indexes the first run of
+// region row i (one entry more closes the last row). Returns count.
+template <class S, class Test>
+int LabelRunsOf(const S* src, int w, const CRect<int>& clip, const Test& isObject, int gap,
+                std::vector<SRun>& runs, std::vector<int>& table, std::vector<std::size_t>& rowStart)
 {
-    const CRect<int> clip = CRect<int>(0, 0, w, h) & roi;
-    const CRect<int> clip2 = CRect<int>(0, 0, w2, h2) & roi2;
-    if (clip.IsEmpty()) {
-        if (pRects) pRects->clear();
-        if (pAreas) pAreas->clear();
-        return 0;
-    }
-    const int width = clip.Width(), height = clip.Height();
-    if (clip2.IsEmpty() || clip2.Width() < width || clip2.Height() < height) {
-        Refuse("Destination region smaller than the source region.", pRects, pAreas);
-        return -1;
-    }
+    const int height = clip.Height();
     const long long d = gap > 0 ? gap : 0;
     // Rows further up than this cannot reach the current row; rows above the
     // region do not exist.
     const int nLinkRows = static_cast<int>(std::min<long long>(d < 1 ? 1 : d, height - 1));
 
-    std::vector<SRun> runs;
-    std::vector<int> table;
-    // rowStart[i]: index of the first run of region row i; one entry more
-    // closes the last row.
-    std::vector<std::size_t> rowStart(static_cast<std::size_t>(height) + 1, 0);
+    runs.clear();
+    table.clear();
+    rowStart.assign(static_cast<std::size_t>(height) + 1, 0);
 
     for (int i = 0; i < height; ++i) {
         const int y = clip.top + i;
@@ -72,12 +98,10 @@ int ImgLabeling(const S* src, int w, int h, const CRect<int>& roi, D* dst, int w
         rowStart[i] = first;
         int x = clip.left;
         while (x < clip.right) {
-            if (!isObject(row[x])) {
-                ++x;
-                continue;
-            }
+            x = NextObject(row, x, clip.right, isObject);
+            if (x >= clip.right) break;
             const int x0 = x;
-            while (x < clip.right && isObject(row[x])) ++x;
+            x = NextBackground(row, x, clip.right, isObject);
             // A run within reach of the previous run of this row joins it;
             // the previous run's last pixel is the nearest object pixel left
             // of this one.
@@ -117,6 +141,33 @@ int ImgLabeling(const S* src, int w, int h, const CRect<int>& roi, D* dst, int w
     int count = 0;
     for (std::size_t i = 0; i < table.size(); ++i)
         table[i] = table[i] == static_cast<int>(i) ? count++ : table[table[i]];
+
+    return count;
+}
+
+} // namespace
+
+template <class S, class D, class Test>
+int ImgLabeling(const S* src, int w, int h, const CRect<int>& roi, D* dst, int w2, int h2,
+                const CRect<int>& roi2, const Test& isObject, int gap, int minArea, int maxArea,
+                std::vector<CRect<int>>* pRects, std::vector<int>* pAreas)
+{
+    const CRect<int> clip = CRect<int>(0, 0, w, h) & roi;
+    const CRect<int> clip2 = CRect<int>(0, 0, w2, h2) & roi2;
+    if (clip.IsEmpty()) {
+        if (pRects) pRects->clear();
+        if (pAreas) pAreas->clear();
+        return 0;
+    }
+    const int width = clip.Width(), height = clip.Height();
+    if (clip2.IsEmpty() || clip2.Width() < width || clip2.Height() < height) {
+        Refuse("Destination region smaller than the source region.", pRects, pAreas);
+        return -1;
+    }
+    std::vector<SRun> runs;
+    std::vector<int> table;
+    std::vector<std::size_t> rowStart;
+    int count = LabelRunsOf(src, w, clip, isObject, gap, runs, table, rowStart);
 
     if (count > 0 && (minArea > 0 || maxArea > 0)) {
         std::vector<long long> area(static_cast<std::size_t>(count), 0);
@@ -168,6 +219,35 @@ int ImgLabeling(const char* src, int w, int h, const CRect<int>& roi, int* dst, 
     return ImgLabeling(src, w, h, roi, dst, w2, h2, roi2, SObjPositive(), gap, minArea, maxArea, pRects,
                        pAreas);
 }
+
+namespace detail {
+
+int LabelRuns8(const char* mask, int w, int h, const CRect<int>& roi, std::vector<SLabelRun>* runs)
+{
+    const CRect<int> clip = CRect<int>(0, 0, w, h) & roi;
+    runs->clear();
+    if (clip.IsEmpty()) return 0;
+    std::vector<int> table;
+    std::vector<std::size_t> rowStart;
+    const int count = LabelRunsOf(mask, w, clip, SObjPositive(), 1, *runs, table, rowStart);
+    for (SLabelRun& r : *runs) r.label = table[static_cast<std::size_t>(r.label)];
+    return count;
+}
+
+int LabelRunsEqual(const float* src, int w, int h, const CRect<int>& roi, float value, int gap,
+                   std::vector<SLabelRun>* runs)
+{
+    const CRect<int> clip = CRect<int>(0, 0, w, h) & roi;
+    runs->clear();
+    if (clip.IsEmpty()) return 0;
+    std::vector<int> table;
+    std::vector<std::size_t> rowStart;
+    const int count = LabelRunsOf(src, w, clip, SObjEqual<float>{value}, gap, *runs, table, rowStart);
+    for (SLabelRun& r : *runs) r.label = table[static_cast<std::size_t>(r.label)];
+    return count;
+}
+
+} // namespace detail
 
 // ---------------------------------------------------------------- instances
 

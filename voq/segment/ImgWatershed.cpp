@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/segment/ImgLabeling.h"
+#include "voq/segment/detail/LabelRuns.h"
+#include "voq/segment/detail/LargeBuffer.h"
 
 namespace VOQ {
 
@@ -40,6 +43,8 @@ public:
     }
 
     bool Empty() const { return m_count == 0; }
+    // Whether heights are kept in buckets (all of them lie in 0 ... 2^20).
+    bool Buckets() const { return !m_buckets.empty(); }
 
     void Push(S height, int x, int y)
     {
@@ -166,6 +171,147 @@ private:
     std::size_t m_count = 0;
 };
 
+struct SFloodSeed {
+    int x, y;
+};
+
+template <class S, class D> struct SFloodInput {
+    const S* src;
+    int w;
+    D* dst;
+    int w2;
+    CRect<int> R2; // the destination rectangle of the source region
+    int ox, oy;    // destination minus source position
+    int minArea;
+};
+
+// Steps 4 to 7 (basin areas, marker selection, regions) on a compact copy
+// of what the floods read: each pixel's height as key (negative for the
+// background, any negative value) beside its label. The floods visit pixels
+// in height order all over the image, so one cache line for both halves
+// the waiting for memory. K holds every height pushed (int32 while heights
+// go into buckets). The labels go back to the destination at the end.
+template <class Key, class S, class D>
+int Flood(const SFloodInput<S, D>& in, CFloodQueue<S>& queue, const std::vector<SFloodSeed>& seeds,
+          const std::vector<int>& groups, int n, long long T)
+{
+    struct SCell {
+        Key key;
+        D label;
+    };
+    const CRect<int>& R2 = in.R2;
+    const int W = R2.Width(), H = R2.Height();
+    const std::unique_ptr<SCell, detail::SFreeLarge> cells(
+        static_cast<SCell*>(detail::AllocLarge(sizeof(SCell) * static_cast<std::size_t>(W) * H)));
+    for (int y = 0; y < H; ++y) {
+        const S* hs = in.src + static_cast<std::ptrdiff_t>(y + R2.top - in.oy) * in.w + (R2.left - in.ox);
+        const D* ls = in.dst + static_cast<std::ptrdiff_t>(y + R2.top) * in.w2 + R2.left;
+        SCell* c = cells.get() + static_cast<std::ptrdiff_t>(y) * W;
+        for (int x = 0; x < W; ++x) c[x] = SCell{hs[x] < 0 ? Key(-1) : static_cast<Key>(hs[x]), ls[x]};
+    }
+    auto cell = [&](int x, int y) -> SCell& { return cells.get()[static_cast<std::ptrdiff_t>(y) * W + x]; };
+    auto height = [&](int x, int y) {
+        return in.src[static_cast<std::ptrdiff_t>(y + R2.top - in.oy) * in.w + (x + R2.left - in.ox)];
+    };
+
+    static const int kDx[4] = {-1, 1, 0, 0}, kDy[4] = {0, 0, -1, 1};
+    // Fetching the neighbourhood of a pixel a few pops ahead hides most of
+    // the wait for memory.
+    auto prefetch = [&]() {
+        int x, y;
+        if (!queue.Ahead(&x, &y)) return;
+        for (int k = -1; k <= 1; ++k)
+            if (y + k >= 0 && y + k < H) __builtin_prefetch(&cell(x, y + k));
+    };
+
+    // 4. Basin areas: the first flood.
+    std::vector<long long> area(static_cast<std::size_t>(T) + 1, 1);
+    while (!queue.Empty()) {
+        const auto p = queue.Pop();
+        prefetch();
+        const D v = cell(p.x, p.y).label;
+        for (int k = 0; k < 4; ++k) {
+            const int x = p.x + kDx[k], y = p.y + kDy[k];
+            if (x < 0 || y < 0 || x >= W || y >= H) continue;
+            SCell& q = cell(x, y);
+            if (q.key < 0 || q.label > D(0)) continue;
+            q.label = v;
+            ++area[static_cast<std::size_t>(v)];
+            queue.Push(static_cast<S>(q.key), x, y);
+        }
+    }
+
+    // 5. and 6. Marker selection, component by component.
+    for (std::size_t i = 0; i < static_cast<std::size_t>(W) * H; ++i) cells.get()[i].label = D(0);
+    std::vector<SFloodSeed> kept;
+    long long T0 = 0;
+    for (int L = 0; L < n; ++L) {
+        const int U = groups[static_cast<std::size_t>(L)];
+        long long A = 0;
+        for (long long v = T0 + 1; v <= T0 + U; ++v) A = std::max(A, area[static_cast<std::size_t>(v)]);
+        const long long limit = std::min<long long>(in.minArea, A);
+        for (long long v = T0 + 1; v <= T0 + U; ++v) {
+            if (area[static_cast<std::size_t>(v)] < limit) continue;
+            const SFloodSeed s = seeds[static_cast<std::size_t>(v)];
+            kept.push_back(s);
+            cell(s.x, s.y).label = static_cast<D>(kept.size());
+            queue.Push(height(s.x, s.y), s.x, s.y);
+        }
+        T0 += U;
+    }
+    const int K = static_cast<int>(kept.size());
+
+    // 7. Regions: the second flood. Q marks pixels waiting in the queue.
+    const D Q = static_cast<D>(K + 1);
+    auto grad = [&](int x, int y, int dx, int dy, int hi) {
+        if (hi == 1) return 0.0;
+        auto at = [&](int k) { return static_cast<double>(height(x + k * dx, y + k * dy)); };
+        const int pos = dx ? x : y;
+        if (pos == 0) return 2 * (at(1) - at(0));
+        if (pos == hi - 1) return 2 * (at(0) - at(-1));
+        return at(1) - at(-1);
+    };
+    while (!queue.Empty()) {
+        const auto p = queue.Pop();
+        prefetch();
+        D first = 0, second = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int x = p.x + kDx[k], y = p.y + kDy[k];
+            if (x < 0 || y < 0 || x >= W || y >= H) continue;
+            SCell& c = cell(x, y);
+            if (c.key < 0) continue;
+            D& q = c.label;
+            if (q == Q) continue;
+            if (q == D(0)) {
+                q = Q;
+                queue.Push(static_cast<S>(c.key), x, y);
+            } else if (first == D(0)) {
+                first = q;
+            } else if (q != first) {
+                second = q;
+            }
+        }
+        if (first == D(0)) continue;
+        if (second == D(0)) {
+            cell(p.x, p.y).label = first;
+            continue;
+        }
+        const CPt2D<double> g(grad(p.x, p.y, 1, 0, W), grad(p.x, p.y, 0, 1, H));
+        const SFloodSeed& sa = kept[static_cast<std::size_t>(first) - 1];
+        const SFloodSeed& sb = kept[static_cast<std::size_t>(second) - 1];
+        const CPt2D<double> o(0, 0), a(sa.x - p.x, sa.y - p.y), b(sb.x - p.x, sb.y - p.y);
+        const double alpha = Angle(g, o, a), beta = Angle(g, o, b);
+        cell(p.x, p.y).label = std::abs(beta) > std::abs(alpha) ? first : second;
+    }
+
+    for (int y = 0; y < H; ++y) {
+        D* ld = in.dst + static_cast<std::ptrdiff_t>(y + R2.top) * in.w2 + R2.left;
+        const SCell* c = cells.get() + static_cast<std::ptrdiff_t>(y) * W;
+        for (int x = 0; x < W; ++x) ld[x] = c[x].label;
+    }
+    return K;
+}
+
 // Largest marker count: marker values and the waiting value above them must
 // be exact float integers.
 constexpr long long kMaxMarkers = (1LL << 24) - 1;
@@ -235,143 +381,58 @@ int ImgWatershed(const S* src, int w, int h, const CRect<int>& roi, D* dst, int 
     std::vector<SSeed> seeds(1, SSeed{0, 0}); // seeds[v]: marker v
     std::vector<int> groups(static_cast<std::size_t>(n), 0);
     CFloodQueue<S> queue(maxHeight, static_cast<long long>(W) * H);
-    std::vector<int> scratch;
-    std::vector<CRect<int>> groupRect;
+    // The groups as runs in raster order, each group's runs together: the
+    // order in which a scan of its rectangle meets its pixels.
+    std::vector<detail::SLabelRun> runs, sorted;
+    std::vector<std::size_t> first;
     long long T = 0;
     for (int L = 0; L < n; ++L) {
         const CRect<int>& R = maxRect[static_cast<std::size_t>(L)];
         if (R.IsEmpty()) continue;
-        const int rw = R.Width(), rh = R.Height();
-        scratch.assign(static_cast<std::size_t>(rw) * rh, 0);
-        const int U =
-            ImgLabeling(dst, w2, h2, R, scratch.data(), rw, rh, CRect<int>(0, 0, rw, rh),
-                        SObjEqual<float>{static_cast<float>(L + 1)}, distance, 0, 0, &groupRect, nullptr);
-        if (U < 0) return fail("Grouping of maxima failed.");
+        const int U = detail::LabelRunsEqual(dst, w2, h2, R, static_cast<float>(L + 1), distance, &runs);
         if (T + U > kMaxMarkers) return fail(tooMany);
         groups[static_cast<std::size_t>(L)] = U;
         T += U;
         seeds.resize(static_cast<std::size_t>(T) + 1);
+        first.assign(static_cast<std::size_t>(U) + 1, 0);
+        for (const detail::SLabelRun& r : runs) ++first[static_cast<std::size_t>(r.label) + 1];
+        for (int i = 0; i < U; ++i)
+            first[static_cast<std::size_t>(i) + 1] += first[static_cast<std::size_t>(i)];
+        sorted.resize(runs.size());
+        {
+            std::vector<std::size_t> next(first.begin(), first.end() - 1);
+            for (const detail::SLabelRun& r : runs) sorted[next[static_cast<std::size_t>(r.label)]++] = r;
+        }
         for (int i = 0; i < U; ++i) {
-            const CRect<int>& g = groupRect[static_cast<std::size_t>(i)];
             int bx = -1, by = -1;
             S best = 0;
-            for (int y = g.top; y < g.bottom; ++y) {
-                for (int x = g.left; x < g.right; ++x) {
-                    if (scratch[static_cast<std::size_t>(y) * rw + x] != i + 1) continue;
-                    const S v = height(x + R.left, y + R.top);
+            for (std::size_t k = first[static_cast<std::size_t>(i)];
+                 k < first[static_cast<std::size_t>(i) + 1]; ++k) {
+                const detail::SLabelRun& r = sorted[k];
+                for (int x = r.x0; x < r.x1; ++x) {
+                    const S v = height(x, r.y);
                     if (bx < 0 || v > best) {
-                        if (bx >= 0) out(bx + R.left, by + R.top) = D(0);
+                        if (bx >= 0) out(bx, by) = D(0);
                         best = v;
                         bx = x;
-                        by = y;
+                        by = r.y;
                     } else {
-                        out(x + R.left, y + R.top) = D(0);
+                        out(x, r.y) = D(0);
                     }
                 }
             }
             const long long v = T - i;
-            seeds[static_cast<std::size_t>(v)] = SSeed{bx + R.left, by + R.top};
-            queue.Push(best, bx + R.left, by + R.top);
+            seeds[static_cast<std::size_t>(v)] = SSeed{bx, by};
+            queue.Push(best, bx - R2.left, by - R2.top); // flood positions are local
         }
     }
     for (long long v = 1; v <= T; ++v) out(seeds[v].x, seeds[v].y) = static_cast<D>(v);
-
-    static const int kDx[4] = {-1, 1, 0, 0}, kDy[4] = {0, 0, -1, 1};
-    // The floods visit pixels in height order, all over the image: fetching
-    // the neighbourhood of a pixel a few pops ahead hides most of the wait
-    // for memory.
-    auto prefetch = [&]() {
-        int x, y;
-        if (!queue.Ahead(&x, &y)) return;
-        for (int k = -1; k <= 1; ++k) {
-            if (!R2.PtIn(x, y + k)) continue;
-            __builtin_prefetch(src + static_cast<std::ptrdiff_t>(y + k - oy) * w + (x - ox));
-            __builtin_prefetch(&out(x, y + k));
-        }
-    };
-
-    // 4. Basin areas: the first flood.
-    std::vector<long long> area(static_cast<std::size_t>(T) + 1, 1);
-    while (!queue.Empty()) {
-        const auto p = queue.Pop();
-        prefetch();
-        const D v = out(p.x, p.y);
-        for (int k = 0; k < 4; ++k) {
-            const int x = p.x + kDx[k], y = p.y + kDy[k];
-            if (!R2.PtIn(x, y)) continue;
-            const S hv = height(x, y);
-            if (hv < 0 || out(x, y) > D(0)) continue;
-            out(x, y) = v;
-            ++area[static_cast<std::size_t>(v)];
-            queue.Push(hv, x, y);
-        }
-    }
-
-    // 5. and 6. Marker selection, component by component.
-    for (int y = R2.top; y < R2.bottom; ++y)
-        for (int x = R2.left; x < R2.right; ++x) out(x, y) = D(0);
-    std::vector<SSeed> kept;
-    long long T0 = 0;
-    for (int L = 0; L < n; ++L) {
-        const int U = groups[static_cast<std::size_t>(L)];
-        long long A = 0;
-        for (long long v = T0 + 1; v <= T0 + U; ++v) A = std::max(A, area[static_cast<std::size_t>(v)]);
-        const long long limit = std::min<long long>(minArea, A);
-        for (long long v = T0 + 1; v <= T0 + U; ++v) {
-            if (area[static_cast<std::size_t>(v)] < limit) continue;
-            const SSeed s = seeds[static_cast<std::size_t>(v)];
-            kept.push_back(s);
-            out(s.x, s.y) = static_cast<D>(kept.size());
-            queue.Push(height(s.x, s.y), s.x, s.y);
-        }
-        T0 += U;
-    }
-    const int K = static_cast<int>(kept.size());
-
-    // 7. Regions: the second flood. Q marks pixels waiting in the queue.
-    const D Q = static_cast<D>(K + 1);
-    auto grad = [&](int x, int y, int dx, int dy, int lo, int hi) {
-        if (hi - lo == 1) return 0.0;
-        auto at = [&](int k) { return static_cast<double>(height(x + k * dx, y + k * dy)); };
-        const int pos = dx ? x : y;
-        if (pos == lo) return 2 * (at(1) - at(0));
-        if (pos == hi - 1) return 2 * (at(0) - at(-1));
-        return at(1) - at(-1);
-    };
-    while (!queue.Empty()) {
-        const auto p = queue.Pop();
-        prefetch();
-        D first = 0, second = 0;
-        for (int k = 0; k < 4; ++k) {
-            const int x = p.x + kDx[k], y = p.y + kDy[k];
-            if (!R2.PtIn(x, y)) continue;
-            const S hv = height(x, y);
-            if (hv < 0) continue;
-            D& q = out(x, y);
-            if (q == Q) continue;
-            if (q == D(0)) {
-                q = Q;
-                queue.Push(hv, x, y);
-            } else if (first == D(0)) {
-                first = q;
-            } else if (q != first) {
-                second = q;
-            }
-        }
-        if (first == D(0)) continue;
-        if (second == D(0)) {
-            out(p.x, p.y) = first;
-            continue;
-        }
-        const CPt2D<double> g(grad(p.x, p.y, 1, 0, R2.left, R2.right),
-                              grad(p.x, p.y, 0, 1, R2.top, R2.bottom));
-        const SSeed& sa = kept[static_cast<std::size_t>(first) - 1];
-        const SSeed& sb = kept[static_cast<std::size_t>(second) - 1];
-        const CPt2D<double> o(0, 0), a(sa.x - p.x, sa.y - p.y), b(sb.x - p.x, sb.y - p.y);
-        const double alpha = Angle(g, o, a), beta = Angle(g, o, b);
-        out(p.x, p.y) = std::abs(beta) > std::abs(alpha) ? first : second;
-    }
-    return K;
+    std::vector<SFloodSeed> seedAt(seeds.size());
+    for (std::size_t v = 0; v < seeds.size(); ++v)
+        seedAt[v] = SFloodSeed{seeds[v].x - R2.left, seeds[v].y - R2.top};
+    const SFloodInput<S, D> in{src, w, dst, w2, R2, ox, oy, minArea};
+    if (queue.Buckets()) return Flood<std::int32_t>(in, queue, seedAt, groups, n, T);
+    return Flood<S>(in, queue, seedAt, groups, n, T);
 }
 
 // ---------------------------------------------------------------- instances

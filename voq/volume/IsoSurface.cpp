@@ -67,14 +67,36 @@ template <class K> CPt3D<float> EdgePoint(const CPt3D<float>& pi, const CPt3D<fl
     return CPt3D<float>(pi.x + (pj.x - pi.x) * t, pi.y + (pj.y - pi.y) * t, pi.z + (pj.z - pi.z) * t);
 }
 
+// The output format keeps only the upper three bytes of every float.
+inline float Truncated(float f)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    bits &= 0xFFFFFF00u;
+    std::memcpy(&f, &bits, sizeof bits);
+    return f;
+}
+
+template <bool kTruncate>
 void AppendTri(std::vector<float>& soup, const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
 {
-    const float t[9] = {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
+    float t[9] = {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
+    if (kTruncate)
+        for (float& f : t) f = Truncated(f);
     soup.insert(soup.end(), t, t + 9);
 }
 
-// The cut of one tetrahedron, on values already in key form.
-template <class K>
+// The number of triangles CutTetra makes of a tetrahedron.
+template <class K> int TetraTriangles(const K* v, K level, K missing)
+{
+    if (v[0] == missing || v[1] == missing || v[2] == missing || v[3] == missing) return 0;
+    const int above = (v[0] >= level) + (v[1] >= level) + (v[2] >= level) + (v[3] >= level);
+    return above == 0 || above == 4 ? 0 : above == 2 ? 2 : 1;
+}
+
+// The cut of one tetrahedron, on values already in key form; kTruncate
+// gives the coordinates in the output format.
+template <class K, bool kTruncate = false>
 void CutTetra(const CPt3D<float>* pIn, const K* vIn, K level, K missing, std::vector<float>& soup)
 {
     for (int k = 0; k < 4; ++k)
@@ -108,8 +130,9 @@ void CutTetra(const CPt3D<float>* pIn, const K* vIn, K level, K missing, std::ve
             swapCorners(0, 3);
         const bool up = code == 1 || code == 2 || code == 4 || code == 8;
         if ((Volume(p[0], p[1], p[2], p[3]) > 0) != up) swapCorners(1, 3);
-        AppendTri(soup, EdgePoint(p[0], p[1], v[0], v[1], level), EdgePoint(p[0], p[2], v[0], v[2], level),
-                  EdgePoint(p[0], p[3], v[0], v[3], level));
+        AppendTri<kTruncate>(soup, EdgePoint(p[0], p[1], v[0], v[1], level),
+                             EdgePoint(p[0], p[2], v[0], v[2], level),
+                             EdgePoint(p[0], p[3], v[0], v[3], level));
         return;
     }
     default: {
@@ -123,8 +146,8 @@ void CutTetra(const CPt3D<float>* pIn, const K* vIn, K level, K missing, std::ve
         const CPt3D<float> b = EdgePoint(p[1], p[3], v[1], v[3], level);
         const CPt3D<float> c = EdgePoint(p[1], p[2], v[1], v[2], level);
         const CPt3D<float> d = EdgePoint(p[0], p[3], v[0], v[3], level);
-        AppendTri(soup, a, b, c);
-        AppendTri(soup, b, a, d);
+        AppendTri<kTruncate>(soup, a, b, c);
+        AppendTri<kTruncate>(soup, b, a, d);
         return;
     }
     }
@@ -161,6 +184,7 @@ int ImgIsoSurface(const T* vol, int w, int h, int d, const CCube<int>& region, T
     if (r.IsEmpty()) return 0;
     const int L = r.left, Tp = r.top, F = r.front, R = r.right, B = r.bottom, Kb = r.back;
     const K lev = V::KeyOf(level);
+    constexpr bool kExactEight = sizeof(K) <= 2;
 
     // Three layers of cube-centre values: below, at and above the slice.
     const std::int64_t stride = static_cast<std::int64_t>(R) - L + 1;
@@ -180,7 +204,14 @@ int ImgIsoSurface(const T* vol, int w, int h, int d, const CCube<int>& region, T
     auto voxel = [&](int x, int y, int z) { return V::KeyOf(vol[z * swh + y * sw + x]); };
     auto cell = [&](int x, int y) { return static_cast<std::int64_t>(y - Tp) * stride + (x - L); };
 
-    try {
+    // Two sweeps: the first counts the triangles, so that the soup is
+    // allocated once and never moved while it grows.
+    std::int64_t triangles = 0;
+    auto sweep = [&](bool count) {
+        for (auto& l : layers) std::fill(l.begin(), l.end(), V::kMissing);
+        below = layers[0].data();
+        at = layers[1].data();
+        above = layers[2].data();
         for (int z = F - 1; z <= Kb - 2; ++z) {
             // Roll the window: the oldest layer is reused as the new top.
             K* oldest = below;
@@ -190,6 +221,24 @@ int ImgIsoSurface(const T* vol, int w, int h, int d, const CCube<int>& region, T
             if (z + 2 < Kb) {
                 for (int y = Tp + 1; y <= B - 1; ++y) {
                     for (int x = L + 1; x <= R - 1; ++x) {
+                        if (kExactEight) {
+                            // Eight present corners of a narrow type: the
+                            // sum is exact and so is its eighth, truncated
+                            // alike by integer division.
+                            int isum = 0;
+                            bool whole = true;
+                            for (int dz = 1; dz <= 2; ++dz)
+                                for (int dy = -1; dy <= 0; ++dy)
+                                    for (int dx = -1; dx <= 0; ++dx) {
+                                        const K c = voxel(x + dx, y + dy, z + dz);
+                                        whole = whole && c != V::kMissing;
+                                        isum += static_cast<int>(c);
+                                    }
+                            if (whole) {
+                                above[cell(x, y)] = static_cast<K>(isum / 8);
+                                continue;
+                            }
+                        }
                         double sum = 0;
                         int n = 0;
                         for (int dz = 1; dz <= 2; ++dz)
@@ -251,10 +300,18 @@ int ImgIsoSurface(const T* vol, int w, int h, int d, const CCube<int>& region, T
                         {{B10, C10, P100, P000}, {b10, c10, v100, v000}},
                         {{B10, C10, P0m0, P000}, {b10, c10, v0m0, v000}},
                     };
-                    for (const STet& t : tets) CutTetra<K>(t.p, t.v, lev, V::kMissing, *soup);
+                    if (count)
+                        for (const STet& t : tets) triangles += TetraTriangles<K>(t.v, lev, V::kMissing);
+                    else
+                        for (const STet& t : tets) CutTetra<K, true>(t.p, t.v, lev, V::kMissing, *soup);
                 }
             }
         }
+    };
+    try {
+        sweep(true);
+        soup->reserve(static_cast<std::size_t>(triangles) * 9);
+        sweep(false);
     } catch (const std::bad_alloc&) {
         std::cerr << "[TriInTetra] Insufficient memory.\n";
         std::cerr << "[ImgIsoSurface] Insufficient memory.\n";
@@ -262,13 +319,6 @@ int ImgIsoSurface(const T* vol, int w, int h, int d, const CCube<int>& region, T
         return 0;
     }
 
-    // The output format keeps only the upper three bytes of every float.
-    for (float& f : *soup) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        bits &= 0xFFFFFF00u;
-        std::memcpy(&f, &bits, sizeof bits);
-    }
     return static_cast<int>(soup->size());
 }
 

@@ -1,14 +1,20 @@
 #include "voq/segment/detail/Contour.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "voq/geometry2d/Polyline.h"
 #include "voq/segment/ImgLabeling.h"
+#include "voq/segment/detail/LabelRuns.h"
+#include "voq/segment/detail/LargeBuffer.h"
 
 namespace VOQ {
 namespace detail {
@@ -18,23 +24,10 @@ const int32_t NextSearchDir8[8] = {7, 7, 1, 1, 3, 3, 5, 5};
 
 namespace {
 
-// Follows the contour of the set isIn within r (already clipped), starting
-// at its first pixel in raster order.
-template <class IsIn> int FollowContour(CRect<int> const& r, IsIn isIn, Contour* contour)
+// Follows the contour of the set isIn within r (already clipped) from its
+// first pixel s in raster order.
+template <class IsIn> int FollowFrom(CRect<int> const& r, IsIn isIn, CPt2D<int> s, Contour* contour)
 {
-    contour->clear();
-    if (r.IsEmpty()) return 0;
-    bool found = false;
-    CPt2D<int> s;
-    for (int y = r.top; y < r.bottom && !found; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            if (isIn(x, y)) {
-                s = CPt2D<int>(x, y);
-                found = true;
-                break;
-            }
-    if (!found) return 0;
-
     // A pixel is entered from at most four sides per pass around it; eight
     // steps per pixel of the rectangle is more than any proper trace needs.
     const int64_t limit = 8 * static_cast<int64_t>(r.Width()) * r.Height();
@@ -67,6 +60,102 @@ template <class IsIn> int FollowContour(CRect<int> const& r, IsIn isIn, Contour*
         }
     }
     return static_cast<int>(contour->size());
+}
+
+// Follows the contour of the set isIn within r (already clipped), starting
+// at its first pixel in raster order.
+template <class IsIn> int FollowContour(CRect<int> const& r, IsIn isIn, Contour* contour)
+{
+    contour->clear();
+    if (r.IsEmpty()) return 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (isIn(x, y)) return FollowFrom(r, isIn, CPt2D<int>(x, y), contour);
+    return 0;
+}
+
+// The object test of sixteen pixels at once: bit i for p[i].
+template <class T, class Test> struct SObj16;
+
+template <class Test> struct SObj16<char, Test> {
+    __m128i ref;
+    explicit SObj16(char v) : ref(_mm_set1_epi8(v)) {}
+    unsigned operator()(char const* p) const
+    {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i m;
+        if (std::is_same<Test, SBndEqual>::value)
+            m = _mm_cmpeq_epi8(x, ref);
+        else if (std::is_same<Test, SBndGreaterEqual>::value)
+            m = _mm_cmpgt_epi8(ref, x); // below: not an object pixel
+        else
+            m = _mm_cmpgt_epi8(x, ref); // above
+        const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
+        return std::is_same<Test, SBndEqual>::value ? bits : ~bits & 0xFFFFu;
+    }
+};
+
+template <class Test> struct SObj16<float, Test> {
+    __m128 ref;
+    explicit SObj16(float v) : ref(_mm_set1_ps(v)) {}
+    unsigned Four(float const* p) const
+    {
+        const __m128 x = _mm_loadu_ps(p);
+        // Ordered comparisons: a NaN pixel is never an object pixel.
+        if (std::is_same<Test, SBndEqual>::value)
+            return static_cast<unsigned>(_mm_movemask_ps(_mm_cmpeq_ps(x, ref)));
+        if (std::is_same<Test, SBndGreaterEqual>::value)
+            return static_cast<unsigned>(_mm_movemask_ps(_mm_cmpge_ps(x, ref)));
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(x, ref)));
+    }
+    unsigned operator()(float const* p) const
+    {
+        return Four(p) | Four(p + 4) << 4 | Four(p + 8) << 8 | Four(p + 12) << 12;
+    }
+};
+
+// Sets the mask cell of every border pixel of r (see CollectBoundaryPixel)
+// to 1; the mask covers r with rows of r.Width() cells. Returns their number.
+template <class T, class Test>
+int64_t MarkBoundaryPixel(T const* src, int w, CRect<int> const& r, T v, char* mask)
+{
+    const Test test;
+    const SObj16<T, Test> obj16(v);
+    const size_t stride = static_cast<size_t>(w);
+    const size_t cw = static_cast<size_t>(r.Width());
+    int64_t n = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        T const* row = src + static_cast<size_t>(y) * stride;
+        char* out = mask + static_cast<size_t>(y - r.top) * cw;
+        const bool innerRow = y > r.top && y + 1 < r.bottom;
+        auto one = [&](int x) {
+            if (!test(row[x], v)) return;
+            const bool inner = innerRow && x > r.left && x + 1 < r.right && test(row[x - 1], v) &&
+                               test(row[x + 1], v) && test(row[x - stride], v) && test(row[x + stride], v);
+            if (!inner) {
+                out[x - r.left] = 1;
+                ++n;
+            }
+        };
+        int x = r.left;
+        if (x < r.right) one(x++);
+        // Sixteen pixels whose four neighbours all lie in the region.
+        for (; x + 17 <= r.right; x += 16) {
+            const unsigned o = obj16(row + x);
+            if (!o) continue;
+            unsigned b = o;
+            if (innerRow)
+                b &= ~(obj16(row + x - 1) & obj16(row + x + 1) & obj16(row + x - stride) &
+                       obj16(row + x + stride));
+            while (b) {
+                out[x - r.left + __builtin_ctz(b)] = 1;
+                ++n;
+                b &= b - 1;
+            }
+        }
+        for (; x < r.right; ++x) one(x);
+    }
+    return n;
 }
 
 inline CRect<int> Clip(int w, int h, CRect<int> const& r) { return CRect<int>(0, 0, w, h) & r; }
@@ -117,6 +206,87 @@ int TraceLabelContour(int const* labels, int w, int h, CRect<int> const& rect, i
         contour);
 }
 
+namespace {
+
+// Traces the 8-connected group of mask cells given by its runs (raster
+// order, mask coordinates) and appends its contour, moved by offset, to
+// contours. When the group starts on an object's outer border (outer set),
+// the cells its contour leaves out are that object's hole borders, merged
+// with the outer border where a wall is 2 px thin: they are grouped again
+// and each group is traced once right after it, as the hole borders of the
+// first object are after the first contour. A group of hole borders is
+// traced once only, whatever its contour leaves out (the wall between two
+// holes, for one).
+void TraceGroups(std::vector<SLabelRun> group, bool outer, CPt2D<int> offset, std::vector<Contour>* contours)
+{
+    std::vector<std::vector<SLabelRun>> work;
+    work.push_back(std::move(group));
+    std::vector<char> cells;
+    std::vector<SLabelRun> sub;
+    std::vector<size_t> start;
+    bool regroup = outer;
+    while (!work.empty()) {
+        const std::vector<SLabelRun> runs = std::move(work.back());
+        work.pop_back();
+        CRect<int> r(runs[0].x0, runs[0].y, runs[0].x1, runs[0].y + 1);
+        int64_t pixels = 0;
+        for (const SLabelRun& run : runs) {
+            r.left = std::min(r.left, run.x0);
+            r.right = std::max(r.right, run.x1);
+            r.bottom = std::max(r.bottom, run.y + 1);
+            pixels += run.x1 - run.x0;
+        }
+        const int rw = r.Width();
+        const size_t area = static_cast<size_t>(rw) * static_cast<size_t>(r.Height());
+        if (cells.size() < area) cells.resize(area);
+        std::fill(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(area), 0);
+        auto at = [&](int x, int y) -> char& {
+            return cells[static_cast<size_t>(y - r.top) * static_cast<size_t>(rw) +
+                         static_cast<size_t>(x - r.left)];
+        };
+        for (const SLabelRun& run : runs)
+            std::fill(&at(run.x0, run.y), &at(run.x0, run.y) + (run.x1 - run.x0), 1);
+
+        Contour con;
+        FollowFrom(
+            r, [&](int x, int y) { return at(x, y) != 0; }, CPt2D<int>(runs[0].x0, runs[0].y), &con);
+        int64_t visited = 0;
+        for (const CPt2D<int>& p : con)
+            if (at(p.x, p.y) == 1) {
+                at(p.x, p.y) = 2;
+                ++visited;
+            }
+        if (offset.x != 0 || offset.y != 0)
+            for (CPt2D<int>& p : con) {
+                p.x += offset.x;
+                p.y += offset.y;
+            }
+        contours->push_back(std::move(con));
+        if (!regroup || visited == pixels) continue;
+        regroup = false;
+
+        // The cells left out, grouped; the first group is traced next.
+        for (size_t i = 0; i < area; ++i) cells[i] = cells[i] == 1 ? 1 : 0;
+        const int n = LabelRuns8(cells.data(), rw, r.Height(), CRect<int>(0, 0, rw, r.Height()), &sub);
+        start.assign(static_cast<size_t>(n) + 1, 0);
+        for (const SLabelRun& run : sub) ++start[static_cast<size_t>(run.label) + 1];
+        for (int k = 0; k < n; ++k) start[static_cast<size_t>(k) + 1] += start[static_cast<size_t>(k)];
+        const size_t base = work.size();
+        work.resize(base + static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k)
+            work[base + static_cast<size_t>(n - 1 - k)].reserve(start[static_cast<size_t>(k) + 1] -
+                                                                start[static_cast<size_t>(k)]);
+        for (SLabelRun run : sub) {
+            run.x0 += r.left;
+            run.x1 += r.left;
+            run.y += r.top;
+            work[base + static_cast<size_t>(n - 1 - run.label)].push_back(run);
+        }
+    }
+}
+
+} // namespace
+
 template <class T, class Test>
 int ImgBoundary(T const* src, int w, int h, CRect<int> const& roi, T v, std::vector<Contour>* contours)
 {
@@ -127,52 +297,60 @@ int ImgBoundary(T const* src, int w, int h, CRect<int> const& roi, T v, std::vec
     const int ch = c.Height();
 
     Contour first;
-    Contour border;
     TraceFirstContour<T, Test>(src, w, h, c, v, &first);
-    CollectBoundaryPixel<T, Test>(src, w, h, c, v, &border);
     if (!first.empty()) contours->push_back(first);
-    if (border.empty()) return static_cast<int>(contours->size());
 
+    // The border pixels go straight into the mask; those of the first
+    // contour are taken out again.
     const size_t area = static_cast<size_t>(cw) * static_cast<size_t>(ch);
-    std::vector<char> mask;
-    std::unique_ptr<int[]> labels; // every cell is written by the labelling
+    std::unique_ptr<char, SFreeLarge> mask;
     try {
-        mask.assign(area, 0);
-        labels.reset(new int[area]);
+        mask.reset(static_cast<char*>(AllocLarge(area)));
     } catch (const std::bad_alloc&) {
         std::fputs("[ImgBoundary] Insufficient memory.\n", stderr);
         return static_cast<int>(contours->size());
     }
-    auto cell = [&](const CPt2D<int>& p) {
-        return static_cast<size_t>(p.y - c.top) * static_cast<size_t>(cw) + static_cast<size_t>(p.x - c.left);
-    };
-    for (const CPt2D<int>& p : border) mask[cell(p)] = 1;
-    for (const CPt2D<int>& p : first) mask[cell(p)] = 0;
+    std::memset(mask.get(), 0, area);
+    const int64_t border = MarkBoundaryPixel<T, Test>(src, w, c, v, mask.get());
+    int64_t onFirst = 0;
+    for (const CPt2D<int>& p : first) {
+        char& m = mask.get()[static_cast<size_t>(p.y - c.top) * static_cast<size_t>(cw) +
+                             static_cast<size_t>(p.x - c.left)];
+        onFirst += m;
+        m = 0;
+    }
     // Whether any border pixel was left off the first contour decides; a
     // count comparison would miss objects when the first contour runs twice
     // over thin parts.
-    bool left = false;
-    for (const CPt2D<int>& p : border)
-        if (mask[cell(p)] == 1) {
-            left = true;
-            break;
-        }
-    if (!left) return static_cast<int>(contours->size());
+    if (border == onFirst) return static_cast<int>(contours->size());
 
-    const CRect<int> local(0, 0, cw, ch);
-    std::vector<CRect<int>> rects;
-    const int n =
-        ImgLabeling(mask.data(), cw, ch, local, labels.get(), cw, ch, local, 1, 0, 0, &rects, nullptr);
-    Contour con;
+    std::vector<SLabelRun> runs;
+    const int n = LabelRuns8(mask.get(), cw, ch, CRect<int>(0, 0, cw, ch), &runs);
+    mask.reset();
+    // Each component's runs, in raster order.
+    std::vector<size_t> start(static_cast<size_t>(n) + 1, 0);
+    for (const SLabelRun& run : runs) ++start[static_cast<size_t>(run.label) + 1];
+    for (int k = 0; k < n; ++k) start[static_cast<size_t>(k) + 1] += start[static_cast<size_t>(k)];
+    std::vector<SLabelRun> sorted(runs.size());
+    {
+        std::vector<size_t> next(start.begin(), start.end() - 1);
+        for (const SLabelRun& run : runs) sorted[next[static_cast<size_t>(run.label)]++] = run;
+    }
+    std::vector<SLabelRun>().swap(runs);
+    const Test test;
     for (int k = 0; k < n; ++k) {
-        TraceLabelContour(labels.get(), cw, ch, rects[static_cast<size_t>(k)], k, &con);
-        if (c.left != 0 || c.top != 0)
-            for (CPt2D<int>& p : con) {
-                p.x += c.left;
-                p.y += c.top;
-            }
-        contours->push_back(std::move(con));
-        con = Contour();
+        // A group starts on an object's outer border when the pixel above its
+        // first one is background (or outside the region); the first pixel of
+        // a hole's border has an object pixel above it.
+        const SLabelRun& s = sorted[start[static_cast<size_t>(k)]];
+        const bool outer =
+            s.y == 0 || !test(src[static_cast<size_t>(c.top + s.y - 1) * static_cast<size_t>(w) +
+                                  static_cast<size_t>(c.left + s.x0)],
+                              v);
+        TraceGroups(std::vector<SLabelRun>(
+                        sorted.begin() + static_cast<std::ptrdiff_t>(start[static_cast<size_t>(k)]),
+                        sorted.begin() + static_cast<std::ptrdiff_t>(start[static_cast<size_t>(k) + 1])),
+                    outer, CPt2D<int>(c.left, c.top), contours);
     }
     return static_cast<int>(contours->size());
 }
