@@ -48,10 +48,7 @@ private:
     double Spread(int a, int b, int c) const;
     // Whether the triangle has no area: the cross product from one of its
     // corners is 0 in double.
-    bool Flat(int a, int b, int c) const
-    {
-        return !(Spread(a, b, c) > 0 && Spread(b, c, a) > 0 && Spread(c, a, b) > 0);
-    }
+    bool Flat(int a, int b, int c) const;
     int AddFace(int a, int b, int c);
     // Files point p under face f when it sees f.
     void File(int f, int p);
@@ -184,6 +181,20 @@ template <class T> double CHullBuilder<T>::Spread(int a, int b, int c) const
     const double wx = static_cast<double>(C.x) - A.x, wy = static_cast<double>(C.y) - A.y,
                  wz = static_cast<double>(C.z) - A.z;
     return std::max({std::abs(uy * wz - uz * wy), std::abs(uz * wx - ux * wz), std::abs(ux * wy - uy * wx)});
+}
+
+template <class T> bool CHullBuilder<T>::Flat(int a, int b, int c) const
+{
+    // The products from the three corners differ by rounding only, far
+    // below 2^-30 of the sides' sizes: one well clear of that needs no other.
+    const CPt3D<T>&A = m_pts[a], &B = m_pts[b], &C = m_pts[c];
+    const double size =
+        std::max({std::abs(static_cast<double>(B.x) - A.x), std::abs(static_cast<double>(B.y) - A.y),
+                  std::abs(static_cast<double>(B.z) - A.z), std::abs(static_cast<double>(C.x) - A.x),
+                  std::abs(static_cast<double>(C.y) - A.y), std::abs(static_cast<double>(C.z) - A.z)});
+    const double s = Spread(a, b, c);
+    if (s > 0x1p-30 * size * size) return false;
+    return !(s > 0 && Spread(b, c, a) > 0 && Spread(c, a, b) > 0);
 }
 
 template <class T> int CHullBuilder<T>::AddFace(int a, int b, int c)
