@@ -185,16 +185,29 @@ struct SplitFaceCase {
     int upper, lower; // triangles expected
     std::vector<P> segment;
 };
+
+// The triangle (0,0,0) (2,0,0) (0,2,0) as a mesh, its corners in face order,
+// and flags given by corner stored by vertex index.
+struct OneFace {
+    const CMesh<float> m = Make({0, 0, 0, 2, 0, 0, 0, 2, 0});
+    const CMesh<float>::SFace& f = Access::Faces(m)[0];
+    const P c0 = f.pVtx[0]->pt, c1 = f.pVtx[1]->pt, c2 = f.pVtx[2]->pt;
+    std::vector<char> Signs(const std::vector<char>& byCorner) const
+    {
+        std::vector<char> signs(3);
+        for (size_t k = 0; k < 3; ++k)
+            signs[static_cast<size_t>(f.pVtx[k] - Access::Vtx(m).data())] = byCorner[k];
+        return signs;
+    }
+};
 } // namespace
 
 TEST(MeshSplitFace, SignCases)
 {
-    const std::vector<float> tri = {0, 0, 0, 2, 0, 0, 0, 2, 0};
-    const CMesh<float> m = Make(tri);
-    const auto& V = Access::Vtx(m);
-    const auto& f = Access::Faces(m)[0];
+    const OneFace one;
+    const CMesh<float>& m = one.m;
     // Corner k of the face; the segments run between the crossed edges.
-    const P c0 = f.pVtx[0]->pt, c1 = f.pVtx[1]->pt, c2 = f.pVtx[2]->pt;
+    const P c0 = one.c0, c1 = one.c1, c2 = one.c2;
     const std::vector<P> none = {MidPoint(c0, c1), MidPoint(c1, c2)};
     const SplitFaceCase cases[] = {
         {{1, 1, -1}, true, 2, 1, {MidPoint(c1, c2), MidPoint(c2, c0)}},
@@ -209,10 +222,7 @@ TEST(MeshSplitFace, SignCases)
     const bool ccw = CrossProduct(c1 - c0, c2 - c0).z > 0;
     for (const auto& c : cases) {
         const Loops loops = {c.segment};
-        // Signs are given by face corner; store them by vertex index.
-        std::vector<char> signs(3);
-        for (int k = 0; k < 3; ++k)
-            signs[static_cast<size_t>(f.pVtx[k] - V.data())] = c.signs[static_cast<size_t>(k)];
+        const std::vector<char> signs = one.Signs(c.signs);
         std::vector<float> up, low;
         std::vector<int> deg;
         const std::vector<std::vector<int>> faces =
@@ -230,10 +240,9 @@ TEST(MeshSplitFace, SignCases)
             }
     }
     // Corners on both sides but no loop: listed, or a failure without a list.
-    std::vector<char> signs = {1, -1, 1};
+    const std::vector<char> signs = one.Signs({1, -1, 1});
     std::vector<float> up, low;
     std::vector<int> deg;
-    for (int k = 0; k < 3; ++k) signs[static_cast<size_t>(f.pVtx[k] - V.data())] = k == 1 ? -1 : 1;
     EXPECT_TRUE(m.SplitFace(signs, {}, {}, &up, &low, &deg));
     EXPECT_EQ(deg, std::vector<int>{0});
     EXPECT_FALSE(m.SplitFace(signs, {}, {}, &up, &low, nullptr));
@@ -245,11 +254,9 @@ TEST(MeshSplitFace, PathSidesFollowTheSegment)
     // cuts off; a corner on the cut takes the side the segment puts it on,
     // and corners whose sides contradict the segment fail the split rather
     // than lose the face. The pieces cover the face once, turned its way.
-    const std::vector<float> tri = {0, 0, 0, 2, 0, 0, 0, 2, 0};
-    const CMesh<float> m = Make(tri);
-    const auto& V = Access::Vtx(m);
-    const auto& f = Access::Faces(m)[0];
-    const P c0 = f.pVtx[0]->pt, c1 = f.pVtx[1]->pt, c2 = f.pVtx[2]->pt;
+    const OneFace one;
+    const CMesh<float>& m = one.m;
+    const P c0 = one.c0, c1 = one.c1, c2 = one.c2;
     const std::vector<P> cutC2 = {MidPoint(c1, c2), MidPoint(c2, c0)};
     const struct {
         std::vector<char> signs;
@@ -274,9 +281,7 @@ TEST(MeshSplitFace, PathSidesFollowTheSegment)
     const double area = 2;
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
-        std::vector<char> signs(3);
-        for (int k = 0; k < 3; ++k)
-            signs[static_cast<size_t>(f.pVtx[k] - V.data())] = c.signs[static_cast<size_t>(k)];
+        const std::vector<char> signs = one.Signs(c.signs);
         const std::vector<std::vector<int>> faces(c.loops.size(), std::vector<int>{0});
         std::vector<float> up, low;
         ASSERT_EQ(m.SplitFace(signs, c.loops, faces, &up, &low, nullptr), c.ok);
