@@ -425,9 +425,28 @@ std::array<double, 9> Rotation(uint32_t seed)
             az * ax * u - ay * s, az * ay * u + ax * s, c + az * az * u};
 }
 
+// The faces without area: from one of its corners, (b - a) x (c - a) is 0
+// in double.
+template <class T> int FlatFaces(const std::vector<CPt3D<T>>& pts, const std::vector<int>& idx)
+{
+    const auto spread = [](const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c) {
+        const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
+        const double wx = double(c.x) - a.x, wy = double(c.y) - a.y, wz = double(c.z) - a.z;
+        return std::max(
+            {std::abs(uy * wz - uz * wy), std::abs(uz * wx - ux * wz), std::abs(ux * wy - uy * wx)});
+    };
+    int flat = 0;
+    for (size_t f = 0; f + 2 < idx.size(); f += 3) {
+        const CPt3D<T>&a = pts[idx[f]], &b = pts[idx[f + 1]], &c = pts[idx[f + 2]];
+        if (!(spread(a, b, c) > 0 && spread(b, c, a) > 0 && spread(c, a, b) > 0)) ++flat;
+    }
+    return flat;
+}
+
 // Closed and consistently wound: every directed edge once, with its
-// reverse, and V - E + F = 2.
-void ExpectClosedMesh(const std::vector<int>& idx, int faces)
+// reverse, and V - E + F = 2; and no face without area.
+template <class T>
+void ExpectClosedMesh(const std::vector<CPt3D<T>>& pts, const std::vector<int>& idx, int faces)
 {
     ASSERT_EQ(idx.size(), 3u * faces);
     std::set<std::pair<int, int>> edges;
@@ -436,6 +455,7 @@ void ExpectClosedMesh(const std::vector<int>& idx, int faces)
             EXPECT_TRUE(edges.insert({idx[3 * f + e], idx[3 * f + (e + 1) % 3]}).second);
     for (const auto& e : edges) EXPECT_EQ(edges.count({e.second, e.first}), 1u);
     EXPECT_EQ(faces + 4, 2 * static_cast<int>(Corners(idx).size()));
+    EXPECT_EQ(FlatFaces(pts, idx), 0);
 }
 
 } // namespace
@@ -444,7 +464,8 @@ void ExpectClosedMesh(const std::vector<int>& idx, int faces)
 // coplanar only up to rounding, at small, huge and tiny scales, and
 // near-flat slivers: the hull is built and closed (a point that rounding
 // puts on both sides of the faces around it is left out rather than the
-// whole hull). A plane of points with one point off it, first or last, gives
+// whole hull), and no face is without area (a point in line with an edge
+// of the horizon only by rounding). A plane of points with one point off it, first or last, gives
 // the pyramid.
 TEST(ConvexHull3D, RoundedCoplanarPointsAtEveryScale)
 {
@@ -472,13 +493,13 @@ TEST(ConvexHull3D, RoundedCoplanarPointsAtEveryScale)
         std::vector<int> idx;
         const int fd = ConvexHull(pd.data(), static_cast<int>(pd.size()), &idx);
         ASSERT_GT(fd, 0) << "double";
-        ExpectClosedMesh(idx, fd);
+        ExpectClosedMesh(pd, idx, fd);
         const std::vector<PD> pg = cloud(round, fScale[round % 4]);
         std::vector<CPt3D<float>> pf;
         for (const PD& p : pg) pf.emplace_back(float(p.x), float(p.y), float(p.z));
         const int ff = ConvexHull(pf.data(), static_cast<int>(pf.size()), &idx);
         ASSERT_GT(ff, 0) << "float";
-        ExpectClosedMesh(idx, ff);
+        ExpectClosedMesh(pf, idx, ff);
     }
     // Four points in a plane and one off it, first or last.
     std::vector<PD> pyramid = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {2, 2, 3}};
@@ -488,4 +509,52 @@ TEST(ConvexHull3D, RoundedCoplanarPointsAtEveryScale)
         ExpectValidHull(pyramid, idx, 6);
         std::rotate(pyramid.begin(), pyramid.begin() + 1, pyramid.end());
     }
+}
+
+TEST(ConvexHull3D, NearlyPlanarSetsHoldNoFaceWithoutArea)
+{
+    // Points of a turned plane, as a scatter with a few points off it or as
+    // a grid under two apexes: rounding puts some points in line with an
+    // edge of the hull being built, which must not leave a face of no area.
+    uint64_t state = 42;
+    const auto next = [&state]() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    int flatD = 0, flatF = 0;
+    for (int round = 0; round < 400; ++round) {
+        const double a[3] = {next() - 0.5, next() - 0.5, next() - 0.5},
+                     b[3] = {next() - 0.5, next() - 0.5, next() - 0.5};
+        const double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        const int m = 8 + static_cast<int>(next() * 60);
+        std::vector<PD> pd;
+        std::vector<CPt3D<float>> pf;
+        for (int i = 0; i < m; ++i) {
+            double u, v, w;
+            if (round % 2 == 0) {
+                u = next() * 10;
+                v = next() * 10;
+                w = i % 7 == 0 ? next() - 0.5 : 0;
+            } else {
+                u = std::floor(next() * 5);
+                v = std::floor(next() * 5);
+                w = i < 2 ? 2 * i - 1 : 0;
+            }
+            pd.emplace_back(u * a[0] + v * b[0] + w * n[0] + 100, u * a[1] + v * b[1] + w * n[1] - 50,
+                            u * a[2] + v * b[2] + w * n[2] + 7);
+            pf.emplace_back(float(pd.back().x), float(pd.back().y), float(pd.back().z));
+        }
+        SCOPED_TRACE(round);
+        std::vector<int> idx;
+        const int fd = ConvexHull(pd.data(), m, &idx);
+        ASSERT_GT(fd, 0);
+        ExpectClosedMesh(pd, idx, fd);
+        flatD += FlatFaces(pd, idx);
+        const int ff = ConvexHull(pf.data(), m, &idx);
+        ASSERT_GT(ff, 0);
+        ExpectClosedMesh(pf, idx, ff);
+        flatF += FlatFaces(pf, idx);
+    }
+    EXPECT_EQ(flatD, 0);
+    EXPECT_EQ(flatF, 0);
 }

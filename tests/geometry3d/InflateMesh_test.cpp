@@ -201,6 +201,34 @@ TEST(InflateMesh, CubeInflatedAndDeflatedByOne)
     }
 }
 
+TEST(InflateMesh, SurfaceCentredOnFacesAtVoxelCentres)
+{
+    // The offset is measured from the centres of the solid's outer layer of
+    // voxels, so a surface between voxel centres moves the result by up to
+    // half a voxel (the grid follows the box's corner). With every face of
+    // the cube on a voxel centre (2 voxels a unit) nothing else may move it:
+    // no half-voxel origin, no lopsided smoothing window or level.
+    const struct {
+        float offset;
+        int resolution;
+    } cases[] = {{1, 27}, {-1, 23}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        std::vector<float> soup = Box(0, 0, 0, 10, 10, 10);
+        std::vector<float> out;
+        ASSERT_GT(
+            InflateMesh<float>(soup.data(), static_cast<int>(soup.size()), c.offset, c.resolution, &out), 0);
+        EXPECT_EQ(soup[0], c.offset > 0 ? 5.0f : 3.0f); // the corner at (0, 0, 0) on voxel centre 5 or 3
+        const CCube<float> b = BoxOf(out);
+        const float voxel = 0.5f;
+        for (const auto& lh : {std::make_pair(b.left, b.right), std::make_pair(b.top, b.bottom),
+                               std::make_pair(b.front, b.back)}) {
+            EXPECT_NEAR((lh.first + lh.second) / 2, 5, 0.05 * voxel);
+            EXPECT_NEAR((lh.second - lh.first) / 2, 5 + c.offset, 0.15 * voxel);
+        }
+    }
+}
+
 TEST(InflateMesh, RefusedInputs)
 {
     const std::string point = "[InflateMesh] The entire mesh is a point.\n";
@@ -250,7 +278,9 @@ TEST(InflateMesh, RefusedInputs)
         EXPECT_TRUE(out.empty());
         // Refused before the soup is moved.
         ASSERT_EQ(soup.size(), c.soup.size());
-        if (!soup.empty()) EXPECT_EQ(std::memcmp(soup.data(), c.soup.data(), soup.size() * sizeof(float)), 0);
+        if (!soup.empty()) {
+            EXPECT_EQ(std::memcmp(soup.data(), c.soup.data(), soup.size() * sizeof(float)), 0);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -186,16 +187,29 @@ struct SplitFaceCase {
     int upper, lower; // triangles expected
     std::vector<P> segment;
 };
+
+// The triangle (0,0,0) (2,0,0) (0,2,0) as a mesh, its corners in face order,
+// and flags given by corner stored by vertex index.
+struct OneFace {
+    const CMesh<float> m = Make({0, 0, 0, 2, 0, 0, 0, 2, 0});
+    const CMesh<float>::SFace& f = Access::Faces(m)[0];
+    const P c0 = f.pVtx[0]->pt, c1 = f.pVtx[1]->pt, c2 = f.pVtx[2]->pt;
+    std::vector<char> Signs(const std::vector<char>& byCorner) const
+    {
+        std::vector<char> signs(3);
+        for (size_t k = 0; k < 3; ++k)
+            signs[static_cast<size_t>(f.pVtx[k] - Access::Vtx(m).data())] = byCorner[k];
+        return signs;
+    }
+};
 } // namespace
 
 TEST(MeshSplitFace, SignCases)
 {
-    const std::vector<float> tri = {0, 0, 0, 2, 0, 0, 0, 2, 0};
-    const CMesh<float> m = Make(tri);
-    const auto& V = Access::Vtx(m);
-    const auto& f = Access::Faces(m)[0];
+    const OneFace one;
+    const CMesh<float>& m = one.m;
     // Corner k of the face; the segments run between the crossed edges.
-    const P c0 = f.pVtx[0]->pt, c1 = f.pVtx[1]->pt, c2 = f.pVtx[2]->pt;
+    const P c0 = one.c0, c1 = one.c1, c2 = one.c2;
     const std::vector<P> none = {MidPoint(c0, c1), MidPoint(c1, c2)};
     const SplitFaceCase cases[] = {
         {{1, 1, -1}, true, 2, 1, {MidPoint(c1, c2), MidPoint(c2, c0)}},
@@ -210,10 +224,7 @@ TEST(MeshSplitFace, SignCases)
     const bool ccw = CrossProduct(c1 - c0, c2 - c0).z > 0;
     for (const auto& c : cases) {
         const Loops loops = {c.segment};
-        // Signs are given by face corner; store them by vertex index.
-        std::vector<char> signs(3);
-        for (int k = 0; k < 3; ++k)
-            signs[static_cast<size_t>(f.pVtx[k] - V.data())] = c.signs[static_cast<size_t>(k)];
+        const std::vector<char> signs = one.Signs(c.signs);
         std::vector<float> up, low;
         std::vector<int> deg;
         const std::vector<std::vector<int>> faces =
@@ -231,13 +242,66 @@ TEST(MeshSplitFace, SignCases)
             }
     }
     // Corners on both sides but no loop: listed, or a failure without a list.
-    std::vector<char> signs = {1, -1, 1};
+    const std::vector<char> signs = one.Signs({1, -1, 1});
     std::vector<float> up, low;
     std::vector<int> deg;
-    for (int k = 0; k < 3; ++k) signs[static_cast<size_t>(f.pVtx[k] - V.data())] = k == 1 ? -1 : 1;
     EXPECT_TRUE(m.SplitFace(signs, {}, {}, &up, &low, &deg));
     EXPECT_EQ(deg, std::vector<int>{0});
     EXPECT_FALSE(m.SplitFace(signs, {}, {}, &up, &low, nullptr));
+}
+
+TEST(MeshSplitFace, PathSidesFollowTheSegment)
+{
+    // Along a path (no degenerate list) the segment tells which corner it
+    // cuts off; a corner on the cut takes the side the segment puts it on,
+    // and corners whose sides contradict the segment fail the split rather
+    // than lose the face. The pieces cover the face once, turned its way.
+    const OneFace one;
+    const CMesh<float>& m = one.m;
+    const P c0 = one.c0, c1 = one.c1, c2 = one.c2;
+    const std::vector<P> cutC2 = {MidPoint(c1, c2), MidPoint(c2, c0)};
+    const struct {
+        std::vector<char> signs;
+        Loops loops;
+        bool ok;
+        int upper, lower;
+    } cases[] = {
+        {{1, 1, -1}, {cutC2}, true, 2, 1},
+        // c1 counted on the cut although the segment passes beside it.
+        {{1, 0, -1}, {cutC2}, true, 2, 1},
+        {{0, 0, -1}, {cutC2}, true, 2, 1},
+        {{-1, 0, 1}, {{c1, MidPoint(c2, c0)}}, true, 1, 1},
+        {{0, 0, 1}, {{c0, c1}}, true, 1, 0},
+        // Every corner on one side, or the cut corner with the others.
+        {{1, 1, 1}, {cutC2}, false, 0, 0},
+        {{1, -1, 1}, {cutC2}, false, 0, 0},
+        {{0, 0, 0}, {cutC2}, false, 0, 0},
+        {{1, 1, 1}, {{c0, c1}}, true, 1, 0},
+        // Two different segments through one face.
+        {{1, 1, -1}, {cutC2, {MidPoint(c0, c1), MidPoint(c1, c2)}}, false, 0, 0},
+    };
+    const double area = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        const std::vector<char> signs = one.Signs(c.signs);
+        const std::vector<std::vector<int>> faces(c.loops.size(), std::vector<int>{0});
+        std::vector<float> up, low;
+        ASSERT_EQ(m.SplitFace(signs, c.loops, faces, &up, &low, nullptr), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(up.size(), 9u * c.upper);
+        EXPECT_EQ(low.size(), 9u * c.lower);
+        double sum = 0;
+        for (const auto* soup : {&up, &low})
+            for (size_t t = 0; t + 9 <= soup->size(); t += 9) {
+                const P a((*soup)[t], (*soup)[t + 1], (*soup)[t + 2]),
+                    b((*soup)[t + 3], (*soup)[t + 4], (*soup)[t + 5]),
+                    cc((*soup)[t + 6], (*soup)[t + 7], (*soup)[t + 8]);
+                const double z = CrossProduct(b - a, cc - a).z * 0.5;
+                EXPECT_GT(z * CrossProduct(c1 - c0, c2 - c0).z, 0);
+                sum += std::fabs(z);
+            }
+        EXPECT_NEAR(sum, area, 1e-6);
+    }
 }
 
 TEST(MeshSplitFace, RepeatedRecordsDoNotBlockLaterFaces)
@@ -903,6 +967,29 @@ std::vector<std::pair<P, P>> GrazingPlanes(const CMesh<float>& m, int count, boo
     return planes;
 }
 
+// A sphere turned about z and sheared, so that no ring of its vertices lies
+// in an axis plane.
+std::vector<float> TurnedSphereSoup()
+{
+    std::vector<float> turned = meshtest::SphereSoup(30, 17, 2.7);
+    for (size_t i = 0; i + 2 < turned.size(); i += 3) {
+        const double x = turned[i], y = turned[i + 1];
+        turned[i] = float(0.8 * x - 0.6 * y);
+        turned[i + 1] = float(0.6 * x + 0.8 * y);
+        turned[i + 2] = float(turned[i + 2] + 0.3 * x);
+    }
+    return turned;
+}
+
+// Planes per body and offset mode for the grazing path-cut sweep:
+// VOQ_GRAZING_PLANES raises the count for a long one-off run.
+int SweepPlanes(int count)
+{
+    const char* env = std::getenv("VOQ_GRAZING_PLANES");
+    const long n = env != nullptr ? std::strtol(env, nullptr, 10) : 0;
+    return n > count && n <= 1000000 ? static_cast<int>(n) : count;
+}
+
 } // namespace
 
 TEST(MeshSplit, GrazingPlanesLeaveClosedPieces)
@@ -911,18 +998,11 @@ TEST(MeshSplit, GrazingPlanesLeaveClosedPieces)
     // own test put the vertex on either side, so faces round it disagreed and
     // the pieces kept zero-area slits (Repair found open edges) or lost
     // slivers. Every capped piece must be closed and the volumes must add up.
-    std::vector<float> turned = meshtest::SphereSoup(30, 17, 2.7);
-    for (size_t i = 0; i + 2 < turned.size(); i += 3) {
-        const double x = turned[i], y = turned[i + 1];
-        turned[i] = float(0.8 * x - 0.6 * y);
-        turned[i + 1] = float(0.6 * x + 0.8 * y);
-        turned[i + 2] = float(turned[i + 2] + 0.3 * x);
-    }
     const struct {
         std::vector<float> soup;
         int count;
     } meshes[] = {{meshtest::SphereSoup(24, 12, 5), 600},
-                  {turned, 200},
+                  {TurnedSphereSoup(), 200},
                   {USoup(), 200},
                   {BoxSoup(0, 0, 0, 10, 6, 4), 200}};
     for (const auto& mesh : meshes) {
@@ -1026,37 +1106,78 @@ TEST(MeshSplit, PathCutsOnGrazingPlanesLeaveClosedPieces)
 {
     // A plane grazing a vertex gives a section through that vertex; the
     // minimal path beside it may then cross edges an ulp from the vertex,
-    // come back open although the section closes, or shrink to a point.
-    // Every face must land in one piece exactly once (the two soups together
-    // hold the whole volume), every capped piece must be closed, and the two
-    // caps of a path, which leaves the plane, must be one surface.
+    // come back open although the section closes, shrink to a point, pass a
+    // corner whose summed distance is exactly 0 (no side) or leave a face's
+    // corners all on one side, or two paths may cross one face. Every face
+    // must land in one piece exactly once (the two soups together hold the
+    // whole volume), every capped piece must be closed, and the two caps of
+    // a path, which leaves the plane, must be one surface. Where the face
+    // split cannot follow a path it falls back to the plane section.
+    const std::vector<float> sphere = meshtest::SphereSoup(24, 12, 5), turned = TurnedSphereSoup(),
+                             u = USoup(), box = BoxSoup(0, 0, 0, 10, 6, 4);
     const struct {
-        std::vector<float> soup;
+        const std::vector<float>* soup;
         int count;
-    } meshes[] = {{meshtest::SphereSoup(24, 12, 5), 300}, {USoup(), 50}};
-    for (const auto& mesh : meshes) {
-        const CMesh<float> src = Make(mesh.soup);
-        const double vol = src.Volume();
+    } meshes[] = {{&sphere, 120}, {&turned, 60}, {&u, 300}, {&box, 40}};
+    // Planes of a longer sweep that dropped faces or left the caps apart.
+    const struct {
+        const std::vector<float>* soup;
+        P n, p;
+    } named[] = {
+        // A corner of the crossed face counted on the cut.
+        {&u, P(0x1.8a90e6p-4f, 0x1.ddb17p-1f, 0x1.6314eep-2f), P(0x1.fffffep+0f, 0x1.151b22p-27f, 0x1p+1f)},
+        {&u, P(0x1.4e72b8p-2f, -0x1.b9483cp-1f, 0x1.8d3dc6p-2f),
+         P(0x1.800002p+1f, 0x1.fffffp-1f, 0x1.e149d6p-23f)},
+        {&sphere, P(0x1.fdef04p-3f, 0x1.648f74p-4f, -0x1.edde2ep-1f),
+         P(0x1.87ecf2p-24f, -0x1.4b49dp+0f, -0x1.3518a4p+2f)},
+        {&turned, P(0x1.668bd8p-2f, 0x1.5c0086p-3f, -0x1.d7a19cp-1f),
+         P(-0x1.6bd3f6p+0f, -0x1.618cfep-6f, 0x1.f35b64p+0f)},
+        // Every corner of crossed faces on one side.
+        {&sphere, P(-0x1.48d32ep-1f, -0x1.76acbep-1f, -0x1.d31c2cp-3f),
+         P(-0x1.0baf6ap+2f, -0x1.3518a4p+1f, -0x1.4b49d2p+0f)},
+        // The paths of the two legs crossing the same faces.
+        {&u, P(0x1.04ed0cp-4f, 0x1.6dd98ap-2f, 0x1.dd1812p-1f),
+         P(0x1.aff898p-23f, -0x1.b63926p-24f, 0x1.7ffffep+1f)},
+    };
+    struct Count {
         int cut = 0, open = 0, lost = 0, capped = 0;
-        for (const auto& pl : GrazingPlanes(src, mesh.count, false)) {
-            std::vector<float> up, low;
-            Loops loops;
-            if (!src.Split(pl.first, pl.second, true, true, nullptr, 0, &up, &low, &loops)) continue;
-            ++cut;
-            if (std::fabs(meshtest::SignedVolume(up) + meshtest::SignedVolume(low) - vol) > 1e-4 * vol)
-                ++lost;
-            CMesh<float> a, b;
-            ASSERT_TRUE(
-                src.Split(pl.first, pl.second, true, true, true, false, 0.0, nullptr, 0, &a, &b, nullptr));
-            for (CMesh<float>* m : {&a, &b}) {
-                CMesh<float> copy(*m);
-                if (copy.Repair() != 0) ++open;
-            }
-            if (std::fabs(a.Volume() + b.Volume() - vol) > 1e-4 * vol) ++capped;
+    };
+    auto check = [](const CMesh<float>& src, const P& n, const P& p, Count* c) {
+        const double vol = src.Volume();
+        std::vector<float> up, low;
+        Loops loops;
+        if (!src.Split(n, p, true, true, nullptr, 0, &up, &low, &loops)) return;
+        ++c->cut;
+        if (std::fabs(meshtest::SignedVolume(up) + meshtest::SignedVolume(low) - vol) > 1e-4 * vol) ++c->lost;
+        CMesh<float> a, b;
+        ASSERT_TRUE(src.Split(n, p, true, true, true, false, 0.0, nullptr, 0, &a, &b, nullptr));
+        for (CMesh<float>* m : {&a, &b}) {
+            CMesh<float> copy(*m);
+            if (copy.Repair() != 0) ++c->open;
         }
-        EXPECT_GT(cut, mesh.count * 4 / 5);
-        EXPECT_EQ(capped, 0);
-        EXPECT_EQ(lost, 0);
-        EXPECT_EQ(open, 0);
+        if (std::fabs(a.Volume() + b.Volume() - vol) > 1e-4 * vol) ++c->capped;
+    };
+    for (const auto& pl : named) {
+        SCOPED_TRACE(&pl - named);
+        Count c;
+        check(Make(*pl.soup), pl.n, pl.p, &c);
+        EXPECT_EQ(c.cut, 1);
+        EXPECT_EQ(c.lost, 0);
+        EXPECT_EQ(c.open, 0);
+        EXPECT_EQ(c.capped, 0);
+    }
+    for (const auto& mesh : meshes) {
+        const CMesh<float> src = Make(*mesh.soup);
+        const int count = SweepPlanes(mesh.count);
+        for (const bool alongNormal : {false, true}) {
+            SCOPED_TRACE(testing::Message() << &mesh - meshes << (alongNormal ? " along the normal" : ""));
+            Count c;
+            for (const auto& pl : GrazingPlanes(src, count, alongNormal)) check(src, pl.first, pl.second, &c);
+            // Planes that only touch a box at its corner do not cut it.
+            EXPECT_GT(c.cut, count * 7 / 10);
+            EXPECT_EQ(c.capped, 0);
+            EXPECT_EQ(c.lost, 0);
+            EXPECT_EQ(c.open, 0);
+        }
     }
 }

@@ -44,6 +44,11 @@ private:
 
     bool FindSimplex(const std::vector<int>& cand, int* corner) const;
     double VolumeSign(const SFace& f, int p) const;
+    // The largest component of (b - a) x (c - a) in double.
+    double Spread(int a, int b, int c) const;
+    // Whether the triangle has no area: the cross product from one of its
+    // corners is 0 in double.
+    bool Flat(int a, int b, int c) const;
     int AddFace(int a, int b, int c);
     // Files point p under face f when it sees f.
     void File(int f, int p);
@@ -168,19 +173,37 @@ template <class T> double CHullBuilder<T>::VolumeSign(const SFace& f, int pi) co
     return (static_cast<double>(ax) * mx + static_cast<double>(ay) * my + static_cast<double>(az) * mz) / 6.0;
 }
 
+template <class T> double CHullBuilder<T>::Spread(int a, int b, int c) const
+{
+    const CPt3D<T>&A = m_pts[a], &B = m_pts[b], &C = m_pts[c];
+    const double ux = static_cast<double>(B.x) - A.x, uy = static_cast<double>(B.y) - A.y,
+                 uz = static_cast<double>(B.z) - A.z;
+    const double wx = static_cast<double>(C.x) - A.x, wy = static_cast<double>(C.y) - A.y,
+                 wz = static_cast<double>(C.z) - A.z;
+    return std::max({std::abs(uy * wz - uz * wy), std::abs(uz * wx - ux * wz), std::abs(ux * wy - uy * wx)});
+}
+
+template <class T> bool CHullBuilder<T>::Flat(int a, int b, int c) const
+{
+    // The products from the three corners differ by rounding only, far
+    // below 2^-30 of the sides' sizes: one well clear of that needs no other.
+    const CPt3D<T>&A = m_pts[a], &B = m_pts[b], &C = m_pts[c];
+    const double size =
+        std::max({std::abs(static_cast<double>(B.x) - A.x), std::abs(static_cast<double>(B.y) - A.y),
+                  std::abs(static_cast<double>(B.z) - A.z), std::abs(static_cast<double>(C.x) - A.x),
+                  std::abs(static_cast<double>(C.y) - A.y), std::abs(static_cast<double>(C.z) - A.z)});
+    const double s = Spread(a, b, c);
+    if (s > 0x1p-30 * size * size) return false;
+    return !(s > 0 && Spread(b, c, a) > 0 && Spread(c, a, b) > 0);
+}
+
 template <class T> int CHullBuilder<T>::AddFace(int a, int b, int c)
 {
     SFace f;
     f.v[0] = a;
     f.v[1] = b;
     f.v[2] = c;
-    const CPt3D<T>&A = m_pts[a], &B = m_pts[b], &C = m_pts[c];
-    const double ux = static_cast<double>(B.x) - A.x, uy = static_cast<double>(B.y) - A.y,
-                 uz = static_cast<double>(B.z) - A.z;
-    const double wx = static_cast<double>(C.x) - A.x, wy = static_cast<double>(C.y) - A.y,
-                 wz = static_cast<double>(C.z) - A.z;
-    f.scale =
-        std::max({std::abs(uy * wz - uz * wy), std::abs(uz * wx - ux * wz), std::abs(ux * wy - uy * wx)});
+    f.scale = Spread(a, b, c);
     m_faces.push_back(std::move(f));
     ++m_alive;
     m_mark.push_back(0);
@@ -220,20 +243,34 @@ template <class T> bool CHullBuilder<T>::AddPoint(int f0)
     std::vector<int> visible{f0};
     std::vector<int> horizon; // face * 3 + edge, seen from the visible side
     m_mark[f0] = seen;
-    for (size_t i = 0; i < visible.size(); ++i) {
-        const int f = visible[i];
-        for (int e = 0; e < 3; ++e) {
-            const int g = m_faces[f].nb[e];
-            if (m_mark[g] != seen && m_mark[g] != hidden) {
-                if (VolumeSign(m_faces[g], p) < 0) {
-                    m_mark[g] = seen;
-                    visible.push_back(g);
-                    continue;
+    for (size_t i = 0;;) {
+        for (; i < visible.size(); ++i) {
+            const int f = visible[i];
+            for (int e = 0; e < 3; ++e) {
+                const int g = m_faces[f].nb[e];
+                if (m_mark[g] != seen && m_mark[g] != hidden) {
+                    const bool sees = VolumeSign(m_faces[g], p) < 0;
+                    m_mark[g] = sees ? seen : hidden;
+                    if (sees) visible.push_back(g);
                 }
-                m_mark[g] = hidden;
             }
-            if (m_mark[g] == hidden) horizon.push_back(3 * f + e);
         }
+        // A horizon edge in line with p, which only rounding can give, would
+        // make a cone face without area. p then lies in the plane of the
+        // hidden face across that edge as well: that face goes with the
+        // visible ones and the search goes on from it.
+        horizon.clear();
+        int flat = -1;
+        for (const int f : visible)
+            for (int e = 0; e < 3; ++e) {
+                const int g = m_faces[f].nb[e];
+                if (m_mark[g] == seen) continue;
+                horizon.push_back(3 * f + e);
+                if (flat < 0 && Flat(m_faces[f].v[e], m_faces[f].v[(e + 1) % 3], p)) flat = g;
+            }
+        if (flat < 0) break;
+        m_mark[flat] = seen;
+        visible.push_back(flat);
     }
 
     // The horizon must be one loop (each vertex starts one edge, and

@@ -624,7 +624,10 @@ public:
     // Puts every face into the soup of its side (faces in descending order),
     // splitting those the loops cross (faces[i][k]: the face of segment k of
     // loop i); faces with corners on both sides that no loop crosses go to
-    // degenerate (may be null: then false) unless smaller than eps.
+    // degenerate (may be null: then false) unless smaller than eps. Without
+    // the list (a split along paths) the segment decides the sides of a
+    // crossed face's corners, and a face crossed along two segments or whose
+    // flags contradict its segment gives false too.
     bool SplitFace(const std::vector<char>& signs, const std::vector<std::vector<CPt3D<float>>>& loops,
                    const std::vector<std::vector<int>>& faces, std::vector<float>* upper,
                    std::vector<float>* lower, std::vector<int>* degenerate) const;

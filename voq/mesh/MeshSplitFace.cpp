@@ -256,6 +256,150 @@ void SplitCrossedFace(const std::vector<CMesh<float>::SFace>& meshFaces,
     AppendTri(soupOf(c2), B, A, P[c2]);
 }
 
+// The edge of face f (k: from corner k to corner k + 1) that face g shares
+// with it; -1 when g is not a neighbour across one edge.
+int SharedEdge(const std::vector<CMesh<float>::SFace>& all, int f, int g)
+{
+    if (g < 0 || g == f || static_cast<std::size_t>(g) >= all.size()) return -1;
+    const CMesh<float>::SFace &F = all[static_cast<std::size_t>(f)], &G = all[static_cast<std::size_t>(g)];
+    auto has = [&G](const CMesh<float>::SVertex* v) {
+        return G.pVtx[0] == v || G.pVtx[1] == v || G.pVtx[2] == v;
+    };
+    int found = -1;
+    for (int k = 0; k < 3; ++k)
+        if (has(F.pVtx[k]) && has(F.pVtx[(k + 1) % 3])) {
+            if (found >= 0) return -1;
+            found = k;
+        }
+    return found;
+}
+
+// Squared distance from x to the segment from u to v, in double.
+double SegDist2(const CPt3D<float>& x, const CPt3D<float>& u, const CPt3D<float>& v)
+{
+    const double d[3] = {static_cast<double>(v.x) - u.x, static_cast<double>(v.y) - u.y,
+                         static_cast<double>(v.z) - u.z};
+    const double w[3] = {static_cast<double>(x.x) - u.x, static_cast<double>(x.y) - u.y,
+                         static_cast<double>(x.z) - u.z};
+    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    double t = dd > 0 ? (w[0] * d[0] + w[1] * d[1] + w[2] * d[2]) / dd : 0;
+    t = std::max(0.0, std::min(1.0, t));
+    const double r[3] = {w[0] - t * d[0], w[1] - t * d[1], w[2] - t * d[2]};
+    return r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
+}
+
+// The edge of the face that path point x lies on: the one the path's
+// neighbouring face shares with it, else the nearest one.
+int EdgeOfPoint(const std::vector<CMesh<float>::SFace>& all, int f, int neighbour, const CPt3D<float>* P,
+                const CPt3D<float>& x)
+{
+    const int e = SharedEdge(all, f, neighbour);
+    if (e >= 0) return e;
+    int best = -1;
+    double bd = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double d = SegDist2(x, P[k], P[(k + 1) % 3]);
+        if (best < 0 || d < bd) {
+            best = k;
+            bd = d;
+        }
+    }
+    return best;
+}
+
+// Whether two records name the same segment (the same two points).
+bool SameSegment(const std::vector<std::vector<CPt3D<float>>>& loops, const CPt3D<int>& r,
+                 const CPt3D<int>& q)
+{
+    auto ends = [&loops](const CPt3D<int>& x, CPt3D<float>* a, CPt3D<float>* b) {
+        if (x.y < 0 || static_cast<std::size_t>(x.y) >= loops.size()) return false;
+        const std::vector<CPt3D<float>>& l = loops[static_cast<std::size_t>(x.y)];
+        if (x.x < 0 || static_cast<std::size_t>(x.x) + 1 >= l.size()) return false;
+        *a = l[static_cast<std::size_t>(x.x)];
+        *b = l[static_cast<std::size_t>(x.x) + 1];
+        return true;
+    };
+    CPt3D<float> a, b, c, d;
+    if (!ends(r, &a, &b) || !ends(q, &c, &d)) return false;
+    return (a == c && b == d) || (a == d && b == c);
+}
+
+// The split of a face that a cut path crosses once. The sides come from the
+// segment itself: the edges its ends lie on (read from the path's
+// neighbouring faces) name the corner it cuts off, and a corner on the cut
+// (flag 0) takes the side the segment puts it on. False when the flags of
+// the corners contradict the segment (a corner on the wrong side, or no
+// corner off the cut to tell a side), so that nothing is dropped: the caller
+// then gives up the path.
+bool SplitPathFace(const std::vector<CMesh<float>::SFace>& all,
+                   const std::vector<std::vector<CPt3D<float>>>& loops,
+                   const std::vector<std::vector<int>>& faces, const CPt3D<int>& rec, const char* s,
+                   std::vector<float>* upper, std::vector<float>* lower)
+{
+    if (rec.y < 0 || static_cast<std::size_t>(rec.y) >= loops.size() ||
+        static_cast<std::size_t>(rec.y) >= faces.size())
+        return false;
+    const std::vector<CPt3D<float>>& loop = loops[static_cast<std::size_t>(rec.y)];
+    const std::vector<int>& fl = faces[static_cast<std::size_t>(rec.y)];
+    const std::size_t k = static_cast<std::size_t>(rec.x);
+    if (rec.x < 0 || k + 1 >= loop.size() || k >= fl.size() || rec.z < 0 ||
+        static_cast<std::size_t>(rec.z) >= all.size())
+        return false;
+    const CMesh<float>::SFace& face = all[static_cast<std::size_t>(rec.z)];
+    const CPt3D<float> P[3] = {face.pVtx[0]->pt, face.pVtx[1]->pt, face.pVtx[2]->pt};
+    auto soupOf = [&](int side) { return side > 0 ? upper : lower; };
+    // The side of a corner whose flag may be 0, given the side of the others.
+    auto sideOf = [](char own, int others) { return own != 0 ? static_cast<int>(own) : -others; };
+    // The common side of two corners on one side of the segment (0: none).
+    auto together = [](char u, char v) { return u != 0 && v != 0 && u != v ? 2 : (u != 0 ? u : v); };
+
+    CPt3D<float> A = loop[k], B = loop[k + 1];
+    if (A == B) return false;
+    int cA = -1, cB = -1;
+    for (int c = 0; c < 3; ++c) {
+        if (P[c] == A) cA = c;
+        if (P[c] == B) cB = c;
+    }
+    if (cA >= 0 && cB >= 0) {
+        // Along an edge: the face lies on the side of its third corner.
+        const int t = 3 - cA - cB;
+        if (s[t] == 0) return false;
+        AppendTri(soupOf(s[t]), P[0], P[1], P[2]);
+        return true;
+    }
+    const bool closed = loop.size() >= 2 && loop.front() == loop.back();
+    const int before = k >= 1 ? fl[k - 1] : (closed ? fl.back() : -1);
+    const int after = k + 1 < fl.size() ? fl[k + 1] : (closed ? fl.front() : -1);
+    if (cA >= 0 || cB >= 0) {
+        // From corner z to the edge across it: two triangles, one a side.
+        const int z = cA >= 0 ? cA : cB;
+        const CPt3D<float> X = cA >= 0 ? B : A;
+        const int c1 = (z + 1) % 3, c2 = (z + 2) % 3;
+        if (EdgeOfPoint(all, rec.z, cA >= 0 ? after : before, P, X) != c1) return false;
+        if (s[c1] == 0 && s[c2] == 0) return false;
+        if (s[c1] != 0 && s[c1] == s[c2]) return false;
+        const int side1 = sideOf(s[c1], s[c2]);
+        AppendTri(soupOf(side1), P[z], P[c1], X);
+        AppendTri(soupOf(-side1), P[z], X, P[c2]);
+        return true;
+    }
+    const int eA = EdgeOfPoint(all, rec.z, before, P, A);
+    const int eB = EdgeOfPoint(all, rec.z, after, P, B);
+    if (eA == eB) return false;
+    // Edges e and e + 1 meet at corner e + 1.
+    const int a = (eA + 1) % 3 == eB ? eB : eA;
+    const int o1 = (a + 1) % 3, o2 = (a + 2) % 3;
+    // A on the edge from a to o1, B on the edge from o2 to a.
+    if (eA != a) std::swap(A, B);
+    const int rest = together(s[o1], s[o2]);
+    if (rest == 2 || (rest == 0 && s[a] == 0) || (rest != 0 && s[a] == rest)) return false;
+    const int lone = sideOf(s[a], rest);
+    AppendTri(soupOf(lone), A, B, P[a]);
+    AppendTri(soupOf(-lone), B, A, P[o1]);
+    AppendTri(soupOf(-lone), B, P[o1], P[o2]);
+    return true;
+}
+
 } // namespace
 
 int CMesh<float>::SEdge::IntsecPl(const CPt3D<float>& normal, const CPt3D<float>& point,
@@ -309,8 +453,16 @@ bool CMesh<float>::SplitFace(const std::vector<char>& signs,
             // A face named by several records is split once, by its last
             // record; every record of it is dropped so none blocks later faces.
             const CPt3D<int> rec = recs.back();
-            while (!recs.empty() && recs.back().z == f) recs.pop_back();
-            SplitCrossedFace(m_vFace, loops, rec, s, upper, lower, &faces);
+            bool twice = false;
+            for (; !recs.empty() && recs.back().z == f; recs.pop_back())
+                twice = twice || !SameSegment(loops, rec, recs.back());
+            if (degenerate != nullptr) {
+                SplitCrossedFace(m_vFace, loops, rec, s, upper, lower, &faces);
+            } else if (twice || !SplitPathFace(m_vFace, loops, faces, rec, s, upper, lower)) {
+                // A path that crosses a face along two different segments,
+                // or whose sides contradict it, cannot be followed.
+                return false;
+            }
         } else if (s[0] * s[1] < 0 || s[1] * s[2] < 0 || s[0] * s[2] < 0) {
             if (degenerate == nullptr) return false;
             const CPt3D<float>& p0 = face.pVtx[0]->pt;
