@@ -1,8 +1,11 @@
 #include "Fig/Prompt.h"
 
+#include <algorithm>
 #include <wx/choicdlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 #include <wx/textdlg.h>
@@ -22,6 +25,15 @@ public:
         if (!m_dlg.Update(value, message)) m_cancelled = true;
         return !m_cancelled;
     }
+    bool Tick() override
+    {
+        if (m_cancelled) return false;
+        // At the maximum the dialog has finished (and hidden itself).
+        const int value = m_dlg.GetValue();
+        if (value >= m_dlg.GetRange()) return true;
+        if (!m_dlg.Update(value)) m_cancelled = true;
+        return !m_cancelled;
+    }
 
 private:
     wxProgressDialog m_dlg;
@@ -29,6 +41,25 @@ private:
 };
 
 } // namespace
+
+void CWxPrompt::RememberFile(const wxString& path) { RememberFolder(wxFileName(path).GetPath()); }
+
+void CWxPrompt::RememberFolder(const wxString& folder)
+{
+    if (!folder.empty() && wxFileName::DirExists(folder)) m_last = folder;
+}
+
+namespace {
+
+wxString OpenIn(const wxString& last) { return last.empty() ? wxGetHomeDir() : last; }
+
+} // namespace
+
+void SizeChoiceDialog(wxSingleChoiceDialog* dlg)
+{
+    const wxSize asked = dlg->FromDIP(wxSize(200, 150)), best = dlg->GetBestSize();
+    dlg->SetSize(std::max(asked.x, best.x), std::max(asked.y, best.y));
+}
 
 bool CWxPrompt::GetText(wxWindow* parent, const wxString& message, const wxString& caption,
                         const wxString& defaultValue, wxString* answer)
@@ -48,7 +79,7 @@ bool CWxPrompt::GetOpenFiles(wxWindow* parent, const wxString& message, const wx
 {
     long style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
     if (multiple) style |= wxFD_MULTIPLE;
-    wxFileDialog dlg(parent, message, wxEmptyString, wxEmptyString, filter, style, wxDefaultPosition,
+    wxFileDialog dlg(parent, message, OpenIn(m_last), wxEmptyString, filter, style, wxDefaultPosition,
                      wxDefaultSize, "filedlg");
     paths->Clear();
     if (dlg.ShowModal() != wxID_OK) return false;
@@ -56,19 +87,23 @@ bool CWxPrompt::GetOpenFiles(wxWindow* parent, const wxString& message, const wx
         dlg.GetPaths(*paths);
     else
         paths->Add(dlg.GetPath());
+    if (!paths->IsEmpty()) RememberFile((*paths)[0]);
     return !paths->IsEmpty();
 }
 
 wxString CWxPrompt::GetFolder(wxWindow* parent, const wxString& message)
 {
-    return wxDirSelector(message, wxEmptyString, wxDD_DEFAULT_STYLE, wxDefaultPosition, parent);
+    const wxString folder =
+        wxDirSelector(message, OpenIn(m_last), wxDD_DEFAULT_STYLE, wxDefaultPosition, parent);
+    RememberFolder(folder);
+    return folder;
 }
 
 int CWxPrompt::GetChoice(wxWindow* parent, const wxString& message, const wxString& caption,
                          const wxArrayString& choices, int selection)
 {
     wxSingleChoiceDialog dlg(parent, message, caption, choices);
-    dlg.SetSize(200, 150);
+    SizeChoiceDialog(&dlg);
     dlg.Centre();
     if (selection >= 0 && selection < static_cast<int>(choices.size())) dlg.SetSelection(selection);
     if (dlg.ShowModal() != wxID_OK) return -1;
@@ -78,6 +113,18 @@ int CWxPrompt::GetChoice(wxWindow* parent, const wxString& message, const wxStri
 int CWxPrompt::Message(wxWindow* parent, const wxString& message, const wxString& caption, long style)
 {
     return wxMessageBox(message, caption, style, parent);
+}
+
+int CWxPrompt::YesNo(wxWindow* parent, const wxString& message, const wxString& caption, const wxString& yes,
+                     const wxString& no)
+{
+    wxMessageDialog dlg(parent, message, caption, wxYES_NO | wxICON_QUESTION);
+    dlg.SetYesNoLabels(yes, no);
+    switch (dlg.ShowModal()) {
+    case wxID_YES: return wxYES;
+    case wxID_NO: return wxNO;
+    default: return wxCANCEL;
+    }
 }
 
 std::unique_ptr<IProgress> CWxPrompt::StartProgress(wxWindow* parent, const wxString& title,
