@@ -1,6 +1,7 @@
 #include "Fig/Prompt.h"
 
 #include <algorithm>
+#include <climits>
 #include <wx/choicdlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
@@ -12,31 +13,39 @@
 
 namespace {
 
+// Each step of the caller is split into kParts parts of the bar, so that the
+// turns between the stages of one long step move the bar a little and the
+// dialog shows the elapsed time (it shows none while the bar stands at 0).
 class CWxProgress : public IProgress {
 public:
     CWxProgress(wxWindow* parent, const wxString& title, const wxString& message, int maximum)
-        : m_dlg(title, message, maximum > 0 ? maximum : 1, parent,
+        : m_parts(maximum > 0 && maximum <= INT_MAX / kParts ? kParts : 1),
+          m_dlg(title, message, (maximum > 0 ? maximum : 1) * m_parts, parent,
                 wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_AUTO_HIDE)
     {}
     bool Update(int value, const wxString& message) override
     {
         if (m_cancelled) return false;
-        if (value > m_dlg.GetRange()) value = m_dlg.GetRange();
-        if (!m_dlg.Update(value, message)) m_cancelled = true;
+        m_step = std::max(0, std::min(value, m_dlg.GetRange() / m_parts));
+        m_part = 0;
+        if (!m_dlg.Update(m_step * m_parts, message)) m_cancelled = true;
         return !m_cancelled;
     }
     bool Tick() override
     {
         if (m_cancelled) return false;
         // At the maximum the dialog has finished (and hidden itself).
-        const int value = m_dlg.GetValue();
-        if (value >= m_dlg.GetRange()) return true;
-        if (!m_dlg.Update(value)) m_cancelled = true;
+        if (m_step * m_parts >= m_dlg.GetRange()) return true;
+        if (m_part < m_parts - 1) ++m_part;
+        if (!m_dlg.Update(m_step * m_parts + m_part)) m_cancelled = true;
         return !m_cancelled;
     }
 
 private:
+    static constexpr int kParts = 8;
+    const int m_parts;
     wxProgressDialog m_dlg;
+    int m_step = 0, m_part = 0;
     bool m_cancelled = false;
 };
 
