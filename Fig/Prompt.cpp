@@ -7,6 +7,7 @@
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 #include <wx/textdlg.h>
@@ -66,8 +67,19 @@ wxString OpenIn(const wxString& last) { return last.empty() ? wxGetHomeDir() : l
 
 void SizeChoiceDialog(wxSingleChoiceDialog* dlg)
 {
+    // The list's own best height shows only a few rows: room for every entry
+    // (the language list stays shorter than the screen).
+    for (wxWindow* w : dlg->GetChildren())
+        if (wxListBox* list = dynamic_cast<wxListBox*>(w)) {
+            const int rows = std::min(static_cast<int>(list->GetCount()), 12);
+            const int row = list->GetCharHeight() + list->FromDIP(8);
+            list->SetMinClientSize(wxSize(-1, rows * row));
+            list->InvalidateBestSize();
+        }
+    dlg->InvalidateBestSize();
     const wxSize asked = dlg->FromDIP(wxSize(200, 150)), best = dlg->GetBestSize();
     dlg->SetSize(std::max(asked.x, best.x), std::max(asked.y, best.y));
+    dlg->Layout();
 }
 
 bool CWxPrompt::GetText(wxWindow* parent, const wxString& message, const wxString& caption,

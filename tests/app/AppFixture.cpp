@@ -305,6 +305,31 @@ wxFrame* LogFrame()
     return log ? log->GetFrame() : nullptr;
 }
 
+void CCommandTest::SetUp()
+{
+    std::string error;
+    ASSERT_TRUE(StartApp(&error)) << error;
+    f = Frame();
+    s = Script(f);
+    f->ClearBatch();
+    ClearLog();
+    out = dir / "out";
+    ASSERT_TRUE(wxFileName::Mkdir(out, 0777));
+}
+
+void CCommandTest::TearDown()
+{
+    EXPECT_TRUE(s->script.empty()) << "questions left unasked";
+    f->ClearBatch();
+    ClearLog();
+}
+
+void CCommandTest::Open(const wxArrayString& files)
+{
+    s->script.push_back(AskFiles("Open mesh", files));
+    Command(f, wxID_OPEN);
+}
+
 // ---------------------------------------------------------------- models
 
 void WriteBoxSTL(const wxString& path, float w, float h, float d, int n, float scale)

@@ -112,6 +112,21 @@ SAsk AskProgressTick(int cancelAtTick);
 // The log window's frame (null without one).
 wxFrame* LogFrame();
 
+// The frame of the command tests: the application started, a scripted
+// prompt installed on its window, the batch cleared, the log emptied and
+// hidden, and a fresh folder holding an empty output folder "out".
+class CCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // File > Open mesh answered with the files.
+    void Open(const wxArrayString& files);
+    CFIGFrame* f = nullptr;
+    CScriptedPrompt* s = nullptr;
+    CTempDir dir;
+    wxString out;
+};
+
 // Small models: a closed box of w x h x d made of 12 triangles, subdivided
 // n times per face edge so the mesh has vertices to press a watermark into.
 void WriteBoxSTL(const wxString& path, float w, float h, float d, int n, float scale = 1);

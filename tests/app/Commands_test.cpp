@@ -16,29 +16,8 @@ namespace {
 
 const char* const kLabel = "Select a labeling option";
 
-class Commands : public ::testing::Test {
+class Commands : public CCommandTest {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(StartApp(&error)) << error;
-        f = Frame();
-        s = Script(f);
-        f->ClearBatch();
-        ClearLog();
-        out = dir / "out";
-        ASSERT_TRUE(wxFileName::Mkdir(out, 0777));
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(s->script.empty()) << "questions left unasked";
-        f->ClearBatch();
-    }
-    void Open(const wxArrayString& files)
-    {
-        s->script.push_back(AskFiles("Open mesh", files));
-        Command(f, wxID_OPEN);
-    }
     void LoadFolder(const wxString& folder)
     {
         s->script.push_back(AskFolder("Select an importing folder", folder));
@@ -62,10 +41,6 @@ protected:
         while (e.reset(zip.GetNextEntry()), e) names.push_back(e->GetName(wxPATH_UNIX));
         return names;
     }
-    CFIGFrame* f = nullptr;
-    CScriptedPrompt* s = nullptr;
-    CTempDir dir;
-    wxString out;
 };
 
 } // namespace

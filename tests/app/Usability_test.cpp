@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/choicdlg.h>
 #include <wx/filename.h>
+#include <wx/listbox.h>
 
 #include "AppFixture.h"
 #include "Fig/FIGView.h"
@@ -16,31 +17,14 @@ namespace {
 
 const char* const kLabel = "Select a labeling option";
 
-class Usability : public ::testing::Test {
+class Usability : public CCommandTest {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(StartApp(&error)) << error;
-        f = Frame();
-        s = Script(f);
-        f->ClearBatch();
-        ClearLog();
-        out = dir / "out";
-        ASSERT_TRUE(wxFileName::Mkdir(out, 0777));
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(s->script.empty()) << "questions left unasked";
-        f->ClearBatch();
-        ClearLog();
-    }
+    using CCommandTest::Open;
     void Open(const wxString& path)
     {
         wxArrayString files;
         files.Add(path);
-        s->script.push_back(AskFiles("Open mesh", files));
-        Command(f, wxID_OPEN);
+        Open(files);
     }
     void ScanScript(const wxString& master, const wxString& sig)
     {
@@ -61,10 +45,6 @@ protected:
         s->script.push_back(AskProgress());
     }
     static bool LogShown() { return LogFrame() && LogFrame()->IsShown(); }
-    CFIGFrame* f = nullptr;
-    CScriptedPrompt* s = nullptr;
-    CTempDir dir;
-    wxString out;
 };
 
 } // namespace
@@ -333,6 +313,12 @@ TEST_F(Usability, ChoiceDialogFitsItsEntries)
     EXPECT_GE(got.y, best.y);
     EXPECT_GE(got.x, 200);
     EXPECT_GE(got.y, 150);
+    // Every entry has a row of the list.
+    wxListBox* list = nullptr;
+    for (wxWindow* w : dlg.GetChildren())
+        if (!list) list = dynamic_cast<wxListBox*>(w);
+    ASSERT_TRUE(list);
+    EXPECT_GE(list->GetClientSize().y, 6 * (list->GetCharHeight() + 4));
 }
 
 TEST_F(Usability, BatchQuestionButtonsHaveMnemonics)
