@@ -475,11 +475,15 @@ TEST_F(Commands, FailedWritesAreReportedAndCounted)
     idFile.Add(dir / "ids.txt");
     s->script.push_back(AskFiles("identifiers", idFile));
     s->script.push_back(AskMessage("Select a folder to store locked files."));
+    ClearLog();
     s->script.push_back(AskFolder("Export locked mesh", lk));
     s->script.push_back(AskProgress());
     s->script.push_back(AskMessage("Some locked files are skipped."));
     s->script.push_back(AskMessage("Process finished. Locked files are *.qdk."));
     Command(f, ID_FILE_LOCK);
+    // Each failed write is logged and the log window brought into view.
+    EXPECT_NE(LogText().Find("Failed to save: " + lk + "/x.qdk"), wxNOT_FOUND);
+    EXPECT_TRUE(LogFrame()->IsShown());
 
     const wxString good = dir / "good";
     s->script.push_back(AskFiles("identifiers", idFile));
@@ -499,5 +503,8 @@ TEST_F(Commands, FailedWritesAreReportedAndCounted)
     s->script.push_back(AskProgress());
     s->script.push_back(AskMessage("Some locked files are skipped."));
     s->script.push_back(AskMessage("Process finished. Unlocked files are *.stl or *.obj."));
+    ClearLog();
     Command(f, ID_FILE_UNLOCK);
+    EXPECT_NE(LogText().Find("Failed to save: " + un + "/x.stl"), wxNOT_FOUND);
+    EXPECT_TRUE(LogFrame()->IsShown());
 }

@@ -65,36 +65,7 @@ TEST_F(Usability, FailedWritesShowTheLogWindow)
     EXPECT_NE(LogText().Find("Failed to save: " + out + "/a_K.stl"), wxNOT_FOUND);
     EXPECT_TRUE(LogShown());
 
-    // Lock and unlock into a folder where a folder blocks the output.
-    ClearLog();
-    {
-        std::ofstream(std::string((dir / "ids.txt").utf8_str())) << "{abc}\n";
-    }
-    const wxString lk = dir / "lk";
-    ASSERT_TRUE(wxFileName::Mkdir(lk + "/a.qdk", 0777, wxPATH_MKDIR_FULL));
-    LockScript(dir / "ids.txt", lk);
-    s->script.push_back(AskMessage("Some locked files are skipped."));
-    s->script.push_back(AskMessage("Process finished. Locked files are *.qdk."));
-    Command(f, ID_FILE_LOCK);
-    EXPECT_NE(LogText().Find("Failed to save: " + lk + "/a.qdk"), wxNOT_FOUND);
-    EXPECT_TRUE(LogShown());
-
-    ClearLog();
-    LockScript(dir / "ids.txt", out);
-    s->script.push_back(AskMessage("Process finished. Locked files are *.qdk."));
-    Command(f, ID_FILE_LOCK);
-    Open(out + "/a.qdk");
-    ASSERT_TRUE(f->UnlockFlag());
-    const wxString un = dir / "un";
-    ASSERT_TRUE(wxFileName::Mkdir(un + "/a.stl", 0777, wxPATH_MKDIR_FULL));
-    s->script.push_back(AskMessage("Select a folder to store unlocked files."));
-    s->script.push_back(AskFolder("Export unlocked mesh", un));
-    s->script.push_back(AskProgress());
-    s->script.push_back(AskMessage("Some locked files are skipped."));
-    s->script.push_back(AskMessage("Process finished. Unlocked files are *.stl or *.obj."));
-    Command(f, ID_FILE_UNLOCK);
-    EXPECT_NE(LogText().Find("Failed to save: " + un + "/a.stl"), wxNOT_FOUND);
-    EXPECT_TRUE(LogShown());
+    // Lock and unlock: Commands.FailedWritesAreReportedAndCounted.
 }
 
 TEST_F(Usability, LogWindowGoesBesideTheMainWindow)
