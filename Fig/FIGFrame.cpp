@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 #include <stdexcept>
+#include <wx/accel.h>
 #include <wx/iconbndl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -210,6 +211,30 @@ void CFIGFrame::ColourPair()
     m_doc.EnableEdge(false);
     m_doc.SetSurfColorTable(-1);
     m_doc.SetSurfColor(white);
+    m_axis.SetBackLast(true);
+}
+
+int CFIGFrame::MenuCommandForKey(int keyCode, int modifiers) const
+{
+    const wxMenuBar* bar = GetMenuBar();
+    if (!bar) return wxID_NONE;
+    // Menus hold their items and sub-menus; search them all.
+    std::vector<const wxMenu*> menus;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i) menus.push_back(bar->GetMenu(i));
+    while (!menus.empty()) {
+        const wxMenu* menu = menus.back();
+        menus.pop_back();
+        for (const wxMenuItem* item : menu->GetMenuItems()) {
+            if (item->IsSubMenu()) {
+                menus.push_back(item->GetSubMenu());
+                continue;
+            }
+            std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+            if (!accel || !item->IsEnabled()) continue;
+            if (accel->GetKeyCode() == keyCode && accel->GetFlags() == modifiers) return item->GetId();
+        }
+    }
+    return wxID_NONE;
 }
 
 bool CFIGFrame::IsEmpty() const { return m_doc.FigCount() == 0 && m_dispMgr.Count() == 0; }

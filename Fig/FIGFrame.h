@@ -18,6 +18,7 @@
 #include <wx/string.h>
 
 #include "Fig/Prompt.h"
+#include "Fig/SceneRoot.h"
 #include "voq/display/DispMgr.h"
 #include "voq/figure/FigFile.h"
 #include "voq/mesh/Mesh.h"
@@ -88,9 +89,13 @@ public:
     bool UnlockFlag() const { return m_bUnlock; }
     const std::vector<std::string>& LockedIds() const { return m_vLockedIds; }
     VOQ::CFigFile& Doc() { return m_doc; }
-    VOQ::CAxis& Scene() { return m_axis; }
+    CSceneRoot& Scene() { return m_axis; }
     VOQ::CDispMgr& Overlay() { return m_dispMgr; }
     CFIGView* View() const { return m_pView; }
+    // The menu command a key pressed in the view stands for: the enabled
+    // menu item whose accelerator is that key with those modifiers
+    // (wxMOD_* bits); wxID_NONE when there is none.
+    int MenuCommandForKey(int keyCode, int modifiers) const;
 
     // The prompt every command asks through; the frame owns it.
     void SetPrompt(std::unique_ptr<IPrompt> prompt) { m_pPrompt = std::move(prompt); }
@@ -157,7 +162,7 @@ private:
     // Asks for the labelling option of signed models (see ParseLabelAnswer).
     bool AskLabel(const wxString& caption, int* option, std::string* postfix);
     // Figures 0 and 1 (a model and its counterpart) in solid grey and white,
-    // without edges.
+    // without edges, the white one drawn behind where the two coincide.
     void ColourPair();
 
     CQDApp* m_pApp = nullptr;
@@ -165,7 +170,7 @@ private:
     wxSplitterWindow* m_pSplitter = nullptr;
     CFIGView* m_pView = nullptr;
     VOQ::CFigFile m_doc;
-    VOQ::CAxis m_axis;
+    CSceneRoot m_axis;
     VOQ::CDispMgr m_dispMgr;
     bool m_bUnlock = false;
     int m_nCurIndex = -1;

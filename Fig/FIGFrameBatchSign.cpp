@@ -52,9 +52,9 @@ void CFIGFrame::DoBatchSign()
 {
     const wxString caption = Tr(12);
     const long long B = static_cast<long long>(m_vBatch.size());
-    const int choice = m_pPrompt->Message(
-        this, _("Yes: Read signatures from a text file;\n\nNo: Generate random signatures."), caption,
-        wxYES_NO | wxICON_QUESTION);
+    const int choice =
+        m_pPrompt->YesNo(this, _("Yes: Read signatures from a text file;\n\nNo: Generate random signatures."),
+                         caption, _("&Yes"), _("&No"));
     const bool random = choice == wxNO;
     if (!random && choice != wxYES) return;
     int S = 0, L = 0;

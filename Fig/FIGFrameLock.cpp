@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 
 #include "Fig/BatchNames.h"
+#include "Fig/ErrorCapture.h"
 #include "Fig/FIGFrame.h"
 #include "voq/foundation/Token.h"
 
@@ -22,8 +23,9 @@ void CFIGFrame::DoFileLock()
                                  _("Text file (*.txt)|*.txt;*.TXT|All files (*)|*"), false, &files))
         return;
     VOQ::CToken list;
+    CErrorCapture why;
     if (!list.Open(files[0].wc_str())) {
-        m_pPrompt->Message(this, Tr(1) + files[0], caption, wxOK | wxICON_ERROR);
+        m_pPrompt->Message(this, why.Explain(Tr(1) + files[0]), caption, wxOK | wxICON_ERROR);
         return;
     }
     m_pPrompt->Message(this, _("Select a folder to store locked files."), caption, wxOK | wxICON_INFORMATION);
@@ -48,6 +50,7 @@ void CFIGFrame::DoFileLock()
             skipped = true;
             continue;
         }
+        if (!progress->Tick()) break;
         wxString dir;
         const bool haveDir = OutputFolder(out, folder, rootParts, &dir);
         const wxString full = wxFileName(dir, name, "qdk").GetFullPath();
@@ -55,10 +58,14 @@ void CFIGFrame::DoFileLock()
             skipped = true;
             continue;
         }
-        if (!haveDir || !m_axis.GetChild(0)->SaveQDK(full.wc_str(), &ids)) skipped = true;
+        if (!haveDir || !m_axis.GetChild(0)->SaveQDK(full.wc_str(), &ids)) {
+            wxLogError("%s", _("Failed to save: ") + full);
+            skipped = true;
+        }
     }
     m_claimed.clear();
     ReadBatchFile(m_nCurIndex);
+    progress.reset(); // the work is over: no dialog stays behind the closing boxes
     if (skipped)
         m_pPrompt->Message(this, _("Some locked files are skipped."), caption, wxOK | wxICON_INFORMATION);
     m_pPrompt->Message(this, _("Process finished. Locked files are *.qdk."), caption,
@@ -92,6 +99,7 @@ void CFIGFrame::DoFileUnlock()
             skipped = true;
             continue;
         }
+        if (!progress->Tick()) break;
         wxString dir;
         const bool haveDir = OutputFolder(out, folder, rootParts, &dir);
         const bool obj = m_doc.HasTrueColor();
@@ -101,10 +109,14 @@ void CFIGFrame::DoFileUnlock()
             continue;
         }
         const bool ok = haveDir && (obj ? m_axis.SaveOBJ(full.wc_str()) : m_axis.SaveSTL(full.wc_str()));
-        if (!ok) skipped = true;
+        if (!ok) {
+            wxLogError("%s", _("Failed to save: ") + full);
+            skipped = true;
+        }
     }
     m_claimed.clear();
     ReadBatchFile(m_nCurIndex);
+    progress.reset();
     if (skipped)
         m_pPrompt->Message(this, _("Some locked files are skipped."), caption, wxOK | wxICON_INFORMATION);
     m_pPrompt->Message(this, _("Process finished. Unlocked files are *.stl or *.obj."), caption,

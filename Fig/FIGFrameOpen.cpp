@@ -7,6 +7,7 @@
 #include <wx/msgdlg.h>
 
 #include "Fig/BatchNames.h"
+#include "Fig/ErrorCapture.h"
 #include "Fig/FIGFrame.h"
 #include "Fig/FIGView.h"
 #include "Fig/QDApp.h"
@@ -163,9 +164,10 @@ bool CFIGFrame::ReadFile(const wxString& path, const wxString& pairedPath)
     const EReader pr = ReaderFor(pairedPath);
     if (pr != EReader::None) ReadWith(pr, pairedPath, &m_doc, &m_vLockedIds);
     const EReader mr = ReaderFor(path);
+    CErrorCapture why;
     const bool ok = mr != EReader::None && ReadWith(mr, path, &temp, &m_vLockedIds);
     if (!ok) {
-        wxLogError("%s", Tr(1) + path);
+        wxLogError("%s", why.Explain(Tr(1) + path));
         // What was on show belongs to another file: do not leave it up.
         m_axis.RemoveAllChildren();
         SetTitle(wxEmptyString);
@@ -176,6 +178,7 @@ bool CFIGFrame::ReadFile(const wxString& path, const wxString& pairedPath)
     if (m_pView) m_pView->ChangeScale(0);
     m_doc.Append(temp);
     if (m_doc.FigCount() < 2) {
+        m_axis.SetBackLast(false);
         m_doc.SetSel(0);
         m_doc.EnableEdge(false);
         m_doc.SetSurfColorTable(m_doc.HasTrueColor() ? -2 : 11);
@@ -210,6 +213,7 @@ void CFIGFrame::ClearBatch()
     m_vPaired.clear();
     m_vLockedIds.clear();
     m_axis.RemoveAllChildren();
+    m_axis.SetBackLast(false);
     m_dispMgr.Clear(-1);
     if (m_pView) m_pView->ChangeScale(0);
     UpdateDisp(0);

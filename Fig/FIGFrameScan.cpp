@@ -7,6 +7,7 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
+#include "Fig/ErrorCapture.h"
 #include "Fig/FIGFrame.h"
 #include "Fig/QDApp.h"
 #include "voq/geometry3d/PtcRegister.h"
@@ -64,6 +65,7 @@ void CFIGFrame::DoFileScan()
         wxFileName::SplitPath(paths[k], nullptr, nullptr, &ext);
         ext.MakeLower();
         const wchar_t* p = paths[k].wc_str();
+        CErrorCapture why;
         bool ok = false;
         if (ext == "obj")
             ok = m_doc.ReadOBJ(p);
@@ -75,13 +77,17 @@ void CFIGFrame::DoFileScan()
             ok = m_doc.ReadVRML(p);
         if (!ok) {
             wxLogger(wxLOG_Error, "Fig/FIGFrame", __LINE__, "OnFileScan", wxLOG_COMPONENT)
-                .Log("%s", Tr(1) + paths[k]);
+                .Log("%s", why.Explain(Tr(1) + paths[k]));
             m_pApp->ShowLogWindow();
             return;
         }
         m_axis.SynFigFile(&m_doc);
+        // A model of millions of triangles takes seconds to read and to
+        // take apart: the dialog repaints and answers Cancel in between.
+        if (!progress->Tick()) break;
         if (!GetMesh(&meshes[k])) return;
         m_axis.RemoveAllChildren();
+        if (!progress->Tick()) break;
     }
     VOQ::CMesh<float>& master = meshes[0];
     VOQ::CMesh<float>& sig = meshes[1];
@@ -129,6 +135,7 @@ void CFIGFrame::DoFileScan()
             sig.SetVtx(all.data(), static_cast<int>(all.size()));
         }
     }
+    progress.reset(); // the work is over: no dialog behind the answer
     if (failed || 1000 * e > M) {
         m_pPrompt->Message(this, _("No signature found."), Tr(5), wxOK | wxICON_ERROR);
         ClearBatch();
@@ -140,5 +147,12 @@ void CFIGFrame::DoFileScan()
     m_doc.EnableFixedAspect(true);
     m_doc.EnableLighting(true);
     m_axis.SynFigFile(&m_doc);
+    // The title names what is on show: the signed copy over its master.
+    if (m_doc.FigCount() > 0) {
+        wxString master, signedName;
+        wxFileName::SplitPath(paths[0], nullptr, &master, nullptr);
+        wxFileName::SplitPath(paths[1], nullptr, &signedName, nullptr);
+        SetTitle(wxString::Format(_("%s (signed) on %s (master)"), signedName, master));
+    }
     UpdateDisp(0);
 }

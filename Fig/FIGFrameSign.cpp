@@ -158,7 +158,14 @@ void CFIGFrame::Sign(const VOQ::CImg2D<char>& bitmap, int option, int pass, int 
         wxFileName::SplitPath(m_vBatch[i], &folder, &name, &ext);
         const int pos = offset + static_cast<int>(i);
         if (!progress.Update(pos, _("Working on: ") + name)) break;
-        if (!ReadBatchFile(pos) || !GetMesh(&mesh)) {
+        // One model can take seconds a stage: between stages the dialog
+        // repaints and a cancel leaves the model unwritten.
+        if (!ReadBatchFile(pos)) {
+            m_vPaired.emplace_back();
+            continue;
+        }
+        if (!progress.Tick()) break;
+        if (!GetMesh(&mesh)) {
             m_vPaired.emplace_back();
             continue;
         }
@@ -170,13 +177,17 @@ void CFIGFrame::Sign(const VOQ::CImg2D<char>& bitmap, int option, int pass, int 
         const VOQ::CCube<float> c = mesh.BoundingCube();
         const float v = (c.right - c.left) * (c.bottom - c.top) * (c.back - c.front);
         const double len = 0.01 * std::pow(static_cast<double>(v), 0.333);
+        if (!progress.Tick()) break;
         const int floats = mesh.Densify(len, &soup, &colors);
+        if (!progress.Tick()) break;
         if (floats > 0 && floats / 9 > mesh.FaceCount())
             mesh.SetMesh(soup.data(), floats, colors.empty() ? nullptr : colors.data());
+        if (!progress.Tick()) break;
         if (!mesh.Watermark(bitmap.Ptr(), bitmap.Width(), bitmap.Height())) {
             m_vPaired.emplace_back();
             continue;
         }
+        if (!progress.Tick()) break;
         const wxString outExt = mesh.HasColor() ? "obj" : "stl";
         const wxString full = wxFileName(dir, outName, outExt).GetFullPath();
         if (ClaimOutput(full)) {

@@ -93,7 +93,17 @@ void CFIGView::OnKeyDown(wxKeyEvent& e)
         SendCommand(code == WXK_LEFT || code == WXK_UP ? ID_BATCH_PREV : ID_BATCH_NEXT);
         return;
     }
-    default: e.Skip();
+    default: {
+        // Menu accelerators of plain keys (View > Zoom's "I" and "O") do not
+        // reach the menu while the view has the keyboard: the view sends
+        // what the menu item sends.
+        const int id = m_pFrame->MenuCommandForKey(code, e.GetModifiers());
+        if (id != wxID_NONE) {
+            SendCommand(id);
+            return;
+        }
+        e.Skip();
+    }
     }
 }
 

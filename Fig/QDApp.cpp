@@ -1,12 +1,15 @@
 #include "Fig/QDApp.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <wx/display.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -104,6 +107,24 @@ namespace {
 class CPlainLogFormatter : public wxLogFormatter {
 public:
     wxString Format(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) const override { return msg; }
+};
+
+// The application's log window: every error it receives brings it into
+// view, so that no failure of a command stays unseen behind the main window.
+class CAppLogWindow : public wxLogWindow {
+public:
+    CAppLogWindow() : wxLogWindow(nullptr, "Log", false, false)
+    {
+        // Wide enough for a path and the reason beside it.
+        if (wxFrame* f = GetFrame()) f->SetSize(f->FromDIP(wxSize(640, 240)));
+    }
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override
+    {
+        wxLogWindow::DoLogTextAtLevel(level, msg);
+        if (level <= wxLOG_Error) wxGetApp().ShowLogWindow();
+    }
 };
 
 // English keys of the interface texts; slot 14 is never filled.
@@ -207,7 +228,7 @@ bool CQDApp::OnInit()
     m_nLanguage = VOQ::English;
     ReadSetting();
     SetLanguage(m_nLanguage);
-    m_pLogWindow = new wxLogWindow(nullptr, "Log", false, false);
+    m_pLogWindow = new CAppLogWindow;
     m_pLogWindow->SetFormatter(new CPlainLogFormatter);
     wxLog::SetTimestamp("");
     wxInitAllImageHandlers();
@@ -238,8 +259,7 @@ void CQDApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& e
     } catch (...) {
         what = _("Unknown error.");
     }
-    wxLogError("%s", what);
-    if (m_pLogWindow) m_pLogWindow->Show();
+    wxLogError("%s", what); // brings the log window into view
 }
 
 void CQDApp::DeleteLogWindow()
@@ -251,7 +271,31 @@ void CQDApp::DeleteLogWindow()
 
 void CQDApp::ShowLogWindow()
 {
-    if (m_pLogWindow) m_pLogWindow->Show();
+    if (!m_pLogWindow) return;
+    wxFrame* log = m_pLogWindow->GetFrame();
+    if (log && !log->IsShown()) {
+        if (const CFIGFrame* main = m_frameApp.GetFramePtr(0)) {
+            const int d = wxDisplay::GetFromWindow(main);
+            const wxRect area = wxDisplay(d == wxNOT_FOUND ? 0u : static_cast<unsigned>(d)).GetClientArea();
+            log->SetPosition(LogWindowPlace(main->GetScreenRect(), log->GetSize(), area));
+        }
+    }
+    m_pLogWindow->Show();
+    if (log) log->Raise();
+}
+
+wxPoint CQDApp::LogWindowPlace(const wxRect& m, const wxSize& size, const wxRect& area)
+{
+    const int gap = 8;
+    int x = m.GetRight() + 1 + gap;
+    if (x + size.x > area.GetRight() + 1) x = m.GetLeft() - gap - size.x;
+    if (x < area.GetLeft()) x = m.GetRight() + 1 - size.x - gap;
+    int y = m.GetTop();
+    // No room beside it: over the main window's lower right corner.
+    if (x <= m.GetRight() && x + size.x > m.GetLeft()) y = m.GetBottom() + 1 - size.y - gap;
+    x = std::max(area.GetLeft(), std::min(x, area.GetRight() + 1 - size.x));
+    y = std::max(area.GetTop(), std::min(y, area.GetBottom() + 1 - size.y));
+    return wxPoint(x, y);
 }
 
 wxString CQDApp::SettingPath() const

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <wx/app.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 class wxLocale;
@@ -92,8 +93,15 @@ public:
     wxString AppName() const { return "Quandrel"; }
     bool IsFrameListEmpty() const { return m_frameApp.FrameCount() == 0; }
     void DeleteLogWindow();
-    // Shows the hidden log window (nothing without one).
+    // Shows the log window (nothing without one) and raises it; a hidden
+    // window first moves beside the main window (LogWindowPlace). Every
+    // error logged anywhere in the application calls it.
     void ShowLogWindow();
+    // Where the log window goes: beside the main window on its display when
+    // there is room, else over the main window's lower right corner.
+    // main: the main window's screen rectangle, area: its display's client
+    // area.
+    static wxPoint LogWindowPlace(const wxRect& main, const wxSize& log, const wxRect& area);
     wxLogWindow* GetLogWindow() const { return m_pLogWindow; }
 
     // False when the settings file is missing or cannot be opened.

@@ -36,18 +36,29 @@ wxTextCtrl* LogCtrl()
 
 class CScriptedProgress : public IProgress {
 public:
-    CScriptedProgress(CScriptedPrompt* owner, int cancelAt) : m_owner(owner), m_cancelAt(cancelAt) {}
+    CScriptedProgress(CScriptedPrompt* owner, int cancelAt, int cancelAtTick)
+        : m_owner(owner), m_cancelAt(cancelAt), m_cancelAtTick(cancelAtTick)
+    {
+        ++m_owner->openProgress;
+    }
+    ~CScriptedProgress() override { --m_owner->openProgress; }
     bool Update(int value, const wxString&) override
     {
         m_owner->progressValues.push_back(value);
         if (m_cancelAt >= 0 && m_count++ >= m_cancelAt) m_cancelled = true;
         return !m_cancelled;
     }
+    bool Tick() override
+    {
+        ++m_owner->ticks;
+        if (m_cancelAtTick >= 0 && m_ticks++ >= m_cancelAtTick) m_cancelled = true;
+        return !m_cancelled;
+    }
 
 private:
     CScriptedPrompt* m_owner;
-    int m_cancelAt;
-    int m_count = 0;
+    int m_cancelAt, m_cancelAtTick;
+    int m_count = 0, m_ticks = 0;
     bool m_cancelled = false;
 };
 
@@ -151,6 +162,7 @@ void ClearLog()
 {
     wxLog::FlushActive();
     if (wxTextCtrl* t = LogCtrl()) t->Clear();
+    if (wxFrame* f = LogFrame()) f->Hide();
 }
 
 // ---------------------------------------------------------------- scripted prompt
@@ -207,7 +219,18 @@ int CScriptedPrompt::GetChoice(wxWindow*, const wxString& message, const wxStrin
 int CScriptedPrompt::Message(wxWindow*, const wxString& message, const wxString& caption, long)
 {
     messages.push_back(message);
+    messageOverProgress.push_back(openProgress > 0);
     return Next(SAsk::Message, message, caption).choice;
+}
+
+int CScriptedPrompt::YesNo(wxWindow* parent, const wxString& message, const wxString& caption,
+                           const wxString& yes, const wxString& no)
+{
+    wxArrayString labels;
+    labels.Add(yes);
+    labels.Add(no);
+    yesNoLabels.push_back(labels);
+    return Message(parent, message, caption, wxYES_NO);
 }
 
 std::unique_ptr<IProgress> CScriptedPrompt::StartProgress(wxWindow*, const wxString& title, const wxString&,
@@ -215,7 +238,7 @@ std::unique_ptr<IProgress> CScriptedPrompt::StartProgress(wxWindow*, const wxStr
 {
     const SAsk a = Next(SAsk::Progress, "", "");
     (void)title;
-    return std::make_unique<CScriptedProgress>(this, a.cancelAt);
+    return std::make_unique<CScriptedProgress>(this, a.cancelAt, a.cancelAtTick);
 }
 
 CScriptedPrompt* Script(CFIGFrame* frame)
@@ -267,6 +290,44 @@ SAsk AskProgress(int cancelAt)
 {
     SAsk a{SAsk::Progress, "", "", "", "", {}, 0, cancelAt};
     return a;
+}
+
+SAsk AskProgressTick(int cancelAtTick)
+{
+    SAsk a = AskProgress();
+    a.cancelAtTick = cancelAtTick;
+    return a;
+}
+
+wxFrame* LogFrame()
+{
+    wxLogWindow* log = App().GetLogWindow();
+    return log ? log->GetFrame() : nullptr;
+}
+
+void CCommandTest::SetUp()
+{
+    std::string error;
+    ASSERT_TRUE(StartApp(&error)) << error;
+    f = Frame();
+    s = Script(f);
+    f->ClearBatch();
+    ClearLog();
+    out = dir / "out";
+    ASSERT_TRUE(wxFileName::Mkdir(out, 0777));
+}
+
+void CCommandTest::TearDown()
+{
+    EXPECT_TRUE(s->script.empty()) << "questions left unasked";
+    f->ClearBatch();
+    ClearLog();
+}
+
+void CCommandTest::Open(const wxArrayString& files)
+{
+    s->script.push_back(AskFiles("Open mesh", files));
+    Command(f, wxID_OPEN);
 }
 
 // ---------------------------------------------------------------- models

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <wx/frame.h>
 #include <wx/string.h>
 
 #include "Fig/FIGFrame.h"
@@ -63,8 +64,9 @@ struct SAsk {
     wxString def;     // default answer, checked for Text
     wxString answer;  // Text answer, Folder, or a path for Files
     wxArrayString files;
-    int choice = 0;    // Choice position (-1 Cancel), Message result (wxYES, ...)
-    int cancelAt = -1; // Progress: the update that reports a cancel (-1 never)
+    int choice = 0;        // Choice position (-1 Cancel), Message result (wxYES, ...)
+    int cancelAt = -1;     // Progress: the update that reports a cancel (-1 never)
+    int cancelAtTick = -1; // Progress: the stage tick that reports a cancel (-1 never)
 };
 
 class CScriptedPrompt : public IPrompt {
@@ -72,6 +74,10 @@ public:
     std::deque<SAsk> script;
     std::vector<wxString> messages; // every message box text shown, in order
     std::vector<int> progressValues;
+    int ticks = 0;                          // stage ticks of every progress dialog
+    int openProgress = 0;                   // progress dialogs not yet destroyed
+    std::vector<bool> messageOverProgress;  // per message box: a progress dialog was still up
+    std::vector<wxArrayString> yesNoLabels; // button labels of every YesNo question
 
     bool GetText(wxWindow*, const wxString& message, const wxString& caption, const wxString& def,
                  wxString* answer) override;
@@ -81,6 +87,8 @@ public:
     int GetChoice(wxWindow*, const wxString& message, const wxString& caption, const wxArrayString& choices,
                   int selection) override;
     int Message(wxWindow*, const wxString& message, const wxString& caption, long style) override;
+    int YesNo(wxWindow*, const wxString& message, const wxString& caption, const wxString& yes,
+              const wxString& no) override;
     std::unique_ptr<IProgress> StartProgress(wxWindow*, const wxString& title, const wxString& message,
                                              int maximum) override;
 
@@ -99,6 +107,25 @@ SAsk AskFolder(const wxString& message, const wxString& answer);
 SAsk AskChoice(const wxString& message, int choice);
 SAsk AskMessage(const wxString& message, int result = wxOK);
 SAsk AskProgress(int cancelAt = -1);
+// A progress dialog whose Cancel is pressed at a stage tick.
+SAsk AskProgressTick(int cancelAtTick);
+// The log window's frame (null without one).
+wxFrame* LogFrame();
+
+// The frame of the command tests: the application started, a scripted
+// prompt installed on its window, the batch cleared, the log emptied and
+// hidden, and a fresh folder holding an empty output folder "out".
+class CCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // File > Open mesh answered with the files.
+    void Open(const wxArrayString& files);
+    CFIGFrame* f = nullptr;
+    CScriptedPrompt* s = nullptr;
+    CTempDir dir;
+    wxString out;
+};
 
 // Small models: a closed box of w x h x d made of 12 triangles, subdivided
 // n times per face edge so the mesh has vertices to press a watermark into.

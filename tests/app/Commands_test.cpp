@@ -16,29 +16,8 @@ namespace {
 
 const char* const kLabel = "Select a labeling option";
 
-class Commands : public ::testing::Test {
+class Commands : public CCommandTest {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(StartApp(&error)) << error;
-        f = Frame();
-        s = Script(f);
-        f->ClearBatch();
-        ClearLog();
-        out = dir / "out";
-        ASSERT_TRUE(wxFileName::Mkdir(out, 0777));
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(s->script.empty()) << "questions left unasked";
-        f->ClearBatch();
-    }
-    void Open(const wxArrayString& files)
-    {
-        s->script.push_back(AskFiles("Open mesh", files));
-        Command(f, wxID_OPEN);
-    }
     void LoadFolder(const wxString& folder)
     {
         s->script.push_back(AskFolder("Select an importing folder", folder));
@@ -62,10 +41,6 @@ protected:
         while (e.reset(zip.GetNextEntry()), e) names.push_back(e->GetName(wxPATH_UNIX));
         return names;
     }
-    CFIGFrame* f = nullptr;
-    CScriptedPrompt* s = nullptr;
-    CTempDir dir;
-    wxString out;
 };
 
 } // namespace
@@ -500,11 +475,15 @@ TEST_F(Commands, FailedWritesAreReportedAndCounted)
     idFile.Add(dir / "ids.txt");
     s->script.push_back(AskFiles("identifiers", idFile));
     s->script.push_back(AskMessage("Select a folder to store locked files."));
+    ClearLog();
     s->script.push_back(AskFolder("Export locked mesh", lk));
     s->script.push_back(AskProgress());
     s->script.push_back(AskMessage("Some locked files are skipped."));
     s->script.push_back(AskMessage("Process finished. Locked files are *.qdk."));
     Command(f, ID_FILE_LOCK);
+    // Each failed write is logged and the log window brought into view.
+    EXPECT_NE(LogText().Find("Failed to save: " + lk + "/x.qdk"), wxNOT_FOUND);
+    EXPECT_TRUE(LogFrame()->IsShown());
 
     const wxString good = dir / "good";
     s->script.push_back(AskFiles("identifiers", idFile));
@@ -524,5 +503,8 @@ TEST_F(Commands, FailedWritesAreReportedAndCounted)
     s->script.push_back(AskProgress());
     s->script.push_back(AskMessage("Some locked files are skipped."));
     s->script.push_back(AskMessage("Process finished. Unlocked files are *.stl or *.obj."));
+    ClearLog();
     Command(f, ID_FILE_UNLOCK);
+    EXPECT_NE(LogText().Find("Failed to save: " + un + "/x.stl"), wxNOT_FOUND);
+    EXPECT_TRUE(LogFrame()->IsShown());
 }
