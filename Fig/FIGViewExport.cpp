@@ -19,13 +19,13 @@
 #include "Fig/QDApp.h"
 #include "voq/display/DispMgr.h"
 #include "voq/display/Dxf.h"
-#include "voq/display/Layer.h"
 #include "voq/figure/FigFile.h"
 #include "voq/foundation/FileStream.h"
 #include "voq/image/EPSFrame.h"
 #include "voq/imgwarp/ImgRotate.h"
 #include "voq/scene/Axis.h"
 #include "voq/scene/GLObject.h"
+#include "voq/shape/Layer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "voq/figure/FigFile.h"
 #include "voq/geometry2d/Poly2D.h"
 #include "voq/scene/Axis.h"
-#include "voq/scene/GLEnv.h"
 #include "voq/shape/Colorbar.h"
+#include "voq/shape/GLEnv.h"
 
 using VOQ::CPt2D;
 using VOQ::CPt3D;

@@ -21,8 +21,8 @@
 #include "voq/foundation/Color.h"
 #include "voq/foundation/FileStream.h"
 #include "voq/foundation/Token.h"
-#include "voq/scene/GLEnv.h"
 #include "voq/scene/GlText.h"
+#include "voq/shape/GLEnv.h"
 
 CQDApp& wxGetApp() { return *static_cast<CQDApp*>(wxApp::GetInstance()); }
 

@@ -20,9 +20,9 @@
 #include <wx/init.h>
 
 #include "voq/display/DispMgr.h"
+#include "voq/display/SaveEPS.h"
 #include "voq/foundation/Color.h"
 #include "voq/image/FltImg.h"
-#include "voq/image/SaveEPS.h"
 
 #if VOQ_HAVE_OPENCV
 #include <opencv2/core.hpp>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "voq/geometry3d/InflateMesh.h"
+#include "voq/mesh/InflateMesh.h"
 
 namespace {
 

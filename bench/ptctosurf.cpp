@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "voq/geometry3d/PtcSurface.h"
+#include "voq/volume/PtcSurface.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "fuzz/support/FuzzUtil.h"
-#include "voq/display/Layer.h"
 #include "voq/figure/FigFile.h"
 #include "voq/scene/Bar.h"
 #include "voq/scene/Curve2D.h"
@@ -25,6 +24,7 @@
 #include "voq/scene/Text3D.h"
 #include "voq/scene/VectorMap2D.h"
 #include "voq/scene/VertexFB.h"
+#include "voq/shape/Layer.h"
 
 using namespace VOQ;
 

@@ -5,10 +5,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=${VOQ_JOBS:-$(nproc)}
+# A clone at another path reuses what an earlier one compiled: ccache sees
+# paths below the clone as relative ones, and does not key objects on the
+# build folder (the debug information then names the first clone's folder).
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=true
+# Line tables only: sanitizer reports still name file and line, and the
+# compiler and linker skip the full debug information (a sixth of the work).
 cmake -S . -B build-test \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DVOQ_SANITIZE=ON >/dev/null
 cmake --build build-test -j"$jobs"
 

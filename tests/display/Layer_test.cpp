@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "voq/display/Dxf.h"
-#include "voq/display/DxfPolyline.h"
-#include "voq/display/Layer.h"
+#include "voq/shape/DxfPolyline.h"
+#include "voq/shape/Layer.h"
 
 using VOQ::CDxf;
 using VOQ::SLayer;

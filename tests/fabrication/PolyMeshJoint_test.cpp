@@ -9,7 +9,7 @@
 
 #include "support/TempPath.h"
 #include "voq/fabrication/PolyMesh.h"
-#include "voq/region2d/RingSTL.h"
+#include "voq/geometry3d/RingSTL.h"
 
 using VOQ::CLine2D;
 using VOQ::CPolyMesh;

@@ -13,8 +13,8 @@
 
 #include "mesh/ShapeSoups.h"
 #include "support/TempPath.h"
+#include "voq/geometry3d/RingSTL.h"
 #include "voq/region2d/Ring2D.h"
-#include "voq/region2d/RingSTL.h"
 
 namespace slicetest {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "support/TempPath.h"
+#include "voq/geometry3d/RingSTL.h"
 #include "voq/region2d/Bridge.h"
-#include "voq/region2d/RingSTL.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "voq/mesh/Mesh.h"
 #include "voq/mesh/MeshFile.h"
 #include "voq/scene/Axis.h"
-#include "voq/scene/GLEnv.h"
 #include "voq/scene/MeshObject.h"
+#include "voq/shape/GLEnv.h"
 
 using namespace VOQ;
 

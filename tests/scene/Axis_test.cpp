@@ -13,12 +13,12 @@
 
 #include "ShapeDoc.h"
 #include "support/GLFixture.h"
-#include "voq/display/Layer.h"
 #include "voq/figure/FigFile.h"
 #include "voq/mesh/Mesh.h"
 #include "voq/mesh/MeshFile.h"
 #include "voq/scene/Axis.h"
-#include "voq/scene/GLEnv.h"
+#include "voq/shape/GLEnv.h"
+#include "voq/shape/Layer.h"
 
 using namespace VOQ;
 

@@ -7,9 +7,9 @@
 
 #include "ShapeDoc.h"
 #include "support/GLFixture.h" // GLEW first
-#include "voq/scene/GLEnv.h"
 #include "voq/scene/GlShape.h"
 #include "voq/scene/VertexFB.h"
+#include "voq/shape/GLEnv.h"
 
 using namespace VOQ;
 using shapetest::MakeShape;

@@ -11,8 +11,8 @@
 
 #include "support/GLFixture.h"
 #include "voq/figure/FigFile.h"
-#include "voq/scene/GLEnv.h"
 #include "voq/scene/MeshObject.h"
+#include "voq/shape/GLEnv.h"
 
 using namespace VOQ;
 

@@ -17,7 +17,6 @@
 
 #include "PlotDoc.h"
 #include "support/GLFixture.h"
-#include "voq/display/Layer.h"
 #include "voq/foundation/Color.h"
 #include "voq/scene/Axis.h"
 #include "voq/scene/Bar.h"
@@ -30,6 +29,7 @@
 #include "voq/scene/VertexFB.h"
 #include "voq/scene/Volume.h"
 #include "voq/scene/detail/GridMap.h"
+#include "voq/shape/Layer.h"
 
 using namespace VOQ;
 using plottest::AddFloatFig;

@@ -6,9 +6,9 @@
 
 #include "support/GLFixture.h"
 #include "voq/figure/FigFile.h"
-#include "voq/scene/GLEnv.h"
 #include "voq/scene/GlImage.h"
 #include "voq/scene/GlTex.h"
+#include "voq/shape/GLEnv.h"
 
 using namespace VOQ;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "voq/display/DxfPolyline.h"
+#include "voq/shape/DxfPolyline.h"
 #include "voq/shape/Shape.h"
 
 namespace voqtest {

@@ -18,7 +18,6 @@
 #include <vector>
 #include <wx/string.h>
 
-#include "voq/display/Layer.h"
 #include "voq/foundation/Color.h"
 #include "voq/foundation/Records.h"
 #include "voq/geometry2d/Arc.h"
@@ -31,6 +30,7 @@
 #include "voq/geometry2d/Rect.h"
 #include "voq/geometry2d/RectRot.h"
 #include "voq/region2d/Ring2D.h"
+#include "voq/shape/Layer.h"
 #include "voq/shape/Shape.h"
 
 namespace VOQ {

@@ -12,11 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "voq/display/Layer.h"
 #include "voq/foundation/Color.h"
 #include "voq/foundation/Records.h"
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/Pt2D.h"
+#include "voq/shape/Layer.h"
 
 namespace VOQ {
 

@@ -1,7 +1,7 @@
 // Extruded solids of a drawing's parts and closed outlines, as one binary STL.
 #include "voq/display/DispMgr.h"
 #include "voq/display/Dxf.h"
-#include "voq/region2d/RingSTL.h"
+#include "voq/geometry3d/RingSTL.h"
 #include "voq/shape/CircleDisp.h"
 #include "voq/shape/EllipseDisp.h"
 #include "voq/shape/FanDisp.h"

@@ -13,8 +13,8 @@
 
 #include "voq/figure/FigFile.h"
 #include "voq/foundation/Token.h"
-#include "voq/geometry3d/PtcSurface.h"
 #include "voq/imgproc/ImgHistogram.h"
+#include "voq/volume/PtcSurface.h"
 
 namespace VOQ {
 

@@ -1,6 +1,7 @@
 // Global shapes of 2D point sets: convex hull, smallest enclosing circle,
-// bounding box in a turned frame, Delaunay triangulation, triangulation of
-// the band between two polylines, and the splitting lines of a 2D k-d tree.
+// bounding box in a turned frame, triangulation of the band between two
+// polylines, and the splitting lines of a 2D k-d tree. The Delaunay
+// triangulation, built on the 3D hull, is in voq/geometry3d/Delaunay.h.
 //
 // Orientation words are those of a plane with x right and y up: the cross
 // product of u and v is u.x v.y - u.y v.x, positive when v lies
@@ -39,14 +40,6 @@ template <class T> bool MinBoundingCircle(const CPt2D<T>* pts, int n, CPt2D<doub
 // outputs untouched when n <= 0. Instance: int.
 template <class T>
 bool BoundingBox(const CPt2D<T>* pts, int n, double angle, CPt2D<double>* centre, CSize2D<double>* size);
-
-// Delaunay triangulation from the lower faces of the 3D hull of the points
-// lifted to (x, y, x^2 + y^2): three input indices per triangle, each with a
-// negative cross product (counter-clockwise on a y-down display). n = 3
-// gives (0, 1, 2) whatever the positions; four co-circular points give two
-// triangles; five or more co-circular or four or more collinear points give
-// 0. Returns the number of triangles. Instances: int, float.
-template <class T> int DelaunayTriangulation(const CPt2D<T>* pts, int n, std::vector<int>* tri);
 
 // Triangulates the band between polyline P (m points) and polyline Q
 // (n points): indices 0..m-1 name points of P, m..m+n-1 points of Q. Each

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "voq/figure/FigFile.h"
-#include "voq/scene/GLEnv.h"
+#include "voq/shape/GLEnv.h"
 
 namespace VOQ {
 

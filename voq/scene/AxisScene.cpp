@@ -10,14 +10,12 @@
 #include <locale>
 #include <new>
 
-#include "voq/display/Layer.h"
 #include "voq/figure/FigFile.h"
 #include "voq/foundation/FileStream.h"
 #include "voq/mesh/Mesh.h"
 #include "voq/scene/Axis.h"
 #include "voq/scene/Bar.h"
 #include "voq/scene/Curve2D.h"
-#include "voq/scene/GLEnv.h"
 #include "voq/scene/GlImage.h"
 #include "voq/scene/GlShape.h"
 #include "voq/scene/HeightMap.h"
@@ -27,6 +25,8 @@
 #include "voq/scene/VectorMap2D.h"
 #include "voq/scene/VertexFB.h"
 #include "voq/scene/Volume.h"
+#include "voq/shape/GLEnv.h"
+#include "voq/shape/Layer.h"
 
 namespace VOQ {
 

@@ -6,10 +6,10 @@
 
 #include "voq/figure/FigFile.h"
 #include "voq/geometry2d/Distance.h"
-#include "voq/scene/GLEnv.h"
 #include "voq/scene/GlCube.h"
 #include "voq/scene/VertexFB.h"
 #include "voq/scene/detail/PlotColour.h"
+#include "voq/shape/GLEnv.h"
 
 namespace VOQ {
 

@@ -6,9 +6,9 @@
 #include "voq/figure/FigFile.h"
 #include "voq/geometry2d/Rect.h"
 #include "voq/imgproc/ImgStat.h"
-#include "voq/scene/GLEnv.h"
 #include "voq/scene/VertexFB.h"
 #include "voq/scene/detail/PlotColour.h"
+#include "voq/shape/GLEnv.h"
 #include "voq/shape/GroupDisp.h"
 
 namespace VOQ {

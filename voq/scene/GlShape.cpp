@@ -9,9 +9,9 @@
 
 #include "voq/figure/FigFile.h"
 #include "voq/geometry3d/Vector3D.h"
-#include "voq/scene/GLEnv.h"
 #include "voq/scene/detail/ShapeWalk.h"
 #include "voq/scene/detail/SolidOut.h"
+#include "voq/shape/GLEnv.h"
 
 namespace VOQ {
 

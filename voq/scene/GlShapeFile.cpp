@@ -7,13 +7,13 @@
 #include <iostream>
 #include <locale>
 
-#include "voq/display/DxfPolyline.h"
 #include "voq/foundation/FileStream.h"
 #include "voq/geometry3d/Triangulate3D.h"
 #include "voq/mesh/MeshFile.h"
 #include "voq/scene/GlShape.h"
 #include "voq/scene/detail/ShapeWalk.h"
 #include "voq/scene/detail/SolidOut.h"
+#include "voq/shape/DxfPolyline.h"
 
 namespace VOQ {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "voq/figure/FigFile.h"
-#include "voq/scene/GLEnv.h"
+#include "voq/shape/GLEnv.h"
 
 namespace VOQ {
 

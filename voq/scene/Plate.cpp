@@ -6,15 +6,15 @@
 #include <cstring>
 
 #include "voq/display/Dxf.h"
-#include "voq/display/DxfPolyline.h"
-#include "voq/display/Layer.h"
 #include "voq/figure/FigFile.h"
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/mesh/MeshFile.h"
 #include "voq/mesh/TriangulateLoops.h"
-#include "voq/scene/GLEnv.h"
 #include "voq/scene/detail/PlotColour.h"
 #include "voq/scene/detail/SolidOut.h"
+#include "voq/shape/DxfPolyline.h"
+#include "voq/shape/GLEnv.h"
+#include "voq/shape/Layer.h"
 
 namespace VOQ {
 

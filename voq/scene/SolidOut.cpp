@@ -3,9 +3,9 @@
 #include <GL/gl.h>
 #include <ios>
 
-#include "voq/display/DxfPolyline.h"
 #include "voq/mesh/MeshFile.h"
 #include "voq/scene/VertexFB.h"
+#include "voq/shape/DxfPolyline.h"
 
 namespace VOQ {
 namespace detail {

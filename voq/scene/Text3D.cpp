@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "voq/figure/FigFile.h"
-#include "voq/scene/GLEnv.h"
 #include "voq/scene/detail/PlotColour.h"
+#include "voq/shape/GLEnv.h"
 
 namespace VOQ {
 

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "voq/figure/FigFile.h"
-#include "voq/scene/GLEnv.h"
 #include "voq/scene/detail/PlotColour.h"
+#include "voq/shape/GLEnv.h"
 #include "voq/shape/GroupDisp.h"
 
 namespace VOQ {

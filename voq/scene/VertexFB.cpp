@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "voq/scene/GLEnv.h"
+#include "voq/shape/GLEnv.h"
 
 namespace VOQ {
 

@@ -8,7 +8,7 @@
 #include "voq/figure/FigFile.h"
 #include "voq/geometry3d/Intersect3D.h"
 #include "voq/geometry3d/Line3D.h"
-#include "voq/scene/GLEnv.h"
+#include "voq/shape/GLEnv.h"
 
 namespace VOQ {
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <wx/dc.h>
 
-#include "voq/display/DxfPolyline.h"
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/region2d/PylnCross.h"
+#include "voq/shape/DxfPolyline.h"
 #include "voq/shape/PolyDisp.h"
 #include "voq/shape/detail/ShapeOut.h"
 

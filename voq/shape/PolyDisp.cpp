@@ -5,11 +5,11 @@
 #include <cmath>
 #include <wx/dc.h>
 
-#include "voq/display/DxfPolyline.h"
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/detail/Arith.h"
-#include "voq/scene/GLEnv.h"
+#include "voq/shape/DxfPolyline.h"
+#include "voq/shape/GLEnv.h"
 #include "voq/shape/detail/ShapeOut.h"
 
 namespace VOQ {

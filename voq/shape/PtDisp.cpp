@@ -5,8 +5,8 @@
 #include <cmath>
 #include <wx/dc.h>
 
-#include "voq/display/DxfPolyline.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/shape/DxfPolyline.h"
 #include "voq/shape/detail/ShapeOut.h"
 
 namespace VOQ {

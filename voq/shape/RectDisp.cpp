@@ -5,10 +5,10 @@
 #include <cmath>
 #include <wx/dc.h>
 
-#include "voq/display/DxfPolyline.h"
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/shape/DxfPolyline.h"
 #include "voq/shape/detail/ShapeOut.h"
 #include "voq/shape/detail/Snap.h"
 

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <wx/dc.h>
 
-#include "voq/display/DxfPolyline.h"
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/shape/DxfPolyline.h"
 #include "voq/shape/detail/Snap.h"
 
 namespace VOQ {

@@ -24,10 +24,10 @@
 #include <vector>
 #include <wx/string.h>
 
-#include "voq/display/Layer.h"
 #include "voq/foundation/Color.h"
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/geometry2d/Rect.h"
+#include "voq/shape/Layer.h"
 
 class wxDC;
 class wxWindow;

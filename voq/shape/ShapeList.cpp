@@ -7,7 +7,7 @@
 #include <wx/dc.h>
 #include <wx/pen.h>
 
-#include "voq/scene/GLEnv.h"
+#include "voq/shape/GLEnv.h"
 #include "voq/shape/GroupDisp.h"
 #include "voq/shape/Shape.h"
 #include "voq/shape/detail/LineStyle.h"

@@ -5,14 +5,14 @@
 #include <iostream>
 #include <new>
 
-#include "voq/display/DxfPolyline.h"
 #include "voq/figure/FigInfo.h"
 #include "voq/geometry3d/Vector3D.h"
-#include "voq/scene/GLEnv.h"
 #include "voq/scene/MeshObject.h"
 #include "voq/scene/VertexFB.h"
 #include "voq/scene/detail/PlotColour.h"
 #include "voq/scene/detail/SolidOut.h"
+#include "voq/shape/DxfPolyline.h"
+#include "voq/shape/GLEnv.h"
 
 namespace VOQ {
 namespace detail {

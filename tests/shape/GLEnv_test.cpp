@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/GLFixture.h"
-#include "voq/scene/GLEnv.h"
+#include "voq/shape/GLEnv.h"
 
 using VOQ::CgluTess;
 using VOQ::CPt2D;

@@ -1,4 +1,4 @@
-#include "voq/geometry3d/InflateMesh.h"
+#include "voq/mesh/InflateMesh.h"
 
 #include <algorithm>
 #include <cmath>

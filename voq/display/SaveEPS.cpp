@@ -1,4 +1,4 @@
-#include "voq/image/SaveEPS.h"
+#include "voq/display/SaveEPS.h"
 
 #include <cmath>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "voq/image/ImgBatch.h"
+#include "voq/display/ImgBatch.h"
 
 #include <algorithm>
 #include <exception>

@@ -7,8 +7,8 @@
 #include "ImageTestUtil.h"
 #include "support/GLFixture.h"
 #include "voq/display/DispMgr.h"
+#include "voq/display/ImgBatch.h"
 #include "voq/display/ShapeFile.h"
-#include "voq/image/ImgBatch.h"
 
 using VOQ::CImgBatch;
 

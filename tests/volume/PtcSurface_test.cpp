@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "voq/geometry3d/PtcSurface.h"
 #include "voq/geometry3d/Vector3D.h"
+#include "voq/volume/PtcSurface.h"
 
 using VOQ::CPt3D;
 using Pt = CPt3D<float>;

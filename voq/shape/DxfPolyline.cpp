@@ -1,4 +1,4 @@
-#include "voq/display/DxfPolyline.h"
+#include "voq/shape/DxfPolyline.h"
 
 namespace VOQ {
 

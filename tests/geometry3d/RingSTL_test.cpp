@@ -8,7 +8,7 @@
 #include <string>
 
 #include "RegionTestUtil.h"
-#include "voq/region2d/RingSTL.h"
+#include "voq/geometry3d/RingSTL.h"
 
 using namespace VOQ;
 using namespace rgtest;

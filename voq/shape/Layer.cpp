@@ -1,4 +1,4 @@
-#include "voq/display/Layer.h"
+#include "voq/shape/Layer.h"
 
 #include <climits>
 #include <cstdint>

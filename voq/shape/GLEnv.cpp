@@ -1,4 +1,4 @@
-#include "voq/scene/GLEnv.h"
+#include "voq/shape/GLEnv.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "voq/geometry3d/InflateMesh.h"
+#include "voq/mesh/InflateMesh.h"
 #include "voq/mesh/Mesh.h"
 
 using namespace VOQ;

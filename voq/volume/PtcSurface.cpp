@@ -1,4 +1,4 @@
-#include "voq/geometry3d/PtcSurface.h"
+#include "voq/volume/PtcSurface.h"
 
 #include <algorithm>
 #include <cmath>

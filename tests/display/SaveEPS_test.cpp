@@ -8,9 +8,9 @@
 
 #include "ImageTestUtil.h"
 #include "voq/display/DispMgr.h"
+#include "voq/display/SaveEPS.h"
 #include "voq/image/EPSFrame.h"
 #include "voq/image/FltImg.h"
-#include "voq/image/SaveEPS.h"
 
 using namespace imgtest;
 using VOQ::CDispMgr;

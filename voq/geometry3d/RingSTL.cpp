@@ -1,4 +1,4 @@
-#include "voq/region2d/RingSTL.h"
+#include "voq/geometry3d/RingSTL.h"
 
 #include <algorithm>
 #include <cmath>
