@@ -77,7 +77,7 @@ template <class T> std::uint64_t Gauss(const GaussCase& c, double lo, double hi)
 
 TEST(ImgConvolvePinned, GaussianPixelsUnchanged)
 {
-    for (int level : {2, 1, 0}) {
+    for (int level = VOQ::detail::kSimdTop; level >= 0; --level) {
         VOQ::detail::SimdLevel() = level;
         for (const GaussCase& c : kGauss) {
             EXPECT_EQ(Gauss<float>(c, -20.0, 300.0), c.floatHash)
@@ -88,12 +88,12 @@ TEST(ImgConvolvePinned, GaussianPixelsUnchanged)
                 << c.nx << "/" << c.ny << " level " << level;
         }
     }
-    VOQ::detail::SimdLevel() = 2;
+    VOQ::detail::SimdLevel() = VOQ::detail::kSimdTop;
 }
 
 TEST(ImgConvolvePinned, MaskFilterPixelsUnchanged)
 {
-    for (int level : {2, 1, 0}) {
+    for (int level = VOQ::detail::kSimdTop; level >= 0; --level) {
         VOQ::detail::SimdLevel() = level;
         for (const MaskCase& c : kMasks) {
             const int n = static_cast<int>(c.mask.size());
@@ -106,5 +106,5 @@ TEST(ImgConvolvePinned, MaskFilterPixelsUnchanged)
                 << std::hex << HashPixels(b) << " column " << n << " level " << level;
         }
     }
-    VOQ::detail::SimdLevel() = 2;
+    VOQ::detail::SimdLevel() = VOQ::detail::kSimdTop;
 }

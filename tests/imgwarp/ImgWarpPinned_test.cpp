@@ -151,7 +151,7 @@ template <class T> std::uint64_t Warp(const WarpCase& c, bool bilinear, double h
 
 TEST(ImgWarpPinned, ResizePixelsUnchanged)
 {
-    for (int level : {2, 1, 0}) {
+    for (int level = VOQ::detail::kSimdTop; level >= 0; --level) {
         VOQ::detail::SimdLevel() = level;
         for (const ResizeCase& c : kResize)
             for (int mode = 0; mode < 5; ++mode) {
@@ -165,12 +165,12 @@ TEST(ImgWarpPinned, ResizePixelsUnchanged)
                     << " mode " << mode << " level " << level;
             }
     }
-    VOQ::detail::SimdLevel() = 2;
+    VOQ::detail::SimdLevel() = VOQ::detail::kSimdTop;
 }
 
 TEST(ImgWarpPinned, ProjectiveWarpPixelsUnchanged)
 {
-    for (int level : {2, 1, 0}) {
+    for (int level = VOQ::detail::kSimdTop; level >= 0; --level) {
         VOQ::detail::SimdLevel() = level;
         for (const WarpCase& c : kWarp)
             for (int bilinear = 0; bilinear < 2; ++bilinear) {
@@ -182,5 +182,5 @@ TEST(ImgWarpPinned, ProjectiveWarpPixelsUnchanged)
                                                    << " bilinear " << bilinear << " level " << level;
             }
     }
-    VOQ::detail::SimdLevel() = 2;
+    VOQ::detail::SimdLevel() = VOQ::detail::kSimdTop;
 }

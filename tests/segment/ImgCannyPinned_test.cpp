@@ -54,7 +54,7 @@ const CannyCase kCanny[] = {
 
 TEST(ImgCannyPinned, EdgePixelsUnchanged)
 {
-    for (int level : {2, 1, 0}) {
+    for (int level = VOQ::detail::kSimdTop; level >= 0; --level) {
         VOQ::detail::SimdLevel() = level;
         for (const CannyCase& c : kCanny) {
             std::vector<float> img = Blobs(c.w, c.h);
@@ -63,5 +63,5 @@ TEST(ImgCannyPinned, EdgePixelsUnchanged)
                                                << " n " << c.n << " level " << level;
         }
     }
-    VOQ::detail::SimdLevel() = 2;
+    VOQ::detail::SimdLevel() = VOQ::detail::kSimdTop;
 }

@@ -56,8 +56,8 @@ using detail::Load8;
 // arithmetic.
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same with AVX2, four pixels to a register, 32 pixels at a time (eight
-// independent sums keep the adder busy), then 16; returns how many pixels it
-// did.
+// independent sums keep the adder busy), then 16, from pixel i on; returns
+// where it stopped.
 template <int R, class S>
 __attribute__((target("avx2"))) inline void SumTapsBlockAvx2(const S* const* src, const double* t, int n,
                                                              int i, double* acc)
@@ -74,12 +74,38 @@ __attribute__((target("avx2"))) inline void SumTapsBlockAvx2(const S* const* src
 }
 
 template <class S>
-__attribute__((target("avx2"))) int SumTapsAvx2(const S* const* src, const double* t, int n, int m,
+__attribute__((target("avx2"))) int SumTapsAvx2(const S* const* src, const double* t, int n, int i, int m,
                                                 double* acc)
 {
-    int i = 0;
     for (; i + 32 <= m; i += 32) SumTapsBlockAvx2<8>(src, t, n, i, acc);
     for (; i + 16 <= m; i += 16) SumTapsBlockAvx2<4>(src, t, n, i, acc);
+    return i;
+}
+
+// The same with AVX-512, eight pixels to a register, 64 pixels at a time,
+// then 32, from the first pixel; returns where it stopped.
+template <int R, class S>
+__attribute__((target("avx512f"))) inline void SumTapsBlockAvx512(const S* const* src, const double* t, int n,
+                                                                  int i, double* acc)
+{
+    __m512d a[R];
+    for (int j = 0; j < R; ++j) a[j] = _mm512_setzero_pd();
+    for (int k = 0; k < n; ++k) {
+        const __m512d tk = _mm512_set1_pd(t[k]);
+        const S* p = src[k] + i;
+        for (int j = 0; j < R; ++j)
+            a[j] = _mm512_add_pd(a[j], _mm512_mul_pd(tk, detail::Load8Avx512(p + 8 * j)));
+    }
+    for (int j = 0; j < R; ++j) _mm512_storeu_pd(acc + i + 8 * j, a[j]);
+}
+
+template <class S>
+__attribute__((target("avx512f"))) int SumTapsAvx512(const S* const* src, const double* t, int n, int m,
+                                                     double* acc)
+{
+    int i = 0;
+    for (; i + 64 <= m; i += 64) SumTapsBlockAvx512<8>(src, t, n, i, acc);
+    for (; i + 32 <= m; i += 32) SumTapsBlockAvx512<4>(src, t, n, i, acc);
     return i;
 }
 #endif
@@ -88,7 +114,8 @@ template <class S> void SumTaps(const S* const* src, const double* t, int n, int
 {
     int i = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (detail::UseAvx2()) i = SumTapsAvx2(src, t, n, m, acc);
+    if (detail::UseAvx512()) i = SumTapsAvx512(src, t, n, m, acc);
+    if (detail::UseAvx2()) i = SumTapsAvx2(src, t, n, i, m, acc);
 #endif
 #if defined(__SSE2__)
     for (; i + 16 <= m && detail::SimdLevel() >= 1; i += 16) {

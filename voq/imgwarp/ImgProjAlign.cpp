@@ -8,6 +8,7 @@
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/imgproc/ImgFilter.h"
 #include "voq/imgproc/detail/ImgConvert.h"
+#include "voq/imgproc/detail/ImgSimd.h"
 #include "voq/imgwarp/ImgCorner.h"
 #include "voq/imgwarp/ImgMatch.h"
 #include "voq/imgwarp/ImgResize.h"
@@ -61,6 +62,31 @@ bool Sample(T const* src, int w, CRect<int> const& r, double u, double v, bool b
     return true;
 }
 
+// Source points of the projective warp for n destination pixels from
+// (x0, y) on: den = h6 x + h7 y + h8, u and v the other two rows divided by
+// it, each formed as in one-pixel code ((h0 x + h1 y) + h2) / den; a plain
+// loop over independent pixels that the compiler vectorises, and its AVX2
+// copy (no FMA, so every product and sum rounds as in the plain loop).
+constexpr int kProjChunk = 256;
+#define VOQ_PROJECT_KERNEL(ATTR, SUFFIX)                                                                     \
+    ATTR void Project##SUFFIX(double const* hom, int x0, int y, int n, double* __restrict u,                 \
+                              double* __restrict v, double* __restrict den)                                  \
+    {                                                                                                        \
+        const double yd = y;                                                                                 \
+        for (int i = 0; i < n; ++i) {                                                                        \
+            const double x = x0 + i;                                                                         \
+            const double dn = hom[6] * x + hom[7] * yd + hom[8];                                             \
+            den[i] = dn;                                                                                     \
+            u[i] = (hom[0] * x + hom[1] * yd + hom[2]) / dn;                                                 \
+            v[i] = (hom[3] * x + hom[4] * yd + hom[5]) / dn;                                                 \
+        }                                                                                                    \
+    }
+VOQ_PROJECT_KERNEL(, Plain)
+#if defined(__x86_64__) && defined(__GNUC__)
+VOQ_PROJECT_KERNEL(__attribute__((target("avx2"))), Avx2)
+#endif
+#undef VOQ_PROJECT_KERNEL
+
 } // namespace
 
 template <class T>
@@ -106,17 +132,30 @@ void ImgProjDefm(T const* src, int w, int h, CRect<int> const& roi, T* dst, int 
     const CRect<int> r = roi & CRect<int>(0, 0, w, h);
     const CRect<int> d = roi2 & CRect<int>(0, 0, w2, h2);
     if (d.IsEmpty()) return;
+    if (r.IsEmpty()) {
+        for (int y = d.top; y < d.bottom; ++y)
+            std::fill_n(dst + static_cast<size_t>(y) * w2 + d.left, d.Width(), T(0));
+        return;
+    }
+    const bool avx2 = detail::UseAvx2();
+    double u[kProjChunk], v[kProjChunk], den[kProjChunk];
     for (int y = d.top; y < d.bottom; ++y) {
         T* row = dst + static_cast<size_t>(y) * w2;
-        for (int x = d.left; x < d.right; ++x) {
-            row[x] = T(0);
-            if (r.IsEmpty()) continue;
-            const double den = hom[6] * x + hom[7] * y + hom[8];
-            if (den == 0.0) continue;
-            const double u = (hom[0] * x + hom[1] * y + hom[2]) / den;
-            const double v = (hom[3] * x + hom[4] * y + hom[5]) / den;
-            double s = 0.0;
-            if (Sample(src, w, r, u, v, bilinear, &s)) row[x] = PixelFromDoubleClamped<T>(s);
+        for (int x0 = d.left; x0 < d.right; x0 += kProjChunk) {
+            const int n = std::min(kProjChunk, d.right - x0);
+#if defined(__x86_64__) && defined(__GNUC__)
+            if (avx2)
+                ProjectAvx2(hom, x0, y, n, u, v, den);
+            else
+#endif
+                ProjectPlain(hom, x0, y, n, u, v, den);
+            for (int i = 0; i < n; ++i) {
+                T& out = row[x0 + i];
+                out = T(0);
+                if (den[i] == 0.0) continue;
+                double s = 0.0;
+                if (Sample(src, w, r, u[i], v[i], bilinear, &s)) out = PixelFromDoubleClamped<T>(s);
+            }
         }
     }
 }
