@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iostream>
+#include <type_traits>
 #include <vector>
 
 #include "voq/foundation/Numerics.h"
@@ -60,7 +61,7 @@ using detail::Load8;
 // where it stopped.
 template <int R, class S>
 __attribute__((target("avx2"))) inline void SumTapsBlockAvx2(const S* const* src, const double* t, int n,
-                                                             int i, double* acc)
+                                                             int i, double* acc, float* fo)
 {
     __m256d a[R];
     for (int j = 0; j < R; ++j) a[j] = _mm256_setzero_pd();
@@ -70,15 +71,18 @@ __attribute__((target("avx2"))) inline void SumTapsBlockAvx2(const S* const* src
         for (int j = 0; j < R; ++j)
             a[j] = _mm256_add_pd(a[j], _mm256_mul_pd(tk, detail::Load4Avx2(p + 4 * j)));
     }
-    for (int j = 0; j < R; ++j) _mm256_storeu_pd(acc + i + 4 * j, a[j]);
+    if (fo)
+        for (int j = 0; j < R; ++j) _mm_storeu_ps(fo + i + 4 * j, _mm256_cvtpd_ps(a[j]));
+    else
+        for (int j = 0; j < R; ++j) _mm256_storeu_pd(acc + i + 4 * j, a[j]);
 }
 
 template <class S>
 __attribute__((target("avx2"))) int SumTapsAvx2(const S* const* src, const double* t, int n, int i, int m,
-                                                double* acc)
+                                                double* acc, float* fo)
 {
-    for (; i + 32 <= m; i += 32) SumTapsBlockAvx2<8>(src, t, n, i, acc);
-    for (; i + 16 <= m; i += 16) SumTapsBlockAvx2<4>(src, t, n, i, acc);
+    for (; i + 32 <= m; i += 32) SumTapsBlockAvx2<8>(src, t, n, i, acc, fo);
+    for (; i + 16 <= m; i += 16) SumTapsBlockAvx2<4>(src, t, n, i, acc, fo);
     return i;
 }
 
@@ -86,7 +90,7 @@ __attribute__((target("avx2"))) int SumTapsAvx2(const S* const* src, const doubl
 // then 32, from the first pixel; returns where it stopped.
 template <int R, class S>
 __attribute__((target("avx512f"))) inline void SumTapsBlockAvx512(const S* const* src, const double* t, int n,
-                                                                  int i, double* acc)
+                                                                  int i, double* acc, float* fo)
 {
     __m512d a[R];
     for (int j = 0; j < R; ++j) a[j] = _mm512_setzero_pd();
@@ -96,26 +100,33 @@ __attribute__((target("avx512f"))) inline void SumTapsBlockAvx512(const S* const
         for (int j = 0; j < R; ++j)
             a[j] = _mm512_add_pd(a[j], _mm512_mul_pd(tk, detail::Load8Avx512(p + 8 * j)));
     }
-    for (int j = 0; j < R; ++j) _mm512_storeu_pd(acc + i + 8 * j, a[j]);
+    if (fo)
+        for (int j = 0; j < R; ++j) _mm256_storeu_ps(fo + i + 8 * j, _mm512_maskz_cvtpd_ps(0xFF, a[j]));
+    else
+        for (int j = 0; j < R; ++j) _mm512_storeu_pd(acc + i + 8 * j, a[j]);
 }
 
 template <class S>
 __attribute__((target("avx512f"))) int SumTapsAvx512(const S* const* src, const double* t, int n, int m,
-                                                     double* acc)
+                                                     double* acc, float* fo)
 {
     int i = 0;
-    for (; i + 64 <= m; i += 64) SumTapsBlockAvx512<8>(src, t, n, i, acc);
-    for (; i + 32 <= m; i += 32) SumTapsBlockAvx512<4>(src, t, n, i, acc);
+    for (; i + 64 <= m; i += 64) SumTapsBlockAvx512<8>(src, t, n, i, acc, fo);
+    for (; i + 32 <= m; i += 32) SumTapsBlockAvx512<4>(src, t, n, i, acc, fo);
     return i;
 }
 #endif
 
-template <class S> void SumTaps(const S* const* src, const double* t, int n, int m, double* acc)
+//
+// With fo given, the sums go straight into fo as the nearest floats (what a
+// float pixel takes) and acc is only scratch.
+template <class S>
+void SumTaps(const S* const* src, const double* t, int n, int m, double* acc, float* fo = nullptr)
 {
     int i = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (detail::UseAvx512()) i = SumTapsAvx512(src, t, n, m, acc);
-    if (detail::UseAvx2()) i = SumTapsAvx2(src, t, n, i, m, acc);
+    if (detail::UseAvx512()) i = SumTapsAvx512(src, t, n, m, acc, fo);
+    if (detail::UseAvx2()) i = SumTapsAvx2(src, t, n, i, m, acc, fo);
 #endif
 #if defined(__SSE2__)
     for (; i + 16 <= m && detail::SimdLevel() >= 1; i += 16) {
@@ -128,7 +139,11 @@ template <class S> void SumTaps(const S* const* src, const double* t, int n, int
             Load8(src[k] + i + 8, v + 4);
             for (int j = 0; j < 8; ++j) a[j] = _mm_add_pd(a[j], _mm_mul_pd(tk, v[j]));
         }
-        for (int j = 0; j < 8; ++j) _mm_storeu_pd(acc + i + 2 * j, a[j]);
+        if (fo)
+            for (int j = 0; j < 8; j += 2)
+                _mm_storeu_ps(fo + i + 2 * j, _mm_movelh_ps(_mm_cvtpd_ps(a[j]), _mm_cvtpd_ps(a[j + 1])));
+        else
+            for (int j = 0; j < 8; ++j) _mm_storeu_pd(acc + i + 2 * j, a[j]);
     }
 #endif
     // The rest tap by tap over the line, which the compiler vectorises.
@@ -138,6 +153,18 @@ template <class S> void SumTaps(const S* const* src, const double* t, int n, int
         const S* p = src[k];
         for (int j = i; j < m; ++j) acc[j] += tk * static_cast<double>(p[j]);
     }
+    if (fo)
+        for (int j = i; j < m; ++j) fo[j] = static_cast<float>(acc[j]);
+}
+
+// Where the sums of SumTaps go for pixels of type T: float pixels take them
+// straight from the registers.
+template <class T> float* DirectOut(T* p)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return p;
+    else
+        return nullptr;
 }
 
 } // namespace
@@ -297,12 +324,13 @@ template <class T> void GaussFused(T* img, int w, CRect<int> const& R, int nx, i
         if (widenX) {
             for (int i = 0; i < m + nx - 1; ++i) line[i] = static_cast<double>(in[i]);
             for (int k = 0; k < nx; ++k) srcD[k] = line.data() + k;
-            SumTaps(srcD.data(), tx.data(), nx, m, acc.data());
+            SumTaps(srcD.data(), tx.data(), nx, m, acc.data(), DirectOut(out + (xs - R.left)));
         } else {
             for (int k = 0; k < nx; ++k) srcT[k] = in + k;
-            SumTaps(srcT.data(), tx.data(), nx, m, acc.data());
+            SumTaps(srcT.data(), tx.data(), nx, m, acc.data(), DirectOut(out + (xs - R.left)));
         }
-        for (int i = 0; i < m; ++i) out[xs - R.left + i] = ImgTruncToPixelLowBits<T>(acc[i]);
+        if (!DirectOut(out))
+            for (int i = 0; i < m; ++i) out[xs - R.left + i] = ImgTruncToPixelLowBits<T>(acc[i]);
         if (widenY) {
             double* o = &wide[slot(y)];
             for (int i = 0; i < W; ++i) o[i] = static_cast<double>(out[i]);
@@ -321,12 +349,13 @@ template <class T> void GaussFused(T* img, int w, CRect<int> const& R, int nx, i
         }
         if (widenY) {
             for (int k = 0; k < ny; ++k) srcD[k] = &wide[slot(y - dy + k)];
-            SumTaps(srcD.data(), ty.data(), ny, W, acc.data());
+            SumTaps(srcD.data(), ty.data(), ny, W, acc.data(), DirectOut(out));
         } else {
             for (int k = 0; k < ny; ++k) srcT[k] = &ring[slot(y - dy + k)];
-            SumTaps(srcT.data(), ty.data(), ny, W, acc.data());
+            SumTaps(srcT.data(), ty.data(), ny, W, acc.data(), DirectOut(out));
         }
-        for (int i = 0; i < W; ++i) out[i] = ImgTruncToPixelLowBits<T>(acc[i]);
+        if (!DirectOut(out))
+            for (int i = 0; i < W; ++i) out[i] = ImgTruncToPixelLowBits<T>(acc[i]);
     }
 }
 
