@@ -38,8 +38,10 @@ std::vector<float> GaussTaps(int n)
 }
 
 // From this many taps on, widening each pixel to double once beats doing it
-// once per tap.
+// once per tap; not with AVX-512, which widens eight floats in one step, so
+// that the extra line of doubles only costs cache.
 constexpr int kWidenTaps = 8;
+inline bool Widen(int n) { return n >= kWidenTaps && !detail::UseAvx512(); }
 
 // Results of a row filter go back this many at a time; a column filter works
 // on strips this wide.
@@ -188,7 +190,7 @@ template <class T, class M> void ImgConvX(T* img, int w, int h, CRect<int> const
     // With many taps, each pixel the windows read is widened once into a
     // line of doubles (exactly, as every pixel type fits a double) rather
     // than once per tap.
-    const bool widen = n >= kWidenTaps;
+    const bool widen = Widen(n);
     const int span = m + n - 1;
     std::vector<double> line(widen ? static_cast<std::size_t>(span) : 0);
     std::vector<const double*> wsrc(widen ? static_cast<std::size_t>(n) : 0);
@@ -232,7 +234,7 @@ template <class T> void ConvYColumns(T* img, int w, CRect<int> const& R, const d
     // n double rows, unless that ring would be large. A row still holds its
     // original values when it enters the ring, since results are only
     // written back d rows behind.
-    const bool widen = n >= kWidenTaps && static_cast<long long>(n) * W <= (1LL << 21);
+    const bool widen = Widen(n) && static_cast<long long>(n) * W <= (1LL << 21);
     std::vector<double> wide(widen ? static_cast<std::size_t>(n) * static_cast<std::size_t>(W) : 0);
     std::vector<const double*> wsrc(widen ? static_cast<std::size_t>(n) : 0);
     std::vector<const T*> src(widen ? 0 : static_cast<std::size_t>(n));
@@ -306,7 +308,7 @@ template <class T> void GaussFused(T* img, int w, CRect<int> const& R, int nx, i
     const std::size_t SW = static_cast<std::size_t>(W);
     const int dx = (nx - 1) / 2, xs = R.left + dx, xe = R.right - 1 - nx / 2, m = xe - xs + 1;
     const int dy = (ny - 1) / 2, ys = R.top + dy, ye = R.bottom - 1 - ny / 2;
-    const bool widenX = nx >= kWidenTaps, widenY = ny >= kWidenTaps;
+    const bool widenX = Widen(nx), widenY = Widen(ny);
     std::vector<T> ring(static_cast<std::size_t>(ny) * SW);
     std::vector<double> wide(widenY ? static_cast<std::size_t>(ny) * SW : 0);
     std::vector<double> line(widenX ? static_cast<std::size_t>(m + nx - 1) : 0);
