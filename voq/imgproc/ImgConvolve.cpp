@@ -321,7 +321,14 @@ template <class T> void GaussFused(T* img, int w, CRect<int> const& R, int nx, i
     auto rowPass = [&](int y) {
         const T* row = img + Index(0, y, w);
         T* out = &ring[slot(y)];
-        std::copy(row + R.left, row + R.right, out);
+        // The pixels the row filter leaves as they are; the others are
+        // written below (straight from the sums for float pixels).
+        if (DirectOut(out)) {
+            std::copy(row + R.left, row + xs, out);
+            std::copy(row + xe + 1, row + R.right, out + (xe + 1 - R.left));
+        } else {
+            std::copy(row + R.left, row + R.right, out);
+        }
         const T* in = row + (xs - dx);
         if (widenX) {
             for (int i = 0; i < m + nx - 1; ++i) line[i] = static_cast<double>(in[i]);
