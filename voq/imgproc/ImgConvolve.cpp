@@ -60,23 +60,29 @@ using detail::Load8;
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same with AVX2, four pixels to a register, 32 pixels at a time (eight
 // independent sums keep the adder busy), then 16, from pixel i on; returns
-// where it stopped.
+// where it stopped. The loops over the sums are fully unrolled, so that the
+// sums stay in registers.
 template <int R, class S>
 __attribute__((target("avx2"))) inline void SumTapsBlockAvx2(const S* const* src, const double* t, int n,
                                                              int i, double* acc, float* fo)
 {
     __m256d a[R];
+#pragma GCC unroll 8
     for (int j = 0; j < R; ++j) a[j] = _mm256_setzero_pd();
     for (int k = 0; k < n; ++k) {
         const __m256d tk = _mm256_set1_pd(t[k]);
         const S* p = src[k] + i;
+#pragma GCC unroll 8
         for (int j = 0; j < R; ++j)
             a[j] = _mm256_add_pd(a[j], _mm256_mul_pd(tk, detail::Load4Avx2(p + 4 * j)));
     }
-    if (fo)
+    if (fo) {
+#pragma GCC unroll 8
         for (int j = 0; j < R; ++j) _mm_storeu_ps(fo + i + 4 * j, _mm256_cvtpd_ps(a[j]));
-    else
+    } else {
+#pragma GCC unroll 8
         for (int j = 0; j < R; ++j) _mm256_storeu_pd(acc + i + 4 * j, a[j]);
+    }
 }
 
 template <class S>
@@ -95,17 +101,22 @@ __attribute__((target("avx512f"))) inline void SumTapsBlockAvx512(const S* const
                                                                   int i, double* acc, float* fo)
 {
     __m512d a[R];
+#pragma GCC unroll 8
     for (int j = 0; j < R; ++j) a[j] = _mm512_setzero_pd();
     for (int k = 0; k < n; ++k) {
         const __m512d tk = _mm512_set1_pd(t[k]);
         const S* p = src[k] + i;
+#pragma GCC unroll 8
         for (int j = 0; j < R; ++j)
             a[j] = _mm512_add_pd(a[j], _mm512_mul_pd(tk, detail::Load8Avx512(p + 8 * j)));
     }
-    if (fo)
+    if (fo) {
+#pragma GCC unroll 8
         for (int j = 0; j < R; ++j) _mm256_storeu_ps(fo + i + 8 * j, _mm512_maskz_cvtpd_ps(0xFF, a[j]));
-    else
+    } else {
+#pragma GCC unroll 8
         for (int j = 0; j < R; ++j) _mm512_storeu_pd(acc + i + 8 * j, a[j]);
+    }
 }
 
 template <class S>
@@ -133,19 +144,24 @@ void SumTaps(const S* const* src, const double* t, int n, int m, double* acc, fl
 #if defined(__SSE2__)
     for (; i + 16 <= m && detail::SimdLevel() >= 1; i += 16) {
         __m128d a[8];
+#pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) a[j] = _mm_setzero_pd();
         for (int k = 0; k < n; ++k) {
             const __m128d tk = _mm_set1_pd(t[k]);
             __m128d v[8];
             Load8(src[k] + i, v);
             Load8(src[k] + i + 8, v + 4);
+#pragma GCC unroll 8
             for (int j = 0; j < 8; ++j) a[j] = _mm_add_pd(a[j], _mm_mul_pd(tk, v[j]));
         }
-        if (fo)
+        if (fo) {
+#pragma GCC unroll 4
             for (int j = 0; j < 8; j += 2)
                 _mm_storeu_ps(fo + i + 2 * j, _mm_movelh_ps(_mm_cvtpd_ps(a[j]), _mm_cvtpd_ps(a[j + 1])));
-        else
+        } else {
+#pragma GCC unroll 8
             for (int j = 0; j < 8; ++j) _mm_storeu_pd(acc + i + 2 * j, a[j]);
+        }
     }
 #endif
     // The rest tap by tap over the line, which the compiler vectorises.
