@@ -43,8 +43,10 @@ static void BM_ImgProjDefm(benchmark::State& state)
 BENCHMARK(BM_ImgProjDefm)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 #if VOQ_HAVE_OPENCV
+// OpenCV is held to one thread because ImgProjDefm runs on one.
 static void BM_CvWarpPerspective(benchmark::State& state)
 {
+    cv::setNumThreads(1);
     std::vector<float> src = Source();
     cv::Mat s(kSide, kSide, CV_32F, src.data()), d(kSide, kSide, CV_32F);
     cv::Mat h(3, 3, CV_64F, const_cast<double*>(kHom));

@@ -287,19 +287,20 @@ TEST(ImgConvolve, TwoDimensionalMask)
 namespace {
 
 // Runs f at SIMD level 0 (one pixel at a time, whole rows), 1 (SSE2, rows in
-// stretches and columns in strips) and 2 (AVX2 where the processor has it)
-// on copies of img; all three must agree bit for bit
+// stretches and columns in strips), 2 (AVX2 where the processor has it) and
+// 3 (AVX-512 where it has that) on copies of img; all must agree bit for bit
 // (NaN results need only both be NaN).
 template <class T, class F> void ExpectSameAtEveryLevel(const std::vector<T>& img, F f, const char* what)
 {
-    std::vector<T> out[3];
-    for (int l = 0; l < 3; ++l) {
+    constexpr int kLevels = VOQ::detail::kSimdTop + 1;
+    std::vector<T> out[kLevels];
+    for (int l = 0; l < kLevels; ++l) {
         out[l] = img;
         VOQ::detail::SimdLevel() = l;
         f(out[l].data());
     }
-    VOQ::detail::SimdLevel() = 2;
-    for (int l = 1; l < 3; ++l)
+    VOQ::detail::SimdLevel() = VOQ::detail::kSimdTop;
+    for (int l = 1; l < kLevels; ++l)
         for (std::size_t i = 0; i < img.size(); ++i) {
             const T a = out[l][i], b = out[0][i];
             bool same = std::memcmp(&a, &b, sizeof(T)) == 0;

@@ -133,7 +133,7 @@ template <class S, class D> void CompareWithReference(unsigned seed)
             VOQ::detail::SimdLevel() = level;
             std::fill(got.begin(), got.end(), fill);
             VOQ::ImgFltMean<S, D>(src.data(), w, h, roi, got.data(), w2, h2, roi2, bw, bh);
-            VOQ::detail::SimdLevel() = 2;
+            VOQ::detail::SimdLevel() = VOQ::detail::kSimdTop;
             for (std::size_t i = 0; i < got.size(); ++i)
                 ASSERT_TRUE(Same(got[i], want[i]))
                     << "level " << level << " round " << round << " pixel " << i << " (" << w << "x" << h
@@ -168,7 +168,7 @@ TEST(ImgFltMeanExact, LargeImageWithTheBenchmarkWindow)
         for (int level : {1, 2}) {
             VOQ::detail::SimdLevel() = level;
             VOQ::ImgFltMean<float, float>(src.data(), w, h, all, got.data(), w, h, all, b, b + 3);
-            VOQ::detail::SimdLevel() = 2;
+            VOQ::detail::SimdLevel() = VOQ::detail::kSimdTop;
             for (std::size_t i = 0; i < got.size(); ++i)
                 ASSERT_TRUE(Same(got[i], want[i])) << "level " << level << " window " << b << " pixel " << i;
         }

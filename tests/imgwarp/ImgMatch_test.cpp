@@ -355,7 +355,7 @@ template <class T> void ExpectSameAtEveryLevel(unsigned seed)
             ok[l] = VOQ::ImgMatch<T>(img.data(), w, h, search, other.data(), w, h, tr, step, step, &pos[l],
                                      &score[l]);
         }
-        level = 2;
+        level = VOQ::detail::kSimdTop;
         for (int l = 1; l < 3; ++l) {
             ASSERT_EQ(ok[l], ok[0]) << round;
             if (!ok[0]) continue;
@@ -417,6 +417,6 @@ TEST(ImgMatch, SideBySideCorrelationSumsAreThePlainSumsToTheBit)
                         << "nx " << nx << " ny " << ny << " level " << l << " candidate " << i;
                 }
             }
-            level = 2;
+            level = VOQ::detail::kSimdTop;
         }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iostream>
+#include <type_traits>
 #include <vector>
 
 #include "voq/foundation/Numerics.h"
@@ -37,8 +38,10 @@ std::vector<float> GaussTaps(int n)
 }
 
 // From this many taps on, widening each pixel to double once beats doing it
-// once per tap.
+// once per tap; not with AVX-512, which widens eight floats in one step, so
+// that the extra line of doubles only costs cache.
 constexpr int kWidenTaps = 8;
+inline bool Widen(int n) { return n >= kWidenTaps && !detail::UseAvx512(); }
 
 // Results of a row filter go back this many at a time; a column filter works
 // on strips this wide.
@@ -56,52 +59,109 @@ using detail::Load8;
 // arithmetic.
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same with AVX2, four pixels to a register, 32 pixels at a time (eight
-// independent sums keep the adder busy), then 16; returns how many pixels it
-// did.
+// independent sums keep the adder busy), then 16, from pixel i on; returns
+// where it stopped. The loops over the sums are fully unrolled, so that the
+// sums stay in registers.
 template <int R, class S>
 __attribute__((target("avx2"))) inline void SumTapsBlockAvx2(const S* const* src, const double* t, int n,
-                                                             int i, double* acc)
+                                                             int i, double* acc, float* fo)
 {
     __m256d a[R];
+#pragma GCC unroll 8
     for (int j = 0; j < R; ++j) a[j] = _mm256_setzero_pd();
     for (int k = 0; k < n; ++k) {
         const __m256d tk = _mm256_set1_pd(t[k]);
         const S* p = src[k] + i;
+#pragma GCC unroll 8
         for (int j = 0; j < R; ++j)
             a[j] = _mm256_add_pd(a[j], _mm256_mul_pd(tk, detail::Load4Avx2(p + 4 * j)));
     }
-    for (int j = 0; j < R; ++j) _mm256_storeu_pd(acc + i + 4 * j, a[j]);
+    if (fo) {
+#pragma GCC unroll 8
+        for (int j = 0; j < R; ++j) _mm_storeu_ps(fo + i + 4 * j, _mm256_cvtpd_ps(a[j]));
+    } else {
+#pragma GCC unroll 8
+        for (int j = 0; j < R; ++j) _mm256_storeu_pd(acc + i + 4 * j, a[j]);
+    }
 }
 
 template <class S>
-__attribute__((target("avx2"))) int SumTapsAvx2(const S* const* src, const double* t, int n, int m,
-                                                double* acc)
+__attribute__((target("avx2"))) int SumTapsAvx2(const S* const* src, const double* t, int n, int i, int m,
+                                                double* acc, float* fo)
+{
+    for (; i + 32 <= m; i += 32) SumTapsBlockAvx2<8>(src, t, n, i, acc, fo);
+    for (; i + 16 <= m; i += 16) SumTapsBlockAvx2<4>(src, t, n, i, acc, fo);
+    return i;
+}
+
+// The same with AVX-512, eight pixels to a register, 64 pixels at a time,
+// then 32, from the first pixel; returns where it stopped.
+template <int R, class S>
+__attribute__((target("avx512f"))) inline void SumTapsBlockAvx512(const S* const* src, const double* t, int n,
+                                                                  int i, double* acc, float* fo)
+{
+    __m512d a[R];
+#pragma GCC unroll 8
+    for (int j = 0; j < R; ++j) a[j] = _mm512_setzero_pd();
+    for (int k = 0; k < n; ++k) {
+        const __m512d tk = _mm512_set1_pd(t[k]);
+        const S* p = src[k] + i;
+#pragma GCC unroll 8
+        for (int j = 0; j < R; ++j)
+            a[j] = _mm512_add_pd(a[j], _mm512_mul_pd(tk, detail::Load8Avx512(p + 8 * j)));
+    }
+    if (fo) {
+#pragma GCC unroll 8
+        for (int j = 0; j < R; ++j) _mm256_storeu_ps(fo + i + 8 * j, _mm512_maskz_cvtpd_ps(0xFF, a[j]));
+    } else {
+#pragma GCC unroll 8
+        for (int j = 0; j < R; ++j) _mm512_storeu_pd(acc + i + 8 * j, a[j]);
+    }
+}
+
+template <class S>
+__attribute__((target("avx512f"))) int SumTapsAvx512(const S* const* src, const double* t, int n, int m,
+                                                     double* acc, float* fo)
 {
     int i = 0;
-    for (; i + 32 <= m; i += 32) SumTapsBlockAvx2<8>(src, t, n, i, acc);
-    for (; i + 16 <= m; i += 16) SumTapsBlockAvx2<4>(src, t, n, i, acc);
+    for (; i + 64 <= m; i += 64) SumTapsBlockAvx512<8>(src, t, n, i, acc, fo);
+    for (; i + 32 <= m; i += 32) SumTapsBlockAvx512<4>(src, t, n, i, acc, fo);
     return i;
 }
 #endif
 
-template <class S> void SumTaps(const S* const* src, const double* t, int n, int m, double* acc)
+//
+// With fo given, the sums go straight into fo as the nearest floats (what a
+// float pixel takes) and acc is only scratch.
+template <class S>
+void SumTaps(const S* const* src, const double* t, int n, int m, double* acc, float* fo = nullptr)
 {
     int i = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (detail::UseAvx2()) i = SumTapsAvx2(src, t, n, m, acc);
+    if (detail::UseAvx512()) i = SumTapsAvx512(src, t, n, m, acc, fo);
+    if (detail::UseAvx2()) i = SumTapsAvx2(src, t, n, i, m, acc, fo);
 #endif
 #if defined(__SSE2__)
     for (; i + 16 <= m && detail::SimdLevel() >= 1; i += 16) {
         __m128d a[8];
+#pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) a[j] = _mm_setzero_pd();
         for (int k = 0; k < n; ++k) {
             const __m128d tk = _mm_set1_pd(t[k]);
             __m128d v[8];
             Load8(src[k] + i, v);
             Load8(src[k] + i + 8, v + 4);
+#pragma GCC unroll 8
             for (int j = 0; j < 8; ++j) a[j] = _mm_add_pd(a[j], _mm_mul_pd(tk, v[j]));
         }
-        for (int j = 0; j < 8; ++j) _mm_storeu_pd(acc + i + 2 * j, a[j]);
+        if (fo) {
+#pragma GCC unroll 4
+            for (int j = 0; j < 8; j += 2)
+                _mm_storeu_ps(fo + i + 2 * j, _mm_movelh_ps(_mm_cvtpd_ps(a[j]), _mm_cvtpd_ps(a[j + 1])));
+        } else {
+#pragma GCC unroll 8
+            for (int j = 0; j < 8; ++j) _mm_storeu_pd(acc + i + 2 * j, a[j]);
+        }
     }
 #endif
     // The rest tap by tap over the line, which the compiler vectorises.
@@ -111,6 +171,18 @@ template <class S> void SumTaps(const S* const* src, const double* t, int n, int
         const S* p = src[k];
         for (int j = i; j < m; ++j) acc[j] += tk * static_cast<double>(p[j]);
     }
+    if (fo)
+        for (int j = i; j < m; ++j) fo[j] = static_cast<float>(acc[j]);
+}
+
+// Where the sums of SumTaps go for pixels of type T: float pixels take them
+// straight from the registers.
+template <class T> float* DirectOut(T* p)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return p;
+    else
+        return nullptr;
 }
 
 } // namespace
@@ -134,7 +206,7 @@ template <class T, class M> void ImgConvX(T* img, int w, int h, CRect<int> const
     // With many taps, each pixel the windows read is widened once into a
     // line of doubles (exactly, as every pixel type fits a double) rather
     // than once per tap.
-    const bool widen = n >= kWidenTaps;
+    const bool widen = Widen(n);
     const int span = m + n - 1;
     std::vector<double> line(widen ? static_cast<std::size_t>(span) : 0);
     std::vector<const double*> wsrc(widen ? static_cast<std::size_t>(n) : 0);
@@ -178,7 +250,7 @@ template <class T> void ConvYColumns(T* img, int w, CRect<int> const& R, const d
     // n double rows, unless that ring would be large. A row still holds its
     // original values when it enters the ring, since results are only
     // written back d rows behind.
-    const bool widen = n >= kWidenTaps && static_cast<long long>(n) * W <= (1LL << 21);
+    const bool widen = Widen(n) && static_cast<long long>(n) * W <= (1LL << 21);
     std::vector<double> wide(widen ? static_cast<std::size_t>(n) * static_cast<std::size_t>(W) : 0);
     std::vector<const double*> wsrc(widen ? static_cast<std::size_t>(n) : 0);
     std::vector<const T*> src(widen ? 0 : static_cast<std::size_t>(n));
@@ -252,7 +324,7 @@ template <class T> void GaussFused(T* img, int w, CRect<int> const& R, int nx, i
     const std::size_t SW = static_cast<std::size_t>(W);
     const int dx = (nx - 1) / 2, xs = R.left + dx, xe = R.right - 1 - nx / 2, m = xe - xs + 1;
     const int dy = (ny - 1) / 2, ys = R.top + dy, ye = R.bottom - 1 - ny / 2;
-    const bool widenX = nx >= kWidenTaps, widenY = ny >= kWidenTaps;
+    const bool widenX = Widen(nx), widenY = Widen(ny);
     std::vector<T> ring(static_cast<std::size_t>(ny) * SW);
     std::vector<double> wide(widenY ? static_cast<std::size_t>(ny) * SW : 0);
     std::vector<double> line(widenX ? static_cast<std::size_t>(m + nx - 1) : 0);
@@ -265,17 +337,25 @@ template <class T> void GaussFused(T* img, int w, CRect<int> const& R, int nx, i
     auto rowPass = [&](int y) {
         const T* row = img + Index(0, y, w);
         T* out = &ring[slot(y)];
-        std::copy(row + R.left, row + R.right, out);
+        // The pixels the row filter leaves as they are; the others are
+        // written below (straight from the sums for float pixels).
+        if (DirectOut(out)) {
+            std::copy(row + R.left, row + xs, out);
+            std::copy(row + xe + 1, row + R.right, out + (xe + 1 - R.left));
+        } else {
+            std::copy(row + R.left, row + R.right, out);
+        }
         const T* in = row + (xs - dx);
         if (widenX) {
             for (int i = 0; i < m + nx - 1; ++i) line[i] = static_cast<double>(in[i]);
             for (int k = 0; k < nx; ++k) srcD[k] = line.data() + k;
-            SumTaps(srcD.data(), tx.data(), nx, m, acc.data());
+            SumTaps(srcD.data(), tx.data(), nx, m, acc.data(), DirectOut(out + (xs - R.left)));
         } else {
             for (int k = 0; k < nx; ++k) srcT[k] = in + k;
-            SumTaps(srcT.data(), tx.data(), nx, m, acc.data());
+            SumTaps(srcT.data(), tx.data(), nx, m, acc.data(), DirectOut(out + (xs - R.left)));
         }
-        for (int i = 0; i < m; ++i) out[xs - R.left + i] = ImgTruncToPixelLowBits<T>(acc[i]);
+        if (!DirectOut(out))
+            for (int i = 0; i < m; ++i) out[xs - R.left + i] = ImgTruncToPixelLowBits<T>(acc[i]);
         if (widenY) {
             double* o = &wide[slot(y)];
             for (int i = 0; i < W; ++i) o[i] = static_cast<double>(out[i]);
@@ -294,12 +374,13 @@ template <class T> void GaussFused(T* img, int w, CRect<int> const& R, int nx, i
         }
         if (widenY) {
             for (int k = 0; k < ny; ++k) srcD[k] = &wide[slot(y - dy + k)];
-            SumTaps(srcD.data(), ty.data(), ny, W, acc.data());
+            SumTaps(srcD.data(), ty.data(), ny, W, acc.data(), DirectOut(out));
         } else {
             for (int k = 0; k < ny; ++k) srcT[k] = &ring[slot(y - dy + k)];
-            SumTaps(srcT.data(), ty.data(), ny, W, acc.data());
+            SumTaps(srcT.data(), ty.data(), ny, W, acc.data(), DirectOut(out));
         }
-        for (int i = 0; i < W; ++i) out[i] = ImgTruncToPixelLowBits<T>(acc[i]);
+        if (!DirectOut(out))
+            for (int i = 0; i < W; ++i) out[i] = ImgTruncToPixelLowBits<T>(acc[i]);
     }
 }
 

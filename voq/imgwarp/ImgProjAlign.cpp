@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/imgproc/ImgFilter.h"
 #include "voq/imgproc/detail/ImgConvert.h"
+#include "voq/imgproc/detail/ImgSimd.h"
 #include "voq/imgwarp/ImgCorner.h"
 #include "voq/imgwarp/ImgMatch.h"
 #include "voq/imgwarp/ImgResize.h"
@@ -61,6 +63,66 @@ bool Sample(T const* src, int w, CRect<int> const& r, double u, double v, bool b
     return true;
 }
 
+// Source points of the projective warp for n destination pixels from
+// (x0, y) on: den = h6 x + h7 y + h8, u and v the other two rows divided by
+// it, each formed as in one-pixel code ((h0 x + h1 y) + h2) / den; a plain
+// loop over independent pixels that the compiler vectorises, and its AVX2
+// copy (no FMA, so every product and sum rounds as in the plain loop).
+constexpr int kProjChunk = 256;
+#define VOQ_PROJECT_KERNEL(ATTR, SUFFIX)                                                                     \
+    ATTR void Project##SUFFIX(double const* hom, int x0, int y, int n, double* __restrict u,                 \
+                              double* __restrict v, double* __restrict den)                                  \
+    {                                                                                                        \
+        const double yd = y;                                                                                 \
+        for (int i = 0; i < n; ++i) {                                                                        \
+            const double x = x0 + i;                                                                         \
+            const double dn = hom[6] * x + hom[7] * yd + hom[8];                                             \
+            den[i] = dn;                                                                                     \
+            u[i] = (hom[0] * x + hom[1] * yd + hom[2]) / dn;                                                 \
+            v[i] = (hom[3] * x + hom[4] * yd + hom[5]) / dn;                                                 \
+        }                                                                                                    \
+    }
+VOQ_PROJECT_KERNEL(, Plain)
+#if defined(__x86_64__) && defined(__GNUC__)
+VOQ_PROJECT_KERNEL(__attribute__((target("avx2"))), Avx2)
+#endif
+#undef VOQ_PROJECT_KERNEL
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Nearest sampling of float pixels four at a time from their source points:
+// the same rounding (trunc(u + 0.5)), reach test and conversion as Sample,
+// 0 where the point is out of reach or den is 0. Returns how many of the n
+// pixels it did.
+__attribute__((target("avx2"))) int NearestAvx2(float const* src, int w, CRect<int> const& r, double const* u,
+                                                double const* v, double const* den, int n, float* out)
+{
+    const __m256d half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd();
+    const __m256d left = _mm256_set1_pd(r.left), right = _mm256_set1_pd(r.right);
+    const __m256d top = _mm256_set1_pd(r.top), bottom = _mm256_set1_pd(r.bottom);
+    const __m256i width = _mm256_set1_epi64x(w);
+    const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0);
+    constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d fx = _mm256_round_pd(_mm256_add_pd(_mm256_loadu_pd(u + i), half), kTrunc);
+        const __m256d fy = _mm256_round_pd(_mm256_add_pd(_mm256_loadu_pd(v + i), half), kTrunc);
+        __m256d ok = _mm256_and_pd(_mm256_cmp_pd(fx, left, _CMP_GE_OQ), _mm256_cmp_pd(fx, right, _CMP_LT_OQ));
+        ok = _mm256_and_pd(ok, _mm256_cmp_pd(fy, top, _CMP_GE_OQ));
+        ok = _mm256_and_pd(ok, _mm256_cmp_pd(fy, bottom, _CMP_LT_OQ));
+        ok = _mm256_and_pd(ok, _mm256_cmp_pd(_mm256_loadu_pd(den + i), zero, _CMP_NEQ_UQ));
+        // Lanes out of reach hold any index; the masked gather skips them.
+        const __m256i ix = _mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(_mm256_and_pd(fx, ok)));
+        const __m256i iy = _mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(_mm256_and_pd(fy, ok)));
+        const __m256i idx = _mm256_add_epi64(_mm256_mul_epi32(iy, width), ix);
+        const __m128 mask = _mm_castsi128_ps(
+            _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(ok), pick)));
+        const __m128 g = _mm256_mask_i64gather_ps(_mm_setzero_ps(), src, idx, mask, 4);
+        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(_mm256_cvtps_pd(g)));
+    }
+    return i;
+}
+#endif
+
 } // namespace
 
 template <class T>
@@ -106,17 +168,35 @@ void ImgProjDefm(T const* src, int w, int h, CRect<int> const& roi, T* dst, int 
     const CRect<int> r = roi & CRect<int>(0, 0, w, h);
     const CRect<int> d = roi2 & CRect<int>(0, 0, w2, h2);
     if (d.IsEmpty()) return;
+    if (r.IsEmpty()) {
+        for (int y = d.top; y < d.bottom; ++y)
+            std::fill_n(dst + static_cast<size_t>(y) * w2 + d.left, d.Width(), T(0));
+        return;
+    }
+    const bool avx2 = detail::UseAvx2();
+    double u[kProjChunk], v[kProjChunk], den[kProjChunk];
     for (int y = d.top; y < d.bottom; ++y) {
         T* row = dst + static_cast<size_t>(y) * w2;
-        for (int x = d.left; x < d.right; ++x) {
-            row[x] = T(0);
-            if (r.IsEmpty()) continue;
-            const double den = hom[6] * x + hom[7] * y + hom[8];
-            if (den == 0.0) continue;
-            const double u = (hom[0] * x + hom[1] * y + hom[2]) / den;
-            const double v = (hom[3] * x + hom[4] * y + hom[5]) / den;
-            double s = 0.0;
-            if (Sample(src, w, r, u, v, bilinear, &s)) row[x] = PixelFromDoubleClamped<T>(s);
+        for (int x0 = d.left; x0 < d.right; x0 += kProjChunk) {
+            const int n = std::min(kProjChunk, d.right - x0);
+#if defined(__x86_64__) && defined(__GNUC__)
+            if (avx2)
+                ProjectAvx2(hom, x0, y, n, u, v, den);
+            else
+#endif
+                ProjectPlain(hom, x0, y, n, u, v, den);
+            int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+            if constexpr (std::is_same_v<T, float>)
+                if (avx2 && !bilinear) i = NearestAvx2(src, w, r, u, v, den, n, row + x0);
+#endif
+            for (; i < n; ++i) {
+                T& out = row[x0 + i];
+                out = T(0);
+                if (den[i] == 0.0) continue;
+                double s = 0.0;
+                if (Sample(src, w, r, u[i], v[i], bilinear, &s)) out = PixelFromDoubleClamped<T>(s);
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "voq/imgproc/detail/ImgClip.h"
 #include "voq/imgproc/detail/Region.h"
 #include "voq/imgwarp/ImgResizePass.h"
+#include "voq/imgwarp/detail/ResizeLinearGrow.h"
 
 namespace VOQ {
 
@@ -107,6 +108,11 @@ bool ImgResizeLinear(S const* src, int w, int h, CRect<int> const& roi, D* dst, 
         const CRect<int> I(d.left, d.top, d.left + sw, d.bottom);
         return ImgResizeLinearY<S, D>(src, w, h, r, dst, w2, h2, I) &&
                ImgResizeLinearXInPlace<D>(dst, w2, h2, I, dw);
+    }
+    if (sh < dh && sw != dw) {
+        // Both passes in one sweep, without the intermediate image.
+        detail::ResizeLinearGrowY<S, D>(src, w, r, dst, w2, d);
+        return true;
     }
     const CRect<int> I(d.left, d.top, d.right, d.top + sh);
     return ImgResizeLinearX<S, D>(src, w, h, r, dst, w2, h2, I) &&

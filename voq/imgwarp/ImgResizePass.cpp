@@ -11,7 +11,9 @@
 #include "voq/imgproc/ImgCopy.h"
 #include "voq/imgproc/detail/ImgClip.h"
 #include "voq/imgproc/detail/ImgConvert.h"
+#include "voq/imgproc/detail/ImgSimd.h"
 #include "voq/imgproc/detail/Region.h"
+#include "voq/imgwarp/detail/ResizeLinearGrow.h"
 #include "voq/imgwarp/detail/ResizeStore.h"
 
 namespace VOQ {
@@ -314,7 +316,102 @@ template <bool AlongX, class T> bool LinearInPlace(T* img, int w, int h, CRect<i
     return true;
 }
 
+// The row kernels of ResizeLinearGrowY, written as plain loops over
+// independent pixels so that the compiler vectorises them; the AVX2 copies
+// are the same loops compiled for wider registers (no FMA: each product and
+// sum is rounded as in the plain loop).
+#define VOQ_GROW_KERNELS(ATTR, SUFFIX)                                                                       \
+    template <class S, class D>                                                                              \
+    ATTR void WidenRow##SUFFIX(S const* __restrict row, int const* __restrict i0, int const* __restrict i1,  \
+                               double const* __restrict f, double const* __restrict g, D* __restrict out,    \
+                               int m)                                                                        \
+    {                                                                                                        \
+        for (int k = 0; k < m; ++k)                                                                          \
+            out[k] = ResizeStore<D>(static_cast<double>(row[i1[k]]) * f[k] +                                 \
+                                    static_cast<double>(row[i0[k]]) * g[k]);                                 \
+    }                                                                                                        \
+    template <class D>                                                                                       \
+    ATTR void BlendRows##SUFFIX(D const* __restrict c0, D const* __restrict c1, double f, double g,          \
+                                D* __restrict out, int n)                                                    \
+    {                                                                                                        \
+        for (int x = 0; x < n; ++x)                                                                          \
+            out[x] = ResizeStore<D>(static_cast<double>(c1[x]) * f + static_cast<double>(c0[x]) * g);        \
+    }
+VOQ_GROW_KERNELS(, Plain)
+#if defined(__x86_64__) && defined(__GNUC__)
+VOQ_GROW_KERNELS(__attribute__((target("avx2"))), Avx2)
+#endif
+#undef VOQ_GROW_KERNELS
+
 } // namespace
+
+namespace detail {
+
+template <class S, class D>
+void ResizeLinearGrowY(S const* src, int w, CRect<int> const& r, D* dst, int w2, CRect<int> const& d)
+{
+    const int sw = r.Width(), sh = r.Height(), dw = d.Width(), dh = d.Height();
+    // The rules of the two passes, with their starts: the width pass counts
+    // from the source's left edge, the in-place height pass from the
+    // destination's top edge.
+    const AxisRule rx(r.left, sw, dw);
+    const AxisRule ry(d.top, sh, dh);
+    std::vector<int> j0(rx.grow ? dw : 0), j1(rx.grow ? dw : 0);
+    std::vector<double> g(rx.grow ? dw : 0);
+    if (rx.grow)
+        for (int k = 0; k < dw; ++k) {
+            j0[k] = rx.i0[k] - r.left;
+            j1[k] = rx.i1[k] - r.left;
+            g[k] = 1 - rx.f[k];
+        }
+    const bool avx2 = UseAvx2();
+    std::vector<D> cache(2 * static_cast<std::size_t>(dw));
+    int held[2] = {-1, -1};
+    // The width pass of source row j (counted from r.top), computed once.
+    auto widened = [&](int j) -> D const* {
+        for (int s = 0; s < 2; ++s)
+            if (held[s] == j) return &cache[static_cast<std::size_t>(s) * dw];
+        // Rows are asked for in rising order, so the lower held row goes.
+        const int s = held[0] < held[1] ? 0 : 1;
+        held[s] = j;
+        D* out = &cache[static_cast<std::size_t>(s) * dw];
+        S const* row = src + Index(r.left, r.top + j, w);
+        if (!rx.grow) {
+            S const* base = src + Index(0, r.top + j, w);
+            auto get = [base](int i) { return static_cast<double>(base[i]); };
+            for (int k = 0; k < dw; ++k) out[k] = ResizeStore<D>(rx.Value(k, get));
+        }
+#if defined(__x86_64__) && defined(__GNUC__)
+        else if (avx2)
+            WidenRowAvx2<S, D>(row, j0.data(), j1.data(), rx.f.data(), g.data(), out, dw);
+#endif
+        else
+            WidenRowPlain<S, D>(row, j0.data(), j1.data(), rx.f.data(), g.data(), out, dw);
+        return out;
+    };
+    // The first row is the width pass's first row itself.
+    {
+        D const* c = widened(0);
+        std::copy(c, c + dw, dst + Index(d.left, d.top, w2));
+    }
+    for (int k = 1; k < dh; ++k) {
+        D const* c0 = widened(ry.i0[k] - d.top);
+        D const* c1 = widened(ry.i1[k] - d.top);
+        D* out = dst + Index(d.left, d.top + k, w2);
+        const double f = ry.f[k], gk = 1 - f;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (avx2) {
+            BlendRowsAvx2<D>(c0, c1, f, gk, out, dw);
+            continue;
+        }
+#endif
+        BlendRowsPlain<D>(c0, c1, f, gk, out, dw);
+    }
+}
+
+} // namespace detail
+
+namespace {} // namespace
 
 template <class S, class D>
 bool ImgResizeAreaXY(S const* src, int w, int h, CRect<int> const& roi, D* dst, int w2, int h2,
@@ -520,7 +617,9 @@ template <class T> bool ImgResizeSplineYInPlace(T* img, int w, int h, CRect<int>
     template bool ImgResizeLinearY<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,                \
                                          CRect<int> const&);                                                 \
     template bool ImgResizeLinearX<S, D>(S const*, int, int, CRect<int> const&, D*, int, int,                \
-                                         CRect<int> const&);
+                                         CRect<int> const&);                                                 \
+    template void detail::ResizeLinearGrowY<S, D>(S const*, int, CRect<int> const&, D*, int,                 \
+                                                  CRect<int> const&);
 VOQ_RESIZE_PAIR(char, char)
 VOQ_RESIZE_PAIR(unsigned char, unsigned char)
 VOQ_RESIZE_PAIR(unsigned short, unsigned short)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "voq/figure/detail/BigBuffer.h"
 #include "voq/foundation/Numerics.h"
 #include "voq/imgproc/ImgConvolve.h"
 #include "voq/imgproc/ImgCopy.h"
@@ -65,16 +66,33 @@ template <class T> void ImgCannyEdge(T* img, int w, int h, CRect<int> const& roi
     }
 
     // Every buffer below is filled in full before it is read.
+    // The two gradient images are large and filled right away: huge pages
+    // spare a page fault for every 4 KiB (on some virtual machines those
+    // cost more than the filtering).
     std::unique_ptr<float[]> a(new float[area]);
+    detail::AdviseHugePages(a.get(), area * sizeof(float));
     ImgCopy<float, float>(img, w, h, c, a.get(), cw, ch, local);
     ImgConvX<float, float>(a.get(), cw, ch, local, g.data(), nn);
     ImgConvY<float, float>(a.get(), cw, ch, local, g.data(), nn);
     std::unique_ptr<float[]> b(new float[area]);
+    detail::AdviseHugePages(b.get(), area * sizeof(float));
     std::copy(a.get(), a.get() + area, b.get());
     ImgConvX<float, float>(a.get(), cw, ch, local, d.data(), nn);
     ImgConvY<float, float>(b.get(), cw, ch, local, d.data(), nn);
-    std::unique_ptr<float[]> m(new float[area]);
-    for (size_t i = 0; i < area; ++i) m[i] = a[i] * a[i] + b[i] * b[i];
+    // The squared magnitude, a[i]^2 + b[i]^2, is formed where it is needed
+    // (three rows at a time for the suppression) rather than kept for the
+    // whole region: one image-sized buffer fewer to fault in and stream.
+    auto mag = [&](size_t i) { return a[i] * a[i] + b[i] * b[i]; };
+    std::vector<float> ring(3 * cwz);
+    auto magRow = [&](int y) {
+        float* r = &ring[static_cast<size_t>(y % 3) * cwz];
+        const size_t o = static_cast<size_t>(y) * cwz;
+        for (size_t x = 0; x < cwz; ++x) r[x] = mag(o + x);
+    };
+    if (ch >= 3) {
+        magRow(0);
+        magRow(1);
+    }
 
     const float f = 0.6f * k * k;
     const float tl = (f * low) * (f * low);
@@ -83,9 +101,10 @@ template <class T> void ImgCannyEdge(T* img, int w, int h, CRect<int> const& roi
         return img[static_cast<size_t>(y + c.top) * static_cast<size_t>(w) + static_cast<size_t>(x + c.left)];
     };
     for (int y = 1; y + 1 < ch; ++y) {
-        const float* mr = m.get() + static_cast<size_t>(y) * cwz;
-        const float* up = mr - cwz;
-        const float* dn = mr + cwz;
+        magRow(y + 1);
+        const float* mr = &ring[static_cast<size_t>(y % 3) * cwz];
+        const float* up = &ring[static_cast<size_t>((y + 2) % 3) * cwz];
+        const float* dn = &ring[static_cast<size_t>((y + 1) % 3) * cwz];
         for (int x = 1; x + 1 < cw; ++x) {
             const size_t i = static_cast<size_t>(y) * cwz + static_cast<size_t>(x);
             const float mv = mr[x];
@@ -122,7 +141,7 @@ template <class T> void ImgCannyEdge(T* img, int w, int h, CRect<int> const& roi
     for (int y = 0; y < ch; ++y)
         for (int x = 0; x < cw; ++x) {
             float& p = out(x, y);
-            if (p != 0.0f) p = std::sqrt(m[static_cast<size_t>(y) * cwz + static_cast<size_t>(x)]) / f;
+            if (p != 0.0f) p = std::sqrt(mag(static_cast<size_t>(y) * cwz + static_cast<size_t>(x))) / f;
         }
 }
 

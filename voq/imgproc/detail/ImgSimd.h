@@ -6,12 +6,14 @@
 namespace VOQ {
 namespace detail {
 
-// How far the filters may go beyond plain one-pixel-at-a-time code: 2 (the
-// default) allows AVX2 where the processor has it, 1 SSE2 only, 0 none. The
-// results are the same at every level; tests lower it to prove that.
+// How far the filters may go beyond plain one-pixel-at-a-time code: 3 (the
+// default, kSimdTop) allows AVX-512 where the processor has it, 2 AVX2,
+// 1 SSE2 only, 0 none. The results are the same at every level; tests lower
+// it to prove that.
+constexpr int kSimdTop = 3;
 inline int& SimdLevel()
 {
-    static int level = 2;
+    static int level = kSimdTop;
     return level;
 }
 inline bool UseAvx2()
@@ -19,6 +21,15 @@ inline bool UseAvx2()
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
     static const bool has = __builtin_cpu_supports("avx2");
     return has && SimdLevel() >= 2;
+#else
+    return false;
+#endif
+}
+inline bool UseAvx512()
+{
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+    static const bool has = __builtin_cpu_supports("avx512f");
+    return has && SimdLevel() >= 3;
 #else
     return false;
 #endif
@@ -113,6 +124,24 @@ VOQ_AVX2_FN __m256d Load4Avx2(const unsigned char* p)
     return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
 }
 #undef VOQ_AVX2_FN
+
+// Eight pixels widened to doubles in one AVX-512 register; only for code
+// that runs after UseAvx512().
+#define VOQ_AVX512_FN __attribute__((target("avx512f"))) inline
+// (The zero-masked conversions are the plain ones; they spare GCC 12 a false
+// warning about the undefined register the plain ones start from.)
+VOQ_AVX512_FN __m512d Load8Avx512(const double* p) { return _mm512_loadu_pd(p); }
+VOQ_AVX512_FN __m512d Load8Avx512(const float* p) { return _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(p)); }
+VOQ_AVX512_FN __m512d Load8Avx512(const int* p)
+{
+    return _mm512_maskz_cvtepi32_pd(0xFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+VOQ_AVX512_FN __m512d Load8Avx512(const unsigned char* p)
+{
+    return _mm512_maskz_cvtepi32_pd(
+        0xFF, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+#undef VOQ_AVX512_FN
 
 } // namespace detail
 } // namespace VOQ
