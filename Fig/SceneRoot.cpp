@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "voq/scene/GLEnv.h"
+#include "voq/shape/GLEnv.h"
 
 void CSceneRoot::Draw(const VOQ::CSize2D<int>& size)
 {

@@ -10,8 +10,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "voq/figure/detail/BigBuffer.h"
 #include "voq/foundation/Token.h"
+#include "voq/foundation/detail/BigBuffer.h"
 #include "voq/geometry2d/Pt2D.h"
 
 namespace VOQ {

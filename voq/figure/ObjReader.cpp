@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <wx/string.h>
 
-#include "voq/figure/detail/BigBuffer.h"
 #include "voq/figure/detail/ModelText.h"
 #include "voq/foundation/FileStream.h"
+#include "voq/foundation/detail/BigBuffer.h"
 
 namespace VOQ {
 

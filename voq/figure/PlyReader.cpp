@@ -8,9 +8,9 @@
 #include <iostream>
 #include <type_traits>
 
-#include "voq/figure/detail/BigBuffer.h"
 #include "voq/figure/detail/ModelText.h"
 #include "voq/foundation/FileStream.h"
+#include "voq/foundation/detail/BigBuffer.h"
 
 namespace VOQ {
 

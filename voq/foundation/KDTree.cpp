@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "voq/foundation/detail/BigBuffer.h"
 
 namespace VOQ {
 
@@ -94,17 +92,9 @@ CKDNode<T, N>* CKDNode<T, N>::ConstructKDTree(CKDNode* pParent, std::vector<SIdP
     const int count = hi - lo + 1;
     const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(CKDNode);
     CKDNode* block = static_cast<CKDNode*>(::operator new(bytes));
-#if defined(MADV_HUGEPAGE)
     // Large trees are searched at random places: huge pages spare most of the
-    // page faults while building and most TLB misses while querying. Only a
-    // hint; the kernel may ignore it.
-    constexpr std::size_t kHuge = std::size_t(2) << 20;
-    if (bytes >= 2 * kHuge) {
-        const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
-        const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kHuge - 1);
-        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-#endif
+    // page faults while building and most TLB misses while querying.
+    detail::AdviseHugePages(block, bytes);
     int used = 0;
     CKDNode* root = BuildInBlock(block, used, pParent, v, lo, hi, depth);
     root->m_nBlock = count;

@@ -7,10 +7,7 @@
 #include <new>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "voq/foundation/detail/BigBuffer.h"
 #include "voq/geometry3d/Vector3D.h"
 
 namespace VOQ {
@@ -80,15 +77,7 @@ template <class V> void FreeVector(V& v) { V().swap(v); }
 template <class V> void ReserveLarge(V& v, size_t n)
 {
     v.reserve(n);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const size_t bytes = n * sizeof(typename V::value_type);
-    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
-    if (bytes < 2 * kHuge) return;
-    std::uintptr_t a = reinterpret_cast<std::uintptr_t>(v.data());
-    const std::uintptr_t b = (a + bytes) & ~(kHuge - 1);
-    a = (a + kHuge - 1) & ~(kHuge - 1);
-    if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
-#endif
+    detail::AdviseHugePages(v.data(), n * sizeof(typename V::value_type));
 }
 
 // Stable least-significant-digit radix sort of v by `digits` bytes, digit

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "voq/figure/detail/BigBuffer.h"
 #include "voq/foundation/Numerics.h"
+#include "voq/foundation/detail/BigBuffer.h"
 #include "voq/imgproc/ImgConvolve.h"
 #include "voq/imgproc/ImgCopy.h"
 #include "voq/imgproc/ImgFill.h"

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "voq/foundation/detail/BigBuffer.h"
 #include "voq/geometry2d/Pt2D.h"
 #include "voq/segment/ImgLabeling.h"
 #include "voq/segment/detail/LabelRuns.h"
-#include "voq/segment/detail/LargeBuffer.h"
 
 namespace VOQ {
 

@@ -11,10 +11,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "voq/foundation/detail/BigBuffer.h"
 #include "voq/geometry2d/Polyline.h"
 #include "voq/segment/ImgLabeling.h"
 #include "voq/segment/detail/LabelRuns.h"
-#include "voq/segment/detail/LargeBuffer.h"
 
 namespace VOQ {
 namespace detail {

@@ -1,6 +1,10 @@
-#include "voq/figure/detail/BigBuffer.h"
+#include "voq/foundation/detail/BigBuffer.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <stdlib.h>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -22,6 +26,19 @@ void AdviseHugePages(void* p, size_t bytes)
     (void)bytes;
 #endif
 }
+
+void* AllocLarge(size_t bytes)
+{
+    constexpr size_t kHuge = size_t(1) << 21;
+    const bool huge = bytes >= 2 * kHuge;
+    const size_t size = huge ? (bytes + kHuge - 1) / kHuge * kHuge : std::max<size_t>(bytes, 1);
+    void* p = nullptr;
+    if (posix_memalign(&p, huge ? kHuge : 64, size) != 0 || !p) throw std::bad_alloc();
+    if (huge) AdviseHugePages(p, size);
+    return p;
+}
+
+void SFreeLarge::operator()(void* p) const { std::free(p); }
 
 } // namespace detail
 } // namespace VOQ

@@ -1,7 +1,8 @@
-// Large model buffers: asks the kernel to back the 2 MB-aligned middle of a
-// block with huge pages, so that filling a model of tens of megabytes takes a
-// few dozen page faults instead of tens of thousands. Only advice: where the
-// system has no such pages nothing changes.
+// Large buffers: asks the kernel to back the 2 MB-aligned middle of a block
+// with huge pages, so that filling a model or scratch image of tens of
+// megabytes takes a few dozen page faults instead of tens of thousands, and
+// most accesses find their page in the TLB. Only advice: where the system has
+// no such pages nothing changes.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,15 @@ namespace VOQ {
 namespace detail {
 
 void AdviseHugePages(void* p, size_t bytes);
+
+// An uninitialised block of the given size, aligned to a huge page when it
+// is large enough to hold two, with the advice. Throws std::bad_alloc like
+// new; free it with std::free (SFreeLarge as a unique_ptr deleter).
+void* AllocLarge(size_t bytes);
+
+struct SFreeLarge {
+    void operator()(void* p) const;
+};
 
 template <class V> void AdviseHugePages(V& v) { AdviseHugePages(v.data(), v.capacity() * sizeof(*v.data())); }
 
