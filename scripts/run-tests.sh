@@ -16,7 +16,7 @@ cmake -S . -B build-test \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DVOQ_SANITIZE=ON >/dev/null
+  -DVOQ_SANITIZE=ON -DVOQ_QUICK_TEST_CODE=ON >/dev/null
 cmake --build build-test -j"$jobs"
 
 # Any sanitizer report ends the test program with a failure.
