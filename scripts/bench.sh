@@ -8,14 +8,19 @@
 # ours and the reference alternate process by process for ROUNDS rounds, so
 # a load that comes and goes on a shared machine falls on both.
 # Usage: bash scripts/bench.sh [build-dir]   (default build-bench)
-# Environment: VOQ_BENCH_CPU (default the last CPU), VOQ_BENCH_ROUNDS
+# Environment: VOQ_BENCH_CPU (default the last allowed CPU), VOQ_BENCH_ROUNDS
 # (default 3), VOQ_BENCH_FILTER (only rows whose label matches this regex).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build=${1:-build-bench}
 jobs=${VOQ_JOBS:-$(nproc)}
-cpu=${VOQ_BENCH_CPU:-$(($(nproc) - 1))}
+# The last CPU this process may run on (not nproc - 1: in a container the
+# allowed CPUs need not start at 0).
+allowed=$(taskset -cp $$ 2>/dev/null | sed 's/.*: *//')
+allowed=${allowed##*,}
+cpu=${VOQ_BENCH_CPU:-${allowed##*-}}
+cpu=${cpu:-0}
 rounds=${VOQ_BENCH_ROUNDS:-3}
 only=${VOQ_BENCH_FILTER:-}
 
@@ -102,7 +107,9 @@ for ((r = 1; r <= rounds; ++r)); do
     IFS='|' read -r label _ prog ours ref <<<"$row"
     echo "round $r/$rounds: $label ..." >&2
     for name in "$ours" $ref; do
-      out=$(run_one "$prog" "$name")
+      # A run that fails or crashes leaves its cell empty instead of ending
+      # the script (set -e, pipefail).
+      out=$(run_one "$prog" "$name" || true)
       record "$name" "$(head -n 1 <<<"$out")"
       peak=$(grep '^peak_per_byte=' <<<"$out" | head -n 1 | cut -d= -f2 || true)
       record "$name#peak" "$peak"

@@ -3,12 +3,15 @@
 // every operation's order.
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "support/PinnedOutput.h"
 #include "voq/imgproc/detail/ImgSimd.h"
 #include "voq/imgwarp/ImgProjAlign.h"
 #include "voq/imgwarp/ImgResize.h"
+#include "voq/imgwarp/ImgResizePass.h"
 
 using VOQ::CRect;
 using VOQTest::HashPixels;
@@ -183,4 +186,91 @@ TEST(ImgWarpPinned, ProjectiveWarpPixelsUnchanged)
             }
     }
     VOQ::detail::SimdLevel() = VOQ::detail::kSimdTop;
+}
+
+namespace {
+
+// Linear enlargement of the height with a changed width, done in one sweep,
+// against its two passes (the width pass into the top rows, then the height
+// pass in place), down to one-pixel sources and rows narrower than a
+// register.
+template <class T> void GrowMatchesTwoPasses(unsigned seed, double hi)
+{
+    std::mt19937 gen(seed);
+    for (int round = 0; round < 300; ++round) {
+        const int sw = 1 + static_cast<int>(gen() % (round % 10 == 0 ? 600 : 12));
+        const int sh = 1 + static_cast<int>(gen() % 9);
+        const int dw = 1 + static_cast<int>(gen() % (round % 10 == 0 ? 900 : 30));
+        const int dh = sh + 1 + static_cast<int>(gen() % 20);
+        if (dw == sw) continue;
+        const int sx = static_cast<int>(gen() % 3), sy = static_cast<int>(gen() % 3);
+        const int dx = static_cast<int>(gen() % 3), dy = static_cast<int>(gen() % 3);
+        const int w = sw + sx + static_cast<int>(gen() % 3), h = sh + sy + static_cast<int>(gen() % 3);
+        const int w2 = dw + dx + static_cast<int>(gen() % 3), h2 = dh + dy + static_cast<int>(gen() % 3);
+        const CRect<int> roi(sx, sy, sx + sw, sy + sh), roi2(dx, dy, dx + dw, dy + dh);
+        const std::vector<T> src = SeededImage<T>(w, h, seed + round, 0.0, hi);
+        for (int level = 0; level <= VOQ::detail::kSimdTop; ++level) {
+            VOQ::detail::SimdLevel() = level;
+            std::vector<T> got(static_cast<std::size_t>(w2) * h2, T(7)), want = got;
+            ASSERT_TRUE((VOQ::ImgResizeLinear<T, T>(src.data(), w, h, roi, got.data(), w2, h2, roi2)));
+            const CRect<int> top(dx, dy, dx + dw, dy + sh);
+            ASSERT_TRUE((VOQ::ImgResizeLinearX<T, T>(src.data(), w, h, roi, want.data(), w2, h2, top)));
+            ASSERT_TRUE(VOQ::ImgResizeLinearYInPlace<T>(want.data(), w2, h2, top, dh));
+            ASSERT_EQ(HashPixels(got), HashPixels(want))
+                << sw << "x" << sh << " to " << dw << "x" << dh << " level " << level << " round " << round;
+        }
+    }
+    VOQ::detail::SimdLevel() = VOQ::detail::kSimdTop;
+}
+
+// The projective warp at every level against level 0 on small and odd
+// sizes (one pixel, rows shorter than a register, rows of several
+// stretches), with homographies that send points far out, to infinity or
+// to NaN.
+template <class T> void WarpSameAtEveryLevel(unsigned seed, double hi)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> small(-0.05, 0.05), shift(-20.0, 20.0);
+    const double odd[] = {0.0, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity()};
+    for (int round = 0; round < 200; ++round) {
+        const int w = 1 + static_cast<int>(gen() % 20), h = 1 + static_cast<int>(gen() % 20);
+        const int w2 = 1 + static_cast<int>(gen() % (round % 8 == 0 ? 700 : 11)),
+                  h2 = 1 + static_cast<int>(gen() % 6);
+        double hom[9] = {1 + small(gen), small(gen),       shift(gen),       small(gen), 1 + small(gen),
+                         shift(gen),     small(gen) * 0.1, small(gen) * 0.1, 1.0};
+        if (round % 4 == 1) hom[gen() % 9] = odd[gen() % 5];
+        const CRect<int> roi(static_cast<int>(gen() % 3) - 1, static_cast<int>(gen() % 3) - 1,
+                             w + 1 - static_cast<int>(gen() % 3), h + 1 - static_cast<int>(gen() % 3));
+        const CRect<int> roi2(static_cast<int>(gen() % 3) - 1, 0, w2 + 1 - static_cast<int>(gen() % 3), h2);
+        const std::vector<T> src = SeededImage<T>(w, h, seed + round, 0.0, hi);
+        std::uint64_t first[2] = {0, 0};
+        for (int level = 0; level <= VOQ::detail::kSimdTop; ++level) {
+            VOQ::detail::SimdLevel() = level;
+            for (int bilinear = 0; bilinear < 2; ++bilinear) {
+                std::vector<T> dst(static_cast<std::size_t>(w2) * h2, T(7));
+                VOQ::ImgProjDefm<T>(src.data(), w, h, roi, dst.data(), w2, h2, roi2, hom, bilinear != 0);
+                const std::uint64_t got = HashPixels(dst);
+                if (level == 0)
+                    first[bilinear] = got;
+                else
+                    ASSERT_EQ(got, first[bilinear]) << "round " << round << " level " << level;
+            }
+        }
+    }
+    VOQ::detail::SimdLevel() = VOQ::detail::kSimdTop;
+}
+
+} // namespace
+
+TEST(ImgWarpPinned, LinearEnlargementInOneSweepIsTheTwoPasses)
+{
+    GrowMatchesTwoPasses<float>(41, 255.0);
+    GrowMatchesTwoPasses<unsigned char>(43, 256.0);
+}
+
+TEST(ImgWarpPinned, ProjectiveWarpSameAtEveryLevelOnSmallAndOddCases)
+{
+    WarpSameAtEveryLevel<float>(47, 255.0);
+    WarpSameAtEveryLevel<unsigned char>(53, 256.0);
 }
