@@ -4,11 +4,15 @@
 #include <GL/glew.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
 #include <wx/choicdlg.h>
 #include <wx/filename.h>
 #include <wx/listbox.h>
 
 #include "AppFixture.h"
+#include "Fig/ErrorCapture.h"
 #include "Fig/FIGView.h"
 
 using namespace apptest;
@@ -365,4 +369,44 @@ TEST_F(Usability, CancelledScanShowsNothing)
         EXPECT_FALSE(f->GetTitle().Contains("master")) << f->GetTitle();
         EXPECT_EQ(s->openProgress, 0);
     }
+}
+
+TEST(ErrorCapture, KeepsTheLinesAndPutsTheStreamBack)
+{
+    std::ostringstream sink;
+    std::streambuf* const original = std::cerr.rdbuf(sink.rdbuf());
+    {
+        CErrorCapture outer;
+        std::cerr << "[A::B] first.\n";
+        {
+            CErrorCapture inner;
+            std::cerr << "[C::D] second" << '.' << "\n";
+            EXPECT_EQ(inner.Text(), "[C::D] second.");
+            EXPECT_EQ(inner.Explain("Failed to open: x"), "Failed to open: x ([C::D] second.)");
+        }
+        EXPECT_EQ(outer.Text(), "[A::B] first.; [C::D] second.");
+        // Thrown through: the stream is the outer capture's again.
+        std::streambuf* const mine = std::cerr.rdbuf();
+        try {
+            CErrorCapture during;
+            throw std::runtime_error("out");
+        } catch (const std::runtime_error&) {}
+        EXPECT_EQ(std::cerr.rdbuf(), mine);
+        CErrorCapture quiet;
+        EXPECT_EQ(quiet.Explain("line"), "line");
+    }
+    EXPECT_EQ(std::cerr.rdbuf(), sink.rdbuf());
+    std::cerr.rdbuf(original);
+    // Every line still reached the stream, once.
+    EXPECT_EQ(sink.str(), "[A::B] first.\n[C::D] second.\n");
+
+    // A flood keeps only its start.
+    std::cerr.rdbuf(sink.rdbuf());
+    {
+        CErrorCapture flood;
+        for (int i = 0; i < 10000; ++i) std::cerr << "[E::F] line " << i << "\n";
+        EXPECT_LT(flood.Text().size(), 3000u);
+        EXPECT_TRUE(flood.Text().StartsWith("[E::F] line 0; [E::F] line 1;"));
+    }
+    std::cerr.rdbuf(original);
 }
