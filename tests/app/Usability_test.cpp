@@ -30,15 +30,7 @@ protected:
         files.Add(path);
         Open(files);
     }
-    void ScanScript(const wxString& master, const wxString& sig)
-    {
-        wxArrayString a, b;
-        a.Add(master);
-        b.Add(sig);
-        s->script.push_back(AskFiles("Select master mesh", a));
-        s->script.push_back(AskFiles("Select signed mesh", b));
-        s->script.push_back(AskProgress());
-    }
+    void ScanScript(const wxString& master, const wxString& sig) { apptest::ScanScript(s, master, sig); }
     void LockScript(const wxString& ids, const wxString& folder)
     {
         wxArrayString idFile;
