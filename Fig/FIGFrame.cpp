@@ -214,6 +214,17 @@ void CFIGFrame::ColourPair()
     m_axis.SetBackLast(true);
 }
 
+bool CFIGFrame::IsCommandEnabled(const wxMenuItem* item) const
+{
+    // The menu learns its items' states only when it opens or at idle time:
+    // a key pressed right after a change asks the update rule itself.
+    wxUpdateUIEvent e(item->GetId());
+    e.SetEventObject(const_cast<CFIGFrame*>(this));
+    if (const_cast<CFIGFrame*>(this)->GetEventHandler()->ProcessEvent(e) && e.GetSetEnabled())
+        return e.GetEnabled();
+    return item->IsEnabled();
+}
+
 int CFIGFrame::MenuCommandForKey(int keyCode, int modifiers) const
 {
     const wxMenuBar* bar = GetMenuBar();
@@ -230,8 +241,8 @@ int CFIGFrame::MenuCommandForKey(int keyCode, int modifiers) const
                 continue;
             }
             std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
-            if (!accel || !item->IsEnabled()) continue;
-            if (accel->GetKeyCode() == keyCode && accel->GetFlags() == modifiers) return item->GetId();
+            if (!accel || accel->GetKeyCode() != keyCode || accel->GetFlags() != modifiers) continue;
+            return IsCommandEnabled(item) ? item->GetId() : wxID_NONE;
         }
     }
     return wxID_NONE;

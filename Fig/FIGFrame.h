@@ -24,6 +24,7 @@
 #include "voq/mesh/Mesh.h"
 #include "voq/scene/Axis.h"
 
+class wxMenuItem;
 class wxSplitterWindow;
 class CQDApp;
 class CFIGApp;
@@ -96,6 +97,9 @@ public:
     // menu item whose accelerator is that key with those modifiers
     // (wxMOD_* bits); wxID_NONE when there is none.
     int MenuCommandForKey(int keyCode, int modifiers) const;
+    // Whether a menu item's command may run now: its update rule asked at
+    // once, else the item's last known state.
+    bool IsCommandEnabled(const wxMenuItem* item) const;
 
     // The prompt every command asks through; the frame owns it.
     void SetPrompt(std::unique_ptr<IPrompt> prompt) { m_pPrompt = std::move(prompt); }

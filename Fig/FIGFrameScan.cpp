@@ -58,9 +58,14 @@ void CFIGFrame::DoFileScan()
     const wxString title = _("Scanning for signature");
     std::unique_ptr<IProgress> progress = m_pPrompt->StartProgress(this, title, _("Progress"), 7);
 
+    // A cancel ends the command: nothing half read or half aligned is shown.
+    auto cancelled = [&] {
+        progress.reset();
+        ClearBatch();
+    };
     VOQ::CMesh<float> meshes[2]; // master, signed
     for (int k = 0; k < 2; ++k) {
-        if (!progress->Update(k + 1, title)) break;
+        if (!progress->Update(k + 1, title)) return cancelled();
         wxString ext;
         wxFileName::SplitPath(paths[k], nullptr, nullptr, &ext);
         ext.MakeLower();
@@ -84,10 +89,10 @@ void CFIGFrame::DoFileScan()
         m_axis.SynFigFile(&m_doc);
         // A model of millions of triangles takes seconds to read and to
         // take apart: the dialog repaints and answers Cancel in between.
-        if (!progress->Tick()) break;
+        if (!progress->Tick()) return cancelled();
         if (!GetMesh(&meshes[k])) return;
         m_axis.RemoveAllChildren();
-        if (!progress->Tick()) break;
+        if (!progress->Tick()) return cancelled();
     }
     VOQ::CMesh<float>& master = meshes[0];
     VOQ::CMesh<float>& sig = meshes[1];
@@ -101,7 +106,7 @@ void CFIGFrame::DoFileScan()
     if (!(d >= 0 && M > 1000 * d)) {
         std::vector<VOQ::CPt3D<float>> mc, sc, all;
         for (int r = 0; r < 5 && !failed; ++r) {
-            if (!progress->Update(r + 3, title)) break;
+            if (!progress->Update(r + 3, title)) return cancelled();
             if (master.BoundingCube().IsEmpty() || sig.BoundingCube().IsEmpty()) {
                 failed = true;
                 break;

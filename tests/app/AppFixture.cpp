@@ -241,6 +241,16 @@ std::unique_ptr<IProgress> CScriptedPrompt::StartProgress(wxWindow*, const wxStr
     return std::make_unique<CScriptedProgress>(this, a.cancelAt, a.cancelAtTick);
 }
 
+void ScanScript(CScriptedPrompt* s, const wxString& master, const wxString& sig)
+{
+    wxArrayString a, b;
+    a.Add(master);
+    b.Add(sig);
+    s->script.push_back(AskFiles("Select master mesh", a));
+    s->script.push_back(AskFiles("Select signed mesh", b));
+    s->script.push_back(AskProgress());
+}
+
 CScriptedPrompt* Script(CFIGFrame* frame)
 {
     auto p = std::make_unique<CScriptedPrompt>();

@@ -109,6 +109,9 @@ SAsk AskMessage(const wxString& message, int result = wxOK);
 SAsk AskProgress(int cancelAt = -1);
 // A progress dialog whose Cancel is pressed at a stage tick.
 SAsk AskProgressTick(int cancelAtTick);
+// File > Scan signature answered: the master, the signed copy, a progress
+// dialog that runs to its end.
+void ScanScript(CScriptedPrompt* s, const wxString& master, const wxString& sig);
 // The log window's frame (null without one).
 wxFrame* LogFrame();
 

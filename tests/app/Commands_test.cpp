@@ -296,14 +296,7 @@ TEST_F(Commands, ScanSelfScaledFlatAndLocked)
     {
         std::ofstream(std::string((dir / "x.qdk").utf8_str())) << "x";
     }
-    auto scan = [&](const wxString& master, const wxString& sig) {
-        wxArrayString a, b;
-        a.Add(master);
-        b.Add(sig);
-        s->script.push_back(AskFiles("Select master mesh", a));
-        s->script.push_back(AskFiles("Select signed mesh", b));
-        s->script.push_back(AskProgress());
-    };
+    auto scan = [&](const wxString& master, const wxString& sig) { ScanScript(s, master, sig); };
     // Against itself: in place at once, two figures grey and white.
     scan(dir / "master.stl", dir / "master.stl");
     Command(f, ID_FILE_SCAN);

@@ -4,11 +4,15 @@
 #include <GL/glew.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
 #include <wx/choicdlg.h>
 #include <wx/filename.h>
 #include <wx/listbox.h>
 
 #include "AppFixture.h"
+#include "Fig/ErrorCapture.h"
 #include "Fig/FIGView.h"
 
 using namespace apptest;
@@ -26,15 +30,7 @@ protected:
         files.Add(path);
         Open(files);
     }
-    void ScanScript(const wxString& master, const wxString& sig)
-    {
-        wxArrayString a, b;
-        a.Add(master);
-        b.Add(sig);
-        s->script.push_back(AskFiles("Select master mesh", a));
-        s->script.push_back(AskFiles("Select signed mesh", b));
-        s->script.push_back(AskProgress());
-    }
+    void ScanScript(const wxString& master, const wxString& sig) { apptest::ScanScript(s, master, sig); }
     void LockScript(const wxString& ids, const wxString& folder)
     {
         wxArrayString idFile;
@@ -150,6 +146,21 @@ TEST_F(Usability, ZoomKeysWorkInTheView)
     EXPECT_EQ(f->MenuCommandForKey('I', 0), wxID_ZOOM_IN);
     EXPECT_EQ(f->MenuCommandForKey('O', 0), wxID_ZOOM_OUT);
     EXPECT_EQ(f->MenuCommandForKey('I', wxMOD_CONTROL), wxID_NONE);
+
+    // Zoomed in as far as it goes with no idle time since: the menu still
+    // lists Zoom In as enabled, but the key must not stand for it.
+    for (int i = 0; i < 200 && !v->IsMaxScale(); ++i) v->ChangeScale(1);
+    ASSERT_TRUE(v->IsMaxScale());
+    EXPECT_EQ(f->MenuCommandForKey('I', 0), wxID_NONE);
+    EXPECT_EQ(f->MenuCommandForKey('O', 0), wxID_ZOOM_OUT);
+    // And the other way: just enabled, before the menu has heard of it.
+    v->ChangeScale(0);
+    Yield();
+    for (int i = 0; i < 200 && !v->IsMinScale(); ++i) v->ChangeScale(-1);
+    ASSERT_TRUE(v->IsMinScale());
+    Yield();
+    v->ChangeScale(0);
+    EXPECT_EQ(f->MenuCommandForKey('O', 0), wxID_ZOOM_OUT);
 }
 
 TEST_F(Usability, ProgressIsClosedBeforeTheClosingBoxes)
@@ -319,4 +330,75 @@ TEST(WxPrompt, SelectorsStartInTheFolderUsedLast)
     EXPECT_EQ(p.StartFolder(), dir / "models");
     p.RememberFolder(dir.Path());
     EXPECT_EQ(p.StartFolder(), dir.Path());
+}
+
+TEST_F(Usability, CancelledScanShowsNothing)
+{
+    WriteBoxSTL(dir / "master.stl", 10, 8, 6, 1);
+    WriteBoxSTL(dir / "copy.stl", 10, 8, 6, 3);
+    WriteBoxSTL(dir / "flat.stl", 10, 8, 0, 4);
+    struct SCase {
+        const char* sig;
+        int cancelAt, cancelAtTick;
+    } cases[] = {
+        {"copy.stl", -1, 0}, // master read, signed copy not yet
+        {"copy.stl", -1, 3}, // both read
+        {"copy.stl", 1, -1}, // at the signed copy's turn
+        {"flat.stl", 2, -1}, // while aligning the two
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.sig) + " " + std::to_string(c.cancelAt) + " " +
+                     std::to_string(c.cancelAtTick));
+        ScanScript(dir / "master.stl", dir / c.sig);
+        s->script.back().cancelAt = c.cancelAt;
+        s->script.back().cancelAtTick = c.cancelAtTick;
+        s->messages.clear();
+        Command(f, ID_FILE_SCAN);
+        EXPECT_TRUE(s->script.empty());
+        EXPECT_TRUE(s->messages.empty()) << s->messages[0];
+        EXPECT_EQ(f->Doc().FigCount(), 0);
+        EXPECT_EQ(f->Scene().ChildCount(), 0);
+        EXPECT_FALSE(f->GetTitle().Contains("master")) << f->GetTitle();
+        EXPECT_EQ(s->openProgress, 0);
+    }
+}
+
+TEST(ErrorCapture, KeepsTheLinesAndPutsTheStreamBack)
+{
+    std::ostringstream sink;
+    std::streambuf* const original = std::cerr.rdbuf(sink.rdbuf());
+    {
+        CErrorCapture outer;
+        std::cerr << "[A::B] first.\n";
+        {
+            CErrorCapture inner;
+            std::cerr << "[C::D] second" << '.' << "\n";
+            EXPECT_EQ(inner.Text(), "[C::D] second.");
+            EXPECT_EQ(inner.Explain("Failed to open: x"), "Failed to open: x ([C::D] second.)");
+        }
+        EXPECT_EQ(outer.Text(), "[A::B] first.; [C::D] second.");
+        // Thrown through: the stream is the outer capture's again.
+        std::streambuf* const mine = std::cerr.rdbuf();
+        try {
+            CErrorCapture during;
+            throw std::runtime_error("out");
+        } catch (const std::runtime_error&) {}
+        EXPECT_EQ(std::cerr.rdbuf(), mine);
+        CErrorCapture quiet;
+        EXPECT_EQ(quiet.Explain("line"), "line");
+    }
+    EXPECT_EQ(std::cerr.rdbuf(), sink.rdbuf());
+    std::cerr.rdbuf(original);
+    // Every line still reached the stream, once.
+    EXPECT_EQ(sink.str(), "[A::B] first.\n[C::D] second.\n");
+
+    // A flood keeps only its start.
+    std::cerr.rdbuf(sink.rdbuf());
+    {
+        CErrorCapture flood;
+        for (int i = 0; i < 10000; ++i) std::cerr << "[E::F] line " << i << "\n";
+        EXPECT_LT(flood.Text().size(), 3000u);
+        EXPECT_TRUE(flood.Text().StartsWith("[E::F] line 0; [E::F] line 1;"));
+    }
+    std::cerr.rdbuf(original);
 }
