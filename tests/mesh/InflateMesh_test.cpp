@@ -207,24 +207,30 @@ TEST(InflateMesh, SurfaceCentredOnFacesAtVoxelCentres)
     // voxels, so a surface between voxel centres moves the result by up to
     // half a voxel (the grid follows the box's corner). With every face of
     // the cube on a voxel centre (2 voxels a unit) nothing else may move it:
-    // no half-voxel origin, no lopsided smoothing window or level.
+    // no half-voxel origin, no lopsided smoothing window or level. At 2.25
+    // voxels a unit the faces lie a quarter voxel off the centres on both
+    // sides (5.25 and 27.75): the surface voxels are found by rounding, so
+    // the result stays centred (truncation would shift it half a voxel).
     const struct {
         float offset;
         int resolution;
-    } cases[] = {{1, 27}, {-1, 23}};
+        float corner;
+        float voxel;
+        float outward; // voxels from a face out to its surface voxels' centres
+    } cases[] = {{1, 27, 5.0f, 0.5f, 0}, {-1, 23, 3.0f, 0.5f, 0}, {1, 30, 5.25f, 1 / 2.25f, 0.25f}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.offset);
+        SCOPED_TRACE(c.resolution);
         std::vector<float> soup = Box(0, 0, 0, 10, 10, 10);
         std::vector<float> out;
         ASSERT_GT(
             InflateMesh<float>(soup.data(), static_cast<int>(soup.size()), c.offset, c.resolution, &out), 0);
-        EXPECT_EQ(soup[0], c.offset > 0 ? 5.0f : 3.0f); // the corner at (0, 0, 0) on voxel centre 5 or 3
+        EXPECT_EQ(soup[0], c.corner); // the corner at (0, 0, 0) in voxel coordinates
         const CCube<float> b = BoxOf(out);
-        const float voxel = 0.5f;
+        const float voxel = c.voxel;
         for (const auto& lh : {std::make_pair(b.left, b.right), std::make_pair(b.top, b.bottom),
                                std::make_pair(b.front, b.back)}) {
             EXPECT_NEAR((lh.first + lh.second) / 2, 5, 0.05 * voxel);
-            EXPECT_NEAR((lh.second - lh.first) / 2, 5 + c.offset, 0.15 * voxel);
+            EXPECT_NEAR((lh.second - lh.first) / 2, 5 + c.offset + c.outward * voxel, 0.15 * voxel);
         }
     }
 }
