@@ -30,6 +30,7 @@
 #include "voq/mesh/Mesh.h"
 #include "voq/shape/Detector.h"
 #include "voq/shape/PolyDisp.h"
+#include "voq/shape/PtDisp.h"
 
 using namespace VOQ;
 
@@ -299,6 +300,18 @@ void BM_CircleDetector(benchmark::State& state)
         det.Detect(nullptr);
         benchmark::DoNotOptimize(det.m_group.Count());
     }
+    // The Hough work of one step: centre cells x edge points votes, centre
+    // cells x radius bins normalisations (upper bounds; rows out of reach
+    // are skipped).
+    long long points = 0;
+    for (const CShape* s : det.m_group.m_vShape)
+        if (dynamic_cast<const CPtDisp*>(s)) ++points;
+    const int full = std::min(static_cast<int>(0.6 * R) / 2, kMaxHoughBins);
+    const long long bins = CircleDetCentreBins(R, full, points);
+    state.counters["points"] = static_cast<double>(points);
+    state.counters["centre_bins"] = static_cast<double>(bins);
+    state.counters["votes"] = static_cast<double>(bins * bins * points);
+    state.counters["norms"] = static_cast<double>(bins * bins * full);
 }
 
 BENCHMARK(BM_ClosePolyline)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -307,7 +320,7 @@ BENCHMARK(BM_DegenerateFace)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillise
 BENCHMARK(BM_SocketRemovesFigures)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBufferFigures)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RectGridCluster)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CircleDetector)->Arg(1700)->Arg(3400)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CircleDetector)->Arg(850)->Arg(1700)->Arg(3400)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The console table, then time(2n) / time(n) of every benchmark run at two sizes.
 class CRatioReporter : public benchmark::ConsoleReporter {

@@ -4,6 +4,7 @@
 // with results, shape-file read-back, and drawing on a device context and in
 // OpenGL.
 #include <GL/glew.h>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -146,36 +147,105 @@ TEST_F(Detector, CircleFitsABrightDisc)
     EXPECT_FALSE(fit[0]->m_bSolidBK);
 }
 
-// Beyond a radius of 850 pixels the Hough bins stop at 255 an axis, so a drag
-// step of a large detector votes over at most 255^3 cells: the fitted
-// circle is the one those bins give for the edge points found.
-TEST_F(Detector, LargeCircleVotesOverCappedBins)
+// A w x h image of 20 with 220 inside the rings' discs, alternating (plain,
+// no supersampling: large images must stay quick under the sanitizers).
+CFltImg Discs(int w, int h, double cx, double cy, const std::vector<double>& radii)
 {
-    const int w = 1900, h = 1900;
-    const double cx = 950.3, cy = 949.6, r = 880;
     CFltImg img(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.Data()[y * w + x] = (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r ? 220.0f : 20.0f;
+        for (int x = 0; x < w; ++x) {
+            const double d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            bool in = false;
+            for (const double r : radii)
+                if (d2 < r * r) in = !in;
+            img.Data()[static_cast<size_t>(y) * w + x] = in ? 220.0f : 20.0f;
+        }
     img.FloatDataChanged();
-    const double R = 1000;
-    CCircleDet det(&img, CCircle<double>(950, 950, R), kWhite);
-    const auto marks = Of<CPtDisp>(det.m_group, kRed);
-    const auto fit = Of<CCircleDisp>(det.m_group, kGreen);
-    ASSERT_GE(marks.size(), 100u);
-    ASSERT_EQ(fit.size(), 1u);
+    return img;
+}
+
+// The edge points a circle detector marked, as the integer points it voted with.
+std::vector<CPt2D<int>> EdgePoints(const CCircleDet& det)
+{
     std::vector<CPt2D<int>> pts;
-    for (const CPtDisp* m : marks)
+    for (const CPtDisp* m : Of<CPtDisp>(det.m_group, kRed))
         pts.push_back(CPt2D<int>(static_cast<int>(m->m_pt.x), static_cast<int>(m->m_pt.y)));
-    ASSERT_EQ(kMaxHoughBins, 255);
-    CPt2D<double> c;
-    double radius = 0;
-    ASSERT_NE(HoughCircle<int>(pts.data(), static_cast<int>(pts.size()), 950 - 0.3 * R, 950 + 0.3 * R, 255,
-                               950 - 0.3 * R, 950 + 0.3 * R, 255, 0.4 * R, R, 255, &c, &radius),
-              0);
-    EXPECT_EQ(fit[0]->m_circle.Center(), c);
-    EXPECT_EQ(fit[0]->m_circle.Radius(), radius);
-    EXPECT_NEAR(radius, r, 3);
+    return pts;
+}
+
+// Up to a radius of 850 pixels the circle is the one (int)(0.6 R) / 2 bins an
+// axis give, however many edge points the image yields (a ring gives two a
+// probe); beyond, the centre grid coarsens only once bins^2 x points passes
+// the vote bound.
+TEST_F(Detector, CircleHoughBinsKeepTheFullGridUpTo850)
+{
+    struct Case {
+        double R;
+        std::vector<double> radii;
+    };
+    const Case cases[] = {{100, {80}}, {333, {250}}, {600, {510, 380}}, {850, {800}}, {850, {780, 600}}};
+    for (const Case& k : cases) {
+        const int size = static_cast<int>(2 * k.R) + 40;
+        const double cx = size / 2.0 + 0.3, cy = size / 2.0 - 0.4;
+        const CFltImg img = Discs(size, size, cx, cy, k.radii);
+        const double c0 = size / 2.0;
+        CCircleDet det(&img, CCircle<double>(c0, c0, k.R), kWhite);
+        const std::vector<CPt2D<int>> pts = EdgePoints(det);
+        const auto fit = Of<CCircleDisp>(det.m_group, kGreen);
+        ASSERT_EQ(fit.size(), 1u) << k.R;
+        const int bins = std::min(static_cast<int>(0.6 * k.R) / 2, kMaxHoughBins);
+        EXPECT_EQ(CircleDetCentreBins(k.R, bins, static_cast<long long>(pts.size())), bins) << k.R;
+        CPt2D<double> c;
+        double radius = 0;
+        ASSERT_NE(HoughCircle<int>(pts.data(), static_cast<int>(pts.size()), c0 - 0.3 * k.R, c0 + 0.3 * k.R,
+                                   bins, c0 - 0.3 * k.R, c0 + 0.3 * k.R, bins, 0.4 * k.R, k.R, bins, &c,
+                                   &radius),
+                  0)
+            << k.R;
+        EXPECT_EQ(fit[0]->m_circle.Center(), c) << k.R;
+        EXPECT_EQ(fit[0]->m_circle.Radius(), radius) << k.R;
+    }
+    // 255^2 x 186 points (a radius of 850) passes the bound only just: a
+    // ring's 372 points at 850 keep 255 bins, 186 points at 851 drop to 254.
+    EXPECT_EQ(CircleDetCentreBins(850, 255, 372), 255);
+    EXPECT_EQ(CircleDetCentreBins(851, 255, 186), 254);
+    for (const long long n : {187LL, 372LL, 747LL, 10000LL, 1000000LL, 20000000LL}) {
+        const int b = CircleDetCentreBins(3400, 255, n);
+        EXPECT_GE(b, 1) << n;
+        if (b > 1) {
+            EXPECT_LE(b * b * n, kMaxHoughCircleVotes) << n;
+            EXPECT_GT((b + 1LL) * (b + 1) * n, kMaxHoughCircleVotes) << n;
+        }
+    }
+    EXPECT_EQ(CircleDetCentreBins(3400, 255, 20000000), 1);
+    EXPECT_EQ(CircleDetCentreBins(1e12, 0, 747), 0);
+}
+
+// A large detector votes over a coarser centre grid, bins^2 x edge points
+// within the bound, and the points near the voted circle still place it to
+// a pixel or so.
+TEST_F(Detector, LargeCircleVotesWithinTheBound)
+{
+    struct Case {
+        double R, dx, dy, r; // detector radius, disc centre off the image centre, disc radius
+    };
+    for (const Case& k : {Case{1000, 0.3, -0.4, 880}, Case{3400, 1.4, -0.3, 2890}}) {
+        const int size = static_cast<int>(2 * k.r) + 40;
+        const double c0 = size / 2.0, cx = c0 + k.dx, cy = c0 + k.dy;
+        const CFltImg img = Discs(size, size, cx, cy, {k.r});
+        CCircleDet det(&img, CCircle<double>(c0, c0, k.R), kWhite);
+        const std::vector<CPt2D<int>> pts = EdgePoints(det);
+        const auto fit = Of<CCircleDisp>(det.m_group, kGreen);
+        ASSERT_GE(pts.size(), 200u) << k.R;
+        ASSERT_EQ(fit.size(), 1u) << k.R;
+        const long long n = static_cast<long long>(pts.size());
+        const int bins = CircleDetCentreBins(k.R, kMaxHoughBins, n);
+        EXPECT_LT(bins, kMaxHoughBins) << k.R;
+        EXPECT_LE(bins * bins * n, kMaxHoughCircleVotes) << k.R;
+        EXPECT_NEAR(fit[0]->m_circle.Center().x, cx, 1.5) << k.R;
+        EXPECT_NEAR(fit[0]->m_circle.Center().y, cy, 1.5) << k.R;
+        EXPECT_NEAR(fit[0]->m_circle.Radius(), k.r, 1.5) << k.R;
+    }
 }
 
 TEST_F(Detector, CircleDetectorFitsAnEllipseOnRequest)

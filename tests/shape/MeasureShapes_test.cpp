@@ -201,6 +201,23 @@ TEST_F(Measure, LineOnFloatImage)
     EXPECT_EQ(FontSize(CLineStat(&tall, CLine2D<double>(0, 0, 3, 0), kRed)), 12);
 }
 
+// A drag in the RGB histogram mode rebuilds a stale display image (its one
+// lasting effect); plain statistics leave it stale.
+TEST_F(Measure, RectangleDragRebuildsTheDisplayImageInTheRgbMode)
+{
+    for (const auto mode : {CRectStat::RS_STAT, CRectStat::RS_RGBHISTO}) {
+        CFltImg img = Ramp(20, 20);
+        CRectStat r(&img, CRect<int>(0, 0, 4, 4), kRed, mode);
+        img.FloatDataChanged();
+        float v = 0;
+        unsigned char c[3];
+        ASSERT_FALSE(img.GetPixelInfo(1, 1, &v, c, c + 1, c + 2));
+        CRect<double> dirty;
+        r.OnMouseDrag(CPt2D<double>(3, 3), CPt2D<double>(2, 2), nullptr, &dirty);
+        EXPECT_EQ(img.GetPixelInfo(1, 1, &v, c, c + 1, c + 2), mode == CRectStat::RS_RGBHISTO) << mode;
+    }
+}
+
 TEST_F(Measure, RectangleRegionTextAndModes)
 {
     CFltImg img = Ramp(100, 100);

@@ -98,6 +98,39 @@ bool WriteResultsSHP(std::ostream& out, CGroupDisp* g)
 
 } // namespace
 
+int CircleDetCentreBins(double radius, int bins, long long points)
+{
+    if (!(radius > kHoughFullGridRadius) || points <= 0) return bins;
+    while (bins > 1 && static_cast<long long>(bins) * bins * points > kMaxHoughCircleVotes) {
+        // The square root lands at or next to the answer; the loop settles it.
+        const int guess = static_cast<int>(std::sqrt(static_cast<double>(kMaxHoughCircleVotes) / points));
+        bins = std::max(1, std::min(bins - 1, guess));
+    }
+    return bins;
+}
+
+namespace {
+
+// Least-squares circle through the edge points within `band` of the voted
+// circle (c, r), kept only when its centre stays within `cell` of c on each
+// axis and its radius within [r0, r1]: the centre cell of a coarsened grid
+// no longer pins the centre to a pixel or two, the points do.
+void RefineCircle(const std::vector<CPt2D<int>>& pts, double band, double cell, double r0, double r1,
+                  CPt2D<double>* c, double* r)
+{
+    std::vector<CPt2D<int>> near;
+    for (const CPt2D<int>& p : pts)
+        if (std::fabs(std::hypot(p.x - c->x, p.y - c->y) - *r) <= band) near.push_back(p);
+    CPt2D<double> fc;
+    double fr = 0;
+    if (!FitCircle<int>(near.data(), static_cast<int>(near.size()), &fc, &fr)) return;
+    if (!(std::fabs(fc.x - c->x) <= cell && std::fabs(fc.y - c->y) <= cell && r0 <= fr && fr <= r1)) return;
+    *c = fc;
+    *r = fr;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- line detector
 
 namespace {
@@ -286,11 +319,17 @@ void CCircleDet::Detect(CRect<double>* dirty)
             const auto bins = [](double len) {
                 return CappedCount(std::floor(std::trunc(len) / 2), 0, kMaxHoughBins);
             };
+            const int xb = bins(x1 - x0), yb = bins(y1 - y0), rb = bins(r1 - r0);
+            const int xc = CircleDetCentreBins(R, xb, np), yc = CircleDetCentreBins(R, yb, np);
             CPt2D<double> c;
             double r = 0;
-            if (HoughCircle<int>(all.data(), np, x0, x1, bins(x1 - x0), y0, y1, bins(y1 - y0), r0, r1,
-                                 bins(r1 - r0), &c, &r) != 0)
+            if (HoughCircle<int>(all.data(), np, x0, x1, xc, y0, y1, yc, r0, r1, rb, &c, &r) != 0) {
+                if (xc < xb || yc < yb) {
+                    const double cell = std::max((x1 - x0) / std::max(xc, 1), (y1 - y0) / std::max(yc, 1));
+                    RefineCircle(all, cell + (r1 - r0) / std::max(rb, 1), cell, r0, r1, &c, &r);
+                }
                 m_group.Add(NewCircle(CCircle<double>(c, r), kGreen));
+            }
         }
     }
     AddResultBounds(m_group, dirty);

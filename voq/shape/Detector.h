@@ -31,6 +31,17 @@ constexpr int kMaxDetectProbes = 10000;
 // pixels, so its Hough space stays near 255^3 cells (1024^3 let one drag
 // step at a radius of 3,400 pixels vote for seconds).
 constexpr int kMaxHoughBins = 255;
+// Beyond that radius the edge points keep growing with the radius, so the
+// centre grid turns coarser to hold centre cells x edge points, the votes of
+// one step, near what a radius of 850 pixels costs (255^2 x 186 points).
+constexpr long long kMaxHoughCircleVotes = 12000000;
+constexpr double kHoughFullGridRadius = 850;
+
+// The circle detector's centre bins an axis for a radius and a number of edge
+// points, from `bins`, the count the radius gives: unchanged up to a radius of
+// kHoughFullGridRadius; beyond, the most (down to 1) that keep bins^2 x points
+// within kMaxHoughCircleVotes.
+int CircleDetCentreBins(double radius, int bins, long long points);
 // The line detector's distance bins follow the image, not the shape; they
 // cost one fill per angle bin, so only images of absurd size reach this.
 constexpr int kMaxHoughLineBins = 65536;
@@ -107,7 +118,10 @@ public:
     // spacing) radial probes (at most kMaxDetectProbes) from 0.4 R - width / 2
     // to R + width / 2, every edge along each, and a Hough circle (centre
     // within 0.3 R, radius in [0.4 R, R], (int)(0.6 R) / 2 bins an axis, at
-    // most kMaxHoughBins) or, with m_bFitEllipse, a least-squares ellipse.
+    // most kMaxHoughBins, centre bins as CircleDetCentreBins; a coarsened
+    // centre grid is refined by a least-squares circle through the edge
+    // points near the voted one) or, with m_bFitEllipse, a least-squares
+    // ellipse.
     // Extends *dirty (may be null) by the old and the new results.
     void Detect(CRect<double>* dirty);
 
