@@ -56,6 +56,21 @@ template <class T> int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vecto
 // (cleared first). Returns the number of triangles.
 template <class T> int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<CPt2D<T>>* out);
 
+// Joins the rims of a region into one polygon for TriangulatePolygon, in
+// the form of CRing2D::CombineRim (points and their (rim, vertex) origin
+// entries, both cleared first; holes turning against the outer rim, two
+// repeated points per bridge). Holes are taken in order of their rightmost
+// point (largest x first); a ray from it to the right meets the polygon
+// built so far, and the bridge goes to the end of the edge it meets or to
+// the reflex vertex in view closest in angle to the ray. Where a rim
+// touches a side of another in a point that is a vertex of only one of
+// them, the side gets that vertex too, so that every touch is a repeated
+// point; a bridge to such a point has no length. A hole whose ray meets
+// nothing, or with a point that is not a number, is left out; running out
+// of memory leaves both outputs empty. About O(n log n) for n points.
+void JoinRimsAtTouches(const CRing2D<float>& rg, std::vector<CPt2D<float>>* pts,
+                       std::vector<CPt2D<int>>* origin);
+
 // Previous present vertex of v: the first of v - 1, v - 2, ... (cyclic) whose
 // mask is not 0. True when one other than v is found.
 bool FindPreNeighbour(const char* mask, int n, int v, int* prev);
