@@ -243,6 +243,7 @@ public:
     void Run(std::vector<int>* out);
 
 private:
+    bool Clip(bool steady, std::vector<int>* out);
     struct SEntry {
         double key;
         uint64_t seq;
@@ -451,10 +452,27 @@ template <class T> bool CEarCore<T>::Finished(const std::vector<int>& out, size_
 template <class T> void CEarCore<T>::Run(std::vector<int>* out)
 {
     out->clear();
-    const int n = m_n;
-    if (n < 3) return;
-    m_s = Sign(Area2(m_p, n));
+    if (m_n < 3) return;
+    m_s = Sign(Area2(m_p, m_n));
     if (m_s == 0) return;
+    if (Clip(false, out)) return;
+    // A spike left standing while clipping can hide a corner from the ear
+    // test, so that a wrong ear is cut before the clipping runs dry: once
+    // more from the start, every spike and repeated point removed as soon
+    // as it is met. The first result stays when this one is no better.
+    std::vector<int> second;
+    if (Clip(true, &second) || second.size() > out->size()) out->swap(second);
+}
+
+// One clipping from the start; steady removes spikes and repeated points
+// while clipping too. True when the triangles leave nothing of the polygon.
+template <class T> bool CEarCore<T>::Clip(bool steady, std::vector<int>* out)
+{
+    out->clear();
+    const int n = m_n;
+    while (!m_queue.empty()) m_queue.pop();
+    m_seq = 0;
+    m_wild.clear();
 
     m_mask.assign(n, 1);
     m_ear.assign(n, 0);
@@ -489,7 +507,8 @@ template <class T> void CEarCore<T>::Run(std::vector<int>* out)
         ++v;
     }
 
-    for (bool dry = false;;) {
+    bool dry = steady;
+    for (int round = 0;; ++round) {
         while (!m_queue.empty()) {
             const SEntry top = m_queue.top();
             m_queue.pop();
@@ -523,7 +542,12 @@ template <class T> void CEarCore<T>::Run(std::vector<int>* out)
             ++m;
         }
         if (m == 3) out->insert(out->end(), last, last + 3);
-        if (dry || Finished(*out, cut)) return;
+        if (Finished(*out, cut)) return true;
+        // Ran dry again: the last three are no closing triangle either.
+        if (round > 0) {
+            out->resize(cut);
+            return false;
+        }
         // Ran dry with part of the polygon left: the last three were no
         // closing triangle. Spikes and repeats go, every vertex is tested
         // again, and the clipping goes on.
