@@ -14,18 +14,12 @@ int TriangulateLoops(const std::vector<std::vector<CPt3D<T>>>& loops, std::vecto
     std::vector<CRing2D<float>> regions;
     std::vector<std::vector<int>> lists;
     GenerateRing3D(loops, &regions, &lists);
-    std::vector<CPt2D<float>> poly;
-    std::vector<CPt2D<int>> origin;
-    std::vector<int> idx;
+    std::vector<CPt2D<int>> idx;
     for (size_t r = 0; r < regions.size(); ++r) {
-        JoinRimsAtTouches(regions[r], &poly, &origin);
-        TriangulatePolygon(poly.data(), static_cast<int>(poly.size()), &idx);
+        TriangulateByRays(regions[r], &idx);
         // Pair (rim, vertex): rim k is the loop at place k of the region's
         // list, the outer loop first.
-        for (int k : idx) {
-            const CPt2D<int>& pr = origin[static_cast<size_t>(k)];
-            corners->push_back(loops[lists[r][pr.x]][pr.y]);
-        }
+        for (const CPt2D<int>& pr : idx) corners->push_back(loops[lists[r][pr.x]][pr.y]);
     }
     return static_cast<int>(corners->size() / 3);
 }

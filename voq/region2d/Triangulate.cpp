@@ -981,44 +981,81 @@ bool CoversRegion(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const
     return std::fabs(sum - want) <= RoundingOfSums<T>() * mag;
 }
 
-// The region's rims joined into one polygon and cut into triangles, as
-// indices into *poly with origin entries in *origin. The rims are joined
-// as CombineRim joins them; where that polygon cannot be cut into triangles
-// covering the region (rims that touch in a point, in a side or at a corner
-// are the usual cause), they are joined again by rays with every touch made
-// a shared vertex (JoinRimsAtTouches, on the rims as floats), and those
-// triangles are taken when they cover it.
+// The rims of rg joined by CombineRim into *poly (with origin entries) and
+// cut into triangles (indices into *poly).
 template <class T>
-void TriangulateRegion(const CRing2D<T>& rg, std::vector<CPt2D<T>>* poly, std::vector<CPt2D<int>>* origin,
-                       std::vector<int>* idx)
+void CutCombined(const CRing2D<T>& rg, std::vector<CPt2D<T>>* poly, std::vector<CPt2D<int>>* origin,
+                 std::vector<int>* idx)
 {
     idx->clear();
     rg.CombineRim(poly, origin);
-    if (poly->empty()) return;
-    TriangulatePolygon(poly->data(), static_cast<int>(poly->size()), idx);
-    if (rg.CountIRim() == 0 || CoversRegion(rg, *poly, *idx)) return;
+    if (!poly->empty()) TriangulatePolygon(poly->data(), static_cast<int>(poly->size()), idx);
+}
 
-    CRing2D<float> flat;
-    const auto toFloat = [](const std::vector<CPt2D<T>>& rim) {
-        std::vector<CPt2D<float>> v;
-        v.reserve(rim.size());
-        for (const CPt2D<T>& p : rim) v.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
-        return v;
-    };
-    flat.ORim() = toFloat(rg.ORim());
-    for (int h = 0; h < rg.CountIRim(); ++h) flat.AddIRim(toFloat(rg.IRim(h)));
+// The same with the rims joined by JoinRimsAtTouches on the rims as floats,
+// mirrored (x, y or both negated) as `mirror` says (bit 0 x, bit 1 y); the
+// polygon takes the region's own points.
+template <class T>
+void CutByRays(const CRing2D<T>& rg, int mirror, std::vector<CPt2D<T>>* poly, std::vector<CPt2D<int>>* origin,
+               std::vector<int>* idx)
+{
+    idx->clear();
     std::vector<CPt2D<float>> joined;
-    std::vector<CPt2D<int>> org;
-    JoinRimsAtTouches(flat, &joined, &org);
+    const CRing2D<float>* src = nullptr;
+    if constexpr (std::is_same<T, float>::value)
+        if (mirror == 0) src = &rg;
+    CRing2D<float> flat;
+    if (src == nullptr) {
+        const float sx = (mirror & 1) ? -1.0f : 1.0f, sy = (mirror & 2) ? -1.0f : 1.0f;
+        const auto toFloat = [sx, sy](const std::vector<CPt2D<T>>& rim) {
+            std::vector<CPt2D<float>> v;
+            v.reserve(rim.size());
+            for (const CPt2D<T>& p : rim)
+                v.emplace_back(sx * static_cast<float>(p.x), sy * static_cast<float>(p.y));
+            return v;
+        };
+        flat.ORim() = toFloat(rg.ORim());
+        for (int h = 0; h < rg.CountIRim(); ++h) flat.AddIRim(toFloat(rg.IRim(h)));
+        src = &flat;
+    }
+    JoinRimsAtTouches(*src, &joined, origin);
+    poly->clear();
+    poly->reserve(origin->size());
+    for (const CPt2D<int>& o : *origin) poly->push_back(o.x == 0 ? rg.ORim()[o.y] : rg.IRim(o.x - 1)[o.y]);
+    if (!poly->empty()) TriangulatePolygon(poly->data(), static_cast<int>(poly->size()), idx);
+}
+
+// The region's rims joined into one polygon and cut into triangles, as
+// indices into *poly with origin entries in *origin: joined one way first
+// (CombineRim, or JoinRimsAtTouches when raysFirst), and where those
+// triangles do not cover the region once (rims that touch in a point, in a
+// side or at a corner are the usual cause), the other way, and then by rays
+// on the region mirrored in x, in y and in both (bridges from the other
+// sides of the holes); the first triangles that cover it are taken, the
+// first ones when none do.
+template <class T>
+void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
+                       std::vector<CPt2D<int>>* origin, std::vector<int>* idx)
+{
+    if (raysFirst)
+        CutByRays(rg, 0, poly, origin, idx);
+    else
+        CutCombined(rg, poly, origin, idx);
+    if (poly->empty() || rg.CountIRim() == 0 || CoversRegion(rg, *poly, *idx)) return;
     std::vector<CPt2D<T>> poly2;
-    poly2.reserve(org.size());
-    for (const CPt2D<int>& o : org) poly2.push_back(o.x == 0 ? rg.ORim()[o.y] : rg.IRim(o.x - 1)[o.y]);
+    std::vector<CPt2D<int>> origin2;
     std::vector<int> idx2;
-    TriangulatePolygon(poly2.data(), static_cast<int>(poly2.size()), &idx2);
-    if (!CoversRegion(rg, poly2, idx2)) return;
-    poly->swap(poly2);
-    origin->swap(org);
-    idx->swap(idx2);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (attempt == 0 && raysFirst)
+            CutCombined(rg, &poly2, &origin2, &idx2);
+        else
+            CutByRays(rg, attempt == 0 ? 0 : attempt, &poly2, &origin2, &idx2);
+        if (!CoversRegion(rg, poly2, idx2)) continue;
+        poly->swap(poly2);
+        origin->swap(origin2);
+        idx->swap(idx2);
+        return;
+    }
 }
 
 } // namespace
@@ -1029,7 +1066,7 @@ template <class T> int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
     Rim poly;
     std::vector<CPt2D<int>> origin;
     std::vector<int> idx;
-    TriangulateRegion(*this, &poly, &origin, &idx);
+    TriangulateRegion(*this, false, &poly, &origin, &idx);
     out->reserve(idx.size());
     for (int k : idx) out->push_back(poly[static_cast<size_t>(k)]);
     return static_cast<int>(out->size() / 3);
@@ -1041,7 +1078,19 @@ template <class T> int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) 
     Rim poly;
     std::vector<CPt2D<int>> origin;
     std::vector<int> idx;
-    TriangulateRegion(*this, &poly, &origin, &idx);
+    TriangulateRegion(*this, false, &poly, &origin, &idx);
+    out->reserve(idx.size());
+    for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
+    return static_cast<int>(out->size());
+}
+
+int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out)
+{
+    out->clear();
+    std::vector<CPt2D<float>> poly;
+    std::vector<CPt2D<int>> origin;
+    std::vector<int> idx;
+    TriangulateRegion(rg, true, &poly, &origin, &idx);
     out->reserve(idx.size());
     for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
     return static_cast<int>(out->size());

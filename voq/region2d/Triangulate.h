@@ -71,6 +71,13 @@ template <class T> int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vecto
 void JoinRimsAtTouches(const CRing2D<float>& rg, std::vector<CPt2D<float>>* pts,
                        std::vector<CPt2D<int>>* origin);
 
+// Triangulates the region with its rims joined by JoinRimsAtTouches, and
+// where those triangles do not cover the region once, with its rims joined
+// as CRing2D::TriangulateIdx joins them. *out (cleared first) receives the
+// origin entries of the triangles' corners, three per triangle, as
+// TriangulateIdx writes them; returns their number.
+int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out);
+
 // Previous present vertex of v: the first of v - 1, v - 2, ... (cyclic) whose
 // mask is not 0. True when one other than v is found.
 bool FindPreNeighbour(const char* mask, int n, int v, int* prev);
