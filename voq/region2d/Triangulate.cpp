@@ -981,6 +981,48 @@ bool CoversRegion(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const
     return std::fabs(sum - want) <= RoundingOfSums<T>() * mag;
 }
 
+// Whether the triangles' sides and the joined polygon's sides cancel, as
+// pairs of points: every side a to b of a triangle is matched by a side b
+// to a of another triangle or by a polygon side a to b, and no polygon
+// side of nonzero length is left over (the two sides of a bridge, or of a
+// spike made while clipping, match each other). With the areas adding up
+// this says the triangles cover the polygon once. Coordinates that are not
+// numbers are not checked.
+template <class T> bool SidesCancel(const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx)
+{
+    struct SSide {
+        CPt2D<T> a, b;
+        int w;
+    };
+    std::vector<SSide> sides;
+    sides.reserve(poly.size() + idx.size());
+    bool finite = true;
+    const auto add = [&](const CPt2D<T>& a, const CPt2D<T>& b, int w) {
+        if (a == b) return;
+        finite = finite && Finite(a) && Finite(b);
+        const bool swap = b.x < a.x || (b.x == a.x && b.y < a.y);
+        sides.push_back(swap ? SSide{b, a, -w} : SSide{a, b, w});
+    };
+    for (size_t k = 0; k < poly.size(); ++k) add(poly[k], poly[(k + 1) % poly.size()], -1);
+    for (size_t k = 0; k + 2 < idx.size(); k += 3)
+        for (int e = 0; e < 3; ++e) add(poly[idx[k + e]], poly[idx[k + (e + 1) % 3]], 1);
+    if (!finite) return true;
+    std::sort(sides.begin(), sides.end(), [](const SSide& u, const SSide& v) {
+        if (u.a.x != v.a.x) return u.a.x < v.a.x;
+        if (u.a.y != v.a.y) return u.a.y < v.a.y;
+        if (u.b.x != v.b.x) return u.b.x < v.b.x;
+        return u.b.y < v.b.y;
+    });
+    for (size_t i = 0; i < sides.size();) {
+        size_t j = i;
+        int w = 0;
+        for (; j < sides.size() && sides[j].a == sides[i].a && sides[j].b == sides[i].b; ++j) w += sides[j].w;
+        if (w != 0) return false;
+        i = j;
+    }
+    return true;
+}
+
 // The rims of rg joined by CombineRim into *poly (with origin entries) and
 // cut into triangles (indices into *poly).
 template <class T>
@@ -993,8 +1035,8 @@ void CutCombined(const CRing2D<T>& rg, std::vector<CPt2D<T>>* poly, std::vector<
 }
 
 // The same with the rims joined by JoinRimsAtTouches on the rims as floats,
-// mirrored (x, y or both negated) as `mirror` says (bit 0 x, bit 1 y); the
-// polygon takes the region's own points.
+// mirrored as `mirror` says (bit 0 x negated, bit 1 y negated, bit 2 x and
+// y swapped after that); the polygon takes the region's own points.
 template <class T>
 void CutByRays(const CRing2D<T>& rg, int mirror, std::vector<CPt2D<T>>* poly, std::vector<CPt2D<int>>* origin,
                std::vector<int>* idx)
@@ -1007,11 +1049,16 @@ void CutByRays(const CRing2D<T>& rg, int mirror, std::vector<CPt2D<T>>* poly, st
     CRing2D<float> flat;
     if (src == nullptr) {
         const float sx = (mirror & 1) ? -1.0f : 1.0f, sy = (mirror & 2) ? -1.0f : 1.0f;
-        const auto toFloat = [sx, sy](const std::vector<CPt2D<T>>& rim) {
+        const auto toFloat = [sx, sy, mirror](const std::vector<CPt2D<T>>& rim) {
             std::vector<CPt2D<float>> v;
             v.reserve(rim.size());
-            for (const CPt2D<T>& p : rim)
-                v.emplace_back(sx * static_cast<float>(p.x), sy * static_cast<float>(p.y));
+            for (const CPt2D<T>& p : rim) {
+                const float x = sx * static_cast<float>(p.x), y = sy * static_cast<float>(p.y);
+                if (mirror & 4)
+                    v.emplace_back(y, x);
+                else
+                    v.emplace_back(x, y);
+            }
             return v;
         };
         flat.ORim() = toFloat(rg.ORim());
@@ -1030,9 +1077,9 @@ void CutByRays(const CRing2D<T>& rg, int mirror, std::vector<CPt2D<T>>* poly, st
 // (CombineRim, or JoinRimsAtTouches when raysFirst), and where those
 // triangles do not cover the region once (rims that touch in a point, in a
 // side or at a corner are the usual cause), the other way, and then by rays
-// on the region mirrored in x, in y and in both (bridges from the other
-// sides of the holes); the first triangles that cover it are taken, the
-// first ones when none do.
+// on the region mirrored and turned (bridges from the other sides of the
+// holes); the first triangles that cover it are taken (areas adding up
+// and sides cancelling), else the first whose areas add up, else the first.
 template <class T>
 void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
                        std::vector<CPt2D<int>>* origin, std::vector<int>* idx)
@@ -1041,20 +1088,26 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T
         CutByRays(rg, 0, poly, origin, idx);
     else
         CutCombined(rg, poly, origin, idx);
-    if (poly->empty() || rg.CountIRim() == 0 || CoversRegion(rg, *poly, *idx)) return;
+    if (poly->empty() || rg.CountIRim() == 0) return;
+    bool kept = CoversRegion(rg, *poly, *idx);
+    if (kept && SidesCancel(*poly, *idx)) return;
     std::vector<CPt2D<T>> poly2;
     std::vector<CPt2D<int>> origin2;
     std::vector<int> idx2;
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
         if (attempt == 0 && raysFirst)
             CutCombined(rg, &poly2, &origin2, &idx2);
         else
             CutByRays(rg, attempt == 0 ? 0 : attempt, &poly2, &origin2, &idx2);
         if (!CoversRegion(rg, poly2, idx2)) continue;
+        const bool sure = SidesCancel(poly2, idx2);
+        // Without a sure one, the first whose areas add up serves.
+        if (!sure && kept) continue;
         poly->swap(poly2);
         origin->swap(origin2);
         idx->swap(idx2);
-        return;
+        if (sure) return;
+        kept = true;
     }
 }
 
