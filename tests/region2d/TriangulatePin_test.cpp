@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "GridRegions.h"
 #include "RegionTestUtil.h"
 #include "voq/region2d/Ring2D.h"
 #include "voq/region2d/Triangulate.h"
@@ -32,15 +33,7 @@ struct SHash {
     }
 };
 
-struct SRng {
-    uint32_t s;
-    uint32_t Next()
-    {
-        s = s * 1664525u + 1013904223u;
-        return s >> 8;
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
-};
+using SRng = rgtest::SGridRng;
 
 // A star-shaped outline around (cx, cy): n points at radii r0 .. r0 + dr,
 // rounded to whole numbers for int (which gives runs of collinear points).
@@ -237,28 +230,10 @@ TYPED_TEST(TriangulatePin, SameTrianglesAsBefore)
         0x426154fe70653cc0ull, // skewed grid of holes
         0x2a1e1be51b0324f4ull, // random regions
     };
-    static const std::vector<uint64_t> wantDouble = {
-        0xf9a8a5352a3feb23ull, // square
-        0x1df8af15f3e7ba63ull, // straight
-        0xc6c5a190ac4e8343ull, // closed rim
-        0x08f0f61500fbb84bull, // comb
-        0x1de64e4b5187b844ull, // star with runs
-        0x04c147f8f4e0f5a1ull, // spike
-        0x68786879b33851c5ull, // notch
-        0x2c4fade8e584e6d4ull, // random stars
-        0x747ccbbb3e8811fbull, // square hole
-        0xcc480a49a231121bull, // hole through a point twice
-        0x9b66cfa22805a78dull, // two holes
-        0x1b2b981b5c992aa2ull, // notch in view
-        0xc36165c0bfc95e75ull, // second bridge left
-        0x14818e9a3cfa49d6ull, // second bridge right
-        0x979ae4b5d436a718ull, // grid of holes
-        0x426154fe70653cc0ull, // skewed grid of holes
-        0x2a1e1be51b0324f4ull, // random regions
-    };
+
     if (std::is_same<T, int>::value) want = &wantInt;
-    if (std::is_same<T, float>::value) want = &wantFloat;
-    if (std::is_same<T, double>::value) want = &wantDouble;
+    // float and double cut these outlines alike.
+    if (!std::is_same<T, int>::value) want = &wantFloat;
     ASSERT_EQ(got.size(), want->size());
     for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k].second, (*want)[k]) << got[k].first;
 }
