@@ -208,6 +208,31 @@ public:
     size_t Cell(int cx, int cy) const { return static_cast<size_t>(cy) * static_cast<size_t>(m_nx) + cx; }
     size_t Count() const { return static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny); }
 
+    // Calls f with every cell that the segment a-b passes through, and the
+    // cells within a hundredth of a cell of it, row by row: two segments
+    // that meet are both handed the cell where they meet.
+    template <class F> void Along(double ax, double ay, double bx, double by, F f) const
+    {
+        if (ay > by) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        const double mx = m_sx > 0 ? 0.01 / m_sx : 0, my = m_sy > 0 ? 0.01 / m_sy : 0;
+        const int r0 = Row(ay - my), r1 = Row(by + my);
+        const double dx = bx - ax, dy = by - ay;
+        for (int r = r0; r <= r1; ++r) {
+            double xa = ax, xb = bx;
+            if (r0 != r1 && dy > 0) {
+                const double ylo = std::max(ay, m_y0 + r / m_sy - my);
+                const double yhi = std::min(by, m_y0 + (r + 1) / m_sy + my);
+                xa = ax + dx * ((ylo - ay) / dy);
+                xb = ax + dx * ((yhi - ay) / dy);
+            }
+            const int c0 = Col(std::min(xa, xb) - mx), c1 = Col(std::max(xa, xb) + mx);
+            for (int c = c0; c <= c1; ++c) f(Cell(c, r));
+        }
+    }
+
 private:
     static int Index(double v, double v0, double scale, int count)
     {
@@ -224,10 +249,10 @@ private:
 // The ear clipping of TriangulatePolygon. The present vertices form a linked
 // list, queue entries are dropped lazily instead of searched for, and the
 // blocking edges of an ear test are looked up in cells: every edge between
-// consecutive present vertices is filed under the cells of its box (again
-// whenever it changes; stale entries are recognised and skipped), so the
-// test sees every edge whose box meets the diagonal's and decides exactly
-// as a scan of all edges would. Edges with an end that is not a number are
+// consecutive present vertices is filed under the cells it passes through
+// (again whenever it changes; stale entries are recognised and skipped), so
+// the test sees every edge that meets the diagonal and decides exactly as a
+// scan of all edges would. Edges with an end that is not a number are
 // always tested.
 //
 // Where the clipping runs out of ears before the polygon is used up (bridges
@@ -289,12 +314,8 @@ template <class T> void CEarCore<T>::FileEdge(int j)
         m_wild.push_back(j);
         return;
     }
-    const double ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
-    const double bx = static_cast<double>(b.x), by = static_cast<double>(b.y);
-    const int cx0 = m_grid.Col(std::min(ax, bx)), cx1 = m_grid.Col(std::max(ax, bx));
-    const int cy0 = m_grid.Row(std::min(ay, by)), cy1 = m_grid.Row(std::max(ay, by));
-    for (int cy = cy0; cy <= cy1; ++cy)
-        for (int cx = cx0; cx <= cx1; ++cx) m_cells[m_grid.Cell(cx, cy)].push_back(j);
+    m_grid.Along(static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
+                 static_cast<double>(b.y), [&](size_t cell) { m_cells[cell].push_back(j); });
 }
 
 template <class T> void CEarCore<T>::Drop(int v)
@@ -366,19 +387,21 @@ template <class T> bool CEarCore<T>::NothingBlocks(int p, int q) const
     const CPt2D<T>&P = m_p[p], &Q = m_p[q];
     const double lx = std::min<double>(P.x, Q.x), hx = std::max<double>(P.x, Q.x);
     const double ly = std::min<double>(P.y, Q.y), hy = std::max<double>(P.y, Q.y);
-    const int cx0 = m_grid.Col(lx), cx1 = m_grid.Col(hx), cy0 = m_grid.Row(ly), cy1 = m_grid.Row(hy);
-    for (int cy = cy0; cy <= cy1; ++cy)
-        for (int cx = cx0; cx <= cx1; ++cx)
-            for (int j : m_cells[m_grid.Cell(cx, cy)]) {
-                if (m_mask[j] == 0) continue;
-                const CPt2D<T>&A = m_p[j], &B = m_p[m_next[j]];
-                // Boxes apart: no crossing, whatever the arithmetic.
-                if (std::max<double>(A.x, B.x) < lx || std::min<double>(A.x, B.x) > hx ||
-                    std::max<double>(A.y, B.y) < ly || std::min<double>(A.y, B.y) > hy)
-                    continue;
-                if (Blocks(diag, p, q, j)) return false;
-            }
-    return true;
+    bool clear = true;
+    m_grid.Along(static_cast<double>(P.x), static_cast<double>(P.y), static_cast<double>(Q.x),
+                 static_cast<double>(Q.y), [&](size_t cell) {
+                     for (int j : m_cells[cell]) {
+                         if (!clear) return;
+                         if (m_mask[j] == 0) continue;
+                         const CPt2D<T>&A = m_p[j], &B = m_p[m_next[j]];
+                         // Boxes apart: no crossing, whatever the arithmetic.
+                         if (std::max<double>(A.x, B.x) < lx || std::min<double>(A.x, B.x) > hx ||
+                             std::max<double>(A.y, B.y) < ly || std::min<double>(A.y, B.y) > hy)
+                             continue;
+                         if (Blocks(diag, p, q, j)) clear = false;
+                     }
+                 });
+    return clear;
 }
 
 template <class T> bool CEarCore<T>::Ear(int v, double* key)
