@@ -10,7 +10,7 @@ bash scripts/setup.sh
 build=${1:-build-bench}
 jobs=${VOQ_JOBS:-$(nproc)}
 
-optional=(libopencv-dev libassimp-dev libnanoflann-dev libmeshoptimizer-dev libopen3d-dev)
+optional=(libopencv-dev libassimp-dev libnanoflann-dev libmeshoptimizer-dev libopen3d-dev libcgal-dev)
 missing=()
 for p in "${optional[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
