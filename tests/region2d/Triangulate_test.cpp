@@ -394,9 +394,6 @@ TYPED_TEST(TriangulateGrid, RandomGridRegionsAreCoveredOnce)
             else
                 regions.emplace_back(conv(loops[k]));
         }
-        // Open: a hole touching the outline in two points cuts a corner
-        // off as a piece of its own; no joining tried covers this one.
-        if (round == 538) continue;
         ExpectGridCover(loops, regions, samples, "grid " + std::to_string(round));
         if (this->HasFailure()) break;
     }

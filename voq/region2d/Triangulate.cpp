@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <new>
 #include <queue>
 #include <type_traits>
@@ -1095,6 +1096,63 @@ void CutByRays(const CRing2D<T>& rg, int mirror, std::vector<CPt2D<T>>* poly, st
     if (!poly->empty()) TriangulatePolygon(poly->data(), static_cast<int>(poly->size()), idx);
 }
 
+// The joined polygon cut into triangles piece by piece: where the polygon
+// passes a point twice and the loop between the two passes turns like the
+// whole as does the rest (a hole touching the outline in two points cuts a
+// piece off there), that loop is cut on its own. A bridge's repeated ends
+// enclose a hole, which turns the other way, so bridges stay joined.
+template <class T> void CutInPieces(const std::vector<CPt2D<T>>& poly, std::vector<int>* idx)
+{
+    idx->clear();
+    const int n = static_cast<int>(poly.size());
+    if (n < 3) return;
+    const auto cross = [&](int a, int b) {
+        return static_cast<double>(poly[a].x) * poly[b].y - static_cast<double>(poly[a].y) * poly[b].x;
+    };
+    double total = 0;
+    for (int k = 0; k < n; ++k) total += cross(k, k + 1 == n ? 0 : k + 1);
+    const int s = Sign(total);
+    if (s == 0) return;
+    const auto less = [](const CPt2D<T>& a, const CPt2D<T>& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    };
+    std::map<CPt2D<T>, int, decltype(less)> last(less);
+    std::vector<int> stack, piece, tris;
+    std::vector<double> pre; // pre[t]: the sum of the crosses of stack[0..t]
+    std::vector<CPt2D<T>> pts;
+    double cut = 0; // the area of the pieces cut off so far
+    const auto emit = [&](const std::vector<int>& ring) {
+        pts.clear();
+        for (int k : ring) pts.push_back(poly[k]);
+        TriangulatePolygon(pts.data(), static_cast<int>(pts.size()), &tris);
+        for (int k : tris) idx->push_back(ring[k]);
+    };
+    for (int k = 0; k < n; ++k) {
+        if (!Finite(poly[k])) return;
+        auto it = last.find(poly[k]);
+        if (it != last.end() && it->second < static_cast<int>(stack.size()) &&
+            poly[stack[it->second]] == poly[k]) {
+            const int i = it->second, top = static_cast<int>(stack.size()) - 1;
+            const double loop = pre[top] - pre[i] + cross(stack[top], stack[i]);
+            if (top - i >= 2 && Sign(loop) == s && Sign(total - cut - loop) == s) {
+                piece.assign(stack.begin() + i, stack.end());
+                emit(piece);
+                cut += loop;
+                stack.resize(i + 1);
+                pre.resize(i + 1);
+                continue;
+            }
+        }
+        if (!stack.empty())
+            pre.push_back(pre.back() + cross(stack.back(), k));
+        else
+            pre.push_back(0);
+        last[poly[k]] = static_cast<int>(stack.size());
+        stack.push_back(k);
+    }
+    emit(stack);
+}
+
 // The region's rims joined into one polygon and cut into triangles, as
 // indices into *poly with origin entries in *origin: joined one way first
 // (CombineRim, or JoinRimsAtTouches when raysFirst), and where those
@@ -1131,6 +1189,18 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T
         idx->swap(idx2);
         if (sure) return;
         kept = true;
+    }
+    // Still not covered: a hole touching the outline in two points cuts
+    // the region into pieces, which no single ear clipping of the joined
+    // polygon covers; cut them one by one.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        CutByRays(rg, attempt, &poly2, &origin2, &idx2);
+        CutInPieces(poly2, &idx2);
+        if (!CoversRegion(rg, poly2, idx2) || !SidesCancel(poly2, idx2)) continue;
+        poly->swap(poly2);
+        origin->swap(origin2);
+        idx->swap(idx2);
+        return;
     }
 }
 

@@ -49,8 +49,12 @@
 //     up to the region's, or their sides do not cancel with the polygon's:
 //     rims touching in a point inside a side or at a corner), the rims are
 //     joined by JoinRimsAtTouches, then by it on the region mirrored and
-//     turned, and the first triangles that cover the region are taken
-//     (else the first whose areas add up, else the first ones).
+//     turned, and the first triangles that cover the region are taken;
+//     where none does (a hole touching the outline in two points cuts the
+//     region into pieces), the polygon joined by rays is cut piece by piece
+//     at the points it passes twice, and those triangles are taken where
+//     they cover the region (else the first whose areas add up, else the
+//     first ones).
 //   int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) const
 //     the same triangles as origin entries of the joined polygon (x the rim:
 //     0 outer, h + 1 inner rim h; y the vertex in that rim); returns the
