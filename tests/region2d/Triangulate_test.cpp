@@ -206,6 +206,18 @@ TEST(Triangulate, IntCoordinatesFarApart)
     EXPECT_EQ(idx, (std::vector<int>{3, 0, 1, 1, 2, 3}));
 }
 
+TEST(Triangulate, DoubleCoordinatesNearTheRangesEnds)
+{
+    // The box of the points is wider and taller than a double holds: the
+    // cells of the ear test must still be a valid, small grid (areas are
+    // not numbers here, so only a sound return is asked for).
+    const double a = -1.5e308, b = 1.5e308;
+    const std::vector<CPt2D<double>> sq = {{a, a}, {b, a}, {b, b}, {0, b}, {a, b}};
+    std::vector<int> idx;
+    EXPECT_LE(VOQ::TriangulatePolygon(sq.data(), 5, &idx), 3);
+    EXPECT_EQ(idx.size() % 3, 0u);
+}
+
 TYPED_TEST(TriangulateTyped, RegionWithHole)
 {
     using T = TypeParam;

@@ -187,7 +187,10 @@ public:
             y0 = std::min(y0, y);
             y1 = std::max(y1, y);
         }
-        const double w = x1 - x0, h = y1 - y0;
+        double w = x1 - x0, h = y1 - y0;
+        // A box wider or taller than a double holds gives cell sizes that
+        // are no numbers: one cell then.
+        if (!std::isfinite(w) || !std::isfinite(h)) w = h = 0;
         const double cells = std::max(1.0, std::min(static_cast<double>(wanted), 4.0e6));
         if (w > 0 && h > 0) {
             m_nx = static_cast<int>(std::clamp(std::sqrt(cells * w / h), 1.0, cells));
