@@ -2,9 +2,10 @@
 //
 // TriangulateLoops (the plates' and the imprint's path) on a wavy rim of
 // 8,000 and 100,000 vertices and on a square with a grid of square holes,
-// beside the region's own TriangulateIdx after the same nesting, whose ear
-// test scans every edge. With the references, CGAL's constrained Delaunay
-// triangulation of the same outlines.
+// beside the region's own TriangulateIdx after the same nesting (the same
+// ear clipper, the rims joined at their closest points). With the
+// references, CGAL's constrained Delaunay triangulation of the same
+// outlines.
 #include "voq/region2d/Triangulate.h"
 
 #include <benchmark/benchmark.h>
@@ -123,8 +124,7 @@ void BM_TriangulateLoops(benchmark::State& state)
 }
 BENCHMARK(BM_TriangulateLoops)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// The same nesting followed by each region's TriangulateIdx. The 100,000
-// rim is left out: it would run for minutes.
+// The same nesting followed by each region's TriangulateIdx.
 void BM_RegionTriangulateIdx(benchmark::State& state)
 {
     const auto loops = LoopCase(static_cast<int>(state.range(0)));
@@ -139,7 +139,7 @@ void BM_RegionTriangulateIdx(benchmark::State& state)
     state.SetLabel(kLoopCase[state.range(0)]);
     state.counters["triangles"] = tri;
 }
-BENCHMARK(BM_RegionTriangulateIdx)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RegionTriangulateIdx)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 #if defined(VOQ_HAVE_CGAL)
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;

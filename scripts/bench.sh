@@ -24,7 +24,7 @@ cpu=${cpu:-0}
 rounds=${VOQ_BENCH_ROUNDS:-3}
 only=${VOQ_BENCH_FILTER:-}
 
-optional=(libopencv-dev libassimp-dev libnanoflann-dev libmeshoptimizer-dev libopen3d-dev libadmesh-dev libvtk9-dev)
+optional=(libopencv-dev libassimp-dev libnanoflann-dev libmeshoptimizer-dev libopen3d-dev libadmesh-dev libvtk9-dev libcgal-dev)
 missing=()
 for p in "${optional[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then

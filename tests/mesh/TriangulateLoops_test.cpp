@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "region2d/GridRegions.h"
 #include "voq/mesh/GenerateRing3D.h"
 #include "voq/mesh/TriangulateLoops.h"
 #include "voq/region2d/Area2.h"
@@ -260,7 +261,7 @@ bool InsideLoop(const std::vector<P3>& l, double x, double y)
 // once for every region (outline and holes as the loops nest) that holds
 // it, and the triangle areas add up to the regions' areas.
 void ExpectCover(const Loops& loops, const std::vector<P3>& corners, int tri, uint32_t seed,
-                 const std::string& what)
+                 const std::string& what, int samples = 2000)
 {
     ASSERT_EQ(corners.size(), 3u * tri) << what;
     std::vector<VOQ::CRing2D<float>> regions;
@@ -282,7 +283,7 @@ void ExpectCover(const Loops& loops, const std::vector<P3>& corners, int tri, ui
             y1 = std::max(y1, double(p.y));
         }
     int bad = 0;
-    for (int s = 0; s < 2000 && bad < 3; ++s) {
+    for (int s = 0; s < samples && bad < 3; ++s) {
         seed = seed * 1664525u + 1013904223u;
         const double x = x0 + (x1 - x0) * ((seed >> 8) / 16777216.0);
         seed = seed * 1664525u + 1013904223u;
@@ -312,76 +313,7 @@ void ExpectCover(const Loops& loops, const std::vector<P3>& corners, int tri, ui
 
 namespace {
 
-struct SRng {
-    uint32_t s;
-    uint32_t Next()
-    {
-        s = s * 1664525u + 1013904223u;
-        return s >> 8;
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
-};
-
-// A staircase outline on a grid of 4 x 4 cells, sides split at whole
-// numbers, with holes in the cells: shapes whose rightmost points, sides
-// and corners fall on the rows and columns of the outline's and the other
-// holes' points, some touching the outline or a neighbour in one point,
-// some holding an island. Depth 0 outline, 1 hole, 2 island.
-void GridCase(SRng& r, Loops* loops, std::vector<int>* depth)
-{
-    loops->clear();
-    depth->clear();
-    const int w = 2 + r.Below(6);
-    std::vector<int> height(w);
-    for (int& h : height) h = 4 * (1 + r.Below(3)) + (r.Below(3) == 0 ? 2 : 0);
-    std::vector<P2> outline;
-    for (int x = 0; x < 4 * w; x += 1 + r.Below(4)) outline.emplace_back(float(x), 0.f);
-    for (int c = w - 1; c >= 0; --c) {
-        outline.emplace_back(4.f * (c + 1), 0.f + (c == w - 1 ? 0 : height[c + 1]));
-        outline.emplace_back(4.f * (c + 1), float(height[c]));
-        if (r.Below(2)) outline.emplace_back(4.f * c + 2, float(height[c]));
-    }
-    outline.emplace_back(0.f, float(height[0]));
-    // Drop repeats of the previous point from the construction.
-    std::vector<P2> clean;
-    for (const P2& p : outline)
-        if (clean.empty() || !(clean.back() == p)) clean.push_back(p);
-    if (clean.back() == clean.front()) clean.pop_back();
-    if (r.Below(2)) std::reverse(clean.begin(), clean.end());
-    loops->push_back(Lift(clean));
-    depth->push_back(0);
-    using Shape = std::vector<P2>;
-    const std::vector<std::pair<Shape, Shape>> shapes = {
-        {{{1, 1}, {3, 1}, {3, 3}, {1, 3}}, {}},
-        {{{2, 0}, {4, 2}, {2, 4}, {0, 2}}, {}},
-        {{{1, 1}, {3, 2}, {1, 3}}, {}},
-        {{{1, 1}, {3, 1}, {3, 3}}, {}},
-        {{{1, 1}, {2, 1}, {3, 1}, {3, 2}, {3, 3}, {1, 3}}, {}},
-        {{{0.5f, 0.5f}, {3.5f, 0.5f}, {3.5f, 3.5f}, {0.5f, 3.5f}}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}},
-        {{{0, 0}, {2, 1}, {1, 2}}, {}},
-        {{{4, 4}, {2, 3}, {3, 2}}, {}},
-        {{{1, 2}, {3, 2}, {3, 2}, {2, 3}}, {}},
-        {{{0, 1}, {3, 0}, {1, 2}}, {}},
-        {{{1, 3}, {2, 2}, {3, 4}}, {}},
-        {{{4, 0}, {3, 2}, {2, 1}}, {}},
-    };
-    for (int c = 0; c < w; ++c)
-        for (int j = 0; 4 * j + 4 <= height[c]; ++j) {
-            if (r.Below(4) == 0) continue;
-            const auto& [hole, island] = shapes[r.Below(static_cast<int>(shapes.size()))];
-            for (int part = 0; part < 2; ++part) {
-                const Shape& s = part == 0 ? hole : island;
-                if (s.empty()) continue;
-                Shape placed;
-                for (const P2& p : s) placed.emplace_back(p.x + 4 * c, p.y + 4 * j);
-                if (r.Below(2)) std::reverse(placed.begin(), placed.end());
-                std::rotate(placed.begin(), placed.begin() + r.Below(static_cast<int>(placed.size())),
-                            placed.end());
-                loops->push_back(Lift(placed));
-                depth->push_back(part + 1);
-            }
-        }
-}
+using SRng = rgtest::SGridRng;
 
 // A wavy outline with float coordinates and star-shaped holes, moved and
 // scaled.
@@ -439,22 +371,23 @@ TEST(TriangulateLoops, RandomRegionsAreCoveredOnce)
 
 // Holes on a grid whose points share rows and columns with the outline's
 // and each other's, touching the outline or a neighbour in one point (at
-// their rightmost point, on a side or at a corner), some holding an island.
-// Known open fault: in about one case in ten the ear clipping stalls on the
-// joined outline (long bridges over runs of collinear points) and leaves
-// part of the region out, or once covers a part twice; the region
-// triangulator fails on about four in ten of the same regions.
-TEST(TriangulateLoops, DISABLED_RandomGridRegionsAreCoveredOnce)
+// their rightmost point, on a side or at a corner), some holding an island,
+// long runs of collinear points: 1,000 regions. The clipping used to run
+// dry on spikes left by zero-length bridges and leave parts out.
+TEST(TriangulateLoops, RandomGridRegionsAreCoveredOnce)
 {
     SRng r{4711};
-    for (int round = 0; round < 100; ++round) {
-        Loops loops;
+    for (int round = 0; round < 1000; ++round) {
+        std::vector<std::vector<P2>> flat;
         std::vector<int> depth;
-        GridCase(r, &loops, &depth);
+        rgtest::GridRegion(r, &flat, &depth);
+        Loops loops;
+        for (const auto& l : flat) loops.push_back(Lift(l));
         const std::string what = "grid " + std::to_string(round);
         std::vector<P3> corners;
         const int tri = VOQ::TriangulateLoops<float>(loops, &corners);
-        ExpectCover(loops, corners, tri, round, what);
+        ExpectCover(loops, corners, tri, round, what, 300);
+        if (HasFailure()) break;
     }
 }
 

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "GridRegions.h"
 #include "RegionTestUtil.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/Ring2D.h"
@@ -203,6 +206,18 @@ TEST(Triangulate, IntCoordinatesFarApart)
     EXPECT_EQ(idx, (std::vector<int>{3, 0, 1, 1, 2, 3}));
 }
 
+TEST(Triangulate, DoubleCoordinatesNearTheRangesEnds)
+{
+    // The box of the points is wider and taller than a double holds: the
+    // cells of the ear test must still be a valid, small grid (areas are
+    // not numbers here, so only a sound return is asked for).
+    const double a = -1.5e308, b = 1.5e308;
+    const std::vector<CPt2D<double>> sq = {{a, a}, {b, a}, {b, b}, {0, b}, {a, b}};
+    std::vector<int> idx;
+    EXPECT_LE(VOQ::TriangulatePolygon(sq.data(), 5, &idx), 3);
+    EXPECT_EQ(idx.size() % 3, 0u);
+}
+
 TYPED_TEST(TriangulateTyped, RegionWithHole)
 {
     using T = TypeParam;
@@ -275,4 +290,123 @@ TEST(Triangulate, RegionWithGridOfHoles)
         sum += a;
     }
     EXPECT_EQ(sum, -2 * rg.Area());
+}
+
+TEST(Triangulate, OutlineWhoseBridgeTurnsIntoASpikeWhileClipping)
+{
+    // A joined region: the bridge (12, 0)-(10, 1) into a hole that also
+    // touches the bottom side at (8, 0) is left as a spike (8, 0)-(10, 1)-(8, 0)
+    // once the pocket below the hole is cut. Left standing, the spike ended
+    // the clipping with part of the region uncut.
+    const auto poly =
+        Pts<float>({{0, 0},  {3, 0},  {6, 0},  {8, 0}, {9, 0}, {11, 0}, {12, 0}, {10, 1}, {8, 0}, {9, 2},
+                    {10, 1}, {12, 0}, {11, 4}, {8, 5}, {9, 6}, {11, 4}, {12, 0}, {12, 8}, {8, 8}, {8, 5},
+                    {8, 4},  {4, 4},  {3, 4},  {2, 2}, {1, 3}, {3, 4},  {4, 4},  {4, 6},  {2, 6}, {0, 6}});
+    std::vector<int> idx;
+    const int n = static_cast<int>(poly.size());
+    EXPECT_GT(VOQ::TriangulatePolygon(poly.data(), n, &idx), 0);
+    ExpectCovers(poly, idx, VOQ::Area2(poly.data(), n));
+}
+
+namespace {
+
+bool InsideRim(const std::vector<CPt2D<float>>& l, double x, double y)
+{
+    bool in = false;
+    for (size_t i = 0, j = l.size() - 1; i < l.size(); j = i++) {
+        const double xi = l[i].x, yi = l[i].y, xj = l[j].x, yj = l[j].y;
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+}
+
+// The triangles of every region cover the region once: all turn like its
+// outer rim, their areas add up to its area, and sample points are covered
+// as often as the regions hold them.
+template <class T>
+void ExpectGridCover(const std::vector<std::vector<CPt2D<float>>>& loops,
+                     const std::vector<CRing2D<T>>& regions, rgtest::SGridRng& r, const std::string& what)
+{
+    std::vector<std::array<double, 6>> tris;
+    for (const CRing2D<T>& rg : regions) {
+        std::vector<CPt2D<int>> idx;
+        const int m = rg.TriangulateIdx(&idx);
+        ASSERT_EQ(m % 3, 0) << what;
+        const double want = VOQ::Area2(rg.ORim().data(), static_cast<int>(rg.ORim().size()));
+        double sum = 0, area = std::fabs(want);
+        for (int h = 0; h < rg.CountIRim(); ++h)
+            area -= std::fabs(VOQ::Area2(rg.IRim(h).data(), static_cast<int>(rg.IRim(h).size())));
+        for (int t = 0; t < m; t += 3) {
+            CPt2D<T> c[3];
+            for (int k = 0; k < 3; ++k) {
+                const CPt2D<int>& o = idx[t + k];
+                c[k] = o.x == 0 ? rg.ORim()[o.y] : rg.IRim(o.x - 1)[o.y];
+            }
+            const double a = VOQ::Area2(c[0], c[1], c[2]);
+            EXPECT_GE(a * want, 0) << what << ": triangle " << t / 3;
+            sum += std::fabs(a);
+            tris.push_back({double(c[0].x), double(c[0].y), double(c[1].x), double(c[1].y), double(c[2].x),
+                            double(c[2].y)});
+        }
+        EXPECT_NEAR(sum, area, 1e-9 * area) << what;
+    }
+    double x1 = 0, y1 = 0;
+    for (const auto& p : loops[0]) {
+        x1 = std::max(x1, double(p.x));
+        y1 = std::max(y1, double(p.y));
+    }
+    for (int s = 0; s < 300; ++s) {
+        const double x = x1 * (r.Next() / 16777216.0), y = y1 * (r.Next() / 16777216.0);
+        int cover = 0, expect = InsideRim(loops[0], x, y) ? 1 : 0;
+        for (size_t k = 1; k < loops.size(); ++k)
+            if (InsideRim(loops[k], x, y)) expect += expect == 1 ? -1 : 1;
+        for (const auto& t : tris) {
+            const double d0 = (t[2] - t[0]) * (y - t[1]) - (t[3] - t[1]) * (x - t[0]);
+            const double d1 = (t[4] - t[2]) * (y - t[3]) - (t[5] - t[3]) * (x - t[2]);
+            const double d2 = (t[0] - t[4]) * (y - t[5]) - (t[1] - t[5]) * (x - t[4]);
+            if ((d0 > 0 && d1 > 0 && d2 > 0) || (d0 < 0 && d1 < 0 && d2 < 0)) ++cover;
+        }
+        if (cover != expect) {
+            ADD_FAILURE() << what << ": (" << x << ", " << y << ") covered " << cover << " times, expected "
+                          << expect;
+            return;
+        }
+    }
+}
+
+template <class T> class TriangulateGrid : public ::testing::Test {};
+using FloatTypes = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(TriangulateGrid, FloatTypes);
+
+} // namespace
+
+// Regions whose holes touch the outline or each other in one point (at
+// their rightmost point, on a side, at a corner), some holes holding an
+// island, long runs of collinear points: 1,000 regions, every one covered
+// once. The rims joined at their closest points left such touches inside
+// sides, where no ear clipping can cover the region.
+TYPED_TEST(TriangulateGrid, RandomGridRegionsAreCoveredOnce)
+{
+    using T = TypeParam;
+    rgtest::SGridRng r{4711}, samples{99};
+    for (int round = 0; round < 1000; ++round) {
+        std::vector<std::vector<CPt2D<float>>> loops;
+        std::vector<int> depth;
+        rgtest::GridRegion(r, &loops, &depth);
+        const auto conv = [](const std::vector<CPt2D<float>>& l) {
+            std::vector<CPt2D<T>> v;
+            for (const auto& p : l) v.emplace_back(static_cast<T>(p.x), static_cast<T>(p.y));
+            return v;
+        };
+        std::vector<CRing2D<T>> regions(1);
+        regions[0].ORim() = conv(loops[0]);
+        for (size_t k = 1; k < loops.size(); ++k) {
+            if (depth[k] == 1)
+                regions[0].AddIRim(conv(loops[k]));
+            else
+                regions.emplace_back(conv(loops[k]));
+        }
+        ExpectGridCover(loops, regions, samples, "grid " + std::to_string(round));
+        if (this->HasFailure()) break;
+    }
 }

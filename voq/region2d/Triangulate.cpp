@@ -1,6 +1,12 @@
 #include "voq/region2d/Triangulate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <new>
+#include <queue>
+#include <type_traits>
 
 #include "voq/geometry2d/Intersect.h"
 #include "voq/geometry2d/Line2D.h"
@@ -147,62 +153,809 @@ void RemovePos(std::multimap<double, int>* queue, int v)
     }
 }
 
-template <class T> int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<int>* out)
+namespace {
+
+// Relative rounding allowed in a sum of areas against its sum of magnitudes:
+// float differences carry a relative error near 6e-8, double and int ones
+// (formed in 64 bits) almost none; whole-number input compares exactly.
+template <class T> inline double RoundingOfSums() { return std::is_same<T, float>::value ? 1e-6 : 1e-12; }
+
+template <class T> inline bool Finite(const CPt2D<T>& p)
+{
+    return std::isfinite(static_cast<double>(p.x)) && std::isfinite(static_cast<double>(p.y));
+}
+
+// Uniform cells over the box of the finite points, about `wanted` of them.
+// Coordinates out of range (or not numbers) fall into the border cells, so
+// every lookup stays valid; only the speed suffers.
+class CCellGrid {
+public:
+    template <class T> void Init(const CPt2D<T>* pts, int n, int wanted)
+    {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool any = false;
+        for (int i = 0; i < n; ++i) {
+            if (!Finite(pts[i])) continue;
+            const double x = static_cast<double>(pts[i].x), y = static_cast<double>(pts[i].y);
+            if (!any) {
+                x0 = x1 = x;
+                y0 = y1 = y;
+                any = true;
+            }
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        double w = x1 - x0, h = y1 - y0;
+        // A box wider or taller than a double holds gives cell sizes that
+        // are no numbers: one cell then.
+        if (!std::isfinite(w) || !std::isfinite(h)) w = h = 0;
+        const double cells = std::max(1.0, std::min(static_cast<double>(wanted), 4.0e6));
+        if (w > 0 && h > 0) {
+            m_nx = static_cast<int>(std::clamp(std::sqrt(cells * w / h), 1.0, cells));
+            m_ny = static_cast<int>(std::clamp(cells / m_nx, 1.0, cells));
+        } else if (w > 0) {
+            m_nx = static_cast<int>(cells);
+            m_ny = 1;
+        } else {
+            m_nx = 1;
+            m_ny = h > 0 ? static_cast<int>(cells) : 1;
+        }
+        m_x0 = x0;
+        m_y0 = y0;
+        m_sx = w > 0 ? m_nx / w : 0;
+        m_sy = h > 0 ? m_ny / h : 0;
+    }
+    int Col(double x) const { return Index(x, m_x0, m_sx, m_nx); }
+    int Row(double y) const { return Index(y, m_y0, m_sy, m_ny); }
+    size_t Cell(int cx, int cy) const { return static_cast<size_t>(cy) * static_cast<size_t>(m_nx) + cx; }
+    size_t Count() const { return static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny); }
+
+    // Calls f with every cell that the segment a-b passes through, and the
+    // cells within a hundredth of a cell of it, row by row: two segments
+    // that meet are both handed the cell where they meet.
+    template <class F> void Along(double ax, double ay, double bx, double by, F f) const
+    {
+        if (ay > by) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        const double mx = m_sx > 0 ? 0.01 / m_sx : 0, my = m_sy > 0 ? 0.01 / m_sy : 0;
+        const int r0 = Row(ay - my), r1 = Row(by + my);
+        const double dx = bx - ax, dy = by - ay;
+        for (int r = r0; r <= r1; ++r) {
+            double xa = ax, xb = bx;
+            if (r0 != r1 && dy > 0) {
+                const double ylo = std::max(ay, m_y0 + r / m_sy - my);
+                const double yhi = std::min(by, m_y0 + (r + 1) / m_sy + my);
+                xa = ax + dx * ((ylo - ay) / dy);
+                xb = ax + dx * ((yhi - ay) / dy);
+            }
+            const int c0 = Col(std::min(xa, xb) - mx), c1 = Col(std::max(xa, xb) + mx);
+            for (int c = c0; c <= c1; ++c) f(Cell(c, r));
+        }
+    }
+
+private:
+    static int Index(double v, double v0, double scale, int count)
+    {
+        const double f = (v - v0) * scale;
+        if (!(f > 0)) return 0;
+        if (f >= count) return count - 1;
+        return static_cast<int>(f);
+    }
+
+    double m_x0 = 0, m_y0 = 0, m_sx = 0, m_sy = 0;
+    int m_nx = 1, m_ny = 1;
+};
+
+// The ear clipping of TriangulatePolygon. The present vertices form a linked
+// list, queue entries are dropped lazily instead of searched for, and the
+// blocking edges of an ear test are looked up in cells: every edge between
+// consecutive present vertices is filed under the cells it passes through
+// (again whenever it changes; stale entries are recognised and skipped), so
+// the test sees every edge that meets the diagonal and decides exactly as a
+// scan of all edges would. Edges with an end that is not a number are
+// always tested.
+//
+// Where the clipping runs out of ears before the polygon is used up (bridges
+// of zero length, holes touching in a point, a spike marked while clipping
+// that later turns into a corner), it goes on from there: spikes and repeated
+// points are removed as soon as the ear test meets them, and their
+// neighbours are tested again. The triangles cut until then stay as they
+// were.
+template <class T> class CEarCore {
+public:
+    CEarCore(const CPt2D<T>* pts, int n) : m_p(pts), m_n(n) {}
+
+    void Run(std::vector<int>* out);
+
+private:
+    bool Clip(bool steady, std::vector<int>* out);
+    struct SEntry {
+        double key;
+        uint64_t seq;
+        int v;
+        uint32_t stamp;
+        bool operator<(const SEntry& o) const
+        {
+            // priority_queue keeps the largest on top.
+            if (key != o.key) return key > o.key;
+            return seq > o.seq;
+        }
+    };
+
+    void Push(int v, double key) { m_queue.push({key, m_seq++, v, ++m_stamp[v]}); }
+    void Drop(int v);
+    void FileEdge(int j);
+    int Turn(int v) const;
+    bool NeighbourOffLine(int a, int c, int* before, int* after) const;
+    bool InCorner(int a, int c) const;
+    bool Blocks(const CLine2D<T>& diag, int p, int q, int j) const;
+    bool NothingBlocks(int p, int q) const;
+    bool Ear(int v, double* key);
+    void Settle(int v);
+    bool Finished(const std::vector<int>& out, size_t cut) const;
+
+    const CPt2D<T>* m_p;
+    int m_n;
+    int m_s = 0;
+    std::vector<char> m_mask, m_ear;
+    std::vector<int> m_prev, m_next;
+    std::vector<uint32_t> m_stamp;
+    std::priority_queue<SEntry> m_queue;
+    uint64_t m_seq = 0;
+    CCellGrid m_grid;
+    std::vector<std::vector<int>> m_cells;
+    std::vector<int> m_wild, m_work;
+};
+
+template <class T> void CEarCore<T>::FileEdge(int j)
+{
+    const CPt2D<T>&a = m_p[j], &b = m_p[m_next[j]];
+    if (!Finite(a) || !Finite(b)) {
+        m_wild.push_back(j);
+        return;
+    }
+    m_grid.Along(static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
+                 static_cast<double>(b.y), [&](size_t cell) { m_cells[cell].push_back(j); });
+}
+
+template <class T> void CEarCore<T>::Drop(int v)
+{
+    m_mask[v] = 0;
+    const int u = m_prev[v], w = m_next[v];
+    m_next[u] = w;
+    m_prev[w] = u;
+    if (u != v) FileEdge(u);
+}
+
+template <class T> int CEarCore<T>::Turn(int v) const
+{
+    const int p = m_prev[v], q = m_next[v];
+    if (p == q) return 0;
+    const double d = Cross(m_p[p], m_p[q], m_p[p], m_p[v]);
+    if (d != 0) return Sign(d);
+    const double dpq = Sq2(m_p[p], m_p[q]);
+    return (dpq > Sq2(m_p[v], m_p[q]) && dpq > Sq2(m_p[v], m_p[p])) ? 1 : 0;
+}
+
+template <class T> bool CEarCore<T>::NeighbourOffLine(int a, int c, int* before, int* after) const
+{
+    const int first = m_next[a];
+    int b = m_prev[a];
+    for (;;) {
+        if (b == first) return false;
+        if (Cross(m_p[b], m_p[c], m_p[b], m_p[a]) != 0) break;
+        b = m_prev[b];
+    }
+    int f = first;
+    while (f != b) {
+        if (Cross(m_p[c], m_p[f], m_p[c], m_p[a]) != 0) break;
+        f = m_next[f];
+    }
+    *before = b;
+    *after = f;
+    return f != b;
+}
+
+template <class T> bool CEarCore<T>::InCorner(int a, int c) const
+{
+    const int t = Turn(a);
+    if (t == 0) return false;
+    int am, ap;
+    if (!NeighbourOffLine(a, c, &am, &ap)) return false;
+    const int g = m_s * Sign(Cross(m_p[a], m_p[am], m_p[a], m_p[c]));
+    const int h = m_s * Sign(Cross(m_p[c], m_p[ap], m_p[c], m_p[a]));
+    if (m_s * t > 0) return g > 0 && h > 0;
+    return !(g < 0 && h < 0);
+}
+
+// Whether the edge from present vertex j blocks the diagonal p-q: a proper
+// crossing or an end of the edge on the diagonal; touches at the diagonal's
+// own ends (the repeated bridge points of a joined region) do not block.
+template <class T> bool CEarCore<T>::Blocks(const CLine2D<T>& diag, int p, int q, int j) const
+{
+    const int k = m_next[j];
+    if (k == j || j == p || j == q || k == p || k == q) return false;
+    const int code = IntsecSegSeg(diag, CLine2D<T>(m_p[j], m_p[k]));
+    return code > 0 && (code & 6) == 0;
+}
+
+template <class T> bool CEarCore<T>::NothingBlocks(int p, int q) const
+{
+    const CLine2D<T> diag(m_p[p], m_p[q]);
+    for (int j : m_wild)
+        if (m_mask[j] != 0 && Blocks(diag, p, q, j)) return false;
+    const CPt2D<T>&P = m_p[p], &Q = m_p[q];
+    const double lx = std::min<double>(P.x, Q.x), hx = std::max<double>(P.x, Q.x);
+    const double ly = std::min<double>(P.y, Q.y), hy = std::max<double>(P.y, Q.y);
+    bool clear = true;
+    m_grid.Along(static_cast<double>(P.x), static_cast<double>(P.y), static_cast<double>(Q.x),
+                 static_cast<double>(Q.y), [&](size_t cell) {
+                     for (int j : m_cells[cell]) {
+                         if (!clear) return;
+                         if (m_mask[j] == 0) continue;
+                         const CPt2D<T>&A = m_p[j], &B = m_p[m_next[j]];
+                         // Boxes apart: no crossing, whatever the arithmetic.
+                         if (std::max<double>(A.x, B.x) < lx || std::min<double>(A.x, B.x) > hx ||
+                             std::max<double>(A.y, B.y) < ly || std::min<double>(A.y, B.y) > hy)
+                             continue;
+                         if (Blocks(diag, p, q, j)) clear = false;
+                     }
+                 });
+    return clear;
+}
+
+template <class T> bool CEarCore<T>::Ear(int v, double* key)
+{
+    if (m_mask[v] == 0) return false;
+    const int p = m_prev[v], q = m_next[v];
+    if (p == q) return false;
+    const double c = Area2(m_p[p], m_p[v], m_p[q]);
+    if (c == 0 || std::isnan(c)) {
+        if (m_p[v] == m_p[p] || m_p[v] == m_p[q]) {
+            Drop(v);
+        } else {
+            const double dpq = Sq2(m_p[p], m_p[q]);
+            if (Sq2(m_p[v], m_p[p]) > dpq || Sq2(m_p[v], m_p[q]) > dpq) m_mask[v] = 2;
+        }
+        return false;
+    }
+    if (!InCorner(p, q) || !InCorner(q, p)) return false;
+    if (!NothingBlocks(p, q)) return false;
+    *key = Sq2(m_p[p], m_p[v]) + Sq2(m_p[p], m_p[q]) + Sq2(m_p[v], m_p[q]);
+    return true;
+}
+
+// Tests v again after the clipping ran dry; a spike or a repeated point goes
+// at once and its neighbours are tested again in turn.
+template <class T> void CEarCore<T>::Settle(int v0)
+{
+    m_work.push_back(v0);
+    while (!m_work.empty()) {
+        const int v = m_work.back();
+        m_work.pop_back();
+        if (m_mask[v] == 0) continue;
+        const int a = m_prev[v], b = m_next[v];
+        if (a == b) continue;
+        double key = 0;
+        m_ear[v] = Ear(v, &key) ? 1 : 0;
+        if (m_mask[v] == 2) Drop(v);
+        if (m_mask[v] == 0) {
+            m_ear[v] = 0;
+            m_work.push_back(a);
+            m_work.push_back(b);
+        } else if (m_ear[v]) {
+            Push(v, key);
+        }
+    }
+}
+
+// Whether the triangles in out[cut..] (the last three, when written) leave
+// nothing of the polygon: the present vertices then enclose no more area
+// than that last triangle.
+template <class T> bool CEarCore<T>::Finished(const std::vector<int>& out, size_t cut) const
+{
+    int first = -1;
+    for (int i = 0; i < m_n && first < 0; ++i)
+        if (m_mask[i] != 0) first = i;
+    if (first < 0) return true;
+    double area = 0, mag = 0;
+    int v = first;
+    do {
+        const int w = m_next[v];
+        const double t = Cross(m_p[first], m_p[v], m_p[first], m_p[w]);
+        area += t;
+        mag += std::fabs(t);
+        v = w;
+    } while (v != first);
+    double last = 0;
+    if (out.size() > cut) last = Cross(m_p[out[cut]], m_p[out[cut + 1]], m_p[out[cut]], m_p[out[cut + 2]]);
+    return std::fabs(area - last) <= RoundingOfSums<T>() * (mag + std::fabs(last));
+}
+
+template <class T> void CEarCore<T>::Run(std::vector<int>* out)
 {
     out->clear();
-    if (n < 3) return 0;
-    const int s = Sign(Area2(pts, n));
-    if (s == 0) return 0;
+    if (m_n < 3) return;
+    m_s = Sign(Area2(m_p, m_n));
+    if (m_s == 0) return;
+    if (Clip(false, out)) return;
+    // A spike left standing while clipping can hide a corner from the ear
+    // test, so that a wrong ear is cut before the clipping runs dry: once
+    // more from the start, every spike and repeated point removed as soon
+    // as it is met. The first result stays when this one is no better.
+    std::vector<int> second;
+    if (Clip(true, &second) || second.size() > out->size()) out->swap(second);
+}
 
-    std::vector<char> live(static_cast<size_t>(n), 1), ear(static_cast<size_t>(n), 0);
-    char* mask = live.data();
-    std::multimap<double, int> queue;
+// One clipping from the start; steady removes spikes and repeated points
+// while clipping too. True when the triangles leave nothing of the polygon.
+template <class T> bool CEarCore<T>::Clip(bool steady, std::vector<int>* out)
+{
+    out->clear();
+    const int n = m_n;
+    while (!m_queue.empty()) m_queue.pop();
+    m_seq = 0;
+    m_wild.clear();
+
+    m_mask.assign(n, 1);
+    m_ear.assign(n, 0);
+    m_stamp.assign(n, 0);
+    m_prev.resize(n);
+    m_next.resize(n);
+    for (int i = 0; i < n; ++i) {
+        m_prev[i] = i == 0 ? n - 1 : i - 1;
+        m_next[i] = i + 1 == n ? 0 : i + 1;
+    }
+    m_grid.Init(m_p, n, n);
+    m_cells.assign(m_grid.Count(), {});
+    for (int j = 0; j < n; ++j) FileEdge(j);
+    out->reserve(3 * static_cast<size_t>(n));
+
     double key = 0;
-
     for (int v = 0; v < n;) {
-        ear[v] = TestEar(pts, mask, n, v, s, &key) ? 1 : 0;
-        if (mask[v] == 2) {
+        m_ear[v] = Ear(v, &key) ? 1 : 0;
+        if (m_mask[v] == 2) {
             // A spike tip goes at once; the vertex before it saw it as a
             // neighbour, so it is tested again when it was tested already.
-            mask[v] = 0;
-            int u;
-            if (FindPreNeighbour(mask, n, v, &u) && u < v) {
-                if (ear[u]) RemovePos(&queue, u);
-                ear[u] = 0;
+            const int u = m_prev[v];
+            Drop(v);
+            if (u != v && u < v) {
+                m_ear[u] = 0;
                 v = u;
                 continue;
             }
-        } else if (ear[v]) {
-            queue.emplace(key, v);
+        } else if (m_ear[v]) {
+            Push(v, key);
         }
         ++v;
     }
 
-    while (!queue.empty()) {
-        const int v = queue.begin()->second;
-        queue.erase(queue.begin());
-        int p, q;
-        if (!FindNeighbour(mask, n, v, &p, &q)) break;
-        out->push_back(p);
-        out->push_back(v);
-        out->push_back(q);
-        ear[v] = 0;
-        mask[v] = 0;
-        if (ear[p]) RemovePos(&queue, p);
-        if (ear[q]) RemovePos(&queue, q);
-        ear[p] = TestEar(pts, mask, n, p, s, &key) ? 1 : 0;
-        if (ear[p]) queue.emplace(key, p);
-        ear[q] = TestEar(pts, mask, n, q, s, &key) ? 1 : 0;
-        if (ear[q]) queue.emplace(key, q);
+    bool dry = steady;
+    for (int round = 0;; ++round) {
+        while (!m_queue.empty()) {
+            const SEntry top = m_queue.top();
+            m_queue.pop();
+            const int v = top.v;
+            if (!m_ear[v] || top.stamp != m_stamp[v]) continue;
+            const int p = m_prev[v], q = m_next[v];
+            if (p == q) break;
+            out->push_back(p);
+            out->push_back(v);
+            out->push_back(q);
+            m_ear[v] = 0;
+            Drop(v);
+            m_ear[p] = 0;
+            m_ear[q] = 0;
+            if (dry) {
+                Settle(p);
+                Settle(q);
+                continue;
+            }
+            m_ear[p] = Ear(p, &key) ? 1 : 0;
+            if (m_ear[p]) Push(p, key);
+            m_ear[q] = Ear(q, &key) ? 1 : 0;
+            if (m_ear[q]) Push(q, key);
+        }
+
+        const size_t cut = out->size();
+        int last[3], m = 0;
+        for (int i = 0; i < n && m <= 3; ++i) {
+            if (m_mask[i] != 1) continue;
+            if (m < 3) last[m] = i;
+            ++m;
+        }
+        if (m == 3) out->insert(out->end(), last, last + 3);
+        if (Finished(*out, cut)) return true;
+        // Ran dry again: the last three are no closing triangle either.
+        if (round > 0) {
+            out->resize(cut);
+            return false;
+        }
+        // Ran dry with part of the polygon left: the last three were no
+        // closing triangle. Spikes and repeats go, every vertex is tested
+        // again, and the clipping goes on.
+        out->resize(cut);
+        dry = true;
+        for (int i = 0; i < n; ++i)
+            if (m_mask[i] == 2) Settle(i);
+        for (int i = 0; i < n; ++i)
+            if (m_mask[i] != 0) Settle(i);
+    }
+}
+
+using Pt = CPt2D<float>;
+
+// Joins the holes of a region into its outer rim by bridges, in order of
+// their rightmost vertex (largest x first): a horizontal ray from that
+// vertex to the right meets the nearest edge of the polygon built so far,
+// and the bridge goes to the edge's end of larger x, or to the reflex vertex
+// inside the triangle so spanned that lies closest in angle to the ray. As
+// every hole still waiting lies left of the current one, the ray can only
+// meet the outer rim, holes already joined and their bridges; cells of
+// edges and of vertices keep each step local. A hole whose ray meets
+// nothing is left out. The result has the form of CRing2D::CombineRim:
+// points and their (rim, vertex) origin pairs, holes turning against the
+// outer rim, two repeated points per bridge.
+class CHoleJoiner {
+public:
+    explicit CHoleJoiner(const CRing2D<float>& region) : m_rg(region) {}
+
+    void Run(std::vector<Pt>* pts, std::vector<CPt2D<int>>* origin);
+
+private:
+    int AddNode(const Pt& p, CPt2D<int> org)
+    {
+        m_pt.push_back(p);
+        m_org.push_back(org);
+        m_prev.push_back(-1);
+        m_next.push_back(-1);
+        return static_cast<int>(m_pt.size()) - 1;
+    }
+    void IndexVertex(int v)
+    {
+        m_vtxCells[m_grid.Cell(m_grid.Col(m_pt[v].x), m_grid.Row(m_pt[v].y))].push_back(v);
+    }
+    // Files the edge from v to its successor under every cell of its box.
+    void IndexEdge(int v)
+    {
+        const Pt &a = m_pt[v], &b = m_pt[m_next[v]];
+        const int cx0 = m_grid.Col(std::min(a.x, b.x)), cx1 = m_grid.Col(std::max(a.x, b.x));
+        const int cy0 = m_grid.Row(std::min(a.y, b.y)), cy1 = m_grid.Row(std::max(a.y, b.y));
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx) m_edgeCells[m_grid.Cell(cx, cy)].push_back(v);
+    }
+    // Where a hole touches a side of the polygon built so far (or the
+    // polygon touches a side of the hole) in a point that is a vertex of
+    // only one of them, the side gets a vertex there too, so that the
+    // touch is a repeated point as the ear test expects of it.
+    void SplitSide(Pt u, Pt w, std::vector<Pt>* hp, std::vector<CPt2D<int>>* ho) const;
+    void SplitEdgeAt(Pt x, CPt2D<int> org);
+    bool CastRay(const Pt& m, double xEnd, int* edge, Pt* hit) const;
+    int VisibleVertex(const Pt& m, int edge, const Pt& hit) const;
+    int FacingCopy(int v, const Pt& m, const Pt& toward) const;
+    // The nearest node before (after) v at another point: bridges to a
+    // point a hole shares with the polygon have zero length, and a corner
+    // seen across one has no direction.
+    int PrevApart(int v) const
+    {
+        int u = m_prev[v];
+        while (u != v && m_pt[u] == m_pt[v]) u = m_prev[u];
+        return u;
+    }
+    int NextApart(int v) const
+    {
+        int u = m_next[v];
+        while (u != v && m_pt[u] == m_pt[v]) u = m_next[u];
+        return u;
     }
 
-    int last[3], m = 0;
-    for (int i = 0; i < n && m <= 3; ++i) {
-        if (mask[i] != 1) continue;
-        if (m < 3) last[m] = i;
-        ++m;
+    const CRing2D<float>& m_rg;
+    int m_s = 0;
+    std::vector<Pt> m_pt;
+    std::vector<CPt2D<int>> m_org;
+    std::vector<int> m_prev, m_next;
+    CCellGrid m_grid;
+    std::vector<std::vector<int>> m_vtxCells, m_edgeCells;
+};
+
+// Whether x lies on segment a-b other than at its ends.
+bool InsideSide(const Pt& x, const Pt& a, const Pt& b)
+{
+    if (x == a || x == b || Cross(a, b, a, x) != 0) return false;
+    return std::min(a.x, b.x) <= x.x && x.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= x.y &&
+           x.y <= std::max(a.y, b.y);
+}
+
+void CHoleJoiner::SplitSide(Pt u, Pt w, std::vector<Pt>* hp, std::vector<CPt2D<int>>* ho) const
+{
+    std::vector<std::pair<double, int>> on;
+    const int cx0 = m_grid.Col(std::min(u.x, w.x)), cx1 = m_grid.Col(std::max(u.x, w.x));
+    const int cy0 = m_grid.Row(std::min(u.y, w.y)), cy1 = m_grid.Row(std::max(u.y, w.y));
+    for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cx = cx0; cx <= cx1; ++cx)
+            for (int q : m_vtxCells[m_grid.Cell(cx, cy)])
+                if (InsideSide(m_pt[q], u, w)) on.emplace_back(Sq2(u, m_pt[q]), q);
+    std::sort(on.begin(), on.end());
+    for (size_t i = 0; i < on.size(); ++i) {
+        if (i > 0 && m_pt[on[i].second] == m_pt[on[i - 1].second]) continue;
+        hp->push_back(m_pt[on[i].second]);
+        ho->push_back(m_org[on[i].second]);
     }
-    if (m == 3) out->insert(out->end(), last, last + 3);
+}
+
+void CHoleJoiner::SplitEdgeAt(Pt x, CPt2D<int> org)
+{
+    for (int a : m_edgeCells[m_grid.Cell(m_grid.Col(x.x), m_grid.Row(x.y))]) {
+        const int b = m_next[a];
+        if (!InsideSide(x, m_pt[a], m_pt[b])) continue;
+        const int v = AddNode(x, org);
+        m_next[a] = v;
+        m_prev[v] = a;
+        m_next[v] = b;
+        m_prev[b] = v;
+        IndexVertex(v);
+        IndexEdge(v);
+        return;
+    }
+}
+
+// The crossing nearest to m of the row through m with an edge, between m.x
+// and xEnd: a vertex on the row is counted by the edge that starts there.
+// Of two crossings at one x on an edge and its reverse (a bridge), the one
+// whose edge has m on its inner side is taken.
+bool CHoleJoiner::CastRay(const Pt& m, double xEnd, int* edge, Pt* hit) const
+{
+    const double y = m.y;
+    bool found = false;
+    double best = 0;
+    const int row = m_grid.Row(y);
+    const int c0 = m_grid.Col(m.x), c1 = m_grid.Col(xEnd);
+    for (int cx = c0; cx <= c1; ++cx) {
+        for (int a : m_edgeCells[m_grid.Cell(cx, row)]) {
+            const int b = m_next[a];
+            const Pt &s = m_pt[a], &e = m_pt[b];
+            if (s == e) continue;
+            // Compared, not multiplied: the product of two small
+            // differences can round to 0 and let an edge beside the row in.
+            if ((e.y > y && s.y > y) || (e.y < y && s.y < y)) continue;
+            if (s.y != y && e.y == y) continue;
+            double x;
+            if (s.y == y)
+                x = s.x;
+            else
+                x = (y - e.y) * (static_cast<double>(s.x) - e.x) / (static_cast<double>(s.y) - e.y) + e.x;
+            if (!(x >= m.x && x <= xEnd)) continue;
+            bool take = !found || x < best;
+            if (found && x == best && !take) {
+                const int ca = *edge, cb = m_next[ca];
+                if (m_pt[a] == m_pt[cb] && m_pt[b] == m_pt[ca]) {
+                    const double hs = Cross(m_pt[cb], m_pt[ca], m_pt[cb], m);
+                    take = hs != 0 && hs * m_s < 0;
+                }
+            }
+            if (take) {
+                found = true;
+                best = x;
+                *edge = a;
+            }
+        }
+        if (found && m_grid.Col(best) <= cx) break;
+    }
+    if (found) *hit = Pt(static_cast<float>(best), m.y);
+    return found;
+}
+
+int CHoleJoiner::VisibleVertex(const Pt& m, int edge, const Pt& hit) const
+{
+    const int a = edge, b = m_next[edge];
+    if (hit == m_pt[a]) return a;
+    int best = m_pt[b].x > m_pt[a].x ? b : a;
+    const Pt corner = m_pt[best];
+    // Reflex vertices inside the triangle (m, hit, corner) or on its sides
+    // could hide the corner; the one closest in angle to the ray is seen.
+    const int o = Sign(Cross(m, hit, m, corner));
+    if (o == 0) return best;
+    const Pt tri[3] = {m, hit, corner};
+    const float lx = std::min({m.x, hit.x, corner.x}), hx = std::max({m.x, hit.x, corner.x});
+    const float ly = std::min({m.y, hit.y, corner.y}), hy = std::max({m.y, hit.y, corner.y});
+    double bestAngle = 6.283185307179586;
+    for (int cy = m_grid.Row(ly); cy <= m_grid.Row(hy); ++cy) {
+        for (int cx = m_grid.Col(lx); cx <= m_grid.Col(hx); ++cx) {
+            for (int q : m_vtxCells[m_grid.Cell(cx, cy)]) {
+                const Pt& Q = m_pt[q];
+                if (Q.x < lx || Q.x > hx || Q.y < ly || Q.y > hy) continue;
+                if (Q == tri[0] || Q == tri[1] || Q == tri[2]) continue;
+                bool inside = true;
+                for (int e = 0; e < 3 && inside; ++e)
+                    inside = o * Sign(Cross(tri[e], tri[(e + 1) % 3], tri[e], Q)) >= 0;
+                if (!inside) continue;
+                const int qa = PrevApart(q), qb = NextApart(q);
+                if (m_s * Cross(m_pt[qa], m_pt[qb], m_pt[qa], Q) >= 0) continue;
+                const double ux = static_cast<double>(Q.x) - m.x, uy = static_cast<double>(Q.y) - m.y;
+                const double wx = static_cast<double>(hit.x) - m.x, wy = static_cast<double>(hit.y) - m.y;
+                const double angle = std::abs(std::atan2(ux * wy - uy * wx, ux * wx + uy * wy));
+                if (angle < bestAngle || (angle == bestAngle && Q.x < m_pt[best].x)) {
+                    bestAngle = angle;
+                    best = q;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+// Of the copies of v's point (the ends of earlier bridges, points shared
+// with holes), the first whose corner opens towards m; v itself when none
+// does. When m is v's point itself (a hole touching the polygon there), the
+// corner must open towards the hole's side that leaves m, given by the
+// point toward.
+// A point inside the hole next to its point k: along the bisector of its
+// two sides there, or to the left where they run straight on (the rightmost
+// point of a hole cannot be a reflex corner of it).
+Pt IntoHole(const std::vector<Pt>& rim, int k)
+{
+    const int m = static_cast<int>(rim.size());
+    const Pt& M = rim[k];
+    int a = k, b = k;
+    for (int i = 1; i < m && rim[a] == M; ++i) a = (k + m - i) % m;
+    for (int i = 1; i < m && rim[b] == M; ++i) b = (k + i) % m;
+    if (rim[a] == M || rim[b] == M) return M;
+    const double la = std::sqrt(Sq2(rim[a], M)), lb = std::sqrt(Sq2(rim[b], M));
+    double bx = (static_cast<double>(rim[a].x) - M.x) / la + (static_cast<double>(rim[b].x) - M.x) / lb;
+    double by = (static_cast<double>(rim[a].y) - M.y) / la + (static_cast<double>(rim[b].y) - M.y) / lb;
+    double len = std::sqrt(bx * bx + by * by);
+    if (!(len > 1e-9)) {
+        bx = -1;
+        by = 0;
+        len = 1;
+    }
+    const double step = 0.5 * std::min(la, lb) / len;
+    return Pt(static_cast<float>(M.x + bx * step), static_cast<float>(M.y + by * step));
+}
+
+int CHoleJoiner::FacingCopy(int v, const Pt& m0, const Pt& toward) const
+{
+    const Pt& V = m_pt[v];
+    const Pt m = m0 == V ? toward : m0;
+    const auto inner = [&](const Pt& a, const Pt& b) { return m_s * Cross(a, b, a, m) < 0; };
+    int found = -1, copies = 0;
+    for (int u : m_vtxCells[m_grid.Cell(m_grid.Col(V.x), m_grid.Row(V.y))]) {
+        if (m_pt[u] != V) continue;
+        ++copies;
+        if (found >= 0) continue;
+        const Pt &A = m_pt[PrevApart(u)], &B = m_pt[NextApart(u)];
+        const bool convex = m_s * Cross(A, B, A, V) > 0;
+        const bool in = convex ? (inner(A, V) && inner(V, B)) : (inner(A, V) || inner(V, B));
+        if (in) found = u;
+    }
+    return copies > 1 && found >= 0 ? found : v;
+}
+
+void CHoleJoiner::Run(std::vector<Pt>* pts, std::vector<CPt2D<int>>* origin)
+{
+    pts->clear();
+    origin->clear();
+    const std::vector<Pt>& outer = m_rg.ORim();
+    const int n0 = static_cast<int>(outer.size());
+    if (n0 == 0) return;
+    m_s = Sign(Area2(outer.data(), n0));
+    const int h = m_rg.CountIRim();
+    if (m_s == 0 || h == 0) {
+        *pts = outer;
+        origin->reserve(outer.size());
+        for (int j = 0; j < n0; ++j) origin->emplace_back(0, j);
+        return;
+    }
+
+    // Holes by rightmost vertex, the largest first (rim order among equals);
+    // holes with points that are not numbers cannot be placed and stay out.
+    struct SHole {
+        int rim, right;
+        float x;
+    };
+    std::vector<SHole> holes;
+    size_t total = outer.size();
+    double xEnd = outer[0].x;
+    for (const Pt& p : outer) xEnd = std::max(xEnd, static_cast<double>(p.x));
+    xEnd += 1;
+    for (int r = 0; r < h; ++r) {
+        const std::vector<Pt>& H = m_rg.IRim(r);
+        if (H.empty()) continue;
+        bool finite = true;
+        int right = 0;
+        for (int k = 0; k < static_cast<int>(H.size()); ++k) {
+            finite = finite && Finite(H[k]);
+            if (H[k].x > H[right].x) right = k;
+        }
+        if (!finite) continue;
+        holes.push_back({r, right, H[right].x});
+        total += H.size() + 2;
+    }
+    std::stable_sort(holes.begin(), holes.end(), [](const SHole& a, const SHole& b) { return a.x > b.x; });
+
+    m_pt.reserve(total);
+    m_org.reserve(total);
+    m_prev.reserve(total);
+    m_next.reserve(total);
+    for (int j = 0; j < n0; ++j) AddNode(outer[j], CPt2D<int>(0, j));
+    for (int j = 0; j < n0; ++j) {
+        m_prev[j] = j == 0 ? n0 - 1 : j - 1;
+        m_next[j] = j + 1 == n0 ? 0 : j + 1;
+    }
+    {
+        std::vector<Pt> all(outer);
+        for (const SHole& H : holes) all.insert(all.end(), m_rg.IRim(H.rim).begin(), m_rg.IRim(H.rim).end());
+        m_grid.Init(all.data(), static_cast<int>(all.size()), static_cast<int>(all.size() / 2 + 1));
+    }
+    m_vtxCells.assign(m_grid.Count(), {});
+    m_edgeCells.assign(m_grid.Count(), {});
+    for (int j = 0; j < n0; ++j) {
+        IndexVertex(j);
+        IndexEdge(j);
+    }
+
+    for (const SHole& H : holes) {
+        const std::vector<Pt>& rim = m_rg.IRim(H.rim);
+        const int m = static_cast<int>(rim.size());
+        const Pt M = rim[H.right];
+        // Against the outer rim's turn: reversed when both turn alike.
+        const bool reverse = Area2(rim.data(), m) * m_s > 0;
+        std::vector<Pt> hp;
+        std::vector<CPt2D<int>> ho;
+        for (int i = 0; i <= m; ++i) {
+            const int k = (((reverse ? H.right - i : H.right + i) % m) + m) % m;
+            if (i > 0) SplitSide(hp.back(), rim[k], &hp, &ho);
+            hp.push_back(rim[k]);
+            ho.emplace_back(H.rim + 1, k);
+        }
+        // Sides split first: where the hole's rightmost point lies on a side,
+        // the ray then meets the vertex made there and the bridge has no
+        // length, instead of running back along the side.
+        for (size_t i = 0; i + 1 < hp.size(); ++i) SplitEdgeAt(hp[i], ho[i]);
+        int edge = -1;
+        Pt hit;
+        if (!CastRay(M, xEnd, &edge, &hit)) continue;
+        const int c = FacingCopy(VisibleVertex(M, edge, hit), M, IntoHole(rim, H.right));
+        const int first = static_cast<int>(m_pt.size());
+        for (size_t i = 0; i < hp.size(); ++i) AddNode(hp[i], ho[i]);
+        const Pt at = m_pt[c];
+        const int copy = AddNode(at, m_org[c]);
+        const int after = m_next[c];
+        // c -> hole (round to its first point again) -> copy of c -> after.
+        for (int v = first; v < copy; ++v) {
+            m_prev[v] = v == first ? c : v - 1;
+            m_next[v] = v + 1;
+        }
+        m_next[c] = first;
+        m_prev[copy] = copy - 1;
+        m_next[copy] = after;
+        m_prev[after] = copy;
+        for (int v = first; v <= copy; ++v) {
+            IndexVertex(v);
+            IndexEdge(v);
+        }
+        IndexEdge(c);
+    }
+
+    pts->reserve(m_pt.size());
+    origin->reserve(m_pt.size());
+    int v = 0;
+    do {
+        pts->push_back(m_pt[v]);
+        origin->push_back(m_org[v]);
+        v = m_next[v];
+    } while (v != 0);
+}
+
+} // namespace
+
+template <class T> int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<int>* out)
+{
+    CEarCore<T>(pts, n).Run(out);
     return static_cast<int>(out->size() / 3);
 }
 
@@ -216,14 +969,256 @@ template <class T> int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vecto
     return static_cast<int>(out->size() / 3);
 }
 
+void JoinRimsAtTouches(const CRing2D<float>& rg, std::vector<CPt2D<float>>* pts,
+                       std::vector<CPt2D<int>>* origin)
+{
+    // Running out of memory while joining leaves the region out, as the
+    // joining of the region triangulator does.
+    try {
+        CHoleJoiner(rg).Run(pts, origin);
+    } catch (const std::bad_alloc&) {
+        pts->clear();
+        origin->clear();
+    }
+}
+
+namespace {
+
+// Whether the triangles (three indices into poly each) cover the region
+// rg once: all turn like its outer rim (or are flat) and their areas add up
+// to the region's, up to the rounding of the sums.
+template <class T>
+bool CoversRegion(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx)
+{
+    const std::vector<CPt2D<T>>& outer = rg.ORim();
+    const double want = Area2(outer.data(), static_cast<int>(outer.size()));
+    const int s = Sign(want);
+    double sum = 0, mag = std::fabs(want);
+    for (int h = 0; h < rg.CountIRim(); ++h) {
+        const double a = Area2(rg.IRim(h).data(), static_cast<int>(rg.IRim(h).size()));
+        sum += s * std::fabs(a);
+        mag += std::fabs(a);
+    }
+    for (size_t k = 0; k + 2 < idx.size(); k += 3) {
+        const double a = Area2(poly[idx[k]], poly[idx[k + 1]], poly[idx[k + 2]]);
+        if (Sign(a) == -s) return false;
+        sum += a;
+        mag += std::fabs(a);
+    }
+    return std::fabs(sum - want) <= RoundingOfSums<T>() * mag;
+}
+
+// Whether the triangles' sides and the joined polygon's sides cancel, as
+// pairs of points: every side a to b of a triangle is matched by a side b
+// to a of another triangle or by a polygon side a to b, and no polygon
+// side of nonzero length is left over (the two sides of a bridge, or of a
+// spike made while clipping, match each other). With the areas adding up
+// this says the triangles cover the polygon once. Coordinates that are not
+// numbers are not checked.
+template <class T> bool SidesCancel(const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx)
+{
+    struct SSide {
+        CPt2D<T> a, b;
+        int w;
+    };
+    std::vector<SSide> sides;
+    sides.reserve(poly.size() + idx.size());
+    bool finite = true;
+    const auto add = [&](const CPt2D<T>& a, const CPt2D<T>& b, int w) {
+        if (a == b) return;
+        finite = finite && Finite(a) && Finite(b);
+        const bool swap = b.x < a.x || (b.x == a.x && b.y < a.y);
+        sides.push_back(swap ? SSide{b, a, -w} : SSide{a, b, w});
+    };
+    for (size_t k = 0; k < poly.size(); ++k) add(poly[k], poly[(k + 1) % poly.size()], -1);
+    for (size_t k = 0; k + 2 < idx.size(); k += 3)
+        for (int e = 0; e < 3; ++e) add(poly[idx[k + e]], poly[idx[k + (e + 1) % 3]], 1);
+    if (!finite) return true;
+    std::sort(sides.begin(), sides.end(), [](const SSide& u, const SSide& v) {
+        if (u.a.x != v.a.x) return u.a.x < v.a.x;
+        if (u.a.y != v.a.y) return u.a.y < v.a.y;
+        if (u.b.x != v.b.x) return u.b.x < v.b.x;
+        return u.b.y < v.b.y;
+    });
+    for (size_t i = 0; i < sides.size();) {
+        size_t j = i;
+        int w = 0;
+        for (; j < sides.size() && sides[j].a == sides[i].a && sides[j].b == sides[i].b; ++j) w += sides[j].w;
+        if (w != 0) return false;
+        i = j;
+    }
+    return true;
+}
+
+// The rims of rg joined by CombineRim into *poly (with origin entries) and
+// cut into triangles (indices into *poly).
+template <class T>
+void CutCombined(const CRing2D<T>& rg, std::vector<CPt2D<T>>* poly, std::vector<CPt2D<int>>* origin,
+                 std::vector<int>* idx)
+{
+    idx->clear();
+    rg.CombineRim(poly, origin);
+    if (!poly->empty()) TriangulatePolygon(poly->data(), static_cast<int>(poly->size()), idx);
+}
+
+// The same with the rims joined by JoinRimsAtTouches on the rims as floats,
+// mirrored as `mirror` says (bit 0 x negated, bit 1 y negated, bit 2 x and
+// y swapped after that); the polygon takes the region's own points.
+template <class T>
+void CutByRays(const CRing2D<T>& rg, int mirror, std::vector<CPt2D<T>>* poly, std::vector<CPt2D<int>>* origin,
+               std::vector<int>* idx)
+{
+    idx->clear();
+    std::vector<CPt2D<float>> joined;
+    const CRing2D<float>* src = nullptr;
+    if constexpr (std::is_same<T, float>::value)
+        if (mirror == 0) src = &rg;
+    CRing2D<float> flat;
+    if (src == nullptr) {
+        const float sx = (mirror & 1) ? -1.0f : 1.0f, sy = (mirror & 2) ? -1.0f : 1.0f;
+        const auto toFloat = [sx, sy, mirror](const std::vector<CPt2D<T>>& rim) {
+            std::vector<CPt2D<float>> v;
+            v.reserve(rim.size());
+            for (const CPt2D<T>& p : rim) {
+                const float x = sx * static_cast<float>(p.x), y = sy * static_cast<float>(p.y);
+                if (mirror & 4)
+                    v.emplace_back(y, x);
+                else
+                    v.emplace_back(x, y);
+            }
+            return v;
+        };
+        flat.ORim() = toFloat(rg.ORim());
+        for (int h = 0; h < rg.CountIRim(); ++h) flat.AddIRim(toFloat(rg.IRim(h)));
+        src = &flat;
+    }
+    JoinRimsAtTouches(*src, &joined, origin);
+    poly->clear();
+    poly->reserve(origin->size());
+    for (const CPt2D<int>& o : *origin) poly->push_back(o.x == 0 ? rg.ORim()[o.y] : rg.IRim(o.x - 1)[o.y]);
+    if (!poly->empty()) TriangulatePolygon(poly->data(), static_cast<int>(poly->size()), idx);
+}
+
+// The joined polygon cut into triangles piece by piece: where the polygon
+// passes a point twice and the loop between the two passes turns like the
+// whole as does the rest (a hole touching the outline in two points cuts a
+// piece off there), that loop is cut on its own. A bridge's repeated ends
+// enclose a hole, which turns the other way, so bridges stay joined.
+template <class T> void CutInPieces(const std::vector<CPt2D<T>>& poly, std::vector<int>* idx)
+{
+    idx->clear();
+    const int n = static_cast<int>(poly.size());
+    if (n < 3) return;
+    const auto cross = [&](int a, int b) {
+        return static_cast<double>(poly[a].x) * poly[b].y - static_cast<double>(poly[a].y) * poly[b].x;
+    };
+    double total = 0;
+    for (int k = 0; k < n; ++k) total += cross(k, k + 1 == n ? 0 : k + 1);
+    const int s = Sign(total);
+    if (s == 0) return;
+    const auto less = [](const CPt2D<T>& a, const CPt2D<T>& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    };
+    std::map<CPt2D<T>, int, decltype(less)> last(less);
+    std::vector<int> stack, piece, tris;
+    std::vector<double> pre; // pre[t]: the sum of the crosses of stack[0..t]
+    std::vector<CPt2D<T>> pts;
+    double cut = 0; // the area of the pieces cut off so far
+    const auto emit = [&](const std::vector<int>& ring) {
+        pts.clear();
+        for (int k : ring) pts.push_back(poly[k]);
+        TriangulatePolygon(pts.data(), static_cast<int>(pts.size()), &tris);
+        for (int k : tris) idx->push_back(ring[k]);
+    };
+    for (int k = 0; k < n; ++k) {
+        if (!Finite(poly[k])) return;
+        auto it = last.find(poly[k]);
+        if (it != last.end() && it->second < static_cast<int>(stack.size()) &&
+            poly[stack[it->second]] == poly[k]) {
+            const int i = it->second, top = static_cast<int>(stack.size()) - 1;
+            const double loop = pre[top] - pre[i] + cross(stack[top], stack[i]);
+            if (top - i >= 2 && Sign(loop) == s && Sign(total - cut - loop) == s) {
+                piece.assign(stack.begin() + i, stack.end());
+                emit(piece);
+                cut += loop;
+                stack.resize(i + 1);
+                pre.resize(i + 1);
+                continue;
+            }
+        }
+        if (!stack.empty())
+            pre.push_back(pre.back() + cross(stack.back(), k));
+        else
+            pre.push_back(0);
+        last[poly[k]] = static_cast<int>(stack.size());
+        stack.push_back(k);
+    }
+    emit(stack);
+}
+
+// The region's rims joined into one polygon and cut into triangles, as
+// indices into *poly with origin entries in *origin: joined one way first
+// (CombineRim, or JoinRimsAtTouches when raysFirst), and where those
+// triangles do not cover the region once (rims that touch in a point, in a
+// side or at a corner are the usual cause), the other way, and then by rays
+// on the region mirrored and turned (bridges from the other sides of the
+// holes); the first triangles that cover it are taken (areas adding up
+// and sides cancelling), else the first whose areas add up, else the first.
+template <class T>
+void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
+                       std::vector<CPt2D<int>>* origin, std::vector<int>* idx)
+{
+    if (raysFirst)
+        CutByRays(rg, 0, poly, origin, idx);
+    else
+        CutCombined(rg, poly, origin, idx);
+    if (poly->empty() || rg.CountIRim() == 0) return;
+    bool kept = CoversRegion(rg, *poly, *idx);
+    if (kept && SidesCancel(*poly, *idx)) return;
+    std::vector<CPt2D<T>> poly2;
+    std::vector<CPt2D<int>> origin2;
+    std::vector<int> idx2;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (attempt == 0 && raysFirst)
+            CutCombined(rg, &poly2, &origin2, &idx2);
+        else
+            CutByRays(rg, attempt == 0 ? 0 : attempt, &poly2, &origin2, &idx2);
+        if (!CoversRegion(rg, poly2, idx2)) continue;
+        const bool sure = SidesCancel(poly2, idx2);
+        // Without a sure one, the first whose areas add up serves.
+        if (!sure && kept) continue;
+        poly->swap(poly2);
+        origin->swap(origin2);
+        idx->swap(idx2);
+        if (sure) return;
+        kept = true;
+    }
+    // Still not covered: a hole touching the outline in two points cuts
+    // the region into pieces, which no single ear clipping of the joined
+    // polygon covers; cut them one by one.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        CutByRays(rg, attempt, &poly2, &origin2, &idx2);
+        CutInPieces(poly2, &idx2);
+        if (!CoversRegion(rg, poly2, idx2) || !SidesCancel(poly2, idx2)) continue;
+        poly->swap(poly2);
+        origin->swap(origin2);
+        idx->swap(idx2);
+        return;
+    }
+}
+
+} // namespace
+
 template <class T> int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
 {
     out->clear();
     Rim poly;
     std::vector<CPt2D<int>> origin;
-    CombineRim(&poly, &origin);
-    if (poly.empty()) return 0;
-    return TriangulatePolygon(poly.data(), static_cast<int>(poly.size()), out);
+    std::vector<int> idx;
+    TriangulateRegion(*this, false, &poly, &origin, &idx);
+    out->reserve(idx.size());
+    for (int k : idx) out->push_back(poly[static_cast<size_t>(k)]);
+    return static_cast<int>(out->size() / 3);
 }
 
 template <class T> int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) const
@@ -231,10 +1226,20 @@ template <class T> int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) 
     out->clear();
     Rim poly;
     std::vector<CPt2D<int>> origin;
-    CombineRim(&poly, &origin);
-    if (poly.empty()) return 0;
     std::vector<int> idx;
-    TriangulatePolygon(poly.data(), static_cast<int>(poly.size()), &idx);
+    TriangulateRegion(*this, false, &poly, &origin, &idx);
+    out->reserve(idx.size());
+    for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
+    return static_cast<int>(out->size());
+}
+
+int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out)
+{
+    out->clear();
+    std::vector<CPt2D<float>> poly;
+    std::vector<CPt2D<int>> origin;
+    std::vector<int> idx;
+    TriangulateRegion(rg, true, &poly, &origin, &idx);
     out->reserve(idx.size());
     for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
     return static_cast<int>(out->size());

@@ -7,14 +7,27 @@
 // tested again. Triangles are written as (previous, ear, next) in the
 // polygon's own vertex order, so they keep the polygon's orientation; the
 // last three vertices, when left, are written in increasing index order.
+// The ear test is TestEar's (below); a vertex that it marks as a spike tip
+// in the first pass is removed at once.
 //
-// Working state of one call (n vertices):
-//   live mask  one char per vertex: 0 removed, 1 live, 2 live but marked as a
-//              spike tip by the ear test (still a neighbour, never part of
-//              the final triangle); "present" means mask != 0
-//   ear queue  std::multimap<double, int> from key to vertex; a new entry
-//              goes after the entries with an equal key
-// Neighbours are searched cyclically among present vertices.
+// Working state of one call (n vertices): the present vertices as a linked
+// list, a live mask (0 removed, 1 live, 2 live but marked as a spike tip),
+// the ear queue (entries of vertices that are no ear any more are skipped
+// when they come up), and uniform cells (about n) in which every edge
+// between consecutive present vertices is filed under its box; an ear test
+// reads the edges filed where the diagonal's box lies, so it decides as a
+// scan of all edges would, in about constant time for outlines whose edges
+// are short against the whole. About O(n log n) on large outlines.
+//
+// Where the clipping runs dry with part of the polygon left (the present
+// vertices enclose more than the last three would close), which happens on
+// joined regions whose holes touch (a spike left standing hides a corner
+// from the ear test, a bridge of zero length), the polygon is clipped once
+// more from the start with spikes and repeated points removed as soon as
+// the ear test meets them and their neighbours tested again; where that
+// too runs dry, every present vertex is tested again and the clipping goes
+// on. Where the first clipping leaves nothing, its triangles are the ones
+// returned, so outlines that were cut completely keep their triangles.
 //
 // Arithmetic: cross products, areas and squared lengths are computed in
 // double from coordinate differences formed in T (single precision for
@@ -31,7 +44,17 @@
 //   int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
 //     joins the rims into one polygon (CombineRim) and triangulates it into
 //     corner points; returns the triangle count, 0 when the joined polygon
-//     is empty (empty or zero-area outer rim, or the joining threw).
+//     is empty (empty or zero-area outer rim, or the joining threw). Where
+//     those triangles do not cover the region once (their areas do not add
+//     up to the region's, or their sides do not cancel with the polygon's:
+//     rims touching in a point inside a side or at a corner), the rims are
+//     joined by JoinRimsAtTouches, then by it on the region mirrored and
+//     turned, and the first triangles that cover the region are taken;
+//     where none does (a hole touching the outline in two points cuts the
+//     region into pieces), the polygon joined by rays is cut piece by piece
+//     at the points it passes twice, and those triangles are taken where
+//     they cover the region (else the first whose areas add up, else the
+//     first ones).
 //   int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) const
 //     the same triangles as origin entries of the joined polygon (x the rim:
 //     0 outer, h + 1 inner rim h; y the vertex in that rim); returns the
@@ -55,6 +78,28 @@ template <class T> int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vecto
 // The same, writing the three corner points of every triangle into *out
 // (cleared first). Returns the number of triangles.
 template <class T> int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<CPt2D<T>>* out);
+
+// Joins the rims of a region into one polygon for TriangulatePolygon, in
+// the form of CRing2D::CombineRim (points and their (rim, vertex) origin
+// entries, both cleared first; holes turning against the outer rim, two
+// repeated points per bridge). Holes are taken in order of their rightmost
+// point (largest x first); a ray from it to the right meets the polygon
+// built so far, and the bridge goes to the end of the edge it meets or to
+// the reflex vertex in view closest in angle to the ray. Where a rim
+// touches a side of another in a point that is a vertex of only one of
+// them, the side gets that vertex too, so that every touch is a repeated
+// point; a bridge to such a point has no length. A hole whose ray meets
+// nothing, or with a point that is not a number, is left out; running out
+// of memory leaves both outputs empty. About O(n log n) for n points.
+void JoinRimsAtTouches(const CRing2D<float>& rg, std::vector<CPt2D<float>>* pts,
+                       std::vector<CPt2D<int>>* origin);
+
+// Triangulates the region with its rims joined by JoinRimsAtTouches, and
+// where those triangles do not cover the region once, with its rims joined
+// as CRing2D::TriangulateIdx joins them. *out (cleared first) receives the
+// origin entries of the triangles' corners, three per triangle, as
+// TriangulateIdx writes them; returns their number.
+int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out);
 
 // Previous present vertex of v: the first of v - 1, v - 2, ... (cyclic) whose
 // mask is not 0. True when one other than v is found.

@@ -1,0 +1,239 @@
+// The region triangulator's triangles are kept exactly as they were cut
+// before its ear clipper was rebuilt: stored results and callers rely on
+// them. Each case's output (vertex indices, or (rim, vertex) entries) is
+// folded into a 64-bit hash; the hashes were recorded with the earlier
+// quadratic clipper.
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "GridRegions.h"
+#include "RegionTestUtil.h"
+#include "voq/region2d/Ring2D.h"
+#include "voq/region2d/Triangulate.h"
+
+using VOQ::CPt2D;
+using VOQ::CRing2D;
+
+namespace {
+
+using rgtest::Pts;
+
+struct SHash {
+    uint64_t h = 1469598103934665603ull;
+    void Add(int64_t v)
+    {
+        for (int b = 0; b < 8; ++b) {
+            h ^= static_cast<uint64_t>(v >> (8 * b)) & 0xff;
+            h *= 1099511628211ull;
+        }
+    }
+};
+
+using SRng = rgtest::SGridRng;
+
+// A star-shaped outline around (cx, cy): n points at radii r0 .. r0 + dr,
+// rounded to whole numbers for int (which gives runs of collinear points).
+template <class T> std::vector<CPt2D<T>> Star(SRng& r, int n, double cx, double cy, double r0, double dr)
+{
+    std::vector<CPt2D<T>> v;
+    for (int i = 0; i < n; ++i) {
+        const double a = 6.283185307179586 * i / n;
+        const double rad = r0 + dr * (r.Next() % 1000) / 1000.0;
+        const double x = cx + rad * std::cos(a), y = cy + rad * std::sin(a);
+        if (std::is_integral<T>::value)
+            v.emplace_back(static_cast<T>(std::round(x)), static_cast<T>(std::round(y)));
+        else
+            v.emplace_back(static_cast<T>(x), static_cast<T>(y));
+    }
+    return v;
+}
+
+template <class T> uint64_t PolygonHash(const std::vector<CPt2D<T>>& poly)
+{
+    std::vector<int> idx;
+    SHash h;
+    h.Add(VOQ::TriangulatePolygon(poly.data(), static_cast<int>(poly.size()), &idx));
+    for (int k : idx) h.Add(k);
+    return h.h;
+}
+
+template <class T> uint64_t RegionHash(const CRing2D<T>& rg)
+{
+    std::vector<CPt2D<int>> idx;
+    SHash h;
+    h.Add(rg.TriangulateIdx(&idx));
+    for (const CPt2D<int>& e : idx) {
+        h.Add(e.x);
+        h.Add(e.y);
+    }
+    return h.h;
+}
+
+// The outlines and regions of the triangulation and joining tests, and
+// seeded random simple polygons and regions (star outlines with star holes
+// on a grid that neither touch nor cross).
+template <class T> std::vector<std::pair<std::string, uint64_t>> Hashes()
+{
+    std::vector<std::pair<std::string, uint64_t>> out;
+    const std::vector<std::pair<std::string, std::vector<CPt2D<T>>>> polys = {
+        {"square", Pts<T>({{0, 0}, {10, 0}, {10, 10}, {0, 10}})},
+        {"straight", Pts<T>({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}})},
+        {"closed rim", Pts<T>({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}})},
+        {"comb", Pts<T>({{0, 0},
+                         {70, 0},
+                         {70, 40},
+                         {60, 40},
+                         {60, 10},
+                         {40, 10},
+                         {40, 40},
+                         {30, 40},
+                         {30, 10},
+                         {10, 10},
+                         {10, 40},
+                         {0, 40}})},
+        {"star with runs", Pts<T>({{0, 0},
+                                   {20, 0},
+                                   {40, 0},
+                                   {30, 20},
+                                   {50, 30},
+                                   {30, 30},
+                                   {20, 50},
+                                   {10, 30},
+                                   {-10, 30},
+                                   {10, 20}})},
+        {"spike", Pts<T>({{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 20}, {5, 10}, {0, 10}})},
+        {"notch", Pts<T>({{0, 0}, {10, 0}, {10, 10}, {5, 1}, {0, 10}})},
+    };
+    for (const auto& [name, poly] : polys) out.emplace_back(name, PolygonHash(poly));
+
+    SRng r{20261214};
+    SHash stars;
+    for (int k = 0; k < 150; ++k) {
+        const int n = 3 + r.Below(k < 100 ? 40 : 600);
+        auto poly = Star<T>(r, n, 0, 0, 200, 100 + r.Below(200));
+        if (r.Below(2)) std::reverse(poly.begin(), poly.end());
+        stars.Add(static_cast<int64_t>(PolygonHash(poly)));
+    }
+    out.emplace_back("random stars", stars.h);
+
+    std::vector<std::pair<std::string, CRing2D<T>>> regions;
+    {
+        CRing2D<T> rg(Pts<T>({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+        rg.AddIRim(Pts<T>({{4, 4}, {6, 4}, {6, 6}, {4, 6}}));
+        regions.emplace_back("square hole", rg);
+    }
+    {
+        CRing2D<T> rg(Pts<T>({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+        rg.AddIRim(Pts<T>({{4, 4}, {6, 4}, {6, 5}, {4, 4}, {5, 6}, {4, 6}}));
+        regions.emplace_back("hole through a point twice", rg);
+    }
+    {
+        CRing2D<T> rg(Pts<T>({{0, 0}, {40, 0}, {40, 30}, {20, 20}, {0, 30}}));
+        rg.AddIRim(Pts<T>({{5, 5}, {10, 5}, {10, 10}, {5, 10}}));
+        rg.AddIRim(Pts<T>({{30, 5}, {30, 12}, {25, 8}}));
+        regions.emplace_back("two holes", rg);
+    }
+    {
+        CRing2D<T> rg(Pts<T>({{0, 0}, {10, 0}, {15, 7}, {16, 0}, {30, 0}, {20, 20}, {0, 20}}));
+        rg.AddIRim(Pts<T>({{4, 9}, {6, 9}, {6, 11}, {4, 11}}));
+        regions.emplace_back("notch in view", rg);
+    }
+    for (int side = 0; side < 2; ++side) {
+        CRing2D<T> rg(Pts<T>({{0, 0}, {50, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 50}}));
+        rg.AddIRim(side ? Pts<T>({{43, 3}, {47, 3}, {47, 7}, {43, 7}})
+                        : Pts<T>({{53, 3}, {57, 3}, {57, 7}, {53, 7}}));
+        rg.AddIRim(side ? Pts<T>({{55, 5}, {59, 5}, {59, 9}, {55, 9}})
+                        : Pts<T>({{41, 5}, {45, 5}, {45, 9}, {41, 9}}));
+        regions.emplace_back(side ? "second bridge right" : "second bridge left", rg);
+    }
+    for (int skew = 0; skew < 2; ++skew) {
+        const int k = 5;
+        const double size = 10.0 * k + 10.0;
+        CRing2D<T> rg(Pts<T>({{0, 0}, {size, 0}, {size, size}, {0, size}}));
+        for (int i = 0; i < k; ++i)
+            for (int j = 0; j < k; ++j) {
+                const double x = 10.0 * i + 5.0 + skew * j, y = 10.0 * j + 5.0;
+                rg.AddIRim(Pts<T>({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}}));
+            }
+        regions.emplace_back(skew ? "skewed grid of holes" : "grid of holes", rg);
+    }
+    for (const auto& [name, rg] : regions) out.emplace_back(name, RegionHash(rg));
+
+    SHash holed;
+    for (int k = 0; k < 60; ++k) {
+        const int g = 1 + r.Below(5);
+        CRing2D<T> rg(Star<T>(r, 8 + r.Below(200), 0, 0, 60.0 * g + 40, 20));
+        for (int i = 0; i < g; ++i)
+            for (int j = 0; j < g; ++j) {
+                if (r.Below(4) == 0) continue;
+                const double cx = 60.0 * (i - 0.5 * (g - 1)), cy = 60.0 * (j - 0.5 * (g - 1));
+                auto hole = Star<T>(r, 3 + r.Below(12), cx, cy, 10, 15);
+                if (r.Below(2)) std::reverse(hole.begin(), hole.end());
+                rg.AddIRim(hole);
+            }
+        holed.Add(static_cast<int64_t>(RegionHash(rg)));
+    }
+    out.emplace_back("random regions", holed.h);
+    return out;
+}
+
+template <class T> class TriangulatePin : public ::testing::Test {};
+using CoordTypes = ::testing::Types<int, float, double>;
+TYPED_TEST_SUITE(TriangulatePin, CoordTypes);
+
+} // namespace
+
+TYPED_TEST(TriangulatePin, SameTrianglesAsBefore)
+{
+    using T = TypeParam;
+    const auto got = Hashes<T>();
+    const std::vector<uint64_t>* want = nullptr;
+    static const std::vector<uint64_t> wantInt = {
+        0xf9a8a5352a3feb23ull, // square
+        0x1df8af15f3e7ba63ull, // straight
+        0xc6c5a190ac4e8343ull, // closed rim
+        0x08f0f61500fbb84bull, // comb
+        0x1de64e4b5187b844ull, // star with runs
+        0x04c147f8f4e0f5a1ull, // spike
+        0x68786879b33851c5ull, // notch
+        0xa3290bde68846fc6ull, // random stars
+        0x747ccbbb3e8811fbull, // square hole
+        0xcc480a49a231121bull, // hole through a point twice
+        0x9b66cfa22805a78dull, // two holes
+        0x1b2b981b5c992aa2ull, // notch in view
+        0xc36165c0bfc95e75ull, // second bridge left
+        0x14818e9a3cfa49d6ull, // second bridge right
+        0x979ae4b5d436a718ull, // grid of holes
+        0x426154fe70653cc0ull, // skewed grid of holes
+        0xb79eca23557aaf82ull, // random regions
+    };
+    static const std::vector<uint64_t> wantFloat = {
+        0xf9a8a5352a3feb23ull, // square
+        0x1df8af15f3e7ba63ull, // straight
+        0xc6c5a190ac4e8343ull, // closed rim
+        0x08f0f61500fbb84bull, // comb
+        0x1de64e4b5187b844ull, // star with runs
+        0x04c147f8f4e0f5a1ull, // spike
+        0x68786879b33851c5ull, // notch
+        0x2c4fade8e584e6d4ull, // random stars
+        0x747ccbbb3e8811fbull, // square hole
+        0xcc480a49a231121bull, // hole through a point twice
+        0x9b66cfa22805a78dull, // two holes
+        0x1b2b981b5c992aa2ull, // notch in view
+        0xc36165c0bfc95e75ull, // second bridge left
+        0x14818e9a3cfa49d6ull, // second bridge right
+        0x979ae4b5d436a718ull, // grid of holes
+        0x426154fe70653cc0ull, // skewed grid of holes
+        0x2a1e1be51b0324f4ull, // random regions
+    };
+
+    if (std::is_same<T, int>::value) want = &wantInt;
+    // float and double cut these outlines alike.
+    if (!std::is_same<T, int>::value) want = &wantFloat;
+    ASSERT_EQ(got.size(), want->size());
+    for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k].second, (*want)[k]) << got[k].first;
+}
