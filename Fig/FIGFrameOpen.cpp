@@ -1,6 +1,7 @@
 // Opening models and batches: File > Open mesh, Batch > Load folder,
 // navigation, reading one entry with its paired file, and clearing.
 #include <algorithm>
+#include <utility>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -176,7 +177,7 @@ bool CFIGFrame::ReadFile(const wxString& path, const wxString& pairedPath)
     }
     if (mr == EReader::QDK) m_bUnlock = true;
     if (m_pView) m_pView->ChangeScale(0);
-    m_doc.Append(temp);
+    m_doc.Append(std::move(temp));
     if (m_doc.FigCount() < 2) {
         m_axis.SetBackLast(false);
         m_doc.SetSel(0);

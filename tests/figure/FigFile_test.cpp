@@ -4,6 +4,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <utility>
 
 #include "FigTestUtil.h"
 #include "voq/figure/FigFile.h"
@@ -201,6 +202,35 @@ TEST(FigFile, CopiesAppendAndSwap)
     EXPECT_EQ(doc.XPtr(0), b);
     EXPECT_EQ(copy.XPtr(0), a);
     EXPECT_EQ(doc.FigCount(), 3);
+
+    // Appending a document given up takes its figures over: same data and
+    // settings as a copying append, the other document left empty.
+    CFigFile target, given(doc), expected;
+    given.SetLineWidth(4);
+    expected.Append(given);
+    const void* data = given.XPtr(1);
+    target.Append(std::move(given));
+    EXPECT_EQ(given.FigCount(), 0);
+    EXPECT_EQ(given.GetSel(), -1);
+    ASSERT_EQ(target.FigCount(), 3);
+    EXPECT_EQ(target.GetSel(), expected.GetSel());
+    EXPECT_EQ(target.XPtr(1), data);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(target.GetHeader(i)->figCount, 3);
+        EXPECT_EQ(std::memcmp(target.GetHeader(i), expected.GetHeader(i), sizeof(VOQ::SFigHeader)), 0);
+        EXPECT_EQ(target.GetFigInfo(i)->lineWidth, expected.GetFigInfo(i)->lineWidth);
+        EXPECT_EQ(static_cast<const float*>(target.XPtr(i))[0], static_cast<float>(i + 1));
+    }
+    CFigFile* self = &target;
+    target.Append(std::move(*self));
+    EXPECT_EQ(target.FigCount(), 6);
+    // Onto a document that has figures: appended after them, its selection kept.
+    target.SetSel(4);
+    CFigFile more(doc);
+    target.Append(std::move(more));
+    EXPECT_EQ(target.FigCount(), 9);
+    EXPECT_EQ(target.GetSel(), 4);
+    EXPECT_EQ(target.GetHeader(0)->figCount, 9);
 }
 
 TEST(FigFile, OutputDataConverts)

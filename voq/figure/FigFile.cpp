@@ -385,6 +385,30 @@ void CFigFile::Append(const CFigFile& other)
     }
 }
 
+void CFigFile::Append(CFigFile&& other)
+{
+    if (&other == this) {
+        Append(static_cast<const CFigFile&>(other));
+        return;
+    }
+    const bool wasEmpty = figHeaders.empty();
+    const size_t n = other.figHeaders.size();
+    figHeaders.reserve(figHeaders.size() + n);
+    figInfos.reserve(figInfos.size() + n);
+    buffers.reserve(buffers.size() + n);
+    for (size_t k = 0; k < n; ++k) {
+        figHeaders.push_back(other.figHeaders[k]);
+        figInfos.push_back(std::move(other.figInfos[k]));
+        buffers.push_back(other.buffers[k]);
+    }
+    other.buffers.clear();
+    other.figHeaders.clear();
+    other.figInfos.clear();
+    other.selection = -1;
+    WriteFigCounts();
+    if (wasEmpty && FigCount() > 0) selection = 0;
+}
+
 void CFigFile::Swap(CFigFile& other)
 {
     figHeaders.swap(other.figHeaders);
@@ -425,6 +449,13 @@ template <class T> bool CFigFile::OutputData(int i, int channel, std::vector<T>*
     const unsigned char* p = buffers[i] + ChannelOffset(i, channel);
     const int size = DataTypeSize(type);
     T* d = out->data();
+    if constexpr (std::is_same_v<T, float>) {
+        // Stored as the wanted type: a plain copy of the bits.
+        if (type == DT_FLOAT32) {
+            std::memcpy(d, p, static_cast<size_t>(count) * sizeof(float));
+            return true;
+        }
+    }
     for (int32_t k = 0; k < count; ++k, p += size) d[k] = ConvertElem<T>(p, type);
     return true;
 }

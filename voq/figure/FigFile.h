@@ -106,6 +106,10 @@ public:
     // data). Appending the document to itself copies each figure present at
     // the start once.
     void Append(const CFigFile& other);
+    // Appends the other document's figures by taking over their data, which
+    // a large model then does not have to be copied for; the other document
+    // is left without figures.
+    void Append(CFigFile&& other);
     // Exchanges the whole contents of two documents without copying data.
     void Swap(CFigFile& other);
     // Selects figure i when it exists; in any case turns the clip plane of

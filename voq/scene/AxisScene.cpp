@@ -186,6 +186,12 @@ bool CAxis::GetMesh(CMesh<float>* mesh) const
         for (const CGLObject* c : children) {
             if (c->GetTri(&T, &K) == 0) return false;
             if (!K.empty()) colors.resize(soup.size() / 3, white);
+            // The first child's triangles are taken over, not copied.
+            if (soup.empty() && colors.empty()) {
+                soup.swap(T);
+                colors.swap(K);
+                continue;
+            }
             soup.insert(soup.end(), T.begin(), T.end());
             colors.insert(colors.end(), K.begin(), K.end());
         }

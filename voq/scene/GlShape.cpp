@@ -314,6 +314,8 @@ void CglShape::CalcNormalVector()
         const int s = grp.start, e = grp.end;
         switch (grp.code) {
         case PRIM_TRIANGLES:
+            // One normal a triangle: sized once, not grown through copies.
+            if (e - s >= 9) normals.reserve(normals.size() + static_cast<size_t>((e - s) / 9));
             for (int p = s; p + 8 < e; p += 9)
                 normals.push_back(NormalVector(vtx(p), vtx(p + 3), vtx(p + 6)));
             break;
