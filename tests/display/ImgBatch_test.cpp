@@ -4,7 +4,7 @@
 #include <vector>
 #include <wx/image.h>
 
-#include "ImageTestUtil.h"
+#include "image/ImageTestUtil.h"
 #include "support/GLFixture.h"
 #include "voq/display/DispMgr.h"
 #include "voq/display/ImgBatch.h"

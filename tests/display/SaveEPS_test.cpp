@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "ImageTestUtil.h"
+#include "image/ImageTestUtil.h"
 #include "voq/display/DispMgr.h"
 #include "voq/display/SaveEPS.h"
 #include "voq/image/EPSFrame.h"

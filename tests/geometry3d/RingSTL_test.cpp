@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "RegionTestUtil.h"
+#include "region2d/RegionTestUtil.h"
 #include "voq/geometry3d/RingSTL.h"
 
 using namespace VOQ;
