@@ -5,7 +5,7 @@
 // s32, dbl, flt, tif, tiff; bit 4 writes it in capitals, which must not matter); the rest is
 // the file. A Zr3 file opens exactly when its 48-byte header describes it
 // (header size at least 48, header plus data size the file's length, the
-// kind's element size, no negative extent, data size the pixel count in
+// kind's element size, no negative extent (depth included), data size the pixel count in
 // bytes) and, except for flt, holds at least one pixel; the values are the
 // pixels converted to float (flt bit for bit), and a failed open leaves the
 // image as it was. Whatever opened, saved in its own format and opened
@@ -48,8 +48,9 @@ int64_t Declared(const std::uint8_t* d, size_t size, int elem)
 {
     if (size < 48) return -1;
     const uint64_t headerSize = static_cast<uint32_t>(I32(d)), dataSize = static_cast<uint32_t>(I32(d + 4));
-    const int32_t e = I32(d + 8), w = I32(d + 12), h = I32(d + 16);
-    if (headerSize < 48 || headerSize + dataSize != size || e != elem || w < 0 || h < 0) return -1;
+    const int32_t e = I32(d + 8), w = I32(d + 12), h = I32(d + 16), depth = I32(d + 20);
+    if (headerSize < 48 || headerSize + dataSize != size || e != elem || w < 0 || h < 0 || depth < 0)
+        return -1;
     const uint64_t count = static_cast<uint64_t>(w) * static_cast<uint64_t>(h); // below 2^62
     return count * static_cast<uint64_t>(elem) == dataSize ? static_cast<int64_t>(count) : -1;
 }
