@@ -34,14 +34,7 @@ struct SKind {
 const SKind kKinds[] = {{"u8", 1},  {"s8", 1},  {"u16", 2}, {"s16", 2}, {"u32", 4},
                         {"s32", 4}, {"dbl", 8}, {"flt", 4}, {"tif", 0}, {"tiff", 0}};
 
-int32_t I32(const std::uint8_t* p)
-{
-    const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                       static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-    int32_t s;
-    std::memcpy(&s, &v, 4);
-    return s;
-}
+using fuzz::I32;
 
 // The pixel count a Zr3 file of this element size declares, or -1.
 int64_t Declared(const std::uint8_t* d, size_t size, int elem)
@@ -94,18 +87,7 @@ float AsShort(float v)
 
 const std::filesystem::path& Folder()
 {
-    static const struct SDir {
-        std::filesystem::path dir;
-        SDir() : dir(std::filesystem::temp_directory_path() / ("voq_fuzz_fltimg_" + std::to_string(getpid())))
-        {
-            std::filesystem::create_directories(dir);
-        }
-        ~SDir()
-        {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        }
-    } folder;
+    static const fuzz::STempFolder folder("fltimg");
     return folder.dir;
 }
 

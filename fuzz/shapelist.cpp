@@ -107,19 +107,7 @@ bool SameFloats(const void* p, const std::vector<float>& v)
 
 const std::filesystem::path& Folder()
 {
-    static const struct SDir {
-        std::filesystem::path dir;
-        SDir()
-            : dir(std::filesystem::temp_directory_path() / ("voq_fuzz_shapelist_" + std::to_string(getpid())))
-        {
-            std::filesystem::create_directories(dir);
-        }
-        ~SDir()
-        {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        }
-    } folder;
+    static const fuzz::STempFolder folder("shapelist");
     return folder.dir;
 }
 

@@ -51,15 +51,7 @@ constexpr int kMaxFigures = 10000;
 constexpr int64_t kMaxMessage = int64_t(1) << 30;
 constexpr int64_t kMaxText = int64_t(1) << 24;
 
-int32_t I32(const std::uint8_t* p)
-{
-    const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                            (static_cast<std::uint32_t>(p[2]) << 16) |
-                            (static_cast<std::uint32_t>(p[3]) << 24);
-    int32_t v;
-    std::memcpy(&v, &u, 4);
-    return v;
-}
+using fuzz::I32;
 
 int ElemSize(int32_t code)
 {
@@ -94,19 +86,13 @@ SServer& Server()
 
 const std::filesystem::path& Folder()
 {
-    static const struct SDir {
-        std::filesystem::path dir;
-        SDir() : dir(std::filesystem::temp_directory_path() / ("voq_fuzz_socket_" + std::to_string(getpid())))
-        {
-            std::filesystem::create_directories(dir / "a");
-            std::filesystem::create_directories(dir / "b");
-        }
-        ~SDir()
-        {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        }
-    } folder;
+    static const fuzz::STempFolder folder("socket");
+    static const bool sides = [] {
+        std::filesystem::create_directories(folder.dir / "a");
+        std::filesystem::create_directories(folder.dir / "b");
+        return true;
+    }();
+    (void)sides;
     return folder.dir;
 }
 

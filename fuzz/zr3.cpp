@@ -16,14 +16,7 @@
 
 namespace {
 
-int32_t I32(const std::uint8_t* p)
-{
-    uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-    int32_t s;
-    std::memcpy(&s, &v, 4);
-    return s;
-}
+using fuzz::I32;
 
 bool Declared(const std::uint8_t* data, size_t size, bool volume, int elem)
 {
