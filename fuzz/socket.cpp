@@ -256,10 +256,8 @@ SDataWalk WalkData(const std::string& msg, std::vector<SFig> model)
             r.whole.push_back(model[at]);
             pos += static_cast<size_t>(block);
         } else {
-            if (placed) {
-                marked.push_back(at);
-                model[at].data.assign(static_cast<size_t>(block), '\0');
-            }
+            // Its data (zeros) are never compared: it is removed.
+            if (placed) marked.push_back(at);
             if (static_cast<int64_t>(n - pos) < sent) return r;
             pos += static_cast<size_t>(sent);
         }
