@@ -15,7 +15,7 @@ name=${1:-}
 minutes=${2:-1}
 shift $(($# < 2 ? $# : 2))
 if [ -z "$name" ] || [ ! -f "fuzz/$name.cpp" ]; then
-  echo "usage: scripts/fuzz.sh NAME MINUTES   (NAME one of: $(cd fuzz && ls *.cpp | sed 's/\.cpp$//' | tr '\n' ' '))" >&2
+  echo "usage: scripts/fuzz.sh NAME MINUTES [LIBFUZZER FLAGS]   (NAME one of: $(cd fuzz && ls *.cpp | sed 's/\.cpp$//' | tr '\n' ' '))" >&2
   exit 2
 fi
 case "$minutes" in '' | *[!0-9]*) echo "MINUTES must be a whole number" >&2; exit 2 ;; esac
