@@ -104,12 +104,20 @@ template <class F> auto Exchange(const std::string& bytes, F reader)
     SServer& s = Server();
     const unsigned short port = s.port;
     std::thread client([port, &bytes]() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        // A signal (libFuzzer's timer) may interrupt a connect: a new one then.
+        int fd = -1;
+        for (int attempt = 0; attempt < 5 && fd < 0; ++attempt) {
+            fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(port);
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                ::close(fd);
+                fd = -1;
+            }
+        }
+        if (fd >= 0) {
             size_t sent = 0;
             while (sent < bytes.size()) {
                 const ssize_t k = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -119,10 +127,12 @@ template <class F> auto Exchange(const std::string& bytes, F reader)
             ::shutdown(fd, SHUT_WR);
             char sink[256];
             while (::recv(fd, sink, sizeof sink, 0) > 0) {}
+            ::close(fd);
         }
-        if (fd >= 0) ::close(fd);
     });
-    wxSocketBase* sock = s.server->Accept(true);
+    // The same for a waiting accept: it is tried again.
+    wxSocketBase* sock = nullptr;
+    for (int attempt = 0; attempt < 5 && sock == nullptr; ++attempt) sock = s.server->Accept(true);
     FUZZ_CHECK(sock != nullptr);
     auto result = reader(sock);
     client.join();
