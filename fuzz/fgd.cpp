@@ -22,13 +22,7 @@
 
 namespace {
 
-int32_t I32(const std::uint8_t* p)
-{
-    const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                            (static_cast<std::uint32_t>(p[2]) << 16) |
-                            (static_cast<std::uint32_t>(p[3]) << 24);
-    return static_cast<int32_t>(u);
-}
+using fuzz::I32;
 
 int ElemSize(int32_t code)
 {

@@ -17,15 +17,7 @@
 
 namespace {
 
-int32_t I32(const std::uint8_t* p)
-{
-    const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                            (static_cast<std::uint32_t>(p[2]) << 16) |
-                            (static_cast<std::uint32_t>(p[3]) << 24);
-    int32_t v;
-    std::memcpy(&v, &u, 4);
-    return v;
-}
+using fuzz::I32;
 
 struct SEntry {
     std::string record; // the 36 stored bytes

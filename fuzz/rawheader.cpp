@@ -19,7 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const int n = 8;
     const int left = data[0] % 12 - 2, top = data[1] % 12 - 2;
     const int ext = data[2] % 16 - 4; // negative extents too
-    const int offset = static_cast<int>(data[3]) - 8 + (data[4] & 0x80 ? 0x7ffffff0 : 0);
+    // Now and then within 256 bytes of INT_MAX, where offset plus length
+    // overflows an int; formed and compared in 64 bits (the largest,
+    // 0x7fffff00 + 247, still fits the reader's int).
+    const int64_t wide = static_cast<int64_t>(data[3]) - 8 + (data[4] & 0x80 ? 0x7fffff00 : 0);
+    const int offset = static_cast<int>(wide);
     const VOQ::CRect<int> region(left, top, left + ext, top + (ext * 3) % 11 - 2);
     const VOQ::CRect<int> c = VOQ::CRect<int>(0, 0, n, n) & region;
     const int cols = c.right - c.left, rows = c.bottom - c.top;
@@ -29,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     std::vector<unsigned short> img(n * n, 0xA5A5);
     const bool ok = VOQ::ImgReadRaw<unsigned short>(img.data(), n, n, region, path.c_str(), offset);
 
-    FUZZ_CHECK(ok == (offset >= 0 && offset + 2 * count <= static_cast<long long>(size)));
+    FUZZ_CHECK(ok == (wide >= 0 && wide + 2 * count <= static_cast<int64_t>(size)));
     size_t at = ok ? static_cast<size_t>(offset) : 0;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {

@@ -42,18 +42,7 @@ bool GuiReady()
 
 const wxString& ShapeFilePath()
 {
-    static const struct SDir {
-        std::filesystem::path dir;
-        SDir() : dir(std::filesystem::temp_directory_path() / ("voq_fuzz_shp_" + std::to_string(getpid())))
-        {
-            std::filesystem::create_directories(dir);
-        }
-        ~SDir()
-        {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        }
-    } folder;
+    static const fuzz::STempFolder folder("shp");
     static const wxString path = wxString::FromUTF8((folder.dir / "body.shp").string().c_str());
     return path;
 }

@@ -35,18 +35,7 @@ int Pick(std::uint8_t b, int small)
 
 const std::filesystem::path& Folder()
 {
-    static const struct SDir {
-        std::filesystem::path dir;
-        SDir() : dir(std::filesystem::temp_directory_path() / ("voq_fuzz_sw_" + std::to_string(getpid())))
-        {
-            std::filesystem::create_directories(dir);
-        }
-        ~SDir()
-        {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        }
-    } folder;
+    static const fuzz::STempFolder folder("sw");
     return folder.dir;
 }
 

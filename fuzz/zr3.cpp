@@ -16,14 +16,7 @@
 
 namespace {
 
-int32_t I32(const std::uint8_t* p)
-{
-    uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-    int32_t s;
-    std::memcpy(&s, &v, 4);
-    return s;
-}
+using fuzz::I32;
 
 bool Declared(const std::uint8_t* data, size_t size, bool volume, int elem)
 {
@@ -33,8 +26,12 @@ bool Declared(const std::uint8_t* data, size_t size, bool volume, int elem)
     const int32_t e = I32(data + 8), w = I32(data + 12), h = I32(data + 16), d = I32(data + 20);
     if (headerSize < 48 || headerSize + dataSize != size || e != elem || w < 0 || h < 0 || d < 0)
         return false;
-    const uint64_t count = static_cast<uint64_t>(w) * h * (volume ? static_cast<uint64_t>(d) : 1);
-    return count * elem == dataSize;
+    // Each extent is below 2^31, so the product is exact in 128 bits; a
+    // product that overflows 64 bits wrapped round to a small, plausible
+    // size before.
+    const unsigned __int128 count = static_cast<unsigned __int128>(w) * static_cast<uint64_t>(h) *
+                                    (volume ? static_cast<uint64_t>(d) : 1);
+    return count * static_cast<unsigned>(elem) == dataSize;
 }
 
 } // namespace

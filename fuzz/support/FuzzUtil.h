@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,6 +47,38 @@ inline std::wstring InputFile(const char* name, const std::uint8_t* data, size_t
         FUZZ_CHECK(os.good());
     }
     return path.wstring();
+}
+
+// A folder of this process's own for the files one target writes, made
+// at first use and removed with its contents when the process ends
+// normally. One call per target name.
+inline std::filesystem::path MakeTempFolder(const char* name)
+{
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("voq_fuzz_" + std::string(name) + "_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+struct STempFolder {
+    std::filesystem::path dir;
+    explicit STempFolder(const char* name) : dir(MakeTempFolder(name)) {}
+    ~STempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+// A little-endian 32-bit word.
+inline std::int32_t I32(const std::uint8_t* p)
+{
+    const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                            (static_cast<std::uint32_t>(p[2]) << 16) |
+                            (static_cast<std::uint32_t>(p[3]) << 24);
+    std::int32_t v;
+    std::memcpy(&v, &u, 4);
+    return v;
 }
 
 } // namespace fuzz

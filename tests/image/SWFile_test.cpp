@@ -212,8 +212,9 @@ TEST(SWFile, HostileRecordingsFail)
         EXPECT_FALSE(VOQ::ImgReadSW(dir.WPath("h.sw").c_str(), &vol));
         EXPECT_EQ(img.Data()[0], 42.f);
         EXPECT_TRUE(vol.IsEmpty());
-        EXPECT_NE(cap.Text().find("[CFltImg::OpenSW] Failed to open: "), std::string::npos) << cap.Text();
-        EXPECT_NE(cap.Text().find("[ImgReadSW] Failed to open: "), std::string::npos) << cap.Text();
+        const std::string sub = dir.Path("sub").string();
+        EXPECT_EQ(cap.Text(),
+                  "[ImgReadRaw] Failed to open: " + sub + "\n[ImgReadRaw3D] Failed to open: " + sub + "\n");
         EXPECT_EQ(cap.Text().find("File length error"), std::string::npos) << cap.Text();
     }
 
@@ -233,4 +234,59 @@ TEST(SWFile, HeightOneUsesTheFirstWindow)
     CFltImg img;
     ASSERT_TRUE(img.OpenSW(dir.WPath("h1.sw").c_str()));
     EXPECT_FLOAT_EQ(img.Data()[0], WindowValue(vec.data()));
+}
+
+// A missing or short data file is reported by the raw reader the frames go
+// through, one line with the data file's path: the image reader for the
+// single frame and for RF frames, the volume reader for a volume of 8-bit
+// frames. The early length check (before anything is allocated) speaks for
+// them.
+TEST(SWFile, DataFileFailuresAreReportedByTheRawReaders)
+{
+    TempDir dir;
+    const std::string data = dir.Path("data.raw").string();
+    struct Case {
+        const char* name;
+        std::string header;
+        bool present; // a data file at all
+        std::string bytes;
+        std::string image, volume; // the line OpenSW, ImgReadSW prints
+    };
+    const std::string frames8 = ByteFrames(3, 2, 3), framesRF = ShortFrames(31, 2, 3, 5);
+    const std::string shortTail8 = frames8.substr(0, frames8.size() - 1);
+    const std::string shortMiddle8 = frames8.substr(0, 2 * 6 - 1); // frame 1 cut short
+    const std::string shortTailRF = framesRF.substr(0, framesRF.size() - 1);
+    const Case cases[] = {
+        {"8-bit, missing", Header(3, 2, 3, 1, 1, "0"), false, "",
+         "[ImgReadRaw] Failed to open: ", "[ImgReadRaw3D] Failed to open: "},
+        {"RF, missing", Header(3, 2, 3, 31, 2, "true"), false, "",
+         "[ImgReadRaw] Failed to open: ", "[ImgReadRaw] Failed to open: "},
+        {"8-bit, last frame one byte short", Header(3, 2, 3, 1, 1, "0"), true, shortTail8, "",
+         "[ImgReadRaw3D] File length error: "},
+        {"8-bit, middle frame one byte short", Header(3, 2, 3, 1, 1, "0"), true, shortMiddle8,
+         "[ImgReadRaw] File length error: ", "[ImgReadRaw3D] File length error: "},
+        {"RF, last frame one byte short", Header(3, 2, 3, 31, 2, "true"), true, shortTailRF, "",
+         "[ImgReadRaw] File length error: "},
+        {"RF, empty data file", Header(3, 2, 3, 31, 2, "true"), true, "",
+         "[ImgReadRaw] File length error: ", "[ImgReadRaw] File length error: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path("h.sw"), c.header);
+        std::filesystem::remove(dir.Path("data.raw"));
+        if (c.present) WriteBytes(dir.Path("data.raw"), c.bytes);
+        {
+            CFltImg img(1, 1, 42.f);
+            CerrCapture cap;
+            EXPECT_EQ(img.OpenSW(dir.WPath("h.sw").c_str()), c.image.empty());
+            EXPECT_EQ(cap.Text(), c.image.empty() ? "" : c.image + data + "\n");
+        }
+        {
+            CImg3D<unsigned char> vol(1, 1, 1, 7);
+            CerrCapture cap;
+            EXPECT_FALSE(VOQ::ImgReadSW(dir.WPath("h.sw").c_str(), &vol));
+            EXPECT_EQ(cap.Text(), c.volume + data + "\n");
+            EXPECT_TRUE(vol.IsEmpty());
+        }
+    }
 }

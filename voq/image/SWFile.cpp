@@ -72,17 +72,17 @@ bool ReadHeader(const wchar_t* path, SWHeader* hd)
     return hd->width >= 1 && hd->height >= 1 && hd->frames >= 1 && hd->samples >= 1 && hd->vectors >= 1;
 }
 
-// The data file's length, or -1 (with who's "Failed to open: " message).
+// The data file's length, or -1 (with raw's "Failed to open: " message).
 // Only a regular file has a length to trust: a folder of that name reports
 // the largest offset there is, which would let the header's sizes through.
-int64_t DataLength(const std::wstring& path, const char* who)
+int64_t DataLength(const std::wstring& path, const char* raw)
 {
     std::string narrow;
     std::error_code ec;
     std::ifstream is;
     if (!WcharToUtf8(path, &narrow) || !std::filesystem::is_regular_file(narrow, ec) ||
         !OpenFileStream(is, path, std::ios::binary)) {
-        OutWchar(std::cerr << who << " Failed to open: ", path) << '\n';
+        OutWchar(std::cerr << raw << " Failed to open: ", path) << '\n';
         return -1;
     }
     is.seekg(0, std::ios::end);
@@ -95,8 +95,10 @@ int64_t DataLength(const std::wstring& path, const char* who)
 // resampled rather than read, so its size is tied to the data instead: a
 // frame's image and its intermediate image may hold no more pixels than the
 // frame has bytes, and a short data file cannot ask for a huge image.
-// Reports and returns false otherwise.
-bool CheckSizes(const SWHeader& hd, int64_t firstFrame, int64_t frameCount, const char* who,
+// Reports and returns false otherwise: sizes the reader cannot hold under
+// who, a data file missing or too short under raw, the raw reader that the
+// frames would have gone through, as that reader reports them.
+bool CheckSizes(const SWHeader& hd, int64_t firstFrame, int64_t frameCount, const char* who, const char* raw,
                 int64_t* frameBytes)
 {
     const int64_t area = static_cast<int64_t>(hd.width) * hd.height;
@@ -117,14 +119,14 @@ bool CheckSizes(const SWHeader& hd, int64_t firstFrame, int64_t frameCount, cons
         OutWchar(std::cerr << who << " Image data error: ", hd.dataPath) << '\n';
         return false;
     }
-    const int64_t length = DataLength(hd.dataPath, who);
+    const int64_t length = DataLength(hd.dataPath, raw);
     if (length < 0) return false;
     // Frame counts and sizes are below 2^31 each, so the products stay in 64 bits.
     const bool fits =
         (firstFrame + frameCount) * *frameBytes <= length &&
         (!hd.rf || (area <= *frameBytes && static_cast<int64_t>(hd.vectors) * hd.height <= *frameBytes));
     if (!fits) {
-        OutWchar(std::cerr << who << " File length error: ", hd.dataPath) << '\n';
+        OutWchar(std::cerr << raw << " File length error: ", hd.dataPath) << '\n';
         return false;
     }
     return true;
@@ -177,14 +179,17 @@ bool ReadAt(std::ifstream& is, int64_t offset, void* dst, int64_t bytes)
 bool CFltImg::OpenSW(const wchar_t* path)
 {
     const char* who = "[CFltImg::OpenSW]";
+    // The frame is read as the raw image reader would read it, and a
+    // missing or short data file is reported in its words.
+    const char* raw = "[ImgReadRaw]";
     SWHeader hd;
     if (!ReadHeader(path, &hd)) return false;
     const int64_t middle = hd.frames / 2;
     int64_t frameBytes = 0;
-    if (!CheckSizes(hd, middle, 1, who, &frameBytes)) return false;
+    if (!CheckSizes(hd, middle, 1, who, raw, &frameBytes)) return false;
     std::ifstream is;
     if (!OpenFileStream(is, hd.dataPath, std::ios::binary)) {
-        OutWchar(std::cerr << who << " Failed to open: ", hd.dataPath) << '\n';
+        OutWchar(std::cerr << raw << " Failed to open: ", hd.dataPath) << '\n';
         return false;
     }
     const int w = hd.width, h = hd.height;
@@ -193,7 +198,7 @@ bool CFltImg::OpenSW(const wchar_t* path)
         if (!hd.rf) {
             CImg2D<unsigned char> frame(w, h);
             if (!ReadAt(is, middle * frameBytes, frame.Ptr(), frameBytes)) {
-                OutWchar(std::cerr << who << " File length error: ", hd.dataPath) << '\n';
+                OutWchar(std::cerr << raw << " File length error: ", hd.dataPath) << '\n';
                 return false;
             }
             ImgCopy<unsigned char, float>(frame.Ptr(), w, h, CRect<int>(0, 0, w, h), out.Ptr(), w, h,
@@ -201,7 +206,7 @@ bool CFltImg::OpenSW(const wchar_t* path)
         } else {
             CImg2D<short> frame(hd.samples, hd.vectors);
             if (!ReadAt(is, middle * frameBytes, frame.Ptr(), frameBytes)) {
-                OutWchar(std::cerr << who << " File length error: ", hd.dataPath) << '\n';
+                OutWchar(std::cerr << raw << " File length error: ", hd.dataPath) << '\n';
                 return false;
             }
             CImg2D<float> inter(hd.vectors, h);
@@ -222,8 +227,11 @@ bool ImgReadSW(const wchar_t* path, CImg3D<unsigned char>* vol)
     const char* who = "[ImgReadSW]";
     SWHeader hd;
     if (!ReadHeader(path, &hd)) return false;
+    // Missing or short data files are reported by the raw reader of the
+    // kind: the volume reader for 8-bit frames, the image reader for RF ones.
+    const char* raw = hd.rf ? "[ImgReadRaw]" : "[ImgReadRaw3D]";
     int64_t frameBytes = 0;
-    if (!CheckSizes(hd, 0, hd.frames, who, &frameBytes)) {
+    if (!CheckSizes(hd, 0, hd.frames, who, raw, &frameBytes)) {
         vol->Free();
         return false;
     }
@@ -244,7 +252,7 @@ bool ImgReadSW(const wchar_t* path, CImg3D<unsigned char>* vol)
         }
         std::ifstream is;
         if (!OpenFileStream(is, hd.dataPath, std::ios::binary)) {
-            OutWchar(std::cerr << who << " Failed to open: ", hd.dataPath) << '\n';
+            OutWchar(std::cerr << raw << " Failed to open: ", hd.dataPath) << '\n';
             vol->Free();
             return false;
         }
@@ -254,7 +262,7 @@ bool ImgReadSW(const wchar_t* path, CImg3D<unsigned char>* vol)
         const CRect<int> interRect(0, 0, hd.vectors, h);
         for (int i = 0; i < d; ++i) {
             if (!ReadAt(is, i * frameBytes, frame.Ptr(), frameBytes)) {
-                OutWchar(std::cerr << who << " File length error: ", hd.dataPath) << '\n';
+                OutWchar(std::cerr << raw << " File length error: ", hd.dataPath) << '\n';
                 vol->Free();
                 return false;
             }
