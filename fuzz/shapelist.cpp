@@ -132,8 +132,8 @@ std::vector<std::string> Lines(const std::string& s)
     return out;
 }
 
-// Every face names only vertices written before it. (A polygon of one or
-// two vertices writes a face of one or two: not refused here.)
+// Every face has three corners at least and names only vertices written
+// before it.
 void CheckObj(const std::string& obj)
 {
     long vertices = 0;
@@ -147,7 +147,7 @@ void CheckObj(const std::string& obj)
                 FUZZ_CHECK(idx < 0 && -idx <= vertices);
                 ++n;
             }
-            FUZZ_CHECK(is.eof() && n >= 1);
+            FUZZ_CHECK(is.eof() && n >= 3);
         }
     }
 }

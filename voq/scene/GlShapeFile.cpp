@@ -109,9 +109,11 @@ void ObjGroups(const CglShape& s, std::ofstream& out, Rgb&& rgbOf, SolidCol&& so
             }
             break;
         case PRIM_POLYGON:
-            // A face needs at least one vertex line to refer to.
-            if (m < 1) break;
             for (int p = st; p + 2 < e; p += 3) v(p);
+            // An OBJ face has three corners at least (readers, ours among
+            // them, refuse a shorter one); a shorter group keeps its
+            // vertices, as a short fan does.
+            if (m < 3) break;
             out << "f";
             for (int i = 1; i <= m; ++i) out << " " << -i;
             out << "\n";
