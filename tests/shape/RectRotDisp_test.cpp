@@ -201,8 +201,13 @@ TEST_F(RectRotGL, FilledAndHollowDrawing)
     CRectRotDisp hollow = Rect(100, 30, 40, 20);
     hollow.m_color = SColor(0, 255, 0);
     hollow.glDraw(CPt2D<int>(0, 0), 1, 1);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     CShape::RestoreGLWorld();
+    // The outline pass switched polygons to lines; the overlay's end gives
+    // what is drawn next its filled polygons back.
+    GLint mode[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_FILL);
+    EXPECT_EQ(mode[1], GL_FILL);
     const std::vector<unsigned char> px = Env().ReadPixels(0, 0, w, h);
     auto at = [&](int x, int y, int ch) { return px[3 * ((h - 1 - y) * w + x) + ch]; };
     EXPECT_EQ(at(30, 30, 2), 255); // filled inside

@@ -212,7 +212,7 @@ public:
 
     // ---- lists of shapes
     // Pixel drawing of the overlay for a client of size w x h: saves viewport,
-    // depth test, stipple and line width, pushes both matrices, projects
+    // depth test, stipple, line width and polygon mode, pushes both matrices, projects
     // (-900, w, 0, h + 900) with y pointing down from the client's top left,
     // viewport (-900, 0, w + 900, h + 900), depth test off. Pairs with
     // RestoreGLWorld; never nested.

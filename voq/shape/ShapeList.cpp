@@ -19,6 +19,13 @@ int CShape::s_nDepthTest = 0;
 int CShape::s_nLineStipple = 0;
 float CShape::s_fLineWidth = 1.0f;
 
+namespace {
+// The polygon mode of both faces before PrepareGLWorld: the shapes switch
+// it between fill and outline passes, and what is drawn after the overlay
+// must find it as it was.
+GLint g_polygonMode[2] = {GL_FILL, GL_FILL};
+} // namespace
+
 void CShape::PrepareGLWorld(const CSize2D<int>& client)
 {
     const int w = client.cx, h = client.cy;
@@ -33,6 +40,7 @@ void CShape::PrepareGLWorld(const CSize2D<int>& client)
     s_nDepthTest = glIsEnabled(GL_DEPTH_TEST) ? 1 : 0;
     s_nLineStipple = glIsEnabled(GL_LINE_STIPPLE) ? 1 : 0;
     glGetFloatv(GL_LINE_WIDTH, &s_fLineWidth);
+    glGetIntegerv(GL_POLYGON_MODE, g_polygonMode);
     if (s_nDepthTest) glDisable(GL_DEPTH_TEST);
 }
 
@@ -44,6 +52,8 @@ void CShape::RestoreGLWorld()
     else
         glDisable(GL_LINE_STIPPLE);
     glLineWidth(s_fLineWidth);
+    glPolygonMode(GL_FRONT, static_cast<GLenum>(g_polygonMode[0]));
+    glPolygonMode(GL_BACK, static_cast<GLenum>(g_polygonMode[1]));
     glViewport(static_cast<GLint>(s_pfVP[0]), static_cast<GLint>(s_pfVP[1]), static_cast<GLsizei>(s_pfVP[2]),
                static_cast<GLsizei>(s_pfVP[3]));
     PopEnvironment();
