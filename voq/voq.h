@@ -27,6 +27,7 @@
 #include "voq/foundation/KDTree.h"
 #include "voq/foundation/Mrqmin.h"
 #include "voq/foundation/NR.h"
+#include "voq/foundation/NumberText.h"
 #include "voq/foundation/Numerics.h"
 #include "voq/foundation/Records.h"
 #include "voq/foundation/Token.h"

@@ -249,7 +249,7 @@ TEST(TokenWrite, AddTokenFormatsAndJoins)
     EXPECT_TRUE(tok.AddToken(1e-20));
     EXPECT_TRUE(tok.AddToken(""));
     EXPECT_TRUE(tok.AddToken(" ,")); // only delimiters: no change
-    EXPECT_EQ(tok.GetTokens(0), "3 0.1 0.3333333333 -42 1e-20");
+    EXPECT_EQ(tok.GetTokens(0), "3 0.1 0.3333333333333333 -42 1e-20");
     EXPECT_EQ(tok.TokenCount(0), 5);
 
     EXPECT_TRUE(tok.AddToken(0, "two words"));
@@ -294,6 +294,35 @@ TEST(TokenWrite, NumbersIgnoreTheGlobalLocale)
     tok.AddToken(12345.5);
     std::locale::global(old);
     EXPECT_EQ(tok.GetTokens(0), "1234567 2.5 12345.5");
+}
+
+TEST(TokenFile, DoublesReadBackBitForBit)
+{
+    TempDir dir;
+    const std::wstring path = dir.File(L"numbers.txt");
+    for (unsigned seed : {7u, 8u, 9u}) {
+        std::mt19937_64 rng(seed);
+        std::vector<double> values;
+        CToken out;
+        for (double scale : {1e-6, 1.0, 250.0, 1e9}) {
+            std::uniform_real_distribution<double> u(-scale, scale);
+            for (int k = 0; k < 200; ++k) {
+                values.push_back(k % 2 ? u(rng) : static_cast<float>(u(rng)));
+                out.AddToken(values.back());
+            }
+            out.AddLine("");
+        }
+        ASSERT_TRUE(out.Save(path));
+        CToken in;
+        ASSERT_TRUE(in.Open(path));
+        size_t i = 0;
+        for (int r = 0; r < in.LineCount(); ++r)
+            for (int c = 0; c < in.TokenCount(r); ++c, ++i) {
+                ASSERT_LT(i, values.size());
+                ASSERT_EQ(in.ToDouble(r, c), values[i]) << in.GetToken(r, c);
+            }
+        EXPECT_EQ(i, values.size());
+    }
 }
 
 TEST(TokenFind, WholeTokensOnly)

@@ -9,11 +9,10 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <locale>
-#include <sstream>
 #include <system_error>
 
 #include "voq/foundation/FileStream.h"
+#include "voq/foundation/NumberText.h"
 
 namespace VOQ {
 
@@ -536,15 +535,9 @@ namespace {
 
 std::string FormatInt(int value) { return std::to_string(value); }
 
-std::string FormatDouble(double value)
-{
-    // "%.10g" independent of the C locale's decimal separator.
-    std::ostringstream os;
-    os.imbue(std::locale::classic());
-    os.precision(10);
-    os << value;
-    return os.str();
-}
+// "%.10g", with more digits where ten would not read back as the same
+// double; "." whatever the locale.
+std::string FormatDouble(double value) { return NumberText(value, 10); }
 
 } // namespace
 

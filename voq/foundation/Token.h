@@ -110,7 +110,9 @@ public:
     bool AddToken(int row, const std::string& text);
     // The same on the last row; appends an empty line first when there is none.
     bool AddToken(const std::string& text);
-    // Numbers are written as "%d" and "%.10g" with "." as decimal separator.
+    // Numbers are written as "%d" and "%.10g" with "." as decimal separator;
+    // a double that ten digits would not give back takes as many more as it
+    // needs (at most 17), so ToDouble reads the same value.
     bool AddToken(int row, int value);
     bool AddToken(int value);
     bool AddToken(int row, double value);
