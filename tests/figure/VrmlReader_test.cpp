@@ -1,10 +1,15 @@
 // VRML IndexedFaceSet scanning: offsets per version, face splitting and
 // hostile files.
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <random>
+#include <sstream>
 
 #include "FigTestUtil.h"
 #include "voq/figure/FigFile.h"
 #include "voq/figure/VrmlReader.h"
+#include "voq/foundation/NumberText.h"
 
 using figtest::TempFile;
 using VOQ::CVrml;
@@ -119,4 +124,149 @@ TEST(VrmlReader, HeaderWarningAndHostileFiles)
     r = Read("");
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.tris.empty());
+}
+
+namespace {
+
+// A model of several IndexedFaceSet nodes and the text of it in one of many
+// layouts, brackets standing alone.
+struct SModel {
+    std::vector<std::vector<Pt>> points;              // a list a node
+    std::vector<std::vector<std::vector<int>>> faces; // local indices a node
+};
+
+SModel RandomModel(std::mt19937& rng)
+{
+    SModel m;
+    const int nodes = 1 + static_cast<int>(rng() % 3);
+    std::uniform_real_distribution<float> coord(-300.0f, 300.0f);
+    for (int n = 0; n < nodes; ++n) {
+        const int np = 3 + static_cast<int>(rng() % 8);
+        m.points.emplace_back();
+        for (int k = 0; k < np; ++k) m.points.back().emplace_back(coord(rng), coord(rng), coord(rng));
+        m.faces.emplace_back();
+        const int nf = 1 + static_cast<int>(rng() % 6);
+        for (int f = 0; f < nf; ++f) {
+            const int size = 3 + static_cast<int>(rng() % 3);
+            std::vector<int> face;
+            for (int c = 0; c < size; ++c) face.push_back(static_cast<int>(rng() % np));
+            m.faces.back().push_back(face);
+        }
+    }
+    return m;
+}
+
+std::string VrmlText(const SModel& m, int version, std::mt19937& rng)
+{
+    auto pick = [&rng](std::initializer_list<const char*> l) { return *(l.begin() + rng() % l.size()); };
+    std::ostringstream os;
+    os << (version == 1 ? "#VRML V1.0 ascii\n" : "#VRML V2.0 utf8\n");
+    if (rng() % 2) os << "# exported for a test\n";
+    if (version == 2) os << "Transform { children [\n";
+    for (size_t n = 0; n < m.points.size(); ++n) {
+        std::ostringstream pts, idx;
+        pts << "point [" << pick({" ", "\n  "});
+        for (size_t k = 0; k < m.points[n].size(); ++k) {
+            const Pt& p = m.points[n][k];
+            const char* gap = pick({" ", "\t", "  "});
+            pts << VOQ::Exact(p.x) << gap << VOQ::Exact(p.y) << gap << VOQ::Exact(p.z);
+            pts << (k + 1 == m.points[n].size() ? pick({" ", ", ", ",\n", "\n"})
+                                                : pick({", ", " ", ",\n", "\n"}));
+            if (rng() % 7 == 0) pts << "# a note\n";
+        }
+        pts << "]";
+        idx << "coordIndex [" << pick({" ", "\n"});
+        for (size_t f = 0; f < m.faces[n].size(); ++f) {
+            for (int c : m.faces[n][f]) idx << c << pick({" ", ", ", "\n", ","});
+            // The last face may end at the bracket without its -1.
+            if (f + 1 < m.faces[n].size() || rng() % 2) idx << "-1" << pick({" ", ",\n", "\n", ", "});
+        }
+        idx << "]";
+        if (version == 1) {
+            os << "Separator {\n Coordinate3 { " << pts.str() << " }\n";
+            os << " IndexedFaceSet { " << idx.str() << " }\n}\n";
+        } else {
+            os << "Shape {\n appearance Appearance { material Material { diffuseColor 0.8 0.8 0.8 } }\n";
+            os << " geometry IndexedFaceSet {\n  solid FALSE\n";
+            const std::string coord = "  coord Coordinate { " + pts.str() + " }\n";
+            const std::string index = "  " + idx.str() + "\n";
+            os << (rng() % 3 ? coord + index : index + coord) << " }\n}\n";
+        }
+    }
+    if (version == 2) os << "] }\n";
+    return os.str();
+}
+
+// The triangles and polygons the model holds, in file order.
+void Expected(const SModel& m, std::vector<VOQ::CTri3D<float>>* tris, std::vector<VOQ::CPoly3D<float>>* polys)
+{
+    for (size_t n = 0; n < m.points.size(); ++n)
+        for (const std::vector<int>& f : m.faces[n]) {
+            if (f.size() == 3) {
+                tris->emplace_back();
+                for (int c = 0; c < 3; ++c) tris->back()[c] = m.points[n][f[c]];
+            } else {
+                polys->emplace_back();
+                for (int c : f) polys->back().AddVertex(m.points[n][c]);
+            }
+        }
+}
+
+void ExpectSame(const Result& r, const SModel& m, const std::string& text)
+{
+    std::vector<VOQ::CTri3D<float>> tris;
+    std::vector<VOQ::CPoly3D<float>> polys;
+    Expected(m, &tris, &polys);
+    ASSERT_TRUE(r.ok) << text << r.err;
+    ASSERT_EQ(r.tris.size(), tris.size()) << text;
+    ASSERT_EQ(r.polys.size(), polys.size()) << text;
+    for (size_t t = 0; t < tris.size(); ++t)
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(r.tris[t].Vertex(c), tris[t].Vertex(c)) << text;
+    for (size_t p = 0; p < polys.size(); ++p) {
+        ASSERT_EQ(r.polys[p].Count(), polys[p].Count()) << text;
+        for (int c = 0; c < polys[p].Count(); ++c)
+            ASSERT_EQ(r.polys[p].Vertex(c), polys[p].Vertex(c)) << text;
+    }
+}
+
+} // namespace
+
+TEST(VrmlReader, GeneratedFilesReadTheirModel)
+{
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 rng(seed);
+        for (int k = 0; k < 60; ++k) {
+            const SModel m = RandomModel(rng);
+            const std::string text = VrmlText(m, k % 2 ? 1 : 2, rng);
+            ExpectSame(Read(text), m, text);
+        }
+    }
+}
+
+TEST(VrmlReader, CorpusFilesReadAsBefore)
+{
+    struct Case {
+        const char* file;
+        bool ok;
+        size_t tris, polys;
+    } cases[] = {
+        {"v1.wrl", true, 0, 1},
+        {"v2_two_nodes.wrl", true, 4, 0},
+        {"unknown_header.wrl", true, 0, 0},
+        {"cut_in_list.wrl", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        // The fuzz target's seeds, beside the tests' folder.
+        const std::filesystem::path corpus =
+            std::filesystem::path(VOQ_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "fuzz" /
+            "corpus" / "vrml";
+        std::ifstream in(corpus / c.file, std::ios::binary);
+        ASSERT_TRUE(in) << c.file;
+        std::ostringstream text;
+        text << in.rdbuf();
+        const Result r = Read(text.str());
+        EXPECT_EQ(r.ok, c.ok) << c.file;
+        EXPECT_EQ(r.tris.size(), c.tris) << c.file << r.err;
+        EXPECT_EQ(r.polys.size(), c.polys) << c.file;
+    }
 }
