@@ -212,6 +212,23 @@ void Expected(const SModel& m, std::vector<VOQ::CTri3D<float>>* tris, std::vecto
         }
 }
 
+// The text with the blanks beside brackets and braces taken away at random:
+// "point[", "0.5]", "]}", "-1]".
+std::string Glued(const std::string& text, std::mt19937& rng)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool bracket = c == '[' || c == ']' || c == '{' || c == '}';
+        if (bracket && rng() % 4 != 0)
+            while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+        out.push_back(c);
+        if (bracket && rng() % 4 != 0)
+            while (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t')) ++i;
+    }
+    return out;
+}
+
 void ExpectSame(const Result& r, const SModel& m, const std::string& text)
 {
     std::vector<VOQ::CTri3D<float>> tris;
@@ -231,7 +248,7 @@ void ExpectSame(const Result& r, const SModel& m, const std::string& text)
 
 } // namespace
 
-TEST(VrmlReader, GeneratedFilesReadTheirModel)
+TEST(VrmlReader, GeneratedFilesReadTheirModelWithBracketsGluedOrNot)
 {
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
         std::mt19937 rng(seed);
@@ -239,6 +256,8 @@ TEST(VrmlReader, GeneratedFilesReadTheirModel)
             const SModel m = RandomModel(rng);
             const std::string text = VrmlText(m, k % 2 ? 1 : 2, rng);
             ExpectSame(Read(text), m, text);
+            const std::string glued = Glued(text, rng);
+            ExpectSame(Read(glued), m, glued);
         }
     }
 }
@@ -252,7 +271,9 @@ TEST(VrmlReader, CorpusFilesReadAsBefore)
     } cases[] = {
         {"v1.wrl", true, 0, 1},
         {"v2_two_nodes.wrl", true, 4, 0},
-        {"unknown_header.wrl", true, 0, 0},
+        // "5 ] # c" once read "5", "]" and "#" as a point, so that the list
+        // swallowed the index list: no faces.
+        {"unknown_header.wrl", true, 1, 0},
         {"cut_in_list.wrl", false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -269,4 +290,60 @@ TEST(VrmlReader, CorpusFilesReadAsBefore)
         EXPECT_EQ(r.tris.size(), c.tris) << c.file << r.err;
         EXPECT_EQ(r.polys.size(), c.polys) << c.file;
     }
+}
+
+TEST(VrmlReader, PointListClosedByAGluedBracket)
+{
+    // As a mainstream exporter writes it: brackets glued to the numbers, the
+    // normals' list between the points and the faces.
+    const std::string text = "#VRML V2.0 utf8\n"
+                             "Shape { geometry IndexedFaceSet {\n"
+                             " coord Coordinate { point [\n"
+                             "  0 0 0, 1 0 0,\n  1 1 0, 0.2653 0 0.000417]\n"
+                             " }\n"
+                             " normal Normal { vector [\n  0 0 1, 0 0 1, ] }\n"
+                             " coordIndex [\n  0, 1, 2, -1, 0, 2, 3, -1]\n"
+                             " normalIndex [\n  0, 0, 0, -1, 1, 1, 1, -1, ]\n"
+                             "} }\n";
+    const Result r = Read(text);
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(r.tris.size(), 2u);
+    EXPECT_TRUE(r.polys.empty());
+    EXPECT_EQ(r.tris[0].Vertex(2), Pt(1, 1, 0));
+    EXPECT_EQ(r.tris[1].Vertex(2), Pt(0.2653f, 0, 0.000417f));
+}
+
+TEST(VrmlReader, LostStructureIsRefusedWithItsReason)
+{
+    const std::string head = "#VRML V2.0\nIndexedFaceSet {\n";
+    struct Case {
+        std::string text;
+        const char* err; // the message before the path
+    } cases[] = {
+        // A list closed by nothing the scanner knows runs into the next field.
+        {head + "point [ 0 0 0 1 0 0 0 1 0\ncoordIndex [ 0 1 2 ] }\n",
+         "[CVrml::Open] \"coordIndex\" in a point list (line 4): "},
+        {head + "point [ 0 0 0 1 0 0 0 1 0 ] coordIndex [ 0 1 2 -1\n} }\n",
+         "[CVrml::Open] \"}\" in an index list (line 4): "},
+        {head + "point [ 0 0 0 { 1 0 0 ] }\n", "[CVrml::Open] \"{\" in a point list (line 3): "},
+        {head + "point [ 0 0 0 1 0 0 0 1 0 ]\n", "[CVrml::Open] File ends inside an IndexedFaceSet: "},
+        {head + "point [ 0 0 0", "[CVrml::Open] File ends inside a point list: "},
+        {head + "point [ 0 0 0 ] coordIndex [ 0", "[CVrml::Open] File ends inside an index list: "},
+        {head + "point", "[CVrml::Open] File ends inside a point list that never opens: "},
+    };
+    for (const Case& c : cases) {
+        TempFile f("bad.wrl", c.text);
+        CVrml v;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(v.Open(f.W().c_str())) << c.text;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, c.err + f.Path().string() + "\n") << c.text;
+        EXPECT_EQ(v.PointCount(), 0);
+        EXPECT_EQ(v.FaceCount(), 0);
+    }
+    // Brackets in a quoted string are text, not structure.
+    const Result r = Read("#VRML V2.0\nWorldInfo { info [ \"a]b\" \"c [d\" ] }\n" + std::string(kNode));
+    EXPECT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.tris.size(), 2u);
 }

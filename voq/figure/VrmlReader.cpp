@@ -1,9 +1,11 @@
 #include "voq/figure/VrmlReader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include "voq/figure/detail/ModelText.h"
 #include "voq/foundation/FileStream.h"
@@ -12,11 +14,74 @@ namespace VOQ {
 
 namespace {
 
+using detail::STextSpan;
+
 enum EListState { NOT_SEEN, KEYWORD, INSIDE };
 
 inline bool Finite(const CPt3D<float>& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+inline bool IsDelimit(char c)
+{
+    return c == ' ' || c == ',' || c == ';' || c == '\r' || c == '\t' || c == '\n';
+}
+
+inline bool IsBracket(char c) { return c == '[' || c == ']' || c == '{' || c == '}'; }
+
+// The tokens of a line at the default delimiters, every bracket and brace a
+// token of its own: VRML needs no blank beside them, and exporters write
+// "point[", "0.000417]" and "]}". Inside a quoted string they stay text. A
+// token that begins with "#" starts a comment, which takes the rest of the
+// line.
+void SplitVrmlTokens(const STextSpan& line, std::vector<STextSpan>* out)
+{
+    out->clear();
+    bool quoted = false;
+    const char* start = nullptr; // of the token being read
+    for (const char* p = line.b; p < line.e; ++p) {
+        const char c = *p;
+        if (IsDelimit(c) || (!quoted && IsBracket(c))) {
+            if (start) out->push_back(STextSpan{start, p});
+            start = nullptr;
+            if (!IsDelimit(c)) out->push_back(STextSpan{p, p + 1});
+            continue;
+        }
+        if (!start && c == '#') {
+            out->push_back(STextSpan{p, line.e});
+            return;
+        }
+        if (!start) start = p;
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted && c == '\\' && p + 1 < line.e && !IsDelimit(p[1])) {
+            ++p; // an escaped quote does not end the string
+        }
+    }
+    if (start) out->push_back(STextSpan{start, line.e});
+}
+
+// What may stand in a point or index list: a number as the C library reads
+// one ("nan" and "inf" among them). Anything else there means the scanner
+// has lost the file's structure.
+bool IsNumber(const STextSpan& t)
+{
+    const char c = *t.b;
+    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') return true;
+    auto lower = [](char x) { return static_cast<char>(x >= 'A' && x <= 'Z' ? x - 'A' + 'a' : x); };
+    if (t.e - t.b < 3) return false;
+    const char w[3] = {lower(t.b[0]), lower(t.b[1]), lower(t.b[2])};
+    return (w[0] == 'n' && w[1] == 'a' && w[2] == 'n') || (w[0] == 'i' && w[1] == 'n' && w[2] == 'f');
+}
+
+// A token for a message: at most 32 bytes, and printable.
+std::string Shown(const STextSpan& t)
+{
+    std::string s(t.b, std::min<size_t>(static_cast<size_t>(t.e - t.b), 32));
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+    return s;
 }
 
 } // namespace
@@ -45,8 +110,8 @@ bool CVrml::Open(const wchar_t* path)
     Clear();
 
     detail::CLineReader lines(fs, true);
-    detail::STextSpan line;
-    std::vector<detail::STextSpan> tok;
+    STextSpan line;
+    std::vector<STextSpan> tok;
     int version = 2;
     {
         const bool any = lines.Next(&line);
@@ -62,17 +127,35 @@ bool CVrml::Open(const wchar_t* path)
     int depth = 0;
     EListState pointState = NOT_SEEN, indexState = NOT_SEEN;
     int64_t offset = 0;
+    int64_t lineNo = 1;
+    // What stands in a list where a number should: the list was never
+    // closed, and reading on would make points and faces of whatever
+    // follows.
+    auto lost = [&](const STextSpan& t, const char* list) {
+        OutWchar(std::cerr << "[CVrml::Open] \"" << Shown(t) << "\" in " << list << " (line " << lineNo
+                           << "): ",
+                 path)
+            << '\n';
+        Clear();
+        return false;
+    };
     try {
         while (lines.Next(&line)) {
-            detail::SplitTokens(line, &tok);
+            ++lineNo;
+            SplitVrmlTokens(line, &tok);
             const size_t n = tok.size();
             for (size_t j = 0; j < n; ++j) {
-                const detail::STextSpan& t = tok[j];
+                const STextSpan& t = tok[j];
                 if (*t.b == '#') break;
                 if (pointState == INSIDE) {
                     if (t.Is("]")) {
                         pointState = NOT_SEEN;
-                    } else if (j + 2 < n) {
+                        continue;
+                    }
+                    if (!IsNumber(t)) return lost(t, "a point list");
+                    // Numbers short of a point before the line's end or the
+                    // closing bracket are passed over.
+                    if (j + 2 < n && IsNumber(tok[j + 1]) && IsNumber(tok[j + 2])) {
                         m_points.emplace_back(detail::ParseFloat(t), detail::ParseFloat(tok[j + 1]),
                                               detail::ParseFloat(tok[j + 2]));
                         j += 2;
@@ -85,6 +168,7 @@ bool CVrml::Open(const wchar_t* path)
                         if (m_faces.Open() > 0) m_faces.Close();
                         continue;
                     }
+                    if (!IsNumber(t)) return lost(t, "an index list");
                     const int k = detail::ParseInt(t);
                     if (k == -1) {
                         m_faces.Close();
@@ -129,6 +213,12 @@ bool CVrml::Open(const wchar_t* path)
     // A file cut inside a node or a list would pass a partial model for the
     // whole one.
     if (inside || pointState != NOT_SEEN || indexState != NOT_SEEN) {
+        const char* where = pointState == INSIDE    ? "a point list"
+                            : indexState == INSIDE  ? "an index list"
+                            : pointState == KEYWORD ? "a point list that never opens"
+                            : indexState == KEYWORD ? "an index list that never opens"
+                                                    : "an IndexedFaceSet";
+        OutWchar(std::cerr << "[CVrml::Open] File ends inside " << where << ": ", path) << '\n';
         Clear();
         return false;
     }

@@ -2,12 +2,17 @@
 // the coordIndex lists of its IndexedFaceSet nodes, nothing else.
 //
 // A token scanner, not a VRML parser: it follows "IndexedFaceSet", braces,
-// "point", "coordIndex" and the brackets of their lists. A point is three
-// numbers on one line; an index list splits faces at -1. Indices are shifted
-// by the points read before their block (version 1: before the last point
-// list; version 2: before the end of the previous IndexedFaceSet). A file
-// that ends inside a node or a list is cut short and fails. Faces with a
-// NaN or infinite coordinate are left out of Export, and Open says how many.
+// "point", "coordIndex" and the brackets of their lists. Brackets and braces
+// are tokens of their own wherever they stand ("point[", "0.5]", "]}"),
+// except inside quoted strings. A point is three numbers on one line
+// (numbers short of a point before the line's end or the closing bracket are
+// passed over); an index list splits faces at -1. Indices are shifted by the
+// points read before their block (version 1: before the last point list;
+// version 2: before the end of the previous IndexedFaceSet). A file that
+// ends inside a node or a list is cut short and fails; so does one with
+// anything but numbers inside a list (the scanner has lost its structure).
+// Faces with a NaN or infinite coordinate are left out of Export, and Open
+// says how many.
 #pragma once
 
 #include <vector>
@@ -29,7 +34,10 @@ public:
     // object unchanged, when it cannot be opened. A header other than
     // "V1.0" or "V2.0" in its second token is read as version 2 with
     // "[CVrml::Open] Unknown VRML version. Treated as V2.0". False, the
-    // object empty, when the file ends inside an IndexedFaceSet or a list.
+    // object empty, with "[CVrml::Open] File ends inside <where>: <path>"
+    // when the file ends inside an IndexedFaceSet or a list, and with
+    // "[CVrml::Open] \"<token>\" in a point list (line <n>): <path>" (or an
+    // index list) for a token in a list that is neither a number nor "]".
     bool Open(const wchar_t* path);
     // Faces of exactly 3 valid indices as triangles, of 4 or more as
     // polygons, in file order; faces with an index out of range, shorter
