@@ -329,7 +329,9 @@ public:
     bool ReadMesh(const CMesh<float>& mesh, float sx, float sy, float sz, bool append, bool reset);
     // File wrappers: the reader, then ReadTri or ReadPtTriPly. Colours are
     // handed on only when there is exactly one a vertex. A failing reader
-    // leaves the document unchanged.
+    // leaves the document unchanged; so does a file that holds nothing to
+    // show, with "[CFigFile::ReadOBJ] No points or faces: <path>" (PLY
+    // likewise, "No faces" for VRML, "No triangles" for STL).
     bool ReadSTL(const wchar_t* path);
     bool ReadOBJ(const wchar_t* path);
     bool ReadPLY(const wchar_t* path);
@@ -337,7 +339,9 @@ public:
     // A locked mesh file: its triangles become one BasicShape figure (with
     // the corner colours when the file has them) through ReadTri. The
     // identifier strings go to *ids, whatever ReadTri answers. A file without
-    // triangles reads as false, the document unchanged.
+    // triangles reads as false, the document unchanged, with
+    // "[CFigFile::ReadQDK] No triangles: <path>". Defined with the locked
+    // mesh file in voq/scene/LockedMesh.cpp.
     bool ReadQDK(const wchar_t* path, std::vector<std::string>* ids);
 
     // ------------------------------------------------------------ typed arrays
@@ -459,8 +463,11 @@ public:
     bool RasterizeSTL(const wchar_t* path, int resolution, bool fill, int mode);
 
 private:
+    // False with "<who> No points or faces: <path>" when nothing is left
+    // to show.
     bool ReadFaces(const std::vector<CPt3D<float>>& vtx, const std::vector<SColor>& vtxColor,
-                   const std::vector<SColor>& faceColor, const detail::SFaceList& faces);
+                   const std::vector<SColor>& faceColor, const detail::SFaceList& faces, const char* who,
+                   const wchar_t* path);
     SFigInfo* SelInfo();
     const SFigInfo* SelInfo() const;
     // Whether p points into a buffer of this document.

@@ -10,6 +10,7 @@
 #include "voq/figure/ObjReader.h"
 #include "voq/figure/PlyReader.h"
 #include "voq/figure/VrmlReader.h"
+#include "voq/foundation/FileStream.h"
 #include "voq/mesh/Mesh.h"
 #include "voq/mesh/MeshFile.h"
 
@@ -186,10 +187,23 @@ bool CFigFile::ReadMesh(const CMesh<float>& mesh, float sx, float sy, float sz, 
 
 // ---------------------------------------------------------------- file wrappers
 
+namespace {
+
+// A model file that reads but holds nothing to show is refused with who's
+// message.
+bool NothingIn(const char* who, const char* what, const wchar_t* path)
+{
+    OutWchar(std::cerr << who << " No " << what << ": ", path) << '\n';
+    return false;
+}
+
+} // namespace
+
 bool CFigFile::ReadSTL(const wchar_t* path)
 {
     std::vector<float> soup;
     if (!VOQ::ReadSTL(path, &soup)) return false;
+    if (soup.size() < 9) return NothingIn("[CFigFile::ReadSTL]", "triangles", path);
     return ReadTri(soup.data(), static_cast<int>(soup.size()), nullptr);
 }
 
@@ -200,7 +214,8 @@ bool CFigFile::ReadSTL(const wchar_t* path)
 // the face's colour when there are face colours (white or the vertex colour
 // for points), else the vertex colour.
 bool CFigFile::ReadFaces(const std::vector<CPt3D<float>>& vtx, const std::vector<SColor>& vtxColor,
-                         const std::vector<SColor>& faceColor, const detail::SFaceList& faces)
+                         const std::vector<SColor>& faceColor, const detail::SFaceList& faces,
+                         const char* who, const wchar_t* path)
 {
     const size_t nFace = faces.Count();
     std::vector<bool> used(vtx.size(), false), keep(nFace);
@@ -228,7 +243,7 @@ bool CFigFile::ReadFaces(const std::vector<CPt3D<float>>& vtx, const std::vector
     for (size_t i = 0; i < vtx.size(); ++i) nPts += loose(i) ? 1 : 0;
     const int64_t nVtx = nPts + 3 * nTri + nPolyVtx;
     const int64_t nGroup = (nPts > 0 ? 1 : 0) + (nTri > 0 ? 1 : 0) + nPoly;
-    if (nVtx == 0) return false;
+    if (nVtx == 0) return NothingIn(who, "points or faces", path);
     if (3 * nVtx > INT_MAX || nGroup > INT_MAX) {
         std::cerr << "[CFigFile::ReadPtTriPly] Insufficient memory.\n";
         return false;
@@ -280,14 +295,16 @@ bool CFigFile::ReadOBJ(const wchar_t* path)
 {
     CObj obj;
     if (!obj.Open(path)) return false;
-    return ReadFaces(obj.Vertices(), obj.VertexColors(), obj.FaceColors(), obj.Faces());
+    return ReadFaces(obj.Vertices(), obj.VertexColors(), obj.FaceColors(), obj.Faces(), "[CFigFile::ReadOBJ]",
+                     path);
 }
 
 bool CFigFile::ReadPLY(const wchar_t* path)
 {
     CPly ply;
     if (!ply.Open(path)) return false;
-    return ReadFaces(ply.Vertices(), ply.VertexColors(), std::vector<SColor>(), ply.Faces());
+    return ReadFaces(ply.Vertices(), ply.VertexColors(), std::vector<SColor>(), ply.Faces(),
+                     "[CFigFile::ReadPLY]", path);
 }
 
 bool CFigFile::ReadVRML(const wchar_t* path)
@@ -299,6 +316,7 @@ bool CFigFile::ReadVRML(const wchar_t* path)
         if (!vrml.Open(path)) return false;
         vrml.Export(&tris, &polys);
     }
+    if (tris.empty() && polys.empty()) return NothingIn("[CFigFile::ReadVRML]", "faces", path);
     return ReadPtTriPly(std::vector<CPt3D<float>>(), tris, polys, nullptr);
 }
 

@@ -52,6 +52,20 @@ bool ReadHeader(std::istream& is, std::vector<std::string>* lines, bool* lfEnded
     }
 }
 
+const char kOrder[] = "Elements out of order (vertex, then face, then any others)";
+
+std::string TooShort(int64_t need, int64_t have)
+{
+    return "Cut short: the header's counts need " + std::to_string(need) +
+           " bytes after it, the file holds " + std::to_string(have);
+}
+
+bool CutShort(const char* what, int64_t k, int64_t n, std::string* why)
+{
+    *why = std::string("Cut short in ") + what + " " + std::to_string(k + 1) + " of " + std::to_string(n);
+    return false;
+}
+
 inline int TypeSize(EDataType t) { return t >= DT_INT8 && t <= DT_FLOAT64 ? DataTypeSize(t) : 0; }
 
 // f of the binary value of the type at p, its bytes reversed first when swap
@@ -194,6 +208,15 @@ int CPly::GetInt(std::istream& is, EDataType type)
 bool CPly::ReadBinary(std::istream& is, const std::vector<EDataType>& types, int colorPos,
                       const EDataType* listTypes)
 {
+    std::string why;
+    if (ReadBinaryBody(is, types, colorPos, listTypes, &why)) return true;
+    std::cerr << "[CPly::ReadBinary] " << why << ".\n";
+    return false;
+}
+
+bool CPly::ReadBinaryBody(std::istream& is, const std::vector<EDataType>& types, int colorPos,
+                          const EDataType* listTypes, std::string* why)
+{
     m_blkStream = &is;
     m_blkPos = m_blkEnd = 0;
     struct SReset {
@@ -216,7 +239,7 @@ bool CPly::ReadBinary(std::istream& is, const std::vector<EDataType>& types, int
     const size_t cpos = color ? static_cast<size_t>(colorPos) : 0;
     for (int64_t v = 0; v < m_vtxDecl; ++v) {
         const unsigned char* p = Take(is, recSize);
-        if (p == nullptr) return false;
+        if (p == nullptr) return CutShort("vertex", v, m_vtxDecl, why);
         m_vtx.emplace_back(DecodeFloat(p + offset[0], types[0]), DecodeFloat(p + offset[1], types[1]),
                            DecodeFloat(p + offset[2], types[2]));
         if (color) m_vtxColor.emplace_back(p[offset[cpos]], p[offset[cpos] + 1], p[offset[cpos] + 2]);
@@ -229,7 +252,7 @@ bool CPly::ReadBinary(std::istream& is, const std::vector<EDataType>& types, int
     const size_t cs = static_cast<size_t>(TypeSize(ct)), ids = static_cast<size_t>(TypeSize(it));
     for (size_t f = 0; f < nFace; ++f) {
         const unsigned char* p = Take(is, cs);
-        if (p == nullptr) return false;
+        if (p == nullptr) return CutShort("face", static_cast<int64_t>(f), m_faceDecl, why);
         const int n = DecodeInt(p, ct);
         // A face that fits one block is taken at once; a count the file
         // cannot hold runs out index by index.
@@ -244,7 +267,7 @@ bool CPly::ReadBinary(std::istream& is, const std::vector<EDataType>& types, int
         } else {
             for (int k = 0; k < n; ++k) {
                 const unsigned char* q = Take(is, ids);
-                if (q == nullptr) return false;
+                if (q == nullptr) return CutShort("face", static_cast<int64_t>(f), m_faceDecl, why);
                 const int idx = DecodeInt(q, it);
                 if (idx >= 0 && idx < nVtx) m_faces.idx.push_back(idx);
             }
@@ -259,15 +282,28 @@ bool CPly::ReadBinary(std::istream& is, const std::vector<EDataType>& types, int
 
 bool CPly::ReadAscii(std::istream& is, const std::vector<EDataType>& types, int colorPos)
 {
+    std::string why;
+    if (ReadAsciiBody(is, types, colorPos, &why)) return true;
+    std::cerr << "[CPly::ReadAscii] " << why << ".\n";
+    return false;
+}
+
+bool CPly::ReadAsciiBody(std::istream& is, const std::vector<EDataType>& types, int colorPos,
+                         std::string* why)
+{
     detail::CLineReader lines(is, true);
     STextSpan line;
     std::vector<STextSpan> tok;
     const bool color = colorPos >= 0;
     const size_t np = types.size();
     for (int64_t v = 0; v < m_vtxDecl; ++v) {
-        if (!lines.Next(&line)) return false;
+        if (!lines.Next(&line)) return CutShort("vertex", v, m_vtxDecl, why);
         detail::SplitTokens(line, &tok);
-        if (tok.size() != np) return false;
+        if (tok.size() != np) {
+            *why = "Vertex " + std::to_string(v + 1) + " has " + std::to_string(tok.size()) +
+                   " values where the header declares " + std::to_string(np);
+            return false;
+        }
         m_vtx.emplace_back(detail::ParseFloat(tok[0]), detail::ParseFloat(tok[1]),
                            detail::ParseFloat(tok[2]));
         if (color) {
@@ -280,9 +316,13 @@ bool CPly::ReadAscii(std::istream& is, const std::vector<EDataType>& types, int 
     const int nVtx = static_cast<int>(m_vtx.size());
     const size_t nFace = static_cast<size_t>(m_faceDecl);
     for (size_t f = 0; f < nFace; ++f) {
-        if (!lines.Next(&line)) return false;
+        if (!lines.Next(&line)) return CutShort("face", static_cast<int64_t>(f), m_faceDecl, why);
         detail::SplitTokens(line, &tok);
-        if (tok.size() <= 3 || detail::ParseInt(tok[0]) != static_cast<int>(tok.size() - 1)) return false;
+        if (tok.size() <= 3 || detail::ParseInt(tok[0]) != static_cast<int>(tok.size() - 1)) {
+            *why = "Face " + std::to_string(f + 1) + " \"" + detail::ShownText(STextSpan{line.b, line.e}) +
+                   "\" is no count followed by as many indices, at least three";
+            return false;
+        }
         for (size_t k = 1; k < tok.size(); ++k) {
             const int idx = detail::ParseInt(tok[k]);
             if (idx >= 0 && idx < nVtx) {
@@ -320,9 +360,20 @@ bool CPly::Open(const wchar_t* path)
         detail::SplitTokens(STextSpan{h.data(), h.data() + h.size()}, &tok);
         if (!tok.empty() && tok[0].Is("ply")) isPly = true;
     }
-    if (!isPly) return false;
+    // Every refusal names its reason and the file; the object is then empty.
+    std::string why;
+    auto refuse = [&](const std::string& reason) {
+        OutWchar(std::cerr << "[CPly::Open] " << reason << ": ", path) << '\n';
+        Clear();
+        return false;
+    };
+    if (!isPly) {
+        // Not a PLY file at all: the object keeps what it held.
+        OutWchar(std::cerr << "[CPly::Open] No \"ply\" line in the header: ", path) << '\n';
+        return false;
+    }
     Clear();
-    if (!complete) return false;
+    if (!complete) return refuse("Header without an end_header line");
     const int64_t bodySize = fileSize - static_cast<int64_t>(fs.tellg());
 
     enum { NONE, VERTEX, FACE, OTHER } current = NONE;
@@ -344,19 +395,20 @@ bool CPly::Open(const wchar_t* path)
             else if (tok.size() > 1 && tok[1].Is("binary_big_endian"))
                 m_format = 2;
             else
-                return Clear(), false;
+                return refuse("Unknown format \"" + detail::ShownText(tok.size() > 1 ? tok[1] : tok[0]) +
+                              "\"");
         } else if (key.Is("element")) {
             const STextSpan none{h.data() + h.size(), h.data() + h.size()};
             const STextSpan& name = tok.size() > 1 ? tok[1] : none;
             const int count = detail::ParseInt(tok.size() > 2 ? tok[2] : none);
             if (name.Is("vertex")) {
                 // The body is read vertex records first, then faces.
-                if (sawVertex || sawFace || sawOther) return Clear(), false;
+                if (sawVertex || sawFace || sawOther) return refuse(kOrder);
                 sawVertex = true;
                 nVtx = count;
                 current = VERTEX;
             } else if (name.Is("face")) {
-                if (!sawVertex || sawFace || sawOther) return Clear(), false;
+                if (!sawVertex || sawFace || sawOther) return refuse(kOrder);
                 sawFace = true;
                 nFace = count;
                 current = FACE;
@@ -367,11 +419,15 @@ bool CPly::Open(const wchar_t* path)
         } else if (key.Is("property")) {
             if (current == VERTEX) {
                 // A list or a malformed line would shift every later value.
-                if (tok.size() != 3) return Clear(), false;
+                if (tok.size() != 3)
+                    return refuse("Unsupported vertex property \"" +
+                                  detail::ShownText(STextSpan{h.data(), h.data() + h.size()}, 64) + "\"");
                 types.push_back(GetDataType(tok[1].Str()));
                 if (tok[2].Is("red")) colorPos = static_cast<int>(types.size()) - 1;
             } else if (current == FACE) {
-                if (tok.size() != 5 || !tok[1].Is("list") || sawList) return Clear(), false;
+                if (tok.size() != 5 || !tok[1].Is("list") || sawList)
+                    return refuse("Unsupported face property \"" +
+                                  detail::ShownText(STextSpan{h.data(), h.data() + h.size()}, 64) + "\"");
                 sawList = true;
                 listTypes[0] = GetDataType(tok[2].Str());
                 listTypes[1] = GetDataType(tok[3].Str());
@@ -379,22 +435,26 @@ bool CPly::Open(const wchar_t* path)
         }
     }
 
-    if (nVtx <= 0 || nFace < 0 || m_format < 0 || types.size() < 3) return Clear(), false;
-    if (nFace >= 1 && (listTypes[0] == DT_UNKNOWN || listTypes[1] == DT_UNKNOWN)) return Clear(), false;
+    if (m_format < 0) return refuse("No format line");
+    if (nVtx <= 0) return refuse("No vertices");
+    if (nFace < 0) return refuse("Negative face count");
+    if (types.size() < 3) return refuse("Fewer than three vertex properties");
+    if (nFace >= 1 && (listTypes[0] == DT_UNKNOWN || listTypes[1] == DT_UNKNOWN))
+        return refuse("Face list of an unknown type");
     for (EDataType t : types)
-        if (t == DT_UNKNOWN) return Clear(), false;
+        if (t == DT_UNKNOWN) return refuse("Vertex property of an unknown type");
 
     // The shortest records the counts need must fit the rest of the file.
     if (m_format == 0) {
         // A vertex line: a digit a property and a delimiter between them; a
         // face line at least "3 0 1 2"; a line end after all but the last.
         const int64_t need = nVtx * 2 * static_cast<int64_t>(types.size()) + nFace * 8;
-        if (need > bodySize + 1) return Clear(), false;
+        if (need > bodySize + 1) return refuse(TooShort(need - 1, bodySize));
     } else {
         int64_t rec = 0;
         for (EDataType t : types) rec += TypeSize(t);
         const int64_t need = nVtx * rec + nFace * TypeSize(listTypes[0]);
-        if (need > bodySize) return Clear(), false;
+        if (need > bodySize) return refuse(TooShort(need, bodySize));
     }
 
     const bool color = colorPos >= 3 && static_cast<size_t>(colorPos) + 2 < types.size() &&
@@ -429,18 +489,16 @@ bool CPly::Open(const wchar_t* path)
             // A CR right after the header's LF belongs to its line end in a
             // text body.
             if (lfEnded && fs.rdbuf()->sgetc() == '\r') fs.rdbuf()->sbumpc();
-            ok = ReadAscii(fs, types, color ? colorPos : -1);
+            ok = ReadAsciiBody(fs, types, color ? colorPos : -1, &why);
         } else {
-            ok = ReadBinary(fs, types, color ? colorPos : -1, listTypes);
+            ok = ReadBinaryBody(fs, types, color ? colorPos : -1, listTypes, &why);
         }
     } catch (const std::bad_alloc&) {
         std::cerr << "[CPly::Open] Insufficient memory.\n";
-        ok = false;
-    }
-    if (!ok) {
         Clear();
         return false;
     }
+    if (!ok) return refuse(why);
     const size_t dropped = detail::CountNonFinite(m_vtx, m_faces);
     if (dropped > 0)
         std::cerr << "[CPly::Open] Dropped " << dropped << " faces with non-finite coordinates.\n";

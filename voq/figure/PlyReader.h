@@ -8,7 +8,7 @@
 // the fourth or later and it and the two after it are uchar. Anything else
 // (a list in the vertex element, further face properties, elements before
 // vertex or face, unknown types, a missing format) is refused: false, the
-// object empty, no message.
+// object empty, and one line naming the reason and the file.
 //
 // Counts are checked against the bytes after the header before anything is
 // allocated. Out-of-range indices are dropped and faces left with fewer
@@ -36,19 +36,20 @@ public:
     CPly& operator=(const CPly& other);
 
     // Reads the file. "[CPly::Open] Failed to open: <path>" and false when
-    // it cannot be opened; false without a message when no header line
-    // begins with "ply" (object unchanged) or the file is refused or cut
-    // short (object empty).
+    // it cannot be opened; "[CPly::Open] No "ply" line in the header: <path>"
+    // and false, the object unchanged, when no header line begins with
+    // "ply"; "[CPly::Open] <reason>: <path>" and false, the object empty,
+    // when the file is refused or cut short.
     bool Open(const wchar_t* path);
     // EDataType of a PLY type name ("char"/"int8" 1 ... "double"/"float64"
     // 8); 0 for any other name.
     static EDataType GetDataType(const std::string& name);
     // The body after the header. types: the vertex property types; colorPos:
     // the index of the red property, -1 for none. False for a record that
-    // does not fit the header.
+    // does not fit the header, with "[CPly::ReadAscii] <reason>.".
     bool ReadAscii(std::istream& is, const std::vector<EDataType>& types, int colorPos);
     // listTypes: the face list's count type and index type. False when the
-    // file ends before the last record.
+    // file ends before the last record, with "[CPly::ReadBinary] <reason>.".
     bool ReadBinary(std::istream& is, const std::vector<EDataType>& types, int colorPos,
                     const EDataType* listTypes);
     // One binary value of the type in the object's byte order (read through
@@ -79,6 +80,10 @@ private:
     // The n bytes of the next value: in the block buffer for the stream it
     // serves, else read into b; null when n is 0 or the stream ends first.
     const unsigned char* Bytes(std::istream& is, int n, unsigned char* b);
+    // ReadAscii and ReadBinary without their message: *why says what failed.
+    bool ReadAsciiBody(std::istream& is, const std::vector<EDataType>& types, int colorPos, std::string* why);
+    bool ReadBinaryBody(std::istream& is, const std::vector<EDataType>& types, int colorPos,
+                        const EDataType* listTypes, std::string* why);
     float DecodeFloat(const unsigned char* p, EDataType type) const;
     int DecodeInt(const unsigned char* p, EDataType type) const;
 

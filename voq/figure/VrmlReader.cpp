@@ -1,6 +1,5 @@
 #include "voq/figure/VrmlReader.h"
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -75,15 +74,6 @@ bool IsNumber(const STextSpan& t)
     return (w[0] == 'n' && w[1] == 'a' && w[2] == 'n') || (w[0] == 'i' && w[1] == 'n' && w[2] == 'f');
 }
 
-// A token for a message: at most 32 bytes, and printable.
-std::string Shown(const STextSpan& t)
-{
-    std::string s(t.b, std::min<size_t>(static_cast<size_t>(t.e - t.b), 32));
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
-    return s;
-}
-
 } // namespace
 
 void CVrml::Clear()
@@ -132,8 +122,8 @@ bool CVrml::Open(const wchar_t* path)
     // closed, and reading on would make points and faces of whatever
     // follows.
     auto lost = [&](const STextSpan& t, const char* list) {
-        OutWchar(std::cerr << "[CVrml::Open] \"" << Shown(t) << "\" in " << list << " (line " << lineNo
-                           << "): ",
+        OutWchar(std::cerr << "[CVrml::Open] \"" << detail::ShownText(t) << "\" in " << list << " (line "
+                           << lineNo << "): ",
                  path)
             << '\n';
         Clear();

@@ -271,7 +271,10 @@ bool CFigFile::ReadQDK(const wchar_t* path, std::vector<std::string>* ids)
     std::vector<SColor> colors;
     std::vector<std::string> local;
     if (!VOQ::ReadQDK(path, &soup, &colors, ids ? ids : &local)) return false;
-    if (soup.empty()) return false;
+    if (soup.empty()) {
+        OutWchar(std::cerr << "[CFigFile::ReadQDK] No triangles: ", path) << '\n';
+        return false;
+    }
     // The figure document counts its floats in int: a locked file of more
     // than about 238 million triangles would be cut short without a word.
     if (soup.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {

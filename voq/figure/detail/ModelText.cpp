@@ -1,5 +1,6 @@
 #include "voq/figure/detail/ModelText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -106,6 +107,14 @@ std::string TokensAfter(const std::vector<STextSpan>& tokens, size_t j)
 {
     if (j + 1 >= tokens.size()) return std::string();
     return std::string(tokens[j + 1].b, tokens.back().e);
+}
+
+std::string ShownText(const STextSpan& t, size_t max)
+{
+    std::string s(t.b, std::min(static_cast<size_t>(t.e - t.b), max));
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+    return s;
 }
 
 int ParseInt(const STextSpan& t)

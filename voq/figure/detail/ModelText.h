@@ -49,6 +49,10 @@ void SplitTokens(const STextSpan& line, std::vector<STextSpan>* out);
 // The text from the start of token j + 1 to the end of the last token.
 std::string TokensAfter(const std::vector<STextSpan>& tokens, size_t j);
 
+// Text from a file for a message: at most max bytes, anything unprintable as
+// "?".
+std::string ShownText(const STextSpan& t, size_t max = 32);
+
 int ParseInt(const STextSpan& t);
 float ParseFloat(const STextSpan& t);
 
