@@ -297,7 +297,7 @@ TEST_F(DrawingFiles, DxfHeaderAndLayers)
         const char* text;
     };
     for (const Case& c :
-         {Case{2.5e6, 1, "10\n2.5e+06\n20\n1\n"}, Case{1.2345678e6, 1, "10\n1.23457e+06\n20\n1\n"},
+         {Case{2.5e6, 1, "10\n2.5e+06\n20\n1\n"}, Case{1.2345678e6, 1, "10\n1234567.8\n20\n1\n"},
           Case{1, 1e-5, "10\n1\n20\n1e-05\n"}}) {
         m.SetCanvSize(c.w, c.h);
         ASSERT_TRUE(m.SaveDXF(tmp.W("n.dxf").c_str()));

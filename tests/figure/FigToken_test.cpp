@@ -110,7 +110,7 @@ TEST(FigToken, CurveDocumentRoundTripsWithoutDataFile)
     EXPECT_FALSE(fs::exists(dir / "scene.fgd"));
     EXPECT_TRUE(HasLine(text, "BEGIN_CURVE"));
     EXPECT_TRUE(HasLine(text, "X 1 2 3.25"));
-    EXPECT_TRUE(HasLine(text, "Y 0.1 1.23457e+06 -5"));
+    EXPECT_TRUE(HasLine(text, "Y 0.1 1234567 -5"));
     EXPECT_TRUE(HasLine(text, "EdgeRGB 255 128 0"));
     EXPECT_TRUE(HasLine(text, "RGBPos 0 127 191 255"));
     EXPECT_TRUE(HasLine(text, "XTitle time [s]"));
@@ -123,7 +123,7 @@ TEST(FigToken, CurveDocumentRoundTripsWithoutDataFile)
     EXPECT_EQ(figtest::XFloats(back, 0), (std::vector<float>{1, 2, 3.25f}));
     std::vector<float> y;
     back.OutputData<float>(0, 1, &y);
-    EXPECT_EQ(y, (std::vector<float>{0.1f, 1234570.0f, -5}));
+    EXPECT_EQ(y, (std::vector<float>{0.1f, 1234567.0f, -5}));
     EXPECT_EQ(back.GetFigName(0), "speed curve");
     back.SetSel(0);
     EXPECT_EQ(back.GetPointColorTable(), 4);

@@ -161,7 +161,7 @@ TEST_F(ShapeFile, ObjColourModes)
     s.surfRGB[1] = 0.5f;
     s.surfRGB[2] = 0;
     EXPECT_EQ(Obj(s),
-              "v 0 0 0 1.000 0.500 0.000 \nv 1 0 0 1.000 0.500 0.000 \nv 0.123457 1 0 1.000 0.500 0.000 \n"
+              "v 0 0 0 1.000 0.500 0.000 \nv 1 0 0 1.000 0.500 0.000 \nv 0.1234567 1 0 1.000 0.500 0.000 \n"
               "f -1 -2 -3\n");
     s.surfColorTable = -2;
     EXPECT_EQ(Obj(s).substr(0, 28), "v 0 0 0 1.000 0.000 0.200 \nv");

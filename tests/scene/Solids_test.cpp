@@ -308,7 +308,7 @@ TEST(SolidSphere, CountsPointsTextAndTriangles)
     }
     CglSphere s(P(0, 0, 0), 1, 6);
     const std::string obj = Capture([&](std::ofstream& o) { s.WriteOBJ(o, nullptr); });
-    EXPECT_EQ(Lines(obj, "v ").front(), "v 0.5 0 -0.866025");
+    EXPECT_EQ(Lines(obj, "v ").front(), "v 0.49999997 0 -0.86602545");
     const auto f = Lines(obj, "f ");
     EXPECT_EQ(f.front(), "f -18 -17 -11 -12");
     EXPECT_EQ(f[f.size() - 2], "f -13 -14 -15 -16 -17 -18");

@@ -128,7 +128,8 @@ TEST(FanDisp, PolygonAndOutputs)
     const std::string dxf = DXF(half, 0, 0);
     EXPECT_EQ(dxf.find(PolylineHead("0", true, 0)), 0u);
     EXPECT_EQ(dxf.substr(PolylineHead("0", true, 0).size()),
-              "0\nVERTEX\n8\n0\n10\n0\n20\n0\n0\nVERTEX\n8\n0\n10\n10\n20\n0\n42\n1"
+              // The bulge tan(pi / 4) as the double it is.
+              "0\nVERTEX\n8\n0\n10\n0\n20\n0\n0\nVERTEX\n8\n0\n10\n10\n20\n0\n42\n0.9999999999999999"
               "\n0\nVERTEX\n8\n0\n10\n-10\n20\n0\n0\nSEQEND\n");
     EXPECT_EQ(EPS(half), "0 0 mt 0 0 10 0 -180 arcn cp st\n");
     CFanDisp big = Fan(10, 0, 1.5 * kPi);

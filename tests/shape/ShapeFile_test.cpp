@@ -123,19 +123,44 @@ TEST_F(ShapeFile, PropertyLinesOnlyOnChangeAndAllAfterAGroup)
     EXPECT_EQ(Write({}), "");
 }
 
+// Texts that agree line by line, numbers that differ by no more than the
+// rounding of an angle through degrees aside.
+::testing::AssertionResult SameButAngles(const std::string& a, const std::string& b)
+{
+    std::istringstream ia(a), ib(b);
+    std::string la, lb;
+    while (true) {
+        const bool more = static_cast<bool>(std::getline(ia, la));
+        if (more != static_cast<bool>(std::getline(ib, lb)))
+            return ::testing::AssertionFailure() << "lengths";
+        if (!more) return ::testing::AssertionSuccess();
+        if (la == lb) continue;
+        std::istringstream ta(la), tb(lb);
+        std::string x, y;
+        while (ta >> x) {
+            if (!(tb >> y)) return ::testing::AssertionFailure() << la << " | " << lb;
+            if (x == y) continue;
+            const double u = std::strtod(x.c_str(), nullptr), v = std::strtod(y.c_str(), nullptr);
+            if (!(std::fabs(u - v) <= 1e-15 * std::fmax(std::fabs(u), 1.0)))
+                return ::testing::AssertionFailure() << la << " | " << lb;
+        }
+        if (tb >> y) return ::testing::AssertionFailure() << la << " | " << lb;
+    }
+}
+
 struct SCommaDecimal : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
     std::string do_grouping() const override { return "\3"; }
 };
 
-TEST_F(ShapeFile, NumbersInTheClassicLocaleWithSixDigits)
+TEST_F(ShapeFile, NumbersInTheClassicLocaleReadBackAsWritten)
 {
     SList l;
     l.v.push_back(new CCircleDisp(CCircle<double>(1234.5678, 0.000012345, 1e7), SColor(0, 0, 0), false));
     std::ostringstream o;
     o.imbue(std::locale(std::locale::classic(), new SCommaDecimal));
     CShape::WriteSHP(o, l.v);
-    EXPECT_NE(o.str().find("CIR 1234.57 1.2345e-05 1e+07\n"), std::string::npos) << o.str();
+    EXPECT_NE(o.str().find("CIR 1234.5678 1.2345e-05 1e+07\n"), std::string::npos) << o.str();
     EXPECT_EQ(std::use_facet<std::numpunct<char>>(o.getloc()).decimal_point(), ',');
 }
 
@@ -268,10 +293,11 @@ TEST_F(ShapeFile, RoundTripOfEveryClass)
     for (size_t i = 0; i < l.v.size(); ++i)
         EXPECT_EQ(std::string(typeid(*r.v[i]).name()), std::string(typeid(*l.v[i]).name())) << i;
 
-    // Writing what was read gives the same text: geometry to six digits,
-    // properties, info texts and nesting all came back.
+    // Writing what was read gives the same text: coordinates to the bit,
+    // properties, info texts and nesting all came back. Angles are stored in
+    // degrees, so one may come back a unit in the last place apart.
     CImgDisp::ResetShpFileName(shp);
-    EXPECT_EQ(Write(r.v), first);
+    EXPECT_TRUE(SameButAngles(Write(r.v), first));
 
     EXPECT_EQ(r.at<CPtDisp>(0)->GetInfo(), wxString::FromUTF8("Maß ü"));
     EXPECT_EQ(r.at<CLineDisp>(1)->m_color, SColor(255, 0, 0));

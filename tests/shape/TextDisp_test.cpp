@@ -280,7 +280,7 @@ TEST_F(TextDispTest, DxfLinesAndEscapes)
     u.WriteDXF(os2, 10, 3, std::vector<VOQ::SLayer>{VOQ::SLayer(1, "A"), VOQ::SLayer(1, "B")});
     const std::string s2 = os2.str();
     EXPECT_NE(s2.find("\n8\nB\n"), std::string::npos);
-    EXPECT_NE(s2.find("\n1\n%%Ux\n50\n28.6479\n62\n3\n"), std::string::npos);
+    EXPECT_NE(s2.find("\n1\n%%Ux\n50\n28.64788975654116\n62\n3\n"), std::string::npos);
 
     std::ostringstream none;
     Label("", 0, 0).WriteDXF(none, 10, 3, std::vector<VOQ::SLayer>());

@@ -6,6 +6,7 @@
 #include "voq/display/DispMgr.h"
 #include "voq/display/Dxf.h"
 #include "voq/foundation/FileStream.h"
+#include "voq/foundation/NumberText.h"
 
 namespace VOQ {
 
@@ -15,6 +16,9 @@ template <class T> void Put(std::ostream& out, int code, const T& value)
 {
     out << code << '\n' << value << '\n';
 }
+
+// Drawing coordinates read back as the doubles they are.
+void Put(std::ostream& out, int code, double value) { out << code << '\n' << Exact(value) << '\n'; }
 
 } // namespace
 

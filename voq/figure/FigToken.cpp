@@ -18,6 +18,7 @@
 #include "voq/figure/FigFile.h"
 #include "voq/figure/detail/FigKeys.h"
 #include "voq/foundation/FileStream.h"
+#include "voq/foundation/NumberText.h"
 #include "voq/foundation/Token.h"
 #include "voq/geometry2d/Pt2D.h"
 
@@ -437,7 +438,7 @@ bool CFigFile::Save(const wchar_t* path)
     os << "\nAutoLim " << Flag(axisInfo[0].autoLimit) << ' ' << Flag(axisInfo[1].autoLimit) << ' '
        << Flag(axisInfo[2].autoLimit) << '\n';
     for (int k = 0; k < 3; ++k)
-        os << axes[k] << "Lim " << axisInfo[k].lower << ' ' << axisInfo[k].upper << '\n';
+        os << axes[k] << "Lim " << Exact(axisInfo[k].lower) << ' ' << Exact(axisInfo[k].upper) << '\n';
 
     std::vector<float> values;
     std::vector<std::wstring> madeTextures; // removed again when Save fails
@@ -451,7 +452,8 @@ bool CFigFile::Save(const wchar_t* path)
             for (int c = 0; c < 3; ++c) {
                 if (!OutputData<float>(i, c, &values) || values.empty()) continue;
                 os << "XYZ"[c];
-                for (float v : values) os << ' ' << v;
+                // The data themselves: every value reads back as written.
+                for (float v : values) os << ' ' << Exact(v);
                 os << '\n';
             }
         }

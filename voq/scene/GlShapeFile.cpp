@@ -8,6 +8,7 @@
 #include <locale>
 
 #include "voq/foundation/FileStream.h"
+#include "voq/foundation/NumberText.h"
 #include "voq/geometry3d/Triangulate3D.h"
 #include "voq/mesh/MeshFile.h"
 #include "voq/scene/GlShape.h"
@@ -46,7 +47,7 @@ bool ColorsOk(const CglShape& s) { return !s.colors.empty() && s.colors.size() =
 // when rgb is given; the stream's number format is restored afterwards.
 void ObjLine(std::ostream& out, const float* v, const float* rgb)
 {
-    out << "v " << v[0] << " " << v[2] << " " << v[1];
+    out << "v " << Exact(v[0]) << " " << Exact(v[2]) << " " << Exact(v[1]);
     if (rgb) {
         const std::ios_base::fmtflags flags = out.flags();
         const std::streamsize prec = out.precision();
@@ -133,12 +134,18 @@ void ObjGroups(const CglShape& s, std::ofstream& out, Rgb&& rgbOf, SolidCol&& so
 
 void DxfVertex(std::ostream& out, const float* v)
 {
-    out << "0\nVERTEX\n8\n0\n10\n" << v[0] << "\n20\n" << v[2] << "\n30\n" << v[1] << "\n70\n32\n";
+    out << "0\nVERTEX\n8\n0\n10\n"
+        << Exact(v[0]) << "\n20\n"
+        << Exact(v[2]) << "\n30\n"
+        << Exact(v[1]) << "\n70\n32\n";
 }
 
 void DxfPoint(std::ostream& out, const float* v, int colour)
 {
-    out << "0\nPOINT\n8\n0\n10\n" << v[0] << "\n20\n" << v[2] << "\n30\n" << v[1] << "\n";
+    out << "0\nPOINT\n8\n0\n10\n"
+        << Exact(v[0]) << "\n20\n"
+        << Exact(v[2]) << "\n30\n"
+        << Exact(v[1]) << "\n";
     if (colour != 0) out << "62\n" << colour << "\n";
 }
 
@@ -247,7 +254,7 @@ void CglShape::WritePtc(std::ofstream& out) const
 {
     std::vector<CPt3D<float>> pts;
     GetPtc(&pts);
-    for (const CPt3D<float>& p : pts) out << p.x << " " << p.y << " " << p.z << "\n";
+    for (const CPt3D<float>& p : pts) out << Exact(p.x) << " " << Exact(p.y) << " " << Exact(p.z) << "\n";
 }
 
 void CglShape::WriteOBJ(std::ofstream& out) const

@@ -7,6 +7,7 @@
 
 #include "voq/display/Dxf.h"
 #include "voq/figure/FigFile.h"
+#include "voq/foundation/NumberText.h"
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/mesh/MeshFile.h"
 #include "voq/mesh/TriangulateLoops.h"
@@ -415,7 +416,7 @@ void CPlate::WriteOBJ(std::ofstream& out) const
     for (size_t t = 0; t + 9 <= soup.size(); t += 9) {
         for (int c = 0; c < 3; ++c) {
             const float* v = &soup[t + 3 * c];
-            out << "v " << v[0] << " " << v[1] << " " << v[2];
+            out << "v " << Exact(v[0]) << " " << Exact(v[1]) << " " << Exact(v[2]);
             if (solid) {
                 const std::ios_base::fmtflags flags = out.flags();
                 const std::streamsize prec = out.precision();
@@ -455,9 +456,9 @@ void CPlate::WriteDXF(std::ofstream& out) const
                 const P3 a = Vertex(xData, v0 + k);
                 out << "0\nVERTEX\n8\n"
                     << layer << "\n10\n"
-                    << a.x << "\n20\n"
-                    << a.z << "\n30\n"
-                    << a.y << "\n70\n32\n";
+                    << Exact(a.x) << "\n20\n"
+                    << Exact(a.z) << "\n30\n"
+                    << Exact(a.y) << "\n70\n32\n";
             }
             out << "0\nSEQEND\n";
             v0 += n;

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <ios>
 
+#include "voq/foundation/NumberText.h"
 #include "voq/mesh/MeshFile.h"
 #include "voq/scene/VertexFB.h"
 #include "voq/shape/DxfPolyline.h"
@@ -25,12 +26,12 @@ void FbLine(const CPt3D<float>& a, const CPt3D<float>& b)
 void DxfLine(std::ofstream& out, const CPt3D<float>& a, const CPt3D<float>& b, int colour)
 {
     out << "0\nLINE\n8\n0\n10\n"
-        << a.x << "\n20\n"
-        << a.y << "\n30\n"
-        << a.z << "\n11\n"
-        << b.x << "\n21\n"
-        << b.y << "\n31\n"
-        << b.z << "\n";
+        << Exact(a.x) << "\n20\n"
+        << Exact(a.y) << "\n30\n"
+        << Exact(a.z) << "\n11\n"
+        << Exact(b.x) << "\n21\n"
+        << Exact(b.y) << "\n31\n"
+        << Exact(b.z) << "\n";
     if (colour != 0) out << "62\n" << colour << "\n";
 }
 
@@ -38,13 +39,16 @@ void DxfPolyline(std::ofstream& out, const CPt3D<float>* pts, int n, int colour)
 {
     Write_POLYLINE_header(out, "0", true, true, colour);
     for (int k = 0; k < n; ++k)
-        out << "0\nVERTEX\n8\n0\n10\n" << pts[k].x << "\n20\n" << pts[k].y << "\n30\n" << pts[k].z << "\n";
+        out << "0\nVERTEX\n8\n0\n10\n"
+            << Exact(pts[k].x) << "\n20\n"
+            << Exact(pts[k].y) << "\n30\n"
+            << Exact(pts[k].z) << "\n";
     out << "0\nSEQEND\n";
 }
 
 void ObjVertex(std::ofstream& out, const CPt3D<float>& p, const SColor* colour)
 {
-    out << "v " << p.x << " " << p.y << " " << p.z;
+    out << "v " << Exact(p.x) << " " << Exact(p.y) << " " << Exact(p.z);
     if (colour) {
         const std::ios_base::fmtflags flags = out.flags();
         const std::streamsize prec = out.precision();

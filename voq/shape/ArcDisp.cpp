@@ -4,6 +4,7 @@
 #include <cmath>
 #include <wx/dc.h>
 
+#include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/ArcPath.h"
 
 namespace VOQ {
@@ -120,11 +121,11 @@ void CArcDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vect
     const CPt2D<double> c = m_arc.Center();
     out << "0\nARC\n8\n"
         << GetLayerName(layers, m_nLayer) << "\n10\n"
-        << c.x << "\n20\n"
-        << H - c.y << "\n40\n"
-        << m_arc.Radius() << "\n50\n"
-        << Degrees(m_arc.StartAngle()) << "\n51\n"
-        << Degrees(m_arc.EndAngle()) << "\n";
+        << Exact(c.x) << "\n20\n"
+        << Exact(H - c.y) << "\n40\n"
+        << Exact(m_arc.Radius()) << "\n50\n"
+        << Exact(Degrees(m_arc.StartAngle())) << "\n51\n"
+        << Exact(Degrees(m_arc.EndAngle())) << "\n";
     if (colour != 0) out << "62\n" << colour << "\n";
 }
 

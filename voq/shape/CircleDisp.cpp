@@ -5,6 +5,7 @@
 #include <cmath>
 #include <wx/dc.h>
 
+#include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/shape/detail/ShapeOut.h"
@@ -75,9 +76,9 @@ void CCircleDisp::WriteDXF(std::ostream& out, double H, int colour, const std::v
     const CPt2D<double> c = m_circle.Center();
     out << "0\nCIRCLE\n8\n"
         << GetLayerName(layers, m_nLayer) << "\n10\n"
-        << c.x << "\n20\n"
-        << H - c.y << "\n40\n"
-        << m_circle.Radius() << "\n";
+        << Exact(c.x) << "\n20\n"
+        << Exact(H - c.y) << "\n40\n"
+        << Exact(m_circle.Radius()) << "\n";
     if (colour != 0) out << "62\n" << colour << "\n";
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <wx/dc.h>
 
+#include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
@@ -95,13 +96,13 @@ void CFanDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vect
     const std::string L = GetLayerName(layers, m_nLayer);
     const CPt2D<double> c = m_fan.Center(), S = m_fan.StartPoint(), E = m_fan.EndPoint();
     Write_POLYLINE_header(out, L, true, false, colour);
-    out << "0\nVERTEX\n8\n" << L << "\n10\n" << c.x << "\n20\n" << H - c.y;
+    out << "0\nVERTEX\n8\n" << L << "\n10\n" << Exact(c.x) << "\n20\n" << Exact(H - c.y);
     out << "\n0\nVERTEX\n8\n"
         << L << "\n10\n"
-        << S.x << "\n20\n"
-        << H - S.y << "\n42\n"
-        << std::tan(m_fan.ArcAngle() / 4);
-    out << "\n0\nVERTEX\n8\n" << L << "\n10\n" << E.x << "\n20\n" << H - E.y;
+        << Exact(S.x) << "\n20\n"
+        << Exact(H - S.y) << "\n42\n"
+        << Exact(std::tan(m_fan.ArcAngle() / 4));
+    out << "\n0\nVERTEX\n8\n" << L << "\n10\n" << Exact(E.x) << "\n20\n" << Exact(H - E.y);
     out << "\n0\nSEQEND\n";
 }
 

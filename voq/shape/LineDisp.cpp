@@ -4,6 +4,7 @@
 #include <cmath>
 #include <wx/dc.h>
 
+#include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/shape/DxfPolyline.h"
@@ -164,8 +165,8 @@ void CLineDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vec
         Write_POLYLINE_header(out, N, true, false, colour);
         for (int i = 0; i < 3; ++i)
             out << (i == 0 ? "0\nVERTEX\n8\n" : "\n0\nVERTEX\n8\n") << N << "\n10\n"
-                << h[i].x << "\n20\n"
-                << H - h[i].y;
+                << Exact(h[i].x) << "\n20\n"
+                << Exact(H - h[i].y);
         out << "\n0\nSEQEND\n";
     }
     const CLine2D<double> v = VisibleLine();

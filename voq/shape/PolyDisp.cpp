@@ -5,6 +5,7 @@
 #include <cmath>
 #include <wx/dc.h>
 
+#include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/detail/Arith.h"
@@ -183,7 +184,7 @@ void CPolyDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vec
     } else {
         for (size_t i = 0; i < m_vBulgeVtx.size() && i < m_vBulge.size(); ++i) {
             detail::WriteDXFVertex(out, L, m_vBulgeVtx[i].x, H - m_vBulgeVtx[i].y);
-            if (m_vBulge[i] != 0) out << "42\n" << m_vBulge[i] << "\n";
+            if (m_vBulge[i] != 0) out << "42\n" << Exact(m_vBulge[i]) << "\n";
         }
     }
     out << "0\nSEQEND\n";

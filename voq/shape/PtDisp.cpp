@@ -5,6 +5,7 @@
 #include <cmath>
 #include <wx/dc.h>
 
+#include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/detail/ShapeOut.h"
@@ -188,7 +189,11 @@ void CPtDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vecto
         detail::WriteDXFLine(out, N, x, y + s, x, y - s, colour);
         detail::WriteDXFLine(out, N, x - s, y, x + s, y, colour);
     } else if (code == PS_CIRCLE) {
-        out << "0\nCIRCLE\n8\n" << N << "\n10\n" << x << "\n20\n" << y << "\n40\n" << s << "\n";
+        out << "0\nCIRCLE\n8\n"
+            << N << "\n10\n"
+            << Exact(x) << "\n20\n"
+            << Exact(y) << "\n40\n"
+            << Exact(s) << "\n";
         if (colour != 0) out << "62\n" << colour << "\n";
     } else {
         int n = 0;
@@ -196,8 +201,8 @@ void CPtDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vecto
         Write_POLYLINE_header(out, N, true, false, colour);
         for (int i = 0; i < n; ++i)
             out << (i == 0 ? "0\nVERTEX\n8\n" : "\n0\nVERTEX\n8\n") << N << "\n10\n"
-                << x + v[i][0] * s << "\n20\n"
-                << y - v[i][1] * s;
+                << Exact(x + v[i][0] * s) << "\n20\n"
+                << Exact(y - v[i][1] * s);
         out << "\n0\nSEQEND\n";
     }
 }

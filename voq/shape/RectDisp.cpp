@@ -5,6 +5,7 @@
 #include <cmath>
 #include <wx/dc.h>
 
+#include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/detail/Arith.h"
@@ -117,8 +118,8 @@ void CRectDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vec
         const CPt2D<double> c[4] = {{L, T}, {R, T}, {R, B}, {L, B}};
         for (int i = 0; i < 4; ++i)
             out << (i == 0 ? "0\nVERTEX\n8\n" : "\n0\nVERTEX\n8\n") << N << "\n10\n"
-                << c[i].x << "\n20\n"
-                << H - c[i].y;
+                << Exact(c[i].x) << "\n20\n"
+                << Exact(H - c[i].y);
         out << "\n0\nSEQEND\n";
         return;
     }

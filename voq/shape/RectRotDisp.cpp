@@ -5,6 +5,7 @@
 #include <cmath>
 #include <wx/dc.h>
 
+#include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Line2D.h"
@@ -126,8 +127,8 @@ void CRectRotDisp::WriteDXF(std::ostream& out, double H, int colour, const std::
     if (m_dRadius <= 0) {
         for (int i = 0; i < 4; ++i) {
             out << (i == 0 ? "0\nVERTEX\n8\n" : "\n0\nVERTEX\n8\n") << L << "\n10\n"
-                << c[i].x << "\n20\n"
-                << H - c[i].y;
+                << Exact(c[i].x) << "\n20\n"
+                << Exact(H - c[i].y);
         }
         out << "\n0\nSEQEND\n";
         return;
@@ -136,11 +137,14 @@ void CRectRotDisp::WriteDXF(std::ostream& out, double H, int colour, const std::
     for (int i = 0; i < 4; ++i) {
         CLine2D<double> edge(c[i], c[(i + 1) % 4]);
         edge.SetLength(edge.Length() - 2 * r, 1);
-        out << "0\nVERTEX\n8\n" << L << "\n10\n" << edge.start.x << "\n20\n" << H - edge.start.y;
+        out << "0\nVERTEX\n8\n"
+            << L << "\n10\n"
+            << Exact(edge.start.x) << "\n20\n"
+            << Exact(H - edge.start.y);
         out << "\n0\nVERTEX\n8\n"
             << L << "\n10\n"
-            << edge.end.x << "\n20\n"
-            << H - edge.end.y << "\n42\n0.414\n";
+            << Exact(edge.end.x) << "\n20\n"
+            << Exact(H - edge.end.y) << "\n42\n0.414\n";
     }
     out << "0\nSEQEND\n";
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <wx/dc.h>
 
+#include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/shape/DxfPolyline.h"
@@ -202,7 +203,7 @@ void CRingDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vec
             const std::vector<CPt2D<double>>& v = m_vvBulgeVtx[static_cast<size_t>(r)];
             for (size_t i = 0; i < v.size() && i < b->size(); ++i) {
                 detail::WriteDXFVertex(out, L, v[i].x, H - v[i].y);
-                if ((*b)[i] != 0) out << "42\n" << (*b)[i] << "\n";
+                if ((*b)[i] != 0) out << "42\n" << Exact((*b)[i]) << "\n";
             }
         } else {
             for (const CPt2D<double>& q : rim) detail::WriteDXFVertex(out, L, q.x, H - q.y);

@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 
 #include "voq/foundation/FileStream.h"
+#include "voq/foundation/NumberText.h"
 #include "voq/shape/ArcDisp.h"
 #include "voq/shape/CircleDisp.h"
 #include "voq/shape/Colorbar.h"
@@ -48,11 +49,14 @@ bool WriteGroupRecord(std::ostream& out, CGroupDisp* g, const char* begin, const
     return true;
 }
 
-void WriteVertex(std::ostream& out, const CPt2D<double>& p) { out << p.x << " " << p.y << "\n"; }
+void WriteVertex(std::ostream& out, const CPt2D<double>& p)
+{
+    out << Exact(p.x) << " " << Exact(p.y) << "\n";
+}
 
 void WriteVertex(std::ostream& out, const CPt2D<double>& p, double bulge)
 {
-    out << p.x << " " << p.y << " " << bulge << "\n";
+    out << Exact(p.x) << " " << Exact(p.y) << " " << Exact(bulge) << "\n";
 }
 
 } // namespace
@@ -83,28 +87,29 @@ void CShape::WriteSHP(std::ostream& out, const std::vector<CShape*>& list)
 
 bool CPtDisp::WriteSHP(std::ostream& out)
 {
-    out << "PT " << m_pt.x << " " << m_pt.y << " " << m_nStyle << " " << m_fSize << "\n";
+    out << "PT " << Exact(m_pt.x) << " " << Exact(m_pt.y) << " " << m_nStyle << " " << Exact(m_fSize) << "\n";
     return CShape::WriteSHP(out);
 }
 
 bool CLineDisp::WriteSHP(std::ostream& out)
 {
-    out << "LN " << m_line.start.x << " " << m_line.start.y << " " << m_line.end.x << " " << m_line.end.y
-        << " " << (m_bStartArrow ? 1 : 0) << " " << (m_bEndArrow ? 1 : 0) << " " << m_dArrowSize << "\n";
+    out << "LN " << Exact(m_line.start.x) << " " << Exact(m_line.start.y) << " " << Exact(m_line.end.x) << " "
+        << Exact(m_line.end.y) << " " << (m_bStartArrow ? 1 : 0) << " " << (m_bEndArrow ? 1 : 0) << " "
+        << Exact(m_dArrowSize) << "\n";
     return CShape::WriteSHP(out);
 }
 
 bool CRuler::WriteSHP(std::ostream& out)
 {
-    out << "RULER " << m_line.start.x << " " << m_line.start.y << " " << m_line.end.x << " " << m_line.end.y
-        << " " << (m_bLabel ? 1 : 0) << " " << m_dUnit << "\n";
+    out << "RULER " << Exact(m_line.start.x) << " " << Exact(m_line.start.y) << " " << Exact(m_line.end.x)
+        << " " << Exact(m_line.end.y) << " " << (m_bLabel ? 1 : 0) << " " << Exact(m_dUnit) << "\n";
     return CShape::WriteSHP(out);
 }
 
 bool CRectDisp::WriteSHP(std::ostream& out)
 {
-    out << "RC " << m_rect.left << " " << m_rect.top << " " << m_rect.right << " " << m_rect.bottom << " "
-        << m_dRadius << "\n";
+    out << "RC " << Exact(m_rect.left) << " " << Exact(m_rect.top) << " " << Exact(m_rect.right) << " "
+        << Exact(m_rect.bottom) << " " << Exact(m_dRadius) << "\n";
     return CShape::WriteSHP(out);
 }
 
@@ -114,8 +119,9 @@ bool CImgDisp::WriteSHP(std::ostream& out)
     wxFileName path(s_strShp);
     path.SetFullName(path.GetName() + wxString::Format("_%d.png", s_nIdx));
     const std::string name = path.GetFullName().utf8_string();
-    out << "IMG " << m_rect.left << " " << m_rect.top << " " << m_rect.right << " " << m_rect.bottom << " "
-        << m_dRadius << " " << (m_bFrame ? 1 : 0) << " " << name << "\n";
+    out << "IMG " << Exact(m_rect.left) << " " << Exact(m_rect.top) << " " << Exact(m_rect.right) << " "
+        << Exact(m_rect.bottom) << " " << Exact(m_dRadius) << " " << (m_bFrame ? 1 : 0) << " " << name
+        << "\n";
     // A picture that cannot be saved leaves the record all the same.
     if (!m_image.IsEmpty()) m_image.Save(path.GetFullPath());
     return CShape::WriteSHP(out);
@@ -123,15 +129,16 @@ bool CImgDisp::WriteSHP(std::ostream& out)
 
 bool CRectRotDisp::WriteSHP(std::ostream& out)
 {
-    out << "RCR " << m_rect.center.x << " " << m_rect.center.y << " " << m_rect.width << " " << m_rect.height
-        << " " << Deg(m_rect.angle) << " " << m_dRadius << "\n";
+    out << "RCR " << Exact(m_rect.center.x) << " " << Exact(m_rect.center.y) << " " << Exact(m_rect.width)
+        << " " << Exact(m_rect.height) << " " << Exact(Deg(m_rect.angle)) << " " << Exact(m_dRadius) << "\n";
     return CShape::WriteSHP(out);
 }
 
 bool CGridRuler::WriteSHP(std::ostream& out)
 {
-    out << "GRIDRULER " << m_rect.center.x << " " << m_rect.center.y << " " << m_rect.width << " "
-        << m_rect.height << " " << Deg(m_rect.angle) << " " << (m_bLabels ? 1 : 0) << " " << m_dUnit << "\n";
+    out << "GRIDRULER " << Exact(m_rect.center.x) << " " << Exact(m_rect.center.y) << " "
+        << Exact(m_rect.width) << " " << Exact(m_rect.height) << " " << Exact(Deg(m_rect.angle)) << " "
+        << (m_bLabels ? 1 : 0) << " " << Exact(m_dUnit) << "\n";
     return CShape::WriteSHP(out);
 }
 
@@ -139,8 +146,8 @@ namespace {
 
 template <class A> void WriteArcRecord(std::ostream& out, const char* key, const A& a)
 {
-    out << key << " " << a.Center().x << " " << a.Center().y << " " << a.Radius() << " "
-        << Deg(a.StartAngle()) << " " << Deg(a.EndAngle()) << "\n";
+    out << key << " " << Exact(a.Center().x) << " " << Exact(a.Center().y) << " " << Exact(a.Radius()) << " "
+        << Exact(Deg(a.StartAngle())) << " " << Exact(Deg(a.EndAngle())) << "\n";
 }
 
 } // namespace
@@ -165,14 +172,16 @@ bool CProtractor::WriteSHP(std::ostream& out)
 
 bool CCircleDisp::WriteSHP(std::ostream& out)
 {
-    out << "CIR " << m_circle.Center().x << " " << m_circle.Center().y << " " << m_circle.Radius() << "\n";
+    out << "CIR " << Exact(m_circle.Center().x) << " " << Exact(m_circle.Center().y) << " "
+        << Exact(m_circle.Radius()) << "\n";
     return CShape::WriteSHP(out);
 }
 
 bool CEllipseDisp::WriteSHP(std::ostream& out)
 {
-    out << "ELP " << m_ellipse.Center().x << " " << m_ellipse.Center().y << " " << m_ellipse.Width() << " "
-        << m_ellipse.Height() << " " << Deg(m_ellipse.Angle()) << "\n";
+    out << "ELP " << Exact(m_ellipse.Center().x) << " " << Exact(m_ellipse.Center().y) << " "
+        << Exact(m_ellipse.Width()) << " " << Exact(m_ellipse.Height()) << " "
+        << Exact(Deg(m_ellipse.Angle())) << "\n";
     return CShape::WriteSHP(out);
 }
 
@@ -215,7 +224,7 @@ bool CRingDisp::WriteSHP(std::ostream& out)
 bool CNCSplDisp::WriteSHP(std::ostream& out)
 {
     out << "NCSPL " << m_spl.Count() << " " << (m_bStartArrow ? 1 : 0) << " " << (m_bEndArrow ? 1 : 0) << " "
-        << m_dArrowSize << "\n";
+        << Exact(m_dArrowSize) << "\n";
     for (int i = 0; i < m_spl.Count(); ++i) WriteVertex(out, m_spl.Knot(i));
     return CShape::WriteSHP(out);
 }
@@ -223,8 +232,8 @@ bool CNCSplDisp::WriteSHP(std::ostream& out)
 bool CTextDisp::WriteSHP(std::ostream& out)
 {
     out << "TXT { " << m_strText.utf8_string() << " }\n";
-    out << m_ptRef.x << " " << m_ptRef.y << " " << Deg(m_rcText.angle) << " " << static_cast<int>(m_nHorAlign)
-        << " " << static_cast<int>(m_nVerAlign) << "\n";
+    out << Exact(m_ptRef.x) << " " << Exact(m_ptRef.y) << " " << Exact(Deg(m_rcText.angle)) << " "
+        << static_cast<int>(m_nHorAlign) << " " << static_cast<int>(m_nVerAlign) << "\n";
     out << m_font << "\n";
     return CShape::WriteSHP(out);
 }

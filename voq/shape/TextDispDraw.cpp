@@ -8,6 +8,7 @@
 #include <wx/pen.h>
 
 #include "voq/foundation/FileStream.h"
+#include "voq/foundation/NumberText.h"
 #include "voq/foundation/Token.h"
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/shape/RectRotDisp.h"
@@ -222,11 +223,11 @@ void CTextDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vec
         if (m_font.underline) content = "%%U" + content;
         out << "0\nTEXT\n8\n"
             << L << "\n10\n"
-            << anchors[i].x << "\n20\n"
-            << H - anchors[i].y << "\n40\n"
+            << Exact(anchors[i].x) << "\n20\n"
+            << Exact(H - anchors[i].y) << "\n40\n"
             << m_font.pointSize << "\n1\n"
             << content << "\n";
-        if (m_rcText.angle != 0) out << "50\n" << m_rcText.angle * 180 / kPi << "\n";
+        if (m_rcText.angle != 0) out << "50\n" << Exact(m_rcText.angle * 180 / kPi) << "\n";
         if (colour != 0) out << "62\n" << colour << "\n";
     }
 }

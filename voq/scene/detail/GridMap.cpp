@@ -6,6 +6,7 @@
 #include <new>
 
 #include "voq/figure/FigInfo.h"
+#include "voq/foundation/NumberText.h"
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/scene/MeshObject.h"
 #include "voq/scene/VertexFB.h"
@@ -308,7 +309,7 @@ void GridWritePtc(const SGrid& g, std::ofstream& out)
     for (int j = 0; j < g.nr; ++j)
         for (int i = 0; i < g.nx; ++i) {
             const P3 q = g.Q(i, j);
-            out << q.x << " " << q.y << " " << q.z << '\n';
+            out << Exact(q.x) << " " << Exact(q.y) << " " << Exact(q.z) << '\n';
         }
 }
 
@@ -318,7 +319,7 @@ void GridWriteOBJ(const SGrid& g, std::ofstream& out)
     for (int j = 0; j < g.nr; ++j)
         for (int i = 0; i < g.nx; ++i) {
             const P3 q = g.Q(i, j);
-            out << "v " << q.x << " " << q.y << " " << q.z;
+            out << "v " << Exact(q.x) << " " << Exact(q.y) << " " << Exact(q.z);
             if (coloured) {
                 const SColor& c = g.o->colors[g.K(i, j)];
                 const std::ios_base::fmtflags flags = out.flags();
@@ -354,7 +355,10 @@ void GridWriteDXF(const SGrid& g, std::ofstream& out)
     };
     auto vertex = [&](int i, int j) {
         const P3 q = g.Q(i, j);
-        out << "0\nVERTEX\n8\n0\n10\n" << q.x << "\n20\n" << q.y << "\n30\n" << q.z << "\n70\n32\n";
+        out << "0\nVERTEX\n8\n0\n10\n"
+            << Exact(q.x) << "\n20\n"
+            << Exact(q.y) << "\n30\n"
+            << Exact(q.z) << "\n70\n32\n";
     };
     for (int j = 0; j < g.nr; j += s) {
         if (lines) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "voq/foundation/Color.h"
+#include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/Pt2D.h"
 
 namespace VOQ {
@@ -39,10 +40,11 @@ inline void DrawPolygonPasses(const std::vector<CPt2D<double>>& pts, const CPt2D
 }
 
 // One DXF VERTEX entity of a 2D polyline, the y value already flipped, ended
-// by a line end.
+// by a line end. Every number in the drawing is written to read back as the
+// same double (NumberText).
 inline void WriteDXFVertex(std::ostream& out, const std::string& layer, double x, double y)
 {
-    out << "0\nVERTEX\n8\n" << layer << "\n10\n" << x << "\n20\n" << y << "\n";
+    out << "0\nVERTEX\n8\n" << layer << "\n10\n" << Exact(x) << "\n20\n" << Exact(y) << "\n";
 }
 
 // One DXF LINE entity, y values already flipped, with the colour group when
@@ -52,10 +54,10 @@ inline void WriteDXFLine(std::ostream& out, const std::string& layer, double x1,
 {
     out << "0\nLINE\n8\n"
         << layer << "\n10\n"
-        << x1 << "\n20\n"
-        << y1 << "\n11\n"
-        << x2 << "\n21\n"
-        << y2 << "\n";
+        << Exact(x1) << "\n20\n"
+        << Exact(y1) << "\n11\n"
+        << Exact(x2) << "\n21\n"
+        << Exact(y2) << "\n";
     if (colour != 0) out << "62\n" << colour << "\n";
 }
 
