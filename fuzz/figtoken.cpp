@@ -6,10 +6,9 @@
 // 0 or the Y count, and one such figure for every section that closes with a
 // "Y" line before any "CANVASRGB" line (the sections are counted here from
 // the bytes, by the documented line and token rules). Whatever was read must
-// survive Save and Open, its values as six significant digits keep them.
+// survive Save and Open, every value as it was.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -89,15 +88,6 @@ int CountInlineFigures(const std::vector<std::vector<std::string>>& lines)
 
 bool Same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-// A value as it comes back from the text: printed with six significant
-// digits ("%g") and read again as a float.
-float Printed(float v)
-{
-    char s[64];
-    std::snprintf(s, sizeof s, "%g", static_cast<double>(v));
-    return std::strtof(s, nullptr);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
@@ -149,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
             std::vector<float> a, b;
             FUZZ_CHECK(doc.OutputData<float>(i, c, &a) && back.OutputData<float>(i, c, &b));
             FUZZ_CHECK(a.size() == b.size());
-            for (size_t k = 0; k < a.size(); ++k) FUZZ_CHECK(Same(Printed(a[k]), b[k]));
+            // Every value comes back as it was written.
+            for (size_t k = 0; k < a.size(); ++k) FUZZ_CHECK(Same(a[k], b[k]));
         }
         FUZZ_CHECK(back.GetFigName(i) == doc.GetFigName(i));
     }

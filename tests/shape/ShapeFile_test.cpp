@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <locale>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <typeinfo>
 #include <wx/filename.h>
@@ -121,31 +122,6 @@ TEST_F(ShapeFile, PropertyLinesOnlyOnChangeAndAllAfterAGroup)
     EXPECT_NE(out.find("END_GROUP\nINFO { grouped }\nRGB 1 2 3\nBK_RGB 1 2 3\nBK_SOLID 0\n"),
               std::string::npos);
     EXPECT_EQ(Write({}), "");
-}
-
-// Texts that agree line by line, numbers that differ by no more than the
-// rounding of an angle through degrees aside.
-::testing::AssertionResult SameButAngles(const std::string& a, const std::string& b)
-{
-    std::istringstream ia(a), ib(b);
-    std::string la, lb;
-    while (true) {
-        const bool more = static_cast<bool>(std::getline(ia, la));
-        if (more != static_cast<bool>(std::getline(ib, lb)))
-            return ::testing::AssertionFailure() << "lengths";
-        if (!more) return ::testing::AssertionSuccess();
-        if (la == lb) continue;
-        std::istringstream ta(la), tb(lb);
-        std::string x, y;
-        while (ta >> x) {
-            if (!(tb >> y)) return ::testing::AssertionFailure() << la << " | " << lb;
-            if (x == y) continue;
-            const double u = std::strtod(x.c_str(), nullptr), v = std::strtod(y.c_str(), nullptr);
-            if (!(std::fabs(u - v) <= 1e-15 * std::fmax(std::fabs(u), 1.0)))
-                return ::testing::AssertionFailure() << la << " | " << lb;
-        }
-        if (tb >> y) return ::testing::AssertionFailure() << la << " | " << lb;
-    }
 }
 
 struct SCommaDecimal : std::numpunct<char> {
@@ -294,10 +270,10 @@ TEST_F(ShapeFile, RoundTripOfEveryClass)
         EXPECT_EQ(std::string(typeid(*r.v[i]).name()), std::string(typeid(*l.v[i]).name())) << i;
 
     // Writing what was read gives the same text: coordinates to the bit,
-    // properties, info texts and nesting all came back. Angles are stored in
-    // degrees, so one may come back a unit in the last place apart.
+    // angles to their 14 digits of degrees, properties, info texts and
+    // nesting all came back.
     CImgDisp::ResetShpFileName(shp);
-    EXPECT_TRUE(SameButAngles(Write(r.v), first));
+    EXPECT_EQ(Write(r.v), first);
 
     EXPECT_EQ(r.at<CPtDisp>(0)->GetInfo(), wxString::FromUTF8("Maß ü"));
     EXPECT_EQ(r.at<CLineDisp>(1)->m_color, SColor(255, 0, 0));
@@ -544,3 +520,51 @@ TEST_F(ShapeFile, ScalesFromAFileStayBounded)
 }
 
 } // namespace
+
+TEST_F(ShapeFile, RandomShapesReadBackExactlyAndRewriteTheSameText)
+{
+    for (unsigned seed : {21u, 22u, 23u})
+        for (double scale : {1e-3, 1.0, 250.0, 1e5}) {
+            std::mt19937 rng(seed);
+            std::uniform_real_distribution<double> u(-scale, scale), turn(-10, 10);
+            // Angles of any bits, and short decimals as people type them.
+            auto angle = [&](std::mt19937& g) {
+                const double a = turn(g);
+                return g() % 2 ? a : std::round(a * 1000) / 1000;
+            };
+            SList l;
+            for (int k = 0; k < 40; ++k) {
+                const CPt2D<double> c(u(rng), u(rng));
+                const double r = std::fabs(u(rng)) + scale * 1e-3;
+                switch (k % 5) {
+                case 0:
+                    l.v.push_back(new CArcDisp(CArc<double>(c, r, angle(rng), angle(rng)), SColor(), true));
+                    break;
+                case 1:
+                    l.v.push_back(new CFanDisp(CFan<double>(c, r, angle(rng), angle(rng)), SColor(), true));
+                    break;
+                case 2:
+                    l.v.push_back(
+                        new CEllipseDisp(CEllipse<double>(c.x, c.y, r, 2 * r, angle(rng)), SColor(), true));
+                    break;
+                case 3:
+                    l.v.push_back(
+                        new CRectRotDisp(CRectRot<double>(c, r, 3 * r, angle(rng)), SColor(), true, 0));
+                    break;
+                default:
+                    l.v.push_back(new CTextDisp("t", c, angle(rng), HA_LEFT, VA_TOP, kFont, SColor(), true));
+                    break;
+                }
+            }
+            const std::string first = Write(l.v);
+            SList r;
+            ASSERT_EQ(Read(first, &r), static_cast<int>(l.v.size()));
+            // Centres to the bit; the file, read and written again, keeps its
+            // text (angles included).
+            const CArcDisp* a = r.at<CArcDisp>(0);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->m_arc.Center(), l.at<CArcDisp>(0)->m_arc.Center());
+            EXPECT_EQ(a->m_arc.Radius(), l.at<CArcDisp>(0)->m_arc.Radius());
+            EXPECT_EQ(Write(r.v), first) << "seed " << seed << ", scale " << scale;
+        }
+}

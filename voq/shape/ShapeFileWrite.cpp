@@ -1,5 +1,7 @@
 // Shape-file body: the list writer with its property lines, and the record
 // of every shape class.
+#include <charconv>
+#include <cmath>
 #include <locale>
 #include <ostream>
 #include <wx/filename.h>
@@ -32,7 +34,24 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-double Deg(double rad) { return rad * 180 / kPi; }
+// An angle, kept in radians, written in degrees. No text of degrees gives
+// every double of radians back (a degree's units in the last place are some
+// 57 times coarser), so the degrees go to 14 significant digits: a file read
+// and written again then keeps its text, while coordinates, written exactly,
+// come back bit for bit.
+struct SDegrees {
+    double v;
+};
+
+SDegrees Deg(double rad) { return SDegrees{rad * 180 / kPi}; }
+
+std::ostream& operator<<(std::ostream& out, SDegrees d)
+{
+    char b[kNumberTextMax];
+    if (!std::isfinite(d.v)) return out << Exact(d.v);
+    const auto r = std::to_chars(b, b + sizeof b, d.v, std::chars_format::general, 14);
+    return out.write(b, r.ptr - b);
+}
 
 void WriteRGB(std::ostream& out, const char* key, const SColor& c)
 {
@@ -130,14 +149,14 @@ bool CImgDisp::WriteSHP(std::ostream& out)
 bool CRectRotDisp::WriteSHP(std::ostream& out)
 {
     out << "RCR " << Exact(m_rect.center.x) << " " << Exact(m_rect.center.y) << " " << Exact(m_rect.width)
-        << " " << Exact(m_rect.height) << " " << Exact(Deg(m_rect.angle)) << " " << Exact(m_dRadius) << "\n";
+        << " " << Exact(m_rect.height) << " " << Deg(m_rect.angle) << " " << Exact(m_dRadius) << "\n";
     return CShape::WriteSHP(out);
 }
 
 bool CGridRuler::WriteSHP(std::ostream& out)
 {
     out << "GRIDRULER " << Exact(m_rect.center.x) << " " << Exact(m_rect.center.y) << " "
-        << Exact(m_rect.width) << " " << Exact(m_rect.height) << " " << Exact(Deg(m_rect.angle)) << " "
+        << Exact(m_rect.width) << " " << Exact(m_rect.height) << " " << Deg(m_rect.angle) << " "
         << (m_bLabels ? 1 : 0) << " " << Exact(m_dUnit) << "\n";
     return CShape::WriteSHP(out);
 }
@@ -147,7 +166,7 @@ namespace {
 template <class A> void WriteArcRecord(std::ostream& out, const char* key, const A& a)
 {
     out << key << " " << Exact(a.Center().x) << " " << Exact(a.Center().y) << " " << Exact(a.Radius()) << " "
-        << Exact(Deg(a.StartAngle())) << " " << Exact(Deg(a.EndAngle())) << "\n";
+        << Deg(a.StartAngle()) << " " << Deg(a.EndAngle()) << "\n";
 }
 
 } // namespace
@@ -180,8 +199,8 @@ bool CCircleDisp::WriteSHP(std::ostream& out)
 bool CEllipseDisp::WriteSHP(std::ostream& out)
 {
     out << "ELP " << Exact(m_ellipse.Center().x) << " " << Exact(m_ellipse.Center().y) << " "
-        << Exact(m_ellipse.Width()) << " " << Exact(m_ellipse.Height()) << " "
-        << Exact(Deg(m_ellipse.Angle())) << "\n";
+        << Exact(m_ellipse.Width()) << " " << Exact(m_ellipse.Height()) << " " << Deg(m_ellipse.Angle())
+        << "\n";
     return CShape::WriteSHP(out);
 }
 
@@ -232,7 +251,7 @@ bool CNCSplDisp::WriteSHP(std::ostream& out)
 bool CTextDisp::WriteSHP(std::ostream& out)
 {
     out << "TXT { " << m_strText.utf8_string() << " }\n";
-    out << Exact(m_ptRef.x) << " " << Exact(m_ptRef.y) << " " << Exact(Deg(m_rcText.angle)) << " "
+    out << Exact(m_ptRef.x) << " " << Exact(m_ptRef.y) << " " << Deg(m_rcText.angle) << " "
         << static_cast<int>(m_nHorAlign) << " " << static_cast<int>(m_nVerAlign) << "\n";
     out << m_font << "\n";
     return CShape::WriteSHP(out);
