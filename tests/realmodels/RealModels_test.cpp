@@ -549,13 +549,13 @@ TEST_F(RealModels, ReadBesideAnOracleAndWrittenBack)
         const unsigned expected = k == known.end() ? 0u : k->second->kinds;
         EXPECT_EQ(KindNames(kinds), KindNames(expected)) << files[i].name << detail;
         agree += kinds == 0 && r.read ? 1 : 0;
-        bothRefuse += !r.read && !o.read ? 1 : 0;
+        bothRefuse += kinds == 0 && !r.read ? 1 : 0;
         explained += kinds != 0 && kinds == expected ? 1 : 0;
         if (k != known.end()) known.erase(k);
     }
     for (const auto& k : known) ADD_FAILURE() << "table entry for a file not in the collections: " << k.first;
 
-    std::printf("%zu files: %d agree, %d refused by both, %d differences explained\n", files.size(), agree,
+    std::printf("%zu files: %d agree, %d refused by both, %d differ as the table says\n", files.size(), agree,
                 bothRefuse, explained);
     for (size_t w = 0; w < std::size(kWriters); ++w) {
         const SWriter& wr = kWriters[w];
@@ -565,11 +565,11 @@ TEST_F(RealModels, ReadBesideAnOracleAndWrittenBack)
         EXPECT_TRUE(log.faulty.empty())
             << wr.name << ": copies of " << log.faulty.size() << " of " << log.written << " models differ"
             << (wr.knownFault ? " beyond its known fault" : "") << ":" << list;
-        if (!wr.knownFault) continue;
-        EXPECT_LT(log.faithful, log.written)
-            << wr.name << " now writes every model back faithfully: drop its "
-            << "known fault";
-        std::printf("%s: %d of %d copies read back as the model (%s)\n", wr.name, log.faithful, log.written,
-                    wr.knownFault);
+        std::printf("%s: %d of %d copies read back as the model%s%s%s\n", wr.name, log.faithful, log.written,
+                    wr.knownFault ? " (" : "", wr.knownFault ? wr.knownFault : "", wr.knownFault ? ")" : "");
+        if (wr.knownFault) {
+            EXPECT_LT(log.faithful, log.written)
+                << wr.name << " now writes every model back faithfully: drop its known fault";
+        }
     }
 }
