@@ -3,7 +3,11 @@
 # UndefinedBehaviorSanitizer and runs them all through ctest under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+# The real-file test reads model collections unpacked here, and fails when
+# one is missing (a developer's own run without them skips it).
+export VOQ_MODEL_DATA=${VOQ_MODEL_DATA:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/voq-models}
+export VOQ_REQUIRE_MODEL_DATA=1
+bash scripts/setup.sh --models
 jobs=${VOQ_JOBS:-$(nproc)}
 # A clone at another path reuses what an earlier one compiled: ccache sees
 # paths below the clone as relative ones, and does not key objects on the
