@@ -4,10 +4,14 @@
 // Every size in a message is checked before anything is allocated or read
 // from it, and the reader never leaves the stream out of step: a block
 // whose size word disagrees with its counts is skipped by exactly that many
-// bytes.
+// bytes, without a buffer for it. A block is taken into a buffer that grows
+// as its bytes arrive, so that what a message reserves follows what it
+// carries, not what its headers announce.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 #include <wx/socket.h>
@@ -58,6 +62,41 @@ bool Skip(wxSocketBase* sock, int64_t n)
         n -= k;
     }
     return true;
+}
+
+enum class EBlock { kRead, kLost, kNoMemory };
+
+// Reads a block of n bytes (0 .. INT_MAX) into a malloc buffer, at first of
+// 64 KiB, doubled as it fills up to exactly n. kRead with *out set; kLost
+// when the socket fails or ends first; kNoMemory, the block's bytes passed
+// over, when the buffer cannot grow.
+EBlock ReadBlock(wxSocketBase* sock, int64_t n, unsigned char** out)
+{
+    constexpr int64_t kFirst = 64 * 1024;
+    int64_t size = std::max<int64_t>(1, std::min(n, kFirst));
+    auto* buf = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
+    int64_t got = 0;
+    while (buf != nullptr && got < n) {
+        if (got == size) {
+            const int64_t grown = std::min(n, 2 * size);
+            auto* more = static_cast<unsigned char*>(std::realloc(buf, static_cast<size_t>(grown)));
+            if (more == nullptr) break;
+            buf = more;
+            size = grown;
+        }
+        const int64_t k = std::min(n, size) - got;
+        if (!ReadAll(sock, buf + got, static_cast<uint32_t>(k))) {
+            std::free(buf);
+            return EBlock::kLost;
+        }
+        got += k;
+    }
+    if (buf == nullptr || got < n) {
+        std::free(buf);
+        return Skip(sock, n - got) ? EBlock::kNoMemory : EBlock::kLost;
+    }
+    *out = buf;
+    return EBlock::kRead;
 }
 
 // Block size of a header in 64 bits; -1 for a negative count.
@@ -145,9 +184,11 @@ bool CFigFile::ReadSocket_Setting(wxSocketBase* sock)
     // A length the reader is not prepared to hold is refused unread.
     ok = ok && n >= 0 && n <= kMaxText;
     std::string text;
-    if (ok) {
-        text.resize(static_cast<size_t>(n));
-        ok = ReadAll(sock, text.data(), static_cast<uint32_t>(n));
+    unsigned char* bytes = nullptr;
+    if (ok && n > 0) {
+        ok = ReadBlock(sock, n, &bytes) == EBlock::kRead;
+        if (ok) text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+        std::free(bytes);
     }
     sock->Destroy();
     if (!ok) return false;
@@ -182,33 +223,37 @@ bool CFigFile::ReadSocket_Data(wxSocketBase* sock)
         total += SFigHeader::kBytes + std::max(sent, block);
         if (block > INT_MAX || total > kMaxMessage) return fail();
 
-        int at = -1;
-        if (i < FigCount()) {
-            // A figure that only changes its data keeps its settings.
-            const bool same = figHeaders[i].figType == h.figType;
-            SFigInfo old;
-            if (same)
-                old = figInfos[i];
-            else
-                reset = true;
-            at = PlaceFig(i, h);
-            if (at >= 0 && same) figInfos[at] = old;
-        } else {
-            reset = true;
-            at = PlaceFig(FigCount(), h);
-        }
-        if (at >= 0 && match) {
-            if (!ReadAll(sock, buffers[at], static_cast<uint32_t>(block))) {
-                marked.push_back(at);
-                return fail();
-            }
-        } else {
-            // No figure to hold the block, or a size word that disagrees
-            // with the counts: the bytes the sender announced are passed
-            // over so the next header is read in step.
-            if (at >= 0) marked.push_back(at);
+        // Figure i of the document is replaced by this one, or the figure is
+        // appended; a header without elements places nothing.
+        const bool replaces = i < FigCount();
+        const bool same = replaces && figHeaders[i].figType == h.figType;
+        if (!same) reset = true;
+        const bool placed = h.xCount != 0 || h.yCount != 0 || h.zCount != 0;
+        if (!placed || !match) {
+            // No block to hold, or a size word that disagrees with the counts:
+            // the bytes the sender announced are passed over so the next header
+            // is read in step. The figure this one would replace goes at the
+            // end, with no buffer taken for the one that replaced it.
+            if (placed && replaces) marked.push_back(i);
             if (!Skip(sock, sent)) return fail();
+            continue;
         }
+        unsigned char* data = nullptr;
+        const EBlock got = ReadBlock(sock, block, &data);
+        if (got == EBlock::kLost) {
+            if (replaces) marked.push_back(i);
+            return fail();
+        }
+        if (got == EBlock::kNoMemory) {
+            std::cerr << "[CFigFile::ReadSocket_Data] Insufficient memory. Fig type No. " << i
+                      << " skipped.\n";
+            continue;
+        }
+        SFigInfo old;
+        if (same) old = figInfos[i];
+        const int at = PlaceFig(replaces ? i : FigCount(), h, data);
+        // A figure that only changes its data keeps its settings.
+        if (at >= 0 && same) figInfos[at] = old;
     }
     sock->Destroy();
     RemoveFigs(std::move(marked));
