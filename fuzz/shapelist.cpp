@@ -8,8 +8,11 @@
 // that follow, VOQ_TEXT records take three lines) and the document must
 // hold exactly that: the shape figure's vertex, start, code and colour
 // channels, the text figure's characters, positions and negated
-// directions, or, when the list makes nothing, the document as it was.
-// The shape must then read, and its outputs agree with the groups: the
+// directions, or, when the list makes nothing or its solids together would
+// pass one solid's point budget, the document as it was.
+// The shape must then read, build every usable solid record with no more
+// surface points in all than the budget, and its outputs agree with the
+// groups: the
 // triangle count of the triangle, strip, fan, quad and quad-strip groups
 // and, when the list has no polygons and no solids, exactly their
 // triangles and corner colours, corner for corner; one 50-byte STL record a
@@ -29,6 +32,7 @@
 
 #include "fuzz/support/FuzzUtil.h"
 #include "voq/figure/FigFile.h"
+#include "voq/figure/detail/ShapeSolids.h"
 #include "voq/foundation/Color.h"
 #include "voq/foundation/Token.h"
 #include "voq/scene/GlShape.h"
@@ -186,7 +190,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     doc.AddFig(held);
     doc.SetFigName(0, "held");
     const bool ok = doc.ReadShape(tk);
-    FUZZ_CHECK(ok == (shape || text));
+    std::vector<float> startFloats;
+    for (int st : want.starts) startFloats.push_back(IndexToFloat(st));
+    const bool overBudget =
+        shape && detail::SolidRecordsOverBudget(want.vertices, startFloats, want.codes) > 0;
+    FUZZ_CHECK(ok == ((shape || text) && !overBudget));
     if (!ok) {
         FUZZ_CHECK(doc.FigCount() == 1 && doc.GetFigType(0) == FIG_CURVE && doc.GetFigName(0) == "held");
         return 0;
@@ -217,6 +225,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 
     CglShape s;
     FUZZ_CHECK(s.Read(0, doc));
+    // What the solids made, counted on the solids themselves.
+    int64_t made = 8 * static_cast<int64_t>(s.cubes.size());
+    for (const auto& x : s.pipes) made += static_cast<int64_t>(x.SurfacePoints().size());
+    for (const auto& x : s.pyramids) made += static_cast<int64_t>(x.SurfacePoints().size());
+    for (const auto& x : s.frusta) made += static_cast<int64_t>(x.SurfacePoints().size());
+    for (const auto& x : s.spheres) made += static_cast<int64_t>(x.SurfacePoints().size());
+    for (const auto& x : s.tori) made += static_cast<int64_t>(x.SurfacePoints().size());
+    for (const auto& x : s.legos) made += 8 + 72 * static_cast<int64_t>(x.Studs().size());
+    FUZZ_CHECK(made <= detail::kMaxSolidPoints);
 
     // Triangles a group gives, for the groups whose count is a formula.
     int64_t counted = 0;

@@ -441,7 +441,9 @@ public:
     // One BasicShape figure of the primitive groups, solids and colours of
     // the list and, when it holds "VOQ_TEXT" records, one 3D text figure
     // after it; replaces the document. False, unchanged, when the list makes
-    // nothing.
+    // nothing, and after "[CFigFile::ReadShape] The solids of the list make
+    // more than 1000000 surface points." when its solids together would have
+    // more points than one solid may (one solid at that cap still reads).
     bool ReadShape(const CToken& token);
 
     // ------------------------------------------------------------ volumes
