@@ -57,6 +57,8 @@ inline void OnFree(const volatile void* p)
     c.held.fetch_sub(static_cast<int64_t>(__sanitizer_get_allocated_size(p)));
 }
 
+// Installs the hooks on the first call: call it before the code starts
+// threads (the sanitizer installs hooks unguarded).
 inline bool Available()
 {
     // Hooks cannot be removed, so they are installed once for the program.
@@ -71,9 +73,10 @@ struct SResult {
     int64_t largest = 0; // the largest single block
 };
 
-// Runs f with the counters on.
+// Runs f with the counters on (all zero without hooks).
 template <class F> SResult Watch(F&& f)
 {
+    Available();
     SCounters& c = Counters();
     c.held = 0;
     c.peak = 0;
