@@ -11,7 +11,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 #include <wx/socket.h>
@@ -19,6 +21,7 @@
 #include "voq/figure/FigFile.h"
 #include "voq/figure/detail/FigKeys.h"
 #include "voq/foundation/Token.h"
+#include "voq/foundation/detail/BigBuffer.h"
 
 namespace VOQ {
 
@@ -66,21 +69,29 @@ bool Skip(wxSocketBase* sock, int64_t n)
 
 enum class EBlock { kRead, kLost, kNoMemory };
 
-// Reads a block of n bytes (0 .. INT_MAX) into a malloc buffer, at first of
-// 64 KiB, doubled as it fills up to exactly n. kRead with *out set; kLost
-// when the socket fails or ends first; kNoMemory, the block's bytes passed
-// over, when the buffer cannot grow.
+// Reads a block of n bytes (0 .. INT_MAX) into a buffer to free with
+// std::free, at first of 64 KiB, doubled as it fills up to exactly n. kRead
+// with *out set; kLost when the socket fails or ends first; kNoMemory, the
+// block's bytes passed over, when the buffer cannot grow.
 EBlock ReadBlock(wxSocketBase* sock, int64_t n, unsigned char** out)
 {
     constexpr int64_t kFirst = 64 * 1024;
-    int64_t size = std::max<int64_t>(1, std::min(n, kFirst));
-    auto* buf = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
-    int64_t got = 0;
-    while (buf != nullptr && got < n) {
+    unsigned char* buf = nullptr;
+    int64_t size = 0, got = 0;
+    do {
         if (got == size) {
-            const int64_t grown = std::min(n, 2 * size);
-            auto* more = static_cast<unsigned char*>(std::realloc(buf, static_cast<size_t>(grown)));
-            if (more == nullptr) break;
+            // A new block and a copy rather than realloc: large blocks come
+            // aligned in huge pages, which fill several times faster.
+            const int64_t grown = std::max<int64_t>(1, std::min(n, size == 0 ? kFirst : 2 * size));
+            unsigned char* more = nullptr;
+            try {
+                more = static_cast<unsigned char*>(detail::AllocLarge(static_cast<size_t>(grown)));
+            } catch (const std::bad_alloc&) {
+                std::free(buf);
+                return Skip(sock, n - got) ? EBlock::kNoMemory : EBlock::kLost;
+            }
+            if (got > 0) std::memcpy(more, buf, static_cast<size_t>(got));
+            std::free(buf);
             buf = more;
             size = grown;
         }
@@ -90,11 +101,7 @@ EBlock ReadBlock(wxSocketBase* sock, int64_t n, unsigned char** out)
             return EBlock::kLost;
         }
         got += k;
-    }
-    if (buf == nullptr || got < n) {
-        std::free(buf);
-        return Skip(sock, n - got) ? EBlock::kNoMemory : EBlock::kLost;
-    }
+    } while (got < n);
     *out = buf;
     return EBlock::kRead;
 }
