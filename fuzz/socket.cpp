@@ -19,7 +19,8 @@
 // - a settings message changes the document exactly as ReadCmd on the same
 //   text does to a copy of it (both saved as token files and compared);
 // - whatever the headers announce, a reader holds at most twice the bytes
-//   that came, plus 1 MiB (checked where the sanitizer allocator counts).
+//   that came, 1 KiB a header for the document's records of its figures,
+//   and 1 MiB (checked where the sanitizer allocator counts).
 #include <algorithm>
 #include <arpa/inet.h>
 #include <climits>
@@ -140,7 +141,10 @@ template <class F> auto Exchange(const std::string& bytes, F reader)
     FUZZ_CHECK(sock != nullptr);
     decltype(reader(sock)) result{};
     const alloc_watch::SResult used = alloc_watch::Watch([&] { result = reader(sock); });
-    if (counted) FUZZ_CHECK(used.peak <= 2 * static_cast<int64_t>(bytes.size()) + (int64_t(1) << 20));
+    // The blocks, twice over while a buffer grows, and the document's own
+    // record of each figure (its header and settings) that a header sent.
+    const int64_t sent = static_cast<int64_t>(bytes.size());
+    if (counted) FUZZ_CHECK(used.peak <= 2 * sent + 1024 * (sent / 48) + (int64_t(1) << 20));
     client.join();
     // Destroyed sockets wait for the application's idle time to be deleted.
     if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessIdle();
