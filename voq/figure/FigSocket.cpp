@@ -226,7 +226,8 @@ bool CFigFile::ReadSocket_Data(wxSocketBase* sock)
         const int64_t sent = h.dataSize;
         if (block < 0 || sent < 0) return fail();
         const bool match = sent == block;
-        // What is read and what is allocated both count against the bound.
+        // What a header announces counts against the bound, its counts and
+        // its size word alike.
         total += SFigHeader::kBytes + std::max(sent, block);
         if (block > INT_MAX || total > kMaxMessage) return fail();
 

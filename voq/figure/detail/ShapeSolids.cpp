@@ -1,3 +1,5 @@
+// Solid records of BasicShape figures: which can be built, and the surface
+// points each makes.
 #include "voq/figure/detail/ShapeSolids.h"
 
 #include <algorithm>
