@@ -8,27 +8,32 @@
 // that follow, VOQ_TEXT records take three lines) and the document must
 // hold exactly that: the shape figure's vertex, start, code and colour
 // channels, the text figure's characters, positions and negated
-// directions, or, when the list makes nothing, the document as it was.
-// The shape must then read, and its outputs agree with the groups: the
+// directions, or, when the list makes nothing or its solids together would
+// pass one solid's point budget, the document as it was.
+// The shape must then read, build every usable solid record with no more
+// surface points in all than the budget, and its outputs agree with the
+// groups: the
 // triangle count of the triangle, strip, fan, quad and quad-strip groups
 // and, when the list has no polygons and no solids, exactly their
 // triangles and corner colours, corner for corner; one 50-byte STL record a
 // triangle, OBJ faces that only name vertices written before them, DXF
 // pairs of an integer group code and a value, one point line a point.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
 #include "fuzz/support/FuzzUtil.h"
 #include "voq/figure/FigFile.h"
+#include "voq/figure/detail/ShapeSolids.h"
 #include "voq/foundation/Color.h"
 #include "voq/foundation/Token.h"
 #include "voq/scene/GlShape.h"
@@ -119,17 +124,24 @@ template <class F> std::string Written(const char* name, F write)
         write(out);
         FUZZ_CHECK(out.good());
     }
+    // Read in one piece: a solid at its point limit writes tens of megabytes.
+    std::string text(static_cast<size_t>(std::filesystem::file_size(p)), '\0');
     std::ifstream is(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>());
+    is.read(text.data(), static_cast<std::streamsize>(text.size()));
+    FUZZ_CHECK(is.gcount() == static_cast<std::streamsize>(text.size()));
+    return text;
 }
 
-std::vector<std::string> Lines(const std::string& s)
+// Calls f(line) for every line as std::getline splits the text, without
+// keeping them: a solid at its point limit writes millions of lines.
+template <class F> void ForEachLine(const std::string& s, F f)
 {
-    std::vector<std::string> out;
-    std::istringstream is(s);
-    std::string line;
-    while (std::getline(is, line)) out.push_back(line);
-    return out;
+    const std::string_view text(s);
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        f(text.substr(at, end - at));
+        at = end + 1;
+    }
 }
 
 // Every face has three corners at least and names only vertices written
@@ -137,11 +149,11 @@ std::vector<std::string> Lines(const std::string& s)
 void CheckObj(const std::string& obj)
 {
     long vertices = 0;
-    for (const std::string& line : Lines(obj)) {
+    ForEachLine(obj, [&](std::string_view line) {
         if (line.rfind("v ", 0) == 0) {
             ++vertices;
         } else if (line.rfind("f ", 0) == 0) {
-            std::istringstream is(line.substr(2));
+            std::istringstream is{std::string(line.substr(2))};
             long idx = 0, n = 0;
             while (is >> idx) {
                 FUZZ_CHECK(idx < 0 && -idx <= vertices);
@@ -149,22 +161,22 @@ void CheckObj(const std::string& obj)
             }
             FUZZ_CHECK(is.eof() && n >= 3);
         }
-    }
+    });
 }
 
 // Pairs of lines: an integer group code, then its value.
 void CheckDxf(const std::string& dxf)
 {
-    const std::vector<std::string> lines = Lines(dxf);
-    FUZZ_CHECK(lines.size() % 2 == 0);
-    for (size_t i = 0; i < lines.size(); i += 2) {
-        const std::string& c = lines[i];
+    size_t count = 0;
+    ForEachLine(dxf, [&](std::string_view c) {
+        if (count++ % 2 != 0) return;
         size_t b = c.find_first_not_of(' ');
-        FUZZ_CHECK(b != std::string::npos);
+        FUZZ_CHECK(b != std::string_view::npos);
         if (c[b] == '-') ++b;
         FUZZ_CHECK(b < c.size());
         for (size_t k = b; k < c.size(); ++k) FUZZ_CHECK(c[k] >= '0' && c[k] <= '9');
-    }
+    });
+    FUZZ_CHECK(count % 2 == 0);
 }
 
 } // namespace
@@ -186,7 +198,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     doc.AddFig(held);
     doc.SetFigName(0, "held");
     const bool ok = doc.ReadShape(tk);
-    FUZZ_CHECK(ok == (shape || text));
+    std::vector<float> startFloats;
+    for (int st : want.starts) startFloats.push_back(IndexToFloat(st));
+    const bool overBudget =
+        shape && detail::SolidRecordsOverBudget(want.vertices, startFloats, want.codes) > 0;
+    FUZZ_CHECK(ok == ((shape || text) && !overBudget));
     if (!ok) {
         FUZZ_CHECK(doc.FigCount() == 1 && doc.GetFigType(0) == FIG_CURVE && doc.GetFigName(0) == "held");
         return 0;
@@ -217,6 +233,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 
     CglShape s;
     FUZZ_CHECK(s.Read(0, doc));
+    // What the solids made, counted on the solids themselves.
+    int64_t made = 8 * static_cast<int64_t>(s.cubes.size());
+    for (const auto& x : s.pipes) made += static_cast<int64_t>(x.SurfacePoints().size());
+    for (const auto& x : s.pyramids) made += static_cast<int64_t>(x.SurfacePoints().size());
+    for (const auto& x : s.frusta) made += static_cast<int64_t>(x.SurfacePoints().size());
+    for (const auto& x : s.spheres) made += static_cast<int64_t>(x.SurfacePoints().size());
+    for (const auto& x : s.tori) made += static_cast<int64_t>(x.SurfacePoints().size());
+    for (const auto& x : s.legos) made += 8 + 72 * static_cast<int64_t>(x.Studs().size());
+    FUZZ_CHECK(made <= detail::kMaxSolidPoints);
 
     // Triangles a group gives, for the groups whose count is a formula.
     int64_t counted = 0;
@@ -314,6 +339,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     std::vector<CPt3D<float>> pts;
     const int np = s.GetPtc(&pts);
     FUZZ_CHECK(np == static_cast<int>(pts.size()));
-    FUZZ_CHECK(Lines(Written("out.xyz", [&](std::ofstream& o) { s.WritePtc(o); })).size() == pts.size());
+    size_t lines = 0;
+    ForEachLine(Written("out.xyz", [&](std::ofstream& o) { s.WritePtc(o); }),
+                [&](std::string_view) { ++lines; });
+    FUZZ_CHECK(lines == pts.size());
     return 0;
 }

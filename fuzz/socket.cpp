@@ -17,7 +17,10 @@
 //   stays, and resets the view exactly when a type changed or a figure was
 //   appended; a failing one keeps the figures read whole, in order;
 // - a settings message changes the document exactly as ReadCmd on the same
-//   text does to a copy of it (both saved as token files and compared).
+//   text does to a copy of it (both saved as token files and compared);
+// - whatever the headers announce, a reader holds at most twice the bytes
+//   that came, 1 KiB a header for the document's records of its figures,
+//   and 1 MiB (checked where the sanitizer allocator counts).
 #include <algorithm>
 #include <arpa/inet.h>
 #include <climits>
@@ -39,6 +42,7 @@
 #include <wx/socket.h>
 
 #include "fuzz/support/FuzzUtil.h"
+#include "tests/support/AllocWatch.h"
 #include "voq/figure/FigFile.h"
 #include "voq/figure/FigInfo.h"
 
@@ -103,6 +107,7 @@ template <class F> auto Exchange(const std::string& bytes, F reader)
 {
     SServer& s = Server();
     const unsigned short port = s.port;
+    const bool counted = alloc_watch::Available(); // before the client thread starts
     std::thread client([port, &bytes]() {
         // A signal (libFuzzer's timer) may interrupt a connect: a new one then.
         int fd = -1;
@@ -134,7 +139,12 @@ template <class F> auto Exchange(const std::string& bytes, F reader)
     wxSocketBase* sock = nullptr;
     for (int attempt = 0; attempt < 5 && sock == nullptr; ++attempt) sock = s.server->Accept(true);
     FUZZ_CHECK(sock != nullptr);
-    auto result = reader(sock);
+    decltype(reader(sock)) result{};
+    const alloc_watch::SResult used = alloc_watch::Watch([&] { result = reader(sock); });
+    // The blocks, twice over while a buffer grows, and the document's own
+    // record of each figure (its header and settings) that a header sent.
+    const int64_t sent = static_cast<int64_t>(bytes.size());
+    if (counted) FUZZ_CHECK(used.peak <= 2 * sent + 1024 * (sent / 48) + (int64_t(1) << 20));
     client.join();
     // Destroyed sockets wait for the application's idle time to be deleted.
     if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessIdle();

@@ -6,6 +6,8 @@
 // ends LF, CR, CRLF, LFCR; merged tokens are runs of non-delimiters; unmerged
 // tokens start at the line's start and after every delimiter but a last
 // byte) and every line and token the reader holds must agree with that.
+// Reading the file takes no block much larger than the file needs (checked
+// where the sanitizer allocator counts).
 #include "voq/foundation/Token.h"
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "fuzz/support/FuzzUtil.h"
+#include "tests/support/AllocWatch.h"
 
 namespace {
 
@@ -107,7 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     {
         VOQ::CToken t;
         t.AddLine("held before");
-        FUZZ_CHECK(t.Open(fuzz::InputFile("token", data, size)));
+        const std::wstring path = fuzz::InputFile("token", data, size);
+        bool opened = false;
+        const alloc_watch::SResult used = alloc_watch::Watch([&] { opened = t.Open(path); });
+        FUZZ_CHECK(opened);
+        // No block larger than the file's own records need (a line record,
+        // 24 bytes, for each byte at most) and the stream's small buffers.
+        if (alloc_watch::Available()) FUZZ_CHECK(used.largest <= 64 * 1024 + 24 * static_cast<int64_t>(size));
         Compare(t, lines, lines.size(), std::string(" ,;\r\t\n"), true);
     }
     // A stream, unmerged delimiters.

@@ -5,8 +5,9 @@
 // describes the file: header size at least 48, header plus data size equal to
 // the file's length, the element size of the type, no negative extent, and a
 // data size equal to the element count (width x height, times depth for a
-// volume) in bytes. Then the image has the header's extents and the pixels are
-// the bytes after the header; otherwise the image stays empty.
+// volume; a volume of depth 0 holds none, however wide its slice) in bytes.
+// Then the image has the header's extents and the pixels are the bytes after
+// the header; otherwise the image stays empty.
 #include <cstdint>
 #include <cstring>
 

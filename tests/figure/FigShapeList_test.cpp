@@ -89,3 +89,59 @@ TEST(FigShapeList, NothingToMake)
     EXPECT_EQ(GroupStarts(doc, 0), (std::vector<int>{0, 3}));
     EXPECT_EQ(GroupCodes(doc, 0), (std::vector<float>{0, 7}));
 }
+
+namespace {
+
+std::string Repeat(const std::string& s, int n)
+{
+    std::string out;
+    for (int k = 0; k < n; ++k) out += s;
+    return out;
+}
+
+} // namespace
+
+// The solids of a whole list share one solid's point budget (1,000,000),
+// counted on the points each record makes: a few bytes a record could
+// otherwise ask for millions of triangles.
+TEST(FigShapeList, SolidsShareOneSolidsPointBudget)
+{
+    const std::string sphere = "0\n1 0 1414\n";            // 707 x 1414 = 999,698 points
+    const std::string torus = "0\n0 0 1\n1 1 1000\n";      // 1000 x 1000 points
+    const std::string emptySphere = "0\n1 0 1415\n";       // 1,000,405: left empty, makes nothing
+    const std::string pyramid = "0 0 0\n0 0 1\n1 0 400\n"; // 400 points
+    struct Case {
+        const char* what;
+        std::string list;
+        bool read;
+    };
+    const Case cases[] = {
+        {"one sphere at the cap", "VOQ_SPHERE\n" + sphere, true},
+        {"one torus at the cap", "VOQ_TORUS\n" + torus, true},
+        {"three spheres, 44 bytes", "VOQ_SPHERE\n" + Repeat(sphere, 3), false},
+        {"sixteen spheres, 187 bytes", "VOQ_SPHERE\n" + Repeat(sphere, 16), false},
+        {"two tori", "VOQ_TORUS\n" + Repeat(torus, 2), false},
+        {"a sphere and a box", "VOQ_SPHERE\n" + sphere + "VOQ_CUBE\n0 0 0\n1 1 1\n", true},
+        {"a sphere and a pyramid", "VOQ_SPHERE\n" + sphere + "VOQ_PYRAMID\n" + pyramid, false},
+        {"sixteen spheres past their own limit", "VOQ_SPHERE\n" + Repeat(emptySphere, 16), true},
+        {"texts beside too many solids", "VOQ_TEXT\nlabel\n0 0 0\n1 0 0\nVOQ_SPHERE\n" + Repeat(sphere, 2),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFigFile doc;
+        doc.AddFig(figtest::Header(3, 2, 2, 2));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Read(&doc, c.list), c.read);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.read) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(doc.GetFigType(0), VOQ::FIG_BASICSHAPE);
+        } else {
+            EXPECT_EQ(
+                err, "[CFigFile::ReadShape] The solids of the list make more than 1000000 surface points.\n");
+            ASSERT_EQ(doc.FigCount(), 1);
+            EXPECT_EQ(doc.GetFigType(0), VOQ::FIG_HEIGHTMAP);
+        }
+    }
+}

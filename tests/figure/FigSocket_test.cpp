@@ -14,6 +14,7 @@
 #include <wx/socket.h>
 
 #include "FigTestUtil.h"
+#include "support/AllocWatch.h"
 #include "voq/figure/FigFile.h"
 
 using figtest::Header;
@@ -369,4 +370,73 @@ TEST_F(SocketTest, HostileDataMessagesFail)
         for (int i = 0; i < doc.FigCount(); ++i) EXPECT_EQ(doc.GetHeader(i)->figCount, doc.FigCount());
         if (doc.FigCount() > 0) { EXPECT_EQ(doc.GetTitle(0), "custom"); }
     }
+}
+
+// What a data message reserves follows the bytes it carries, not the counts
+// its headers announce: a short message that claims a gigabyte takes next to
+// nothing, and a long one is read whole.
+TEST_F(SocketTest, MessagesReserveWhatTheyCarry)
+{
+    if (!alloc_watch::Available()) GTEST_SKIP() << "no allocator hooks in this build";
+    auto with = [](SFigHeader h, auto change) {
+        change(h);
+        return h;
+    };
+    const SFigHeader one = DataHeader(2, 0, 2, 0, 1);
+    const std::string half =
+        Packed(with(one, [](SFigHeader& h) { h.figCount = 2, h.yCount = (1 << 27) - 16, h.dataSize = 0; }));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int result;
+    };
+    const Case cases[] = {
+        // 357,913,922 colours (1 GiB) and a size word that disagrees.
+        {"colours against the size word",
+         Packed(with(one, [](SFigHeader& h) { h.colorCount = 357913922, h.dataSize = 0; })), 2},
+        // Two figures of 512 MiB each whose size words disagree.
+        {"two figures of 512 MiB", half + half, 2},
+        // A float channel of nearly 2^28 values, announced right, cut short.
+        {"channel of 2^28 floats",
+         Packed(with(one, [](SFigHeader& h) { h.yCount = (1 << 28) - 12, h.dataSize = h.yCount * 4; })) +
+             Floats({1, 2, 3, 4}),
+         0},
+        // 2^27 colours (384 MiB) with a size word of 768 MiB, then 8 bytes.
+        {"colours and a longer size word",
+         Packed(with(
+             one, [](SFigHeader& h) { h.figCount = 96, h.colorCount = 1 << 27, h.dataSize = 805306936; })) +
+             Floats({0, 1}),
+         0},
+        // A command text announced as 16 MiB, cut short.
+        {"text of 16 MiB", SettingsMessage(std::string(1 << 24, ' ')).substr(0, 60), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFigFile doc;
+        doc.AddFig(Header(5, 3, 1, 1));
+        int result = -1;
+        const alloc_watch::SResult used = Exchange(c.bytes, [&](wxSocketBase* s) {
+            return alloc_watch::Watch([&] { result = doc.ReadSocket(s); });
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_LT(used.peak, int64_t(1) << 20);
+        EXPECT_LT(used.largest, int64_t(1) << 20);
+    }
+
+    // A figure of 3 MiB and a few bytes arrives whole, its buffer grown as
+    // the bytes come.
+    const int n = (3 << 18) + 5;
+    std::vector<float> y(n);
+    for (int k = 0; k < n; ++k) y[k] = static_cast<float>(k % 9973);
+    CFigFile doc;
+    int result = -1;
+    const alloc_watch::SResult used =
+        Exchange(Packed(DataHeader(2, 0, n, 0, 1)) + Floats(y),
+                 [&](wxSocketBase* s) { return alloc_watch::Watch([&] { result = doc.ReadSocket(s); }); });
+    EXPECT_EQ(result, 2);
+    ASSERT_EQ(doc.FigCount(), 1);
+    std::vector<float> got;
+    doc.OutputData<float>(0, 1, &got);
+    EXPECT_EQ(got, y);
+    EXPECT_LT(used.peak, 2 * int64_t(n) * 4 + (int64_t(1) << 20));
 }

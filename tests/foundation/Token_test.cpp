@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/AllocWatch.h"
 #include "voq/foundation/Token.h"
 
 using VOQ::CToken;
@@ -502,6 +503,32 @@ TEST(TokenFile, OpenSplitsLikeTheStreamReaderAcrossBlocks)
             ExpectSameText(opened, parsed);
         }
     }
+}
+
+// Files smaller than a block: read in one piece, line ends at the very end
+// included, and no larger piece of memory than the file needs.
+TEST(TokenFile, SmallFilesTakeWhatTheyHold)
+{
+    TempDir dir;
+    const char* const texts[] = {"",     "x",       "\n",         "\r",           "\r\n",
+                                 "\n\r", "a b\r\n", "a\n\rb\n\r", "1 2 3\r\r4 5", "tail\n\n\r\r\n"};
+    for (const std::string text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        {
+            std::ofstream os(dir.Path() / "small.txt", std::ios::binary);
+            os << text;
+        }
+        CToken opened, parsed;
+        ASSERT_TRUE(opened.Open(dir.File(L"small.txt")));
+        parsed.SetString(text);
+        ExpectSameText(opened, parsed);
+    }
+    if (!alloc_watch::Available()) GTEST_SKIP() << "no allocator hooks in this build";
+    CToken tok;
+    bool ok = false;
+    const alloc_watch::SResult used = alloc_watch::Watch([&] { ok = tok.Open(dir.File(L"small.txt")); });
+    EXPECT_TRUE(ok);
+    EXPECT_LT(used.largest, 64 * 1024);
 }
 
 TEST(TokenAccess, EditsAgreeWithALineByLineModel)

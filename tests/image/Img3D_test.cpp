@@ -133,6 +133,15 @@ TEST(Img3D, RefusedSizesChangeNothing)
     v.Swap(six, 1, 2, 3);
     EXPECT_EQ(v.Volume(), 6);
     EXPECT_TRUE(six.empty());
+
+    // The voxel count is what is refused: depth 0 makes none, however wide
+    // the slice.
+    v.Alloc(65536, 65537, 0);
+    EXPECT_TRUE(v.IsEmpty());
+    EXPECT_EQ(v.Volume(), 0);
+    std::vector<float> none;
+    v.Swap(none, 65537, 65536, 0);
+    EXPECT_EQ(v.Size(), VOQ::CSize3D<int>(65537, 65536, 0));
 }
 
 TEST(Img3D, Zr3RoundTripAndDepthRules)

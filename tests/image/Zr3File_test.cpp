@@ -1,13 +1,30 @@
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "ImageTestUtil.h"
 #include "voq/image/Img2D.h"
+#include "voq/image/Img3D.h"
 #include "voq/image/Zr3File.h"
+#include "voq/image/detail/ImgSize.h"
 
 using namespace imgtest;
 using VOQ::CImg2D;
 using VOQ::CRect;
+
+namespace {
+
+int32_t I32At(const std::string& bytes, size_t at)
+{
+    int32_t v;
+    std::memcpy(&v, bytes.data() + at, sizeof v);
+    return v;
+}
+
+} // namespace
 
 TEST(Zr3File, UnsignedShortImageSavesAsSixtyBytes)
 {
@@ -159,4 +176,84 @@ TEST(Zr3File, WriteErrorsAreReportedAndThePartialFileRemoved)
     EXPECT_FALSE(img.Save(L"/dev/full"));
     EXPECT_EQ(cap.Text().rfind("[CImg2D::Save] Failed to save: /dev/full\n", 0), 0u);
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}
+
+// Sizes are refused by the voxel count they make, formed without wrapping,
+// never by a factor of it: a volume of depth 0 holds no voxels however wide
+// its slice.
+TEST(Zr3File, VolumeSizesCountTheVoxels)
+{
+    struct Count {
+        int w, h, d;
+        int64_t n; // -1: beyond INT_MAX
+    };
+    const Count counts[] = {
+        {65536, 65537, 0, 0},
+        {0, INT_MAX, INT_MAX, 0},
+        {INT_MAX, 1, 1, INT_MAX},
+        {1, 1, INT_MAX, INT_MAX},
+        {46340, 46341, 1, 2147441940},
+        {46341, 46341, 1, -1},
+        {65536, 32768, 1, -1},
+        {65536, 16384, 2, -1},
+        {65536, 65536, 1, -1},           // 2^32 wraps to 0
+        {1 << 22, 1 << 22, 1 << 22, -1}, // 2^66 wraps to 0 in 64 bits
+        {INT_MAX, INT_MAX, INT_MAX, -1},
+    };
+    for (const Count& c : counts) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " x " << c.d);
+        EXPECT_EQ(VOQ::detail::PixelCountOrMinus1(c.w, c.h, c.d), c.n);
+    }
+
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message; // null: the volume opens
+    };
+    const Case cases[] = {
+        {"depth 0 under a wide slice", Zr3Header(48, 0, 1, 65536, 65537, 0), nullptr},
+        {"depth 0 under the widest slice", Zr3Header(48, 0, 1, INT_MAX, INT_MAX, 0), nullptr},
+        {"slice of 2^32 voxels, data size 0", Zr3Header(48, 0, 1, 65536, 65536, 1), "Image data error"},
+        {"volume of 2^32 voxels, data size 0", Zr3Header(48, 0, 1, 65536, 32768, 2), "Image data error"},
+        {"volume of 2^66 voxels, data size 0", Zr3Header(48, 0, 1, 1 << 22, 1 << 22, 1 << 22),
+         "Image data error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path("v.zr3"), c.bytes);
+        VOQ::CImg3D<unsigned char> vol(1, 1, 1, 42);
+        CerrCapture cap;
+        const bool ok = vol.Open(dir.WPath("v.zr3").c_str());
+        if (c.message == nullptr) {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(cap.Text(), "");
+            EXPECT_TRUE(vol.IsEmpty());
+            EXPECT_EQ(vol.Volume(), 0);
+            EXPECT_EQ(vol.Size(), VOQ::CSize3D<int>(I32At(c.bytes, 12), I32At(c.bytes, 16), 0));
+            // The 2D reader does not look at the depth: the slice has no data.
+            CImg2D<unsigned char> img;
+            EXPECT_FALSE(img.Open(dir.WPath("v.zr3").c_str()));
+            EXPECT_NE(cap.Text().find("[CImg2D::Open] Image data error: "), std::string::npos);
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(cap.Text().find(std::string("[CImg3D::Open] ") + c.message), std::string::npos)
+                << cap.Text();
+            EXPECT_EQ(vol.Volume(), 1);
+            EXPECT_EQ(vol[0], 42);
+        }
+    }
+
+    // 2^31 voxels of data, one beyond INT_MAX: refused before any is read
+    // (the file is sparse, its data never touched).
+    const std::filesystem::path big = dir.Path("big.zr3");
+    WriteBytes(big, Zr3Header(48, 0x80000000u, 1, 65536, 16384, 2));
+    std::error_code err;
+    std::filesystem::resize_file(big, 48 + (uint64_t(1) << 31), err);
+    if (err) GTEST_SKIP() << "no room for a sparse file of 2 GiB";
+    VOQ::CImg3D<unsigned char> vol;
+    CerrCapture cap;
+    EXPECT_FALSE(vol.Open(dir.WPath("big.zr3").c_str()));
+    EXPECT_EQ(cap.Text(), "[CImg3D::Open] Insufficient memory.\n");
+    EXPECT_TRUE(vol.IsEmpty());
 }

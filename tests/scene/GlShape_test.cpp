@@ -429,6 +429,7 @@ TEST(GlShape, SolidCostMatchesTheSolidsBuilt)
         {15, Pts({0, 0, 0, 0, 1, 0, 3, 12, 1})},
         {15, Pts({0, 0, 0, 0, 1, 0, 3, 2, 0.1f})},
         {15, Pts({0, 0, 0, 0, 1, 0, 0.001f, 900, 5})},
+        {15, Pts({0, 0, 0, 0, 1, 0, 1, 1000, 1})}, // a million surface points, at the limit
         {16, Pts({0, 0, 0, 4, 1, 4, 3, 0, 2})},
         {16, Pts({0, 0, 0, 4, 1, 4, -3, 0, 2})},
     };
@@ -439,7 +440,7 @@ TEST(GlShape, SolidCostMatchesTheSolidsBuilt)
         for (const auto& x : s.pyramids) points += x.SurfacePoints().size();
         for (const auto& x : s.frusta) points += x.SurfacePoints().size();
         for (const auto& x : s.spheres) points += x.SurfacePoints().size();
-        for (const auto& x : s.tori) points += x.SurfacePoints().size() + x.RingCentres().size();
+        for (const auto& x : s.tori) points += x.SurfacePoints().size();
         for (const auto& x : s.legos) points += 8 + 72 * static_cast<int64_t>(x.Studs().size());
         EXPECT_EQ(detail::SolidRecordCost(c.code, c.rec.data()), points) << c.code << " " << c.rec[4];
     }
@@ -448,10 +449,11 @@ TEST(GlShape, SolidCostMatchesTheSolidsBuilt)
 // Solids past the shape's point budget are left out, and reading says so.
 TEST(GlShape, SolidsPastThePointBudgetAreReportedOnce)
 {
-    // Sixteen spheres of 999,698 points fit the budget; the seventeenth does
-    // not, the box after it (8 points) still does.
+    // All solids of a shape share one solid's budget: a sphere of 999,698
+    // points fits, the two after it do not, the box after them (8 points)
+    // still does.
     std::vector<float> spheres;
-    for (int k = 0; k < 17; ++k) {
+    for (int k = 0; k < 3; ++k) {
         const float rec[6] = {float(3 * k), 0, 0, 1, 1414, 0};
         spheres.insert(spheres.end(), rec, rec + 6);
     }
@@ -463,9 +465,9 @@ TEST(GlShape, SolidsPastThePointBudgetAreReportedOnce)
     testing::internal::CaptureStderr();
     ASSERT_TRUE(s.Read(i, doc));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[CglShape::Read] Figure 0 \"studio lamp\": 1 solid records left out, beyond 16000000 surface "
+              "[CglShape::Read] Figure 0 \"studio lamp\": 2 solid records left out, beyond 1000000 surface "
               "points.\n");
-    EXPECT_EQ(s.spheres.size(), 16u);
+    EXPECT_EQ(s.spheres.size(), 1u);
     EXPECT_EQ(s.cubes.size(), 1u);
 
     // Within the budget nothing is said.

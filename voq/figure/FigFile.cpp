@@ -273,11 +273,13 @@ int CFigFile::InsertFig(int i, const SFigHeader& given)
     return i;
 }
 
-int CFigFile::PlaceFig(int i, const SFigHeader& header)
+int CFigFile::PlaceFig(int i, const SFigHeader& header, unsigned char* data)
 {
-    if (i < 0 || i > FigCount()) return -1;
-    if (header.xCount == 0 && header.yCount == 0 && header.zCount == 0) return -1;
-    unsigned char* buf = NewFigBuffer(header);
+    if (i < 0 || i > FigCount() || (header.xCount == 0 && header.yCount == 0 && header.zCount == 0)) {
+        std::free(data);
+        return -1;
+    }
+    unsigned char* buf = data != nullptr ? data : NewFigBuffer(header);
     if (buf == nullptr) {
         NoMemory(i);
         return -1;

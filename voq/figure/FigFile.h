@@ -445,7 +445,9 @@ public:
     // One BasicShape figure of the primitive groups, solids and colours of
     // the list and, when it holds "VOQ_TEXT" records, one 3D text figure
     // after it; replaces the document. False, unchanged, when the list makes
-    // nothing.
+    // nothing, and after "[CFigFile::ReadShape] The solids of the list make
+    // more than 1000000 surface points." when its solids together would have
+    // more points than one solid may (one solid at that cap still reads).
     bool ReadShape(const CToken& token);
 
     // ------------------------------------------------------------ volumes
@@ -481,9 +483,11 @@ private:
     // InsertFig and RemoveFig in one step for readers that place many
     // figures: figure i (a zero-filled buffer, settings reset for its type)
     // replaces figure i in place or, with i equal to the count, is appended.
+    // With data (a malloc block of the header's byte size, already filled)
+    // the figure takes that block over instead, also when it is refused.
     // The figure-count words are left to the caller's WriteFigCounts. i or
     // -1 (InsertFig's refusals and message).
-    int PlaceFig(int i, const SFigHeader& header);
+    int PlaceFig(int i, const SFigHeader& header, unsigned char* data = nullptr);
     static bool ValidAxis(int k) { return k >= 0 && k < 3; }
     // Applies a shared view or axis key of row of a settings text; false
     // when the key is none of them. A command text sets only the flags of

@@ -2,10 +2,12 @@
 // labels become one BasicShape figure and one 3D text figure.
 #include <climits>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "voq/figure/FigFile.h"
+#include "voq/figure/detail/ShapeSolids.h"
 #include "voq/foundation/Token.h"
 
 namespace VOQ {
@@ -104,6 +106,14 @@ bool CFigFile::ReadShape(const CToken& tk)
     const bool text = !chars.empty() && !positions.empty();
     if (!shape && !text) return false;
     if (!FitsInt(vertices.size()) || !FitsInt(chars.size()) || !FitsInt(positions.size())) return false;
+    // A few bytes a record can ask for a solid of a million points: the whole
+    // list gets one solid's worth, so that its figure is drawn and exported
+    // whole, in bounded time.
+    if (shape && detail::SolidRecordsOverBudget(vertices, starts, codes) > 0) {
+        std::cerr << "[CFigFile::ReadShape] The solids of the list make more than " << detail::kMaxSolidPoints
+                  << " surface points.\n";
+        return false;
+    }
 
     Clear(true);
     if (shape) {

@@ -4,10 +4,16 @@
 // Every size in a message is checked before anything is allocated or read
 // from it, and the reader never leaves the stream out of step: a block
 // whose size word disagrees with its counts is skipped by exactly that many
-// bytes.
+// bytes, without a buffer for it. A block is taken into a buffer that grows
+// as its bytes arrive, so that what a message reserves follows what it
+// carries, not what its headers announce.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 #include <wx/socket.h>
@@ -15,6 +21,7 @@
 #include "voq/figure/FigFile.h"
 #include "voq/figure/detail/FigKeys.h"
 #include "voq/foundation/Token.h"
+#include "voq/foundation/detail/BigBuffer.h"
 
 namespace VOQ {
 
@@ -58,6 +65,45 @@ bool Skip(wxSocketBase* sock, int64_t n)
         n -= k;
     }
     return true;
+}
+
+enum class EBlock { kRead, kLost, kNoMemory };
+
+// Reads a block of n bytes (0 .. INT_MAX) into a buffer to free with
+// std::free, at first of 64 KiB, doubled as it fills up to exactly n. kRead
+// with *out set; kLost when the socket fails or ends first; kNoMemory, the
+// block's bytes passed over, when the buffer cannot grow.
+EBlock ReadBlock(wxSocketBase* sock, int64_t n, unsigned char** out)
+{
+    constexpr int64_t kFirst = 64 * 1024;
+    unsigned char* buf = nullptr;
+    int64_t size = 0, got = 0;
+    do {
+        if (got == size) {
+            // A new block and a copy rather than realloc: large blocks come
+            // aligned in huge pages, which fill several times faster.
+            const int64_t grown = std::max<int64_t>(1, std::min(n, size == 0 ? kFirst : 2 * size));
+            unsigned char* more = nullptr;
+            try {
+                more = static_cast<unsigned char*>(detail::AllocLarge(static_cast<size_t>(grown)));
+            } catch (const std::bad_alloc&) {
+                std::free(buf);
+                return Skip(sock, n - got) ? EBlock::kNoMemory : EBlock::kLost;
+            }
+            if (got > 0) std::memcpy(more, buf, static_cast<size_t>(got));
+            std::free(buf);
+            buf = more;
+            size = grown;
+        }
+        const int64_t k = std::min(n, size) - got;
+        if (!ReadAll(sock, buf + got, static_cast<uint32_t>(k))) {
+            std::free(buf);
+            return EBlock::kLost;
+        }
+        got += k;
+    } while (got < n);
+    *out = buf;
+    return EBlock::kRead;
 }
 
 // Block size of a header in 64 bits; -1 for a negative count.
@@ -145,9 +191,11 @@ bool CFigFile::ReadSocket_Setting(wxSocketBase* sock)
     // A length the reader is not prepared to hold is refused unread.
     ok = ok && n >= 0 && n <= kMaxText;
     std::string text;
-    if (ok) {
-        text.resize(static_cast<size_t>(n));
-        ok = ReadAll(sock, text.data(), static_cast<uint32_t>(n));
+    unsigned char* bytes = nullptr;
+    if (ok && n > 0) {
+        ok = ReadBlock(sock, n, &bytes) == EBlock::kRead;
+        if (ok) text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+        std::free(bytes);
     }
     sock->Destroy();
     if (!ok) return false;
@@ -178,37 +226,42 @@ bool CFigFile::ReadSocket_Data(wxSocketBase* sock)
         const int64_t sent = h.dataSize;
         if (block < 0 || sent < 0) return fail();
         const bool match = sent == block;
-        // What is read and what is allocated both count against the bound.
+        // What a header announces counts against the bound, its counts and
+        // its size word alike.
         total += SFigHeader::kBytes + std::max(sent, block);
         if (block > INT_MAX || total > kMaxMessage) return fail();
 
-        int at = -1;
-        if (i < FigCount()) {
-            // A figure that only changes its data keeps its settings.
-            const bool same = figHeaders[i].figType == h.figType;
-            SFigInfo old;
-            if (same)
-                old = figInfos[i];
-            else
-                reset = true;
-            at = PlaceFig(i, h);
-            if (at >= 0 && same) figInfos[at] = old;
-        } else {
-            reset = true;
-            at = PlaceFig(FigCount(), h);
-        }
-        if (at >= 0 && match) {
-            if (!ReadAll(sock, buffers[at], static_cast<uint32_t>(block))) {
-                marked.push_back(at);
-                return fail();
-            }
-        } else {
-            // No figure to hold the block, or a size word that disagrees
-            // with the counts: the bytes the sender announced are passed
-            // over so the next header is read in step.
-            if (at >= 0) marked.push_back(at);
+        // Figure i of the document is replaced by this one, or the figure is
+        // appended; a header without elements places nothing.
+        const bool replaces = i < FigCount();
+        const bool same = replaces && figHeaders[i].figType == h.figType;
+        if (!same) reset = true;
+        const bool placed = h.xCount != 0 || h.yCount != 0 || h.zCount != 0;
+        if (!placed || !match) {
+            // No block to hold, or a size word that disagrees with the counts:
+            // the bytes the sender announced are passed over so the next header
+            // is read in step. The figure this one would replace goes at the
+            // end, with no buffer taken for the one that replaced it.
+            if (placed && replaces) marked.push_back(i);
             if (!Skip(sock, sent)) return fail();
+            continue;
         }
+        unsigned char* data = nullptr;
+        const EBlock got = ReadBlock(sock, block, &data);
+        if (got == EBlock::kLost) {
+            if (replaces) marked.push_back(i);
+            return fail();
+        }
+        if (got == EBlock::kNoMemory) {
+            std::cerr << "[CFigFile::ReadSocket_Data] Insufficient memory. Fig type No. " << i
+                      << " skipped.\n";
+            continue;
+        }
+        SFigInfo old;
+        if (same) old = figInfos[i];
+        const int at = PlaceFig(replaces ? i : FigCount(), h, data);
+        // A figure that only changes its data keeps its settings.
+        if (at >= 0 && same) figInfos[at] = old;
     }
     sock->Destroy();
     RemoveFigs(std::move(marked));

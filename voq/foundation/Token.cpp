@@ -245,7 +245,17 @@ bool CToken::Open(const wchar_t* path)
     // The file is read in large blocks and split in place; each line's bytes
     // go once into the store. A line end's second byte (LF after CR, CR after
     // LF) may arrive in the next block, so the byte to skip is carried over.
-    std::vector<char> block(static_cast<std::size_t>(1) << 20);
+    // A file smaller than a block is read in one block of its own size, so
+    // that reading many small files does not take and clear 1 MiB each.
+    const std::size_t kBlock = static_cast<std::size_t>(1) << 20;
+    fs.seekg(0, std::ios_base::end);
+    const std::streamoff length = fs.tellg();
+    fs.clear();
+    fs.seekg(0);
+    const std::size_t blockSize = length >= 0 && static_cast<std::uint64_t>(length) < kBlock
+                                      ? std::max<std::size_t>(length, 1)
+                                      : kBlock;
+    std::vector<char> block(blockSize);
     // A first pass counts the line-end bytes, so the line records are taken
     // once, at their final size; copying them while they grow costs more
     // than reading the file twice. Reserved but unused capacity costs no

@@ -72,10 +72,8 @@ template <class T> void CImg3D<T>::Swap(CImg3D& vol)
 template <class T> void CImg3D<T>::Swap(std::vector<T>& v, int width, int height, int depth)
 {
     if (width < 0 || height < 0 || depth < 0) return;
-    const int64_t wh = static_cast<int64_t>(width) * height;
-    if (wh > INT_MAX) return;
-    const int64_t n = wh * depth;
-    if (n > INT_MAX || static_cast<uint64_t>(n) != v.size()) return;
+    const int64_t n = detail::PixelCountOrMinus1(width, height, depth);
+    if (n < 0 || static_cast<uint64_t>(n) != v.size()) return;
     m_data.swap(v);
     SetSized(width, height, depth);
 }

@@ -18,6 +18,7 @@
 // were (a failed refill may leave no voxels).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "voq/foundation/Records.h"
@@ -47,7 +48,11 @@ public:
     int Width() const { return m_header.width; }
     int Height() const { return m_header.height; }
     int Depth() const { return m_header.depth; }
-    int Volume() const { return m_header.width * m_header.height * m_header.depth; }
+    // Formed in 64 bits: an empty volume's slice may pass INT_MAX.
+    int Volume() const
+    {
+        return static_cast<int>(static_cast<int64_t>(m_header.width) * m_header.height * m_header.depth);
+    }
     CSize3D<int> Size() const { return CSize3D<int>(m_header.width, m_header.height, m_header.depth); }
 
     double XSpacing() const { return m_header.xSpacing; }

@@ -56,9 +56,13 @@ bool ReadZr3(const wchar_t* path, bool volume, const char* who, SImgHeader* hdr,
               h.width >= 0 && h.height >= 0 && h.depth >= 0;
     if (ok) {
         // Each factor is below 2^31, so the count stays exact until it is
-        // known to exceed the 32-bit data size.
+        // known to exceed the 32-bit data size. A volume of depth 0 holds no
+        // voxels, however wide its slice.
         uint64_t count = static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height);
-        if (volume && count <= UINT32_MAX) count *= static_cast<uint64_t>(h.depth);
+        if (volume && h.depth == 0)
+            count = 0;
+        else if (volume && count <= UINT32_MAX)
+            count *= static_cast<uint64_t>(h.depth);
         ok = count <= UINT32_MAX && count * sizeof(T) == h.dataSize;
     }
     if (!ok) {

@@ -15,76 +15,6 @@
 
 namespace VOQ {
 
-namespace detail {
-
-namespace {
-
-bool CountFits(double d) { return d > -2147483649.0 && d < 2147483648.0; }
-
-} // namespace
-
-bool SolidRecordUsable(int code, const float* p)
-{
-    // The floats each kind reads (the others of a record are free).
-    int read = 0;
-    switch (code) {
-    case PRIM_CUBE: read = 6; break;
-    case PRIM_SPHERE: read = 5; break;
-    case PRIM_PYRAMID: read = 8; break;
-    case PRIM_PIPE:
-    case PRIM_FRUSTUM:
-    case PRIM_TORUS:
-    case PRIM_LEGO: read = 9; break;
-    default: return false;
-    }
-    for (int k = 0; k < read; ++k) {
-        if (code == PRIM_LEGO && k == 7) continue;
-        if (!std::isfinite(p[k])) return false;
-    }
-    switch (code) {
-    case PRIM_PIPE:
-    case PRIM_FRUSTUM: return CountFits(RoundedCount(p[8]));
-    case PRIM_PYRAMID: return CountFits(RoundedCount(p[7]));
-    case PRIM_SPHERE: return CountFits(RoundedCount(p[4]));
-    case PRIM_TORUS: return CountFits(RoundedCount(p[7]));
-    case PRIM_LEGO: return CountFits(p[6]) && CountFits(p[8]);
-    default: return true;
-    }
-}
-
-int64_t SolidRecordCost(int code, const float* p)
-{
-    // Mirrors how each solid derives its point count from the record; a
-    // count that leaves the solid empty costs nothing.
-    auto bounded = [](double n) -> int64_t {
-        return n > double(kMaxSolidPoints) ? 0 : static_cast<int64_t>(n);
-    };
-    switch (code) {
-    case PRIM_CUBE: return 8;
-    case PRIM_PIPE:
-    case PRIM_FRUSTUM: return bounded(2.0 * std::max(0, static_cast<int>(RoundedCount(p[8]))));
-    case PRIM_PYRAMID: return bounded(std::max(0, static_cast<int>(RoundedCount(p[7]))));
-    case PRIM_SPHERE: {
-        const int c = static_cast<int>(RoundedCount(p[4]));
-        const double l = c <= 5 ? 3 : c / 2, m = c <= 2 ? 3 : c;
-        return bounded(l * m);
-    }
-    case PRIM_TORUS: {
-        const int c = static_cast<int>(RoundedCount(p[7]));
-        const double m = c <= 2 ? 3 : c;
-        const double k = double(float(m) * p[8] / p[6]) + 0.5;
-        return bounded(m * (k >= 3 ? std::floor(k) : 3.0) + m);
-    }
-    default: {
-        const double nx = std::max(0.0, std::trunc(double(p[6]))),
-                     ny = std::max(0.0, std::trunc(double(p[8])));
-        return 8 + bounded(72.0 * nx * ny);
-    }
-    }
-}
-
-} // namespace detail
-
 using detail::ForEachShapeGroup;
 using detail::ForEachSolidRecord;
 using detail::ModelPt;
@@ -182,7 +112,7 @@ bool CglShape::Read(int i, const CFigFile& doc)
         std::cerr << "[CglShape::Read] Figure " << i;
         const std::string name = doc.GetFigName(i);
         if (!name.empty()) std::cerr << " \"" << name << "\"";
-        std::cerr << ": " << leftOut << " solid records left out, beyond " << detail::kMaxShapeSolidPoints
+        std::cerr << ": " << leftOut << " solid records left out, beyond " << detail::kMaxSolidPoints
                   << " surface points.\n";
     }
     return true;

@@ -7,16 +7,12 @@
 #include <fstream>
 #include <vector>
 
+#include "voq/figure/detail/ShapeSolids.h"
 #include "voq/foundation/Color.h"
 #include "voq/geometry3d/Pt3D.h"
 
 namespace VOQ {
 namespace detail {
-
-// Most surface points a solid may derive from its parameters; counts from
-// figure data beyond it leave the solid empty instead of allocating without
-// bound.
-constexpr int64_t kMaxSolidPoints = 1000000;
 
 void GlVtx(const CPt3D<float>& p);
 void GlNormal(const CPt3D<float>& n);
