@@ -433,8 +433,8 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
         if (c.made < 0) {
             EXPECT_FALSE(ok) << c.what;
             EXPECT_EQ(err, "[CDxf::Read] Too many entities.\n") << c.what;
-            ASSERT_EQ(s.v.size(), 1u) << c.what;
-            EXPECT_EQ(s.v[0], first) << c.what;
+            EXPECT_EQ(s.v.size(), 1u) << c.what;
+            EXPECT_EQ(s.v.front(), first) << c.what;
         } else {
             EXPECT_TRUE(ok) << c.what;
             EXPECT_EQ(err, "") << c.what;
