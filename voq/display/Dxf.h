@@ -50,8 +50,9 @@ public:
     // ask for a million-point circle, and nested blocks double with each
     // level. Real drawings of parts make far less: 50,000 points for the
     // largest of a CAD program's part library, 3 million for 20,000 entities
-    // (squares, circles, arcs, texts) with their parts. The limit holds a
-    // read with every option to about half a second and 250 MB.
+    // (squares, circles, arcs, texts) with their parts. At the limit a read
+    // with every option takes about half a second and, beyond the program's
+    // own, 70 MB (circles) to 250 MB (polylines, whose vertices are kept).
     static constexpr size_t kMaxReadPoints = 8000000;
     // Points a text counts per character: measuring a glyph costs about as
     // much as a dozen points of a part's region.
