@@ -1,9 +1,15 @@
-// DXF reading: OpenDXF of a 200,000-entity R12 drawing made by ezdxf (lines,
+// DXF reading: OpenDXF of a 50,000-entity R12 drawing made by ezdxf (lines,
 // arcs, circles and polylines on four layers; squares drawn as four loose
 // lines) with joining, closing, parts and texts on, beside ezdxf.readfile on
 // the same file (python3-ezdxf, timed by tests/display/data/ezdxf_check.py);
-// and ConnectSegment of loose segments, which must not grow quadratically.
+// ConnectSegment of loose segments, which must not grow quadratically; and
+// the nested-block family (block A0 one circle, each next block inserting the
+// one before twice, the entities inserting the last 13 times) with every
+// option on, which must stay within about a second or be refused: depths 9
+// (6,656 circles with their parts) and 10 to 16 (refused by the point budget).
 // Without ezdxf the drawing is not made and the read benchmarks are skipped.
+// Peak memory of one depth: /usr/bin/time -v with
+// --benchmark_filter='BM_DxfNestedBlocks/9$'.
 #include "voq/display/Dxf.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -47,7 +55,9 @@ struct SDrawing {
         const std::string p =
             (std::filesystem::temp_directory_path() / ("voq_bench_dxf_" + std::to_string(getpid()) + ".dxf"))
                 .string();
-        Shell("/usr/bin/python3 " + kScript + " bench " + p + " 200000");
+        // As large as the read budget takes with parts (about 7 million
+        // points of circles, arcs and regions).
+        Shell("/usr/bin/python3 " + kScript + " bench " + p + " 50000");
         if (std::filesystem::exists(p)) path = p;
     }
     ~SDrawing()
@@ -122,6 +132,38 @@ void BM_ConnectSegment(benchmark::State& state)
     }
     state.SetComplexityN(n);
 }
+// The nested-block family at the given depth, read with every option on.
+void BM_DxfNestedBlocks(benchmark::State& state)
+{
+    const int depth = static_cast<int>(state.range(0));
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("voq_bench_nested_" + std::to_string(getpid()) + ".dxf");
+    {
+        std::ofstream out(path);
+        out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA0\n0\nCIRCLE\n10\n0\n20\n0\n40\n1\n0\nENDBLK\n";
+        for (int k = 1; k <= depth; ++k)
+            out << "0\nBLOCK\n2\nA" << k << "\n0\nINSERT\n2\nA" << k - 1 << "\n0\nINSERT\n2\nA" << k - 1
+                << "\n0\nENDBLK\n";
+        out << "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        for (int k = 0; k < 13; ++k) out << "0\nINSERT\n2\nA" << depth << "\n";
+        out << "0\nENDSEC\n0\nEOF\n";
+    }
+    const std::wstring w = path.wstring();
+    std::streambuf* err = std::cerr.rdbuf(nullptr); // the refusals' messages
+    size_t shapes = 0;
+    for (auto _ : state) {
+        VOQ::CDxf dxf;
+        std::vector<VOQ::CShape*> list;
+        dxf.Read(w.c_str(), true, true, true, true, &list);
+        shapes = list.size();
+        for (VOQ::CShape* s : list) delete s;
+    }
+    std::cerr.rdbuf(err);
+    state.counters["shapes"] = static_cast<double>(shapes);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_DxfNestedBlocks)->DenseRange(9, 16)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ConnectSegment)
     ->RangeMultiplier(2)
     ->Range(12500, 100000)

@@ -349,6 +349,101 @@ TEST_F(DxfRead, BlocksAndInserts)
     EXPECT_TRUE(Read(G(arc) + Entities(G("0 INSERT|2 A|0 LINE|10 0|20 0|11 1|21 1")), &s));
 }
 
+// Block A0 holds leaf; each next block inserts the one before twice (the
+// second copy scaled by 1 + 2^-level when scaled is set, so that no two
+// copies are alike), and the entities insert the last one `top` times.
+std::string NestedBlocks(int depth, const std::string& leaf, int top = 13, bool scaled = false)
+{
+    std::string b = "0 SECTION|2 BLOCKS|0 BLOCK|2 A0|" + leaf + "|0 ENDBLK|";
+    for (int k = 1; k <= depth; ++k) {
+        const std::string insert = "0 INSERT|2 A" + std::to_string(k - 1) + "|";
+        const std::string s = std::to_string(1 + std::ldexp(1.0, -k));
+        b += "0 BLOCK|2 A" + std::to_string(k) + "|" + insert + insert +
+             (scaled ? "41 " + s + "|42 " + s + "|" : "") + "0 ENDBLK|";
+    }
+    b += "0 ENDSEC";
+    std::string e;
+    for (int k = 0; k < top; ++k) e += "0 INSERT|2 A" + std::to_string(depth) + (k + 1 < top ? "|" : "");
+    return G(b) + Entities(G(e));
+}
+
+// What a read makes is counted, not only what the file lists: circles and
+// arcs by the points they are drawn with, texts by their characters, copies
+// of blocks after scaling, part regions, and the comparisons of the part and
+// text grouping. Inputs of a few hundred bytes that made seconds of work and
+// gigabytes are refused with the list left as it was; inputs just inside the
+// budget still read.
+TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
+{
+    const std::string circle = "0 CIRCLE|10 0|20 0|40 1";
+    const std::string bigCircle = "0 CIRCLE|10 0|20 0|40 1e9"; // a million points
+    auto copies = [](const std::string& entity, int n) {
+        std::string s;
+        for (int k = 0; k < n; ++k) s += (k ? "|" : "") + entity;
+        return s;
+    };
+    auto block = [](const std::string& body, const std::string& inserts) {
+        return G("0 SECTION|2 BLOCKS|0 BLOCK|2 B|" + body + "|0 ENDBLK|0 ENDSEC|") + Entities(G(inserts));
+    };
+    const std::string text = "0 TEXT|10 0|20 0|40 2|1 " + std::string(20000, 'W');
+    enum { NONE = 0, ALL = 15, TEXTS = 8 };
+    struct Case {
+        const char* what;
+        std::string text;
+        int options; // 1 connect, 2 close, 4 parts, 8 texts
+        int made;    // shapes appended, -1 refused
+    };
+    const Case cases[] = {
+        // 13 x 2^d circles of 360 points each, parts doubling them.
+        {"nested depth 9", NestedBlocks(9, circle), ALL, 13 << 9},
+        {"nested depth 10 with parts", NestedBlocks(10, circle), ALL, -1},
+        {"nested depth 10", NestedBlocks(10, circle), NONE, 13 << 10},
+        {"nested depth 11", NestedBlocks(11, circle), NONE, -1},
+        {"nested depth 20", NestedBlocks(20, circle), NONE, -1},
+        {"7 wide circles", Entities(G(copies(bigCircle, 7))), NONE, 7},
+        {"9 wide circles", Entities(G(copies(bigCircle, 9))), NONE, -1},
+        {"9 wide ellipses",
+         Entities(G(copies("0 ELLIPSE|10 0|20 0|11 1e9|21 0|40 0.5|42 6.283185307179586", 9))), NONE, -1},
+        {"9 wide arcs", Entities(G(copies("0 ARC|10 0|20 0|40 1e9|50 0|51 359", 9))), NONE, -1},
+        {"circle scaled by inserts", block(circle, copies("0 INSERT|2 B|41 1e9|42 1e9", 9)), NONE, -1},
+        {"texts inserted", block(text, copies("0 INSERT|2 B", 30)), NONE, -1},
+        {"text inserted", block(text, "0 INSERT|2 B"), NONE, 1},
+        // Rows and columns of an insert are not read: one copy.
+        {"insert array", block(circle, "0 INSERT|2 B|70 30000|71 30000|44 1|45 1"), NONE, 1},
+        {"spline of many knots", Entities(G("0 SPLINE|72 2000000|73 2000000|" + copies("40 1", 5000))), NONE,
+         0},
+        // 2^12 circles, no two alike, each holding the smaller ones: every
+        // pair is compared when they are nested into parts.
+        {"nested scaled circles", NestedBlocks(12, "0 CIRCLE|10 0|20 0|40 1000", 1, true), ALL, -1},
+        {"nested scaled circles, one part each", NestedBlocks(12, "0 CIRCLE|10 0|20 0|40 1000", 1, true),
+         TEXTS, 1 << 12},
+        // Copies of a circle with a text in its box but outside it: every
+        // text is tested against every copy.
+        {"texts beside nested circles",
+         NestedBlocks(6, "0 CIRCLE|10 0|20 0|40 10|0 TEXT|10 -9.9|20 -9.9|40 1|1 x"), ALL, -1},
+    };
+    for (const Case& c : cases) {
+        Shapes s;
+        s.v.push_back(new CLineDisp());
+        const CShape* first = s.v[0];
+        testing::internal::CaptureStderr();
+        const bool ok = reader.Read(Write(c.text).c_str(), c.options & 1, c.options & 2, c.options & 4,
+                                    c.options & 8, &s.v);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.made < 0) {
+            EXPECT_FALSE(ok) << c.what;
+            EXPECT_EQ(err, "[CDxf::Read] Too many entities.\n") << c.what;
+            EXPECT_EQ(s.v.size(), 1u) << c.what;
+            EXPECT_EQ(s.v.front(), first) << c.what;
+        } else {
+            EXPECT_TRUE(ok) << c.what;
+            EXPECT_EQ(err, "") << c.what;
+            // Grouping makes parts of the shapes read.
+            if (!(c.options & 4)) EXPECT_EQ(s.v.size(), static_cast<size_t>(c.made) + 1) << c.what;
+        }
+    }
+}
+
 TEST_F(DxfRead, OpenDxfFitsTheCanvas)
 {
     CDispMgr m;

@@ -41,9 +41,29 @@ public:
 
     // Inserts stop producing shapes beyond this many in one read.
     static constexpr size_t kMaxInsertShapes = 500000;
-    // Polyline vertices one read may produce, arcs sampled and inserts
-    // counted: a few bytes of file can ask for an arc of a million segments.
-    static constexpr size_t kMaxReadPoints = 32000000;
+    // Points one read may make: what every shape turns into when it is drawn
+    // or gathered into a part (a circle or an arc one point a degree or a
+    // 100 units of length, up to a million; an ellipse likewise; a polyline
+    // its vertices with its sampled bulges; a line 2; a text kGlyphPoints a
+    // character), inserted copies and the shapes of blocks included, and with
+    // parts or texts grouped the part regions as well. A few bytes of file can
+    // ask for a million-point circle, and nested blocks double with each
+    // level. Real drawings of parts make far less: 50,000 points for the
+    // largest of a CAD program's part library, 3 million for 20,000 entities
+    // (squares, circles, arcs, texts) with their parts. At the limit a read
+    // with every option takes about half a second and, beyond the program's
+    // own, 70 MB (circles) to 250 MB (polylines, whose vertices are kept).
+    static constexpr size_t kMaxReadPoints = 8000000;
+    // Points a text counts per character: measuring a glyph costs about as
+    // much as a dozen points of a part's region.
+    static constexpr size_t kGlyphPoints = 16;
+    // Comparisons the part and text grouping may make, counted in vertex
+    // visits of their containment tests: outlines whose boxes hold one
+    // another (nested copies of a block, each a little larger) need every
+    // pair tested, which grows with the square of their number. The most a
+    // drawing of a CAD program's part library needs is 7 million, 20,000
+    // entities with their parts 1 million; the limit is about half a second.
+    static constexpr double kMaxGroupingWork = 5e7;
 
     int m_nSection = 0; // 0 none, 1 HEADER, 2 CLASSES, 3 TABLES, 4 BLOCKS, 5 ENTITIES, 6 OBJECTS
     bool m_bInBlock = false;
@@ -78,9 +98,11 @@ public:
     // Appends the shapes of the drawing to *shapes (not emptied first; the
     // caller owns them) and fills the layer table; true when the list is not
     // empty afterwards. A file cut off before its EOF group, or one whose
-    // inserts would produce more than kMaxInsertShapes shapes (or whose polylines
-    // and sampled arcs more than kMaxReadPoints vertices), fails with
-    // nothing appended.
+    // inserts would produce more than kMaxInsertShapes shapes, whose shapes
+    // (with their parts) would make more than kMaxReadPoints points, or whose
+    // part and text grouping would need more than kMaxGroupingWork, fails with
+    // nothing appended and the list as it was. With parts or texts grouped, a
+    // successful read replaces the shapes the list held before by copies.
     bool Read(const wchar_t* path, bool connect, bool close, bool partsByLayer, bool groupTexts,
               std::vector<CShape*>* shapes);
 
@@ -139,9 +161,30 @@ private:
     void StartEntity(const std::string& name);
     void OpenBlock();
     void Append(std::vector<CShape*>* output, CShape* s);
-    // Counts n more polyline vertices against kMaxReadPoints; false (and the
-    // read ends as too many entities) when they do not fit.
+    // Counts n more points against kMaxReadPoints; false (and the read ends
+    // as too many entities) when they do not fit.
     bool TakePoints(double n);
+    // Appends s when its points fit, destroys it otherwise.
+    void AppendCounted(std::vector<CShape*>* output, CShape* s);
+    // The joining, closing and grouping that Read asks for, bounded: false,
+    // the list then fit only to be destroyed, when the grouping would make
+    // more than the points left or need more than kMaxGroupingWork.
+    bool PostProcess(std::vector<CShape*>* shapes, bool connect, bool close, bool partsByLayer,
+                     bool groupTexts);
+
+    // Points a shape turns into (the count kMaxReadPoints weighs), members of
+    // groups included.
+    static double MadePoints(const CShape& s);
+    // At most the points that part regions made from the list would hold:
+    // every closed outline's, and with joining or closing every loose
+    // segment's, groups' members included.
+    static double PartPoints(const std::vector<CShape*>& shapes, bool joined);
+    // GenPartAllLayer and GroupPartText with their comparisons taken from
+    // *work: false when it runs out, every shape then still in the list or
+    // in one of its parts, but the grouping half done.
+    static bool GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers,
+                                double* work);
+    static bool GroupPartText(std::vector<CShape*>* shapes, double* work);
 
     std::vector<CShape*>* m_pOutput = nullptr;
     std::vector<CShape*>* m_pCaller = nullptr;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "voq/display/Dxf.h"
+#include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/Polyline.h"
 #include "voq/geometry2d/RectGrid.h"
 #include "voq/region2d/GenerateRing.h"
@@ -14,6 +15,7 @@
 #include "voq/shape/CircleDisp.h"
 #include "voq/shape/EllipseDisp.h"
 #include "voq/shape/FanDisp.h"
+#include "voq/shape/GroupDisp.h"
 #include "voq/shape/LineDisp.h"
 #include "voq/shape/Part.h"
 #include "voq/shape/PolyDisp.h"
@@ -25,6 +27,8 @@
 namespace VOQ {
 
 namespace {
+
+constexpr double kPi = 3.141592653589793;
 
 bool IsSegment(const CShape* s)
 {
@@ -374,15 +378,17 @@ namespace {
 
 // The parts of one layer's outlines, the shapes at the given list indices (in
 // list order): each region becomes a part whose members are marked taken.
-void LayerParts(const std::vector<CShape*>& list, const std::vector<size_t>& where, int markLayer,
-                std::vector<char>* taken, std::vector<CShape*>* parts)
+// The nesting takes its comparisons from *work (null: no bound); false, and
+// no part made, when they run out.
+bool LayerParts(const std::vector<CShape*>& list, const std::vector<size_t>& where, int markLayer,
+                std::vector<char>* taken, std::vector<CShape*>* parts, double* work)
 {
-    if (where.empty()) return;
+    if (where.empty()) return true;
     std::vector<std::vector<CPt2D<double>>> outlines(where.size());
     for (size_t k = 0; k < where.size(); ++k) list[where[k]]->ToPolygon(&outlines[k]);
     std::vector<CRing2D<double>> regions;
     std::vector<std::vector<int>> sources;
-    GenerateRing<double>(&outlines, &regions, &sources);
+    if (!GenerateRingBounded<double>(&outlines, &regions, &sources, work)) return false;
     for (size_t r = 0; r < regions.size(); ++r) {
         if (sources[r].empty()) continue;
         CShape* src = list[where[static_cast<size_t>(sources[r][0])]];
@@ -403,6 +409,7 @@ void LayerParts(const std::vector<CShape*>& list, const std::vector<size_t>& whe
         }
         parts->push_back(part);
     }
+    return true;
 }
 
 // Drops the taken shapes, the others keeping their order, and appends parts.
@@ -428,13 +435,18 @@ void CDxf::GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLaye
     if (where.empty()) return;
     std::vector<char> taken(shapes->size(), 0);
     std::vector<CShape*> parts;
-    LayerParts(*shapes, where, markLayer, &taken, &parts);
+    LayerParts(*shapes, where, markLayer, &taken, &parts, nullptr);
     ReplaceTaken(shapes, taken, parts);
 }
 
 void CDxf::GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers)
 {
-    if (!shapes) return;
+    GenPartAllLayer(shapes, layers, nullptr);
+}
+
+bool CDxf::GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers, double* work)
+{
+    if (!shapes) return true;
     bool restricted;
     const std::vector<char> sel = SelectLayers(layers, &restricted);
     int mark = -1;
@@ -461,15 +473,18 @@ void CDxf::GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLaye
     }
     std::vector<char> taken(shapes->size(), 0);
     std::vector<CShape*> parts;
-    bool any = false;
+    bool any = false, done = true;
     for (int layer : order) {
         if (!Selected(sel, restricted, layer)) continue;
         const std::vector<size_t>& where = outlines[layer];
         any = any || !where.empty();
-        LayerParts(*shapes, where, mark, &taken, &parts);
+        // Out of work, the parts made so far still take their members.
+        done = LayerParts(*shapes, where, mark, &taken, &parts, work);
+        if (!done) break;
     }
     // GenPartOneLayer compacts only where a layer has outlines.
     if (any) ReplaceTaken(shapes, taken, parts);
+    return done;
 }
 
 void CDxf::ConvertToPart(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers)
@@ -514,9 +529,11 @@ void CDxf::ConvertToPart(std::vector<CShape*>* shapes, const std::vector<SLayer>
     Compact(shapes);
 }
 
-void CDxf::GroupPartText(std::vector<CShape*>* shapes)
+void CDxf::GroupPartText(std::vector<CShape*>* shapes) { GroupPartText(shapes, nullptr); }
+
+bool CDxf::GroupPartText(std::vector<CShape*>* shapes, double* work)
 {
-    if (!shapes) return;
+    if (!shapes) return true;
     std::vector<CShape*>& list = *shapes;
     // A text goes to the first part, in list order, whose region holds its
     // centre (edges included); the parts' texts keep their list order.
@@ -525,6 +542,7 @@ void CDxf::GroupPartText(std::vector<CShape*>* shapes)
         if (list[i] && dynamic_cast<CTextDisp*>(list[i])) texts.push_back(i);
     std::vector<CPart*> parts;
     std::vector<const CRing2D<double>*> regions;
+    std::vector<double> cost; // vertex visits of a test against each region
     if (!texts.empty())
         for (CShape* p : list) {
             auto* part = dynamic_cast<CPart*>(p);
@@ -533,6 +551,7 @@ void CDxf::GroupPartText(std::vector<CShape*>* shapes)
             if (!region) continue;
             parts.push_back(part);
             regions.push_back(&region->m_ring);
+            cost.push_back(1 + static_cast<double>(region->m_ring.CountVtx()));
         }
     if (!parts.empty()) {
         // Each region's box, widened a little past the rounding of the
@@ -564,15 +583,29 @@ void CDxf::GroupPartText(std::vector<CShape*>* shapes)
         const CRectGrid grid(boxes);
         std::vector<int> candidates;
         std::vector<int> owner(texts.size(), -1);
+        // A text in many regions' boxes but inside none of them is tested
+        // against each: the work is counted before it is done, and nothing
+        // moves when it runs out.
+        auto take = [work](double n) {
+            if (!work) return true;
+            if (!(n <= *work)) {
+                *work = 0;
+                return false;
+            }
+            *work -= n;
+            return true;
+        };
         for (size_t j = 0; j < texts.size(); ++j) {
             const CPt2D<double> c = list[texts[j]]->Center();
             const bool finite = std::isfinite(c.x) && std::isfinite(c.y);
             grid.Find(c, &candidates);
+            if (!take(static_cast<double>(candidates.size()))) return false;
             for (int k : candidates) {
                 const CRect<double>& bx = boxes[static_cast<size_t>(k)];
                 if (finite && std::isfinite(bx.left) &&
                     (c.x < bx.left || c.x > bx.right || c.y < bx.top || c.y > bx.bottom))
                     continue;
+                if (!take(cost[static_cast<size_t>(k)])) return false;
                 if (regions[static_cast<size_t>(k)]->PtIn(c) == 0) continue;
                 owner[j] = k;
                 break;
@@ -585,6 +618,46 @@ void CDxf::GroupPartText(std::vector<CShape*>* shapes)
         }
     }
     Compact(shapes);
+    return true;
+}
+
+double CDxf::MadePoints(const CShape& s)
+{
+    if (const auto* g = dynamic_cast<const CGroupDisp*>(&s)) {
+        double n = 0;
+        for (const CShape* m : g->m_vShape)
+            if (m) n += MadePoints(*m);
+        return n;
+    }
+    if (dynamic_cast<const CLineDisp*>(&s)) return 2;
+    if (const auto* c = dynamic_cast<const CCircleDisp*>(&s))
+        return ArcSegmentCount(2 * kPi, c->m_circle.Radius());
+    if (const auto* a = dynamic_cast<const CArcDisp*>(&s))
+        return std::max(ArcSegmentCount(a->m_arc.ArcAngle(), a->m_arc.Radius()), 1) + 1;
+    if (const auto* e = dynamic_cast<const CEllipseDisp*>(&s))
+        return ArcSegmentCount(2 * kPi, std::max(e->m_ellipse.Width(), e->m_ellipse.Height()));
+    if (const auto* p = dynamic_cast<const CPolyDisp*>(&s))
+        return p->m_poly.Count() + static_cast<double>(p->m_vBulgeVtx.size());
+    if (const auto* t = dynamic_cast<const CTextDisp*>(&s))
+        return static_cast<double>(t->m_strText.length()) * kGlyphPoints;
+    if (const auto* r = dynamic_cast<const CRingDisp*>(&s)) return r->m_ring.CountVtx();
+    std::vector<CPt2D<double>> pts;
+    s.ToPolygon(&pts);
+    return std::max<double>(1, static_cast<double>(pts.size()));
+}
+
+double CDxf::PartPoints(const std::vector<CShape*>& shapes, bool joined)
+{
+    double n = 0;
+    for (const CShape* s : shapes) {
+        if (!s || dynamic_cast<const CPart*>(s) || dynamic_cast<const CRingDisp*>(s)) continue;
+        // The single-outline parts take the members of groups.
+        if (const auto* g = dynamic_cast<const CGroupDisp*>(s))
+            n += PartPoints(g->m_vShape, joined);
+        else if (IsOutline(s, true) || (joined && IsSegment(s)))
+            n += MadePoints(*s);
+    }
+    return n;
 }
 
 void CDxf::SetLineWidth(std::vector<CShape*>* shapes)

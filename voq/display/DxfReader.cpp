@@ -106,14 +106,6 @@ double BulgePolylinePoints(const std::vector<CPt2D<double>>& v, const std::vecto
     return n;
 }
 
-double GroupPoints(const CGroupDisp& g)
-{
-    double n = 0;
-    for (const CShape* s : g.m_vShape)
-        if (const auto* p = dynamic_cast<const CPolyDisp*>(s)) n += p->m_poly.Count();
-    return n;
-}
-
 } // namespace
 
 bool CDxf::TakePoints(double n)
@@ -218,6 +210,14 @@ void CDxf::Append(std::vector<CShape*>* output, CShape* s)
     s->SetLayer(m_nLayer);
 }
 
+void CDxf::AppendCounted(std::vector<CShape*>* output, CShape* s)
+{
+    if (TakePoints(MadePoints(*s)))
+        Append(output, s);
+    else
+        delete s;
+}
+
 void CDxf::Read_ARC(std::vector<CShape*>* output)
 {
     double v = 0;
@@ -240,8 +240,8 @@ void CDxf::Read_ARC(std::vector<CShape*>* output)
     case 0:
         m_nEntity = ST_NONE;
         if (output && m_dRadius > 0)
-            Append(output,
-                   new CArcDisp(CArc<double>(m_pt, m_dRadius, m_dStart, m_dEnd), LookupColor(), true));
+            AppendCounted(output,
+                          new CArcDisp(CArc<double>(m_pt, m_dRadius, m_dStart, m_dEnd), LookupColor(), true));
         break;
     default: break;
     }
@@ -263,7 +263,7 @@ void CDxf::Read_CIRCLE(std::vector<CShape*>* output)
     case 0:
         m_nEntity = ST_NONE;
         if (output && m_dRadius > 0)
-            Append(output, new CCircleDisp(CCircle<double>(m_pt, m_dRadius), LookupColor(), true));
+            AppendCounted(output, new CCircleDisp(CCircle<double>(m_pt, m_dRadius), LookupColor(), true));
         break;
     default: break;
     }
@@ -298,8 +298,8 @@ void CDxf::Read_ELLIPSE(std::vector<CShape*>* output)
         m_nEntity = ST_NONE;
         if (!output || !(m_dRatio > 0)) break;
         if (m_dStart == 0 && std::fabs(m_dEnd - 6.283185307179586) < 1e-6) {
-            Append(output,
-                   new CEllipseDisp(CEllipse<double>(m_seg.start, m_seg.end, m_dRatio), LookupColor(), true));
+            AppendCounted(output, new CEllipseDisp(CEllipse<double>(m_seg.start, m_seg.end, m_dRatio),
+                                                   LookupColor(), true));
         } else {
             std::vector<CPt2D<double>> pts;
             EllipseArc<double>(m_seg.start, m_seg.end, m_dRatio, m_dStart, m_dEnd, &pts);
@@ -341,7 +341,7 @@ void CDxf::Read_LINE(std::vector<CShape*>* output)
             s->m_bStartArrow = s->m_bEndArrow = false;
             s->m_dArrowSize = 30;
             s->m_dArrowAngle = kArrowAngle;
-            Append(output, s);
+            AppendCounted(output, s);
         }
         break;
     default: break;
@@ -440,6 +440,8 @@ void CDxf::Read_TEXT(std::vector<CShape*>* output)
         if (underline) m_font.underline = 1;
         // A height below one point cannot be drawn or measured.
         if (m_font.pointSize < 1) m_font.pointSize = 1;
+        // Measured as soon as it is made: counted first.
+        if (!TakePoints(static_cast<double>(m_strText.size()) * kGlyphPoints)) break;
         CPt2D<double> offset(0, -0.5 * m_font.pointSize);
         offset.Rotate(m_dRotation, CPt2D<double>(0, 0));
         const CPt2D<double> ref(m_pt.x + offset.x, m_pt.y + offset.y);
@@ -483,10 +485,19 @@ void CDxf::Read_INSERT(std::vector<CShape*>* output)
             m_bTooMany = true;
             break;
         }
-        if (!TakePoints(GroupPoints(*group))) break;
+        const double points = MadePoints(*group);
+        if (!TakePoints(points)) break;
         m_nInserted += group->m_vShape.size();
         auto* clone = static_cast<CGroupDisp*>(group->Clone());
-        if (m_dScaleX != 1 || m_dScaleY != 1) clone->Rescale(m_dScaleX, m_dScaleY, CPt2D<double>(0, 0));
+        if (m_dScaleX != 1 || m_dScaleY != 1) {
+            clone->Rescale(m_dScaleX, m_dScaleY, CPt2D<double>(0, 0));
+            // A circle scaled up is drawn with more points.
+            const double scaled = MadePoints(*clone);
+            if (scaled > points && !TakePoints(scaled - points)) {
+                delete clone;
+                break;
+            }
+        }
         if (m_dRotation != 0) clone->Rotate(m_dRotation, CPt2D<double>(0, 0));
         if (m_pt.x != 0 || m_pt.y != 0) clone->Offset(m_pt);
         output->insert(output->end(), clone->m_vShape.begin(), clone->m_vShape.end());
@@ -717,24 +728,54 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     m_nLayerIndexed = 0;
     m_blockIndex.clear();
     m_nBlockIndexed = 0;
+    const bool grouped = partsByLayer || groupTexts;
+    if (!m_bTooMany && ended && grouped) {
+        // The grouping may run out of points or work halfway: it works on
+        // copies of the shapes the list held, so that the list can then be
+        // left as it was.
+        std::vector<CShape*> work;
+        work.reserve(shapes->size() + read.size());
+        for (const CShape* s : *shapes) work.push_back(s ? s->Clone() : nullptr);
+        work.insert(work.end(), read.begin(), read.end());
+        read.clear();
+        if (PostProcess(&work, connect, close, partsByLayer, groupTexts)) {
+            for (CShape* s : *shapes) delete s;
+            shapes->swap(work);
+        } else {
+            read.swap(work);
+            m_bTooMany = true;
+        }
+    }
     if (m_bTooMany || !ended) {
         std::cerr << (m_bTooMany ? "[CDxf::Read] Too many entities.\n" : "[CDxf::Read] File length error.\n");
         for (CShape* s : read) delete s;
         return false;
     }
-    shapes->insert(shapes->end(), read.begin(), read.end());
-    if (connect) ConnectSegment(shapes);
-    if (close) ClosePolyline(shapes);
-    if (partsByLayer) {
-        GenPartAllLayer(shapes, m_vLayer);
-        if (groupTexts) GroupPartText(shapes);
-    } else if (groupTexts) {
-        ConvertToPart(shapes, m_vLayer);
-        GroupPartText(shapes);
+    if (!grouped) {
+        shapes->insert(shapes->end(), read.begin(), read.end());
+        if (connect) ConnectSegment(shapes);
+        if (close) ClosePolyline(shapes);
     }
     SetLineWidth(shapes);
     ProcessLayer(&m_vLayer);
     return !shapes->empty();
+}
+
+bool CDxf::PostProcess(std::vector<CShape*>* shapes, bool connect, bool close, bool partsByLayer,
+                       bool groupTexts)
+{
+    // Regions copy the outlines they are made of: counted before anything
+    // changes.
+    if (!TakePoints(PartPoints(*shapes, connect || close))) return false;
+    if (connect) ConnectSegment(shapes);
+    if (close) ClosePolyline(shapes);
+    double work = kMaxGroupingWork;
+    if (partsByLayer) {
+        if (!GenPartAllLayer(shapes, m_vLayer, &work)) return false;
+        return !groupTexts || GroupPartText(shapes, &work);
+    }
+    ConvertToPart(shapes, m_vLayer);
+    return GroupPartText(shapes, &work);
 }
 
 bool CDispMgr::OpenDXF(const wchar_t* path, bool connect, bool close, bool partsByLayer, bool groupTexts)

@@ -14,16 +14,19 @@ namespace VOQ {
 namespace {
 
 // Whether polygon `outer` contains polygon `inner`, whose rectangle lies within
-// outer's.
-template <class T>
-bool Contains(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& inner,
-              const CRect<T>& innerRect)
+// outer's; take(cost) pays for each test in vertex visits first, and a test it
+// cannot pay for is not made (-1).
+template <class T, class Take>
+int Contains(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& inner,
+             const CRect<T>& innerRect, const Take& take)
 {
     const int m = static_cast<int>(outer.size());
+    if (!take(static_cast<double>(m))) return -1;
     const int r = RectInPolygon(innerRect, outer.data(), m);
-    if (r == 1) return true;
-    if (r != 2) return false;
-    return PolyInPolygon(inner.data(), static_cast<int>(inner.size()), true, outer.data(), m) == 1;
+    if (r == 1) return 1;
+    if (r != 2) return 0;
+    if (!take(static_cast<double>(m) * static_cast<double>(inner.size()))) return -1;
+    return PolyInPolygon(inner.data(), static_cast<int>(inner.size()), true, outer.data(), m) == 1 ? 1 : 0;
 }
 
 } // namespace
@@ -31,6 +34,13 @@ bool Contains(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& i
 template <class T>
 void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
                   std::vector<std::vector<int>>* index)
+{
+    GenerateRingBounded(polys, regions, index, nullptr);
+}
+
+template <class T>
+bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
+                         std::vector<std::vector<int>>* index, double* work)
 {
     regions->clear();
     if (index) index->clear();
@@ -82,14 +92,29 @@ void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D
     std::vector<std::vector<int>> containers(static_cast<size_t>(nc)); // classes, ascending
     std::vector<size_t> depth(static_cast<size_t>(nc), 0);             // polygons holding each member
     std::vector<int> candidates;
+    // Takes cost from the work left; false (the work spent) when it is not
+    // there. Nothing has moved yet, so giving up leaves *polys as it was.
+    auto take = [work](double cost) {
+        if (!work) return true;
+        if (!(cost <= *work)) {
+            *work = 0;
+            return false;
+        }
+        *work -= cost;
+        return true;
+    };
     for (int c = 0; c < nc; ++c) {
         const std::vector<CPt2D<T>>& inner = P[first[c]];
         grid.Find(CPt2D<double>(box[c].left, box[c].top), &candidates);
+        if (!take(static_cast<double>(candidates.size()))) return false;
         for (int j : candidates) {
             // The other members of its own class hold a polygon when the
             // class's points hold themselves.
             if (j == c && size[c] < 2) continue;
-            if (rect[c] == (rect[c] & rect[j]) && Contains(P[first[j]], inner, rect[c])) {
+            if (!(rect[c] == (rect[c] & rect[j]))) continue;
+            const int in = Contains(P[first[j]], inner, rect[c], take);
+            if (in < 0) return false;
+            if (in == 1) {
                 containers[c].push_back(j);
                 depth[c] += static_cast<size_t>(j == c ? size[c] - 1 : size[j]);
             }
@@ -128,6 +153,7 @@ void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D
         (*regions)[r].AddIRim(&P[f]);
         if (index) (*index)[r].push_back(f);
     }
+    return true;
 }
 
 template <class T>
@@ -146,6 +172,8 @@ void ClipResultToPolygons(int min_points, const PathsD& paths, std::vector<std::
 #define VOQ_GENRING_INST(T)                                                                                  \
     template void GenerateRing<T>(std::vector<std::vector<CPt2D<T>>>*, std::vector<CRing2D<T>>*,             \
                                   std::vector<std::vector<int>>*);                                           \
+    template bool GenerateRingBounded<T>(std::vector<std::vector<CPt2D<T>>>*, std::vector<CRing2D<T>>*,      \
+                                         std::vector<std::vector<int>>*, double*);                           \
     template void ClipResultToPolygons<T>(int, const PathsD&, std::vector<std::vector<CPt2D<T>>>*);
 
 VOQ_GENRING_INST(int)

@@ -30,6 +30,19 @@ template <class T>
 void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
                   std::vector<std::vector<int>>* index = nullptr);
 
+// GenerateRing with its work bounded, for polygons from outside input: many
+// outlines whose rectangles hold one another (nested copies of a block, each
+// a little larger) make the containment tests grow with the square of their
+// number. *work is how many vertex visits the tests may take: a candidate
+// counts 1, a test of a polygon against one of m vertices m more, and one that
+// must compare the n edges of the inner polygon n * m more; it is lowered by
+// what they took. When the nesting would take more, returns false with
+// *regions and *index cleared and *polys unchanged; otherwise true with
+// GenerateRing's result. Instances: int, float, double.
+template <class T>
+bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
+                         std::vector<std::vector<int>>* index, double* work);
+
 // Clears *polys, then appends in path order every path with at least
 // min_points points, converted point by point: copied for double, rounded to
 // the nearest float for float, truncated toward zero for int. Closed results
