@@ -1,6 +1,7 @@
 #include "voq/region2d/GenerateRing.h"
 
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 #include "voq/geometry2d/Distance.h"
@@ -13,8 +14,33 @@ namespace VOQ {
 
 namespace {
 
+// Position code of the midpoint of p-q against poly (PointInPolygon). The
+// midpoint is formed in double as the sum of the halves, exact for int and
+// float and unable to overflow; the polygon is converted to double into
+// *wide the first time it is needed.
+template <class T>
+int MidpointInPolygon(const CPt2D<T>& p, const CPt2D<T>& q, const std::vector<CPt2D<T>>& poly,
+                      std::vector<CPt2D<double>>* wide)
+{
+    const CPt2D<double> mid(static_cast<double>(p.x) / 2 + static_cast<double>(q.x) / 2,
+                            static_cast<double>(p.y) / 2 + static_cast<double>(q.y) / 2);
+    if constexpr (std::is_same<T, double>::value) {
+        return PointInPolygon<double, double>(mid, poly.data(), static_cast<int>(poly.size()));
+    } else {
+        if (wide->empty())
+            for (const CPt2D<T>& v : poly)
+                wide->emplace_back(static_cast<double>(v.x), static_cast<double>(v.y));
+        return PointInPolygon<double, double>(mid, wide->data(), static_cast<int>(wide->size()));
+    }
+}
+
 // Whether polygon `outer` contains polygon `inner`, whose rectangle lies within
-// outer's.
+// outer's. Where the rectangle's sides do not settle it, inner's edges do: none
+// may cross outer's boundary or lie outside, and one must lie inside. An edge
+// with both ends on the boundary (a hole touching the outline in two points, or
+// every corner of its rectangle on the outline, as on a grid) runs inside,
+// outside or along the boundary as its midpoint lies, since it crosses nothing;
+// an edge along the boundary decides nothing, so equal polygons stay apart.
 template <class T>
 bool Contains(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& inner,
               const CRect<T>& innerRect)
@@ -22,8 +48,23 @@ bool Contains(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& i
     const int m = static_cast<int>(outer.size());
     const int r = RectInPolygon(innerRect, outer.data(), m);
     if (r == 1) return true;
-    if (r != 2) return false;
-    return PolyInPolygon(inner.data(), static_cast<int>(inner.size()), true, outer.data(), m) == 1;
+    if (r == 0) return false;
+    std::vector<CPt2D<double>> wide;
+    bool in = false;
+    const size_t n = inner.size();
+    for (size_t i = 0; i < n; ++i) {
+        const CPt2D<T>&p = inner[i], &q = inner[i + 1 < n ? i + 1 : 0];
+        const int c = LineInPolygon(CLine2D<T>(p, q), outer.data(), m);
+        if (c == 0 || c == 2) return false;
+        if (c == 1) {
+            in = true;
+            continue;
+        }
+        const int k = MidpointInPolygon(p, q, outer, &wide);
+        if (k == 0) return false;
+        if (k == 1) in = true;
+    }
+    return in;
 }
 
 } // namespace
