@@ -8,7 +8,6 @@
 #include "voq/geometry2d/Rect.h"
 #include "voq/geometry2d/RectGrid.h"
 #include "voq/geometry2d/RectRot.h"
-#include "voq/region2d/PylnCross.h"
 
 namespace VOQ {
 
