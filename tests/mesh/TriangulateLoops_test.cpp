@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "region2d/GridRegions.h"
-#include "voq/mesh/GenerateRing3D.h"
 #include "voq/mesh/TriangulateLoops.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/Triangulate.h"
@@ -74,11 +73,11 @@ double TriArea2(const P3& a, const P3& b, const P3& c)
            (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
 }
 
-double LoopArea2(const std::vector<P3>& l)
+template <class P> double LoopArea2(const std::vector<P>& l)
 {
     double s = 0;
     for (size_t i = 0; i < l.size(); ++i) {
-        const P3 &a = l[i], &b = l[(i + 1) % l.size()];
+        const P &a = l[i], &b = l[(i + 1) % l.size()];
         s += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
     }
     return s;
@@ -95,7 +94,7 @@ void ExpectTiles(const Loops& loops, const std::vector<P3>& corners, int tri, co
     ASSERT_EQ(corners.size(), 3u * tri) << what;
     size_t n = 0;
     for (const auto& l : loops) n += l.size();
-    if (simple) EXPECT_EQ(tri, static_cast<int>(n + 2 * (loops.size() - 1) - 2)) << what;
+    if (simple) { EXPECT_EQ(tri, static_cast<int>(n + 2 * (loops.size() - 1) - 2)) << what; }
     std::set<std::array<float, 3>> points;
     for (const auto& l : loops)
         for (const P3& p : l) points.insert({p.x, p.y, p.z});
@@ -193,6 +192,8 @@ TEST(TriangulateLoops, TouchingLoops)
         {"rim vertex on a hole side",
          {Lift({{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 8}, {5, 10}, {0, 10}}),
           Lift({{3, 8}, {7, 8}, {7, 4}, {3, 4}})}},
+        {"hole touching the bottom and the left side, cutting a corner off",
+         {Lift(square), Lift({{0, 2}, {2, 0}, {3, 3}})}},
         {"holes touching each other",
          {Lift(Rect(0, 0, 12, 10)), Lift({{2, 2}, {6, 5}, {2, 8}}), Lift({{6, 5}, {10, 2}, {10, 8}})}},
         {"outline touching itself", {Lift({{0, 0}, {4, 0}, {4, 4}, {8, 4}, {8, 8}, {4, 8}, {4, 4}, {0, 4}})}},
@@ -246,78 +247,158 @@ TEST(TriangulateLoops, LargeRimWithHoles)
 
 namespace {
 
-// Whether (x, y) lies inside the loop (odd rule).
-bool InsideLoop(const std::vector<P3>& l, double x, double y)
-{
-    bool in = false;
-    for (size_t i = 0, j = l.size() - 1; i < l.size(); j = i++) {
-        const double xi = l[i].x, yi = l[i].y, xj = l[j].x, yj = l[j].y;
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-    }
-    return in;
-}
+using Flat = std::vector<std::vector<P2>>;
 
-// The regions as the triangles cover them: every sample point is covered
-// once for every region (outline and holes as the loops nest) that holds
-// it, and the triangle areas add up to the regions' areas.
-void ExpectCover(const Loops& loops, const std::vector<P3>& corners, int tri, uint32_t seed,
-                 const std::string& what, int samples = 2000)
-{
-    ASSERT_EQ(corners.size(), 3u * tri) << what;
-    std::vector<VOQ::CRing2D<float>> regions;
-    std::vector<std::vector<int>> lists;
-    VOQ::GenerateRing3D(loops, &regions, &lists);
-    double want = 0, sum = 0;
-    for (const auto& l : lists)
-        for (size_t k = 0; k < l.size(); ++k)
-            want += (k == 0 ? 0.5 : -0.5) * std::abs(LoopArea2(loops[l[k]]));
-    for (int t = 0; t < tri; ++t)
-        sum += 0.5 * std::abs(TriArea2(corners[3 * t], corners[3 * t + 1], corners[3 * t + 2]));
-    EXPECT_NEAR(sum, want, 1e-5 * want) << what;
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    for (const auto& l : loops)
-        for (const P3& p : l) {
-            x0 = std::min(x0, double(p.x));
-            x1 = std::max(x1, double(p.x));
-            y0 = std::min(y0, double(p.y));
-            y1 = std::max(y1, double(p.y));
+// The questions of the cover checks: whether a point lies in the regions
+// the loops bound (inside an odd number of loops, which is how loops that
+// touch but never cross nest) and how many triangles hold it strictly
+// inside. The loops' sides are filed in horizontal strips and the
+// triangles in the cells of a grid over the loops' box, so that a point
+// reads only what lies near it: thousands of points over thousands of
+// triangles stay quick under the sanitizers.
+class CCoverCheck {
+public:
+    CCoverCheck(const Flat& loops, const std::vector<P2>& corners) : corners_(corners)
+    {
+        for (const auto& l : loops)
+            for (const P2& p : l) {
+                x0 = std::min(x0, double(p.x));
+                x1 = std::max(x1, double(p.x));
+                y0 = std::min(y0, double(p.y));
+                y1 = std::max(y1, double(p.y));
+            }
+        n_ = std::max(1, std::min(32, static_cast<int>(std::sqrt(double(corners.size() / 3)))));
+        strips_.resize(n_);
+        cells_.resize(static_cast<size_t>(n_) * n_);
+        for (const auto& l : loops)
+            for (size_t i = 0; i < l.size(); ++i) {
+                const P2 &a = l[i], &b = l[(i + 1) % l.size()];
+                for (int r = Row(std::min(a.y, b.y)); r <= Row(std::max(a.y, b.y)); ++r)
+                    strips_[r].push_back({a.x, a.y, b.x, b.y});
+            }
+        for (size_t t = 0; t + 2 < corners.size(); t += 3) {
+            const P2 &a = corners[t], &b = corners[t + 1], &c = corners[t + 2];
+            const int r0 = Row(std::min({a.y, b.y, c.y})), r1 = Row(std::max({a.y, b.y, c.y}));
+            const int c0 = Col(std::min({a.x, b.x, c.x})), c1 = Col(std::max({a.x, b.x, c.x}));
+            for (int r = r0; r <= r1; ++r)
+                for (int k = c0; k <= c1; ++k) cells_[static_cast<size_t>(r) * n_ + k].push_back(t);
         }
-    int bad = 0;
-    for (int s = 0; s < samples && bad < 3; ++s) {
-        seed = seed * 1664525u + 1013904223u;
-        const double x = x0 + (x1 - x0) * ((seed >> 8) / 16777216.0);
-        seed = seed * 1664525u + 1013904223u;
-        const double y = y0 + (y1 - y0) * ((seed >> 8) / 16777216.0);
-        int cover = 0, expect = 0;
-        for (int t = 0; t < tri; ++t) {
-            const P3 &a = corners[3 * t], &b = corners[3 * t + 1], &c = corners[3 * t + 2];
-            const double d0 = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
-            const double d1 = (c.x - b.x) * (y - b.y) - (c.y - b.y) * (x - b.x);
-            const double d2 = (a.x - c.x) * (y - c.y) - (a.y - c.y) * (x - c.x);
+    }
+
+    bool InRegions(double x, double y) const
+    {
+        bool in = false;
+        for (const auto& e : strips_[Row(y)]) {
+            const double xi = e[0], yi = e[1], xj = e[2], yj = e[3];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+        }
+        return in;
+    }
+
+    int Cover(double x, double y) const
+    {
+        int cover = 0;
+        for (size_t t : cells_[static_cast<size_t>(Row(y)) * n_ + Col(x)]) {
+            const P2 &a = corners_[t], &b = corners_[t + 1], &c = corners_[t + 2];
+            const double d0 = (double(b.x) - a.x) * (y - a.y) - (double(b.y) - a.y) * (x - a.x);
+            const double d1 = (double(c.x) - b.x) * (y - b.y) - (double(c.y) - b.y) * (x - b.x);
+            const double d2 = (double(a.x) - c.x) * (y - c.y) - (double(a.y) - c.y) * (x - c.x);
             if ((d0 > 0 && d1 > 0 && d2 > 0) || (d0 < 0 && d1 < 0 && d2 < 0)) ++cover;
         }
-        for (const auto& l : lists) {
-            bool in = InsideLoop(loops[l[0]], x, y);
-            for (size_t k = 1; k < l.size() && in; ++k) in = !InsideLoop(loops[l[k]], x, y);
-            expect += in ? 1 : 0;
+        return cover;
+    }
+
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300; // the loops' box
+
+private:
+    static int Cell(double v, double lo, double hi, int n)
+    {
+        const double f = hi > lo ? (v - lo) / (hi - lo) * n : 0;
+        return f <= 0 ? 0 : f >= n - 1 ? n - 1 : static_cast<int>(f);
+    }
+    int Row(double y) const { return Cell(y, y0, y1, n_); }
+    int Col(double x) const { return Cell(x, x0, x1, n_); }
+
+    const std::vector<P2>& corners_;
+    int n_ = 1;
+    std::vector<std::vector<std::array<double, 4>>> strips_; // sides as x, y, x, y
+    std::vector<std::vector<size_t>> cells_;                 // first corner of each triangle
+};
+
+// The triangles (corners in the loops' plane) cover the regions once: their
+// areas add up to the regions' (loops of even depth, outlines and islands,
+// count, those of odd depth, holes, are taken away), the centroid of every
+// triangle lies in the regions, and sample points are covered once inside
+// the regions and never outside them or in a hole. The regions come from
+// the loops and their depths alone, not from the nesting under test.
+void ExpectCover(const Flat& loops, const std::vector<int>& depth, const std::vector<P2>& corners,
+                 uint32_t seed, const std::string& what, int samples = 2000)
+{
+    ASSERT_EQ(corners.size() % 3, 0u) << what;
+    const CCoverCheck check(loops, corners);
+    double want = 0, sum = 0;
+    for (size_t k = 0; k < loops.size(); ++k)
+        want += (depth[k] % 2 ? -0.5 : 0.5) * std::abs(LoopArea2(loops[k]));
+    for (size_t t = 0; t < corners.size(); t += 3) {
+        const P2 &a = corners[t], &b = corners[t + 1], &c = corners[t + 2];
+        const double area =
+            (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+        sum += 0.5 * std::abs(area);
+        const double x = (double(a.x) + b.x + c.x) / 3, y = (double(a.y) + b.y + c.y) / 3;
+        if (area != 0 && !check.InRegions(x, y)) {
+            ADD_FAILURE() << what << ": triangle (" << a.x << ", " << a.y << ") (" << b.x << ", " << b.y
+                          << ") (" << c.x << ", " << c.y << ") lies outside the regions";
+            return;
         }
+    }
+    EXPECT_NEAR(sum, want, 1e-5 * want) << what;
+    rgtest::SSampler sampler(seed);
+    for (int s = 0; s < samples; ++s) {
+        const double x = sampler.In(check.x0, check.x1), y = sampler.In(check.y0, check.y1);
+        const int cover = check.Cover(x, y), expect = check.InRegions(x, y) ? 1 : 0;
         if (cover != expect) {
-            ++bad;
             ADD_FAILURE() << what << ": (" << x << ", " << y << ") covered " << cover << " times, expected "
                           << expect;
+            return;
         }
     }
 }
 
-} // namespace
+// The 2D loops lifted onto a plane parallel to a coordinate plane: z = 0
+// for plane 0, y = -7 for plane 1 (x and z from the 2D point), x = 3 for
+// plane 2 (y and z); Drop takes the two coordinates back.
+P3 LiftTo(const P2& p, int plane)
+{
+    return plane == 0 ? P3(p.x, p.y, 0.0f) : plane == 1 ? P3(p.x, -7.0f, p.y) : P3(3.0f, p.x, p.y);
+}
 
-namespace {
+P2 Drop(const P3& p, int plane)
+{
+    return plane == 0 ? P2(p.x, p.y) : plane == 1 ? P2(p.x, p.z) : P2(p.y, p.z);
+}
+
+// TriangulateLoops of the loops lifted onto the plane; the corners dropped
+// back into 2D.
+std::vector<P2> TriangulateOn(const Flat& loops, int plane)
+{
+    Loops lifted;
+    for (const auto& l : loops) {
+        lifted.emplace_back();
+        for (const P2& p : l) lifted.back().push_back(LiftTo(p, plane));
+    }
+    std::vector<P3> corners;
+    const int tri = VOQ::TriangulateLoops<float>(lifted, &corners);
+    EXPECT_EQ(corners.size(), 3u * tri);
+    std::vector<P2> flat;
+    for (const P3& c : corners) flat.push_back(Drop(c, plane));
+    return flat;
+}
 
 using SRng = rgtest::SGridRng;
 
 // A wavy outline with float coordinates and star-shaped holes, moved and
 // scaled.
-void WavyCase(SRng& r, double scale, double offset, Loops* loops, std::vector<int>* depth)
+void WavyCase(SRng& r, double scale, double offset, Flat* loops, std::vector<int>* depth)
 {
     loops->clear();
     depth->clear();
@@ -329,7 +410,7 @@ void WavyCase(SRng& r, double scale, double offset, Loops* loops, std::vector<in
         rim.emplace_back(float(offset + scale * rad * std::cos(a)),
                          float(offset + scale * rad * std::sin(a)));
     }
-    loops->push_back(Lift(rim, 0));
+    loops->push_back(rim);
     depth->push_back(0);
     for (int i = -5; i <= 5; ++i)
         for (int j = -5; j <= 5; ++j) {
@@ -342,7 +423,7 @@ void WavyCase(SRng& r, double scale, double offset, Loops* loops, std::vector<in
                                float(offset + scale * (12 * j + rad * std::sin(a))));
             }
             if (r.Below(2)) std::reverse(h.begin(), h.end());
-            loops->push_back(Lift(h, 0));
+            loops->push_back(h);
             depth->push_back(1);
         }
 }
@@ -356,39 +437,125 @@ TEST(TriangulateLoops, RandomRegionsAreCoveredOnce)
 {
     SRng r{4711};
     for (int round = 0; round < 200; ++round) {
-        Loops loops;
+        Flat loops;
         std::vector<int> depth;
         const double scales[] = {1, 1e-15, 1e15, 0.01};
         const double s = scales[round % 4];
         WavyCase(r, s, round % 5 == 0 ? 1000 * s : 0, &loops, &depth);
-        const std::string what = "wavy " + std::to_string(round);
-        std::vector<P3> corners;
-        const int tri = VOQ::TriangulateLoops<float>(loops, &corners);
-        ExpectCover(loops, corners, tri, round, what);
+        ExpectCover(loops, depth, TriangulateOn(loops, 0), round, "wavy " + std::to_string(round));
         if (HasFailure()) break;
     }
 }
 
 // Holes on a grid whose points share rows and columns with the outline's
-// and each other's, touching the outline or a neighbour in one point (at
-// their rightmost point, on a side or at a corner), some holding an island,
-// long runs of collinear points: 1,000 regions. The clipping used to run
-// dry on spikes left by zero-length bridges and leave parts out.
+// and each other's, touching the outline or a neighbour in one point (at a
+// point of it or inside one of its sides, at a corner), some in two points
+// (cutting a corner of the region off), some holding an island, long runs
+// of collinear points: two generators (cells of 4 with the holes' rightmost
+// points on the outline's rows; columns of cells of 6 with differing
+// bottoms and tops), three seeds each, the loops in either orientation, in
+// any order and on three coordinate planes, as cut faces hand them over.
+// The clipping used to run dry on spikes left by zero-length bridges; the
+// nesting took a hole touching the outline in two points, or one whose
+// rectangle has every corner on the outline, for a region of its own.
 TEST(TriangulateLoops, RandomGridRegionsAreCoveredOnce)
 {
-    SRng r{4711};
-    for (int round = 0; round < 1000; ++round) {
-        std::vector<std::vector<P2>> flat;
+    using Generator = void (*)(SRng&, Flat*, std::vector<int>*);
+    const std::pair<const char*, Generator> generators[] = {{"grid", rgtest::GridRegion},
+                                                            {"skyline", rgtest::SkylineRegion}};
+    int regions = 0;
+    for (const auto& [name, generate] : generators)
+        for (const uint32_t seed : {4711u, 1u, 2u}) {
+            SRng r{seed}, shuffle{seed + 1};
+            for (int round = 0; round < 400; ++round, ++regions) {
+                Flat ordered, loops;
+                std::vector<int> depthOrdered, depth;
+                generate(r, &ordered, &depthOrdered);
+                // In any order, as the loops of a cut face come.
+                std::vector<size_t> order(ordered.size());
+                for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+                for (size_t k = order.size(); k > 1; --k)
+                    std::swap(order[k - 1], order[shuffle.Below(int(k))]);
+                for (size_t k : order) {
+                    loops.push_back(ordered[k]);
+                    depth.push_back(depthOrdered[k]);
+                }
+                const std::string what =
+                    std::string(name) + " seed " + std::to_string(seed) + " region " + std::to_string(round);
+                ExpectCover(loops, depth, TriangulateOn(loops, round % 3), round, what, 200);
+                if (HasFailure()) return;
+            }
+        }
+    EXPECT_EQ(regions, 2400);
+}
+
+// The smallest regions of a random sweep that came out wrong, as integer
+// loops: holes touching the outline in one point whose rectangles
+// have every corner on the outline, so that no side of the rectangle tells
+// whether the hole lies inside, were taken for regions of their own and
+// covered twice, and the island in such a hole for a hole. Also with every
+// loop reversed, in the reverse order and on other planes. Probes: points
+// in the holes are covered 0 times, in the regions and the island once
+// (off the lattice, so that none lies on a triangle's side).
+TEST(TriangulateLoops, HolesWhoseRectangleCornersLieOnTheOutline)
+{
+    struct SCase {
+        const char* what;
+        Flat loops;
         std::vector<int> depth;
-        rgtest::GridRegion(r, &flat, &depth);
-        Loops loops;
-        for (const auto& l : flat) loops.push_back(Lift(l));
-        const std::string what = "grid " + std::to_string(round);
-        std::vector<P3> corners;
-        const int tri = VOQ::TriangulateLoops<float>(loops, &corners);
-        ExpectCover(loops, corners, tri, round, what, 300);
-        if (HasFailure()) break;
-    }
+        std::vector<std::array<double, 3>> probes; // x, y, times covered
+    };
+    const SCase cases[] = {
+        {"three holes, one touching inside a side",
+         {{{6, 12},  {8, 12}, {10, 12}, {12, 12}, {12, 15}, {12, 18}, {18, 18}, {18, 17}, {18, 15},
+           {18, 14}, {18, 7}, {18, 2},  {18, 0},  {15, 0},  {12, 0},  {12, 3},  {12, 6},  {6, 6},
+           {3, 6},   {0, 6},  {0, 8},   {0, 18},  {2, 18},  {4, 18},  {6, 18}},
+          {{6, 18}, {3, 17}, {5, 15}},
+          {{12, 6}, {9, 7}, {11, 9}},
+          {{12, 9}, {15, 6}, {18, 9}, {15, 12}}},
+         {0, 1, 1, 1},
+         {{4.67, 16.67, 0},
+          {10.67, 7.33, 0},
+          {15.1, 9.2, 0},
+          {3.1, 9.2, 1},
+          {15.1, 3.2, 1},
+          {9.1, 9.3, 1},
+          {9.1, 15.2, 0}}},
+        {"four holes and an island",
+         {{{0, 14}, {0, 18}, {6, 18}, {6, 12}, {8, 12}, {10, 12}, {12, 12}, {14, 12}, {16, 12}, {18, 12},
+           {18, 7}, {18, 6}, {15, 6}, {12, 6}, {9, 6},  {6, 6},   {6, 0},   {3, 0},   {0, 0},   {0, 8}},
+          {{0, 9}, {3, 12}, {6, 9}, {3, 6}},
+          {{2, 15}, {3, 14}, {0, 18}},
+          {{8, 7}, {8, 11}, {12, 9}},
+          {{18, 12}, {15, 11}, {17, 9}},
+          {{2, 8}, {4, 8}, {4, 10}, {2, 10}}},
+         {0, 1, 1, 1, 1, 2},
+         {{1.4, 9.1, 0},
+          {3.1, 9.2, 1},
+          {1.67, 15.67, 0},
+          {9.4, 9.05, 0},
+          {16.67, 10.67, 0},
+          {3.1, 3.3, 1},
+          {15.1, 8.2, 1},
+          {9.1, 3.2, 0}}},
+    };
+    for (const SCase& c : cases)
+        for (int variant = 0; variant < 4; ++variant) {
+            Flat loops = c.loops;
+            std::vector<int> depth = c.depth;
+            if (variant & 1)
+                for (auto& l : loops) std::reverse(l.begin(), l.end());
+            if (variant & 2) {
+                std::reverse(loops.begin(), loops.end());
+                std::reverse(depth.begin(), depth.end());
+            }
+            const std::string what = std::string(c.what) + ", variant " + std::to_string(variant);
+            const std::vector<P2> corners = TriangulateOn(loops, variant % 3);
+            ExpectCover(loops, depth, corners, 5, what);
+            const CCoverCheck check(loops, corners);
+            for (const auto& [x, y, times] : c.probes)
+                EXPECT_EQ(check.Cover(x, y), int(times)) << what << ": (" << x << ", " << y << ")";
+        }
 }
 
 // Holes that touch the outline or another hole at their rightmost point,
@@ -396,23 +563,23 @@ TEST(TriangulateLoops, RandomGridRegionsAreCoveredOnce)
 // corner on the hole's side (cases the random grid found).
 TEST(TriangulateLoops, HolesTouchingAtTheirRightmostPoint)
 {
-    const std::vector<std::pair<std::string, Loops>> cases = {
+    const std::vector<std::pair<std::string, Flat>> cases = {
         {"rightmost point at an outline corner",
-         {Lift({{0, 8}, {4, 8}, {4, 12}, {8, 12}, {8, 0}, {6, 0}, {3, 0}, {1, 0}, {0, 0}}),
-          Lift({{4, 0}, {2, 1}, {3, 2}}), Lift({{4, 8}, {2, 7}, {3, 6}}), Lift({{5, 7}, {5, 5}, {7, 6}}),
-          Lift({{6, 11}, {7, 10}, {8, 12}})}},
+         {{{0, 8}, {4, 8}, {4, 12}, {8, 12}, {8, 0}, {6, 0}, {3, 0}, {1, 0}, {0, 0}},
+          {{4, 0}, {2, 1}, {3, 2}},
+          {{4, 8}, {2, 7}, {3, 6}},
+          {{5, 7}, {5, 5}, {7, 6}},
+          {{6, 11}, {7, 10}, {8, 12}}}},
         {"rightmost point on a top side",
-         {Lift({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Lift({{7, 10}, {5, 8}, {4, 9}}),
-          Lift({{5, 5}, {3, 4}, {3, 6}})}},
+         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{7, 10}, {5, 8}, {4, 9}}, {{5, 5}, {3, 4}, {3, 6}}}},
         {"rightmost point on a right side",
-         {Lift({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Lift({{10, 5}, {8, 7}, {7, 4}})}},
+         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{10, 5}, {8, 7}, {7, 4}}}},
         {"two holes sharing their rightmost point",
-         {Lift({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Lift({{6, 5}, {3, 7}, {4, 8}}),
-          Lift({{6, 5}, {4, 2}, {3, 3}})}},
+         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{6, 5}, {3, 7}, {4, 8}}, {{6, 5}, {4, 2}, {3, 3}}}},
     };
     for (const auto& [what, loops] : cases) {
-        std::vector<P3> corners;
-        const int tri = VOQ::TriangulateLoops<float>(loops, &corners);
-        ExpectCover(loops, corners, tri, 7, what);
+        std::vector<int> depth(loops.size(), 1);
+        depth[0] = 0;
+        ExpectCover(loops, depth, TriangulateOn(loops, 0), 7, what);
     }
 }

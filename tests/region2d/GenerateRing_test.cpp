@@ -40,6 +40,12 @@ TYPED_TEST(GenerateRingTyped, NestingByDepth)
     };
     const std::vector<CPt2D<T>> big = Square<T>(0, 0, 30, 30), mid = Square<T>(5, 5, 25, 25),
                                 small = Square<T>(10, 10, 20, 20), tiny = Square<T>(12, 12, 14, 14);
+    using P = CPt2D<T>;
+    const std::vector<P> cross = {P(2, 0), P(4, 0), P(4, 2), P(6, 2), P(6, 4), P(4, 4),
+                                  P(4, 6), P(2, 6), P(2, 4), P(0, 4), P(0, 2), P(2, 2)};
+    // The triangle's top side spans the notch, outside the polygon, and its
+    // other sides run inside.
+    const std::vector<P> notched = {P(0, 0), P(4, 0), P(4, 4), P(3, 4), P(2, 2), P(1, 4), P(0, 4)};
     const Case cases[] = {
         {"nothing", {}, {}},
         {"one square", {big}, {{0}}},
@@ -53,6 +59,16 @@ TYPED_TEST(GenerateRingTyped, NestingByDepth)
         {"identical squares", {mid, mid}, {{0}, {1}}},
         {"crossing squares", {big, Square<T>(20, 20, 40, 40)}, {{0}, {1}}},
         {"two holes in order", {Square<T>(16, 16, 18, 18), big, Square<T>(2, 2, 4, 4)}, {{1, 0, 2}}},
+        // Holes whose rectangles' sides all have their ends on the outline
+        // (a cross's inner corners, a square's sides), or that touch it in
+        // two points, are decided edge by edge; an edge from boundary to
+        // boundary lies as its midpoint does.
+        {"hole in the middle of a cross", {cross, {P(3, 2), P(4, 3), P(3, 4), P(2, 3)}}, {{0, 1}}},
+        {"diamond touching every side",
+         {Square<T>(0, 0, 6, 6), {P(0, 3), P(3, 0), P(6, 3), P(3, 6)}},
+         {{0, 1}}},
+        {"hole cutting a corner off", {big, {P(0, 2), P(2, 0), P(3, 3)}}, {{0, 1}}},
+        {"triangle over a notch", {notched, {P(1, 4), P(3, 4), P(2, 1)}}, {{0}, {1}}},
     };
     for (const Case& c : cases) {
         Polys polys = c.polys;
@@ -116,8 +132,24 @@ template <class T> Index NestAllPairs(const std::vector<std::vector<CPt2D<T>>>& 
         if (!(rect[i] == (rect[i] & rect[j]))) return false;
         const int m = static_cast<int>(P[j].size());
         const int r = VOQ::RectInPolygon(rect[i], P[j].data(), m);
-        return r == 1 || (r == 2 && VOQ::PolyInPolygon(P[i].data(), static_cast<int>(P[i].size()), true,
-                                                       P[j].data(), m) == 1);
+        if (r == 0 || r == 1) return r == 1;
+        // Edge by edge; an edge with both ends on the boundary lies as its
+        // midpoint does.
+        std::vector<CPt2D<double>> wide;
+        for (const auto& p : P[j]) wide.emplace_back(double(p.x), double(p.y));
+        std::vector<int> codes;
+        for (size_t k = 0; k < P[i].size(); ++k) {
+            const CPt2D<T>&a = P[i][k], &b = P[i][(k + 1) % P[i].size()];
+            int c = VOQ::LineInPolygon(VOQ::CLine2D<T>(a, b), P[j].data(), m);
+            if (c == -1) {
+                const CPt2D<double> mid(a.x / 2.0 + b.x / 2.0, a.y / 2.0 + b.y / 2.0);
+                const int q = VOQ::PointInPolygon(mid, wide.data(), m);
+                c = q < 2 ? q : -1;
+            }
+            codes.push_back(c);
+        }
+        const auto count = [&](int c) { return std::count(codes.begin(), codes.end(), c); };
+        return count(1) > 0 && count(0) == 0 && count(2) == 0;
     };
     std::vector<std::vector<int>> containers(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "GridRegions.h"
@@ -325,7 +326,7 @@ bool InsideRim(const std::vector<CPt2D<float>>& l, double x, double y)
 // as often as the regions hold them.
 template <class T>
 void ExpectGridCover(const std::vector<std::vector<CPt2D<float>>>& loops,
-                     const std::vector<CRing2D<T>>& regions, rgtest::SGridRng& r, const std::string& what)
+                     const std::vector<CRing2D<T>>& regions, rgtest::SSampler& r, const std::string& what)
 {
     std::vector<std::array<double, 6>> tris;
     for (const CRing2D<T>& rg : regions) {
@@ -356,7 +357,7 @@ void ExpectGridCover(const std::vector<std::vector<CPt2D<float>>>& loops,
         y1 = std::max(y1, double(p.y));
     }
     for (int s = 0; s < 300; ++s) {
-        const double x = x1 * (r.Next() / 16777216.0), y = y1 * (r.Next() / 16777216.0);
+        const double x = r.In(0, x1), y = r.In(0, y1);
         int cover = 0, expect = InsideRim(loops[0], x, y) ? 1 : 0;
         for (size_t k = 1; k < loops.size(); ++k)
             if (InsideRim(loops[k], x, y)) expect += expect == 1 ? -1 : 1;
@@ -381,32 +382,39 @@ TYPED_TEST_SUITE(TriangulateGrid, FloatTypes);
 } // namespace
 
 // Regions whose holes touch the outline or each other in one point (at
-// their rightmost point, on a side, at a corner), some holes holding an
-// island, long runs of collinear points: 1,000 regions, every one covered
-// once. The rims joined at their closest points left such touches inside
-// sides, where no ear clipping can cover the region.
+// their rightmost point, on a side, at a corner) or in two, some holes
+// holding an island, long runs of collinear points, from both generators:
+// 1,000 regions on cells of 4 and 300 on columns of cells of 6, every one
+// covered once. The rims joined at their closest points left such touches
+// inside sides, where no ear clipping can cover the region.
 TYPED_TEST(TriangulateGrid, RandomGridRegionsAreCoveredOnce)
 {
     using T = TypeParam;
-    rgtest::SGridRng r{4711}, samples{99};
-    for (int round = 0; round < 1000; ++round) {
-        std::vector<std::vector<CPt2D<float>>> loops;
-        std::vector<int> depth;
-        rgtest::GridRegion(r, &loops, &depth);
-        const auto conv = [](const std::vector<CPt2D<float>>& l) {
-            std::vector<CPt2D<T>> v;
-            for (const auto& p : l) v.emplace_back(static_cast<T>(p.x), static_cast<T>(p.y));
-            return v;
-        };
-        std::vector<CRing2D<T>> regions(1);
-        regions[0].ORim() = conv(loops[0]);
-        for (size_t k = 1; k < loops.size(); ++k) {
-            if (depth[k] == 1)
-                regions[0].AddIRim(conv(loops[k]));
-            else
-                regions.emplace_back(conv(loops[k]));
+    using Generator = void (*)(rgtest::SGridRng&, std::vector<std::vector<CPt2D<float>>>*, std::vector<int>*);
+    const std::tuple<const char*, Generator, uint32_t, int> sweeps[] = {
+        {"grid", rgtest::GridRegion, 4711, 1000}, {"skyline", rgtest::SkylineRegion, 1, 300}};
+    rgtest::SSampler samples{99};
+    for (const auto& [name, generate, seed, count] : sweeps) {
+        rgtest::SGridRng r{seed};
+        for (int round = 0; round < count; ++round) {
+            std::vector<std::vector<CPt2D<float>>> loops;
+            std::vector<int> depth;
+            generate(r, &loops, &depth);
+            const auto conv = [](const std::vector<CPt2D<float>>& l) {
+                std::vector<CPt2D<T>> v;
+                for (const auto& p : l) v.emplace_back(static_cast<T>(p.x), static_cast<T>(p.y));
+                return v;
+            };
+            std::vector<CRing2D<T>> regions(1);
+            regions[0].ORim() = conv(loops[0]);
+            for (size_t k = 1; k < loops.size(); ++k) {
+                if (depth[k] == 1)
+                    regions[0].AddIRim(conv(loops[k]));
+                else
+                    regions.emplace_back(conv(loops[k]));
+            }
+            ExpectGridCover(loops, regions, samples, std::string(name) + " " + std::to_string(round));
+            if (this->HasFailure()) return;
         }
-        ExpectGridCover(loops, regions, samples, "grid " + std::to_string(round));
-        if (this->HasFailure()) break;
     }
 }

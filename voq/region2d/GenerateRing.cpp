@@ -1,21 +1,47 @@
 #include "voq/region2d/GenerateRing.h"
 
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Rect.h"
 #include "voq/geometry2d/RectGrid.h"
 #include "voq/geometry2d/RectRot.h"
-#include "voq/region2d/PylnCross.h"
 
 namespace VOQ {
 
 namespace {
 
+// Position code of the midpoint of p-q against poly (PointInPolygon). The
+// midpoint is formed in double as the sum of the halves, exact for int and
+// float and unable to overflow; the polygon is converted to double into
+// *wide the first time it is needed.
+template <class T>
+int MidpointInPolygon(const CPt2D<T>& p, const CPt2D<T>& q, const std::vector<CPt2D<T>>& poly,
+                      std::vector<CPt2D<double>>* wide)
+{
+    const CPt2D<double> mid(static_cast<double>(p.x) / 2 + static_cast<double>(q.x) / 2,
+                            static_cast<double>(p.y) / 2 + static_cast<double>(q.y) / 2);
+    if constexpr (std::is_same<T, double>::value) {
+        return PointInPolygon<double, double>(mid, poly.data(), static_cast<int>(poly.size()));
+    } else {
+        if (wide->empty())
+            for (const CPt2D<T>& v : poly)
+                wide->emplace_back(static_cast<double>(v.x), static_cast<double>(v.y));
+        return PointInPolygon<double, double>(mid, wide->data(), static_cast<int>(wide->size()));
+    }
+}
+
 // Whether polygon `outer` contains polygon `inner`, whose rectangle lies within
 // outer's; take(cost) pays for each test in vertex visits first, and a test it
-// cannot pay for is not made (-1).
+// cannot pay for is not made (-1). Where the rectangle's sides do not settle
+// it, inner's edges do: none may cross outer's boundary or lie outside, and one
+// must lie inside. An edge with both ends on the boundary (a hole touching the
+// outline in two points, or every corner of its rectangle on the outline, as on
+// a grid) runs inside, outside or along the boundary as its midpoint lies, since
+// it crosses nothing; an edge along the boundary decides nothing, so equal
+// polygons stay apart.
 template <class T, class Take>
 int Contains(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& inner,
              const CRect<T>& innerRect, const Take& take)
@@ -24,9 +50,24 @@ int Contains(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& in
     if (!take(static_cast<double>(m))) return -1;
     const int r = RectInPolygon(innerRect, outer.data(), m);
     if (r == 1) return 1;
-    if (r != 2) return 0;
+    if (r == 0) return 0;
     if (!take(static_cast<double>(m) * static_cast<double>(inner.size()))) return -1;
-    return PolyInPolygon(inner.data(), static_cast<int>(inner.size()), true, outer.data(), m) == 1 ? 1 : 0;
+    std::vector<CPt2D<double>> wide;
+    bool in = false;
+    const size_t n = inner.size();
+    for (size_t i = 0; i < n; ++i) {
+        const CPt2D<T>&p = inner[i], &q = inner[i + 1 < n ? i + 1 : 0];
+        const int c = LineInPolygon(CLine2D<T>(p, q), outer.data(), m);
+        if (c == 0 || c == 2) return 0;
+        if (c == 1) {
+            in = true;
+            continue;
+        }
+        const int k = MidpointInPolygon(p, q, outer, &wide);
+        if (k == 0) return 0;
+        if (k == 1) in = true;
+    }
+    return in ? 1 : 0;
 }
 
 } // namespace
