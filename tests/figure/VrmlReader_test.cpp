@@ -1,5 +1,6 @@
 // VRML IndexedFaceSet scanning: offsets per version, face splitting and
 // hostile files.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -420,10 +421,10 @@ TEST(VrmlReader, OnlyTheFaceSetsCoordinatesAreTheirs)
                 << r.err;
             continue;
         }
-        ASSERT_TRUE(r.ok) << r.err;
+        EXPECT_TRUE(r.ok) << r.err;
         EXPECT_EQ(r.err, "");
-        ASSERT_EQ(r.tris.size(), c.tris.size());
-        for (size_t k = 0; k < c.tris.size(); ++k)
+        EXPECT_EQ(r.tris.size(), c.tris.size());
+        for (size_t k = 0; k < std::min(c.tris.size(), r.tris.size()); ++k)
             for (int v = 0; v < 3; ++v) EXPECT_EQ(r.tris[k].Vertex(v), c.tris[k][v]) << "triangle " << k;
     }
 }
