@@ -618,17 +618,76 @@ TEST_F(DlgShapeTest, MaskText)
     }
 }
 
-TEST_F(DlgShapeTest, OkAppliesTheTexts)
+TEST_F(DlgShapeTest, OkAppliesTheEditedTexts)
 {
+    // The texts show four digits: left as the dialog wrote them, neither OK
+    // nor Enter moves the shape to its rounded display.
     CPtDisp point;
     point.m_pt = CPt2D<double>(1234.567, 2);
     dlg->SetShape(&point);
+    EXPECT_EQ(dlg->m_pData->GetValue(), "1235 2");
     dlg->Show();
+    Fire(wxEVT_TEXT_ENTER, Dlg_Shape::ID_DATA);
     Fire(wxEVT_BUTTON, wxID_OK);
     EXPECT_FALSE(dlg->IsShown());
-    EXPECT_EQ(point.m_pt, CPt2D<double>(1235, 2));
+    EXPECT_EQ(point.m_pt, CPt2D<double>(1234.567, 2));
+    EXPECT_EQ(owner->refreshes, 0);
+    // An edited text is applied, once.
+    dlg->m_pData->ChangeValue("1234.5 2");
+    Fire(wxEVT_BUTTON, wxID_OK);
+    EXPECT_EQ(point.m_pt, CPt2D<double>(1234.5, 2));
+    EXPECT_EQ(owner->refreshes, 1);
 
-    // A line: Length first, then Angle, then the Data text they rewrote.
+    // One text edited: the values of the others stay the shape's own.
+    const double kAt30 = 30 * 0.017453292519943295;
+    CEllipseDisp ellipse(CEllipse<double>(1234.567, 0.123456, 10.55555, 3.33333, 0.1234), kRed, true);
+    dlg->SetShape(&ellipse);
+    dlg->m_pAngle->ChangeValue("30");
+    Fire(wxEVT_BUTTON, wxID_OK);
+    EXPECT_EQ(ellipse.m_ellipse.Center(), CPt2D<double>(1234.567, 0.123456));
+    EXPECT_EQ(ellipse.m_ellipse.Width(), 10.55555);
+    EXPECT_EQ(ellipse.m_ellipse.Height(), 3.33333);
+    EXPECT_EQ(ellipse.m_ellipse.Angle(), kAt30);
+    dlg->m_pData->ChangeValue("1 2 3 4");
+    Fire(wxEVT_BUTTON, wxID_OK);
+    EXPECT_EQ(ellipse.m_ellipse.Center(), CPt2D<double>(1, 2));
+    EXPECT_EQ(ellipse.m_ellipse.Angle(), kAt30);
+
+    CRectRotDisp rectRot(CRectRot<double>(1234.567, 7.77777, 10.55555, 3.33333, 0.1234), kRed, true, 0);
+    dlg->SetShape(&rectRot);
+    auto rectRotIs = [&rectRot](double angle) {
+        const CRectRot<double>& r = rectRot.m_rect;
+        return r.center == CPt2D<double>(1234.567, 7.77777) && r.width == 10.55555 && r.height == 3.33333 &&
+               r.angle == angle;
+    };
+    Fire(wxEVT_BUTTON, wxID_OK);
+    EXPECT_TRUE(rectRotIs(0.1234));
+    // Enter in the unedited Data text applies the edited Angle text.
+    dlg->m_pAngle->ChangeValue("30");
+    Fire(wxEVT_TEXT_ENTER, Dlg_Shape::ID_DATA);
+    EXPECT_TRUE(rectRotIs(kAt30));
+
+    CFltImg picture(2, 2, 1.f);
+    CImgDisp image(picture, CRect<double>(1.23456, 2, 3.45678, 4), kRed);
+    dlg->SetShape(&image);
+    Enter(Dlg_Shape::ID_MASK, "1 2 3");
+    EXPECT_EQ(image.m_image.GetMaskColor(), SColor(1, 2, 3));
+    EXPECT_EQ(image.m_rect, CRect<double>(1.23456, 2, 3.45678, 4));
+
+    // A line applies the text whose Enter it is: Length here, on the line's
+    // own end points.
+    CLineDisp exact;
+    exact.m_line = CLine2D<double>(1234.567, 0.123456, 1244.567, 0.123456);
+    dlg->SetShape(&exact);
+    Fire(wxEVT_BUTTON, wxID_OK);
+    EXPECT_EQ(exact.m_line, CLine2D<double>(1234.567, 0.123456, 1244.567, 0.123456));
+    dlg->m_pLength->ChangeValue("4");
+    Fire(wxEVT_BUTTON, wxID_OK);
+    EXPECT_EQ(exact.m_line.start, CPt2D<double>(1234.567, 0.123456));
+    EXPECT_NEAR(exact.m_line.end.x, 1238.567, 1e-9);
+    EXPECT_NEAR(exact.m_line.end.y, 0.123456, 1e-12);
+
+    // Length first, then Angle on the line the Length made.
     CLineDisp line;
     line.m_line = CLine2D<double>(0, 0, 10, 0);
     dlg->SetShape(&line);
@@ -641,6 +700,12 @@ TEST_F(DlgShapeTest, OkAppliesTheTexts)
     EXPECT_NEAR(line.m_line.end.y, 2, 1e-9);
     EXPECT_EQ(dlg->m_pLength->GetValue(), "4");
     EXPECT_EQ(dlg->m_pAngle->GetValue(), "270");
+    // New end points alone keep their length and direction: the Length and
+    // Angle texts, shown for the old line, are not applied to them.
+    dlg->m_pData->ChangeValue("0 0 0 7");
+    Fire(wxEVT_BUTTON, wxID_OK);
+    EXPECT_EQ(line.m_line, CLine2D<double>(0, 0, 0, 7));
+    EXPECT_EQ(dlg->m_pLength->GetValue(), "7");
 
     // Cancel with a group changes nothing and hides.
     CGroupDisp group;

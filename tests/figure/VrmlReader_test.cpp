@@ -1,5 +1,6 @@
 // VRML IndexedFaceSet scanning: offsets per version, face splitting and
 // hostile files.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -346,4 +347,84 @@ TEST(VrmlReader, LostStructureIsRefusedWithItsReason)
     const Result r = Read("#VRML V2.0\nWorldInfo { info [ \"a]b\" \"c [d\" ] }\n" + std::string(kNode));
     EXPECT_TRUE(r.ok) << r.err;
     EXPECT_EQ(r.tris.size(), 2u);
+}
+
+TEST(VrmlReader, OnlyTheFaceSetsCoordinatesAreTheirs)
+{
+    const std::string v2 = "#VRML V2.0 utf8\n";
+    const std::string v1 = "#VRML V1.0 ascii\n";
+    auto faceSet = [](const std::string& fields) {
+        return "Shape { geometry IndexedFaceSet { " + fields + " } }\n";
+    };
+    const std::string coord0 = "coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } ";
+    const std::string coord1 = "coord Coordinate { point [ 0 0 1, 1 0 1, 0 1 1 ] } ";
+    const std::string index = "coordIndex [ 0, 1, 2, -1 ] ";
+    const std::string lineSet =
+        "Shape { geometry IndexedLineSet { coord Coordinate { point [ 5 5 5, 6 6 6 ] }"
+        " coordIndex [ 0, 1, -1 ] } }\n";
+    const std::string texCoord = "texCoord TextureCoordinate { point [ 0 0, 1 0, 0 1 ] } ";
+    const std::vector<Pt> first = {Pt(0, 0, 0), Pt(1, 0, 0), Pt(0, 1, 0)};
+    const std::vector<Pt> second = {Pt(0, 0, 1), Pt(1, 0, 1), Pt(0, 1, 1)};
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::vector<Pt>> tris; // empty and no polygon: refused
+    } cases[] = {
+        {"a line set between face sets",
+         v2 + faceSet(coord0 + index) + lineSet + faceSet(coord1 + index),
+         {first, second}},
+        {"a point set between face sets",
+         v2 + faceSet(coord0 + index) +
+             "Shape { geometry PointSet { coord Coordinate { point [ 5 5 5 ] } } }\n" +
+             faceSet(coord1 + index),
+         {first, second}},
+        {"texture points before the coordinates",
+         v2 + lineSet + faceSet(index + texCoord + coord0) + faceSet(texCoord + coord1 + index),
+         {first, second}},
+        {"an index beyond the set's points names none of the next set's",
+         v2 + faceSet(coord0 + "coordIndex [ 0, 1, 3, -1, 0, 1, 2, -1 ]") + faceSet(coord1 + index),
+         {first, second}},
+        {"a negative index names no point",
+         v2 + faceSet(coord0 + index) + faceSet(coord1 + "coordIndex [ 0 1 -2 ]"),
+         {first}},
+        {"coordinates shared by USE",
+         v2 + faceSet("coord DEF shared Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } " + index) + lineSet +
+             faceSet(coord1 + index) + faceSet("coordIndex [ 2, 1, 0, -1 ] coord USE shared"),
+         {first, second, {first[2], first[1], first[0]}}},
+        {"coordinates used before any face set defines them",
+         v2 + "Shape { geometry IndexedLineSet { coord DEF c Coordinate { point [ 0 0 0 ] } } }\n" +
+             faceSet("coord USE c " + index),
+         {}},
+        {"version 1: texture points do not move the offset",
+         v1 + "Separator { Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+              " TextureCoordinate2 { point [ 0 0, 1 0, 0 1 ] }\n IndexedLineSet { coordIndex [ 0, 1, -1 ] }\n"
+              " IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }\n"
+              " Coordinate3 { point [ 0 0 1, 1 0 1, 0 1 1 ] }\n IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] "
+              "} }\n",
+         {first, second}},
+        {"version 1: USE brings named points back",
+         v1 + "Separator { DEF a Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+              " Coordinate3 { point [ 0 0 1, 1 0 1, 0 1 1 ] }\n IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] "
+              "}\n"
+              " USE a\n IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } }\n",
+         {second, first}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Read(c.text);
+        EXPECT_TRUE(r.polys.empty());
+        if (c.tris.empty()) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_NE(r.err.find("[CVrml::Open] A face set uses coordinates \"c\" that no face set before it "
+                                 "defines (line 3): "),
+                      std::string::npos)
+                << r.err;
+            continue;
+        }
+        EXPECT_TRUE(r.ok) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.tris.size(), c.tris.size());
+        for (size_t k = 0; k < std::min(c.tris.size(), r.tris.size()); ++k)
+            for (int v = 0; v < 3; ++v) EXPECT_EQ(r.tris[k].Vertex(v), c.tris[k][v]) << "triangle " << k;
+    }
 }

@@ -1,4 +1,9 @@
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "ImageTestUtil.h"
@@ -70,6 +75,44 @@ TEST(RawFile, TextMatrixWriteAndReadBack)
     WriteBytes(dir.Path("p.asc"), ".5 1\n-.25 2\n");
     ASSERT_TRUE(VOQ::ImgReadASCII(dir.WPath("p.asc").c_str(), &v, &w, &h));
     EXPECT_EQ(v, (std::vector<float>{0.5f, 1.f, -0.25f, 2.f}));
+}
+
+TEST(RawFile, TextMatrixKeepsEveryFloat)
+{
+    // Six digits would move most of these: values over the whole float
+    // range, subnormals and -0 among them, from random bit patterns and
+    // from random magnitudes near 1.
+    TempDir dir;
+    const int w = 37, h = 11;
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 bits(seed);
+        std::minstd_rand near1(seed);
+        std::uniform_real_distribution<float> mantissa(-1, 1);
+        std::uniform_int_distribution<int> scale(-8, 8);
+        std::vector<float> img;
+        while (img.size() < static_cast<size_t>(w * h)) {
+            float v;
+            if (img.size() % 2) {
+                const std::uint32_t b = static_cast<std::uint32_t>(bits());
+                std::memcpy(&v, &b, sizeof v);
+            } else {
+                v = std::ldexp(mantissa(near1), scale(near1));
+            }
+            if (std::isfinite(v)) img.push_back(v);
+        }
+        img[5] = -0.0f;
+        img[7] = std::numeric_limits<float>::denorm_min();
+        img[9] = std::numeric_limits<float>::max();
+        ASSERT_TRUE(VOQ::ImgSaveASCII(img.data(), w, h, CRect<int>(0, 0, w, h), dir.WPath("f.asc").c_str()));
+        std::vector<float> back;
+        int bw = 0, bh = 0;
+        ASSERT_TRUE(VOQ::ImgReadASCII(dir.WPath("f.asc").c_str(), &back, &bw, &bh));
+        ASSERT_EQ(bw, w);
+        ASSERT_EQ(bh, h);
+        for (size_t i = 0; i < img.size(); ++i)
+            ASSERT_EQ(std::memcmp(&img[i], &back[i], sizeof(float)), 0)
+                << "seed " << seed << ": " << img[i] << " read back as " << back[i];
+    }
 }
 
 TEST(RawFile, TextMatrixLayouts)

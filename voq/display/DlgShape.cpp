@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -281,6 +282,21 @@ void Dlg_Shape::Repaint()
     if (m_pOwner) m_pOwner->Refresh(true);
 }
 
+int Dlg_Shape::Slot(const wxTextCtrl* text) const
+{
+    return text == m_pAngle ? 0 : text == m_pLength ? 1 : text == m_pMask ? 2 : 3;
+}
+
+void Dlg_Shape::WriteText(wxTextCtrl* text, const wxString& value)
+{
+    text->ChangeValue(value);
+    m_written[Slot(text)] = value;
+}
+
+bool Dlg_Shape::Edited(const wxTextCtrl* text) const { return text->GetValue() != m_written[Slot(text)]; }
+
+void Dlg_Shape::MarkApplied(const wxTextCtrl* text) { m_written[Slot(text)] = text->GetValue(); }
+
 void Dlg_Shape::SetShape(CShape* shape)
 {
     for (wxSizer* g : {m_pPointGroup, m_pAngleRow, m_pLengthRow, m_pArrowGroup, m_pRadiusRow, m_pUnitRow,
@@ -322,9 +338,9 @@ void Dlg_Shape::SetShape(CShape* shape)
             if (auto* img = As<CImgDisp>(shape)) {
                 if (img->m_image.IsMaskOn()) {
                     const SColor m = img->m_image.GetMaskColor();
-                    m_pMask->ChangeValue(wxString::Format("%d %d %d", m.r, m.g, m.b));
+                    WriteText(m_pMask, wxString::Format("%d %d %d", m.r, m.g, m.b));
                 } else {
-                    m_pMask->ChangeValue(wxEmptyString);
+                    WriteText(m_pMask, wxEmptyString);
                 }
                 ShowGroup(m_pMaskRow, true);
             }
@@ -382,7 +398,7 @@ void Dlg_Shape::UpdateData()
     if (auto* pt = As<CPtDisp>(s)) {
         data = wxString::Format("%.4g %.4g", pt->m_pt.x, pt->m_pt.y);
     } else if (auto* line = As<CLineDisp>(s)) {
-        m_pLength->ChangeValue(Fmt(line->m_line.Length()));
+        WriteText(m_pLength, Fmt(line->m_line.Length()));
         data = LineData(line->m_line);
         if (auto* ruler = As<CRuler>(s)) data += wxString::Format(" %d", ruler->m_bLabel ? 1 : 0);
         angle = line->m_line.Angle();
@@ -415,8 +431,8 @@ void Dlg_Shape::UpdateData()
         const CPt2D<double> ctr = g->Center();
         data = wxString::Format("%.4g %.4g", ctr.x, ctr.y);
     }
-    m_pData->ChangeValue(data);
-    m_pAngle->ChangeValue(Fmt(Degrees(angle)));
+    WriteText(m_pData, data);
+    WriteText(m_pAngle, Fmt(Degrees(angle)));
 }
 
 // ---- handlers
@@ -553,6 +569,11 @@ void Dlg_Shape::OnTextEnter(wxCommandEvent& event)
     CShape* s = m_pShape;
     if (!s) return;
     const int id = event.GetId();
+    // The texts show the shape to four digits: one the user left as the
+    // dialog wrote it would move the shape to its rounded display, so the
+    // shape's own values stand in for it.
+    const bool data = Edited(m_pData);
+    const bool angle = Edited(m_pAngle);
     double work = 0;
     double deg;
     if (m_pAngle->GetValue().ToCDouble(&deg)) work = deg * kRadPerDeg;
@@ -560,16 +581,25 @@ void Dlg_Shape::OnTextEnter(wxCommandEvent& event)
     Tokens(m_pData->GetValue(), &tok);
     const auto pt = [&tok](int k) { return CPt2D<double>(TokD(tok, k), TokD(tok, k + 1)); };
 
+    // The texts read into the shape, marked applied at the end.
+    std::vector<const wxTextCtrl*> applied;
+    if (data) applied.push_back(m_pData);
+    bool angleUsed = false;
     if (auto* p = As<CPtDisp>(s)) {
-        p->m_pt = pt(1);
+        if (data) p->m_pt = pt(1);
     } else if (auto* line = As<CLineDisp>(s)) {
-        CLine2D<double> l;
-        l.SetLine(pt(1), pt(3));
+        // A line applies the text whose Enter it was, on top of the Data
+        // text when that was edited.
+        wxTextCtrl* entered = id == ID_LENGTH ? m_pLength : id == ID_ANGLE ? m_pAngle : m_pData;
+        if (!Edited(entered)) return;
+        applied.assign(1, entered);
+        CLine2D<double> l = line->m_line;
+        if (data) l.SetLine(pt(1), pt(3));
         auto* ruler = As<CRuler>(s);
         auto rewrite = [&]() {
-            wxString data = LineData(l);
-            if (ruler) data += wxString::Format(" %d", ruler->m_bLabel ? 1 : 0);
-            m_pData->ChangeValue(data);
+            wxString text = LineData(l);
+            if (ruler) text += wxString::Format(" %d", ruler->m_bLabel ? 1 : 0);
+            WriteText(m_pData, text);
         };
         if (id == ID_LENGTH) {
             double len;
@@ -579,17 +609,21 @@ void Dlg_Shape::OnTextEnter(wxCommandEvent& event)
             l.SetAngle(work, l.Center());
             rewrite();
         } else {
-            m_pLength->ChangeValue(Fmt(l.Length()));
-            m_pAngle->ChangeValue(Fmt(Degrees(l.Angle())));
+            WriteText(m_pLength, Fmt(l.Length()));
+            WriteText(m_pAngle, Fmt(Degrees(l.Angle())));
         }
         line->m_line = l;
-        if (ruler) ruler->m_bLabel = TokI(tok, 5) > 0;
+        if (ruler && data) ruler->m_bLabel = TokI(tok, 5) > 0;
     } else if (auto* rect = As<CRectDisp>(s)) {
-        const double l = TokD(tok, 1), t = TokD(tok, 2), r = TokD(tok, 3), b = TokD(tok, 4);
-        // The class keeps its sides in order.
-        rect->m_rect = CRect<double>(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
-        if (auto* img = As<CImgDisp>(s)) {
-            img->m_bFrame = TokI(tok, 5) > 0;
+        if (data) {
+            const double l = TokD(tok, 1), t = TokD(tok, 2), r = TokD(tok, 3), b = TokD(tok, 4);
+            // The class keeps its sides in order.
+            rect->m_rect = CRect<double>(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
+        }
+        auto* img = As<CImgDisp>(s);
+        if (img && data) img->m_bFrame = TokI(tok, 5) > 0;
+        if (img && Edited(m_pMask)) {
+            applied.push_back(m_pMask);
             Tokens(m_pMask->GetValue(), &tok);
             if (tok.TokenCount(0) == 3)
                 img->m_image.SetMaskColor(SColor(static_cast<unsigned char>(TokI(tok, 1) & 0xFF),
@@ -599,25 +633,45 @@ void Dlg_Shape::OnTextEnter(wxCommandEvent& event)
                 img->m_image.SetMaskOff();
         }
     } else if (auto* rr = As<CRectRotDisp>(s)) {
-        rr->m_rect = CRectRot<double>(pt(1), TokD(tok, 3), TokD(tok, 4), work);
-        if (auto* gr = As<CGridRuler>(s)) gr->m_bLabels = TokI(tok, 5) > 0;
+        angleUsed = true;
+        CRectRot<double>& r = rr->m_rect;
+        if (data) r = CRectRot<double>(pt(1), TokD(tok, 3), TokD(tok, 4), r.angle);
+        if (angle) r.angle = work;
+        auto* gr = As<CGridRuler>(s);
+        if (gr && data) gr->m_bLabels = TokI(tok, 5) > 0;
     } else if (auto* arc = As<CArcDisp>(s)) {
-        arc->m_arc = CArc<double>(pt(1), TokD(tok, 3), TokD(tok, 4) * kPi / 180, TokD(tok, 5) * kPi / 180);
+        if (data)
+            arc->m_arc =
+                CArc<double>(pt(1), TokD(tok, 3), TokD(tok, 4) * kPi / 180, TokD(tok, 5) * kPi / 180);
     } else if (auto* fan = As<CFanDisp>(s)) {
-        fan->m_fan = CFan<double>(pt(1), TokD(tok, 3), TokD(tok, 4) * kPi / 180, TokD(tok, 5) * kPi / 180);
+        if (data)
+            fan->m_fan =
+                CFan<double>(pt(1), TokD(tok, 3), TokD(tok, 4) * kPi / 180, TokD(tok, 5) * kPi / 180);
     } else if (auto* c = As<CCircleDisp>(s)) {
-        c->m_circle = CCircle<double>(pt(1), TokD(tok, 3));
+        if (data) c->m_circle = CCircle<double>(pt(1), TokD(tok, 3));
     } else if (auto* e = As<CEllipseDisp>(s)) {
-        e->m_ellipse = CEllipse<double>(pt(1), TokD(tok, 3), TokD(tok, 4), work);
+        angleUsed = true;
+        const CEllipse<double>& el = e->m_ellipse;
+        if (data || angle)
+            e->m_ellipse =
+                data ? CEllipse<double>(pt(1), TokD(tok, 3), TokD(tok, 4), angle ? work : el.Angle())
+                     : CEllipse<double>(el.Center(), el.Width(), el.Height(), work);
     } else if (auto* t = As<CTextDisp>(s)) {
-        t->SetAngle(work, false);
-        t->SetRefPos(pt(1));
-        t->SetFontSize(TokI(tok, 3), true);
+        angleUsed = true;
+        // The text box is measured once, after the last change.
+        if (angle) t->SetAngle(work, !data);
+        if (data) {
+            t->SetRefPos(pt(1));
+            t->SetFontSize(TokI(tok, 3), true);
+        }
     } else if (auto* g = As<CGroupDisp>(s)) {
-        g->Offset(pt(1) - g->Center());
+        if (data) g->Offset(pt(1) - g->Center());
     } else {
         return;
     }
+    if (angleUsed && angle) applied.push_back(m_pAngle);
+    if (applied.empty()) return;
+    for (const wxTextCtrl* text : applied) MarkApplied(text);
     Repaint();
 }
 

@@ -8,9 +8,11 @@
 // point marker, angle, length, arrows, corner radius, ruler unit, image mask
 // colour, a geometry "Data" text and a label text. Edits apply to the shape
 // at once and repaint the owner window (full repaint, background erased);
-// the geometry texts apply when Enter is pressed in them or on OK. Cancel
-// restores the common properties saved when the shape was attached. OK and
-// Cancel only hide the dialog.
+// the geometry texts apply when Enter is pressed in them or on OK. A
+// geometry text that still holds what the dialog last wrote into it (or last
+// applied from it) is not applied: the shape keeps its own values, not their
+// four-digit display. Cancel restores the common properties saved when the
+// shape was attached. OK and Cancel only hide the dialog.
 //
 // Numbers: "%.4g", angles shown in degrees reduced to [0, 360); spin values
 // from fractional properties rounded half up and held to the control's
@@ -97,10 +99,13 @@ public:
     void OnCornerRadius(wxSpinEvent& event);
     void OnRulerUnit(wxSpinEvent& event);
     // The geometry texts (Angle 8, Length 9, Mask RGB 15, Data 16) by the
-    // event's id, read back into the shape by its class.
+    // event's id, read back into the shape by its class; only texts edited
+    // since the dialog wrote them are applied (a line: only the text whose
+    // id it is, on the Data text or its own values).
     void OnTextEnter(wxCommandEvent& event);
     void OnTextUpdate(wxCommandEvent& event);
-    // Applies Length, Angle and Data (ids 9, 8, 16), then hides.
+    // Applies the edited ones of Length, Angle and Data (ids 9, 8, 16), then
+    // hides.
     void OnOk(wxCommandEvent& event);
     // Restores the saved common properties (not for a group), then hides.
     void OnCancel(wxCommandEvent& event);
@@ -153,6 +158,17 @@ private:
     static void SetSpinRounded(wxSpinCtrl* spin, double v);
     void ChooseColour(bool background);
     void Repaint();
+    // A geometry text written by the dialog, and whether the user changed it
+    // since it was written or last applied.
+    void WriteText(wxTextCtrl* text, const wxString& value);
+    bool Edited(const wxTextCtrl* text) const;
+    void MarkApplied(const wxTextCtrl* text);
+    // Angle 0, Length 1, Mask RGB 2, Data 3.
+    int Slot(const wxTextCtrl* text) const;
+
+    // What each geometry text held when the dialog last wrote or applied it,
+    // by Slot.
+    wxString m_written[4];
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
 
 #include "voq/figure/detail/ModelText.h"
@@ -16,6 +17,15 @@ namespace {
 using detail::STextSpan;
 
 enum EListState { NOT_SEEN, KEYWORD, INSIDE };
+
+// What the last token outside the lists was, for the node a "{" opens and
+// the name a "DEF" or "USE" gives.
+enum EWord { OTHER_WORD, COORD_NODE, TEX_NODE, DEF_WORD, DEF_NAME, USE_WORD };
+
+// Points read from one named coordinate node: points [start, start + count).
+struct SBlock {
+    int64_t start = 0, count = 0;
+};
 
 inline bool Finite(const CPt3D<float>& p)
 {
@@ -118,6 +128,44 @@ bool CVrml::Open(const wchar_t* path)
     EListState pointState = NOT_SEEN, indexState = NOT_SEEN;
     int64_t offset = 0;
     int64_t lineNo = 1;
+    // Only the point lists of the face sets' coordinates are the model's:
+    // not a TextureCoordinate's, and in version 2 not those of other
+    // geometry (an IndexedLineSet, a PointSet), whose points would shift
+    // every later face set's indices.
+    int64_t braces = 0;    // depth of every brace outside the lists
+    int64_t texDepth = -1; // depth inside an open texture coordinate node
+    bool pointsCount = false;
+    // Coordinate nodes named by DEF, for "coord USE name" (version 2) or
+    // "USE name" (version 1).
+    std::map<std::string, SBlock> named;
+    EWord prev = OTHER_WORD;
+    bool prevCoordField = false; // the token before was "coord"
+    bool useInFace = false;      // a "USE" right after "coord" in a face set
+    std::string defName, nodeName, listName;
+    int64_t nodeDepth = -1; // depth inside the named coordinate node
+    int64_t listStart = 0;
+    // The face set being read (version 2): its first index, its first own
+    // point, and the named block it uses instead of its own points.
+    size_t setIdx = 0;
+    int64_t setBase = 0;
+    bool setUses = false;
+    SBlock setBlock;
+    // The end of a version 2 face set: its indices may name only its own
+    // points (or those of the block it uses), never the next set's.
+    auto endFaceSet = [&]() {
+        const int64_t n = static_cast<int64_t>(m_points.size());
+        for (size_t k = setIdx; k < m_faces.idx.size(); ++k) {
+            int& v = m_faces.idx[k];
+            if (v < 0) continue;
+            if (setUses) {
+                const int64_t local = v - setBase;
+                v = local < setBlock.count ? static_cast<int>(setBlock.start + local) : -1;
+            } else if (v >= n) {
+                v = -1;
+            }
+        }
+        offset = n;
+    };
     // What stands in a list where a number should: the list was never
     // closed, and reading on would make points and faces of whatever
     // follows.
@@ -140,14 +188,18 @@ bool CVrml::Open(const wchar_t* path)
                 if (pointState == INSIDE) {
                     if (t.Is("]")) {
                         pointState = NOT_SEEN;
+                        if (pointsCount && !listName.empty())
+                            named[listName] =
+                                SBlock{listStart, static_cast<int64_t>(m_points.size()) - listStart};
                         continue;
                     }
                     if (!IsNumber(t)) return lost(t, "a point list");
                     // Numbers short of a point before the line's end or the
                     // closing bracket are passed over.
                     if (j + 2 < n && IsNumber(tok[j + 1]) && IsNumber(tok[j + 2])) {
-                        m_points.emplace_back(detail::ParseFloat(t), detail::ParseFloat(tok[j + 1]),
-                                              detail::ParseFloat(tok[j + 2]));
+                        if (pointsCount)
+                            m_points.emplace_back(detail::ParseFloat(t), detail::ParseFloat(tok[j + 1]),
+                                                  detail::ParseFloat(tok[j + 2]));
                         j += 2;
                     }
                     continue;
@@ -164,34 +216,94 @@ bool CVrml::Open(const wchar_t* path)
                         m_faces.Close();
                     } else {
                         // Summed in 64 bits: an index near the int limit
-                        // must not wrap into the valid range.
+                        // must not wrap into the valid range; a negative one
+                        // names no point.
                         const int64_t v = static_cast<int64_t>(k) + offset;
-                        m_faces.idx.push_back(v >= 0 && v <= INT_MAX ? static_cast<int>(v) : -1);
+                        m_faces.idx.push_back(k >= 0 && v <= INT_MAX ? static_cast<int>(v) : -1);
                     }
                     continue;
                 }
-                if (t.Is("IndexedFaceSet")) {
+                const EWord before = prev;
+                const bool afterCoord = prevCoordField;
+                prev = OTHER_WORD;
+                prevCoordField = false;
+                const bool bracket = t.e - t.b == 1 && IsBracket(*t.b);
+                if (before == DEF_WORD && !bracket) {
+                    defName = t.Str();
+                    prev = DEF_NAME;
+                    continue;
+                }
+                if (before == USE_WORD && !bracket) {
+                    const auto it = named.find(t.Str());
+                    if (version == 2 && useInFace) {
+                        if (it == named.end()) {
+                            OutWchar(std::cerr << "[CVrml::Open] A face set uses coordinates \""
+                                               << detail::ShownText(t)
+                                               << "\" that no face set before it defines (line " << lineNo
+                                               << "): ",
+                                     path)
+                                << '\n';
+                            Clear();
+                            return false;
+                        }
+                        setUses = true;
+                        setBlock = it->second;
+                    } else if (version == 1 && it != named.end()) {
+                        offset = it->second.start;
+                    }
+                    continue;
+                }
+                if (t.Is("DEF")) {
+                    prev = DEF_WORD;
+                } else if (t.Is("USE")) {
+                    prev = USE_WORD;
+                    useInFace = afterCoord && inside;
+                } else if (t.Is("coord")) {
+                    prevCoordField = true;
+                } else if (t.Is("Coordinate") || t.Is("Coordinate3")) {
+                    prev = COORD_NODE;
+                    nodeName = before == DEF_NAME ? defName : std::string();
+                } else if (t.Is("TextureCoordinate") || t.Is("TextureCoordinate2")) {
+                    prev = TEX_NODE;
+                } else if (t.Is("{")) {
+                    ++braces;
+                    if (before == TEX_NODE && texDepth < 0) texDepth = braces;
+                    if (before == COORD_NODE) nodeDepth = braces;
+                    if (inside) ++depth;
+                } else if (t.Is("}")) {
+                    if (texDepth == braces) texDepth = -1;
+                    if (nodeDepth == braces) nodeDepth = -1;
+                    --braces;
+                    if (inside) {
+                        if (depth <= 1) {
+                            inside = false;
+                            if (version == 2) endFaceSet();
+                        }
+                        --depth;
+                    }
+                } else if (t.Is("IndexedFaceSet")) {
+                    if (inside && version == 2) endFaceSet();
                     inside = true;
                     depth = 0;
-                } else if (inside && t.Is("{")) {
-                    ++depth;
-                } else if (inside && t.Is("}")) {
-                    if (depth <= 1) {
-                        inside = false;
-                        if (version == 2) offset = static_cast<int64_t>(m_points.size());
-                    }
-                    --depth;
+                    setIdx = m_faces.idx.size();
+                    setBase = offset;
+                    setUses = false;
                 } else if (t.Is("point") && pointState == NOT_SEEN) {
                     pointState = KEYWORD;
-                    if (version == 1) offset = static_cast<int64_t>(m_points.size());
+                    pointsCount = texDepth < 0 && (version == 1 || inside);
+                    // A named Coordinate's own list (not one nested deeper).
+                    listName = nodeDepth >= 0 && nodeDepth == braces ? nodeName : std::string();
+                    if (version == 1 && pointsCount) offset = static_cast<int64_t>(m_points.size());
                 } else if (t.Is("coordIndex") && inside && indexState == NOT_SEEN) {
                     m_faces.Discard();
                     indexState = KEYWORD;
                 } else if (t.Is("[")) {
-                    if (pointState == KEYWORD)
+                    if (pointState == KEYWORD) {
                         pointState = INSIDE;
-                    else if (indexState == KEYWORD)
+                        listStart = static_cast<int64_t>(m_points.size());
+                    } else if (indexState == KEYWORD) {
                         indexState = INSIDE;
+                    }
                 }
             }
         }

@@ -6,13 +6,20 @@
 // are tokens of their own wherever they stand ("point[", "0.5]", "]}"),
 // except inside quoted strings. A point is three numbers on one line
 // (numbers short of a point before the line's end or the closing bracket are
-// passed over); an index list splits faces at -1. Indices are shifted by the
-// points read before their block (version 1: before the last point list;
-// version 2: before the end of the previous IndexedFaceSet). A file that
-// ends inside a node or a list is cut short and fails; so does one with
-// anything but numbers inside a list (the scanner has lost its structure).
-// Faces with a NaN or infinite coordinate are left out of Export, and Open
-// says how many.
+// passed over); an index list splits faces at -1. The point lists taken are
+// those of the face sets' coordinates: in version 1 every point list but a
+// TextureCoordinate2's, each serving the IndexedFaceSets after it; in
+// version 2 the point lists inside an IndexedFaceSet but a
+// TextureCoordinate's, each face set's indices naming its own points only
+// (the point lists of other nodes, such as an IndexedLineSet's, are passed
+// over). A Coordinate (Coordinate3) node named by DEF serves again where
+// "coord USE name" stands in a later face set ("USE name" in version 1). A
+// negative index other than -1 names no point. A file that ends inside a
+// node or a list is cut short and fails; so does one with anything but
+// numbers inside a list (the scanner has lost its structure), and one whose
+// face set uses coordinates that no earlier face set defined. Faces with a
+// NaN or infinite coordinate are left out of Export, and Open says how
+// many.
 #pragma once
 
 #include <vector>
@@ -37,7 +44,9 @@ public:
     // object empty, with "[CVrml::Open] File ends inside <where>: <path>"
     // when the file ends inside an IndexedFaceSet or a list, and with
     // "[CVrml::Open] \"<token>\" in a point list (line <n>): <path>" (or an
-    // index list) for a token in a list that is neither a number nor "]".
+    // index list) for a token in a list that is neither a number nor "]",
+    // and with "[CVrml::Open] A face set uses coordinates \"<name>\" that no
+    // face set before it defines (line <n>): <path>".
     bool Open(const wchar_t* path);
     // Faces of exactly 3 valid indices as triangles, of 4 or more as
     // polygons, in file order; faces with an index out of range, shorter
@@ -52,8 +61,8 @@ private:
     bool FaceUsable(size_t f) const;
 
     std::vector<CPt3D<float>> m_points;
-    // Indices already shifted by their block's offset; -1 for a sum beyond
-    // the int range. Faces may be empty or short.
+    // Indices already shifted by their block's offset; -1 for one that names
+    // no point of its block. Faces may be empty or short.
     detail::SFaceList m_faces;
 };
 

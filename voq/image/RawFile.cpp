@@ -8,6 +8,7 @@
 #include <string>
 
 #include "voq/foundation/FileStream.h"
+#include "voq/foundation/NumberText.h"
 
 namespace VOQ {
 
@@ -112,7 +113,8 @@ bool ImgSaveASCII(const T* data, int width, int height, const CRect<int>& region
     os.imbue(std::locale::classic());
     for (int y = 0; y < c.rows && os; ++y) {
         const T* row = data + static_cast<int64_t>(c.top + y) * width + c.left;
-        for (int x = 0; x < c.cols; ++x) os << row[x] << ' ';
+        // Six digits would move most values on a save and read again.
+        for (int x = 0; x < c.cols; ++x) os << Exact(row[x]) << ' ';
         os << '\n';
     }
     return FinishFileWrite(os, path, "[ImgSaveASCII]");

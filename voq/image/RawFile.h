@@ -40,7 +40,8 @@ bool ImgReadRaw(T* data, int width, int height, const CRect<int>& region, const 
 template <class T>
 bool ImgSaveRaw(const T* data, int width, int height, const CRect<int>& region, const wchar_t* path);
 
-// Writes the clipped region as a text matrix. Fails with
+// Writes the clipped region as a text matrix, each value in the shortest
+// text that ImgReadASCII reads back as the same value. Fails with
 // "[ImgSaveASCII] Failed to save: " as ImgSaveRaw does. Instance: float.
 template <class T>
 bool ImgSaveASCII(const T* data, int width, int height, const CRect<int>& region, const wchar_t* path);
