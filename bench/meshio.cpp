@@ -74,15 +74,22 @@ const std::filesystem::path& AsciiFile()
     return path;
 }
 
+// Each reading into a new soup, as the application reads a model (assimp's
+// scene is new each time too); freeing it is left out, as is assimp's.
 void BM_ReadAsciiSTL(benchmark::State& state)
 {
     const auto& path = AsciiFile();
-    std::vector<float> out;
+    double triangles = 0;
     for (auto _ : state) {
+        std::vector<float> out;
         if (!VOQ::ReadSTL(path.wstring().c_str(), &out)) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(out.data());
+        state.PauseTiming();
+        triangles = static_cast<double>(out.size() / 9);
+        out = std::vector<float>();
+        state.ResumeTiming();
     }
-    state.counters["triangles"] = static_cast<double>(out.size() / 9);
+    state.counters["triangles"] = triangles;
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
 BENCHMARK(BM_ReadAsciiSTL)->Unit(benchmark::kMillisecond);

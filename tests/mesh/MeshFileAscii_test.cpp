@@ -143,6 +143,25 @@ TEST(ReadASCIISTL, SameSoupsAsEver)
              return s;
          }(),
          0xf52498190fd6a288ull},
+        // Files of several reading pieces (a piece is a MiB), with tokens
+        // longer than the 1024 bytes that count of a token: a name longer
+        // than a piece, and numbers whose bytes beyond the 1024th would
+        // round them otherwise.
+        {"pieces", FacetFile(11, 9000, "\n", " ", true, true, false, 1), 0x611d5fbc4a014dc4ull},
+        {"long tokens",
+         [] {
+             const std::string half = "1.000000059604644775390625"; // 1 + 2^-24, between two floats
+             const std::string longHalf = half + std::string(1024 - half.size(), '0') + "1";
+             std::string s = "solid " + std::string(3 << 20, 'x') + "\n";
+             for (int f = 0; f < 4000; ++f) {
+                 s += "facet normal 0 0 1\nouter loop\n";
+                 for (int v = 0; v < 3; ++v)
+                     s += "vertex " + (f % 50 == v ? longHalf : half) + " " + std::to_string(f) + " 0.5\n";
+                 s += "endloop\nendfacet\n";
+             }
+             return s + "endsolid\n";
+         }(),
+         0x6ef9f0a598e01081ull},
         {"non-finite",
          "solid nf\n" + FacetFile(9, 20, "\n", " ", true, false, false, 1) +
              " facet normal 0 0 1\n outer loop\n vertex nan 0 0\n vertex 1 0 0\n vertex 0 1 0\n"

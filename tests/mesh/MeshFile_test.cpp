@@ -98,7 +98,7 @@ TEST(ReadBinarySTL, LengthAndCountAreChecked)
         {"one byte less", good.substr(0, good.size() - 1), false, "[ReadBinarySTL] File length error.\n"},
         {"shorter than header", good.substr(0, 83), false, "[ReadBinarySTL] File length error.\n"},
         {"empty file", "", false, "[ReadBinarySTL] File length error.\n"},
-        {"zero triangles", BinarySTL({}), false, ""},
+        {"zero triangles", BinarySTL({}), false, "[ReadBinarySTL] No triangles.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
