@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -182,4 +183,221 @@ TEST(ReadASCIISTL, SameSoupsAsEver)
             EXPECT_EQ(h, c.hash);
         }
     }
+}
+
+namespace {
+
+// Decimal texts that try a conversion's rounding: random floats in several
+// notations, the exact midpoints between neighbouring floats and the doubles
+// just beside them, integers halfway between floats, random digit strings.
+template <class Rng> std::vector<std::string> HardDecimals(Rng& rng, int n)
+{
+    auto bits = [&rng] {
+        return static_cast<std::uint32_t>(rng()) ^ (static_cast<std::uint32_t>(rng()) << 16);
+    };
+    std::vector<std::string> out;
+    while (static_cast<int>(out.size()) < n) {
+        std::uint32_t u = bits();
+        // Magnitudes from subnormals to the top of the range, but finite.
+        u &= 0xFF7FFFFFu;
+        float f;
+        std::memcpy(&f, &u, 4);
+        const float g = std::nextafter(f, std::numeric_limits<float>::infinity());
+        if (std::isinf(g)) continue;
+        const double mid = (static_cast<double>(f) + static_cast<double>(g)) / 2; // exact
+        switch (bits() % 6) {
+        case 0: out.push_back(Printf("%.9g", f)); break;
+        case 1: out.push_back(Printf("%.8e", f)); break;
+        case 2: out.push_back(Printf("%.17g", f)); break;
+        case 3:
+            out.push_back(Printf("%.60g", mid));
+            out.push_back(Printf("%.60g", std::nextafter(mid, 0.0)));
+            out.push_back(Printf("%.60g", std::nextafter(mid, 1e300)));
+            out.push_back(Printf("%.17g", mid));
+            break;
+        case 4: {
+            // 2^24 + odd, 2^25 + 2 (mod 4), ... lie halfway between floats.
+            const int shift = static_cast<int>(bits() % 8);
+            const double k = std::ldexp(1.0, 24 + shift) + std::ldexp(1.0, shift) * (2 * (bits() % 1000) + 1);
+            out.push_back(Printf("%.0f", k));
+            out.push_back(Printf("%.0f", -k) + "e-" + std::to_string(bits() % 20));
+            break;
+        }
+        default: {
+            std::string s = bits() % 2 ? "-" : "";
+            const int digits = 1 + static_cast<int>(bits() % 19);
+            const int dot = static_cast<int>(bits() % (digits + 1));
+            for (int i = 0; i < digits; ++i) {
+                if (i == dot) s += '.';
+                s += static_cast<char>('0' + bits() % 10);
+            }
+            s += "e" + std::to_string(static_cast<int>(bits() % 61) - 30);
+            out.push_back(s);
+        }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Every coordinate is the float nearest its decimal text (strtof rounds
+// correctly; a value beyond the float range reads 0), through the fast path
+// for plain decimals and the general conversion alike.
+TEST(ReadASCIISTL, NumbersRoundToTheNearestFloat)
+{
+    TempDir dir;
+    std::mt19937 mt(7);
+    std::minstd_rand lcg(11);
+    for (int run = 0; run < 4; ++run) {
+        const std::vector<std::string> nums = run % 2 ? HardDecimals(lcg, 6000) : HardDecimals(mt, 6000);
+        std::string text = "solid r\n";
+        size_t n = nums.size() / 9 * 9;
+        for (size_t i = 0; i < n; i += 3)
+            text += (i % 9 == 0 ? "facet normal 0 0 1\nouter loop\n" : "") + std::string("vertex ") +
+                    nums[i] + " " + nums[i + 1] + "\t" + nums[i + 2] +
+                    (i % 9 == 6 ? "\nendloop\nendfacet\n" : "\r\n");
+        WriteBytes(dir.Path("r.stl"), text);
+        const ReadResult r = ReadAscii(dir.Path("r.stl"), false);
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.soup.size(), n);
+        size_t wrong = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const float want = std::strtof(nums[i].c_str(), nullptr);
+            const float expect = std::isinf(want) ? 0.0f : want;
+            if (std::memcmp(&r.soup[i], &expect, 4) != 0 && wrong++ < 5)
+                ADD_FAILURE() << nums[i] << " read as " << r.soup[i] << ", nearest float " << expect;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+namespace {
+
+std::string Facet(const std::vector<const char*>& vertices, bool end = true)
+{
+    std::string s = " facet normal 0 0 1\n  outer loop\n";
+    for (const char* v : vertices) s += std::string("   vertex ") + v + "\n";
+    return s + (end ? "  endloop\n endfacet\n" : "");
+}
+
+} // namespace
+
+// A facet's vertices are its own: one with more than three keeps its first
+// three, one with fewer is dropped, and neither shifts the corners of the
+// facets after it; each kind is reported with the first such facet.
+TEST(ReadASCIISTL, FacetsKeepTheirOwnVertices)
+{
+    TempDir dir;
+    const std::string a = Facet({"0 0 0", "0 1 0", "1 0 0"}), b = Facet({"0 0 0", "1 0 0", "0 0 1"});
+    const std::string c = Facet({"0 0 0", "0 0 1", "0 1 0"}), d = Facet({"1 0 0", "0 1 0", "0 0 1"});
+    const std::vector<float> A = {0, 0, 0, 0, 1, 0, 1, 0, 0}, B = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const std::vector<float> C = {0, 0, 0, 0, 0, 1, 0, 1, 0}, D = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    auto cat = [](std::initializer_list<std::vector<float>> parts) {
+        std::vector<float> v;
+        for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    const std::string more = "[ReadASCIISTL] Kept the first three vertices of ";
+    const std::string fewer = "[ReadASCIISTL] Dropped ";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+        std::vector<float> soup;
+        std::string err;
+    } cases[] = {
+        // The tetrahedron whose first facet lists a fourth vertex: it used to
+        // come back as one triangle of a quarter of its area after welding.
+        {"four vertices first",
+         "solid t\n" + Facet({"0 0 0", "0 1 0", "1 0 0", "9 9 9"}) + b + c + d + "endsolid t\n", true,
+         cat({A, B, C, D}), more + "1 facets with more (the first: facet 1, line 2).\n"},
+        {"two and zero vertices",
+         "solid t\n" + a + Facet({"5 5 5", "6 6 6"}) + b + Facet({}) + c + d + "endsolid\n", true,
+         cat({A, B, C, D}),
+         fewer + "2 facets with fewer than three vertices (the first: facet 2, line 9).\n"},
+        {"both kinds",
+         "solid t\n" + a + Facet({"5 5 5"}) + Facet({"0 0 0", "1 0 0", "0 0 1", "7 7 7", "8 8 8"}) + c, true,
+         cat({A, B, C}),
+         more + "1 facets with more (the first: facet 3, line 14).\n" + fewer +
+             "1 facets with fewer than three vertices (the first: facet 2, line 9).\n"},
+        // Framing by "facet" and "endsolid" where "endfacet" is missing.
+        {"no endfacet",
+         "solid t\n" + Facet({"0 0 0", "0 1 0", "1 0 0"}, false) + Facet({"5 5 5"}, false) +
+             "endsolid t\nsolid u\n" + b,
+         true, cat({A, B}),
+         fewer + "1 facets with fewer than three vertices (the first: facet 2, line 7).\n"},
+        {"several solids", "solid t\n" + a + b + "endsolid t\nsolid u\n" + c + "endsolid u\nsolid v\n" + d,
+         true, cat({A, B, C, D}), ""},
+        // Keywords are lower case: a facet that spells a vertex otherwise has
+        // fewer vertices and says so.
+        {"other letter case", "solid t\n" + a + Facet({"0 0 0", "1 0 0"}) + "   VERTEX 0 0 1\n" + c, true,
+         cat({A, C}), fewer + "1 facets with fewer than three vertices (the first: facet 2, line 9).\n"},
+        // Vertices outside facets run on three to a triangle, but an
+        // incomplete one never takes corners from the next facet.
+        {"loose vertices",
+         "solid t\nvertex 0 0 0 vertex 0 1 0 vertex 1 0 0\nvertex 4 4 4\n" + b + "vertex 2 2 2\n", true,
+         cat({A, B, {2, 2, 2}}),
+         "[ReadASCIISTL] Dropped 1 vertices outside facets that make no whole triangle (the first before "
+         "facet 1, "
+         "line 4).\n"},
+        // A facet cut short by the end of the file is a cut file; one cut
+        // short by "endsolid" is a short facet.
+        {"four vertices at the end", "solid t\n" + a + Facet({"0 0 0", "1 0 0", "0 0 1", "3 3 3"}, false),
+         true, cat({A, B}), more + "1 facets with more (the first: facet 2, line 9).\n"},
+        {"short facet before endsolid", "solid t\n" + a + Facet({"1 1 1"}, false) + "endsolid t\n", true, A,
+         fewer + "1 facets with fewer than three vertices (the first: facet 2, line 9).\n"},
+        // Nothing left: the reasons are the refusal's.
+        {"only short facets",
+         "solid t\n" + Facet({"1 1 1", "2 2 2"}) + Facet({}) + "endsolid t\n",
+         false,
+         {},
+         fewer + "2 facets with fewer than three vertices (the first: facet 1, line 2).\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path("f.stl"), c.text);
+        for (bool viaReadSTL : {true, false}) {
+            const ReadResult r = ReadAscii(dir.Path("f.stl"), viaReadSTL);
+            EXPECT_EQ(r.ok, c.ok);
+            EXPECT_EQ(r.soup, c.soup);
+            EXPECT_EQ(r.err, c.err);
+        }
+    }
+}
+
+// Every refusal of the ASCII reader says why.
+TEST(ReadASCIISTL, RefusalsSayWhy)
+{
+    TempDir dir;
+    const std::string path = dir.Path("e.stl").string();
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string viaReadSTL, direct;
+    } cases[] = {
+        {"no vertex", "solid empty\nendsolid empty\n", "[ReadBinarySTL] File length error.\n",
+         "[ReadASCIISTL] No vertex: " + path + "\n"},
+        {"cut inside a vertex", "solid t\n" + Facet({"1 2 3", "4 5"}, false),
+         "[ReadASCIISTL] Unexpected end of file: " + path + "\n",
+         "[ReadASCIISTL] Unexpected end of file: " + path + "\n"},
+        {"cut inside a facet", "solid t\n" + Facet({"1 2 3", "4 5 6"}, false),
+         "[ReadASCIISTL] Unexpected end of file: " + path + "\n",
+         "[ReadASCIISTL] Unexpected end of file: " + path + "\n"},
+        {"only non-finite", "solid t\n" + Facet({"1 2 3", "4 nan 6", "7 8 9"}),
+         "[ReadASCIISTL] Dropped 1 triangles with non-finite coordinates.\n",
+         "[ReadASCIISTL] Dropped 1 triangles with non-finite coordinates.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path("e.stl"), c.text);
+        for (bool viaReadSTL : {true, false}) {
+            const ReadResult r = ReadAscii(dir.Path("e.stl"), viaReadSTL);
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.soup.empty());
+            EXPECT_EQ(r.err, viaReadSTL ? c.viaReadSTL : c.direct);
+        }
+    }
+    const ReadResult missing = ReadAscii(dir.Path("none.stl"), false);
+    EXPECT_EQ(missing.err, "[ReadASCIISTL] Failed to open: " + dir.Path("none.stl").string() + "\n");
 }
