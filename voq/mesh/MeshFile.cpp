@@ -763,21 +763,26 @@ bool CMesh<float>::SaveSTL(const wchar_t* path) const
 
 namespace {
 
-// Appends v as printf's "%g" does (6 significant digits), independent of the
-// C locale.
-inline void AppendG(std::string& s, float v)
+// Appends v as text that reads back as v itself: the shortest such decimal.
+// A subnormal is written with all its digits instead, since a C library's
+// strtof flags a subnormal it has to round as a range error, and readers
+// built on it read 0 then.
+inline void AppendFloat(std::string& s, float v)
 {
-    char tmp[32];
-    const auto r = std::to_chars(tmp, tmp + sizeof(tmp), v, std::chars_format::general, 6);
-    s.append(tmp, r.ptr);
-}
-
-// Appends v with exactly three decimals ("%.3f").
-inline void AppendFixed3(std::string& s, float v)
-{
-    char tmp[64];
-    const auto r = std::to_chars(tmp, tmp + sizeof(tmp), v, std::chars_format::fixed, 3);
-    s.append(tmp, r.ptr);
+    // A subnormal's exact decimal has at most 112 significant digits.
+    char tmp[160];
+    if (std::fpclassify(v) != FP_SUBNORMAL) {
+        const auto r = std::to_chars(tmp, tmp + sizeof(tmp), v);
+        s.append(tmp, r.ptr);
+        return;
+    }
+    const auto r = std::to_chars(tmp, tmp + sizeof(tmp), v, std::chars_format::scientific, 120);
+    const char* e = std::find(tmp, r.ptr, 'e');
+    const char* k = e;
+    while (k[-1] == '0') --k;
+    if (k[-1] == '.') --k;
+    s.append(tmp, static_cast<size_t>(k - tmp));
+    s.append(e, static_cast<size_t>(r.ptr - e));
 }
 
 } // namespace
@@ -800,16 +805,19 @@ bool CMesh<float>::SaveOBJ(const wchar_t* path) const
     text += "# VOQ++\n";
     for (const SVertex& v : m_vVtx) {
         text += "v ";
-        AppendG(text, v.pt.x);
+        AppendFloat(text, v.pt.x);
         text += ' ';
-        AppendG(text, v.pt.y);
+        AppendFloat(text, v.pt.y);
         text += ' ';
-        AppendG(text, v.pt.z);
+        AppendFloat(text, v.pt.z);
         if (m_bColor) {
+            // Each channel as the float c / 255 in full: a reader that
+            // multiplies by 255 and truncates gets c back, as one that
+            // rounds does (three decimals lost nearly half the bytes to it).
             const unsigned char ch[3] = {v.color.r, v.color.g, v.color.b};
             for (unsigned char c : ch) {
                 text += ' ';
-                AppendFixed3(text, static_cast<float>(c) / 255.0f);
+                AppendFloat(text, static_cast<float>(c) / 255.0f);
             }
             text += ' ';
         }
