@@ -347,6 +347,21 @@ TEST(ReadASCIISTL, FacetsKeepTheirOwnVertices)
          true, cat({A, B}), more + "1 facets with more (the first: facet 2, line 9).\n"},
         {"short facet before endsolid", "solid t\n" + a + Facet({"1 1 1"}, false) + "endsolid t\n", true, A,
          fewer + "1 facets with fewer than three vertices (the first: facet 2, line 9).\n"},
+        // Far into a file of several reading pieces.
+        {"late in a long file",
+         [&] {
+             std::string s = "solid t\n";
+             for (int i = 0; i < 12000; ++i) s += a;
+             return s + Facet({"0 0 0", "1 0 0", "0 0 1", "3 3 3"}) + Facet({"2 2 2"}) + c;
+         }(),
+         true,
+         [&] {
+             std::vector<float> v;
+             for (int i = 0; i < 12000; ++i) v.insert(v.end(), A.begin(), A.end());
+             return cat({v, B, C});
+         }(),
+         more + "1 facets with more (the first: facet 12001, line 84002).\n" + fewer +
+             "1 facets with fewer than three vertices (the first: facet 12002, line 84010).\n"},
         // Nothing left: the reasons are the refusal's.
         {"only short facets",
          "solid t\n" + Facet({"1 1 1", "2 2 2"}) + Facet({}) + "endsolid t\n",
