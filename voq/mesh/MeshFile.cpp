@@ -308,6 +308,13 @@ public:
                 Number(v);
                 continue;
             }
+            // "vertex" is most keywords; its end is known (the token cannot
+            // reach e, whose byte before it is blank, so t[6] is readable).
+            if (*t == 'v' && std::memcmp(t, "vertex", 6) == 0 && IsBlank(t[6])) {
+                p = t + 6;
+                Keyword(t, 6, 0);
+                continue;
+            }
             p = Find(t, e, true);
             Keyword(t, static_cast<size_t>(p - t), at + (t - p0));
         }
@@ -474,7 +481,7 @@ void Report(const wchar_t* path, const SAsciiReport& r)
 
 enum class EAsciiResult { Ok, Empty, Truncated, OpenFailed, NoMemory, TooMany };
 
-constexpr size_t kAsciiChunk = 1 << 20;
+constexpr size_t kAsciiChunk = size_t(1) << 18;
 
 EAsciiResult ReadAscii(const wchar_t* path, std::vector<float>* soup, SAsciiReport* report)
 {
