@@ -20,20 +20,10 @@ using namespace meshtest;
 
 namespace {
 
-struct ReadResult {
-    bool ok;
-    std::vector<float> soup;
-    std::string err;
-};
-
+// The file read through ReadSTL or straight through ReadASCIISTL.
 ReadResult ReadAscii(const std::filesystem::path& path, bool viaReadSTL = true)
 {
-    ReadResult r;
-    r.soup = {42.0f};
-    testing::internal::CaptureStderr();
-    r.ok = (viaReadSTL ? VOQ::ReadSTL : VOQ::ReadASCIISTL)(path.wstring().c_str(), &r.soup);
-    r.err = testing::internal::GetCapturedStderr();
-    return r;
+    return Read(viaReadSTL ? VOQ::ReadSTL : VOQ::ReadASCIISTL, path.wstring());
 }
 
 std::string Printf(const char* fmt, double v)
@@ -300,13 +290,7 @@ TEST(ReadASCIISTL, FacetsKeepTheirOwnVertices)
     };
     const std::string more = "[ReadASCIISTL] Kept the first three vertices of ";
     const std::string fewer = "[ReadASCIISTL] Dropped ";
-    struct Case {
-        const char* name;
-        std::string text;
-        bool ok;
-        std::vector<float> soup;
-        std::string err;
-    } cases[] = {
+    const SoupCase cases[] = {
         // The tetrahedron whose first facet lists a fourth vertex: it used to
         // come back as one triangle of a quarter of its area after welding.
         {"four vertices first",
@@ -369,7 +353,7 @@ TEST(ReadASCIISTL, FacetsKeepTheirOwnVertices)
          {},
          fewer + "2 facets with fewer than three vertices (the first: facet 1, line 2).\n"},
     };
-    for (const Case& c : cases) {
+    for (const SoupCase& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(dir.Path("f.stl"), c.text);
         for (bool viaReadSTL : {true, false}) {

@@ -61,22 +61,6 @@ std::string BinarySTL(const std::vector<float>& soup, std::int64_t count = -1, c
     return s;
 }
 
-struct ReadResult {
-    bool ok;
-    std::vector<float> soup;
-    std::string err;
-};
-
-template <class Fn> ReadResult Read(Fn fn, const std::wstring& path)
-{
-    ReadResult r;
-    r.soup = {42.0f}; // readers empty the soup first
-    testing::internal::CaptureStderr();
-    r.ok = fn(path.c_str(), &r.soup);
-    r.err = testing::internal::GetCapturedStderr();
-    return r;
-}
-
 const std::vector<float> kTwo = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
 
 } // namespace
@@ -177,13 +161,7 @@ TEST(ReadSTL, NonFiniteTrianglesAreDroppedAndCounted)
 TEST(ReadSTL, AsciiTokens)
 {
     TempDir dir;
-    struct Case {
-        const char* name;
-        std::string text;
-        bool ok;
-        std::vector<float> soup;
-        std::string err;
-    } cases[] = {
+    const SoupCase cases[] = {
         {"facet",
          "solid t\n facet normal 0 0 1\n  outer loop\n   vertex 1 2 3\n   vertex 4 5 6\n"
          "   vertex 7 8 9\n  endloop\n endfacet\nendsolid t\n",
@@ -223,7 +201,7 @@ TEST(ReadSTL, AsciiTokens)
          "[ReadBinarySTL] File length error.\n"},
         {"fewer than five bytes", "soli", false, {}, "[ReadBinarySTL] File length error.\n"},
     };
-    for (const Case& c : cases) {
+    for (const SoupCase& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(dir.Path("a.stl"), c.text);
         const ReadResult r = Read(VOQ::ReadSTL, dir.WPath("a.stl"));
