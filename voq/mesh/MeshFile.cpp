@@ -13,10 +13,6 @@
 #include <new>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "voq/foundation/FileStream.h"
 #include "voq/mesh/Mesh.h"
 
@@ -142,40 +138,20 @@ inline bool IsBlank(char c)
 
 inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
 
-// Blank runs and tokens are short and of every length; finding their ends 16
-// bytes at a time spares a mispredicted branch at almost every one. The
-// reader's buffer holds kScanPad readable bytes past its last byte.
-constexpr size_t kScanPad = 16;
-
-#if defined(__SSE2__)
-// Bit i set when byte i of the 16 at p is blank.
-inline unsigned BlankMask(const char* p)
+// The first byte of [p, e) that is not blank, or e.
+inline const char* SkipBlanks(const char* p, const char* e)
 {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i space = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
-    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(4)), x);
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(space, control)));
-}
-
-// The first byte of [p, e) that is blank (want true) or not (false); e when
-// there is none.
-inline const char* Find(const char* p, const char* e, bool want)
-{
-    const unsigned flip = want ? 0u : 0xFFFFu;
-    for (; p < e; p += 16) {
-        const unsigned m = BlankMask(p) ^ flip;
-        if (m != 0) return std::min(p + __builtin_ctz(m), e);
-    }
-    return e;
-}
-#else
-inline const char* Find(const char* p, const char* e, bool want)
-{
-    while (p < e && IsBlank(*p) != want) ++p;
+    while (p < e && IsBlank(*p)) ++p;
     return p;
 }
-#endif
+
+// The end of the token at t: its first blank. The reader makes sure a blank
+// follows every token, so the scan needs no bound.
+inline const char* TokenEnd(const char* t)
+{
+    while (!IsBlank(*t)) ++t;
+    return t;
+}
 
 // The plain decimals "[-]digits[.digits][(e|E)[+|-]digits]" that exporters
 // write, converted without the general conversion, to the same float.
@@ -293,7 +269,7 @@ public:
     {
         const char* const p0 = p;
         while (true) {
-            p = Find(p, e, false);
+            p = SkipBlanks(p, e);
             if (p == e) return;
             const char* t = p;
             if (pending_ > 0) {
@@ -302,7 +278,7 @@ public:
                 if (FastDecimal(t, &end, &v) && end - t <= static_cast<std::ptrdiff_t>(kMaxToken)) {
                     p = end;
                 } else {
-                    p = Find(t, e, true);
+                    p = TokenEnd(t);
                     v = TokenToFloat(t, std::min(p, t + kMaxToken));
                 }
                 Number(v);
@@ -315,7 +291,7 @@ public:
                 Keyword(t, 6, 0);
                 continue;
             }
-            p = Find(t, e, true);
+            p = TokenEnd(t);
             Keyword(t, static_cast<size_t>(p - t), at + (t - p0));
         }
     }
@@ -509,8 +485,9 @@ EAsciiResult ReadAscii(const wchar_t* path, std::vector<float>* soup, SAsciiRepo
         }
         // Each piece is cut after its last blank; the cut token starts the
         // next piece. A token longer than kMaxToken counts by its first
-        // kMaxToken bytes, and the rest of it is skipped.
-        std::unique_ptr<char[]> buf(new char[kAsciiChunk + kMaxToken + kScanPad]);
+        // kMaxToken bytes, and the rest of it is skipped. The last piece
+        // gets a blank after its end (the byte beyond the piece's room).
+        std::unique_ptr<char[]> buf(new char[kAsciiChunk + kMaxToken + 1]);
         size_t carry = 0;
         bool skipping = false;
         std::int64_t at = 0; // file offset of buf[0]
@@ -520,12 +497,12 @@ EAsciiResult ReadAscii(const wchar_t* path, std::vector<float>* soup, SAsciiRepo
             const bool end = got < kAsciiChunk;
             const char* b = buf.get();
             const char* e = b + carry + got;
+            if (end) buf[carry + got] = ' ';
             if (skipping) {
-                b = Find(b, e, true);
+                while (b < e && !IsBlank(*b)) ++b;
                 skipping = b == e;
             }
             if (end) {
-                buf[carry + got] = ' ';
                 scan.Tokens(b, e, at + (b - buf.get()));
                 break;
             }
