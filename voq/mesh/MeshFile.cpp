@@ -153,6 +153,14 @@ inline const char* TokenEnd(const char* t)
     return t;
 }
 
+// Whether the token at t is "vertex" (the comparison stops at the latest at
+// the blank after the token).
+inline bool IsVertex(const char* t)
+{
+    return t[0] == 'v' && t[1] == 'e' && t[2] == 'r' && t[3] == 't' && t[4] == 'e' && t[5] == 'x' &&
+           IsBlank(t[6]);
+}
+
 // The plain decimals "[-]digits[.digits][(e|E)[+|-]digits]" that exporters
 // write, converted without the general conversion, to the same float.
 // The significand w (below 2^53) and 10^|e| (e at most 22) are exact doubles,
@@ -284,11 +292,10 @@ public:
                 Number(v);
                 continue;
             }
-            // "vertex" is most keywords; its end is known (the token cannot
-            // reach e, whose byte before it is blank, so t[6] is readable).
-            if (*t == 'v' && std::memcmp(t, "vertex", 6) == 0 && IsBlank(t[6])) {
+            // Most keywords are "vertex", known without a scan for the end.
+            if (IsVertex(t)) {
                 p = t + 6;
-                Keyword(t, 6, 0);
+                Vertex();
                 continue;
             }
             p = TokenEnd(t);
@@ -325,20 +332,21 @@ private:
         --pending_;
     }
 
+    void Vertex()
+    {
+        pending_ = 3;
+        keep_ = !inFacet_ || ++facetVertices_ <= 3;
+        // The soup's float count travels as an int downstream.
+        if (keep_ && soup_->size() > static_cast<size_t>(INT_MAX) - 3) {
+            keep_ = false;
+            tooMany_ = true;
+        }
+    }
+
+    // The other keywords that matter: the facet's frame.
     void Keyword(const char* t, size_t len, std::int64_t at)
     {
         switch (len) {
-        case 6:
-            if (std::memcmp(t, "vertex", 6) == 0) {
-                pending_ = 3;
-                keep_ = !inFacet_ || ++facetVertices_ <= 3;
-                // The soup's float count travels as an int downstream.
-                if (keep_ && soup_->size() > static_cast<size_t>(INT_MAX) - 3) {
-                    keep_ = false;
-                    tooMany_ = true;
-                }
-            }
-            break;
         case 5:
             if (std::memcmp(t, "facet", 5) == 0) OpenFacet(at);
             break;
@@ -428,7 +436,7 @@ void LinesOf(const wchar_t* path, const std::int64_t* at, std::int64_t* line, in
 void Report(const wchar_t* path, const SAsciiReport& r)
 {
     const std::int64_t at[3] = {r.longAt, r.shortAt, r.looseAt};
-    std::int64_t line[3];
+    std::int64_t line[3] = {0, 0, 0};
     if (r.longFacets + r.shortFacets + r.looseVertices > 0) LinesOf(path, at, line, 3);
     auto where = [&](std::int64_t no, int i) {
         std::cerr << "facet " << no;
