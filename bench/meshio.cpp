@@ -1,9 +1,12 @@
 // Mesh file and build speed: reading and writing a 1,000,000-triangle binary
-// STL, welding the same soup and a fan of as many triangles around one
+// STL, reading an ASCII STL of about 18 MB (70,000 triangles, written as
+// CAD exporters write it: "%e" numbers, indented keywords), welding the same soup and a fan of as many triangles around one
 // vertex, welding 10,000,000 triangles (time and peak memory), and
 // densifying a 100,000-triangle mesh to about 1,000,000 triangles.
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -40,6 +43,56 @@ void BM_ReadSTL(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadSTL)->Unit(benchmark::kMillisecond);
+
+// A 70,000-triangle torus as an ASCII STL of about 18 MB, written once per
+// process.
+const std::filesystem::path& AsciiFile()
+{
+    static const std::filesystem::path path = [] {
+        const auto p = TempFile("ascii.stl");
+        const std::vector<float> soup = bench::Torus(250, 140);
+        std::FILE* f = std::fopen(p.c_str(), "w");
+        if (f == nullptr) return p;
+        std::fputs("solid torus\n", f);
+        for (size_t t = 0; t + 9 <= soup.size(); t += 9) {
+            const float* v = &soup[t];
+            const double a[3] = {v[3] - v[0], v[4] - v[1], v[5] - v[2]};
+            const double b[3] = {v[6] - v[0], v[7] - v[1], v[8] - v[2]};
+            double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+            const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            for (double& c : n) c = len > 0 ? c / len : 0.0;
+            std::fprintf(f, "  facet normal %e %e %e\n    outer loop\n", n[0], n[1], n[2]);
+            for (int k = 0; k < 3; ++k)
+                std::fprintf(f, "      vertex %e %e %e\n", v[3 * k], v[3 * k + 1], v[3 * k + 2]);
+            std::fputs("    endloop\n  endfacet\n", f);
+        }
+        std::fputs("endsolid torus\n", f);
+        std::fclose(f);
+        std::atexit([] { std::filesystem::remove(TempFile("ascii.stl")); });
+        return p;
+    }();
+    return path;
+}
+
+// Each reading into a new soup, as the application reads a model (assimp's
+// scene is new each time too); freeing it is left out, as is assimp's.
+void BM_ReadAsciiSTL(benchmark::State& state)
+{
+    const auto& path = AsciiFile();
+    double triangles = 0;
+    for (auto _ : state) {
+        std::vector<float> out;
+        if (!VOQ::ReadSTL(path.wstring().c_str(), &out)) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(out.data());
+        state.PauseTiming();
+        triangles = static_cast<double>(out.size() / 9);
+        out = std::vector<float>();
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = triangles;
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+}
+BENCHMARK(BM_ReadAsciiSTL)->Unit(benchmark::kMillisecond);
 
 void BM_SaveSTL(benchmark::State& state)
 {
@@ -154,6 +207,27 @@ void BM_AssimpReadSTL(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_AssimpReadSTL)->Arg(0)->Arg(1)->ArgName("join")->Unit(benchmark::kMillisecond);
+
+void BM_AssimpReadAsciiSTL(benchmark::State& state)
+{
+    const auto& path = AsciiFile();
+    Assimp::Importer importer;
+    double triangles = 0;
+    for (auto _ : state) {
+        const aiScene* scene = importer.ReadFile(path.string(), 0);
+        if (!scene) {
+            state.SkipWithError("assimp read failed");
+            break;
+        }
+        state.PauseTiming();
+        triangles = 0;
+        for (unsigned i = 0; i < scene->mNumMeshes; ++i) triangles += scene->mMeshes[i]->mNumFaces;
+        importer.FreeScene();
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = triangles;
+}
+BENCHMARK(BM_AssimpReadAsciiSTL)->Unit(benchmark::kMillisecond);
 
 } // namespace
 #endif

@@ -114,7 +114,7 @@ void Number(const std::string& tok, float* value, float* alt)
     }
 }
 
-SExpect Ascii(const std::uint8_t* d, size_t n, bool* truncated, size_t* dropped)
+SExpect Ascii(const std::uint8_t* d, size_t n, bool* truncated, size_t* dropped, bool* reported)
 {
     SExpect e;
     std::vector<std::string> tokens;
@@ -132,25 +132,48 @@ SExpect Ascii(const std::uint8_t* d, size_t n, bool* truncated, size_t* dropped)
         longTokens.push_back(j - i > 1024);
         i = j;
     }
+    // A facet's vertices run from "facet" to "endfacet", the next "facet" or
+    // "endsolid": the first three kept, a facet of fewer dropped. Vertices
+    // outside facets run on three to a triangle; a run's incomplete triangle
+    // goes when a facet begins.
     int pending = 0, facetVertices = 0;
-    bool inFacet = false;
+    bool inFacet = false, keep = true;
+    size_t facetStart = 0, looseStart = 0;
+    auto resize = [&](size_t k) {
+        e.soup.resize(k);
+        e.alt.resize(k);
+    };
+    auto closeFacet = [&]() {
+        if (!inFacet) return;
+        inFacet = false;
+        if (facetVertices != 3) *reported = true;
+        if (facetVertices < 3) resize(facetStart);
+        looseStart = e.soup.size();
+    };
     for (size_t t = 0; t < tokens.size(); ++t) {
         const std::string& tok = tokens[t];
         if (pending > 0) {
             float v, a;
             Number(tok, &v, &a);
-            e.soup.push_back(v);
-            e.alt.push_back(a);
+            if (keep) {
+                e.soup.push_back(v);
+                e.alt.push_back(a);
+            }
             --pending;
         } else if (!longTokens[t]) {
             if (tok == "vertex") {
                 pending = 3;
-                ++facetVertices;
+                keep = !inFacet || ++facetVertices <= 3;
             } else if (tok == "facet") {
+                closeFacet();
+                const size_t loose = (e.soup.size() - looseStart) / 3 % 3;
+                if (loose > 0) *reported = true;
+                resize(e.soup.size() - 3 * loose);
                 inFacet = true;
                 facetVertices = 0;
-            } else if (tok == "endfacet") {
-                inFacet = false;
+                facetStart = e.soup.size();
+            } else if (tok == "endfacet" || tok == "endsolid") {
+                closeFacet();
             }
         }
     }
@@ -160,6 +183,7 @@ SExpect Ascii(const std::uint8_t* d, size_t n, bool* truncated, size_t* dropped)
         e.alt.clear();
         return e;
     }
+    closeFacet();
     *dropped = DropNonFinite(&e.soup, &e.alt);
     e.ok = !e.soup.empty();
     return e;
@@ -173,10 +197,10 @@ SExpect Expected(const std::uint8_t* d, size_t n)
         const std::int64_t count = U32(d + 80);
         if (count >= 1 && 84 + 50 * count == static_cast<std::int64_t>(n)) return Binary(d, n);
     }
-    bool truncated = false;
+    bool truncated = false, reported = false;
     size_t dropped = 0;
-    SExpect a = Ascii(d, n, &truncated, &dropped);
-    if (a.ok || truncated || dropped > 0) return a;
+    SExpect a = Ascii(d, n, &truncated, &dropped, &reported);
+    if (a.ok || truncated || dropped > 0 || reported) return a;
     return Binary(d, n);
 }
 

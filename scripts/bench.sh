@@ -55,6 +55,7 @@ pairs=(
   "ImgMatch step 1 (exhaustive)|64x64 in 2048x2048 float|imgresize|BM_ImgMatch/1|BM_CvMatchTemplate"
   "SetMesh (weld)|1M-triangle torus|meshio|BM_SetMesh|BM_MeshoptRemap"
   "ReadSTL binary|1M triangles|meshio|BM_ReadSTL|BM_AssimpReadSTL/join:0"
+  "ReadSTL ASCII|18 MB, 70k triangles|meshio|BM_ReadAsciiSTL|BM_AssimpReadAsciiSTL"
   "KDTree build|points|kdtree|BM_KDTreeBuild|BM_NanoflannBuild"
   "KDTree closest|queries|kdtree|BM_KDTreeClosestNode|BM_NanoflannClosest"
   "CToken::Open|200 MB ASCII STL|token|BM_TokenOpenAsciiStl|"

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
 
 #include "tests/mesh/MeshTestUtil.h"
+#include "voq/figure/ObjReader.h"
 #include "voq/mesh/Mesh.h"
 #include "voq/mesh/MeshFile.h"
 
@@ -59,22 +61,6 @@ std::string BinarySTL(const std::vector<float>& soup, std::int64_t count = -1, c
     return s;
 }
 
-struct ReadResult {
-    bool ok;
-    std::vector<float> soup;
-    std::string err;
-};
-
-template <class Fn> ReadResult Read(Fn fn, const std::wstring& path)
-{
-    ReadResult r;
-    r.soup = {42.0f}; // readers empty the soup first
-    testing::internal::CaptureStderr();
-    r.ok = fn(path.c_str(), &r.soup);
-    r.err = testing::internal::GetCapturedStderr();
-    return r;
-}
-
 const std::vector<float> kTwo = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
 
 } // namespace
@@ -98,7 +84,7 @@ TEST(ReadBinarySTL, LengthAndCountAreChecked)
         {"one byte less", good.substr(0, good.size() - 1), false, "[ReadBinarySTL] File length error.\n"},
         {"shorter than header", good.substr(0, 83), false, "[ReadBinarySTL] File length error.\n"},
         {"empty file", "", false, "[ReadBinarySTL] File length error.\n"},
-        {"zero triangles", BinarySTL({}), false, ""},
+        {"zero triangles", BinarySTL({}), false, "[ReadBinarySTL] No triangles.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,13 +161,7 @@ TEST(ReadSTL, NonFiniteTrianglesAreDroppedAndCounted)
 TEST(ReadSTL, AsciiTokens)
 {
     TempDir dir;
-    struct Case {
-        const char* name;
-        std::string text;
-        bool ok;
-        std::vector<float> soup;
-        std::string err;
-    } cases[] = {
+    const SoupCase cases[] = {
         {"facet",
          "solid t\n facet normal 0 0 1\n  outer loop\n   vertex 1 2 3\n   vertex 4 5 6\n"
          "   vertex 7 8 9\n  endloop\n endfacet\nendsolid t\n",
@@ -221,7 +201,7 @@ TEST(ReadSTL, AsciiTokens)
          "[ReadBinarySTL] File length error.\n"},
         {"fewer than five bytes", "soli", false, {}, "[ReadBinarySTL] File length error.\n"},
     };
-    for (const Case& c : cases) {
+    for (const SoupCase& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(dir.Path("a.stl"), c.text);
         const ReadResult r = Read(VOQ::ReadSTL, dir.WPath("a.stl"));
@@ -401,14 +381,15 @@ TEST(SaveSTL, MeshRoundTrip)
 TEST(SaveOBJ, TextIsExact)
 {
     TempDir dir;
-    const std::vector<float> soup = {0.1f, 1e6f, 2.5f, 1e-5f, 0, 0, 1, 2, 3};
+    const std::vector<float> soup = {0.1f, 1e6f, 2.5f, 1e-5f, 0, 0, 250.0001f, 2, 3.4028235e38f};
     Mesh m(soup.data(), 9);
     ASSERT_TRUE(m.SaveOBJ(dir.WPath("m.obj").c_str()));
-    // Vertices by ascending z, then y, then x.
+    // Vertices by ascending z, then y, then x; each number in the shortest
+    // form that reads back as the same float.
     EXPECT_EQ(ReadBytes(dir.Path("m.obj")), "# VOQ++\n"
                                             "v 1e-05 0 0\n"
                                             "v 0.1 1e+06 2.5\n"
-                                            "v 1 2 3\n"
+                                            "v 250.0001 2 3.4028235e+38\n"
                                             "f 2 1 3\n");
 
     std::vector<SColor> colors = {SColor(255, 128, 0), SColor(0, 0, 0), SColor(1, 2, 3)};
@@ -416,10 +397,11 @@ TEST(SaveOBJ, TextIsExact)
     Mesh c;
     ASSERT_TRUE(c.SetMesh(one.data(), 9, colors.data()));
     ASSERT_TRUE(c.SaveOBJ(dir.WPath("c.obj").c_str()));
+    // Channels are the byte / 255 in the float's shortest form.
     EXPECT_EQ(ReadBytes(dir.Path("c.obj")), "# VOQ++\n"
-                                            "v 1 2 3 1.000 0.502 0.000 \n"
-                                            "v 4 5 6 0.000 0.000 0.000 \n"
-                                            "v -7.25 8 9 0.004 0.008 0.012 \n"
+                                            "v 1 2 3 1 0.5019608 0 \n"
+                                            "v 4 5 6 0 0 0 \n"
+                                            "v -7.25 8 9 0.003921569 0.007843138 0.011764706 \n"
                                             "f 1 2 3\n");
 }
 
@@ -480,4 +462,142 @@ TEST(SaveFiles, FailuresRemoveThePartialFile)
     EXPECT_FALSE(m.SaveSTL(dir.WPath("no/such/dir.stl").c_str()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[CMesh::SaveSTL] Failed to save: " + dir.Path("no/such/dir.stl").string() + "\n");
+}
+
+namespace {
+
+// The vertices, triangles and vertex colours of an OBJ file as the
+// application's OBJ reader gives them.
+struct ObjRead {
+    bool ok;
+    std::vector<VOQ::CPt3D<float>> vtx;
+    std::vector<float> soup;
+    std::vector<SColor> colors;
+};
+
+ObjRead ReadObj(const std::wstring& path)
+{
+    ObjRead r;
+    VOQ::CObj obj;
+    r.ok = obj.Open(path.c_str());
+    r.vtx = obj.Vertices();
+    r.colors = obj.VertexColors();
+    std::vector<VOQ::CPt3D<float>> points;
+    std::vector<VOQ::CTri3D<float>> tris;
+    std::vector<VOQ::CPoly3D<float>> polys;
+    std::vector<SColor> colors;
+    obj.Export(&points, &tris, &polys, &colors);
+    for (const auto& t : tris) {
+        float c[9];
+        t.GetCoord(c);
+        r.soup.insert(r.soup.end(), c, c + 9);
+    }
+    return r;
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
+
+} // namespace
+
+// Every coordinate reads back through the OBJ reader as the same float, from
+// subnormals to the largest floats, and every colour as the same byte.
+TEST(SaveOBJ, NumbersReadBackBitForBit)
+{
+    TempDir dir;
+    std::mt19937 mt(3);
+    std::minstd_rand lcg(5);
+    std::vector<float> special = {0.0f,
+                                  -0.0f,
+                                  std::numeric_limits<float>::max(),
+                                  -std::numeric_limits<float>::max(),
+                                  std::numeric_limits<float>::min(),
+                                  std::numeric_limits<float>::denorm_min(),
+                                  -std::numeric_limits<float>::denorm_min(),
+                                  0.1f,
+                                  250.0001f,
+                                  1e-5f,
+                                  16777216.0f};
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        auto next = [&] { return run % 2 ? static_cast<std::uint32_t>(lcg()) ^ (lcg() << 16) : mt(); };
+        std::vector<Pt> pts;
+        for (int i = 0; i < 3000; ++i) {
+            float f;
+            const std::uint32_t u = next();
+            switch (i % 4) {
+            case 0: { // any finite bit pattern, subnormals included
+                const std::uint32_t b = u & 0xFF7FFFFFu;
+                std::memcpy(&f, &b, 4);
+                break;
+            }
+            case 1:
+                f = static_cast<float>(static_cast<int>(u % 2000001u) - 1000000) * 2.5e-4f;
+                break; // a 250 mm bed
+            case 2:
+                f = std::ldexp(static_cast<float>(u % 16777216u), static_cast<int>(u >> 24) % 60 - 30);
+                break;
+            default: f = special[u % special.size()];
+            }
+            pts.emplace_back(f, 0.0f, 0.0f);
+            pts.back().y = pts.size() % 3 ? f : -f;
+            pts.back().z = static_cast<float>(i);
+        }
+        std::vector<VOQ::CPt3D<int>> faces;
+        for (int i = 0; i + 2 < static_cast<int>(pts.size()); i += 3) faces.emplace_back(i, i + 1, i + 2);
+        Mesh m;
+        ASSERT_TRUE(m.SetMesh(pts.data(), static_cast<int>(pts.size()), faces.data(),
+                              static_cast<int>(faces.size())));
+        std::vector<SColor> colors;
+        for (int i = 0; i < m.VertexCount(); ++i)
+            colors.emplace_back(i % 256, (i * 7 + run) % 256, 255 - i % 256);
+        m.SetVtxColor(colors.data(), static_cast<int>(colors.size()));
+        ASSERT_TRUE(m.SaveOBJ(dir.WPath("r.obj").c_str()));
+
+        const ObjRead back = ReadObj(dir.WPath("r.obj"));
+        ASSERT_TRUE(back.ok);
+        std::vector<Pt> want;
+        m.GetVtx(&want);
+        ASSERT_EQ(back.vtx.size(), want.size());
+        size_t wrong = 0;
+        for (size_t i = 0; i < want.size(); ++i) {
+            const bool same = SameBits(back.vtx[i].x, want[i].x) && SameBits(back.vtx[i].y, want[i].y) &&
+                              SameBits(back.vtx[i].z, want[i].z);
+            if (!same && wrong++ < 5)
+                ADD_FAILURE() << "vertex " << i << ": " << want[i].x << " read back as " << back.vtx[i].x;
+        }
+        EXPECT_EQ(wrong, 0u);
+        ASSERT_EQ(back.colors.size(), colors.size());
+        size_t wrongColors = 0;
+        for (size_t i = 0; i < colors.size(); ++i) {
+            const SColor &a = colors[i], &b = back.colors[i];
+            if ((a.r != b.r || a.g != b.g || a.b != b.b) && wrongColors++ < 5)
+                ADD_FAILURE() << "colour " << i << ": " << int(a.r) << " " << int(a.g) << " " << int(a.b)
+                              << " read back as " << int(b.r) << " " << int(b.g) << " " << int(b.b);
+        }
+        EXPECT_EQ(wrongColors, 0u);
+    }
+}
+
+// A printer-bed model whose neighbouring vertices lie 0.1 um apart at 250 mm:
+// six significant digits printed them alike, and the welded model read back
+// lost its triangles.
+TEST(SaveOBJ, NearVerticesKeepTheirTriangles)
+{
+    TempDir dir;
+    std::vector<float> soup;
+    const float z = 250.0f;
+    for (int i = 0; i < 200; ++i) {
+        const float x0 = 250.0f + 1e-4f * static_cast<float>(i),
+                    x1 = 250.0f + 1e-4f * static_cast<float>(i + 1);
+        const float y0 = 120.0f, y1 = 120.0001f;
+        soup.insert(soup.end(), {x0, y0, z, x1, y0, z, x0, y1, z, x1, y0, z, x1, y1, z, x0, y1, z});
+    }
+    const Mesh m(soup.data(), static_cast<int>(soup.size()));
+    ASSERT_EQ(m.FaceCount(), 400);
+    ASSERT_TRUE(m.SaveOBJ(dir.WPath("bed.obj").c_str()));
+    const ObjRead back = ReadObj(dir.WPath("bed.obj"));
+    ASSERT_TRUE(back.ok);
+    const Mesh again(back.soup.data(), static_cast<int>(back.soup.size()));
+    EXPECT_EQ(again.FaceCount(), m.FaceCount());
+    EXPECT_EQ(again.VertexCount(), m.VertexCount());
 }

@@ -1,5 +1,5 @@
 // Helpers shared by the mesh tests: a view of a mesh's records, a check of
-// every link invariant, and a scratch folder.
+// every link invariant, a scratch folder, and a soup reader's result.
 #pragma once
 
 #include <algorithm>
@@ -155,6 +155,33 @@ inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes)
     std::ofstream os(p, std::ios::binary);
     os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// What a soup reader (ReadSTL and its halves) gave: result, soup and the
+// lines it wrote to std::cerr.
+struct ReadResult {
+    bool ok;
+    std::vector<float> soup;
+    std::string err;
+};
+
+template <class Fn> ReadResult Read(Fn fn, const std::wstring& path)
+{
+    ReadResult r;
+    r.soup = {42.0f}; // readers empty the soup first
+    ::testing::internal::CaptureStderr();
+    r.ok = fn(path.c_str(), &r.soup);
+    r.err = ::testing::internal::GetCapturedStderr();
+    return r;
+}
+
+// A row of a table of texts read into soups.
+struct SoupCase {
+    const char* name;
+    std::string text;
+    bool ok;
+    std::vector<float> soup;
+    std::string err;
+};
 
 // A closed tetrahedron whose faces are wound outward.
 inline std::vector<float> Tetrahedron()

@@ -281,6 +281,8 @@ void CMesh<float>::PrintPath(const std::vector<CPt3D<float>>& pts, const std::ve
 {
     std::ostringstream os;
     os.imbue(std::locale::classic());
+    // Nine significant digits read back as the same float.
+    os.precision(9);
     auto pt = [&os](const CPt3D<float>& q) { os << q.x << ' ' << q.y << ' ' << q.z << '\n'; };
     os << "RGB 255 255 255\nGL_POINTS\n";
     for (const CPt3D<float>& q : pts) pt(q);
