@@ -92,28 +92,16 @@ struct SKnown {
     const char* why;
 };
 const SKnown kKnown[] = {
-    // ---- our faults
-    {"assimp/models/WRL/MotionCaptureROM.WRL", kCount | kBox | kArea,
-     "our fault: a point list closed by a bracket glued to its last number (\"0.000417]\") never "
-     "ends for our reader, which takes the coordIndex numbers for points (3994 triangles of shards "
-     "for 2000)"},
-    {"freecad/Mod/Robot/Lib/Kuka/kr125_3.wrl", kCount | kArea,
-     "our fault: the point list of an IndexedLineSet (the robot's axis lines) is taken into the "
-     "model's points, so the next face set's indices land two points early"},
-    {"freecad/Mod/Robot/Lib/Kuka/kr16.wrl", kCount | kBox | kArea, "our fault: as kr125_3.wrl"},
-    {"freecad/Mod/Robot/Lib/Kuka/kr500_1.wrl", kArea, "our fault: as kr125_3.wrl"},
-    {"assimp/models/PLY/issue623.ply", kOursRefuses | kSilent,
-     "the face list stands under the vertex element: we refuse the file, but without a reason (our "
-     "fault); assimp reads its points only"},
-    {"assimp/models/PLY/pond.0.ply", kOursRefuses | kSilent,
-     "the file ends 69 bytes short of its last vertex record: we refuse it, but without a reason "
-     "(our fault); assimp reads the points it holds (a point cloud, no triangle)"},
-    {"assimp/models/invalid/empty.ply", kSilent,
-     "an empty file, refused by both; by us without a reason (our fault)"},
-    {"assimp/models/invalid/empty.obj", kSilent, "as empty.ply"},
-    {"assimp/models/OBJ/box_UTF16BE.obj", kOursRefuses | kSilent,
-     "UTF-16 text: we find no vertex and refuse without a reason (our fault); assimp finds no "
-     "triangle either (the oracle misses the box too)"},
+    // ---- refusals with a reason, where the oracle reads something
+    {"assimp/models/PLY/issue623.ply", kOursRefuses,
+     "the face list stands under the vertex element: we refuse the file with that reason; assimp "
+     "reads its points only (no triangle)"},
+    {"assimp/models/PLY/pond.0.ply", kOursRefuses,
+     "the file ends 69 bytes short of its last vertex record: we refuse it as cut short; assimp "
+     "reads the points it holds (a point cloud, no triangle)"},
+    {"assimp/models/OBJ/box_UTF16BE.obj", kOursRefuses,
+     "UTF-16 text: we find no vertex and refuse the file; assimp finds no triangle either (the "
+     "oracle misses the box too)"},
     // ---- the oracle's faults
     {"openscad/testdata/stl/unparseable.stl", kOracleRefuses,
      "assimp's number parser stops at the blanks that follow \"2.000000e+0\"; the line holds three "
@@ -149,19 +137,11 @@ struct SWriter {
     double faultRel;
     unsigned faultKinds;
 };
-// Six significant digits round a coordinate by up to half a unit in the
-// sixth digit.
-constexpr double kSixDigits = 5e-6;
 const SWriter kWriters[] = {
     {"CAxis::SaveSTL", "stl", false, nullptr, 0, 0},
-    {"CAxis::SaveOBJ", "obj", false,
-     "our fault: the shapes' OBJ lines print coordinates with the stream's six significant digits",
-     kSixDigits, 0},
+    {"CAxis::SaveOBJ", "obj", false, nullptr, 0, 0},
     {"CMesh::SaveSTL", "stl", true, nullptr, 0, 0},
-    {"CMesh::SaveOBJ", "obj", true,
-     "our fault: coordinates printed with %g, six significant digits; vertices that differ "
-     "further on print alike, and their triangles collapse when the copy is welded",
-     kSixDigits, kCount},
+    {"CMesh::SaveOBJ", "obj", true, nullptr, 0, 0},
 };
 
 std::string KindNames(unsigned k)
