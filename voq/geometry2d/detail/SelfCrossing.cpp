@@ -1,16 +1,18 @@
 // Removal of self-crossing loops: the plain scan, and for long polylines the
 // same scan with its search for the next crossing done through an index.
 //
-// The index is a tree over the edges in polyline order (buckets of a few
-// edges at the leaves) whose nodes keep the box and the convex hull (Andrew's
-// monotone chains) of their edges. The first later edge that crosses the
-// current one is found by descending, left first, only into nodes whose box
-// meets the edge's box and whose hull comes near the edge's line. Boxes alone
-// let every spoke of a star test nearly every other spoke, since all their
-// boxes overlap at the centre; the hull of a run of spokes is a thin wedge
-// that another spoke's line misses.
+// The index is a tree over the edges in polyline order. Its leaves hold eight
+// edges each and keep their box; every node above keeps its edges' box and a
+// convex hull of them (Andrew's monotone chains, each thinned to at most 16
+// vertices, the hull then widened by the farthest that a dropped vertex lay
+// beyond its new chord). The first later edge that crosses the current one is
+// found by descending, left first, only into nodes whose box meets the edge's
+// box and whose box and widened hull both come near the edge's line. Boxes
+// alone let every spoke of a star test nearly every other spoke, since all
+// their boxes overlap at the centre; the hull of a run of spokes is a thin
+// wedge that another spoke's line misses.
 //
-// Why a hull may be passed over. The segment test reports a crossing only
+// Why a node may be passed over. The segment test reports a crossing only
 // when each segment's ends lie strictly on opposite sides of the other's line
 // by its side values. A side value's rounding error stays below
 // g * (|dx| |qy| + |dy| |qx|) <= g * sqrt(2) * E * |q|, E the larger extent of
@@ -19,15 +21,18 @@
 // comes within e = g * sqrt(2) * E of the other's line. Where the two lines
 // meet at 30 degrees or more, the segments then come within 4e of each other.
 // Below 30 degrees both lines are graphs over the axis along which the first
-// extends more, and since the boxes must meet (the crossing is taken only
-// then) they share an abscissa where the lines' gap is at most 5.5e. An edge
-// that crosses the current one therefore lies within 5.5e of its line, and a
-// node whose hull keeps farther than the margin from that line holds none.
-// The margin is 10 (float) to 10^5 times that bound, plus what the hull's
-// construction and evaluation may round away (about n * 2^-52 * E). The bound
-// needs products that neither overflow nor underflow: coordinates must be 0
-// or lie within 2^-400 .. 2^400 in magnitude (float 2^-100 .. 2^100), else,
-// or when a crossing point leaves that range, the plain scan decides.
+// extends more (their slopes differ by at most sin a / (cos 45 cos 75) for
+// an angle a between them), and since the boxes must meet (the crossing is
+// taken only then) they share an abscissa where the lines' gap is at most
+// 5.5e. An edge that crosses the current one therefore lies within 5.5e of
+// its line, and a node whose box or widened hull keeps farther than the
+// margin from that line holds none. The margin is about 10 (float) and 10^5
+// (int, double) times that bound, plus what the hull's construction may
+// round away (about n * 2^-52 * E); the rounding of the tests themselves is
+// smaller still. The bound needs products that neither overflow nor
+// underflow: coordinates must be 0 or lie within 2^-400 .. 2^400 in magnitude
+// (float 2^-100 .. 2^100), else, or when a crossing point leaves that range,
+// the plain scan decides.
 //
 // Edges are only ever indexed with the geometry they had at the start: an
 // edge whose end moves leaves the tree and, when it still lies ahead of the
@@ -251,8 +256,6 @@ CSelfCrossing<T>::CSelfCrossing(const std::vector<CPt2D<T>>& v)
     while (m_size < leaves) m_size *= 2;
     const size_t nodes = 2 * static_cast<size_t>(m_size);
     m_node.assign(nodes, SNode());
-    m_hull.reserve(static_cast<size_t>(leaves) * (2 * kBucket + 4) +
-                   static_cast<size_t>(m_size) * (2 * kChain + 2));
     for (int b = 0; b < leaves; ++b) {
         const int l = b * kBucket, r = std::min(l + kBucket, edges);
         SNode& leaf = m_node[m_size + b];
