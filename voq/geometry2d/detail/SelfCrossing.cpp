@@ -256,6 +256,9 @@ CSelfCrossing<T>::CSelfCrossing(const std::vector<CPt2D<T>>& v)
     while (m_size < leaves) m_size *= 2;
     const size_t nodes = 2 * static_cast<size_t>(m_size);
     m_node.assign(nodes, SNode());
+    // Each chain keeps at most kChain vertices: room for all, so that the
+    // store is never copied (only the pages it uses are touched).
+    m_hull.reserve(static_cast<size_t>(m_size) * 2 * kChain);
     for (int b = 0; b < leaves; ++b) {
         const int l = b * kBucket, r = std::min(l + kBucket, edges);
         SNode& leaf = m_node[m_size + b];
