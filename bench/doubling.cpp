@@ -25,6 +25,7 @@
 
 #include "voq/display/Dxf.h"
 #include "voq/figure/FigFile.h"
+#include "voq/geometry2d/Polyline.h"
 #include "voq/geometry2d/RectGrid.h"
 #include "voq/image/FltImg.h"
 #include "voq/mesh/Mesh.h"
@@ -102,6 +103,97 @@ void BM_DxfInserts(benchmark::State& state)
         for (CShape* s : shapes) delete s;
     }
     std::filesystem::remove(path);
+}
+
+// ---------------------------------------------------------------- self-crossings
+
+// A closed star alternating radius 1000 and 10: every spoke's box overlaps
+// the centre, yet no two spokes cross.
+std::vector<CPt2D<double>> StarOutline(int n)
+{
+    std::vector<CPt2D<double>> v;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * kPi * k / n, r = k % 2 ? 10 : 1000;
+        v.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    return v;
+}
+
+// Outlines that cross themselves often, each made for n vertices:
+// 0 the star with its outer vertices shifted by up to three spokes (spokes
+// cross their neighbours), 1 a closed random walk, 2 a zigzag over the x axis
+// and back whose return crosses the way out at every edge, 3 a circle with
+// nearby vertices swapped (small knots everywhere).
+std::vector<CPt2D<double>> CrossingOutline(int kind, int n)
+{
+    std::mt19937 rng(17 + kind);
+    std::uniform_real_distribution<double> uni(-1, 1);
+    std::vector<CPt2D<double>> v;
+    const double step = 2 * kPi / n;
+    for (int k = 0; k < n; ++k) {
+        switch (kind) {
+        case 0: {
+            const double a = step * (k + (k % 2 ? 0 : 3 * uni(rng))), r = k % 2 ? 10 : 1000;
+            v.emplace_back(r * std::cos(a), r * std::sin(a));
+            break;
+        }
+        case 1: {
+            const CPt2D<double> p = v.empty() ? CPt2D<double>(0, 0) : v.back();
+            v.emplace_back(p.x + uni(rng), p.y + uni(rng));
+            break;
+        }
+        case 2: {
+            const int m = n / 2, q = k < m ? k : k - m;
+            if (k < m)
+                v.emplace_back(q, q % 2 ? -1 : 1);
+            else
+                v.emplace_back(m - 1.5 - q, q % 2 ? -1.5 : 1.5);
+            break;
+        }
+        default: v.emplace_back(1000 * std::cos(step * k), 1000 * std::sin(step * k));
+        }
+    }
+    if (kind == 3)
+        for (int k = 0; k + 6 < n; ++k)
+            if (uni(rng) > 0.6) std::swap(v[k], v[k + 1 + std::uniform_int_distribution<int>(0, 4)(rng)]);
+    return v;
+}
+
+void RunRemoveIntsec(benchmark::State& state, const std::vector<CPt2D<double>>& outline)
+{
+    size_t left = 0;
+    for (auto _ : state) {
+        std::vector<CPt2D<double>> v = outline;
+        RemoveIntsec(&v, true);
+        left = v.size();
+        benchmark::DoNotOptimize(v.data());
+    }
+    state.counters["left"] = static_cast<double>(left);
+}
+
+void BM_RemoveIntsecStar(benchmark::State& state)
+{
+    RunRemoveIntsec(state, StarOutline(static_cast<int>(state.range(0))));
+}
+
+void BM_RemoveIntsecCrossStar(benchmark::State& state)
+{
+    RunRemoveIntsec(state, CrossingOutline(0, static_cast<int>(state.range(0))));
+}
+
+void BM_RemoveIntsecWalk(benchmark::State& state)
+{
+    RunRemoveIntsec(state, CrossingOutline(1, static_cast<int>(state.range(0))));
+}
+
+void BM_RemoveIntsecZigzag(benchmark::State& state)
+{
+    RunRemoveIntsec(state, CrossingOutline(2, static_cast<int>(state.range(0))));
+}
+
+void BM_RemoveIntsecKnots(benchmark::State& state)
+{
+    RunRemoveIntsec(state, CrossingOutline(3, static_cast<int>(state.range(0))));
 }
 
 // ---------------------------------------------------------------- mesh
@@ -316,6 +408,11 @@ void BM_CircleDetector(benchmark::State& state)
 
 BENCHMARK(BM_ClosePolyline)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DxfInserts)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveIntsecStar)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveIntsecCrossStar)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveIntsecWalk)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveIntsecZigzag)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveIntsecKnots)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DegenerateFace)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SocketRemovesFigures)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBufferFigures)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
@@ -351,11 +448,13 @@ public:
         std::printf("\nDoubling ratios, CPU time(2n) / time(n), least of the repetitions (goal at most "
                     "2.2):\n");
         for (const auto& [family, runs] : m_times) {
-            if (runs.size() < 2) continue;
-            const auto& a = runs[runs.size() - 2];
-            const auto& b = runs.back();
-            std::printf("  %-26s n = %-7lld %10.3f ms   2n = %-7lld %10.3f ms   ratio %.2f\n", family.c_str(),
-                        a.first, a.second, b.first, b.second, b.second / a.second);
+            // Every doubling of a family run at more than two sizes.
+            for (size_t k = 1; k < runs.size(); ++k) {
+                const auto& a = runs[k - 1];
+                const auto& b = runs[k];
+                std::printf("  %-26s n = %-7lld %10.3f ms   2n = %-7lld %10.3f ms   ratio %.2f\n",
+                            family.c_str(), a.first, a.second, b.first, b.second, b.second / a.second);
+            }
         }
     }
 

@@ -1,11 +1,14 @@
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "voq/geometry2d/Intersect.h"
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/Polyline.h"
+#include "voq/geometry2d/detail/SelfCrossing.h"
 
 using namespace VOQ;
 
@@ -122,12 +125,16 @@ TEST(RemoveIntsec, TouchesAndSimpleOutlinesStay)
     }
 }
 
-// The loop removal as it always read: every edge against every later one,
-// the vector rebuilt at each cut.
+// The loop removal as it always read: every edge against every later one
+// whose box meets the current edge's box, the vector rebuilt at each cut.
 template <class T> bool RemoveIntsecAllPairs(std::vector<CPt2D<T>>* pts, bool closed)
 {
     std::vector<CPt2D<T>>& v = *pts;
     if (v.empty()) return false;
+    const auto meet = [](const CPt2D<T>& a, const CPt2D<T>& b, const CPt2D<T>& c, const CPt2D<T>& d) {
+        return std::min(a.x, b.x) <= std::max(c.x, d.x) && std::min(c.x, d.x) <= std::max(a.x, b.x) &&
+               std::min(a.y, b.y) <= std::max(c.y, d.y) && std::min(c.y, d.y) <= std::max(a.y, b.y);
+    };
     int i = closed ? 0 : 1;
     CPt2D<T> prev = closed ? v.back() : v[0];
     bool cut = false;
@@ -137,6 +144,7 @@ template <class T> bool RemoveIntsecAllPairs(std::vector<CPt2D<T>>* pts, bool cl
         for (int j = i + 1; j + 1 < s; ++j) {
             if (i == 0 && j == s - 2) continue;
             CPt2D<T> x;
+            if (!meet(prev, v[i], v[j], v[j + 1])) continue;
             if (Intersect(CLine2D<T>(prev, v[i]), CLine2D<T>(v[j], v[j + 1]), &x) != 1) continue;
             if (j - i > s / 2) {
                 std::vector<CPt2D<T>> loop(v.begin() + i, v.begin() + j + 1);
@@ -159,49 +167,178 @@ template <class T> bool RemoveIntsecAllPairs(std::vector<CPt2D<T>>* pts, bool cl
     return cut;
 }
 
-// Long polylines go through the tree of edge boxes: on random walks, wild
-// scatters (a crossing at nearly every edge, loops kept and cut), spirals and
-// sampled circles with a few knots, for every coordinate type and both
-// closings, the result is the all-pairs scan's, vertex for vertex.
-template <class T> void ExpectAllPairsResults(unsigned seed)
+constexpr double kTwoPi = 6.283185307179586;
+
+// Outlines of n vertices for the comparisons, by kind: a random walk, a wild
+// scatter (a crossing at nearly every edge, loops kept and cut), a spiral, a
+// circle with a few knots, a star alternating radius 1000 and 10 (spoke boxes
+// overlapping at the centre, no crossing), the star with its outer vertices
+// shifted by up to three spokes (spokes crossing their neighbours), a zigzag
+// over a line and back crossing the way out, a circle with nearby vertices
+// swapped, a path back and forth along one line and off it by a few roundings
+// (crossings that rounding decides, collinear overlaps), spokes of random
+// directions from within 1e-20 of one point (crossings there decided by
+// rounding too), a walk on the unit lattice (touches, vertices on edges,
+// overlaps), and walks of tiny and huge steps.
+enum EOutline {
+    kWalk,
+    kScatter,
+    kSpiral,
+    kKnots,
+    kStar,
+    kCrossStar,
+    kZigzag,
+    kSwaps,
+    kLine,
+    kFan,
+    kLattice,
+    kTiny,
+    kHuge
+};
+constexpr int kOutlines = kHuge + 1;
+
+template <class T> std::vector<CPt2D<T>> Outline(int kind, int n, std::mt19937& rng)
 {
-    std::mt19937 rng(seed);
     auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
     auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
-    int cuts = 0;
-    for (int round = 0; round < 60; ++round) {
-        const int n = pick(40, 300);
-        std::vector<CPt2D<T>> v;
-        double x = 0, y = 0;
-        const int kind = round % 4;
-        for (int k = 0; k < n; ++k) {
-            const double a = 6.283185307179586 * k / n;
-            switch (kind) {
-            case 0: x += uni(-10, 10), y += uni(-10, 10); break;
-            case 1: x = uni(-1000, 1000), y = uni(-1000, 1000); break;
-            case 2: x = (100 + 3 * k) * std::cos(0.2 * k), y = (100 + 3 * k) * std::sin(0.2 * k); break;
-            default:
-                x = 500 * std::cos(a) + (pick(0, 30) == 0 ? uni(-600, 600) : 0);
-                y = 500 * std::sin(a) + (pick(0, 30) == 0 ? uni(-600, 600) : 0);
-            }
-            v.push_back(CPt2D<T>(static_cast<T>(x), static_cast<T>(y)));
+    std::vector<CPt2D<double>> v;
+    const double phase = uni(0, kTwoPi), scale = kind == kTiny ? 1e-20 : 1e20;
+    const double eps = std::is_same_v<T, float> ? 6e-8 : 1.1e-16;
+    double x = 0, y = 0;
+    for (int k = 0; k < n; ++k) {
+        const double a = kTwoPi * k / n + phase;
+        switch (kind) {
+        case kWalk: x += uni(-10, 10), y += uni(-10, 10); break;
+        case kScatter: x = uni(-1000, 1000), y = uni(-1000, 1000); break;
+        case kSpiral: x = (100 + 3 * k) * std::cos(0.2 * k), y = (100 + 3 * k) * std::sin(0.2 * k); break;
+        case kKnots:
+            x = 500 * std::cos(a) + (pick(0, 30) == 0 ? uni(-600, 600) : 0);
+            y = 500 * std::sin(a) + (pick(0, 30) == 0 ? uni(-600, 600) : 0);
+            break;
+        case kStar:
+        case kCrossStar: {
+            const double r = k % 2 ? 10 : 1000,
+                         b = a + (kind == kCrossStar && k % 2 == 0 ? uni(-3, 3) * kTwoPi / n : 0);
+            x = r * std::cos(b), y = r * std::sin(b);
+            break;
         }
+        case kZigzag: {
+            const int m = n / 2, q = k < m ? k : k - m;
+            x = k < m ? q : m - 1.5 - q;
+            y = (q % 2 ? -1 : 1) * (k < m ? 1.0 : 1.5) * uni(0.5, 2);
+            break;
+        }
+        case kSwaps: x = 1000 * std::cos(a), y = 1000 * std::sin(a); break;
+        case kLine: {
+            // Back and forth along one line, off it by a few roundings.
+            const double t = uni(-1000, 1000), o = 1000 * eps * std::pow(10.0, uni(-2, 0)) * uni(-1, 1);
+            x = t * std::cos(phase) - o * std::sin(phase), y = t * std::sin(phase) + o * std::cos(phase);
+            break;
+        }
+        case kFan: {
+            const double b = uni(0, kTwoPi), r = k % 2 ? 1e-20 : 1000;
+            x = r * std::cos(b), y = r * std::sin(b);
+            break;
+        }
+        case kLattice: x += pick(-1, 1), y += pick(-1, 1); break;
+        default: x += scale * uni(-10, 10), y += scale * uni(-10, 10);
+        }
+        v.push_back(CPt2D<double>(x, y));
+    }
+    if (kind == kSwaps)
+        for (int k = 0; k + 6 < n; ++k)
+            if (pick(0, 9) < 4) std::swap(v[k], v[k + pick(1, 5)]);
+    std::vector<CPt2D<T>> out;
+    for (const CPt2D<double>& p : v) {
+        // Integers: the tiny walk on a grid of 1, the huge one within int.
+        const double f = std::is_integral_v<T> ? (kind == kTiny ? 1e20 : kind == kHuge ? 1e-12 : 1) : 1;
+        out.push_back(CPt2D<T>(static_cast<T>(p.x * f), static_cast<T>(p.y * f)));
+    }
+    return out;
+}
+
+// Long polylines go through the index of edge boxes and hulls: on every kind
+// of outline, for every coordinate type and both closings, the result is the
+// all-pairs scan's, vertex for vertex, and the index decided it.
+template <class T> void ExpectAllPairsResults(unsigned seed, int* compared, int* cuts)
+{
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 4 * kOutlines; ++round) {
+        const int kind = round % kOutlines;
+        const int n = std::uniform_int_distribution<int>(48, round < 3 * kOutlines ? 300 : 700)(rng);
+        const std::vector<CPt2D<T>> v = Outline<T>(kind, n, rng);
         for (bool closed : {true, false}) {
             std::vector<CPt2D<T>> fast = v, plain = v;
-            const bool a = RemoveIntsec(&fast, closed), b = RemoveIntsecAllPairs(&plain, closed);
-            ASSERT_EQ(a, b) << "round " << round << " closed " << closed;
-            ASSERT_EQ(fast, plain) << "round " << round << " closed " << closed;
-            cuts += a;
+            detail::SSelfCrossingWork work;
+            const bool a = detail::RemoveSelfCrossings(&fast, closed, &work),
+                       b = RemoveIntsecAllPairs(&plain, closed);
+            ASSERT_EQ(a, b) << "seed " << seed << " round " << round << " closed " << closed;
+            ASSERT_EQ(fast, plain) << "seed " << seed << " round " << round << " closed " << closed;
+            EXPECT_TRUE(work.indexed) << "seed " << seed << " round " << round;
+            ++*compared;
+            *cuts += a;
         }
     }
-    EXPECT_GT(cuts, 60);
 }
 
 TEST(RemoveIntsec, LongPolylinesAgreeWithTheAllPairsScan)
 {
-    ExpectAllPairsResults<int>(11);
-    ExpectAllPairsResults<float>(12);
-    ExpectAllPairsResults<double>(13);
+    int compared = 0, cuts = 0;
+    for (unsigned seed : {11u, 12u, 13u}) {
+        ExpectAllPairsResults<int>(seed, &compared, &cuts);
+        ExpectAllPairsResults<float>(seed + 10, &compared, &cuts);
+        ExpectAllPairsResults<double>(seed + 20, &compared, &cuts);
+    }
+    EXPECT_GT(cuts, compared / 2) << compared;
+}
+
+// Coordinates beyond 2^-400 .. 2^400, where side products could underflow or
+// overflow, leave the index's margin unproven: the plain scan decides, with
+// the same result. So it does when a crossing point falls below that range:
+// the two diagonals of a bow-tie of size 2^-390, one shifted by 2^-420, cross
+// at 2^-421.
+TEST(RemoveIntsec, FarScalesTakeThePlainScan)
+{
+    std::mt19937 rng(21);
+    std::vector<VD> cases;
+    for (const double scale : {1e-130, 1e130}) {
+        cases.push_back(Outline<double>(kWalk, 300, rng));
+        for (CPt2D<double>& p : cases.back()) p.x *= scale, p.y *= scale;
+    }
+    const double a = std::ldexp(1.0, -390), c = std::ldexp(1.0, -420);
+    VD bow = {{c - a, -a}, {a + c, a}, {-a, a}, {a, -a}};
+    for (int k = 1; k <= 44; ++k) bow.push_back(CPt2D<double>(a - 2 * a * k / 45, -3 * a));
+    cases.push_back(bow);
+    for (const VD& v : cases) {
+        VD fast = v, plain = v;
+        detail::SSelfCrossingWork work;
+        const bool cut = detail::RemoveSelfCrossings(&fast, true, &work);
+        EXPECT_EQ(cut, RemoveIntsecAllPairs(&plain, true));
+        EXPECT_EQ(fast, plain);
+        EXPECT_FALSE(work.indexed) << v[0].x;
+        EXPECT_TRUE(cut);
+    }
+}
+
+// The work of the search grows about as n log n where crossings are rare but
+// boxes overlap everywhere (the star) and where crossings are everywhere:
+// counted, not timed, at n and 2n.
+TEST(RemoveIntsec, SearchWorkGrowsWithNLogN)
+{
+    for (const int kind : {kStar, kCrossStar, kZigzag, kSwaps, kWalk}) {
+        long long work[2] = {};
+        for (int h = 0; h < 2; ++h) {
+            const int n = 8000 << h;
+            std::mt19937 rng(31);
+            VD v = Outline<double>(kind, n, rng);
+            detail::SSelfCrossingWork w;
+            const bool cut = detail::RemoveSelfCrossings(&v, true, &w);
+            EXPECT_EQ(cut, kind != kStar) << kind;
+            EXPECT_TRUE(w.indexed);
+            work[h] = w.pairTests + w.nodeVisits;
+        }
+        EXPECT_LT(work[1], 2.5 * work[0]) << kind << ": " << work[0] << " then " << work[1];
+    }
 }
 
 // Two lips of a narrow notch lie on one line with a gap of about 1e-8:

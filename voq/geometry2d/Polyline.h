@@ -40,8 +40,10 @@ void SmoothVertex(const CPt2D<T>* pts, int n, bool closed, int window, std::vect
 // rounding reports between nearly collinear segments whose boxes do not
 // meet. True when something was cut. Instances: int, float, double (the int
 // crossing is truncated toward zero). Long polylines are searched through a
-// tree of edge boxes, so a polyline that crosses itself rarely costs about
-// n log n, not n^2.
+// tree of the edges' boxes and convex hulls, so the search costs about
+// n log n, not n^2, also where the edges' boxes overlap everywhere (a star's
+// spokes) or the polyline crosses itself at nearly every edge; a fan of
+// edges through nearly one point still costs n^2.
 template <class T> bool RemoveIntsec(std::vector<CPt2D<T>>* pts, bool closed);
 
 // Removes short excursions of the closed polygon: for each vertex, the
