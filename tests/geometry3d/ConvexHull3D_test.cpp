@@ -898,32 +898,53 @@ TEST(Orient3D, SignIsExact)
     // Points on a plane through three others, then moved by a few units in
     // the last place, near the origin and far from it, at scales from
     // 10^-10 to 10^10: the rounded determinant cannot tell their side, the
-    // exact sign must. On integer points the plane holds the fourth exactly.
+    // exact sign must. Integer points hold the fourth on the plane exactly,
+    // and so does the plane z = 2 x for points whose coordinates mix large
+    // and small magnitudes, so that their differences round.
     SRandom r{7};
     int zero = 0;
     for (int round = 0; round < 3000; ++round) {
-        const bool whole = round % 3 == 0;
-        const double scale = whole ? std::ldexp(1.0, r.Below(40) - 20) : std::pow(10.0, 20 * r.Next() - 10);
+        const int kind = round % 3;
+        const double scale =
+            kind == 0 ? std::ldexp(1.0, r.Below(40) - 20) : std::pow(10.0, 20 * r.Next() - 10);
         const double offset = round % 2 ? 1e3 * scale : 0;
         double q[4][3];
-        for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 3; ++k)
-                q[i][k] = whole ? scale * (r.Below(2001) - 1000) : offset + scale * (r.Next() - 0.5);
-        const double s = whole ? r.Below(5) - 2 : 4 * r.Next() - 2,
-                     t = whole ? r.Below(5) - 2 : 4 * r.Next() - 2;
-        for (int k = 0; k < 3; ++k) q[3][k] = q[0][k] + s * (q[1][k] - q[0][k]) + t * (q[2][k] - q[0][k]);
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 3; ++k) {
+                if (kind == 0)
+                    q[i][k] = scale * (r.Below(2001) - 1000);
+                else if (kind == 1)
+                    q[i][k] = offset + scale * (r.Next() - 0.5);
+                else
+                    q[i][k] = k == 2 ? 2 * q[i][0] : std::ldexp(r.Next() - 0.5, r.Below(2) ? 60 : -60);
+            }
+        if (kind != 2) {
+            const double s = kind == 0 ? r.Below(5) - 2 : 4 * r.Next() - 2,
+                         t = kind == 0 ? r.Below(5) - 2 : 4 * r.Next() - 2;
+            for (int k = 0; k < 3; ++k) q[3][k] = q[0][k] + s * (q[1][k] - q[0][k]) + t * (q[2][k] - q[0][k]);
+        }
         for (int nudge = r.Below(3); nudge > 0; --nudge) {
             double& c = q[3][r.Below(3)];
             c = std::nextafter(c, r.Next() < 0.5 ? -HUGE_VAL : HUGE_VAL);
         }
         const int order = r.Below(4);
         for (int k = 0; k < 3; ++k) std::swap(q[order][k], q[3][k]);
-        const double got = detail::Orient3D(q[0], q[1], q[2], q[3]);
+        // With a bound from the points' span given beforehand, and without.
+        double span = 0;
+        for (int k = 0; k < 3; ++k) {
+            const auto [lo, hi] = std::minmax({q[0][k], q[1][k], q[2][k], q[3][k]});
+            span = std::max(span, hi - lo);
+        }
+        const PD a(q[0][0], q[0][1], q[0][2]), b(q[1][0], q[1][1], q[1][2]), c(q[2][0], q[2][1], q[2][2]),
+            d(q[3][0], q[3][1], q[3][2]);
+        const double got = detail::Orient3D(a, b, c, d),
+                     sure = detail::Orient3D(a, b, c, d, detail::StaticBound(span));
         const int want = ExactSign(q[0], q[1], q[2], q[3]);
         ASSERT_EQ((got > 0) - (got < 0), want) << round;
+        ASSERT_EQ((sure > 0) - (sure < 0), want) << round;
         zero += want == 0;
     }
-    EXPECT_GT(zero, 100);
+    EXPECT_GT(zero, 500);
 }
 
 // The sets of the fault: nearly planar discs with straight runs of points,

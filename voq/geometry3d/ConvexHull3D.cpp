@@ -36,7 +36,7 @@ namespace {
 // again without it. Every point left out lies within rounding of the hull.
 template <class T> class CHullBuilder {
 public:
-    CHullBuilder(const CPt3D<T>* pts, int n) : m_pts(pts), m_n(n) {}
+    CHullBuilder(const CPt3D<T>* pts, int n) : m_pts(pts), m_n(n), m_w(pts) {}
 
     // Builds the hull; false when the points span no volume (up to rounding
     // for a hull of no area) or the topology breaks.
@@ -57,8 +57,16 @@ private:
     // One quickhull pass over the candidates.
     bool Run(const std::vector<int>& cand);
     bool FindSimplex(const std::vector<int>& cand, int* corner) const;
-    // The point's working coordinates: scaled by a power of two, in double.
-    const double* Q(int i) const { return &m_q[3 * static_cast<size_t>(i)]; }
+    // A point's working coordinates, in double: its own, or for double
+    // points far from 1 in size, scaled by a power of two.
+    struct SXYZ {
+        double c[3];
+    };
+    SXYZ Q(int i) const
+    {
+        const CPt3D<T>& p = m_w[i];
+        return {{static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z)}};
+    }
     // The orientation of the face's corners and p, exact in sign: negative
     // when p sees the face.
     double VolumeSign(const SFace& f, int p) const;
@@ -81,7 +89,9 @@ private:
 
     const CPt3D<T>* m_pts;
     int m_n;
-    std::vector<double> m_q;
+    std::vector<CPt3D<T>> m_scaled;
+    const CPt3D<T>* m_w; // the points, or their scaled copy
+    double m_sure = 0;   // a bound on the orientation's rounding for all points
     std::vector<SFace> m_faces;
     int m_alive = 0;
     std::vector<int> m_mark, m_startOf, m_stack, m_filed;
@@ -113,11 +123,13 @@ template <class T> bool CHullBuilder<T>::FindSimplex(const std::vector<int>& can
     int i = cand[0];
     for (int c : cand)
         if (less(c, i)) i = c;
-    const double* A = Q(i);
+    const SXYZ QA = Q(i);
+    const double* A = QA.c;
     int j = -1;
     double best = 0;
     for (int c : cand) {
-        const double* P = Q(c);
+        const SXYZ QP = Q(c);
+        const double* P = QP.c;
         const double d = std::max({std::abs(P[0] - A[0]), std::abs(P[1] - A[1]), std::abs(P[2] - A[2])});
         if (d > best || (d == best && j >= 0 && Before(c, j))) {
             best = d;
@@ -125,12 +137,14 @@ template <class T> bool CHullBuilder<T>::FindSimplex(const std::vector<int>& can
         }
     }
     if (j < 0) return false;
-    const double* B = Q(j);
+    const SXYZ QB = Q(j);
+    const double* B = QB.c;
     const double ux = B[0] - A[0], uy = B[1] - A[1], uz = B[2] - A[2];
     int k = -1;
     best = 0;
     for (int c : cand) {
-        const double* P = Q(c);
+        const SXYZ QP = Q(c);
+        const double* P = QP.c;
         const double wx = P[0] - A[0], wy = P[1] - A[1], wz = P[2] - A[2];
         const double d =
             std::max({std::abs(uy * wz - uz * wy), std::abs(uz * wx - ux * wz), std::abs(ux * wy - uy * wx)});
@@ -143,7 +157,8 @@ template <class T> bool CHullBuilder<T>::FindSimplex(const std::vector<int>& can
     // of the sides' largest components: a third point within that of the
     // line, the farthest one, leaves all points in line up to rounding.
     if (k < 0) return false;
-    const double* K = Q(k);
+    const SXYZ QK = Q(k);
+    const double* K = QK.c;
     const double side = std::max({std::abs(ux), std::abs(uy), std::abs(uz)}),
                  other = std::max({std::abs(K[0] - A[0]), std::abs(K[1] - A[1]), std::abs(K[2] - A[2])});
     if (!(best > 0x1.0001p-50 * side * other)) return false;
@@ -169,12 +184,13 @@ template <class T> bool CHullBuilder<T>::FindSimplex(const std::vector<int>& can
 
 template <class T> double CHullBuilder<T>::VolumeSign(const SFace& f, int p) const
 {
-    return detail::Orient3D(Q(f.v[0]), Q(f.v[1]), Q(f.v[2]), Q(p));
+    return detail::Orient3D(m_w[f.v[0]], m_w[f.v[1]], m_w[f.v[2]], m_w[p], m_sure);
 }
 
 template <class T> double CHullBuilder<T>::Spread(int a, int b, int c) const
 {
-    const double *A = Q(a), *B = Q(b), *C = Q(c);
+    const SXYZ QA = Q(a), QB = Q(b), QC = Q(c);
+    const double *A = QA.c, *B = QB.c, *C = QC.c;
     const double ux = B[0] - A[0], uy = B[1] - A[1], uz = B[2] - A[2];
     const double wx = C[0] - A[0], wy = C[1] - A[1], wz = C[2] - A[2];
     return std::max({std::abs(uy * wz - uz * wy), std::abs(uz * wx - ux * wz), std::abs(ux * wy - uy * wx)});
@@ -184,7 +200,8 @@ template <class T> bool CHullBuilder<T>::Flat(int a, int b, int c) const
 {
     // The products from the three corners differ by rounding only, far
     // below 2^-30 of the sides' sizes: one well clear of that needs no other.
-    const double *A = Q(a), *B = Q(b), *C = Q(c);
+    const SXYZ QA = Q(a), QB = Q(b), QC = Q(c);
+    const double *A = QA.c, *B = QB.c, *C = QC.c;
     const double size = std::max({std::abs(B[0] - A[0]), std::abs(B[1] - A[1]), std::abs(B[2] - A[2]),
                                   std::abs(C[0] - A[0]), std::abs(C[1] - A[1]), std::abs(C[2] - A[2])});
     const double s = Spread(a, b, c);
@@ -195,7 +212,8 @@ template <class T> bool CHullBuilder<T>::Flat(int a, int b, int c) const
 template <class T> int CHullBuilder<T>::Middle(int a, int b, int c) const
 {
     const auto len2 = [this](int p, int q) {
-        const double dx = Q(p)[0] - Q(q)[0], dy = Q(p)[1] - Q(q)[1], dz = Q(p)[2] - Q(q)[2];
+        const SXYZ P = Q(p), R = Q(q);
+        const double dx = P.c[0] - R.c[0], dy = P.c[1] - R.c[1], dz = P.c[2] - R.c[2];
         return dx * dx + dy * dy + dz * dz;
     };
     const double ab = len2(a, b), bc = len2(b, c), ca = len2(c, a);
@@ -409,23 +427,38 @@ template <class T> bool CHullBuilder<T>::Build()
         if (keep[i]) cand.push_back(i);
     std::vector<int>().swap(order);
 
-    // Working coordinates scaled by a power of two, which is exact, so that
-    // the largest lies in [1, 2): the orientation tests then stay exact for
-    // coordinates from tiny to huge.
+    // The orientation tests are exact while products of three coordinate
+    // differences stay within the range of double. Float points always do;
+    // double points of a size far from 1 are scaled by a power of two,
+    // which is exact, so that the largest coordinate lies in [1, 2) (the
+    // factor goes in two halves, each a normal double).
     double big = 0;
     for (int c : cand)
         big =
             std::max({big, std::abs(static_cast<double>(m_pts[c].x)),
                       std::abs(static_cast<double>(m_pts[c].y)), std::abs(static_cast<double>(m_pts[c].z))});
-    int e = 0;
-    std::frexp(big, &e);
-    m_q.assign(3 * static_cast<size_t>(m_n), 0.0);
-    for (int c : cand) {
-        double* q = &m_q[3 * static_cast<size_t>(c)];
-        q[0] = std::ldexp(static_cast<double>(m_pts[c].x), 1 - e);
-        q[1] = std::ldexp(static_cast<double>(m_pts[c].y), 1 - e);
-        q[2] = std::ldexp(static_cast<double>(m_pts[c].z), 1 - e);
+    if (sizeof(T) > sizeof(float) && (big < 0x1p-100 || big > 0x1p100)) {
+        int e = 0;
+        std::frexp(big, &e);
+        const double s1 = std::ldexp(1.0, (1 - e) / 2), s2 = std::ldexp(1.0, 1 - e - (1 - e) / 2);
+        m_scaled.assign(m_pts, m_pts + m_n);
+        for (int c : cand) {
+            CPt3D<T>& q = m_scaled[static_cast<size_t>(c)];
+            q.x = static_cast<T>(static_cast<double>(q.x) * s1 * s2);
+            q.y = static_cast<T>(static_cast<double>(q.y) * s1 * s2);
+            q.z = static_cast<T>(static_cast<double>(q.z) * s1 * s2);
+        }
+        m_w = m_scaled.data();
     }
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int c : cand) {
+        const SXYZ q = Q(c);
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], q.c[k]);
+            hi[k] = std::max(hi[k], q.c[k]);
+        }
+    }
+    if (!cand.empty()) m_sure = detail::StaticBound(std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}));
 
     // Each pass leaves out at least one more point; two or three suffice but
     // on sets in line up to rounding, which the start turns away. Should

@@ -14,8 +14,9 @@
 // every face, with one exception: a corner that lies on the segment between
 // two others up to rounding (points of a straight run that rounding bends)
 // is left out, as it would make a face without a usable normal; it lies
-// within rounding of the hull. The tests are exact for coordinates whose
-// nonzero magnitudes lie within a factor of about 10^90 of the largest.
+// within rounding of the hull. The tests are exact for all float points, and
+// for double points whose nonzero coordinates lie within a factor of about
+// 10^60 of the largest in size.
 // O(n log n) expected time.
 //
 // Returns the number of triangles, or 0 with the output empty when there are

@@ -106,10 +106,39 @@ int Multiply(const double* e, int en, const double* f, int fn, double* h)
     return n;
 }
 
+// The expansion's sum rounded. Added from the smallest component up, it
+// keeps the sign of the largest, but may cancel to 0 where the rest rounds
+// to the largest's size: then the largest stands for it.
+double Estimate(const double* e, int n)
+{
+    double s = 0;
+    for (int i = 0; i < n; ++i) s += e[i];
+    return s != 0 || n == 0 ? s : e[n - 1];
+}
+
+// x . (y x z) in double.
+double Det(const double* x, const double* y, const double* z)
+{
+    return x[0] * (y[1] * z[2] - y[2] * z[1]) + x[1] * (y[2] * z[0] - y[0] * z[2]) +
+           x[2] * (y[0] * z[1] - y[1] * z[0]);
+}
+
+// |x| . (|y| x |z|) with the products' magnitudes: the permanent that bounds
+// Det's rounding.
+double Permanent(const double* x, const double* y, const double* z)
+{
+    double p = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+        p += std::abs(x[k]) * (std::abs(y[k1] * z[k2]) + std::abs(y[k2] * z[k1]));
+    }
+    return p;
+}
+
 // The determinant as an expansion of the exact differences: each is one or
 // two components, a product of two 8 at most, a minor 16, a minor times a
 // difference 64, and the sum of three 192.
-double Orient3DExact(const double* a, const double* b, const double* c, const double* d)
+double Exact(const double* a, const double* b, const double* c, const double* d)
 {
     double ad[3][2], bd[3][2], cd[3][2];
     int an[3], bn[3], cn[3];
@@ -136,35 +165,71 @@ double Orient3DExact(const double* a, const double* b, const double* c, const do
         Add(minor, &mn, q, qn);
         Add(det, &dn, term, Multiply(ad[k], an[k], minor, mn, term));
     }
-    double s = 0;
-    for (int i = 0; i < dn; ++i) s += det[i];
-    return s;
+    return Estimate(det, dn);
 }
 
-} // namespace
-
-double Orient3D(const double* a, const double* b, const double* c, const double* d)
+// In stages, each ending when its error bound settles the sign: the plain
+// determinant; the determinant of the rounded differences, exact (and the
+// answer when the differences were); plus the first-order terms of their
+// rounding errors; and last the exact determinant of the exact differences.
+double Adaptive(const double* a, const double* b, const double* c, const double* d)
 {
-    const double adx = a[0] - d[0], ady = a[1] - d[1], adz = a[2] - d[2];
-    const double bdx = b[0] - d[0], bdy = b[1] - d[1], bdz = b[2] - d[2];
-    const double cdx = c[0] - d[0], cdy = c[1] - d[1], cdz = c[2] - d[2];
-    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-    const double cdxady = cdx * ady, adxcdy = adx * cdy;
-    const double adxbdy = adx * bdy, bdxady = bdx * ady;
-    const double det = adz * (bdxcdy - cdxbdy) + bdz * (cdxady - adxcdy) + cdz * (adxbdy - bdxady);
-    const double permanent = (std::abs(bdxcdy) + std::abs(cdxbdy)) * std::abs(adz) +
-                             (std::abs(cdxady) + std::abs(adxcdy)) * std::abs(bdz) +
-                             (std::abs(adxbdy) + std::abs(bdxady)) * std::abs(cdz);
+    double u[3], v[3], w[3], ut[3], vt[3], wt[3];
+    bool tails = false;
+    for (int k = 0; k < 3; ++k) {
+        u[k] = TwoDiff(a[k], d[k], &ut[k]);
+        v[k] = TwoDiff(b[k], d[k], &vt[k]);
+        w[k] = TwoDiff(c[k], d[k], &wt[k]);
+        tails = tails || ut[k] != 0 || vt[k] != 0 || wt[k] != 0;
+    }
     // Each product of three differences passes through at most eight
     // roundings of relative size 2^-53 (three differences, two products, the
     // minor's difference, two sums): 8 * 2^-53 of the permanent, with a
     // margin for the second-order terms and the bound's own rounding, bounds
-    // the error; the absolute term covers products that fall below the
-    // normal range.
-    const double bound = 0x1.0000000001p-50 * permanent + 0x1p-1060;
-    if (det > bound || -det > bound) return det;
-    return Orient3DExact(a, b, c, d);
+    // the error. The absolute terms here and below cover products that fall
+    // below the normal range.
+    const double permanent = Permanent(u, v, w);
+    const double plain = Det(u, v, w);
+    if (std::abs(plain) > 0x1.0000000001p-50 * permanent + 0x1p-1060) return plain;
+    double det[24], term[8];
+    int dn = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+        double minor[4], y1, y2;
+        const double x1 = TwoProduct(v[k1], w[k2], &y1), x2 = TwoProduct(v[k2], w[k1], &y2);
+        int mn = 0;
+        if (y1 != 0) minor[mn++] = y1;
+        if (x1 != 0) minor[mn++] = x1;
+        Grow(minor, &mn, -y2);
+        Grow(minor, &mn, -x2);
+        Add(det, &dn, term, Scale(minor, mn, u[k], term));
+    }
+    double est = Estimate(det, dn);
+    if (!tails) return est;
+    // The rounding errors of the differences are below 2^-53 of them, so the
+    // terms they add are below 3 * 2^-53 of the permanent to first order.
+    if (std::abs(est) > 0x1.8000000001p-52 * permanent + 0x1p-1000) return est;
+    // With the first-order terms in double, what remains is of second order
+    // (below 2^-98 of the permanent) besides the sum's rounding.
+    est += Det(ut, v, w) + Det(u, vt, w) + Det(u, v, wt);
+    if (std::abs(est) > 0x1p-51 * std::abs(est) + 0x1p-98 * permanent + 0x1p-1000) return est;
+    return Exact(a, b, c, d);
 }
+
+} // namespace
+
+template <class T>
+double Orient3DAdaptive(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& d)
+{
+    const double pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z}, pc[3] = {c.x, c.y, c.z},
+                 pd[3] = {d.x, d.y, d.z};
+    return Adaptive(pa, pb, pc, pd);
+}
+
+template double Orient3DAdaptive<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&,
+                                        const CPt3D<float>&);
+template double Orient3DAdaptive<double>(const CPt3D<double>&, const CPt3D<double>&, const CPt3D<double>&,
+                                         const CPt3D<double>&);
 
 } // namespace detail
 } // namespace VOQ
