@@ -80,30 +80,23 @@ std::vector<std::vector<CPt3D<double>>> Discs()
     return sets;
 }
 
-void BM_HullBall(benchmark::State& state)
+void Hull(benchmark::State& state, const std::vector<CPt3D<double>>& pts)
 {
-    const auto pts = Ball(static_cast<int>(state.range(0)));
     std::vector<int> idx;
     for (auto _ : state)
         benchmark::DoNotOptimize(VOQ::ConvexHull(pts.data(), static_cast<int>(pts.size()), &idx));
     state.counters["faces"] = static_cast<double>(idx.size() / 3);
     state.SetComplexityN(state.range(0));
 }
+
+void BM_HullBall(benchmark::State& state) { Hull(state, Ball(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_HullBall)
     ->RangeMultiplier(8)
     ->Range(1 << 10, 1 << 19)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
-void BM_HullSphere(benchmark::State& state)
-{
-    const auto pts = Sphere(static_cast<int>(state.range(0)));
-    std::vector<int> idx;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(VOQ::ConvexHull(pts.data(), static_cast<int>(pts.size()), &idx));
-    state.counters["faces"] = static_cast<double>(idx.size() / 3);
-    state.SetComplexityN(state.range(0));
-}
+void BM_HullSphere(benchmark::State& state) { Hull(state, Sphere(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_HullSphere)
     ->RangeMultiplier(8)
     ->Range(1 << 10, 1 << 16)

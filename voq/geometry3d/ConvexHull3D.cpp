@@ -38,8 +38,8 @@ template <class T> class CHullBuilder {
 public:
     CHullBuilder(const CPt3D<T>* pts, int n) : m_pts(pts), m_n(n), m_w(pts) {}
 
-    // Builds the hull; false when the points span no volume (up to rounding
-    // for a hull of no area) or the topology breaks.
+    // Builds the hull; false when the points lie in one plane, or on one
+    // line up to rounding, or the topology breaks.
     bool Build();
     void Write(std::vector<int>* out) const;
     int FaceCount() const { return m_alive; }
