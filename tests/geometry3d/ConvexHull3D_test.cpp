@@ -673,8 +673,8 @@ void ExpectSoundHull(const std::vector<CPt3D<T>>& pts, const std::vector<int>& i
     for (const auto& e : edges) EXPECT_EQ(edges.count({e.second, e.first}), 1u);
     EXPECT_EQ(faces + 4, 2 * static_cast<int>(Corners(idx).size()));
     EXPECT_EQ(FlatFaces(pts, idx), 0);
-    // The points scaled by a power of two (exactly) to a box of about unit
-    // size, so that no product of the checks leaves the range of double.
+    // The points scaled by a power of two (exactly) so that the box's largest
+    // side is about 1: no product of the checks leaves the range of double.
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (const CPt3D<T>& p : pts) {
         const double c[3] = {double(p.x), double(p.y), double(p.z)};
