@@ -10,6 +10,7 @@
 
 #include "voq/geometry3d/ConvexHull3D.h"
 #include "voq/geometry3d/Triangulate3D.h"
+#include "voq/geometry3d/detail/Orient3D.h"
 
 using namespace VOQ;
 
@@ -443,10 +444,226 @@ template <class T> int FlatFaces(const std::vector<CPt3D<T>>& pts, const std::ve
     return flat;
 }
 
+// Signed integers of up to 4096 bits in 32-bit limbs, least significant
+// first: exact arithmetic on doubles written as integers of a common unit
+// (enough for three factors of coordinates that span 1300 binary orders).
+struct SBig {
+    static constexpr int kLimbs = 128;
+    bool neg = false;
+    int n = 0; // limbs in use, the top one not 0
+    uint32_t mag[kLimbs];
+
+    void Trim()
+    {
+        while (n > 0 && mag[n - 1] == 0) --n;
+        if (n == 0) neg = false;
+    }
+};
+
+int CompareMagnitude(const SBig& a, const SBig& b)
+{
+    if (a.n != b.n) return a.n < b.n ? -1 : 1;
+    for (int i = a.n; i-- > 0;)
+        if (a.mag[i] != b.mag[i]) return a.mag[i] < b.mag[i] ? -1 : 1;
+    return 0;
+}
+
+SBig Add(const SBig& a, const SBig& b)
+{
+    SBig r;
+    if (a.neg != b.neg) {
+        // The difference of the magnitudes, with the sign of the larger.
+        const bool aBig = CompareMagnitude(a, b) >= 0;
+        const SBig &x = aBig ? a : b, &y = aBig ? b : a;
+        r.neg = x.neg;
+        r.n = x.n;
+        int64_t borrow = 0;
+        for (int i = 0; i < x.n; ++i) {
+            const int64_t d = int64_t(x.mag[i]) - (i < y.n ? y.mag[i] : 0) - borrow;
+            borrow = d < 0;
+            r.mag[i] = uint32_t(d + (borrow << 32));
+        }
+    } else {
+        r.neg = a.neg;
+        r.n = std::max(a.n, b.n) + 1;
+        uint64_t carry = 0;
+        for (int i = 0; i < r.n; ++i) {
+            carry += uint64_t(i < a.n ? a.mag[i] : 0) + (i < b.n ? b.mag[i] : 0);
+            r.mag[i] = uint32_t(carry);
+            carry >>= 32;
+        }
+    }
+    r.Trim();
+    return r;
+}
+
+SBig Sub(const SBig& a, SBig b)
+{
+    if (b.n > 0) b.neg = !b.neg;
+    return Add(a, b);
+}
+
+SBig Mul(const SBig& a, const SBig& b)
+{
+    SBig r;
+    r.neg = a.neg != b.neg;
+    r.n = a.n + b.n;
+    EXPECT_LE(r.n, SBig::kLimbs);
+    std::fill(r.mag, r.mag + r.n, 0u);
+    for (int i = 0; i < a.n; ++i) {
+        uint64_t carry = 0;
+        for (int j = 0; j < b.n; ++j) {
+            carry += uint64_t(a.mag[i]) * b.mag[j] + r.mag[i + j];
+            r.mag[i + j] = uint32_t(carry);
+            carry >>= 32;
+        }
+        r.mag[i + b.n] = uint32_t(carry);
+    }
+    r.Trim();
+    return r;
+}
+
+// The exponent of x's least significant bit (x != 0).
+int LowBit(double x)
+{
+    int e;
+    std::frexp(x, &e);
+    return e - 53;
+}
+
+// x / 2^unit, an integer since unit <= LowBit(x).
+SBig FromDouble(double x, int unit)
+{
+    SBig r;
+    if (x == 0) return r;
+    int e;
+    const uint64_t m = static_cast<uint64_t>(std::ldexp(std::abs(std::frexp(x, &e)), 53));
+    const int shift = e - 53 - unit, w = shift / 32, b = shift % 32;
+    r.neg = x < 0;
+    r.n = w + 3;
+    EXPECT_LE(r.n, SBig::kLimbs);
+    std::fill(r.mag, r.mag + r.n, 0u);
+    r.mag[w] = uint32_t(m << b);
+    r.mag[w + 1] = uint32_t(m >> (32 - b));
+    r.mag[w + 2] = b == 0 ? 0 : uint32_t(m >> (64 - b));
+    r.Trim();
+    return r;
+}
+
+// a as m * 2^e, m rounded from its three leading limbs.
+double Approx(const SBig& a, int* e)
+{
+    const int low = std::max(a.n - 3, 0);
+    double m = 0;
+    for (int i = a.n; i-- > low;) m = m * 4294967296.0 + a.mag[i];
+    *e = 32 * low;
+    return a.neg ? -m : m;
+}
+
+// (a - p) . ((b - p) x (c - p)) exactly: the differences as integers in
+// units of the least significant bit of the twelve coordinates.
+struct SExactVolume {
+    SBig u[3], v[3], w[3], det;
+    int unit = 0;
+};
+
+SExactVolume ExactVolume(const double* a, const double* b, const double* c, const double* p)
+{
+    SExactVolume x;
+    x.unit = INT32_MAX;
+    for (const double* q : {a, b, c, p})
+        for (int k = 0; k < 3; ++k)
+            if (q[k] != 0) x.unit = std::min(x.unit, LowBit(q[k]));
+    for (int k = 0; k < 3; ++k) {
+        const SBig P = FromDouble(p[k], x.unit);
+        x.u[k] = Sub(FromDouble(a[k], x.unit), P);
+        x.v[k] = Sub(FromDouble(b[k], x.unit), P);
+        x.w[k] = Sub(FromDouble(c[k], x.unit), P);
+    }
+    for (int k = 0; k < 3; ++k) {
+        const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+        x.det = Add(x.det, Mul(x.u[k], Sub(Mul(x.v[k1], x.w[k2]), Mul(x.v[k2], x.w[k1]))));
+    }
+    return x;
+}
+
+int ExactSign(const double* a, const double* b, const double* c, const double* p)
+{
+    const SBig det = ExactVolume(a, b, c, p).det;
+    return det.n == 0 ? 0 : det.neg ? -1 : 1;
+}
+
+// A face a, b, c wound counter-clockwise seen from outside, and whether
+// points lie inside its plane, on it, or outside by at most a tolerance.
+// The rounded normal and distance with generous bounds on their rounding
+// errors settle most points, long arithmetic the rest.
+class CFacePlane {
+public:
+    CFacePlane(const double* a, const double* b, const double* c) : m_a(a), m_b(b), m_c(c)
+    {
+        for (int k = 0; k < 3; ++k) {
+            const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+            const double u1 = b[k1] - a[k1], u2 = b[k2] - a[k2], w1 = c[k1] - a[k1], w2 = c[k2] - a[k2];
+            m_n[k] = u1 * w2 - u2 * w1;
+            m_err[k] = 1e-14 * (std::abs(u1 * w2) + std::abs(u2 * w1));
+            m_len += m_n[k] * m_n[k];
+            m_lenErr += m_err[k];
+        }
+        m_len = std::sqrt(m_len);
+    }
+
+    // *outside receives how far outside p lies (0 inside).
+    bool Holds(const double* p, double tol, double* outside) const
+    {
+        *outside = 0;
+        double d = 0, err = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double t = p[k] - m_a[k];
+            d += t * m_n[k];
+            err += std::abs(t) * (m_err[k] + 1e-14 * std::abs(m_n[k]));
+        }
+        if (d < -err) return true;
+        if (m_len > 2 * m_lenErr && (d + err) / (m_len - m_lenErr) <= tol) {
+            *outside = std::max(0.0, d / m_len);
+            return true;
+        }
+        const SExactVolume x = ExactVolume(m_a, m_b, m_c, p);
+        if (!x.det.neg) return true;
+        // The distance -det / |(b - a) x (c - a)|, in the unit.
+        SBig ba[3], ca[3];
+        for (int k = 0; k < 3; ++k) {
+            ba[k] = Sub(x.v[k], x.u[k]);
+            ca[k] = Sub(x.w[k], x.u[k]);
+        }
+        double n[3];
+        int e[3], top = INT32_MIN;
+        for (int k = 0; k < 3; ++k) {
+            const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+            n[k] = Approx(Sub(Mul(ba[k1], ca[k2]), Mul(ba[k2], ca[k1])), &e[k]);
+            if (n[k] != 0) top = std::max(top, e[k]);
+        }
+        double sum = 0;
+        for (int k = 0; k < 3; ++k) {
+            n[k] = n[k] == 0 ? 0 : std::ldexp(n[k], e[k] - top);
+            sum += n[k] * n[k];
+        }
+        int de;
+        const double det = -Approx(x.det, &de);
+        *outside = std::ldexp(det / std::sqrt(sum), de - top + x.unit);
+        return *outside <= tol;
+    }
+
+private:
+    const double *m_a, *m_b, *m_c;
+    double m_n[3], m_err[3], m_len = 0, m_lenErr = 0;
+};
+
 // Closed and consistently wound: every directed edge once, with its
-// reverse, and V - E + F = 2; and no face without area.
+// reverse, and V - E + F = 2; no face without area; and every point inside
+// the plane of every face, or outside it by no more than rounding (here
+// 10^-12 of the largest side of the points' box).
 template <class T>
-void ExpectClosedMesh(const std::vector<CPt3D<T>>& pts, const std::vector<int>& idx, int faces)
+void ExpectSoundHull(const std::vector<CPt3D<T>>& pts, const std::vector<int>& idx, int faces)
 {
     ASSERT_EQ(idx.size(), 3u * faces);
     std::set<std::pair<int, int>> edges;
@@ -456,17 +673,43 @@ void ExpectClosedMesh(const std::vector<CPt3D<T>>& pts, const std::vector<int>& 
     for (const auto& e : edges) EXPECT_EQ(edges.count({e.second, e.first}), 1u);
     EXPECT_EQ(faces + 4, 2 * static_cast<int>(Corners(idx).size()));
     EXPECT_EQ(FlatFaces(pts, idx), 0);
+    // The points scaled by a power of two (exactly) so that the box's largest
+    // side is about 1: no product of the checks leaves the range of double.
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const CPt3D<T>& p : pts) {
+        const double c[3] = {double(p.x), double(p.y), double(p.z)};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    }
+    int e;
+    std::frexp(std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}), &e);
+    std::vector<std::array<double, 3>> q;
+    for (const CPt3D<T>& p : pts)
+        q.push_back({std::ldexp(double(p.x), -e), std::ldexp(double(p.y), -e), std::ldexp(double(p.z), -e)});
+    const double tol = 1e-12;
+    double worst = 0;
+    int outside = 0;
+    for (int f = 0; f < faces; ++f) {
+        const CFacePlane plane(q[idx[3 * f]].data(), q[idx[3 * f + 1]].data(), q[idx[3 * f + 2]].data());
+        for (const auto& p : q) {
+            double d;
+            outside += !plane.Holds(p.data(), tol, &d);
+            worst = std::max(worst, d);
+        }
+    }
+    EXPECT_EQ(outside, 0) << "farthest outside a face by " << worst << " of the box, rounding " << tol;
 }
 
 } // namespace
 
 // Grids of a box turned and moved so that the points of a face are
-// coplanar only up to rounding, at small, huge and tiny scales, and
-// near-flat slivers: the hull is built and closed (a point that rounding
-// puts on both sides of the faces around it is left out rather than the
-// whole hull), and no face is without area (a point in line with an edge
-// of the horizon only by rounding). A plane of points with one point off it, first or last, gives
-// the pyramid.
+// coplanar, and those of an edge in line, only up to rounding, at small,
+// huge and tiny scales, and near-flat slivers: the hull is built, closed,
+// holds every point (a point left out in line with two corners lies within
+// rounding of the hull) and has no face without area. A plane of points
+// with one point off it, first or last, gives the pyramid.
 TEST(ConvexHull3D, RoundedCoplanarPointsAtEveryScale)
 {
     const auto cloud = [](int round, double scale) {
@@ -493,13 +736,13 @@ TEST(ConvexHull3D, RoundedCoplanarPointsAtEveryScale)
         std::vector<int> idx;
         const int fd = ConvexHull(pd.data(), static_cast<int>(pd.size()), &idx);
         ASSERT_GT(fd, 0) << "double";
-        ExpectClosedMesh(pd, idx, fd);
+        ExpectSoundHull(pd, idx, fd);
         const std::vector<PD> pg = cloud(round, fScale[round % 4]);
         std::vector<CPt3D<float>> pf;
         for (const PD& p : pg) pf.emplace_back(float(p.x), float(p.y), float(p.z));
         const int ff = ConvexHull(pf.data(), static_cast<int>(pf.size()), &idx);
         ASSERT_GT(ff, 0) << "float";
-        ExpectClosedMesh(pf, idx, ff);
+        ExpectSoundHull(pf, idx, ff);
     }
     // Four points in a plane and one off it, first or last.
     std::vector<PD> pyramid = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {2, 2, 3}};
@@ -548,13 +791,277 @@ TEST(ConvexHull3D, NearlyPlanarSetsHoldNoFaceWithoutArea)
         std::vector<int> idx;
         const int fd = ConvexHull(pd.data(), m, &idx);
         ASSERT_GT(fd, 0);
-        ExpectClosedMesh(pd, idx, fd);
+        ExpectSoundHull(pd, idx, fd);
         flatD += FlatFaces(pd, idx);
         const int ff = ConvexHull(pf.data(), m, &idx);
         ASSERT_GT(ff, 0);
-        ExpectClosedMesh(pf, idx, ff);
+        ExpectSoundHull(pf, idx, ff);
         flatF += FlatFaces(pf, idx);
     }
     EXPECT_EQ(flatD, 0);
     EXPECT_EQ(flatF, 0);
+}
+
+namespace {
+
+// A 64-bit linear congruential generator.
+struct SRandom {
+    uint64_t state;
+    double Next()
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    }
+    int Below(int n) { return static_cast<int>(Next() * n); }
+};
+
+using Cloud = std::vector<PD>;
+
+// The points turned about a random axis and moved by offset.
+Cloud Turned(const Cloud& in, SRandom& r, double offset)
+{
+    const std::array<double, 9> m = Rotation(static_cast<uint32_t>(r.Next() * 4294967296.0));
+    Cloud out;
+    for (const PD& p : in)
+        out.emplace_back(offset + m[0] * p.x + m[1] * p.y + m[2] * p.z,
+                         0.5 * offset + m[3] * p.x + m[4] * p.y + m[5] * p.z,
+                         -offset + m[6] * p.x + m[7] * p.y + m[8] * p.z);
+    return out;
+}
+
+// Copies of a twentieth of the points, put in at random places.
+Cloud Repeated(Cloud pts, SRandom& r)
+{
+    for (size_t i = pts.size() / 20; i > 0; --i) {
+        const PD p = pts[static_cast<size_t>(r.Below(static_cast<int>(pts.size())))];
+        pts.insert(pts.begin() + r.Below(static_cast<int>(pts.size()) + 1), p);
+    }
+    return pts;
+}
+
+// A few hundred points of a disc of radius 100 in the plane z = 0, many in
+// straight runs (evenly spaced or not, some from rim to rim), lifted off
+// the plane by up to lift: each scattered point by its own amount, a
+// run along a straight line; or, with fewLifted, only one scattered point
+// in twenty and the centre, by exactly lift up or down. Then turned, maybe
+// moved, and a twentieth repeated.
+Cloud Disc(SRandom& r, double lift, bool fewLifted)
+{
+    const int n = 100 + r.Below(300);
+    const auto height = [&]() { return fewLifted ? 0 : lift * (2 * r.Next() - 1); };
+    Cloud pts;
+    while (static_cast<int>(pts.size()) < n) {
+        if (r.Next() < 0.4) {
+            const double a = 6.283185307179586 * r.Next(), b = a + 1 + 4 * r.Next();
+            const double rb = r.Next() < 0.5 ? 100 : 100 * std::sqrt(r.Next());
+            const PD p(100 * std::cos(a), 100 * std::sin(a), height()),
+                q(rb * std::cos(b), rb * std::sin(b), height());
+            const int k = 3 + r.Below(25);
+            const bool even = r.Next() < 0.5;
+            for (int j = 0; j < k; ++j) {
+                const double t = even ? double(j) / (k - 1) : r.Next();
+                pts.emplace_back(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y), p.z + t * (q.z - p.z));
+            }
+        } else {
+            const double a = 6.283185307179586 * r.Next(), rr = 100 * std::sqrt(r.Next());
+            double z = r.Next() < 0.3 ? 0 : height();
+            if (fewLifted && r.Next() < 0.05) z = r.Next() < 0.5 ? lift : -lift;
+            pts.emplace_back(rr * std::cos(a), rr * std::sin(a), z);
+        }
+    }
+    if (fewLifted) pts.emplace_back(0, 0, lift);
+    return Repeated(Turned(pts, r, r.Next() < 0.5 ? 0 : 1000 * r.Next()), r);
+}
+
+std::vector<CPt3D<float>> ToFloat(const Cloud& pts)
+{
+    std::vector<CPt3D<float>> out;
+    for (const PD& p : pts) out.emplace_back(float(p.x), float(p.y), float(p.z));
+    return out;
+}
+
+// The hull of the points is sound (ExpectSoundHull); when the set may give
+// nothing instead, an empty result passes too.
+template <class T> void ExpectHullOf(const std::vector<CPt3D<T>>& pts, bool mayBeEmpty)
+{
+    std::vector<int> idx;
+    const int f = ConvexHull(pts.data(), static_cast<int>(pts.size()), &idx);
+    if (f == 0 && mayBeEmpty) return;
+    ASSERT_GT(f, 0);
+    ExpectSoundHull(pts, idx, f);
+}
+
+} // namespace
+
+TEST(Orient3D, SignIsExact)
+{
+    // Points on a plane through three others, then moved by a few units in
+    // the last place, near the origin and far from it, at scales from
+    // 10^-10 to 10^10: the rounded determinant cannot tell their side, the
+    // exact sign must. Integer points hold the fourth on the plane exactly,
+    // and so does the plane z = 2 x for points whose coordinates mix large
+    // and small magnitudes, so that their differences round.
+    SRandom r{7};
+    int zero = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int kind = round % 3;
+        const double scale =
+            kind == 0 ? std::ldexp(1.0, r.Below(40) - 20) : std::pow(10.0, 20 * r.Next() - 10);
+        const double offset = round % 2 ? 1e3 * scale : 0;
+        double q[4][3];
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 3; ++k) {
+                if (kind == 0)
+                    q[i][k] = scale * (r.Below(2001) - 1000);
+                else if (kind == 1)
+                    q[i][k] = offset + scale * (r.Next() - 0.5);
+                else
+                    q[i][k] = k == 2 ? 2 * q[i][0] : std::ldexp(r.Next() - 0.5, r.Below(2) ? 60 : -60);
+            }
+        if (kind != 2) {
+            const double s = kind == 0 ? r.Below(5) - 2 : 4 * r.Next() - 2,
+                         t = kind == 0 ? r.Below(5) - 2 : 4 * r.Next() - 2;
+            for (int k = 0; k < 3; ++k) q[3][k] = q[0][k] + s * (q[1][k] - q[0][k]) + t * (q[2][k] - q[0][k]);
+        }
+        for (int nudge = r.Below(3); nudge > 0; --nudge) {
+            double& c = q[3][r.Below(3)];
+            c = std::nextafter(c, r.Next() < 0.5 ? -HUGE_VAL : HUGE_VAL);
+        }
+        const int order = r.Below(4);
+        for (int k = 0; k < 3; ++k) std::swap(q[order][k], q[3][k]);
+        // With a bound from the points' span given beforehand, and without.
+        double span = 0;
+        for (int k = 0; k < 3; ++k) {
+            const auto [lo, hi] = std::minmax({q[0][k], q[1][k], q[2][k], q[3][k]});
+            span = std::max(span, hi - lo);
+        }
+        const PD a(q[0][0], q[0][1], q[0][2]), b(q[1][0], q[1][1], q[1][2]), c(q[2][0], q[2][1], q[2][2]),
+            d(q[3][0], q[3][1], q[3][2]);
+        const double got = detail::Orient3D(a, b, c, d),
+                     sure = detail::Orient3D(a, b, c, d, detail::StaticBound(span));
+        const int want = ExactSign(q[0], q[1], q[2], q[3]);
+        ASSERT_EQ((got > 0) - (got < 0), want) << round;
+        ASSERT_EQ((sure > 0) - (sure < 0), want) << round;
+        zero += want == 0;
+    }
+    EXPECT_GT(zero, 500);
+}
+
+// The sets of the fault: nearly planar discs with straight runs of points,
+// lifted off their plane by 10^-12 to 10^-2 of the radius, turned, with
+// repeated points, in double and in float. Rounded visibility tests let
+// faces whose corners are in line up to rounding turn across the hull and
+// left points far outside on many of them; every point must lie inside or
+// within rounding, with the hull closed and no face without area.
+TEST(ConvexHull3D, NearlyPlanarDiscsWithStraightRunsHoldEveryPoint)
+{
+    for (const uint64_t seed : {11u, 12u, 13u})
+        for (int set = 0; set < 25; ++set) {
+            SRandom r{seed * 1000 + static_cast<uint64_t>(set)};
+            const Cloud pts = Disc(r, 100 * std::pow(10.0, -2 - 10 * r.Next()), false);
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " set " << set);
+            ExpectHullOf(pts, false);
+            ExpectHullOf(ToFloat(pts), false);
+        }
+}
+
+// Clouds of other kinds, each with its expected result: a hull for sets
+// that span a volume (also when only a few points are lifted off a plane,
+// by 10^-6 of the extent in double and 10^-2 in float), nothing for
+// coincident points, and nothing or a sound hull for sets that are
+// coplanar or collinear up to rounding.
+TEST(ConvexHull3D, CloudsOfEveryKindHoldEveryPoint)
+{
+    enum EExpect { Hull, HullOrNothing, Nothing };
+    struct SKind {
+        const char* name;
+        Cloud (*make)(SRandom&, bool forFloat);
+        EExpect expect;
+    };
+    const SKind kinds[] = {
+        {"box",
+         [](SRandom& r, bool) {
+             Cloud pts;
+             const double s = std::pow(10.0, 8 * r.Next() - 4);
+             for (int i = 50 + r.Below(200); i > 0; --i)
+                 pts.emplace_back(s * r.Next(), s * r.Next(), s * r.Next());
+             return Repeated(pts, r);
+         },
+         Hull},
+        {"sphere",
+         [](SRandom& r, bool) {
+             Cloud pts;
+             for (int i = 50 + r.Below(200); i > 0; --i) {
+                 const double z = 2 * r.Next() - 1, a = 6.283185307179586 * r.Next(),
+                              q = std::sqrt(1 - z * z);
+                 pts.emplace_back(q * std::cos(a), q * std::sin(a), z);
+             }
+             return Repeated(Turned(pts, r, r.Next() < 0.5 ? 0 : 10), r);
+         },
+         Hull},
+        {"turned grid, full or of two thin layers",
+         [](SRandom& r, bool) {
+             const int k = 3 + r.Below(6);
+             const double thin = r.Next() < 0.5 ? 1 : std::pow(10.0, -3 - 9 * r.Next());
+             const double s = std::pow(10.0, 6 * r.Next() - 3);
+             Cloud pts;
+             for (int z = 0; z < (thin < 1 ? 2 : k); ++z)
+                 for (int y = 0; y < k; ++y)
+                     for (int x = 0; x < k; ++x) pts.emplace_back(s * x, s * y, s * z * thin);
+             for (size_t i = pts.size() - 1; i > 0; --i)
+                 std::swap(pts[i], pts[static_cast<size_t>(r.Below(int(i) + 1))]);
+             return Repeated(Turned(pts, r, r.Next() < 0.5 ? 0 : 100 * s), r);
+         },
+         Hull},
+        {"needle",
+         [](SRandom& r, bool) {
+             const double h = 100 * std::pow(10.0, -14 + 4 * r.Next());
+             Cloud pts;
+             for (int i = 4 + r.Below(100); i > 0; --i)
+                 pts.emplace_back(r.Below(3) ? r.Below(50) : 100 * r.Next(), h * (2 * r.Next() - 1),
+                                  h * (2 * r.Next() - 1));
+             return Repeated(Turned(pts, r, r.Next() < 0.5 ? 0 : 10), r);
+         },
+         Hull},
+        {"tiny or huge disc",
+         [](SRandom& r, bool forFloat) {
+             Cloud pts = Disc(r, 100 * std::pow(10.0, -2 - 8 * r.Next()), false);
+             const double s = forFloat ? (r.Next() < 0.5 ? 1e-30 : 1e30) : (r.Next() < 0.5 ? 1e-150 : 1e150);
+             for (PD& p : pts) p = PD(p.x * s, p.y * s, p.z * s);
+             return pts;
+         },
+         Hull},
+        {"disc with a few points lifted by 1e-6 of its size (1e-2 in float)",
+         [](SRandom& r, bool forFloat) { return Disc(r, forFloat ? 2 : 2e-4, true); }, Hull},
+        {"disc lifted by rounding only", [](SRandom& r, bool) { return Disc(r, 0, false); }, HullOrNothing},
+        {"turned line",
+         [](SRandom& r, bool) {
+             Cloud pts;
+             for (int i = 4 + r.Below(100); i > 0; --i)
+                 pts.emplace_back(r.Below(3) ? r.Below(50) : 100 * r.Next(), 0, 0);
+             return Repeated(Turned(pts, r, r.Next() < 0.5 ? 0 : 10), r);
+         },
+         HullOrNothing},
+        {"one point repeated",
+         [](SRandom& r, bool) {
+             return Cloud(static_cast<size_t>(4 + r.Below(20)), PD(r.Next(), r.Next(), r.Next()));
+         },
+         Nothing},
+    };
+    for (const SKind& kind : kinds)
+        for (const uint64_t seed : {21u, 22u, 23u})
+            for (int set = 0; set < 8; ++set) {
+                SCOPED_TRACE(testing::Message() << kind.name << ", seed " << seed << " set " << set);
+                SRandom r{seed * 1000 + static_cast<uint64_t>(set)};
+                const Cloud pd = kind.make(r, false);
+                const std::vector<CPt3D<float>> pf = ToFloat(kind.make(r, true));
+                if (kind.expect == Nothing) {
+                    std::vector<int> idx;
+                    EXPECT_EQ(ConvexHull(pd.data(), static_cast<int>(pd.size()), &idx), 0);
+                    EXPECT_EQ(ConvexHull(pf.data(), static_cast<int>(pf.size()), &idx), 0);
+                    continue;
+                }
+                ExpectHullOf(pd, kind.expect == HullOrNothing);
+                ExpectHullOf(pf, kind.expect == HullOrNothing);
+            }
 }

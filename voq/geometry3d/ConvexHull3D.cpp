@@ -5,6 +5,8 @@
 #include <iostream>
 #include <new>
 
+#include "voq/geometry3d/detail/Orient3D.h"
+
 namespace VOQ {
 
 namespace {
@@ -21,12 +23,23 @@ namespace {
 // double-sided triangle of the first three and a cone to the fourth, so a
 // hull of four points lists its faces as the construction point by point
 // in input order did.
+//
+// Whether a point sees a face is decided by an orientation test with an
+// exact sign (detail/Orient3D.h), so the hull stays convex and its horizons
+// single loops whatever the rounding; a rounded test lets a point see a face
+// of a sliver wrongly, after which faces of no area turn across the hull
+// and points are left far outside it. The exact hull may still hold a
+// triangle whose corners are in line up to rounding (points of a straight
+// run that rounding bends), which has no usable normal. Its middle corner
+// lies within rounding of the side between the other two, so it is left
+// out: at once when it is the point going in, else by building the hull
+// again without it. Every point left out lies within rounding of the hull.
 template <class T> class CHullBuilder {
 public:
-    CHullBuilder(const CPt3D<T>* pts, int n) : m_pts(pts), m_n(n) {}
+    CHullBuilder(const CPt3D<T>* pts, int n) : m_pts(pts), m_n(n), m_w(pts) {}
 
-    // Builds the hull; false when the points span no volume or the topology
-    // breaks.
+    // Builds the hull; false when the points lie in one plane, or on one
+    // line up to rounding, or the topology breaks.
     bool Build();
     void Write(std::vector<int>* out) const;
     int FaceCount() const { return m_alive; }
@@ -36,19 +49,35 @@ private:
         int v[3];
         int nb[3] = {-1, -1, -1}; // nb[e]: the face across edge v[e] -> v[e + 1]
         bool alive = true;
-        double scale = 0; // largest normal component, to rank distances
         int far = -1;
         double farDist = 0;
         std::vector<int> outside;
     };
 
+    // One quickhull pass over the candidates.
+    bool Run(const std::vector<int>& cand);
     bool FindSimplex(const std::vector<int>& cand, int* corner) const;
+    // A point's working coordinates, in double: its own, or for double
+    // points far from 1 in size, scaled by a power of two.
+    struct SXYZ {
+        double c[3];
+    };
+    SXYZ Q(int i) const
+    {
+        const CPt3D<T>& p = m_w[i];
+        return {{static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z)}};
+    }
+    // The orientation of the face's corners and p, exact in sign: negative
+    // when p sees the face.
     double VolumeSign(const SFace& f, int p) const;
     // The largest component of (b - a) x (c - a) in double.
     double Spread(int a, int b, int c) const;
-    // Whether the triangle has no area: the cross product from one of its
-    // corners is 0 in double.
+    // Whether the triangle has no area in double: the cross product from one
+    // of its corners is 0.
     bool Flat(int a, int b, int c) const;
+    // Of three points in line, the one between the other two: the corner
+    // opposite the longest side.
+    int Middle(int a, int b, int c) const;
     int AddFace(int a, int b, int c);
     // Files point p under face f when it sees f.
     void File(int f, int p);
@@ -56,23 +85,21 @@ private:
     // distance.
     bool Before(int p, int q) const;
     bool AddPoint(int f);
-    // Leaves point p out (it is within rounding of the hull) and puts face f
-    // back on the stack for its other points.
-    bool Skip(int f, int p)
-    {
-        (void)p;
-        m_stack.push_back(f);
-        return true;
-    }
     bool Balanced() const;
 
     const CPt3D<T>* m_pts;
     int m_n;
+    std::vector<CPt3D<T>> m_scaled;
+    const CPt3D<T>* m_w; // the points, or their scaled copy
+    double m_sure = 0;   // a bound on the orientation's rounding for all points
     std::vector<SFace> m_faces;
     int m_alive = 0;
     std::vector<int> m_mark, m_startOf, m_stack, m_filed;
     std::vector<char> m_inserted;
     int m_round = 0;
+    // Hull corners found in line with two others, to leave out next pass.
+    std::vector<int> m_drop;
+    std::vector<char> m_dropped;
 };
 
 template <class T> bool Finite3(const CPt3D<T>& p)
@@ -87,8 +114,8 @@ template <class T> bool Finite3(const CPt3D<T>& p)
 // maximum is taken over a convex measure (largest coordinate difference,
 // largest component of a cross product, volume), and of equal values the
 // greatest point in x, y, z is taken, which is a corner of the hull as
-// well. False when the points lie on one line or in one plane. The four are
-// returned in index order.
+// well. False when the points lie on one line up to rounding or exactly in
+// one plane. The four are returned in index order.
 template <class T> bool CHullBuilder<T>::FindSimplex(const std::vector<int>& cand, int* corner) const
 {
     if (cand.size() < 4) return false;
@@ -96,29 +123,29 @@ template <class T> bool CHullBuilder<T>::FindSimplex(const std::vector<int>& can
     int i = cand[0];
     for (int c : cand)
         if (less(c, i)) i = c;
-    const CPt3D<T>& A = m_pts[i];
+    const SXYZ QA = Q(i);
+    const double* A = QA.c;
     int j = -1;
     double best = 0;
     for (int c : cand) {
-        const CPt3D<T>& P = m_pts[c];
-        const double d =
-            std::max({std::abs(static_cast<double>(P.x) - A.x), std::abs(static_cast<double>(P.y) - A.y),
-                      std::abs(static_cast<double>(P.z) - A.z)});
+        const SXYZ QP = Q(c);
+        const double* P = QP.c;
+        const double d = std::max({std::abs(P[0] - A[0]), std::abs(P[1] - A[1]), std::abs(P[2] - A[2])});
         if (d > best || (d == best && j >= 0 && Before(c, j))) {
             best = d;
             j = c;
         }
     }
     if (j < 0) return false;
-    const CPt3D<T>& B = m_pts[j];
-    const double ux = static_cast<double>(B.x) - A.x, uy = static_cast<double>(B.y) - A.y,
-                 uz = static_cast<double>(B.z) - A.z;
+    const SXYZ QB = Q(j);
+    const double* B = QB.c;
+    const double ux = B[0] - A[0], uy = B[1] - A[1], uz = B[2] - A[2];
     int k = -1;
     best = 0;
     for (int c : cand) {
-        const CPt3D<T>& P = m_pts[c];
-        const double wx = static_cast<double>(P.x) - A.x, wy = static_cast<double>(P.y) - A.y,
-                     wz = static_cast<double>(P.z) - A.z;
+        const SXYZ QP = Q(c);
+        const double* P = QP.c;
+        const double wx = P[0] - A[0], wy = P[1] - A[1], wz = P[2] - A[2];
         const double d =
             std::max({std::abs(uy * wz - uz * wy), std::abs(uz * wx - ux * wz), std::abs(ux * wy - uy * wx)});
         if (d > best || (d == best && k >= 0 && Before(c, k))) {
@@ -126,7 +153,15 @@ template <class T> bool CHullBuilder<T>::FindSimplex(const std::vector<int>& can
             k = c;
         }
     }
+    // The cross product's rounding error is below 8 * 2^-53 of the product
+    // of the sides' largest components: a third point within that of the
+    // line, the farthest one, leaves all points in line up to rounding.
     if (k < 0) return false;
+    const SXYZ QK = Q(k);
+    const double* K = QK.c;
+    const double side = std::max({std::abs(ux), std::abs(uy), std::abs(uz)}),
+                 other = std::max({std::abs(K[0] - A[0]), std::abs(K[1] - A[1]), std::abs(K[2] - A[2])});
+    if (!(best > 0x1.0001p-50 * side * other)) return false;
     SFace f;
     f.v[0] = i;
     f.v[1] = j;
@@ -143,43 +178,21 @@ template <class T> bool CHullBuilder<T>::FindSimplex(const std::vector<int>& can
     if (m < 0) return false;
     int q[4] = {i, j, k, m};
     std::sort(q, q + 4);
-    // Any three of them span a plane that the fourth is off, but rounding
-    // may see it otherwise; then they stay in the order found.
-    f.v[0] = q[0];
-    f.v[1] = q[1];
-    f.v[2] = q[2];
-    const double vol = VolumeSign(f, q[3]);
-    if (!(vol < 0 || vol > 0)) {
-        q[0] = i;
-        q[1] = j;
-        q[2] = k;
-        q[3] = m;
-    }
     std::copy(q, q + 4, corner);
     return true;
 }
 
-// ((A - p) . ((B - p) x (C - p))) / 6: differences and 2 x 2 minors in T, the
-// final sum in double. Negative when p sees the face.
-template <class T> double CHullBuilder<T>::VolumeSign(const SFace& f, int pi) const
+template <class T> double CHullBuilder<T>::VolumeSign(const SFace& f, int p) const
 {
-    const CPt3D<T>&A = m_pts[f.v[0]], &B = m_pts[f.v[1]], &C = m_pts[f.v[2]], &p = m_pts[pi];
-    const T ax = A.x - p.x, ay = A.y - p.y, az = A.z - p.z;
-    const T bx = B.x - p.x, by = B.y - p.y, bz = B.z - p.z;
-    const T cx = C.x - p.x, cy = C.y - p.y, cz = C.z - p.z;
-    const T mx = by * cz - bz * cy;
-    const T my = bz * cx - bx * cz;
-    const T mz = bx * cy - by * cx;
-    return (static_cast<double>(ax) * mx + static_cast<double>(ay) * my + static_cast<double>(az) * mz) / 6.0;
+    return detail::Orient3D(m_w[f.v[0]], m_w[f.v[1]], m_w[f.v[2]], m_w[p], m_sure);
 }
 
 template <class T> double CHullBuilder<T>::Spread(int a, int b, int c) const
 {
-    const CPt3D<T>&A = m_pts[a], &B = m_pts[b], &C = m_pts[c];
-    const double ux = static_cast<double>(B.x) - A.x, uy = static_cast<double>(B.y) - A.y,
-                 uz = static_cast<double>(B.z) - A.z;
-    const double wx = static_cast<double>(C.x) - A.x, wy = static_cast<double>(C.y) - A.y,
-                 wz = static_cast<double>(C.z) - A.z;
+    const SXYZ QA = Q(a), QB = Q(b), QC = Q(c);
+    const double *A = QA.c, *B = QB.c, *C = QC.c;
+    const double ux = B[0] - A[0], uy = B[1] - A[1], uz = B[2] - A[2];
+    const double wx = C[0] - A[0], wy = C[1] - A[1], wz = C[2] - A[2];
     return std::max({std::abs(uy * wz - uz * wy), std::abs(uz * wx - ux * wz), std::abs(ux * wy - uy * wx)});
 }
 
@@ -187,14 +200,25 @@ template <class T> bool CHullBuilder<T>::Flat(int a, int b, int c) const
 {
     // The products from the three corners differ by rounding only, far
     // below 2^-30 of the sides' sizes: one well clear of that needs no other.
-    const CPt3D<T>&A = m_pts[a], &B = m_pts[b], &C = m_pts[c];
-    const double size =
-        std::max({std::abs(static_cast<double>(B.x) - A.x), std::abs(static_cast<double>(B.y) - A.y),
-                  std::abs(static_cast<double>(B.z) - A.z), std::abs(static_cast<double>(C.x) - A.x),
-                  std::abs(static_cast<double>(C.y) - A.y), std::abs(static_cast<double>(C.z) - A.z)});
+    const SXYZ QA = Q(a), QB = Q(b), QC = Q(c);
+    const double *A = QA.c, *B = QB.c, *C = QC.c;
+    const double size = std::max({std::abs(B[0] - A[0]), std::abs(B[1] - A[1]), std::abs(B[2] - A[2]),
+                                  std::abs(C[0] - A[0]), std::abs(C[1] - A[1]), std::abs(C[2] - A[2])});
     const double s = Spread(a, b, c);
     if (s > 0x1p-30 * size * size) return false;
     return !(s > 0 && Spread(b, c, a) > 0 && Spread(c, a, b) > 0);
+}
+
+template <class T> int CHullBuilder<T>::Middle(int a, int b, int c) const
+{
+    const auto len2 = [this](int p, int q) {
+        const SXYZ P = Q(p), R = Q(q);
+        const double dx = P.c[0] - R.c[0], dy = P.c[1] - R.c[1], dz = P.c[2] - R.c[2];
+        return dx * dx + dy * dy + dz * dz;
+    };
+    const double ab = len2(a, b), bc = len2(b, c), ca = len2(c, a);
+    if (ab >= bc && ab >= ca) return c;
+    return bc >= ca ? a : b;
 }
 
 template <class T> int CHullBuilder<T>::AddFace(int a, int b, int c)
@@ -203,7 +227,6 @@ template <class T> int CHullBuilder<T>::AddFace(int a, int b, int c)
     f.v[0] = a;
     f.v[1] = b;
     f.v[2] = c;
-    f.scale = Spread(a, b, c);
     m_faces.push_back(std::move(f));
     ++m_alive;
     m_mark.push_back(0);
@@ -223,7 +246,7 @@ template <class T> void CHullBuilder<T>::File(int fi, int p)
     SFace& f = m_faces[fi];
     const double vol = VolumeSign(f, p);
     if (!(vol < 0)) return;
-    const double d = f.scale > 0 ? -vol / f.scale : -vol;
+    const double d = -vol;
     if (f.outside.empty() || d > f.farDist || (d == f.farDist && Before(p, f.far))) {
         f.far = p;
         f.farDist = d;
@@ -241,64 +264,71 @@ template <class T> bool CHullBuilder<T>::AddPoint(int f0)
     // m_mark: round * 2 for a visible face, round * 2 + 1 for one that is not.
     const int seen = 2 * m_round, hidden = 2 * m_round + 1;
     std::vector<int> visible{f0};
-    std::vector<int> horizon; // face * 3 + edge, seen from the visible side
     m_mark[f0] = seen;
-    for (size_t i = 0;;) {
-        for (; i < visible.size(); ++i) {
-            const int f = visible[i];
-            for (int e = 0; e < 3; ++e) {
-                const int g = m_faces[f].nb[e];
-                if (m_mark[g] != seen && m_mark[g] != hidden) {
-                    const bool sees = VolumeSign(m_faces[g], p) < 0;
-                    m_mark[g] = sees ? seen : hidden;
-                    if (sees) visible.push_back(g);
-                }
+    for (size_t i = 0; i < visible.size(); ++i) {
+        const int f = visible[i];
+        for (int e = 0; e < 3; ++e) {
+            const int g = m_faces[f].nb[e];
+            if (m_mark[g] != seen && m_mark[g] != hidden) {
+                const bool sees = VolumeSign(m_faces[g], p) < 0;
+                m_mark[g] = sees ? seen : hidden;
+                if (sees) visible.push_back(g);
             }
         }
-        // A horizon edge in line with p, which only rounding can give, would
-        // make a cone face without area. p then lies in the plane of the
-        // hidden face across that edge as well: that face goes with the
-        // visible ones and the search goes on from it.
-        horizon.clear();
-        int flat = -1;
-        for (const int f : visible)
-            for (int e = 0; e < 3; ++e) {
-                const int g = m_faces[f].nb[e];
-                if (m_mark[g] == seen) continue;
-                horizon.push_back(3 * f + e);
-                if (flat < 0 && Flat(m_faces[f].v[e], m_faces[f].v[(e + 1) % 3], p)) flat = g;
-            }
-        if (flat < 0) break;
-        m_mark[flat] = seen;
-        visible.push_back(flat);
     }
+    std::vector<int> horizon; // face * 3 + edge, seen from the visible side
+    for (const int f : visible)
+        for (int e = 0; e < 3; ++e)
+            if (m_mark[m_faces[f].nb[e]] != seen) horizon.push_back(3 * f + e);
 
-    // The horizon must be one loop (each vertex starts one edge, and
-    // following the edges from any of them comes round through all). When
-    // rounding has made the visible faces disagree, p lies within rounding
-    // of the faces around it: it is left out and the hull stays as it is.
+    // The visible faces of a convex hull meet the rest in one loop (each
+    // vertex starts one edge, and following the edges from any of them comes
+    // round through all); exact tests keep it so.
     {
-        for (size_t c = 0; c < horizon.size(); ++c) {
+        bool loop = true;
+        size_t c = 0;
+        for (; c < horizon.size(); ++c) {
             const int a = m_faces[horizon[c] / 3].v[horizon[c] % 3];
             if (m_startOf[a] >= 0) {
-                for (size_t d = 0; d < c; ++d) m_startOf[m_faces[horizon[d] / 3].v[horizon[d] % 3]] = -1;
-                return Skip(f0, p);
+                loop = false;
+                break;
             }
             m_startOf[a] = static_cast<int>(c);
         }
-        size_t steps = 0;
-        int at = horizon.empty() ? -1 : 0;
-        while (at >= 0 && steps <= horizon.size()) {
-            ++steps;
-            const int h = horizon[static_cast<size_t>(at)];
-            const int b = m_faces[h / 3].v[(h % 3 + 1) % 3];
-            at = m_startOf[b];
-            if (at == 0) break;
+        if (loop) {
+            size_t steps = 0;
+            int at = horizon.empty() ? -1 : 0;
+            while (at >= 0 && steps <= horizon.size()) {
+                ++steps;
+                const int h = horizon[static_cast<size_t>(at)];
+                const int b = m_faces[h / 3].v[(h % 3 + 1) % 3];
+                at = m_startOf[b];
+                if (at == 0) break;
+            }
+            loop = at == 0 && steps == horizon.size();
         }
-        const bool loop = at == 0 && steps == horizon.size();
-        for (int h : horizon) m_startOf[m_faces[h / 3].v[h % 3]] = -1;
-        if (!loop) return Skip(f0, p);
+        for (size_t d = 0; d < c; ++d) m_startOf[m_faces[horizon[d] / 3].v[horizon[d] % 3]] = -1;
+        if (!loop) return false;
     }
+
+    // A horizon edge in line with p up to rounding would give a cone face
+    // without a usable normal. When p lies between the edge's ends, it is
+    // left out, and the face goes back on the stack for its other points;
+    // else the end between the other end and p is left out next pass.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int h : horizon) {
+            const int a = m_faces[h / 3].v[h % 3], b = m_faces[h / 3].v[(h % 3 + 1) % 3];
+            if (!Flat(a, b, p)) continue;
+            const int mid = Middle(a, b, p);
+            if (pass == 0 && mid == p) {
+                m_stack.push_back(f0);
+                return true;
+            }
+            if (pass == 1 && !m_dropped[mid]) {
+                m_dropped[mid] = 1;
+                m_drop.push_back(mid);
+            }
+        }
 
     std::vector<int> cone;
     cone.reserve(horizon.size());
@@ -397,9 +427,66 @@ template <class T> bool CHullBuilder<T>::Build()
         if (keep[i]) cand.push_back(i);
     std::vector<int>().swap(order);
 
+    // The orientation tests are exact while products of three coordinate
+    // differences stay within the range of double. Float points always do;
+    // double points of a size far from 1 are scaled by a power of two,
+    // which is exact, so that the largest coordinate lies in [1, 2) (the
+    // factor goes in two halves, each a normal double).
+    double big = 0;
+    for (int c : cand)
+        big =
+            std::max({big, std::abs(static_cast<double>(m_pts[c].x)),
+                      std::abs(static_cast<double>(m_pts[c].y)), std::abs(static_cast<double>(m_pts[c].z))});
+    if (sizeof(T) > sizeof(float) && (big < 0x1p-100 || big > 0x1p100)) {
+        int e = 0;
+        std::frexp(big, &e);
+        const double s1 = std::ldexp(1.0, (1 - e) / 2), s2 = std::ldexp(1.0, 1 - e - (1 - e) / 2);
+        m_scaled.assign(m_pts, m_pts + m_n);
+        for (int c : cand) {
+            CPt3D<T>& q = m_scaled[static_cast<size_t>(c)];
+            q.x = static_cast<T>(static_cast<double>(q.x) * s1 * s2);
+            q.y = static_cast<T>(static_cast<double>(q.y) * s1 * s2);
+            q.z = static_cast<T>(static_cast<double>(q.z) * s1 * s2);
+        }
+        m_w = m_scaled.data();
+    }
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int c : cand) {
+        const SXYZ q = Q(c);
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], q.c[k]);
+            hi[k] = std::max(hi[k], q.c[k]);
+        }
+    }
+    if (!cand.empty()) m_sure = detail::StaticBound(std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}));
+
+    // Each pass leaves out at least one more point; two or three suffice but
+    // on sets in line up to rounding, which the start turns away. Should
+    // they not, the hull stands as the last pass built it: exact and closed,
+    // if with a face whose corners are in line up to rounding.
+    m_dropped.assign(static_cast<size_t>(m_n), 0);
+    for (int pass = 0;; ++pass) {
+        m_drop.clear();
+        if (!Run(cand)) return false;
+        if (m_drop.empty() || pass == 8) return true;
+        cand.erase(std::remove_if(cand.begin(), cand.end(), [this](int c) { return m_dropped[c] != 0; }),
+                   cand.end());
+    }
+}
+
+template <class T> bool CHullBuilder<T>::Run(const std::vector<int>& cand)
+{
+    m_faces.clear();
+    m_alive = 0;
+    m_mark.clear();
+    m_stack.clear();
+    m_round = 0;
     int corner[4];
     if (!FindSimplex(cand, corner)) return false;
     const int i = corner[0], j = corner[1], k = corner[2], m = corner[3];
+    // A start without area up to rounding: the farthest points from a line
+    // and a plane lie within rounding of them, and so do all the others.
+    if (Flat(i, j, k) || Flat(i, j, m) || Flat(j, k, m) || Flat(k, i, m)) return false;
     m_faces.reserve(2 * cand.size() + 8);
 
     // The double-sided triangle i, j, k, the side that m sees replaced by a
@@ -454,8 +541,8 @@ template <class T> bool CHullBuilder<T>::Build()
         SFace& F = m_faces[f];
         if (!F.alive || F.outside.empty()) continue;
         if (m_inserted[F.far]) {
-            // Rounding let a corner of the hull stay filed here: refile the
-            // rest.
+            // A point gone in, or left out in line with an edge, may stay
+            // filed here: refile the rest.
             std::vector<int> rest;
             rest.swap(F.outside);
             for (int q : rest)

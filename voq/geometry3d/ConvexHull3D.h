@@ -6,17 +6,25 @@
 // normal (second - first) x (third - first) points out of the hull). A point
 // that repeats an earlier point exactly is skipped, so a corner appears under
 // the index of its first copy; only corners of the hull become vertices,
-// points inside it or on its faces and edges change nothing (no tolerance is
-// used; points with a coordinate that is not a finite number are left out,
-// and so is a point that rounding puts on both sides of the faces around it,
-// which lies within rounding of the hull).
+// points inside it or on its faces and edges change nothing. Points with a
+// coordinate that is not a finite number are left out.
+//
+// Which side of a face a point lies on is decided exactly (float points as
+// their exact double values), so every point lies inside or on the plane of
+// every face, with one exception: a corner that lies on the segment between
+// two others up to rounding (points of a straight run that rounding bends)
+// is left out, as it would make a face without a usable normal; it lies
+// within rounding of the hull. The tests are exact for all float points, and
+// for double points whose nonzero coordinates lie within a factor of about
+// 10^60 of the largest in size.
 // O(n log n) expected time.
 //
 // Returns the number of triangles, or 0 with the output empty when there are
-// fewer than 4 points, all points are collinear or coplanar, or the
-// construction loses its topological balance (V - E + F = 2). When memory
-// runs out it writes "[ConvexHull] Insufficient memory.\n" to std::cerr and
-// returns 0. Reentrant: the call owns all its working storage.
+// fewer than 4 points, all points are collinear up to rounding or exactly
+// coplanar, or the construction loses its topological balance
+// (V - E + F = 2). When memory runs out it writes
+// "[ConvexHull] Insufficient memory.\n" to std::cerr and returns 0.
+// Reentrant: the call owns all its working storage.
 #pragma once
 
 #include <vector>

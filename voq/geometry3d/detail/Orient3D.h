@@ -1,0 +1,54 @@
+// Private orientation test of four points with an exact sign, shared by the
+// geometry3d sources; not part of the public interface.
+//
+// Orient3D(a, b, c, d) is the determinant of the rows a - d, b - d, c - d,
+// that is (a - d) . ((b - d) x (c - d)): six times the signed volume of the
+// tetrahedron, positive when d lies on the side of the plane a, b, c from
+// which the three turn clockwise (below a counter-clockwise triangle), and 0
+// only when the four points are coplanar.
+//
+// The sign is exact for finite input as long as no product of three
+// coordinate differences overflows or falls below the smallest normal
+// double (scale the points by a power of two beforehand to keep them in
+// range): the determinant is evaluated in double with a bound on its
+// rounding error, and only where the bound leaves the sign open, in stages
+// up to exact sums of non-overlapping doubles (Shewchuk, "Adaptive
+// precision floating-point arithmetic and fast robust geometric
+// predicates", 1997). The magnitude is the determinant's, rounded.
+#pragma once
+
+#include "voq/geometry3d/Pt3D.h"
+
+namespace VOQ {
+namespace detail {
+
+// Orient3D without a bound known beforehand (float and double points).
+template <class T>
+double Orient3DAdaptive(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& d);
+
+// Float points are taken as their exact doubles. A caller that knows a bound
+// on the rounding error for all its points (StaticBound) passes it as sure:
+// the plain determinant, inline, then settles nearly every call.
+template <class T>
+inline double Orient3D(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& d,
+                       double sure = 0)
+{
+    if (sure > 0) {
+        const double dx = d.x, dy = d.y, dz = d.z;
+        const double adx = a.x - dx, ady = a.y - dy, adz = a.z - dz;
+        const double bdx = b.x - dx, bdy = b.y - dy, bdz = b.z - dz;
+        const double cdx = c.x - dx, cdy = c.y - dy, cdz = c.z - dz;
+        const double det =
+            adz * (bdx * cdy - cdx * bdy) + bdz * (cdx * ady - adx * cdy) + cdz * (adx * bdy - bdx * ady);
+        if (det > sure || -det > sure) return det;
+    }
+    return Orient3DAdaptive(a, b, c, d);
+}
+
+// A bound on the rounding error of Orient3D's plain evaluation for points
+// whose coordinates differ by at most span (in every axis): its permanent
+// is at most 6 span^3.
+inline double StaticBound(double span) { return 0x1.01p-50 * 6 * span * span * span; }
+
+} // namespace detail
+} // namespace VOQ
