@@ -621,21 +621,25 @@ bool CDxf::GroupPartText(std::vector<CShape*>* shapes, double* work)
     return true;
 }
 
-double CDxf::MadePoints(const CShape& s)
+double CDxf::MadePoints(const CShape& s) const { return ShapePoints(s, m_bArcsDrawn, m_bCurvesDrawn); }
+
+double CDxf::ShapePoints(const CShape& s, bool arcsDrawn, bool curvesDrawn)
 {
     if (const auto* g = dynamic_cast<const CGroupDisp*>(&s)) {
         double n = 0;
         for (const CShape* m : g->m_vShape)
-            if (m) n += MadePoints(*m);
+            if (m) n += ShapePoints(*m, arcsDrawn, curvesDrawn);
         return n;
     }
     if (dynamic_cast<const CLineDisp*>(&s)) return 2;
+    // A curve kept whole holds its centre and radii: a line's worth.
     if (const auto* c = dynamic_cast<const CCircleDisp*>(&s))
-        return ArcSegmentCount(2 * kPi, c->m_circle.Radius());
+        return curvesDrawn ? ArcSegmentCount(2 * kPi, c->m_circle.Radius()) : 2;
     if (const auto* a = dynamic_cast<const CArcDisp*>(&s))
-        return std::max(ArcSegmentCount(a->m_arc.ArcAngle(), a->m_arc.Radius()), 1) + 1;
+        return arcsDrawn ? std::max(ArcSegmentCount(a->m_arc.ArcAngle(), a->m_arc.Radius()), 1) + 1 : 2;
     if (const auto* e = dynamic_cast<const CEllipseDisp*>(&s))
-        return ArcSegmentCount(2 * kPi, std::max(e->m_ellipse.Width(), e->m_ellipse.Height()));
+        return curvesDrawn ? ArcSegmentCount(2 * kPi, std::max(e->m_ellipse.Width(), e->m_ellipse.Height()))
+                           : 2;
     if (const auto* p = dynamic_cast<const CPolyDisp*>(&s))
         return p->m_poly.Count() + static_cast<double>(p->m_vBulgeVtx.size());
     if (const auto* t = dynamic_cast<const CTextDisp*>(&s))
@@ -655,8 +659,16 @@ double CDxf::PartPoints(const std::vector<CShape*>& shapes, bool joined)
         if (const auto* g = dynamic_cast<const CGroupDisp*>(s))
             n += PartPoints(g->m_vShape, joined);
         else if (IsOutline(s, true) || (joined && IsSegment(s)))
-            n += MadePoints(*s);
+            n += ShapePoints(*s, true, true);
     }
+    return n;
+}
+
+double CDxf::SegmentPoints(const std::vector<CShape*>& shapes)
+{
+    double n = 0;
+    for (const CShape* s : shapes)
+        if (IsSegment(s)) n += ShapePoints(*s, true, true);
     return n;
 }
 
