@@ -27,9 +27,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include <wx/app.h>
-#include <wx/init.h>
 
+#include "bench/BenchGui.h"
 #include "voq/display/DispMgr.h"
 #include "voq/foundation/Color.h"
 #include "voq/shape/LineDisp.h"
@@ -139,20 +138,6 @@ void BM_ConnectSegment(benchmark::State& state)
     }
     state.SetComplexityN(n);
 }
-// The GUI library started once, for labels, which are measured with fonts.
-bool GuiReady()
-{
-    static const bool ok = [] {
-        if (!getenv("DISPLAY")) return false;
-        static char arg0[] = "bench";
-        static char* argv[] = {arg0, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp());
-        return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }();
-    return ok;
-}
-
 // The nested-block family of the given depth with leaf in A0 (groups, one a
 // line, without their line ends), read with every option on or off; the
 // last block's inserts take topGroups.
@@ -198,7 +183,8 @@ BENCHMARK(BM_DxfNestedBlocks)
 
 void BM_DxfNestedLabels(benchmark::State& state)
 {
-    if (!GuiReady()) {
+    // Labels are measured with fonts.
+    if (!bench::GuiReady()) {
         state.SkipWithError("no display for the GUI library");
         return;
     }
