@@ -420,8 +420,10 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
         {"23,000 circles", Entities(G(holes)), NONE, 23000},
         {"9 wide circles", Entities(G(copies(bigCircle, 9))), NONE, 9},
         {"9 wide circles with parts", Entities(G(copies(bigCircle, 9))), ALL, -1},
+        // An ellipse is written as its points: they count in every read.
         {"9 wide ellipses", Entities(G(copies(wideEllipse, 9))), NONE, 9},
         {"9 wide ellipses with parts", Entities(G(copies(wideEllipse, 9))), ALL, -1},
+        {"17 wide ellipses", Entities(G(copies(wideEllipse, 17))), NONE, -1},
         {"17 wide arcs", Entities(G(copies(wideArc, 17))), NONE, 17},
         {"17 wide arcs joined", Entities(G(copies(wideArc, 17))), JOIN, -1},
         {"circle scaled by inserts", block(circle, copies("0 INSERT|2 B|41 1e9|42 1e9", 9)), NONE, 9},

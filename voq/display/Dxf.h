@@ -43,14 +43,15 @@ public:
     static constexpr size_t kMaxInsertShapes = 500000;
     // Points one read may make: what the shapes it makes hold (a polyline
     // its vertices with its sampled bulges, an elliptical arc its sampled
-    // points, a line 2; a circle, an arc or an ellipse, kept by its centre and
-    // radii, counts as a line does), a text kGlyphPoints a character and, in
-    // a copy an insert scales, kTextPoints more, inserted copies and the
-    // shapes of blocks included. Where the post-processing turns curves into
-    // points (arcs joined into polylines; every curve, closed outline and
-    // region with parts or texts grouped), they count as drawn: one point a
-    // degree or a 100 units of length, up to a million; joining counts the
-    // loose segments it copies as well. A few bytes of file can ask for a
+    // points, a line 2; a circle or an arc, kept by its centre and radius,
+    // counts as a line does; an ellipse, written to DXF as its points, as
+    // drawn), a text kGlyphPoints a character and, in a copy an insert
+    // scales, kTextPoints more, inserted copies and the shapes of blocks
+    // included. Where the post-processing turns curves into points (arcs
+    // joined into polylines; every curve, closed outline and region with
+    // parts or texts grouped), they count as drawn: one point a degree or a
+    // 100 units of length, up to a million; joining counts the loose
+    // segments it copies as well. A few bytes of file can ask for a
     // million-point arc, and nested blocks double with each level. At the
     // limit a read without grouping takes about a second and 250 MB beyond
     // the program's own (polylines copied by inserts, or half as many
@@ -194,9 +195,9 @@ private:
     // into points.
     double MadePoints(const CShape& s) const;
     // Points a shape makes, members of groups included: arcs as drawn when
-    // arcsDrawn is set, circles and ellipses when curvesDrawn is, and as a
-    // line otherwise.
-    static double ShapePoints(const CShape& s, bool arcsDrawn, bool curvesDrawn);
+    // arcsDrawn is set, circles when circlesDrawn is, and as a line
+    // otherwise; ellipses always as drawn.
+    static double ShapePoints(const CShape& s, bool arcsDrawn, bool circlesDrawn);
     // At most the points that part regions made from the list would hold:
     // every closed outline's, and with joining or closing every loose
     // segment's, groups' members included.
@@ -216,10 +217,10 @@ private:
     size_t m_nInserted = 0;
     size_t m_nPoints = 0;
     size_t m_nPointLimit = kMaxReadPoints;
-    // Whether the read's post-processing turns arcs (joining) or every curve
-    // (grouping) into points.
+    // Whether the read's post-processing turns arcs (joining) or circles as
+    // well (grouping) into points.
     bool m_bArcsDrawn = false;
-    bool m_bCurvesDrawn = false;
+    bool m_bCirclesDrawn = false;
     bool m_bTooMany = false;
     // Layer names to their first index in m_vLayer, for Find_LAYER while a
     // file is read (when the table only grows); the first m_nLayerIndexed

@@ -621,25 +621,26 @@ bool CDxf::GroupPartText(std::vector<CShape*>* shapes, double* work)
     return true;
 }
 
-double CDxf::MadePoints(const CShape& s) const { return ShapePoints(s, m_bArcsDrawn, m_bCurvesDrawn); }
+double CDxf::MadePoints(const CShape& s) const { return ShapePoints(s, m_bArcsDrawn, m_bCirclesDrawn); }
 
-double CDxf::ShapePoints(const CShape& s, bool arcsDrawn, bool curvesDrawn)
+double CDxf::ShapePoints(const CShape& s, bool arcsDrawn, bool circlesDrawn)
 {
     if (const auto* g = dynamic_cast<const CGroupDisp*>(&s)) {
         double n = 0;
         for (const CShape* m : g->m_vShape)
-            if (m) n += ShapePoints(*m, arcsDrawn, curvesDrawn);
+            if (m) n += ShapePoints(*m, arcsDrawn, circlesDrawn);
         return n;
     }
     if (dynamic_cast<const CLineDisp*>(&s)) return 2;
-    // A curve kept whole holds its centre and radii: a line's worth.
+    // A circle or an arc kept whole holds its centre and radius: a line's
+    // worth. An ellipse is written to DXF as its points (R12 has no
+    // ellipse), so they count wherever it goes.
     if (const auto* c = dynamic_cast<const CCircleDisp*>(&s))
-        return curvesDrawn ? ArcSegmentCount(2 * kPi, c->m_circle.Radius()) : 2;
+        return circlesDrawn ? ArcSegmentCount(2 * kPi, c->m_circle.Radius()) : 2;
     if (const auto* a = dynamic_cast<const CArcDisp*>(&s))
         return arcsDrawn ? std::max(ArcSegmentCount(a->m_arc.ArcAngle(), a->m_arc.Radius()), 1) + 1 : 2;
     if (const auto* e = dynamic_cast<const CEllipseDisp*>(&s))
-        return curvesDrawn ? ArcSegmentCount(2 * kPi, std::max(e->m_ellipse.Width(), e->m_ellipse.Height()))
-                           : 2;
+        return ArcSegmentCount(2 * kPi, std::max(e->m_ellipse.Width(), e->m_ellipse.Height()));
     if (const auto* p = dynamic_cast<const CPolyDisp*>(&s))
         return p->m_poly.Count() + static_cast<double>(p->m_vBulgeVtx.size());
     if (const auto* t = dynamic_cast<const CTextDisp*>(&s))

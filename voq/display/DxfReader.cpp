@@ -676,8 +676,8 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     m_nPoints = 0;
     const bool grouped = partsByLayer || groupTexts;
     // Joining turns loose arcs into polylines, grouping every outline into
-    // a region: only then do their curves count as drawn.
-    m_bCurvesDrawn = grouped;
+    // a region: only then do their arcs and circles count as drawn.
+    m_bCirclesDrawn = grouped;
     m_bArcsDrawn = grouped || connect;
     m_nPointLimit = grouped ? kMaxGroupedPoints : kMaxReadPoints;
     // Shapes are gathered apart, so that a failed read appends nothing.
