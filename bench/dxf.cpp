@@ -4,12 +4,17 @@
 // the same file (python3-ezdxf, timed by tests/display/data/ezdxf_check.py);
 // ConnectSegment of loose segments, which must not grow quadratically; and
 // the nested-block family (block A0 one circle, each next block inserting the
-// one before twice, the entities inserting the last 13 times) with every
-// option on, which must stay within about a second or be refused: depths 9
-// (6,656 circles with their parts) and 10 to 16 (refused by the point budget).
+// one before twice, the entities inserting the last 13 times), which must
+// stay within about a second or be refused, with every option on (depth 9,
+// 6,656 circles with their parts, reads; 10 to 16 are refused by the point
+// budget) and with every option off (the circles kept whole up to depth 15,
+// 425,984 of them; 16 is refused by the insert budget); and the same family
+// with a one-letter label in A0 and the last block inserted 13 times scaled
+// by 2, so that every copy is measured again (refused from depth 12 with
+// every option on, from 13 with every option off; needs a display).
 // Without ezdxf the drawing is not made and the read benchmarks are skipped.
 // Peak memory of one depth: /usr/bin/time -v with
-// --benchmark_filter='BM_DxfNestedBlocks/9$'.
+// --benchmark_filter='BM_DxfNestedBlocks/9/15$'.
 #include "voq/display/Dxf.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/BenchGui.h"
 #include "voq/display/DispMgr.h"
 #include "voq/foundation/Color.h"
 #include "voq/shape/LineDisp.h"
@@ -132,20 +138,23 @@ void BM_ConnectSegment(benchmark::State& state)
     }
     state.SetComplexityN(n);
 }
-// The nested-block family at the given depth, read with every option on.
-void BM_DxfNestedBlocks(benchmark::State& state)
+// The nested-block family of the given depth with leaf in A0 (groups, one a
+// line, without their line ends), read with every option on or off; the
+// last block's inserts take topGroups.
+void NestedBlocks(benchmark::State& state, const char* leaf, const char* topGroups)
 {
     const int depth = static_cast<int>(state.range(0));
+    const bool on = state.range(1) != 0;
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("voq_bench_nested_" + std::to_string(getpid()) + ".dxf");
     {
         std::ofstream out(path);
-        out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA0\n0\nCIRCLE\n10\n0\n20\n0\n40\n1\n0\nENDBLK\n";
+        out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA0\n" << leaf << "0\nENDBLK\n";
         for (int k = 1; k <= depth; ++k)
             out << "0\nBLOCK\n2\nA" << k << "\n0\nINSERT\n2\nA" << k - 1 << "\n0\nINSERT\n2\nA" << k - 1
                 << "\n0\nENDBLK\n";
         out << "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
-        for (int k = 0; k < 13; ++k) out << "0\nINSERT\n2\nA" << depth << "\n";
+        for (int k = 0; k < 13; ++k) out << "0\nINSERT\n2\nA" << depth << "\n" << topGroups;
         out << "0\nENDSEC\n0\nEOF\n";
     }
     const std::wstring w = path.wstring();
@@ -154,7 +163,7 @@ void BM_DxfNestedBlocks(benchmark::State& state)
     for (auto _ : state) {
         VOQ::CDxf dxf;
         std::vector<VOQ::CShape*> list;
-        dxf.Read(w.c_str(), true, true, true, true, &list);
+        dxf.Read(w.c_str(), on, on, on, on, &list);
         shapes = list.size();
         for (VOQ::CShape* s : list) delete s;
     }
@@ -162,7 +171,26 @@ void BM_DxfNestedBlocks(benchmark::State& state)
     state.counters["shapes"] = static_cast<double>(shapes);
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_DxfNestedBlocks)->DenseRange(9, 16)->Unit(benchmark::kMillisecond);
+
+void BM_DxfNestedBlocks(benchmark::State& state)
+{
+    NestedBlocks(state, "0\nCIRCLE\n10\n0\n20\n0\n40\n1\n", "");
+}
+BENCHMARK(BM_DxfNestedBlocks)
+    ->ArgsProduct({benchmark::CreateDenseRange(9, 16, 1), {15}})
+    ->ArgsProduct({{11, 13, 15, 16}, {0}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_DxfNestedLabels(benchmark::State& state)
+{
+    // Labels are measured with fonts.
+    if (!bench::GuiReady()) {
+        state.SkipWithError("no display for the GUI library");
+        return;
+    }
+    NestedBlocks(state, "0\nTEXT\n10\n0\n20\n0\n40\n2\n1\nx\n", "41\n2\n42\n2\n");
+}
+BENCHMARK(BM_DxfNestedLabels)->ArgsProduct({{11, 12, 13, 15}, {15, 0}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ConnectSegment)
     ->RangeMultiplier(2)

@@ -14,11 +14,10 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
-#include <wx/init.h>
 
+#include "bench/BenchGui.h"
 #include "voq/display/DispMgr.h"
 #include "voq/display/SaveEPS.h"
 #include "voq/foundation/Color.h"
@@ -169,23 +168,9 @@ void BM_FltToPII(benchmark::State& state)
 }
 BENCHMARK(BM_FltToPII)->Unit(benchmark::kMillisecond);
 
-// Drawing needs the GUI library's application and a display.
-bool GuiReady()
-{
-    static const bool ok = [] {
-        if (!getenv("DISPLAY")) return false;
-        static char arg0[] = "bench";
-        static char* argv[] = {arg0, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp());
-        return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }();
-    return ok;
-}
-
 void BM_Draw(benchmark::State& state)
 {
-    if (!GuiReady()) {
+    if (!bench::GuiReady()) {
         state.SkipWithError("no display");
         return;
     }

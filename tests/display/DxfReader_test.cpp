@@ -1,5 +1,6 @@
 // The DXF reader and the joining of segments into polylines and parts.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -351,8 +352,10 @@ TEST_F(DxfRead, BlocksAndInserts)
 
 // Block A0 holds leaf; each next block inserts the one before twice (the
 // second copy scaled by 1 + 2^-level when scaled is set, so that no two
-// copies are alike), and the entities insert the last one `top` times.
-std::string NestedBlocks(int depth, const std::string& leaf, int top = 13, bool scaled = false)
+// copies are alike), and the entities insert the last one `top` times, with
+// the groups topGroups.
+std::string NestedBlocks(int depth, const std::string& leaf, int top = 13, bool scaled = false,
+                         const std::string& topGroups = "")
 {
     std::string b = "0 SECTION|2 BLOCKS|0 BLOCK|2 A0|" + leaf + "|0 ENDBLK|";
     for (int k = 1; k <= depth; ++k) {
@@ -363,20 +366,24 @@ std::string NestedBlocks(int depth, const std::string& leaf, int top = 13, bool 
     }
     b += "0 ENDSEC";
     std::string e;
-    for (int k = 0; k < top; ++k) e += "0 INSERT|2 A" + std::to_string(depth) + (k + 1 < top ? "|" : "");
+    for (int k = 0; k < top; ++k)
+        e += "0 INSERT|2 A" + std::to_string(depth) + topGroups + (k + 1 < top ? "|" : "");
     return G(b) + Entities(G(e));
 }
 
-// What a read makes is counted, not only what the file lists: circles and
-// arcs by the points they are drawn with, texts by their characters, copies
-// of blocks after scaling, part regions, and the comparisons of the part and
-// text grouping. Inputs of a few hundred bytes that made seconds of work and
-// gigabytes are refused with the list left as it was; inputs just inside the
-// budget still read.
+// What a read makes is counted, not only what the file lists: polylines by
+// their vertices, texts by their characters and the measuring of every copy
+// an insert scales, copies of blocks, and where the options turn curves into points (arcs joined,
+// outlines gathered into parts) the points they are drawn with, part regions
+// and the comparisons of the part and text grouping too. Inputs of a few
+// hundred bytes that made seconds of work and gigabytes are refused with the
+// list left as it was; inputs inside the budget still read, and a read that
+// keeps its circles whole is not refused for the points they would be drawn
+// with.
 TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
 {
     const std::string circle = "0 CIRCLE|10 0|20 0|40 1";
-    const std::string bigCircle = "0 CIRCLE|10 0|20 0|40 1e9"; // a million points
+    const std::string bigCircle = "0 CIRCLE|10 0|20 0|40 1e9"; // a million points when drawn
     auto copies = [](const std::string& entity, int n) {
         std::string s;
         for (int k = 0; k < n; ++k) s += (k ? "|" : "") + entity;
@@ -386,7 +393,17 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
         return G("0 SECTION|2 BLOCKS|0 BLOCK|2 B|" + body + "|0 ENDBLK|0 ENDSEC|") + Entities(G(inserts));
     };
     const std::string text = "0 TEXT|10 0|20 0|40 2|1 " + std::string(20000, 'W');
-    enum { NONE = 0, ALL = 15, TEXTS = 8 };
+    const std::string wideEllipse = "0 ELLIPSE|10 0|20 0|11 1e9|21 0|40 0.5|42 6.283185307179586";
+    const std::string wideArc = "0 ARC|10 0|20 0|40 1e9|50 0|51 359";
+    // 23,000 drill holes: 8.3 million points if they were drawn.
+    std::string holes;
+    for (int k = 0; k < 23000; ++k)
+        holes += (k ? "|" : "") + std::string("0 CIRCLE|10 ") + std::to_string(k % 150 * 10) + "|20 " +
+                 std::to_string(k / 150 * 10) + "|40 2.5";
+    // A polyline of 100,000 vertices.
+    std::string poly = "0 LWPOLYLINE|90 100000|70 0";
+    for (int k = 0; k < 100000; ++k) poly += "|10 " + std::to_string(k) + "|20 " + std::to_string(k % 7);
+    enum { NONE = 0, JOIN = 1, ALL = 15, TEXTS = 8 };
     struct Case {
         const char* what;
         std::string text;
@@ -397,17 +414,33 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
         // 13 x 2^d circles of 360 points each, parts doubling them.
         {"nested depth 9", NestedBlocks(9, circle), ALL, 13 << 9},
         {"nested depth 10 with parts", NestedBlocks(10, circle), ALL, -1},
-        {"nested depth 10", NestedBlocks(10, circle), NONE, 13 << 10},
-        {"nested depth 11", NestedBlocks(11, circle), NONE, -1},
+        // Kept whole, the circles are held by the number of inserted copies.
+        {"nested depth 11", NestedBlocks(11, circle), NONE, 13 << 11},
         {"nested depth 20", NestedBlocks(20, circle), NONE, -1},
-        {"7 wide circles", Entities(G(copies(bigCircle, 7))), NONE, 7},
-        {"9 wide circles", Entities(G(copies(bigCircle, 9))), NONE, -1},
-        {"9 wide ellipses",
-         Entities(G(copies("0 ELLIPSE|10 0|20 0|11 1e9|21 0|40 0.5|42 6.283185307179586", 9))), NONE, -1},
-        {"9 wide arcs", Entities(G(copies("0 ARC|10 0|20 0|40 1e9|50 0|51 359", 9))), NONE, -1},
-        {"circle scaled by inserts", block(circle, copies("0 INSERT|2 B|41 1e9|42 1e9", 9)), NONE, -1},
-        {"texts inserted", block(text, copies("0 INSERT|2 B", 30)), NONE, -1},
+        {"23,000 circles", Entities(G(holes)), NONE, 23000},
+        {"9 wide circles", Entities(G(copies(bigCircle, 9))), NONE, 9},
+        {"9 wide circles with parts", Entities(G(copies(bigCircle, 9))), ALL, -1},
+        // An ellipse is written as its points: they count in every read.
+        {"9 wide ellipses", Entities(G(copies(wideEllipse, 9))), NONE, 9},
+        {"9 wide ellipses with parts", Entities(G(copies(wideEllipse, 9))), ALL, -1},
+        {"17 wide ellipses", Entities(G(copies(wideEllipse, 17))), NONE, -1},
+        {"17 wide arcs", Entities(G(copies(wideArc, 17))), NONE, 17},
+        {"17 wide arcs joined", Entities(G(copies(wideArc, 17))), JOIN, -1},
+        {"circle scaled by inserts", block(circle, copies("0 INSERT|2 B|41 1e9|42 1e9", 9)), NONE, 9},
+        {"circle scaled by inserts with parts", block(circle, copies("0 INSERT|2 B|41 1e9|42 1e9", 9)), ALL,
+         -1},
+        {"8.1 million polyline vertices", block(poly, copies("0 INSERT|2 B", 81)), NONE, 81},
+        {"8.1 million polyline vertices joined", block(poly, copies("0 INSERT|2 B", 81)), JOIN, -1},
+        {"texts inserted", block(text, copies("0 INSERT|2 B", 30)), ALL, -1},
+        {"texts inserted, not grouped", block(text, copies("0 INSERT|2 B", 60)), NONE, -1},
         {"text inserted", block(text, "0 INSERT|2 B"), NONE, 1},
+        // A copy an insert scales measures every label again, however short:
+        // 32,768 or 65,536 one-letter labels at once.
+        {"one-letter labels scaled", NestedBlocks(15, "0 TEXT|10 0|20 0|40 2|1 x", 1, false, "|41 2|42 2"),
+         ALL, -1},
+        {"one-letter labels scaled, not grouped",
+         NestedBlocks(16, "0 TEXT|10 0|20 0|40 2|1 x", 1, false, "|41 2|42 2"), NONE, -1},
+        {"one-letter labels copied", NestedBlocks(15, "0 TEXT|10 0|20 0|40 2|1 x", 1), ALL, 1 << 15},
         // Rows and columns of an insert are not read: one copy.
         {"insert array", block(circle, "0 INSERT|2 B|70 30000|71 30000|44 1|45 1"), NONE, 1},
         {"spline of many knots", Entities(G("0 SPLINE|72 2000000|73 2000000|" + copies("40 1", 5000))), NONE,
@@ -423,6 +456,16 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
          NestedBlocks(6, "0 CIRCLE|10 0|20 0|40 10|0 TEXT|10 -9.9|20 -9.9|40 1|1 x"), ALL, -1},
     };
     for (const Case& c : cases) {
+        auto T0 = std::chrono::steady_clock::now();
+        struct P {
+            const char* w;
+            std::chrono::steady_clock::time_point t;
+            ~P()
+            {
+                fprintf(stderr, "CASE %s %.3f\n", w,
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count());
+            }
+        } pp{c.what, T0};
         Shapes s;
         s.v.push_back(new CLineDisp());
         const CShape* first = s.v[0];
@@ -439,7 +482,7 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
             EXPECT_TRUE(ok) << c.what;
             EXPECT_EQ(err, "") << c.what;
             // Grouping makes parts of the shapes read.
-            if (!(c.options & 4)) EXPECT_EQ(s.v.size(), static_cast<size_t>(c.made) + 1) << c.what;
+            if (!(c.options & 4)) { EXPECT_EQ(s.v.size(), static_cast<size_t>(c.made) + 1) << c.what; }
         }
     }
 }

@@ -41,22 +41,38 @@ public:
 
     // Inserts stop producing shapes beyond this many in one read.
     static constexpr size_t kMaxInsertShapes = 500000;
-    // Points one read may make: what every shape turns into when it is drawn
-    // or gathered into a part (a circle or an arc one point a degree or a
-    // 100 units of length, up to a million; an ellipse likewise; a polyline
-    // its vertices with its sampled bulges; a line 2; a text kGlyphPoints a
-    // character), inserted copies and the shapes of blocks included, and with
-    // parts or texts grouped the part regions as well. A few bytes of file can
-    // ask for a million-point circle, and nested blocks double with each
-    // level. Real drawings of parts make far less: 50,000 points for the
-    // largest of a CAD program's part library, 3 million for 20,000 entities
+    // Points one read may make: what the shapes it makes hold (a polyline
+    // its vertices with its sampled bulges, an elliptical arc its sampled
+    // points, a line 2; a circle or an arc, kept by its centre and radius,
+    // counts as a line does; an ellipse, written to DXF as its points, as
+    // drawn), a text kGlyphPoints a character and, in a copy an insert
+    // scales, kTextPoints more, inserted copies and the shapes of blocks
+    // included. Where the post-processing turns curves into points (arcs
+    // joined into polylines; every curve, closed outline and region with
+    // parts or texts grouped), they count as drawn: one point a degree or a
+    // 100 units of length, up to a million; joining counts the loose
+    // segments it copies as well. A few bytes of file can ask for a
+    // million-point arc, and nested blocks double with each level. At the
+    // limit a read without grouping takes about a second and 250 MB beyond
+    // the program's own (polylines copied by inserts, or half as many
+    // vertices joined).
+    static constexpr size_t kMaxReadPoints = 16000000;
+    // The limit with parts or texts grouped, part regions counted as well:
+    // real drawings of parts make far less, 50,000 points for the largest
+    // of a CAD program's part library, 3 million for 20,000 entities
     // (squares, circles, arcs, texts) with their parts. At the limit a read
     // with every option takes about half a second and, beyond the program's
     // own, 70 MB (circles) to 250 MB (polylines, whose vertices are kept).
-    static constexpr size_t kMaxReadPoints = 8000000;
+    static constexpr size_t kMaxGroupedPoints = 8000000;
     // Points a text counts per character: measuring a glyph costs about as
     // much as a dozen points of a part's region.
     static constexpr size_t kGlyphPoints = 16;
+    // Points a text counts besides its characters where an insert scales
+    // it: the label is measured again with a font and a drawing context of
+    // its own, about 20 us, as much as 300 points of a part's region. (A
+    // label is measured once as the file holds it; an unscaled copy is not
+    // measured.)
+    static constexpr size_t kTextPoints = 256;
     // Comparisons the part and text grouping may make, counted in vertex
     // visits of their containment tests: outlines whose boxes hold one
     // another (nested copies of a block, each a little larger) need every
@@ -99,8 +115,9 @@ public:
     // caller owns them) and fills the layer table; true when the list is not
     // empty afterwards. A file cut off before its EOF group, or one whose
     // inserts would produce more than kMaxInsertShapes shapes, whose shapes
-    // (with their parts) would make more than kMaxReadPoints points, or whose
-    // part and text grouping would need more than kMaxGroupingWork, fails with
+    // would make more than kMaxReadPoints points (kMaxGroupedPoints with their
+    // parts when parts or texts are grouped), or whose part and text
+    // grouping would need more than kMaxGroupingWork, fails with
     // nothing appended and the list as it was. With parts or texts grouped, a
     // successful read replaces the shapes the list held before by copies.
     bool Read(const wchar_t* path, bool connect, bool close, bool partsByLayer, bool groupTexts,
@@ -161,8 +178,9 @@ private:
     void StartEntity(const std::string& name);
     void OpenBlock();
     void Append(std::vector<CShape*>* output, CShape* s);
-    // Counts n more points against kMaxReadPoints; false (and the read ends
-    // as too many entities) when they do not fit.
+    // Counts n more points against the read's limit (kMaxReadPoints, or
+    // kMaxGroupedPoints with grouping); false (and the read ends as too many
+    // entities) when they do not fit.
     bool TakePoints(double n);
     // Appends s when its points fit, destroys it otherwise.
     void AppendCounted(std::vector<CShape*>* output, CShape* s);
@@ -172,13 +190,21 @@ private:
     bool PostProcess(std::vector<CShape*>* shapes, bool connect, bool close, bool partsByLayer,
                      bool groupTexts);
 
-    // Points a shape turns into (the count kMaxReadPoints weighs), members of
-    // groups included.
-    static double MadePoints(const CShape& s);
+    // Points a shape counts in this read (see kMaxReadPoints), members of
+    // groups included: curves as drawn where the read's options turn them
+    // into points.
+    double MadePoints(const CShape& s) const;
+    // Points a shape makes, members of groups included: arcs as drawn when
+    // arcsDrawn is set, circles when circlesDrawn is, and as a line
+    // otherwise; ellipses always as drawn.
+    static double ShapePoints(const CShape& s, bool arcsDrawn, bool circlesDrawn);
     // At most the points that part regions made from the list would hold:
     // every closed outline's, and with joining or closing every loose
     // segment's, groups' members included.
     static double PartPoints(const std::vector<CShape*>& shapes, bool joined);
+    // Points of the loose segments (lines, arcs as drawn, open polylines)
+    // that ConnectSegment copies.
+    static double SegmentPoints(const std::vector<CShape*>& shapes);
     // GenPartAllLayer and GroupPartText with their comparisons taken from
     // *work: false when it runs out, every shape then still in the list or
     // in one of its parts, but the grouping half done.
@@ -190,6 +216,11 @@ private:
     std::vector<CShape*>* m_pCaller = nullptr;
     size_t m_nInserted = 0;
     size_t m_nPoints = 0;
+    size_t m_nPointLimit = kMaxReadPoints;
+    // Whether the read's post-processing turns arcs (joining) or circles as
+    // well (grouping) into points.
+    bool m_bArcsDrawn = false;
+    bool m_bCirclesDrawn = false;
     bool m_bTooMany = false;
     // Layer names to their first index in m_vLayer, for Find_LAYER while a
     // file is read (when the table only grows); the first m_nLayerIndexed

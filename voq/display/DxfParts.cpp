@@ -621,19 +621,24 @@ bool CDxf::GroupPartText(std::vector<CShape*>* shapes, double* work)
     return true;
 }
 
-double CDxf::MadePoints(const CShape& s)
+double CDxf::MadePoints(const CShape& s) const { return ShapePoints(s, m_bArcsDrawn, m_bCirclesDrawn); }
+
+double CDxf::ShapePoints(const CShape& s, bool arcsDrawn, bool circlesDrawn)
 {
     if (const auto* g = dynamic_cast<const CGroupDisp*>(&s)) {
         double n = 0;
         for (const CShape* m : g->m_vShape)
-            if (m) n += MadePoints(*m);
+            if (m) n += ShapePoints(*m, arcsDrawn, circlesDrawn);
         return n;
     }
     if (dynamic_cast<const CLineDisp*>(&s)) return 2;
+    // A circle or an arc kept whole holds its centre and radius: a line's
+    // worth. An ellipse is written to DXF as its points (R12 has no
+    // ellipse), so they count wherever it goes.
     if (const auto* c = dynamic_cast<const CCircleDisp*>(&s))
-        return ArcSegmentCount(2 * kPi, c->m_circle.Radius());
+        return circlesDrawn ? ArcSegmentCount(2 * kPi, c->m_circle.Radius()) : 2;
     if (const auto* a = dynamic_cast<const CArcDisp*>(&s))
-        return std::max(ArcSegmentCount(a->m_arc.ArcAngle(), a->m_arc.Radius()), 1) + 1;
+        return arcsDrawn ? std::max(ArcSegmentCount(a->m_arc.ArcAngle(), a->m_arc.Radius()), 1) + 1 : 2;
     if (const auto* e = dynamic_cast<const CEllipseDisp*>(&s))
         return ArcSegmentCount(2 * kPi, std::max(e->m_ellipse.Width(), e->m_ellipse.Height()));
     if (const auto* p = dynamic_cast<const CPolyDisp*>(&s))
@@ -655,8 +660,16 @@ double CDxf::PartPoints(const std::vector<CShape*>& shapes, bool joined)
         if (const auto* g = dynamic_cast<const CGroupDisp*>(s))
             n += PartPoints(g->m_vShape, joined);
         else if (IsOutline(s, true) || (joined && IsSegment(s)))
-            n += MadePoints(*s);
+            n += ShapePoints(*s, true, true);
     }
+    return n;
+}
+
+double CDxf::SegmentPoints(const std::vector<CShape*>& shapes)
+{
+    double n = 0;
+    for (const CShape* s : shapes)
+        if (IsSegment(s)) n += ShapePoints(*s, true, true);
     return n;
 }
 

@@ -106,11 +106,22 @@ double BulgePolylinePoints(const std::vector<CPt2D<double>>& v, const std::vecto
     return n;
 }
 
+// Text labels of a group, members of its groups included.
+double Labels(const CGroupDisp& g)
+{
+    double n = 0;
+    for (const CShape* s : g.m_vShape) {
+        if (dynamic_cast<const CTextDisp*>(s)) ++n;
+        if (const auto* m = dynamic_cast<const CGroupDisp*>(s)) n += Labels(*m);
+    }
+    return n;
+}
+
 } // namespace
 
 bool CDxf::TakePoints(double n)
 {
-    if (!(n >= 0) || n > static_cast<double>(kMaxReadPoints - m_nPoints)) {
+    if (!(n >= 0) || n > static_cast<double>(m_nPointLimit - m_nPoints)) {
         m_bTooMany = true;
         return false;
     }
@@ -486,14 +497,17 @@ void CDxf::Read_INSERT(std::vector<CShape*>* output)
             break;
         }
         const double points = MadePoints(*group);
-        if (!TakePoints(points)) break;
+        const bool scaled = m_dScaleX != 1 || m_dScaleY != 1;
+        // Scaling measures every label of the copy again.
+        if (!TakePoints(points + (scaled ? kTextPoints * Labels(*group) : 0.0))) break;
         m_nInserted += group->m_vShape.size();
         auto* clone = static_cast<CGroupDisp*>(group->Clone());
-        if (m_dScaleX != 1 || m_dScaleY != 1) {
+        if (scaled) {
             clone->Rescale(m_dScaleX, m_dScaleY, CPt2D<double>(0, 0));
-            // A circle scaled up is drawn with more points.
-            const double scaled = MadePoints(*clone);
-            if (scaled > points && !TakePoints(scaled - points)) {
+            // A circle scaled up is drawn with more points (where the read
+            // draws it).
+            const double drawn = MadePoints(*clone);
+            if (drawn > points && !TakePoints(drawn - points)) {
                 delete clone;
                 break;
             }
@@ -660,6 +674,12 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     m_nInserted = 0;
     m_bTooMany = false;
     m_nPoints = 0;
+    const bool grouped = partsByLayer || groupTexts;
+    // Joining turns loose arcs into polylines, grouping every outline into
+    // a region: only then do their arcs and circles count as drawn.
+    m_bCirclesDrawn = grouped;
+    m_bArcsDrawn = grouped || connect;
+    m_nPointLimit = grouped ? kMaxGroupedPoints : kMaxReadPoints;
     // Shapes are gathered apart, so that a failed read appends nothing.
     std::vector<CShape*> read;
     m_pCaller = &read;
@@ -728,7 +748,6 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     m_nLayerIndexed = 0;
     m_blockIndex.clear();
     m_nBlockIndexed = 0;
-    const bool grouped = partsByLayer || groupTexts;
     if (!m_bTooMany && ended && grouped) {
         // The grouping may run out of points or work halfway: it works on
         // copies of the shapes the list held, so that the list can then be
@@ -746,6 +765,9 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
             m_bTooMany = true;
         }
     }
+    // Joining copies every loose segment of the list, the caller's too, into
+    // a piece of points first: counted before anything changes.
+    if (!m_bTooMany && ended && !grouped && connect) TakePoints(SegmentPoints(*shapes) + SegmentPoints(read));
     if (m_bTooMany || !ended) {
         std::cerr << (m_bTooMany ? "[CDxf::Read] Too many entities.\n" : "[CDxf::Read] File length error.\n");
         for (CShape* s : read) delete s;
