@@ -57,9 +57,9 @@ const SCollection kCollections[] = {
 };
 
 // Files above this size are left out: the two of them (a 9.4 MB STL of
-// 188,000 triangles, a 13.8 MB VRML) would take as long under the sanitizers
-// as all others together, and their exporters are read in the smaller files
-// of their collections.
+// 188,000 triangles, a 13.8 MB VRML) add a third to the test's time under the
+// sanitizers, and their exporters are read in the smaller files of their
+// collections (both agree with the oracle when read).
 constexpr uintmax_t kMaxBytes = 8u << 20;
 
 // Models of at most this many triangles are written back (about two thirds
