@@ -60,23 +60,50 @@ candidates() {
 versions=$(candidates)
 if [ "$(wc -l <<<"$versions")" -lt ${#model_packages[@]} ] && [ $updated -eq 0 ]; then
   $sudo apt-get "${apt_opts[@]}" update -qq || true
+  updated=1
   versions=$(candidates)
 fi
+# The candidate version of package $1.
+version_of() { awk -v p="$1" '$1 == p {print $2}' <<<"$versions"; }
+# Downloads package $1 into folder $2.
+fetch() {
+  # As root, apt fetches as its own user, who may not write into the folder.
+  local download=(apt-get -qq download)
+  [ "$(id -u)" -eq 0 ] && download+=(-o APT::Sandbox::User=root)
+  (cd "$2" && "${download[@]}" "$1" >/dev/null)
+}
 unpack() {
   local pkg=$1 version tmp
-  version=$(awk -v p="$pkg" '$1 == p {print $2}' <<<"$versions")
+  version=$(version_of "$pkg")
   if [ -z "$version" ]; then
     echo "Model collection $pkg: no such package" >&2
     return 1
   fi
   [ "$(cat "$root/$pkg/.version" 2>/dev/null)" = "$version" ] && return 0
-  echo "Unpacking model collection $pkg $version"
   tmp=$(mktemp -d)
-  # As root, apt fetches as its own user, who may not write into the folder.
-  local download=(apt-get -qq download)
-  [ "$(id -u)" -eq 0 ] && download+=(-o APT::Sandbox::User=root)
   # (Called in an "||" list, so errexit is off here: every step is checked.)
-  if (cd "$tmp" && "${download[@]}" "$pkg" >/dev/null) &&
+  local fetched=0
+  echo "Unpacking model collection $pkg $version"
+  if fetch "$pkg" "$tmp"; then
+    fetched=1
+  elif [ $updated -eq 0 ]; then
+    # Package lists older than the archive name versions it no longer
+    # holds (a security or point release replaced them): read the lists
+    # anew, once, and try again.
+    $sudo apt-get "${apt_opts[@]}" update -qq || true
+    updated=1
+    versions=$(candidates)
+    version=$(version_of "$pkg")
+    if [ -n "$version" ] && [ "$(cat "$root/$pkg/.version" 2>/dev/null)" = "$version" ]; then
+      rm -rf "$tmp"
+      return 0
+    fi
+    if [ -n "$version" ]; then
+      echo "Unpacking model collection $pkg $version"
+      fetch "$pkg" "$tmp" && fetched=1
+    fi
+  fi
+  if [ $fetched -eq 1 ] &&
     dpkg-deb --fsys-tarfile "$tmp"/*.deb >"$tmp/data.tar" &&
     { tar -tf "$tmp/data.tar" | grep -iE '\.(stl|obj|mtl|ply|wrl)$' >"$tmp/list"; } &&
     rm -rf "$root/$pkg" && mkdir -p "$root/$pkg" &&

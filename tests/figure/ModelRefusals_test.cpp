@@ -44,6 +44,7 @@ std::vector<SReader> Readers()
         {"OBJ", "obj", doc(&VOQ::CFigFile::ReadOBJ)},
         {"PLY", "ply", doc(&VOQ::CFigFile::ReadPLY)},
         {"VRML", "wrl", doc(&VOQ::CFigFile::ReadVRML)},
+        {"STL", "stl", doc(&VOQ::CFigFile::ReadSTL)},
         {"QDK", "qdk",
          [](const std::wstring& p) {
              VOQ::CFigFile d;
@@ -121,12 +122,24 @@ TEST(ModelRefusals, EveryCutShortFileIsRefusedWithAReason)
     const std::string obj =
         "mtllib none.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nf 1/1 2 3\nf 1 3 4\n";
     const std::string qdk = Qdk(2, 1, 1, LittleEndian(2) + "id" + std::string(2 * 45, '\0'));
+    const std::string stl =
+        "solid s\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+        "   vertex 0 1 0\n  endloop\n endfacet\n facet normal 0 0 1\n  outer loop\n"
+        "   vertex 0 0 1\n   vertex 1 0 1\n   vertex 0 1 1\n  endloop\n endfacet\nendsolid s\n";
+    std::string binaryStl = "solid binary" + std::string(68, ' ') + LittleEndian(1);
+    for (int k = 0; k < 12; ++k) binaryStl += LittleEndian(k % 4 == 3 ? 0x3f800000 : 0);
+    binaryStl += std::string(2, '\0');
     const struct {
         const char* reader;
         std::string whole;
-    } files[] = {
-        {"PLY", plyAscii}, {"PLY", BinaryPly(false)}, {"PLY", BinaryPly(true)}, {"VRML", vrml}, {"OBJ", obj},
-        {"QDK", qdk}};
+    } files[] = {{"PLY", plyAscii},
+                 {"PLY", BinaryPly(false)},
+                 {"PLY", BinaryPly(true)},
+                 {"VRML", vrml},
+                 {"OBJ", obj},
+                 {"QDK", qdk},
+                 {"STL", stl},
+                 {"STL", binaryStl}};
     for (const SReader& r : Readers())
         for (const auto& f : files) {
             if (r.name != std::string(f.reader)) continue;
@@ -188,6 +201,11 @@ TEST(ModelRefusals, MalformedFilesAreRefusedWithTheirReason)
          "[CVrml::Open] \"normal\" in a point list (line 3): "},
         {"VRML", "#VRML V2.0 utf8\nWorldInfo { title \"no faces\" }\n", "[CFigFile::ReadVRML] No faces: "},
         {"QDK", Qdk(0, 0, 0, ""), "[CFigFile::ReadQDK] No triangles: "},
+        // Whole vertices but no whole triangle: a figure of them would hold
+        // zeros in their place.
+        {"STL", "solid s\nvertex 1 2 3\nendsolid\n", "[CFigFile::ReadSTL] No triangles: "},
+        {"STL", "solid s\n facet normal 0 0 1\n vertex 0 0 0\n vertex 1 0 0\n endfacet\nendsolid s\n",
+         "[ReadASCIISTL] Dropped 1 facets with fewer than three vertices"},
         {"QDK", Qdk(1, 0, 2, std::string(36, '\0')), "[ReadQDK] File length error."},
         {"QDK", Qdk(-1, 0, 0, ""), "[ReadQDK] File length error."},
         {"QDK", Qdk(1, 0, 0, std::string(36, '\xff')), "[CFigFile::ReadQDK] No triangles: "}, // all NaN

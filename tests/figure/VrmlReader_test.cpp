@@ -391,9 +391,15 @@ TEST(VrmlReader, OnlyTheFaceSetsCoordinatesAreTheirs)
          v2 + faceSet("coord DEF shared Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } " + index) + lineSet +
              faceSet(coord1 + index) + faceSet("coordIndex [ 2, 1, 0, -1 ] coord USE shared"),
          {first, second, {first[2], first[1], first[0]}}},
-        {"coordinates used before any face set defines them",
-         v2 + "Shape { geometry IndexedLineSet { coord DEF c Coordinate { point [ 0 0 0 ] } } }\n" +
-             faceSet("coord USE c " + index),
+        {"coordinates of a line set serve a face set by USE",
+         v2 + faceSet(coord1 + index) +
+             "Shape { geometry IndexedLineSet { coord DEF edges Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 "
+             "] }\n coordIndex [ 0, 1, 2, 0, -1 ] } }\n" +
+             faceSet("coord USE edges " + index) + faceSet(coord1 + index),
+         {second, first, second}},
+        {"coordinates that nothing before defines",
+         v2 + faceSet(coord0 + index) + faceSet("coord USE c " + index) +
+             "Shape { geometry IndexedLineSet { coord DEF c Coordinate { point [ 0 0 0 ] } } }\n",
          {}},
         {"version 1: texture points do not move the offset",
          v1 + "Separator { Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
@@ -415,8 +421,8 @@ TEST(VrmlReader, OnlyTheFaceSetsCoordinatesAreTheirs)
         EXPECT_TRUE(r.polys.empty());
         if (c.tris.empty()) {
             EXPECT_FALSE(r.ok);
-            EXPECT_NE(r.err.find("[CVrml::Open] A face set uses coordinates \"c\" that no face set before it "
-                                 "defines (line 3): "),
+            EXPECT_NE(r.err.find("[CVrml::Open] A face set uses coordinates \"c\" that no Coordinate node "
+                                 "before it defines (line 3): "),
                       std::string::npos)
                 << r.err;
             continue;

@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <locale>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "voq/foundation/NumberText.h"
+#include "voq/foundation/Token.h"
 
 using VOQ::Exact;
 using VOQ::NumberText;
@@ -73,9 +76,42 @@ TEST(NumberText, FloatsReadBackBitForBit)
             const float viaDouble = static_cast<float>(std::strtod(t.c_str(), nullptr));
             ASSERT_EQ(Bits(back), Bits(v)) << t;
             ASSERT_EQ(Bits(viaDouble), Bits(v)) << t;
-            ASSERT_LE(t.size(), 15u) << t; // nine digits at most
+            if (std::fpclassify(v) == FP_SUBNORMAL) return; // all its digits: see below
+            ASSERT_LE(t.size(), 15u) << t;                  // nine digits at most
             if (std::strtof(PrintfG(v).c_str(), nullptr) == v) { ASSERT_EQ(t, PrintfG(v)); }
         });
+    }
+}
+
+// A subnormal float written in its short form ("1e-40") reads back as 0
+// through the token reader, since strtof calls its rounding a range error;
+// its exact digits need no rounding.
+TEST(NumberText, SubnormalFloatsReadBackThroughTheTokenReader)
+{
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    std::vector<float> values = {tiny, -tiny, 1e-40f, -1e-42f,
+                                 std::nextafter(std::numeric_limits<float>::min(), 0.0f)};
+    for (unsigned seed : {7u, 8u, 9u}) {
+        std::mt19937 rng(seed);
+        for (int k = 0; k < 300; ++k) {
+            const uint32_t u = (rng() & 0x807FFFFFu) | 1u; // exponent field 0
+            float v;
+            std::memcpy(&v, &u, 4);
+            values.push_back(v);
+        }
+    }
+    VOQ::CToken tok;
+    for (float v : values) ASSERT_TRUE(tok.AddToken(NumberText(v)));
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::string t = tok.GetToken(0, static_cast<int>(i));
+        bool ok = false;
+        const float back = tok.ToFloat(0, static_cast<int>(i), &ok);
+        EXPECT_TRUE(ok) << t;
+        EXPECT_EQ(Bits(back), Bits(values[i])) << t;
+        EXPECT_LE(t.size(), static_cast<size_t>(VOQ::kNumberTextMax));
+        std::ostringstream os;
+        os << Exact(values[i]);
+        EXPECT_EQ(os.str(), t);
     }
 }
 

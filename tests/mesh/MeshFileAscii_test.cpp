@@ -134,7 +134,7 @@ TEST(ReadASCIISTL, SameSoupsAsEver)
              return s;
          }(),
          0xf52498190fd6a288ull},
-        // Files of several reading pieces (a piece is a MiB), with tokens
+        // Files of several reading pieces (a piece is 256 KiB), with tokens
         // longer than the 1024 bytes that count of a token: a name longer
         // than a piece, and numbers whose bytes beyond the 1024th would
         // round them otherwise.

@@ -57,9 +57,9 @@ const SCollection kCollections[] = {
 };
 
 // Files above this size are left out: the two of them (a 9.4 MB STL of
-// 188,000 triangles, a 13.8 MB VRML) would take as long under the sanitizers
-// as all others together, and their exporters are read in the smaller files
-// of their collections.
+// 188,000 triangles, a 13.8 MB VRML) add a third to the test's time under the
+// sanitizers, and their exporters are read in the smaller files of their
+// collections (both agree with the oracle when read).
 constexpr uintmax_t kMaxBytes = 8u << 20;
 
 // Models of at most this many triangles are written back (about two thirds
@@ -102,11 +102,11 @@ const SKnown kKnown[] = {
     {"assimp/models/OBJ/box_UTF16BE.obj", kOursRefuses,
      "UTF-16 text: we find no vertex and refuse the file; assimp finds no triangle either (the "
      "oracle misses the box too)"},
-    // ---- the oracle's faults
-    {"openscad/testdata/stl/unparseable.stl", kOracleRefuses,
-     "assimp's number parser stops at the blanks that follow \"2.000000e+0\"; the line holds three "
-     "valid numbers, and we read them"},
     // ---- differences of rule
+    {"openscad/testdata/stl/unparseable.stl", kOracleRefuses,
+     "a control character (byte 0x10) stands among the blanks after the first vertex's first number: "
+     "assimp refuses the file there; our reader takes it for a token without a number, 0, so the "
+     "vertex reads (2, 0, 20) and the line's fourth number is passed over"},
     {"assimp/models/OBJ/box_longline.obj", kCount,
      "one face runs 234 times round a square (936 corners): both give it the area 234, but "
      "assimp's triangulation keeps 466 degenerate triangles that ours leaves out"},

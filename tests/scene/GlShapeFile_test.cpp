@@ -12,6 +12,7 @@
 
 #include "ShapeDoc.h"
 #include "voq/figure/FigFile.h"
+#include "voq/figure/ObjReader.h"
 #include "voq/mesh/MeshFile.h"
 #include "voq/scene/Axis.h"
 #include "voq/scene/GlShape.h"
@@ -160,15 +161,56 @@ TEST_F(ShapeFile, ObjColourModes)
     s.surfRGB[0] = 1;
     s.surfRGB[1] = 0.5f;
     s.surfRGB[2] = 0;
-    EXPECT_EQ(Obj(s),
-              "v 0 0 0 1.000 0.500 0.000 \nv 1 0 0 1.000 0.500 0.000 \nv 0.1234567 1 0 1.000 0.500 0.000 \n"
-              "f -1 -2 -3\n");
+    // Each channel as the float it is: c / 255 reads back as the byte c.
+    EXPECT_EQ(Obj(s), "v 0 0 0 1 0.5 0 \nv 1 0 0 1 0.5 0 \nv 0.1234567 1 0 1 0.5 0 \n"
+                      "f -1 -2 -3\n");
     s.surfColorTable = -2;
-    EXPECT_EQ(Obj(s).substr(0, 28), "v 0 0 0 1.000 0.000 0.200 \nv");
+    EXPECT_EQ(Obj(s).substr(0, 18), "v 0 0 0 1 0 0.2 \nv");
     // The solid's colour argument: SurfRGB scaled, or the record's first vertex.
     CglShape box = MakeShape({{10, Pts({0, 0, 0, 1, 1, 1})}}, {SColor(10, 20, 30), SColor(0, 0, 0)});
     box.surfColorTable = -2;
-    EXPECT_NE(Obj(box).find(" 0.039 0.078 0.118 \n"), std::string::npos);
+    EXPECT_NE(Obj(box).find(" 0.039215688 0.078431375 0.11764706 \n"), std::string::npos);
+}
+
+// Every colour byte written into OBJ vertex lines comes back through our
+// reader, which multiplies by 255 and truncates: triangles and solids (boxes)
+// in true colour, each vertex a byte of its own in every channel.
+TEST_F(ShapeFile, ObjColourBytesReadBack)
+{
+    std::vector<float> tri, boxes;
+    std::vector<SColor> triColours, boxColours;
+    for (int c = 0; c < 258; ++c) {
+        tri.insert(tri.end(), {float(c), float(c % 3), 0});
+        triColours.emplace_back(c % 256, 255 - c % 256, c * 7 % 256);
+    }
+    for (int c = 0; c < 256; ++c) {
+        boxes.insert(boxes.end(), {float(c), 0, 0, float(c) + 1, 1, 1});
+        boxColours.emplace_back(c, c * 11 % 256, 255 - c);
+        boxColours.emplace_back(0, 0, 0);
+    }
+    for (bool solids : {false, true}) {
+        CglShape s = solids ? MakeShape({{10, boxes}}, boxColours) : MakeShape({{4, tri}}, triColours);
+        s.surfColorTable = -2;
+        TempPath obj(".obj");
+        {
+            std::ofstream os(obj.Path(), std::ios::binary);
+            s.WriteOBJ(os);
+        }
+        CObj back;
+        ASSERT_TRUE(back.Open(obj.W().c_str()));
+        const std::vector<SColor>& got = back.VertexColors();
+        // A box writes its eight corners in its record's first colour.
+        ASSERT_EQ(got.size(), solids ? 8 * boxColours.size() / 2 : triColours.size());
+        size_t wrong = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            const SColor& want = solids ? boxColours[2 * (i / 8)] : triColours[i];
+            if ((got[i].r != want.r || got[i].g != want.g || got[i].b != want.b) && wrong++ < 3)
+                ADD_FAILURE() << (solids ? "box" : "triangle") << " vertex " << i << ": " << int(want.r)
+                              << " " << int(want.g) << " " << int(want.b) << " read back as " << int(got[i].r)
+                              << " " << int(got[i].g) << " " << int(got[i].b);
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
 }
 
 TEST_F(ShapeFile, SaveObjAndStl)

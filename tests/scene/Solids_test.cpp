@@ -155,7 +155,7 @@ TEST(SolidBox, StorageParametersAndOutput)
     EXPECT_EQ(Lines(obj, "f ").front(), "f -4 -2 -6 -8");
     const SColor orange(255, 128, 0);
     const std::string coloured = Capture([&](std::ofstream& o) { box.WriteOBJ(o, &orange); });
-    EXPECT_EQ(Lines(coloured).front(), "v 1 2 3 1.000 0.502 0.000 ");
+    EXPECT_EQ(Lines(coloured).front(), "v 1 2 3 1 0.5019608 0 ");
 
     const std::string dxf0 = Capture([&](std::ofstream& o) { box.WriteDXF(o, 0); });
     EXPECT_EQ(dxf0.find("62\n"), std::string::npos);

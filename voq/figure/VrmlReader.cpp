@@ -130,8 +130,9 @@ bool CVrml::Open(const wchar_t* path)
     int64_t lineNo = 1;
     // Only the point lists of the face sets' coordinates are the model's:
     // not a TextureCoordinate's, and in version 2 not those of other
-    // geometry (an IndexedLineSet, a PointSet), whose points would shift
-    // every later face set's indices.
+    // geometry (an IndexedLineSet, a PointSet) unless a DEF names them for
+    // a face set's USE; each version 2 face set's indices start at its own
+    // points.
     int64_t braces = 0;    // depth of every brace outside the lists
     int64_t texDepth = -1; // depth inside an open texture coordinate node
     bool pointsCount = false;
@@ -239,8 +240,8 @@ bool CVrml::Open(const wchar_t* path)
                         if (it == named.end()) {
                             OutWchar(std::cerr << "[CVrml::Open] A face set uses coordinates \""
                                                << detail::ShownText(t)
-                                               << "\" that no face set before it defines (line " << lineNo
-                                               << "): ",
+                                               << "\" that no Coordinate node before it defines (line "
+                                               << lineNo << "): ",
                                      path)
                                 << '\n';
                             Clear();
@@ -283,6 +284,9 @@ bool CVrml::Open(const wchar_t* path)
                     }
                 } else if (t.Is("IndexedFaceSet")) {
                     if (inside && version == 2) endFaceSet();
+                    // Named points of other geometry may lie since the last
+                    // set: this set's own points begin here.
+                    if (version == 2) offset = static_cast<int64_t>(m_points.size());
                     inside = true;
                     depth = 0;
                     setIdx = m_faces.idx.size();
@@ -290,9 +294,11 @@ bool CVrml::Open(const wchar_t* path)
                     setUses = false;
                 } else if (t.Is("point") && pointState == NOT_SEEN) {
                     pointState = KEYWORD;
-                    pointsCount = texDepth < 0 && (version == 1 || inside);
                     // A named Coordinate's own list (not one nested deeper).
                     listName = nodeDepth >= 0 && nodeDepth == braces ? nodeName : std::string();
+                    // Other geometry's points are kept (and then serve no
+                    // face set but by USE) only when named.
+                    pointsCount = texDepth < 0 && (version == 1 || inside || !listName.empty());
                     if (version == 1 && pointsCount) offset = static_cast<int64_t>(m_points.size());
                 } else if (t.Is("coordIndex") && inside && indexState == NOT_SEEN) {
                     m_faces.Discard();

@@ -12,12 +12,13 @@
 // version 2 the point lists inside an IndexedFaceSet but a
 // TextureCoordinate's, each face set's indices naming its own points only
 // (the point lists of other nodes, such as an IndexedLineSet's, are passed
-// over). A Coordinate (Coordinate3) node named by DEF serves again where
-// "coord USE name" stands in a later face set ("USE name" in version 1). A
+// over). A Coordinate (Coordinate3) node named by DEF, in a face set or in
+// other geometry, serves again where "coord USE name" stands in a later face
+// set ("USE name" in version 1). A
 // negative index other than -1 names no point. A file that ends inside a
 // node or a list is cut short and fails; so does one with anything but
 // numbers inside a list (the scanner has lost its structure), and one whose
-// face set uses coordinates that no earlier face set defined. Faces with a
+// face set uses coordinates that no earlier Coordinate node defined. Faces with a
 // NaN or infinite coordinate are left out of Export, and Open says how
 // many.
 #pragma once
@@ -46,7 +47,7 @@ public:
     // "[CVrml::Open] \"<token>\" in a point list (line <n>): <path>" (or an
     // index list) for a token in a list that is neither a number nor "]",
     // and with "[CVrml::Open] A face set uses coordinates \"<name>\" that no
-    // face set before it defines (line <n>): <path>".
+    // Coordinate node before it defines (line <n>): <path>".
     bool Open(const wchar_t* path);
     // Faces of exactly 3 valid indices as triangles, of 4 or more as
     // polygons, in file order; faces with an index out of range, shorter

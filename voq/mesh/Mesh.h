@@ -256,8 +256,9 @@ public:
     std::int64_t GetSTLFileSize() const;
     // Writes the OBJ text of the mesh ("# VOQ++", v lines with colour when the
     // mesh has colour, f lines with 1-based indices). Every number is written
-    // so that it reads back as the same float (the shortest decimal that
-    // does; a subnormal in all its digits); a colour channel is the byte / 255.
+    // so that it reads back as the same float ("%g" where that does, else
+    // the fewest digits that do; a subnormal in all its digits: NumberText);
+    // a colour channel is the byte / 255.
     // False without a file when the mesh has no faces; on failure
     // "[CMesh::SaveOBJ] Failed to save: " + path, the partial file removed.
     bool SaveOBJ(const wchar_t* path) const;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "voq/foundation/FileStream.h"
+#include "voq/foundation/NumberText.h"
 #include "voq/mesh/Mesh.h"
 
 namespace VOQ {
@@ -755,26 +756,12 @@ bool CMesh<float>::SaveSTL(const wchar_t* path) const
 
 namespace {
 
-// Appends v as text that reads back as v itself: the shortest such decimal.
-// A subnormal is written with all its digits instead, since a C library's
-// strtof flags a subnormal it has to round as a range error, and readers
-// built on it read 0 then.
+// Appends v as text that reads back as v itself (NumberText: "%g" where
+// that does, a subnormal in all its digits).
 inline void AppendFloat(std::string& s, float v)
 {
-    // A subnormal's exact decimal has at most 112 significant digits.
-    char tmp[160];
-    if (std::fpclassify(v) != FP_SUBNORMAL) {
-        const auto r = std::to_chars(tmp, tmp + sizeof(tmp), v);
-        s.append(tmp, r.ptr);
-        return;
-    }
-    const auto r = std::to_chars(tmp, tmp + sizeof(tmp), v, std::chars_format::scientific, 120);
-    const char* e = std::find(tmp, r.ptr, 'e');
-    const char* k = e;
-    while (k[-1] == '0') --k;
-    if (k[-1] == '.') --k;
-    s.append(tmp, static_cast<size_t>(k - tmp));
-    s.append(e, static_cast<size_t>(r.ptr - e));
+    char tmp[kNumberTextMax];
+    s.append(tmp, NumberText(tmp, v));
 }
 
 } // namespace

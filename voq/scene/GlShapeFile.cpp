@@ -43,20 +43,11 @@ bool ColorsOk(const CglShape& s) { return !s.colors.empty() && s.colors.size() =
 
 // ---------------------------------------------------------------- OBJ
 
-// "v x z y" of the stored vertex, then " r g b " (fixed, three decimals)
-// when rgb is given; the stream's number format is restored afterwards.
+// "v x z y" of the stored vertex, then the colour when rgb is given.
 void ObjLine(std::ostream& out, const float* v, const float* rgb)
 {
     out << "v " << Exact(v[0]) << " " << Exact(v[2]) << " " << Exact(v[1]);
-    if (rgb) {
-        const std::ios_base::fmtflags flags = out.flags();
-        const std::streamsize prec = out.precision();
-        out.setf(std::ios_base::fixed, std::ios_base::floatfield);
-        out.precision(3);
-        out << " " << rgb[0] << " " << rgb[1] << " " << rgb[2] << " ";
-        out.flags(flags);
-        out.precision(prec);
-    }
+    if (rgb) detail::ObjColor(out, rgb);
     out << "\n";
 }
 

@@ -417,15 +417,7 @@ void CPlate::WriteOBJ(std::ofstream& out) const
         for (int c = 0; c < 3; ++c) {
             const float* v = &soup[t + 3 * c];
             out << "v " << Exact(v[0]) << " " << Exact(v[1]) << " " << Exact(v[2]);
-            if (solid) {
-                const std::ios_base::fmtflags flags = out.flags();
-                const std::streamsize prec = out.precision();
-                out.setf(std::ios_base::fixed, std::ios_base::floatfield);
-                out.precision(3);
-                out << " " << surfRGB[0] << " " << surfRGB[1] << " " << surfRGB[2] << " ";
-                out.flags(flags);
-                out.precision(prec);
-            }
+            if (solid) detail::ObjColor(out, surfRGB);
             out << "\n";
         }
         out << "f -3 -2 -1\n";

@@ -46,17 +46,17 @@ void DxfPolyline(std::ofstream& out, const CPt3D<float>* pts, int n, int colour)
     out << "0\nSEQEND\n";
 }
 
+void ObjColor(std::ostream& out, const float* rgb)
+{
+    out << " " << Exact(rgb[0]) << " " << Exact(rgb[1]) << " " << Exact(rgb[2]) << " ";
+}
+
 void ObjVertex(std::ofstream& out, const CPt3D<float>& p, const SColor* colour)
 {
     out << "v " << Exact(p.x) << " " << Exact(p.y) << " " << Exact(p.z);
     if (colour) {
-        const std::ios_base::fmtflags flags = out.flags();
-        const std::streamsize prec = out.precision();
-        out.setf(std::ios_base::fixed, std::ios_base::floatfield);
-        out.precision(3);
-        out << " " << colour->r / 255.0 << " " << colour->g / 255.0 << " " << colour->b / 255.0 << " ";
-        out.flags(flags);
-        out.precision(prec);
+        const float rgb[3] = {colour->r / 255.0f, colour->g / 255.0f, colour->b / 255.0f};
+        ObjColor(out, rgb);
     }
     out << "\n";
 }

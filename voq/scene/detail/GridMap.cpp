@@ -322,13 +322,8 @@ void GridWriteOBJ(const SGrid& g, std::ofstream& out)
             out << "v " << Exact(q.x) << " " << Exact(q.y) << " " << Exact(q.z);
             if (coloured) {
                 const SColor& c = g.o->colors[g.K(i, j)];
-                const std::ios_base::fmtflags flags = out.flags();
-                const std::streamsize prec = out.precision();
-                out.setf(std::ios_base::fixed, std::ios_base::floatfield);
-                out.precision(3);
-                out << " " << c.r / 255.0f << " " << c.g / 255.0f << " " << c.b / 255.0f << " ";
-                out.flags(flags);
-                out.precision(prec);
+                const float rgb[3] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
+                ObjColor(out, rgb);
             }
             out << '\n';
         }

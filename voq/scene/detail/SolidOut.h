@@ -25,7 +25,12 @@ void FbLine(const CPt3D<float>& a, const CPt3D<float>& b);
 void DxfLine(std::ofstream& out, const CPt3D<float>& a, const CPt3D<float>& b, int colour);
 // A closed 3D POLYLINE on layer "0" through the points, then SEQEND.
 void DxfPolyline(std::ofstream& out, const CPt3D<float>* pts, int n, int colour);
-// "v x y z", with " r g b " (fixed, three decimals) when a colour is given.
+// " r g b " after an OBJ vertex: each channel (0 ... 1) as a float that
+// reads back as written, so that a channel c / 255 comes back as the byte c
+// from a reader that multiplies by 255 and truncates, ours among them (three
+// decimals gave 125 of the 256 bytes back one lower).
+void ObjColor(std::ostream& out, const float* rgb);
+// "v x y z", with ObjColor of the colour's bytes / 255 when a colour is given.
 void ObjVertex(std::ofstream& out, const CPt3D<float>& p, const SColor* colour);
 
 // The triangle soup through WriteSTL.
