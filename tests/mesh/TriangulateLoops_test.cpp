@@ -169,8 +169,16 @@ TEST(TriangulateLoops, RegionsWithHoles)
     }
     // A hole cornered against the outline's reflex corner.
     Loops notch = {Lift({{0, 0}, {20, 0}, {20, 20}, {10, 20}, {10, 10}, {0, 10}}), Lift(Rect(12, 2, 18, 8))};
+    // Loops 1e-10 across in the plane z = 1.5: their plane is still (x, y).
+    std::vector<P2> tinyRim = {{0, 0}, {10, 1}, {13, 9}, {6, 14}, {-2, 7}},
+                    tinyHole = {{3, 4}, {5, 9}, {8, 5}};
+    for (auto* l : {&tinyRim, &tinyHole})
+        for (P2& p : *l) p = P2(p.x * 1e-10f, p.y * 1e-10f);
     const std::vector<std::pair<std::string, Loops>> cases = {
-        {"grid of 81 holes", grid}, {"holes in a row", row}, {"notch", notch}};
+        {"grid of 81 holes", grid},
+        {"holes in a row", row},
+        {"notch", notch},
+        {"tiny loops", {Lift(tinyRim), Lift(tinyHole)}}};
     for (const auto& [what, loops] : cases) {
         std::vector<P3> corners;
         const int tri = VOQ::TriangulateLoops<float>(loops, &corners);
