@@ -168,6 +168,28 @@ TEST(GenerateRing, CopiesInAnotherOrderStayApart)
     }
 }
 
+// A copy in another order is told apart without comparing every edge with
+// every side: a drawing of a long outline drawn twice, the second time
+// backwards, stays within a small work bound.
+TEST(GenerateRing, CopiesInAnotherOrderCostLittleWork)
+{
+    using P = CPt2D<double>;
+    const int n = 4000;
+    std::vector<P> fan = {P(0.1, 0.1), P(0.1 + 0.1 * (n + 1), 0.1)};
+    for (int i = n; i >= 1; --i) fan.emplace_back(0.1 + 0.1 * i, 0.3 + 0.01 * (i % 7));
+    for (const bool backwards : {false, true}) {
+        std::vector<P> copy = fan;
+        if (backwards) std::reverse(copy.begin(), copy.end());
+        std::rotate(copy.begin(), copy.begin() + n / 3, copy.end());
+        std::vector<std::vector<P>> polys = {fan, copy};
+        std::vector<CRing2D<double>> regions;
+        Index index;
+        double work = 100000; // the edges against the sides would take 16 million
+        ASSERT_TRUE(VOQ::GenerateRingBounded(&polys, &regions, &index, &work)) << backwards;
+        EXPECT_EQ(index, (Index{{0}, {1}})) << backwards;
+    }
+}
+
 namespace {
 
 // The nesting by testing every pair, as plainly as it reads: the result

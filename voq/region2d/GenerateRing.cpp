@@ -74,21 +74,25 @@ int EdgeInPolygon(const CPt2D<T>& p, const CPt2D<T>& q, const std::vector<CPt2D<
     std::vector<std::pair<T, T>>& runs = scratch->runs;
     cuts.assign({p, q});
     runs.clear();
-    const size_t m = poly.size();
-    const auto side = [&](size_t j) {
-        const double s = Area2(p, q, poly[j]);
+    // Only poly's edges whose boxes meet the edge's can cross it, have their
+    // start inside it or run along it.
+    const T x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x), y0 = std::min(p.y, q.y),
+            y1 = std::max(p.y, q.y);
+    const auto side = [&p, &q](const CPt2D<T>& v) {
+        const double s = Area2(p, q, v);
         return s > 0 ? 1 : s < 0 ? -1 : s == 0 ? 0 : 2; // 2: not a number
     };
-    const int first = m > 0 ? side(0) : 2;
-    int su = first;
+    const size_t m = poly.size();
     for (size_t j = 0; j < m; ++j) {
         const CPt2D<T>&u = poly[j], &w = poly[j + 1 < m ? j + 1 : 0];
-        const int sw = j + 1 < m ? side(j + 1) : first;
+        if ((u.x < x0 && w.x < x0) || (u.x > x1 && w.x > x1) || (u.y < y0 && w.y < y0) ||
+            (u.y > y1 && w.y > y1))
+            continue;
+        const int su = side(u), sw = side(w);
         if (su == 0 && key(u) > lo && key(u) < hi) cuts.push_back(u);
         if (su == 0 && sw == 0 && !(u == w))
             runs.emplace_back(std::min(key(u), key(w)), std::max(key(u), key(w)));
         if (su * sw == -1 && IntsecSegSeg(seg, CLine2D<T>(u, w)) == 1) return 0;
-        su = sw;
     }
     std::sort(cuts.begin(), cuts.end(), byKey);
     std::sort(runs.begin(), runs.end());
@@ -112,15 +116,38 @@ int EdgeInPolygon(const CPt2D<T>& p, const CPt2D<T>& q, const std::vector<CPt2D<
     return in ? 1 : -1;
 }
 
+// Whether b runs through a's vertices in a's order, from any of them and
+// either way round: then the two are one polygon and neither holds the
+// other, which the edges would take m * n to say. Tries the first few
+// places where a holds b's first vertex.
+template <class T> bool SameCycle(const std::vector<CPt2D<T>>& a, const std::vector<CPt2D<T>>& b)
+{
+    const size_t n = a.size();
+    if (b.size() != n) return false;
+    int tries = 0;
+    for (size_t s = 0; s < n && tries < 4; ++s) {
+        if (!(a[s] == b[0])) continue;
+        ++tries;
+        bool ahead = true, back = true;
+        for (size_t k = 1; k < n && (ahead || back); ++k) {
+            ahead = ahead && a[(s + k) % n] == b[k];
+            back = back && a[(s + n - k) % n] == b[k];
+        }
+        if (ahead || back) return true;
+    }
+    return false;
+}
+
 // Whether polygon `outer` contains polygon `inner`, whose rectangle lies within
 // outer's; take(cost) pays for each test in vertex visits first, and a test it
 // cannot pay for is not made (-1). Where the rectangle's sides do not settle
 // it, inner's edges do: none may cross outer's boundary or lie outside, and one
 // must lie inside, an edge that meets the boundary lying as its parts do
 // (EdgeInPolygon); an edge along the boundary decides nothing, so equal
-// polygons stay apart. A rectangle whose sides all lie outside settles it
-// only when outer's rectangle is larger: outer may fill it and touch its
-// sides from within (a diamond in an octagon that touches it at its tips).
+// polygons stay apart (copies in another order at once, SameCycle). A
+// rectangle whose sides all lie outside settles it only when outer's
+// rectangle is larger: outer may fill it and touch its sides from within (a
+// diamond in an octagon that touches it at its tips).
 template <class T, class Take>
 int Contains(const std::vector<CPt2D<T>>& outer, const CRect<T>& outerRect,
              const std::vector<CPt2D<T>>& inner, const CRect<T>& innerRect, const Take& take)
@@ -130,6 +157,7 @@ int Contains(const std::vector<CPt2D<T>>& outer, const CRect<T>& outerRect,
     const int r = RectInPolygon(innerRect, outer.data(), m);
     if (r == 1) return 1;
     if (r == 0 && !(innerRect == outerRect)) return 0;
+    if (innerRect == outerRect && SameCycle(outer, inner)) return 0;
     if (!take(static_cast<double>(m) * static_cast<double>(inner.size()))) return -1;
     SEdgeScratch<T> scratch;
     bool in = false;
