@@ -46,6 +46,29 @@ TEST(Vector3D, NormalsOfTrianglesAndPolygons)
     EXPECT_EQ(NormalVector(side, 4), PD(1, 0, 0));
 }
 
+// A small polygon far from the coordinate plane it is parallel to keeps
+// that plane's normal: the rounded products of its far coordinate once
+// outweighed its own size (a loop 1e-10 across at z = 1.5 came out with
+// the normal (-1, 0, 0)).
+TEST(Vector3D, NormalsOfSmallPolygonsFarFromTheOrigin)
+{
+    const double u[5] = {0, 1, 1.3, 0.6, -0.2}, v[5] = {0, 0.1, 0.9, 1.4, 0.7};
+    for (const double size : {1e-13, 1e-10, 1e-7, 1e-4})
+        for (const double far : {1.5, -1000.0}) {
+            P z[5], x[5];
+            PD y[5];
+            for (int i = 0; i < 5; ++i) {
+                const double a = 0.3 * size + u[i] * size, b = 0.2 * size + v[i] * size;
+                z[i] = P(static_cast<float>(a), static_cast<float>(b), static_cast<float>(far));
+                x[i] = P(static_cast<float>(far), static_cast<float>(a), static_cast<float>(b));
+                y[i] = PD(b, far, a);
+            }
+            EXPECT_EQ(NormalVector(z, 5), P(0, 0, 1)) << size << " at z = " << far;
+            EXPECT_EQ(NormalVector(x, 5), P(1, 0, 0)) << size << " at x = " << far;
+            EXPECT_EQ(NormalVector(y, 5), PD(0, 1, 0)) << size << " at y = " << far;
+        }
+}
+
 TEST(Vector3D, MeasuresAndPredicates)
 {
     EXPECT_TRUE(Collinear(PI(0, 0, 0), PI(1, 1, 1), PI(2, 2, 2)));

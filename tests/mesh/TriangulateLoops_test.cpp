@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "region2d/GridRegions.h"
+#include "region2d/LatticeLoops.h"
 #include "voq/mesh/TriangulateLoops.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/Triangulate.h"
@@ -168,8 +169,16 @@ TEST(TriangulateLoops, RegionsWithHoles)
     }
     // A hole cornered against the outline's reflex corner.
     Loops notch = {Lift({{0, 0}, {20, 0}, {20, 20}, {10, 20}, {10, 10}, {0, 10}}), Lift(Rect(12, 2, 18, 8))};
+    // Loops 1e-10 across in the plane z = 1.5: their plane is still (x, y).
+    std::vector<P2> tinyRim = {{0, 0}, {10, 1}, {13, 9}, {6, 14}, {-2, 7}},
+                    tinyHole = {{3, 4}, {5, 9}, {8, 5}};
+    for (auto* l : {&tinyRim, &tinyHole})
+        for (P2& p : *l) p = P2(p.x * 1e-10f, p.y * 1e-10f);
     const std::vector<std::pair<std::string, Loops>> cases = {
-        {"grid of 81 holes", grid}, {"holes in a row", row}, {"notch", notch}};
+        {"grid of 81 holes", grid},
+        {"holes in a row", row},
+        {"notch", notch},
+        {"tiny loops", {Lift(tinyRim), Lift(tinyHole)}}};
     for (const auto& [what, loops] : cases) {
         std::vector<P3> corners;
         const int tri = VOQ::TriangulateLoops<float>(loops, &corners);
@@ -197,6 +206,11 @@ TEST(TriangulateLoops, TouchingLoops)
         {"holes touching each other",
          {Lift(Rect(0, 0, 12, 10)), Lift({{2, 2}, {6, 5}, {2, 8}}), Lift({{6, 5}, {10, 2}, {10, 8}})}},
         {"outline touching itself", {Lift({{0, 0}, {4, 0}, {4, 4}, {8, 4}, {8, 8}, {4, 8}, {4, 4}, {0, 4}})}},
+        // The diamond's rectangle is the octagon's, its sides outside the
+        // octagon but touching it.
+        {"diamond hole touching the middle of an octagon's sides",
+         {Lift({{2, 0}, {4, 0}, {6, 2}, {6, 4}, {4, 6}, {2, 6}, {0, 4}, {0, 2}}),
+          Lift({{0, 3}, {3, 0}, {6, 3}, {3, 6}})}},
     };
     for (const auto& [what, loops] : cases) {
         std::vector<P3> corners;
@@ -487,6 +501,34 @@ TEST(TriangulateLoops, RandomGridRegionsAreCoveredOnce)
             }
         }
     EXPECT_EQ(regions, 2400);
+}
+
+// Regions of random unit squares or random triangles of a lattice (cut
+// squares), whose outlines, holes and islands touch in points, in chains
+// and at corners, with straight runs; their loops simple, or passing a
+// point twice where an outline and a hole meet; in any order and
+// orientation, three seeds, on three coordinate planes.
+TEST(TriangulateLoops, RandomLatticeRegionsAreCoveredOnce)
+{
+    int regions = 0;
+    for (int generator = 0; generator < 4; ++generator)
+        for (const uint64_t seed : {4711u, 1u, 2u}) {
+            lattice::SRng r(seed * 4 + static_cast<uint64_t>(generator));
+            for (int round = 0; round < 100; ++round, ++regions) {
+                const lattice::SRegion g = lattice::LatticeRegion(r, generator % 2 == 1, generator < 2);
+                Flat loops;
+                for (const lattice::Loop& l : g.loops) {
+                    loops.emplace_back();
+                    for (const lattice::SPt& p : l) loops.back().emplace_back(float(p.x), float(p.y));
+                }
+                const std::string what = std::string(generator % 2 ? "triangles" : "squares") +
+                                         (generator < 2 ? "" : ", loops through a point twice") + ", seed " +
+                                         std::to_string(seed) + ", region " + std::to_string(round);
+                ExpectCover(loops, g.depth, TriangulateOn(loops, round % 3), round, what, 200);
+                if (HasFailure()) return;
+            }
+        }
+    EXPECT_EQ(regions, 1200);
 }
 
 // The smallest regions of a random sweep that came out wrong, as integer

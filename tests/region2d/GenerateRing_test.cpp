@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <string>
+#include <type_traits>
 #include <vector>
 
-#include "voq/geometry2d/Distance.h"
+#include "region2d/LatticeLoops.h"
 #include "voq/geometry2d/RectRot.h"
 #include "voq/region2d/GenerateRing.h"
-#include "voq/region2d/PylnCross.h"
 
 using VOQ::CPt2D;
 using VOQ::CRing2D;
@@ -69,6 +70,30 @@ TYPED_TEST(GenerateRingTyped, NestingByDepth)
          {{0, 1}}},
         {"hole cutting a corner off", {big, {P(0, 2), P(2, 0), P(3, 3)}}, {{0, 1}}},
         {"triangle over a notch", {notched, {P(1, 4), P(3, 4), P(2, 1)}}, {{0}, {1}}},
+        // The outline comes along the hole's side from the hole's corner and
+        // leaves it to the other side: no crossing.
+        {"hole along the outline from its corner, then inside",
+         {{P(0, 0), P(2, 0), P(2, 3), P(10, 3), P(10, 10), P(0, 10)}, {P(2, 0), P(2, 6), P(1, 3)}},
+         {{0, 1}}},
+        // Every side of the hole runs along the outline to its midpoint and
+        // beyond, then inside.
+        {"square along the sides of a pinwheel",
+         {{P(0, 0), P(6, 0), P(6, -2), P(10, 0), P(10, 6), P(12, 6), P(10, 10), P(4, 10), P(4, 12), P(0, 10),
+           P(0, 4), P(-2, 4)},
+          Square<T>(0, 0, 10, 10)},
+         {{0, 1}}},
+        // The rectangle shares the outline's side, but a notch of the
+        // outline dips into it.
+        {"rectangle over a notch in a shared side",
+         {{P(-5, -10), P(-5, 0), P(6, 0), P(8, -2), P(10, 0), P(12, -10)},
+          {P(0, 0), P(10, 0), P(10, -3), P(0, -3)}},
+         {{0}, {1}}},
+        // The diamond's rectangle is the octagon's: its sides lie outside
+        // the octagon and touch it, yet the diamond lies within.
+        {"diamond touching the middle of an octagon's sides",
+         {{P(2, 0), P(4, 0), P(6, 2), P(6, 4), P(4, 6), P(2, 6), P(0, 4), P(0, 2)},
+          {P(0, 3), P(3, 0), P(6, 3), P(3, 6)}},
+         {{0, 1}}},
     };
     for (const Case& c : cases) {
         Polys polys = c.polys;
@@ -118,10 +143,58 @@ TEST(GenerateRing, ContainmentDecidedEdgeByEdge)
     EXPECT_EQ(regions[0].IRim(0), tri);
 }
 
+// A polygon and a copy of it started at another point and run backwards
+// are equal, so neither holds the other, also where the coordinates are not
+// whole numbers in binary and a side's midpoint, rounded, falls off the
+// side: each stays a region of its own.
+TEST(GenerateRing, CopiesInAnotherOrderStayApart)
+{
+    using P = CPt2D<double>;
+    std::mt19937 rng(5);
+    auto uni = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    for (int round = 0; round < 300; ++round) {
+        // A fan over a base on the rectangle's lower side.
+        const int n = uni(3, 12);
+        std::vector<P> a = {P(0.1, 0.1), P(0.1 + 0.1 * (n + 1), 0.1)};
+        for (int i = n; i >= 1; --i)
+            a.emplace_back(0.1 + 0.1 * i + 0.01 * uni(0, 6), 0.3 + 0.01 * uni(0, 69));
+        std::vector<P> b(a.rbegin(), a.rend());
+        std::rotate(b.begin(), b.begin() + uni(1, static_cast<int>(b.size()) - 1), b.end());
+        std::vector<std::vector<P>> polys = {a, b};
+        std::vector<CRing2D<double>> regions;
+        Index index;
+        VOQ::GenerateRing(&polys, &regions, &index);
+        ASSERT_EQ(index, (Index{{0}, {1}})) << "round " << round;
+    }
+}
+
+// A copy in another order is told apart without comparing every edge with
+// every side: a drawing of a long outline drawn twice, the second time
+// backwards, stays within a small work bound.
+TEST(GenerateRing, CopiesInAnotherOrderCostLittleWork)
+{
+    using P = CPt2D<double>;
+    const int n = 4000;
+    std::vector<P> fan = {P(0.1, 0.1), P(0.1 + 0.1 * (n + 1), 0.1)};
+    for (int i = n; i >= 1; --i) fan.emplace_back(0.1 + 0.1 * i, 0.3 + 0.01 * (i % 7));
+    for (const bool backwards : {false, true}) {
+        std::vector<P> copy = fan;
+        if (backwards) std::reverse(copy.begin(), copy.end());
+        std::rotate(copy.begin(), copy.begin() + n / 3, copy.end());
+        std::vector<std::vector<P>> polys = {fan, copy};
+        std::vector<CRing2D<double>> regions;
+        Index index;
+        double work = 100000; // the edges against the sides would take 16 million
+        ASSERT_TRUE(VOQ::GenerateRingBounded(&polys, &regions, &index, &work)) << backwards;
+        EXPECT_EQ(index, (Index{{0}, {1}})) << backwards;
+    }
+}
+
 namespace {
 
 // The nesting by testing every pair, as plainly as it reads: the result
-// GenerateRing must give whatever shortcut it takes. Returns the index.
+// GenerateRing must give whatever shortcut it takes. Whether one polygon
+// holds another comes from nesting the two alone. Returns the index.
 template <class T> Index NestAllPairs(const std::vector<std::vector<CPt2D<T>>>& P)
 {
     const int n = static_cast<int>(P.size());
@@ -129,27 +202,15 @@ template <class T> Index NestAllPairs(const std::vector<std::vector<CPt2D<T>>>& 
     for (int k = 0; k < n; ++k)
         if (!P[k].empty()) rect[k] = VOQ::BoundingRect(P[k].data(), static_cast<int>(P[k].size()));
     auto inside = [&](int i, int j) {
+        // A container's rectangle holds the contained one's.
         if (!(rect[i] == (rect[i] & rect[j]))) return false;
-        const int m = static_cast<int>(P[j].size());
-        const int r = VOQ::RectInPolygon(rect[i], P[j].data(), m);
-        if (r == 0 || r == 1) return r == 1;
-        // Edge by edge; an edge with both ends on the boundary lies as its
-        // midpoint does.
-        std::vector<CPt2D<double>> wide;
-        for (const auto& p : P[j]) wide.emplace_back(double(p.x), double(p.y));
-        std::vector<int> codes;
-        for (size_t k = 0; k < P[i].size(); ++k) {
-            const CPt2D<T>&a = P[i][k], &b = P[i][(k + 1) % P[i].size()];
-            int c = VOQ::LineInPolygon(VOQ::CLine2D<T>(a, b), P[j].data(), m);
-            if (c == -1) {
-                const CPt2D<double> mid(a.x / 2.0 + b.x / 2.0, a.y / 2.0 + b.y / 2.0);
-                const int q = VOQ::PointInPolygon(mid, wide.data(), m);
-                c = q < 2 ? q : -1;
-            }
-            codes.push_back(c);
-        }
-        const auto count = [&](int c) { return std::count(codes.begin(), codes.end(), c); };
-        return count(1) > 0 && count(0) == 0 && count(2) == 0;
+        std::vector<std::vector<CPt2D<T>>> two = {P[j], P[i]};
+        std::vector<CRing2D<T>> regions;
+        Index index;
+        VOQ::GenerateRing(&two, &regions, &index);
+        // Two polygons that held each other would both be holes without a
+        // region.
+        return index == Index{{0, 1}} || index.empty();
     };
     std::vector<std::vector<int>> containers(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -241,6 +302,79 @@ TYPED_TEST(GenerateRingTyped, SameNestingAsEveryPairTested)
                 EXPECT_TRUE(same(regions[r].IRim(h), polys[index[r][h + 1]]));
         }
     }
+}
+
+namespace {
+
+// The loops as T: x * scale + offset, rounded to T.
+template <class T>
+std::vector<std::vector<CPt2D<T>>> OnType(const std::vector<lattice::Loop>& loops, double scale,
+                                          double offset)
+{
+    std::vector<std::vector<CPt2D<T>>> out;
+    for (const lattice::Loop& l : loops) {
+        out.emplace_back();
+        for (const lattice::SPt& p : l)
+            out.back().emplace_back(static_cast<T>(static_cast<double>(p.x) * scale + offset),
+                                    static_cast<T>(static_cast<double>(p.y) * scale + offset));
+    }
+    return out;
+}
+
+// The points of polys times 2^shift, as whole numbers (each value a
+// multiple of 2^-shift).
+template <class T>
+std::vector<lattice::Loop> Whole(const std::vector<std::vector<CPt2D<T>>>& polys, int shift)
+{
+    std::vector<lattice::Loop> out;
+    for (const auto& poly : polys) {
+        out.emplace_back();
+        for (const CPt2D<T>& p : poly)
+            out.back().push_back({static_cast<long long>(std::ldexp(static_cast<double>(p.x), shift)),
+                                  static_cast<long long>(std::ldexp(static_cast<double>(p.y), shift))});
+    }
+    return out;
+}
+
+} // namespace
+
+// Loops that touch, share sides or parts of sides, nest, cross or are
+// equal, from three generators (boundaries of random unit squares, of
+// random triangles of a lattice, and small such loops laid over one
+// another, some turned), three seeds each, in any order and orientation:
+// the nesting is the one exact containment gives. The lattice goes to T
+// moved and scaled by powers of two, which keeps it exact; float also
+// scaled by 0.1 near 100, where its sums and products in double are exact
+// and the answer is that of the rounded loops.
+TYPED_TEST(GenerateRingTyped, NestsAsExactContainmentSays)
+{
+    using T = TypeParam;
+    int cases = 0;
+    for (int generator = 0; generator < 3; ++generator)
+        for (const uint64_t seed : {4711u, 1u, 2u}) {
+            lattice::SRng r(seed * 3 + static_cast<uint64_t>(generator));
+            for (int round = 0; round < 120; ++round, ++cases) {
+                const std::vector<lattice::Loop> loops =
+                    generator == 2 ? lattice::OverlaidLoops(r)
+                                   : lattice::LatticeRegion(r, generator == 1, true).loops;
+                const int e =
+                    std::is_same<T, int>::value ? 0 : r.Below(std::is_same<T, float>::value ? 8 : 30);
+                const double offset = std::ldexp(static_cast<double>(r.Below(1 << 12) - (1 << 11)), -e);
+                std::vector<std::vector<CPt2D<T>>> polys = OnType<T>(loops, std::ldexp(1.0, -e), offset);
+                std::vector<CRing2D<T>> regions;
+                Index index;
+                VOQ::GenerateRing(&polys, &regions, &index);
+                const std::string what = "generator " + std::to_string(generator) + " seed " +
+                                         std::to_string(seed) + " round " + std::to_string(round);
+                ASSERT_EQ(index, lattice::ExactNesting(loops)) << what;
+                if (!std::is_same<T, float>::value) continue;
+                polys = OnType<T>(loops, 0.1, 100.3);
+                const std::vector<lattice::Loop> rounded = Whole(polys, 17);
+                VOQ::GenerateRing(&polys, &regions, &index);
+                ASSERT_EQ(index, lattice::ExactNesting(rounded)) << what << ", scaled by 0.1";
+            }
+        }
+    EXPECT_EQ(cases, 1080);
 }
 
 // Copies of one outline (a block inserted many times) nest as every pair

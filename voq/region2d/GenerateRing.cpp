@@ -1,13 +1,18 @@
 #include "voq/region2d/GenerateRing.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "voq/geometry2d/Distance.h"
+#include "voq/geometry2d/Intersect.h"
 #include "voq/geometry2d/Rect.h"
 #include "voq/geometry2d/RectGrid.h"
 #include "voq/geometry2d/RectRot.h"
+#include "voq/region2d/Area2.h"
 
 namespace VOQ {
 
@@ -33,39 +38,136 @@ int MidpointInPolygon(const CPt2D<T>& p, const CPt2D<T>& q, const std::vector<CP
     }
 }
 
+// Work space of EdgeInPolygon, kept over the edges of one polygon.
+template <class T> struct SEdgeScratch {
+    std::vector<CPt2D<double>> wide;   // poly in double, for MidpointInPolygon
+    std::vector<CPt2D<T>> cuts;        // the edge's ends and poly's vertices inside it
+    std::vector<std::pair<T, T>> runs; // key ranges of poly's edges on the edge's line
+};
+
+// Position of the edge p-q against poly where LineInPolygon leaves it open
+// (2 or -1: the edge meets the boundary): 0 when it crosses an edge of poly
+// or a part of it lies outside, 1 when a part lies inside and none outside,
+// -1 when all of it runs along the boundary. The edge is cut at poly's
+// vertices that lie inside it; a part between two cuts either runs along an
+// edge of poly on the edge's line or meets the boundary nowhere, and then
+// its midpoint tells where it lies. So a run along the boundary that starts
+// at an end of the edge and leaves it inside is no crossing, an edge that
+// runs partly along the boundary is judged by its other parts, and a part
+// along the boundary is known as such from the side tests that cut the
+// edge, not from a midpoint that rounding may move off the boundary (a copy
+// of a polygon started at another vertex would then seem to hold it).
+template <class T>
+int EdgeInPolygon(const CPt2D<T>& p, const CPt2D<T>& q, const std::vector<CPt2D<T>>& poly,
+                  SEdgeScratch<T>* scratch)
+{
+    if (p == q) return -1;
+    const CLine2D<T> seg(p, q);
+    // Points on the edge's line are ordered by their coordinate along the
+    // edge's longer extent.
+    const bool alongX = std::abs(static_cast<double>(q.x) - static_cast<double>(p.x)) >
+                        std::abs(static_cast<double>(q.y) - static_cast<double>(p.y));
+    const auto key = [alongX](const CPt2D<T>& v) { return alongX ? v.x : v.y; };
+    const T lo = std::min(key(p), key(q)), hi = std::max(key(p), key(q));
+    const auto byKey = [&key](const CPt2D<T>& a, const CPt2D<T>& b) { return key(a) < key(b); };
+    std::vector<CPt2D<T>>& cuts = scratch->cuts;
+    std::vector<std::pair<T, T>>& runs = scratch->runs;
+    cuts.assign({p, q});
+    runs.clear();
+    // Only poly's edges whose boxes meet the edge's can cross it, have their
+    // start inside it or run along it.
+    const T x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x), y0 = std::min(p.y, q.y),
+            y1 = std::max(p.y, q.y);
+    const auto side = [&p, &q](const CPt2D<T>& v) {
+        const double s = Area2(p, q, v);
+        return s > 0 ? 1 : s < 0 ? -1 : s == 0 ? 0 : 2; // 2: not a number
+    };
+    const size_t m = poly.size();
+    for (size_t j = 0; j < m; ++j) {
+        const CPt2D<T>&u = poly[j], &w = poly[j + 1 < m ? j + 1 : 0];
+        if ((u.x < x0 && w.x < x0) || (u.x > x1 && w.x > x1) || (u.y < y0 && w.y < y0) ||
+            (u.y > y1 && w.y > y1))
+            continue;
+        const int su = side(u), sw = side(w);
+        if (su == 0 && key(u) > lo && key(u) < hi) cuts.push_back(u);
+        if (su == 0 && sw == 0 && !(u == w))
+            runs.emplace_back(std::min(key(u), key(w)), std::max(key(u), key(w)));
+        if (su * sw == -1 && IntsecSegSeg(seg, CLine2D<T>(u, w)) == 1) return 0;
+    }
+    std::sort(cuts.begin(), cuts.end(), byKey);
+    std::sort(runs.begin(), runs.end());
+    bool in = false;
+    size_t r = 0;
+    bool reached = false; // whether a run starts at or before the piece
+    T reach = lo;         // then the highest end of those runs
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const CPt2D<T>&a = cuts[k], &b = cuts[k + 1];
+        if (!(key(a) < key(b))) continue;
+        for (; r < runs.size() && runs[r].first <= key(a); ++r)
+            if (!reached || runs[r].second > reach) {
+                reach = runs[r].second;
+                reached = true;
+            }
+        if (reached && reach >= key(b)) continue;
+        const int c = MidpointInPolygon(a, b, poly, &scratch->wide);
+        if (c == 0) return 0;
+        if (c == 1) in = true;
+    }
+    return in ? 1 : -1;
+}
+
+// Whether b runs through a's vertices in a's order, from any of them and
+// either way round: then the two are one polygon and neither holds the
+// other, which the edges would take m * n to say. Tries the first few
+// places where a holds b's first vertex.
+template <class T> bool SameCycle(const std::vector<CPt2D<T>>& a, const std::vector<CPt2D<T>>& b)
+{
+    const size_t n = a.size();
+    if (b.size() != n) return false;
+    int tries = 0;
+    for (size_t s = 0; s < n && tries < 4; ++s) {
+        if (!(a[s] == b[0])) continue;
+        ++tries;
+        bool ahead = true, back = true;
+        for (size_t k = 1; k < n && (ahead || back); ++k) {
+            ahead = ahead && a[(s + k) % n] == b[k];
+            back = back && a[(s + n - k) % n] == b[k];
+        }
+        if (ahead || back) return true;
+    }
+    return false;
+}
+
 // Whether polygon `outer` contains polygon `inner`, whose rectangle lies within
 // outer's; take(cost) pays for each test in vertex visits first, and a test it
 // cannot pay for is not made (-1). Where the rectangle's sides do not settle
 // it, inner's edges do: none may cross outer's boundary or lie outside, and one
-// must lie inside. An edge with both ends on the boundary (a hole touching the
-// outline in two points, or every corner of its rectangle on the outline, as on
-// a grid) runs inside, outside or along the boundary as its midpoint lies, since
-// it crosses nothing; an edge along the boundary decides nothing, so equal
-// polygons stay apart.
+// must lie inside, an edge that meets the boundary lying as its parts do
+// (EdgeInPolygon); an edge along the boundary decides nothing, so equal
+// polygons stay apart (copies in another order at once, SameCycle). A
+// rectangle whose sides all lie outside settles it only when outer's
+// rectangle is larger: outer may fill it and touch its sides from within (a
+// diamond in an octagon that touches it at its tips).
 template <class T, class Take>
-int Contains(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& inner,
-             const CRect<T>& innerRect, const Take& take)
+int Contains(const std::vector<CPt2D<T>>& outer, const CRect<T>& outerRect,
+             const std::vector<CPt2D<T>>& inner, const CRect<T>& innerRect, const Take& take)
 {
     const int m = static_cast<int>(outer.size());
     if (!take(static_cast<double>(m))) return -1;
     const int r = RectInPolygon(innerRect, outer.data(), m);
     if (r == 1) return 1;
-    if (r == 0) return 0;
+    if (r == 0 && !(innerRect == outerRect)) return 0;
+    if (innerRect == outerRect && SameCycle(outer, inner)) return 0;
     if (!take(static_cast<double>(m) * static_cast<double>(inner.size()))) return -1;
-    std::vector<CPt2D<double>> wide;
+    SEdgeScratch<T> scratch;
     bool in = false;
     const size_t n = inner.size();
     for (size_t i = 0; i < n; ++i) {
         const CPt2D<T>&p = inner[i], &q = inner[i + 1 < n ? i + 1 : 0];
-        const int c = LineInPolygon(CLine2D<T>(p, q), outer.data(), m);
-        if (c == 0 || c == 2) return 0;
-        if (c == 1) {
-            in = true;
-            continue;
-        }
-        const int k = MidpointInPolygon(p, q, outer, &wide);
-        if (k == 0) return 0;
-        if (k == 1) in = true;
+        int c = LineInPolygon(CLine2D<T>(p, q), outer.data(), m);
+        if (c == 2 || c == -1) c = EdgeInPolygon(p, q, outer, &scratch);
+        if (c == 0) return 0;
+        if (c == 1) in = true;
     }
     return in ? 1 : 0;
 }
@@ -153,7 +255,7 @@ bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<
             // class's points hold themselves.
             if (j == c && size[c] < 2) continue;
             if (!(rect[c] == (rect[c] & rect[j]))) continue;
-            const int in = Contains(P[first[j]], inner, rect[c], take);
+            const int in = Contains(P[first[j]], rect[j], inner, rect[c], take);
             if (in < 0) return false;
             if (in == 1) {
                 containers[c].push_back(j);

@@ -16,13 +16,15 @@ namespace VOQ {
 // input order, whose outer rim has depth d - 1 and contains it. A polygon
 // counts as inside another when its bounding rectangle lies within the
 // other's (equal sides included) and RectInPolygon answers 1, or answers 2
-// or -1 and its edges decide: none crosses the other's boundary
-// (LineInPolygon 2) or lies outside (0), and one lies inside (1), an edge
-// with both ends on the boundary (-1) lying as its midpoint does
-// (PointInPolygon; on the boundary it decides nothing). So a polygon inside
-// another that touches its boundary from within, in points or along sides,
-// is inside it; equal polygons, ones touching from outside and crossing
-// ones are not inside each other.
+// or -1 (or 0 with the rectangles equal) and its edges decide: none crosses
+// the other's boundary or lies partly outside, and one lies partly inside.
+// An edge lies as LineInPolygon says (0 or 1) unless that is 2 or -1; then
+// it is cut at the other's vertices on it, a piece along one of the other's
+// edges decides nothing, and any other piece lies as its midpoint does
+// (PointInPolygon). So a polygon inside another that touches its boundary
+// from within, in points or along sides, is inside it; equal polygons
+// (whatever vertex they start at and whichever way they run), ones touching
+// from outside and crossing ones are not inside each other.
 //
 // *regions is cleared first and receives the regions in increasing input
 // index of their outer rims, holes in increasing input index; rims keep the
