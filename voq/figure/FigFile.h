@@ -410,9 +410,12 @@ public:
     // Replaces the figures by those of a data file and resets the view and
     // axis settings. False, the document unchanged, when the file cannot be
     // opened or its first header is short, invalid or of a size other than
-    // 48. Every later failure (a header short or invalid, a figure count or
-    // block the bytes left cannot hold, a figure that cannot be inserted)
-    // leaves the document empty.
+    // 48, and after "[CFigFile::OpenFGD] The solids of the file's shape
+    // figures make more than 4000000 surface points." when the solids of its
+    // BasicShape figures together would (each figure counted as its shape
+    // object builds it). Every other later failure (a header short or
+    // invalid, a figure count or block the bytes left cannot hold, a figure
+    // that cannot be inserted) leaves the document empty.
     bool OpenFGD(const wchar_t* path);
 
     // ------------------------------------------------------------ commands and socket
