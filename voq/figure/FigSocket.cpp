@@ -281,9 +281,11 @@ bool CFigFile::ReadSocket_Data(wxSocketBase* sock)
     }
     sock->Destroy();
 
-    // The scene is built from the whole document after the message: its
-    // solids, the figures that stay included, are held to the budget. A
-    // message that leaves them no larger than they were is not refused.
+    // The scene is built from the whole document after the message, so its
+    // shape figures are counted as the message would leave them: those it
+    // keeps as well as those it brings. A message that leaves the count no
+    // larger than it was (a document the program built or joined itself
+    // may be past the budget) is not refused.
     std::vector<int64_t> points(static_cast<size_t>(FigCount()));
     int64_t before = 0;
     for (int k = 0; k < FigCount(); ++k)
