@@ -1,13 +1,11 @@
 // Fuzz target: CFigFile::OpenFGD, the figure data file reader.
 //
-// The bytes are decoded a second time here from the file layout (48-byte
-// headers, each of header size 48 with element codes 1 to 8, as many as the
-// figure-count word of the header read last asks for (and the bytes left can
-// hold), then one block per
-// header of its counts times its element sizes) and the reading must agree
-// with that decoding: the same headers and blocks on success; on failure the
-// document untouched when the first header fails, empty otherwise. A
-// successful reading saved again must give the same bytes back.
+// The bytes are decoded a second time by the file layout
+// (fuzz/support/FgdDecode.h) and the reading must agree with that decoding:
+// the same headers and blocks on success; on failure the document untouched
+// when the first header fails or the file's shape figures pass the
+// document's budget of solid points, empty otherwise. A successful reading
+// saved again must give the same bytes back.
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -17,68 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/FgdDecode.h"
 #include "fuzz/support/FuzzUtil.h"
 #include "voq/figure/FigFile.h"
 
-namespace {
-
 using fuzz::I32;
-
-int ElemSize(int32_t code)
-{
-    return code == 3 || code == 4 ? 2 : code >= 5 && code <= 7 ? 4 : code == 8 ? 8 : 1;
-}
-
-struct SDecoded {
-    bool firstOk = false; // the first header passed
-    bool ok = false;
-    std::vector<std::vector<int32_t>> headers;
-    std::vector<std::string> blocks;
-};
-
-SDecoded Decode(const std::uint8_t* d, size_t n)
-{
-    SDecoded r;
-    auto header = [&](size_t at, std::vector<int32_t>* w) {
-        for (int k = 0; k < 12; ++k) w->push_back(I32(d + at + 4 * k));
-        for (int k = 8; k <= 10; ++k)
-            if ((*w)[k] < 1 || (*w)[k] > 8) return false;
-        return (*w)[0] == 48;
-    };
-    if (n < 48) return r;
-    std::vector<int32_t> h;
-    if (!header(0, &h)) return r;
-    r.firstOk = true;
-    if (h[2] < 1) return r;
-    r.headers.push_back(h);
-    size_t pos = 48;
-    while (static_cast<int64_t>(r.headers.size()) < r.headers.back()[2]) {
-        // The count of the header read last must fit the bytes left.
-        const int64_t missing = r.headers.back()[2] - static_cast<int64_t>(r.headers.size());
-        if (missing * 48 > static_cast<int64_t>(n - pos)) return r;
-        std::vector<int32_t> next;
-        if (!header(pos, &next)) return r;
-        r.headers.push_back(next);
-        pos += 48;
-    }
-    for (const auto& w : r.headers) {
-        if (w[5] < 0 || w[6] < 0 || w[7] < 0 || w[11] < 0) return r;
-        if (w[5] == 0 && w[6] == 0 && w[7] == 0) return r;
-        const int64_t b = int64_t(w[5]) * ElemSize(w[8]) + int64_t(w[6]) * ElemSize(w[9]) +
-                          int64_t(w[7]) * ElemSize(w[10]) + int64_t(w[11]) * 3;
-        if (b > INT_MAX || pos + static_cast<size_t>(b) > n) return r;
-        r.blocks.emplace_back(reinterpret_cast<const char*>(d + pos), static_cast<size_t>(b));
-        pos += static_cast<size_t>(b);
-    }
-    r.ok = true;
-    return r;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    const SDecoded want = Decode(data, size);
+    const fuzz::SFgdDecoded want = fuzz::DecodeFgd(data, size);
     const std::wstring path = fuzz::InputFile("fgd", data, size);
 
     VOQ::CFigFile doc;
@@ -88,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const bool ok = doc.OpenFGD(path.c_str());
     FUZZ_CHECK(ok == want.ok);
     if (!ok) {
-        FUZZ_CHECK(doc.FigCount() == (want.firstOk ? 0 : 1));
+        FUZZ_CHECK(doc.FigCount() == (want.firstOk && !want.refused ? 0 : 1));
         return 0;
     }
     const int n = static_cast<int>(want.headers.size());

@@ -7,13 +7,22 @@
 // "Y" line before any "CANVASRGB" line (the sections are counted here from
 // the bytes, by the documented line and token rules). Whatever was read must
 // survive Save and Open, every value as it was.
+//
+// Bytes after a NUL byte are not part of the token file: they are written
+// beside it as the data file "d.fgd", which a data line naming it has read
+// as the data file target decodes it (fuzz/support/FgdDecode.h): a file
+// refused, by its layout or by the budget of its shape figures' solid
+// points, fails the token file too, the document as the data file reader
+// leaves it.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "fuzz/support/FgdDecode.h"
 #include "fuzz/support/FuzzUtil.h"
 #include "voq/figure/FigFile.h"
 
@@ -88,12 +97,34 @@ int CountInlineFigures(const std::vector<std::vector<std::string>>& lines)
 
 bool Same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
+const std::filesystem::path& Folder()
+{
+    static const fuzz::STempFolder folder("figtoken");
+    return folder.dir;
+}
+
+void WriteFile(const std::filesystem::path& p, const std::string& bytes)
+{
+    std::ofstream os(p, std::ios::binary | std::ios::trunc);
+    os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    FUZZ_CHECK(os.good());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const std::wstring path = fuzz::InputFile("figtoken", data, size);
+    const std::string all(reinterpret_cast<const char*>(data), size);
+    const size_t nul = all.find('\0');
+    const std::string bytes = all.substr(0, nul);
+    const std::filesystem::path tokenPath = Folder() / "t.txt", dataPath = Folder() / "d.fgd";
+    WriteFile(tokenPath, bytes);
+    std::error_code ec;
+    if (nul != std::string::npos)
+        WriteFile(dataPath, all.substr(nul + 1));
+    else
+        std::filesystem::remove(dataPath, ec);
+    const std::wstring path = tokenPath.wstring();
 
     // The command text: any bytes, always true; figures stay.
     {
@@ -106,12 +137,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     }
 
     VOQ::CFigFile doc;
+    VOQ::SFigHeader held;
+    held.xCount = 3;
+    doc.AddFig(held);
     const bool ok = doc.Open(path.c_str());
     const std::vector<std::vector<std::string>> lines = TokenLines(bytes);
     const std::string first = bytes.substr(0, bytes.find('\n'));
     FUZZ_CHECK(!ok || first.find("VOQ++ FIG token") != std::string::npos);
-    if (!ok) return 0;
     const bool dataLine = lines.size() > 1 && lines[1].size() > 1 && lines[1][0] == "DATAFILE";
+    if (dataLine && lines[1].size() == 2 && lines[1][1] == "d.fgd" && nul != std::string::npos &&
+        first.find("VOQ++ FIG token") != std::string::npos) {
+        const std::string fgd = all.substr(nul + 1);
+        const fuzz::SFgdDecoded want =
+            fuzz::DecodeFgd(reinterpret_cast<const std::uint8_t*>(fgd.data()), fgd.size());
+        FUZZ_CHECK(ok == want.ok);
+        if (!ok) FUZZ_CHECK(doc.FigCount() == (want.firstOk && !want.refused ? 0 : 1));
+    }
+    if (!ok) return 0;
     if (!dataLine) FUZZ_CHECK(doc.FigCount() == CountInlineFigures(lines));
     for (int i = 0; i < doc.FigCount(); ++i) FUZZ_CHECK(doc.GetHeader(i)->figCount == doc.FigCount());
     if (dataLine) return 0;
@@ -126,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     if (doc.FigCount() == 0) return 0;
 
     // Saved and opened again: the same figures, channel for channel.
-    const std::filesystem::path dir = std::filesystem::path(path).string() + "_dir";
+    const std::filesystem::path dir = Folder() / "again";
     std::filesystem::create_directories(dir);
     const std::wstring again = (dir / "again.txt").wstring();
     FUZZ_CHECK(doc.Save(again.c_str()));
@@ -144,7 +186,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         }
         FUZZ_CHECK(back.GetFigName(i) == doc.GetFigName(i));
     }
-    std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return 0;
 }

@@ -16,6 +16,9 @@
 //   the figures beyond N, keeps a replaced figure's name when the type
 //   stays, and resets the view exactly when a type changed or a figure was
 //   appended; a failing one keeps the figures read whole, in order;
+// - a data message after which the document's shape figures (those it
+//   keeps included) would make more solid points than the budget, and more
+//   than before, is refused with the document as it was;
 // - a settings message changes the document exactly as ReadCmd on the same
 //   text does to a copy of it (both saved as token files and compared);
 // - whatever the headers announce, a reader holds at most twice the bytes
@@ -42,6 +45,7 @@
 #include <wx/socket.h>
 
 #include "fuzz/support/FuzzUtil.h"
+#include "fuzz/support/ShapeBudget.h"
 #include "tests/support/AllocWatch.h"
 #include "voq/figure/FigFile.h"
 #include "voq/figure/FigInfo.h"
@@ -55,12 +59,8 @@ constexpr int kMaxFigures = 10000;
 constexpr int64_t kMaxMessage = int64_t(1) << 30;
 constexpr int64_t kMaxText = int64_t(1) << 24;
 
+using fuzz::ChannelElemSize;
 using fuzz::I32;
-
-int ElemSize(int32_t code)
-{
-    return code == 3 || code == 4 ? 2 : code >= 5 && code <= 7 ? 4 : code == 8 ? 8 : 1;
-}
 
 struct SServer {
     std::unique_ptr<wxSocketServer> server;
@@ -213,17 +213,47 @@ bool SameFigure(const CFigFile& doc, int i, const SFig& f, int count)
 
 // A data message walked by its layout. On success, model holds the
 // document afterwards (marked figures removed) and reset whether the view
-// was reset; on failure, whole holds the figures read whole, in order.
+// was reset; on failure, whole holds the figures read whole, in order. A
+// message refused for the budget of solid points leaves before as it was.
 struct SDataWalk {
     bool ok = false;
     bool reset = false;
+    bool refused = false;
     std::vector<SFig> model;
     std::vector<SFig> whole;
+    std::vector<SFig> before;
 };
 
-SDataWalk WalkData(const std::string& msg, std::vector<SFig> model)
+// The solid points of the figures; one whose data were not read makes none.
+int64_t SolidPoints(const std::vector<SFig>& figs)
+{
+    int64_t points = 0;
+    for (const SFig& f : figs) points += fuzz::ShapePoints(f.h, f.data);
+    return points;
+}
+
+// Walks the message over r->model, which it leaves as the message leaves
+// the document, on failure too.
+void WalkLayout(const std::string& msg, SDataWalk* r);
+
+SDataWalk WalkData(const std::string& msg, const std::vector<SFig>& before)
 {
     SDataWalk r;
+    r.before = before;
+    r.model = before;
+    WalkLayout(msg, &r);
+    const int64_t after = SolidPoints(r.model);
+    if (after > fuzz::kDocSolidBudget && after > SolidPoints(before)) {
+        r.ok = false;
+        r.refused = true;
+    }
+    return r;
+}
+
+void WalkLayout(const std::string& msg, SDataWalk* walk)
+{
+    SDataWalk& r = *walk;
+    std::vector<SFig>& model = r.model;
     const auto* d = reinterpret_cast<const std::uint8_t*>(msg.data());
     const size_t n = msg.size();
     size_t pos = 0;
@@ -231,18 +261,19 @@ SDataWalk WalkData(const std::string& msg, std::vector<SFig> model)
     std::vector<size_t> marked;
     int count = 1;
     for (int i = 0; i < count; ++i) {
-        if (n - pos < 48) return r;
+        if (n - pos < 48) return;
         SFigHeader h;
         h.Unpack(d + pos);
         pos += 48;
-        if (!h.IsValid() || h.figCount < 1 || h.figCount > kMaxFigures) return r;
+        if (!h.IsValid() || h.figCount < 1 || h.figCount > kMaxFigures) return;
         count = h.figCount;
-        if (h.xCount < 0 || h.yCount < 0 || h.zCount < 0 || h.colorCount < 0 || h.dataSize < 0) return r;
-        const int64_t block = int64_t(h.xCount) * ElemSize(h.xType) + int64_t(h.yCount) * ElemSize(h.yType) +
-                              int64_t(h.zCount) * ElemSize(h.zType) + int64_t(h.colorCount) * 3;
+        if (h.xCount < 0 || h.yCount < 0 || h.zCount < 0 || h.colorCount < 0 || h.dataSize < 0) return;
+        const int64_t block = int64_t(h.xCount) * ChannelElemSize(h.xType) +
+                              int64_t(h.yCount) * ChannelElemSize(h.yType) +
+                              int64_t(h.zCount) * ChannelElemSize(h.zType) + int64_t(h.colorCount) * 3;
         const int64_t sent = h.dataSize;
         total += 48 + std::max(sent, block);
-        if (block > INT_MAX || total > kMaxMessage) return r;
+        if (block > INT_MAX || total > kMaxMessage) return;
         // A figure without elements is not placed: the figure there stays.
         const bool placed = h.xCount != 0 || h.yCount != 0 || h.zCount != 0;
         size_t at = 0;
@@ -270,7 +301,7 @@ SDataWalk WalkData(const std::string& msg, std::vector<SFig> model)
             }
         }
         if (placed && sent == block) {
-            if (static_cast<int64_t>(n - pos) < block) return r;
+            if (static_cast<int64_t>(n - pos) < block) return;
             model[at].data.assign(msg, pos, static_cast<size_t>(block));
             model[at].whole = true;
             r.whole.push_back(model[at]);
@@ -278,22 +309,29 @@ SDataWalk WalkData(const std::string& msg, std::vector<SFig> model)
         } else {
             // Its data (zeros) are never compared: it is removed.
             if (placed) marked.push_back(at);
-            if (static_cast<int64_t>(n - pos) < sent) return r;
+            if (static_cast<int64_t>(n - pos) < sent) return;
             pos += static_cast<size_t>(sent);
         }
     }
     std::sort(marked.begin(), marked.end());
     marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
     for (auto it = marked.rbegin(); it != marked.rend(); ++it) model.erase(model.begin() + *it);
-    r.model = model;
     r.ok = true;
-    return r;
 }
 
 void CheckData(const CFigFile& doc, const SDataWalk& want, bool ok)
 {
     FUZZ_CHECK(ok == want.ok);
     const int n = doc.FigCount();
+    if (want.refused) {
+        FUZZ_CHECK(n == static_cast<int>(want.before.size()));
+        for (int i = 0; i < n; ++i) {
+            FUZZ_CHECK(SameFigure(doc, i, want.before[i], n));
+            FUZZ_CHECK(doc.GetFigName(i) == want.before[i].name);
+        }
+        if (n > 0) FUZZ_CHECK(doc.GetTitle(0) == "kept title");
+        return;
+    }
     if (ok) {
         FUZZ_CHECK(n == static_cast<int>(want.model.size()));
         for (int i = 0; i < n; ++i) {

@@ -156,3 +156,55 @@ TEST(FigData, WriteFailureIsReported)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[CFigFile::SaveFGD] Failed to save: "),
               std::string::npos);
 }
+
+TEST(FigData, ShapeFiguresOfAFileShareOneBudget)
+{
+    using figtest::Copies;
+    using figtest::SolidsFig;
+    // Spheres of 1414 steps make 999,698 points, of 1000 steps 500,000, of
+    // 3 steps 9; a figure admits solids up to a million points, the rest
+    // left out and not counted.
+    const auto capped = SolidsFig({1414});
+    const auto million = SolidsFig({1000, 1000});
+    std::vector<figtest::SShapeFig> past = Copies(million, 4);
+    past.push_back(SolidsFig({3}));
+    struct Case {
+        const char* what;
+        std::vector<figtest::SShapeFig> figs;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"16 figures of one capped sphere", Copies(capped, 16), false},
+        {"int32 vertex channels count alike", Copies(SolidsFig({1000, 1000}, VOQ::DT_INT32), 5), false},
+        {"one sphere past the budget", past, false},
+        {"at the budget", Copies(million, 4), true},
+        {"records a figure leaves out", Copies(SolidsFig(std::vector<int>(16, 1414)), 4), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFile f("shapes.fgd", figtest::DataFileBytes(c.figs));
+        CFigFile doc = TwoFigures();
+        doc.SetTitle(0, "kept");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(doc.OpenFGD(f.W().c_str()), c.reads);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.reads) {
+            ASSERT_EQ(doc.FigCount(), static_cast<int>(c.figs.size()));
+            EXPECT_EQ(std::memcmp(doc.XPtr(0), c.figs[0].block.data(), c.figs[0].block.size()), 0);
+            continue;
+        }
+        EXPECT_NE(
+            err.find("[CFigFile::OpenFGD] The solids of the file's shape figures make more than 4000000 "
+                     "surface points."),
+            std::string::npos);
+        // The document as it was, settings and data.
+        const CFigFile was = TwoFigures();
+        ASSERT_EQ(doc.FigCount(), 2);
+        EXPECT_EQ(doc.GetTitle(0), "kept");
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(doc.GetFigType(i), was.GetFigType(i));
+            ASSERT_EQ(doc.DataByteSize(i), was.DataByteSize(i));
+            EXPECT_EQ(std::memcmp(doc.XPtr(i), was.XPtr(i), static_cast<size_t>(was.DataByteSize(i))), 0);
+        }
+    }
+}

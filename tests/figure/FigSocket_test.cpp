@@ -440,3 +440,73 @@ TEST_F(SocketTest, MessagesReserveWhatTheyCarry)
     EXPECT_EQ(got, y);
     EXPECT_LT(used.peak, 2 * int64_t(n) * 4 + (int64_t(1) << 20));
 }
+
+// The shape figures of the document as a data message leaves it share one
+// budget: the figures it keeps count, those it replaces or removes do not,
+// and a message past the budget leaves the document as it was.
+TEST_F(SocketTest, ShapeFiguresOfTheDocumentShareOneBudget)
+{
+    using figtest::Copies;
+    using figtest::SolidsFig;
+    using figtest::SShapeFig;
+    const SShapeFig million = SolidsFig({1000, 1000}), small = SolidsFig({3}), capped = SolidsFig({1414});
+    // The document: a curve, then `shapes` figures of a million points each.
+    auto document = [](CFigFile* doc, int shapes) {
+        doc->AddFig(Header(2, 0, 2, 0));
+        for (int k = 0; k < shapes; ++k) {
+            const SShapeFig f = SolidsFig({1000, 1000});
+            const int at = doc->AddFig(f.h);
+            std::memcpy(doc->XPtr(at), f.block.data(), f.block.size());
+        }
+        doc->SetTitle(0, "custom");
+    };
+    auto message = [](std::vector<SShapeFig> figs) { return figtest::DataFileBytes(figs, true); };
+    const SShapeFig none = SolidsFig({});
+    std::vector<SShapeFig> noneThen4 = Copies(million, 5);
+    noneThen4[0] = none;
+    std::string cut = message(Copies(capped, 16));
+    cut.resize(cut.size() - 4);
+    struct Case {
+        const char* what;
+        int shapes; // figures of a million points in the document before
+        std::string bytes;
+        int figures; // afterwards, when it reads
+    };
+    const Case cases[] = {
+        {"16 figures of one capped sphere", 0, message(Copies(capped, 16)), -1},
+        {"the same cut short in its last block", 0, cut, -1},
+        {"four replaced and one appended, at the budget", 3, message(noneThen4), 5},
+        {"a small sphere beside four million kept", 4, message({small}), -1},
+        {"two replaced, three kept", 4, message({small, small}), 5},
+        // Only an open document can be past the budget; a message that
+        // adds nothing to it still reads.
+        {"past the budget, growing", 5, message({small}), -1},
+        {"past the budget, shrinking", 5, message({none, small}), 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFigFile doc;
+        document(&doc, c.shapes);
+        const CFigFile was(doc);
+        testing::internal::CaptureStderr();
+        const int result = Exchange(c.bytes, [&](wxSocketBase* s) { return doc.ReadSocket(s); });
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.figures >= 0) {
+            EXPECT_EQ(result, 2);
+            EXPECT_EQ(doc.FigCount(), c.figures);
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_NE(
+            err.find("[CFigFile::ReadSocket_Data] The solids of the document's shape figures would make "
+                     "more than 4000000 surface points."),
+            std::string::npos);
+        ASSERT_EQ(doc.FigCount(), was.FigCount());
+        EXPECT_EQ(doc.GetTitle(0), "custom");
+        for (int i = 0; i < doc.FigCount(); ++i) {
+            EXPECT_EQ(doc.GetFigType(i), was.GetFigType(i));
+            ASSERT_EQ(doc.DataByteSize(i), was.DataByteSize(i));
+            EXPECT_EQ(std::memcmp(doc.XPtr(i), was.XPtr(i), static_cast<size_t>(was.DataByteSize(i))), 0);
+        }
+    }
+}

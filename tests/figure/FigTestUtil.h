@@ -1,6 +1,7 @@
 // Helpers shared by the figure tests: headers, scratch files, channel views.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -88,5 +89,60 @@ inline std::vector<VOQ::SColor> Colors(const VOQ::CFigFile& doc, int i)
     doc.OutputTrueColor(i, &v);
     return v;
 }
+
+// A BasicShape figure of one group of spheres (radius 1, side by side) of
+// the given step counts: its header (figure count 1, data size set) and
+// block, with the X channel of element type xt (7 float, 5 int32).
+struct SShapeFig {
+    VOQ::SFigHeader h;
+    std::string block;
+};
+
+inline SShapeFig SolidsFig(const std::vector<int>& counts, int xt = 7)
+{
+    std::vector<float> x;
+    for (size_t k = 0; k < counts.size(); ++k) {
+        const float at = 3.0f * static_cast<float>(k);
+        x.insert(x.end(), {at, 0, 0, 1, static_cast<float>(counts[k]), 0});
+    }
+    const float code = static_cast<float>(VOQ::PRIM_SPHERE);
+    SShapeFig f;
+    f.h = Header(VOQ::FIG_BASICSHAPE, static_cast<int>(x.size()), 1, 1, 0, xt);
+    f.h.figCount = 1;
+    for (float v : x) {
+        if (xt == VOQ::DT_INT32) {
+            const int32_t i = static_cast<int32_t>(v);
+            f.block.append(reinterpret_cast<const char*>(&i), 4);
+        } else {
+            f.block.append(reinterpret_cast<const char*>(&v), 4);
+        }
+    }
+    const float start = VOQ::IndexToFloat(0);
+    f.block.append(reinterpret_cast<const char*>(&start), 4);
+    f.block.append(reinterpret_cast<const char*>(&code), 4);
+    f.h.dataSize = static_cast<int32_t>(f.block.size());
+    return f;
+}
+
+// The figures as a data file (every header, figure count n, then every
+// block) or as a socket data message (header and block pairs).
+inline std::string DataFileBytes(const std::vector<SShapeFig>& figs, bool message = false)
+{
+    std::string heads, blocks;
+    for (SShapeFig f : figs) {
+        f.h.figCount = static_cast<int32_t>(figs.size());
+        unsigned char b[VOQ::SFigHeader::kBytes];
+        f.h.Pack(b);
+        heads.append(reinterpret_cast<const char*>(b), sizeof b);
+        if (message)
+            heads += f.block;
+        else
+            blocks += f.block;
+    }
+    return heads + blocks;
+}
+
+// n copies of a figure.
+inline std::vector<SShapeFig> Copies(const SShapeFig& f, int n) { return std::vector<SShapeFig>(n, f); }
 
 } // namespace figtest

@@ -471,3 +471,29 @@ TEST(FigToken, LineEndsInsideTextsStayInsideTheirLine)
     EXPECT_EQ(back.GetTitle(0), "X");
     EXPECT_EQ(back.GetTitle(1), "t XTitle injected");
 }
+
+TEST(FigToken, DataFileOfShapeFiguresPastTheBudgetLeavesTheDocument)
+{
+    // The data file carries the shape figures: its budget holds for the
+    // token file that names it.
+    TempDir dir;
+    CFigFile doc;
+    AddCurve(&doc, {}, {1, 2});
+    doc.SetTitle(0, "kept");
+    dir.Write("s.fgd", figtest::DataFileBytes(figtest::Copies(figtest::SolidsFig({1414}), 16)));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(OpenText(&doc, dir, "DATAFILE s.fgd\nBEGIN_BASICSHAPE\nName x\nEND_BASICSHAPE\n"));
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find("[CFigFile::OpenFGD] The solids of the file's shape "
+                                                    "figures make more than 4000000 surface points."),
+        std::string::npos);
+    ASSERT_EQ(doc.FigCount(), 1);
+    EXPECT_EQ(doc.GetFigType(0), VOQ::FIG_CURVE);
+    EXPECT_EQ(doc.GetTitle(0), "kept");
+
+    // Four figures of a million points each read, settings and all.
+    dir.Write("s.fgd", figtest::DataFileBytes(figtest::Copies(figtest::SolidsFig({1000, 1000}), 4)));
+    EXPECT_TRUE(OpenText(&doc, dir, "DATAFILE s.fgd\nBEGIN_BASICSHAPE\nName x\nEND_BASICSHAPE\n"));
+    ASSERT_EQ(doc.FigCount(), 4);
+    EXPECT_EQ(doc.GetFigName(0), "x");
+}

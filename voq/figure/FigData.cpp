@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "voq/figure/FigFile.h"
+#include "voq/figure/detail/ShapeSolids.h"
 #include "voq/foundation/FileStream.h"
 
 namespace VOQ {
@@ -58,8 +59,9 @@ bool CFigFile::OpenFGD(const wchar_t* path)
     if (!h.Read(is) || !h.IsValid() || h.headerSize != SFigHeader::kBytes) return false;
 
     // From here on a failure leaves the document empty: never a part of the
-    // file's figures reported as a failure.
-    Clear(true);
+    // file's figures reported as a failure. The figures are read into a
+    // document of their own, so that a file whose solids are refused leaves
+    // this one as it was.
     auto fail = [this]() {
         Clear(true);
         return false;
@@ -85,13 +87,22 @@ bool CFigFile::OpenFGD(const wchar_t* path)
     }
     if (blocks > left) return fail();
 
+    CFigFile read;
     for (const SFigHeader& fh : headers)
-        if (PlaceFig(FigCount(), fh) < 0) return fail();
-    WriteFigCounts();
-    for (int i = 0; i < FigCount(); ++i) {
-        const std::streamsize n = DataByteSize(i);
-        if (n > 0 && !is.read(reinterpret_cast<char*>(buffers[i]), n)) return fail();
+        if (read.PlaceFig(read.FigCount(), fh) < 0) return fail();
+    read.WriteFigCounts();
+    for (int i = 0; i < read.FigCount(); ++i) {
+        const std::streamsize n = read.DataByteSize(i);
+        if (n > 0 && !is.read(reinterpret_cast<char*>(read.buffers[i]), n)) return fail();
     }
+    // A shape figure of 80 bytes can ask for a million points: the scene
+    // built from the file is held to the document's budget.
+    if (detail::DocSolidPoints(read) > detail::kMaxDocSolidPoints) {
+        std::cerr << "[CFigFile::OpenFGD] The solids of the file's shape figures make more than "
+                  << detail::kMaxDocSolidPoints << " surface points.\n";
+        return false;
+    }
+    Swap(read);
     ResetSharedInfoAxis();
     return true;
 }

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "voq/figure/detail/FigElement.h"
 #include "voq/foundation/Token.h"
 #include "voq/foundation/detail/BigBuffer.h"
 #include "voq/geometry2d/Pt2D.h"
@@ -31,37 +32,6 @@ int64_t DataBytes(const SFigHeader& h)
 {
     return ChannelBytes(h.xCount, h.xType) + ChannelBytes(h.yCount, h.yType) +
            ChannelBytes(h.zCount, h.zType) + ColorBytes(h);
-}
-
-// The element at p of the type converted to T.
-template <class T> T ConvertElem(const unsigned char* p, int type)
-{
-    auto get = [p](auto v) {
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    };
-    switch (type) {
-    case DT_INT8: return static_cast<T>(get(int8_t()));
-    case DT_UINT8: return static_cast<T>(get(uint8_t()));
-    case DT_INT16: return static_cast<T>(get(int16_t()));
-    case DT_UINT16: return static_cast<T>(get(uint16_t()));
-    case DT_INT32: return static_cast<T>(get(int32_t()));
-    case DT_UINT32:
-        if constexpr (std::is_same_v<T, int>)
-            return static_cast<int>(get(uint32_t()));
-        else
-            return static_cast<T>(get(uint32_t()));
-    case DT_FLOAT32:
-        if constexpr (std::is_same_v<T, int>)
-            return CoordCast<int>(get(float()));
-        else
-            return get(float());
-    default:
-        if constexpr (std::is_same_v<T, int>)
-            return CoordCast<int>(get(double()));
-        else
-            return static_cast<float>(get(double()));
-    }
 }
 
 // Angle kept in (-pi, pi], else wrapped in single precision.
@@ -458,7 +428,7 @@ template <class T> bool CFigFile::OutputData(int i, int channel, std::vector<T>*
             return true;
         }
     }
-    for (int32_t k = 0; k < count; ++k, p += size) d[k] = ConvertElem<T>(p, type);
+    for (int32_t k = 0; k < count; ++k, p += size) d[k] = detail::ConvertElem<T>(p, type);
     return true;
 }
 

@@ -410,9 +410,12 @@ public:
     // Replaces the figures by those of a data file and resets the view and
     // axis settings. False, the document unchanged, when the file cannot be
     // opened or its first header is short, invalid or of a size other than
-    // 48. Every later failure (a header short or invalid, a figure count or
-    // block the bytes left cannot hold, a figure that cannot be inserted)
-    // leaves the document empty.
+    // 48, and after "[CFigFile::OpenFGD] The solids of the file's shape
+    // figures make more than 4000000 surface points." when the solids of its
+    // BasicShape figures together would (each figure counted as its shape
+    // object builds it). Every other later failure (a header short or
+    // invalid, a figure count or block the bytes left cannot hold, a figure
+    // that cannot be inserted) leaves the document empty.
     bool OpenFGD(const wchar_t* path);
 
     // ------------------------------------------------------------ commands and socket
@@ -429,8 +432,14 @@ public:
     // replacing figures 0 to N - 1. A block whose size word differs from its
     // counts is skipped and its figure removed. False when a header is
     // invalid or its sizes unusable, the message would pass 1 GiB, or the
-    // socket fails; the message's figures whose data were not read are
-    // then removed. Destroys the socket.
+    // socket fails; the figures read whole are then placed and the
+    // message's figures whose data were not read removed. The message is
+    // read whole before the document changes: false, the document
+    // unchanged, after "[CFigFile::ReadSocket_Data] The solids of the
+    // document's shape figures would make more than 4000000 surface
+    // points." when the BasicShape figures of the document as the message
+    // would leave it (those it keeps included) would make more than that
+    // and more than the document did before. Destroys the socket.
     bool ReadSocket_Data(wxSocketBase* sock);
     // A settings message: the header, then word 1 bytes of command text.
     // False, nothing read or applied, for a length outside 0 to 16 MiB or a

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 
 #include "voq/figure/FigFile.h"
 #include "voq/figure/detail/FigKeys.h"
+#include "voq/figure/detail/ShapeSolids.h"
 #include "voq/foundation/Token.h"
 #include "voq/foundation/detail/BigBuffer.h"
 
@@ -207,32 +209,45 @@ bool CFigFile::ReadSocket_Data(wxSocketBase* sock)
 {
     if (sock == nullptr) return false;
     Prepare(sock);
-    bool reset = false;
+    // The whole message is read before the document changes, so that one
+    // whose solids the budget refuses leaves the document as it was.
+    struct SPlace {
+        int i;         // figure number in the message
+        bool replaces; // replaces figure i, else appended
+        bool same;     // ... by a figure of the same type
+        SFigHeader h;
+        std::unique_ptr<unsigned char, decltype(&std::free)> data{nullptr, &std::free};
+    };
+    std::vector<SPlace> places;
+    bool reset = false, lost = false;
     std::vector<int> marked; // figures whose data were not read
     int64_t total = 0;
     int n = 1;
-    auto fail = [&]() {
-        sock->Destroy();
-        RemoveFigs(std::move(marked));
-        WriteFigCounts();
-        return false;
-    };
     for (int i = 0; i < n; ++i) {
         SFigHeader h;
-        if (!ReadHeader(sock, &h) || !h.IsValid()) return fail();
-        if (h.figCount < 1 || h.figCount > kMaxFigures) return fail();
+        if (!ReadHeader(sock, &h) || !h.IsValid() || h.figCount < 1 || h.figCount > kMaxFigures) {
+            lost = true;
+            break;
+        }
         n = h.figCount;
         const int64_t block = BlockBytes(h);
         const int64_t sent = h.dataSize;
-        if (block < 0 || sent < 0) return fail();
+        if (block < 0 || sent < 0) {
+            lost = true;
+            break;
+        }
         const bool match = sent == block;
         // What a header announces counts against the bound, its counts and
         // its size word alike.
         total += SFigHeader::kBytes + std::max(sent, block);
-        if (block > INT_MAX || total > kMaxMessage) return fail();
+        if (block > INT_MAX || total > kMaxMessage) {
+            lost = true;
+            break;
+        }
 
         // Figure i of the document is replaced by this one, or the figure is
-        // appended; a header without elements places nothing.
+        // appended; a header without elements places nothing. Nothing is
+        // placed before the end, so figure i is still the document's own.
         const bool replaces = i < FigCount();
         const bool same = replaces && figHeaders[i].figType == h.figType;
         if (!same) reset = true;
@@ -243,29 +258,65 @@ bool CFigFile::ReadSocket_Data(wxSocketBase* sock)
             // is read in step. The figure this one would replace goes at the
             // end, with no buffer taken for the one that replaced it.
             if (placed && replaces) marked.push_back(i);
-            if (!Skip(sock, sent)) return fail();
+            if (!Skip(sock, sent)) {
+                lost = true;
+                break;
+            }
             continue;
         }
         unsigned char* data = nullptr;
         const EBlock got = ReadBlock(sock, block, &data);
         if (got == EBlock::kLost) {
             if (replaces) marked.push_back(i);
-            return fail();
+            lost = true;
+            break;
         }
         if (got == EBlock::kNoMemory) {
             std::cerr << "[CFigFile::ReadSocket_Data] Insufficient memory. Fig type No. " << i
                       << " skipped.\n";
             continue;
         }
-        SFigInfo old;
-        if (same) old = figInfos[i];
-        const int at = PlaceFig(replaces ? i : FigCount(), h, data);
-        // A figure that only changes its data keeps its settings.
-        if (at >= 0 && same) figInfos[at] = old;
+        places.push_back(SPlace{i, replaces, same, h});
+        places.back().data.reset(data);
     }
     sock->Destroy();
+
+    // The scene is built from the whole document after the message, so its
+    // shape figures are counted as the message would leave them: those it
+    // keeps as well as those it brings. A message that leaves the count no
+    // larger than it was (a document the program built or joined itself
+    // may be past the budget) is not refused.
+    std::vector<int64_t> points(static_cast<size_t>(FigCount()));
+    int64_t before = 0;
+    for (int k = 0; k < FigCount(); ++k)
+        before += points[k] = detail::FigureSolidPoints(figHeaders[k], buffers[k]);
+    for (const SPlace& p : places) {
+        const int64_t made = detail::FigureSolidPoints(p.h, p.data.get());
+        if (p.replaces)
+            points[p.i] = made;
+        else
+            points.push_back(made);
+    }
+    for (int k : marked) points[k] = 0;
+    int64_t after = 0;
+    for (int64_t k : points) after += k;
+    if (after > detail::kMaxDocSolidPoints && after > before) {
+        std::cerr
+            << "[CFigFile::ReadSocket_Data] The solids of the document's shape figures would make more than "
+            << detail::kMaxDocSolidPoints << " surface points.\n";
+        return false;
+    }
+
+    for (SPlace& p : places) {
+        SFigInfo old;
+        if (p.same) old = figInfos[p.i];
+        const int at = PlaceFig(p.replaces ? p.i : FigCount(), p.h, p.data.release());
+        // A figure that only changes its data keeps its settings.
+        if (at >= 0 && p.same) figInfos[at] = old;
+    }
     RemoveFigs(std::move(marked));
     WriteFigCounts();
+    if (lost) return false;
     if (reset) ResetSharedInfoAxis();
     return true;
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "voq/figure/FigFile.h"
+#include "voq/figure/detail/FigElement.h"
+
 namespace VOQ {
 namespace detail {
 
@@ -82,6 +85,37 @@ int64_t SolidRecordsOverBudget(const std::vector<float>& x, const std::vector<fl
         ForEachSolidRecord(x.data(), grp, &counters, [](int, int, int) {});
     });
     return counters.overBudget;
+}
+
+int64_t FigureSolidPoints(const SFigHeader& h, const unsigned char* block)
+{
+    if (h.figType != FIG_BASICSHAPE || !h.IsValid() || block == nullptr) return 0;
+    if (h.xCount < 0 || h.yCount < 0 || h.zCount < 0) return 0;
+    const int xs = DataTypeSize(h.xType), ys = DataTypeSize(h.yType), zs = DataTypeSize(h.zType);
+    const unsigned char* px = block;
+    const unsigned char* py = px + static_cast<int64_t>(h.xCount) * xs;
+    const unsigned char* pz = py + static_cast<int64_t>(h.yCount) * ys;
+    auto y = [&](size_t g) { return ConvertElem<float>(py + g * ys, h.yType); };
+    auto z = [&](size_t g) { return ConvertElem<float>(pz + g * zs, h.zType); };
+    float rec[9];
+    auto record = [&](int pos, int size) {
+        for (int k = 0; k < size; ++k)
+            rec[k] = ConvertElem<float>(px + static_cast<int64_t>(pos + k) * xs, h.xType);
+        return static_cast<const float*>(rec);
+    };
+    SSolidCounters counters;
+    ForEachShapeGroupOf(
+        h.xCount, static_cast<size_t>(h.yCount), static_cast<size_t>(h.zCount), y, z,
+        [&](const SShapeGroup& grp) { ForEachSolidRecordOf(record, grp, &counters, [](int, int, int) {}); });
+    return counters.points;
+}
+
+int64_t DocSolidPoints(const CFigFile& doc)
+{
+    int64_t points = 0;
+    for (int i = 0; i < doc.FigCount(); ++i)
+        points += FigureSolidPoints(*doc.GetHeader(i), static_cast<const unsigned char*>(doc.XPtr(i)));
+    return points;
 }
 
 } // namespace detail

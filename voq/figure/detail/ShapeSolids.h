@@ -1,7 +1,9 @@
 // The groups and solid records of a BasicShape figure, and the surface
 // points its solids make: shared by the primitive list reader, which holds a
-// list to the point budget before it makes a figure, and the shape object,
-// which builds the solids and holds any shape figure to the same budget.
+// list to the point budget before it makes a figure, the readers of figure
+// files and messages, which hold a whole document to its budget, and the
+// shape object, which builds the solids and holds any shape figure to the
+// one-shape budget.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,10 @@
 #include "voq/figure/FigTypes.h"
 
 namespace VOQ {
+
+class CFigFile;
+struct SFigHeader;
+
 namespace detail {
 
 // Most surface points a solid may derive from its parameters, and all the
@@ -17,6 +23,20 @@ namespace detail {
 // solid empty, and records past it in a shape are left out, instead of
 // allocating and drawing without bound.
 constexpr int64_t kMaxSolidPoints = 1000000;
+
+// Most surface points the solids of all the shape figures of a document
+// may make together where outside bytes become figures (a figure data file,
+// a token file through its data file, a socket data message): four solids'
+// worth. Each shape is held to kMaxSolidPoints on its own, but a figure of
+// 80 bytes reaches that, so a data file of a kilobyte, or a message of up to
+// 10,000 figures, would otherwise have the scene build tens of millions of
+// points or more. Building the scene costs about 37 ms and 12 MB a million
+// points (Release, one CPU), before any drawing or export, which grows with
+// them: four solids at their cap build in 0.2 s and 45 MB. A real document
+// needs far less (a primitive list is held to one solid's worth, and a
+// sphere of a hundred steps makes 5,000 points), and four lists at their cap
+// still read.
+constexpr int64_t kMaxDocSolidPoints = 4 * kMaxSolidPoints;
 
 // A valid group: floats start .. end - 1 of the vertex channel.
 struct SShapeGroup {
@@ -45,24 +65,34 @@ inline int SolidRecordSize(int code)
     return (code == PRIM_CUBE || code == PRIM_SPHERE) ? 6 : 9;
 }
 
-// Calls f(const SShapeGroup&) for every valid group, in order.
-template <class F>
-void ForEachShapeGroup(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z,
-                       F&& f)
+// Calls f(const SShapeGroup&) for every valid group, in order, of a shape
+// of nx vertex floats and ny group starts and nz group codes, read through
+// y(g) and z(g) (floats).
+template <class Y, class Z, class F>
+void ForEachShapeGroupOf(int64_t nx, size_t ny, size_t nz, Y&& y, Z&& z, F&& f)
 {
-    const int64_t nx = static_cast<int64_t>(x.size());
-    const size_t ng = y.size() < z.size() ? y.size() : z.size();
+    const size_t ng = ny < nz ? ny : nz;
     for (size_t g = 0; g < ng; ++g) {
-        const int64_t start = FloatToIndex(y[g]);
-        const int64_t end = g + 1 < y.size() ? FloatToIndex(y[g + 1]) : nx;
+        const int64_t start = FloatToIndex(y(g));
+        const int64_t end = g + 1 < ny ? FloatToIndex(y(g + 1)) : nx;
         if (start < 0 || start >= end || end > nx) continue;
         SShapeGroup grp;
         grp.g = static_cast<int>(g);
         grp.start = static_cast<int>(start);
         grp.end = static_cast<int>(end);
-        grp.code = ShapeGroupCode(z[g]);
+        grp.code = ShapeGroupCode(z(g));
         f(static_cast<const SShapeGroup&>(grp));
     }
+}
+
+// The same for the channels as float vectors.
+template <class F>
+void ForEachShapeGroup(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z,
+                       F&& f)
+{
+    ForEachShapeGroupOf(
+        static_cast<int64_t>(x.size()), y.size(), z.size(), [&y](size_t g) { return y[g]; },
+        [&z](size_t g) { return z[g]; }, f);
 }
 
 // A count parameter of a solid record: rounded (plus one half, then
@@ -88,15 +118,18 @@ struct SSolidCounters {
 };
 
 // Calls f(pos, entry, j) for every complete record of the solid group grp
-// whose record is usable and fits the point budget that all solids of the
-// shape share (kMaxSolidPoints, one solid's worth: a short figure could
+// of the vertex floats x whose record is usable and fits the point budget
+// that all solids of the shape share (kMaxSolidPoints, one solid's worth: a short figure could
 // otherwise ask for millions of points): pos its first float, entry its
 // index in the kind's solid list, j its record number within the group
 // (usable or not, for the sample step). Records past the budget are skipped
 // like unusable ones and counted; reading the shape says how many. The
 // kind's counter advances by one for each record admitted.
-template <class F>
-void ForEachSolidRecord(const float* x, const SShapeGroup& grp, SSolidCounters* counters, F&& f)
+// ForEachSolidRecordOf does the same reading the records through
+// record(pos, size), which gives the size floats from pos on (valid until
+// its next call), for channels not held as floats.
+template <class R, class F>
+void ForEachSolidRecordOf(R&& record, const SShapeGroup& grp, SSolidCounters* counters, F&& f)
 {
     const int size = SolidRecordSize(grp.code);
     if (size == 0) return;
@@ -104,8 +137,9 @@ void ForEachSolidRecord(const float* x, const SShapeGroup& grp, SSolidCounters* 
     const int count = grp.Count(size);
     for (int j = 0; j < count; ++j) {
         const int pos = grp.start + j * size;
-        if (!SolidRecordUsable(grp.code, x + pos)) continue;
-        const int64_t cost = SolidRecordCost(grp.code, x + pos);
+        const float* rec = record(pos, size);
+        if (!SolidRecordUsable(grp.code, rec)) continue;
+        const int64_t cost = SolidRecordCost(grp.code, rec);
         if (cost > kMaxSolidPoints - counters->points) {
             ++counters->overBudget;
             continue;
@@ -116,10 +150,26 @@ void ForEachSolidRecord(const float* x, const SShapeGroup& grp, SSolidCounters* 
     }
 }
 
+template <class F>
+void ForEachSolidRecord(const float* x, const SShapeGroup& grp, SSolidCounters* counters, F&& f)
+{
+    ForEachSolidRecordOf([x](int pos, int) { return x + pos; }, grp, counters, f);
+}
+
 // The usable solid records of the channels (vertex floats, group starts,
 // group codes) that a shape leaves out for the point budget.
 int64_t SolidRecordsOverBudget(const std::vector<float>& x, const std::vector<float>& y,
                                const std::vector<float>& z);
+
+// The surface points the solids of a figure make in the scene: those its
+// shape object admits under kMaxSolidPoints, with its channels converted to
+// float as the document hands them out. block holds the figure's data (the
+// header's channels and colours); 0 for a figure that is no BasicShape or
+// whose header is invalid. Reads the block element by element: nothing is
+// allocated.
+int64_t FigureSolidPoints(const SFigHeader& header, const unsigned char* block);
+// The sum over the figures of the document.
+int64_t DocSolidPoints(const CFigFile& doc);
 
 } // namespace detail
 } // namespace VOQ
