@@ -372,6 +372,61 @@ TEST(RemoveIntsec, CollinearLipsWithATinyGapDoNotCross)
     }
 }
 
+// A convex chain of 17 points (one node's) ending in a spike that leans
+// over its neighbour: a (0, 0), p = a + 1500 at 85 degrees, z = p + 500 at
+// -88 degrees, so p lies far beyond z along the chord a-z. Thinning the
+// chain to 16 vertices drops p, and measured from the chord's line rather
+// than from the chord itself the widened hull stopped about 400 below p. An
+// edge placed first, 100 below p, crosses a-p and p-z and must be found.
+template <class T> std::vector<CPt2D<T>> LeaningSpikeOutline()
+{
+    const double kDeg = kTwoPi / 360;
+    const auto step = [&](const CPt2D<double>& p, double len, double deg) {
+        return CPt2D<double>(std::round(p.x + len * std::cos(deg * kDeg)),
+                             std::round(p.y + len * std::sin(deg * kDeg)));
+    };
+    // A long climb, nearly straight, to a; then p and z.
+    std::vector<CPt2D<double>> chain = {{0, 0}};
+    for (int k = 0; k < 14; ++k) chain.insert(chain.begin(), step(chain.front(), -5e5, 89.5 + 0.03 * k));
+    chain.push_back(step(chain.back(), 1500, 85));
+    chain.push_back(step(chain.back(), 500, -88));
+    const CPt2D<double> start = chain.front(), p = chain[15];
+    std::vector<CPt2D<double>> v = {{400, p.y - 100}, {-400, p.y - 100}};
+    // Around the chain's left to below its start: 14 points, so that the
+    // chain's points are those of one node of 16 edges.
+    v.push_back(CPt2D<double>(-400, 1e7));
+    for (int k = 1; k <= 4; ++k) v.push_back(CPt2D<double>(-400 - 2e5 * k, 1e7));
+    v.push_back(CPt2D<double>(-1e6, 1e7));
+    for (int k = 1; k <= 4; ++k) v.push_back(CPt2D<double>(-1e6, 1e7 - 4e6 * k));
+    v.push_back(CPt2D<double>(-1e6, -1e7));
+    for (int k = 1; k <= 3; ++k) v.push_back(CPt2D<double>(-1e6 + (start.x - 1 + 1e6) * k / 3, -1e7));
+    v.insert(v.end(), chain.begin(), chain.end());
+    while (v.size() < 64) v.push_back(CPt2D<double>(1e6 + 1000.0 * v.size(), 0));
+    std::vector<CPt2D<T>> out;
+    for (const CPt2D<double>& q : v) out.push_back(CPt2D<T>(static_cast<T>(q.x), static_cast<T>(q.y)));
+    return out;
+}
+
+template <class T> void ExpectLeaningSpikeCut()
+{
+    const std::vector<CPt2D<T>> v = LeaningSpikeOutline<T>();
+    for (bool closed : {false, true}) {
+        std::vector<CPt2D<T>> fast = v, plain = v;
+        detail::SSelfCrossingWork work;
+        EXPECT_TRUE(detail::RemoveSelfCrossings(&fast, closed, &work)) << closed;
+        EXPECT_TRUE(RemoveIntsecAllPairs(&plain, closed));
+        EXPECT_EQ(fast, plain) << closed;
+        EXPECT_TRUE(work.indexed);
+    }
+}
+
+TEST(RemoveIntsec, ThinnedHullsHoldSpikesLeaningOverANeighbour)
+{
+    ExpectLeaningSpikeCut<int>();
+    ExpectLeaningSpikeCut<float>();
+    ExpectLeaningSpikeCut<double>();
+}
+
 TEST(RemoveSpike, ShortExcursions)
 {
     VD v = {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {5, 15}, {4, 10}, {0, 10}};

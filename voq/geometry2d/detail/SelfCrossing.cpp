@@ -5,12 +5,12 @@
 // edges each and keep their box; every node above keeps its edges' box and a
 // convex hull of them (Andrew's monotone chains, each thinned to at most 16
 // vertices, the hull then widened by the farthest that a dropped vertex lay
-// beyond its new chord). The first later edge that crosses the current one is
-// found by descending, left first, only into nodes whose box meets the edge's
-// box and whose box and widened hull both come near the edge's line. Boxes
-// alone let every spoke of a star test nearly every other spoke, since all
-// their boxes overlap at the centre; the hull of a run of spokes is a thin
-// wedge that another spoke's line misses.
+// from the hull edge that replaced it). The first later edge that crosses the
+// current one is found by descending, left first, only into nodes whose box
+// meets the edge's box and whose box and widened hull both come near the
+// edge's line. Boxes alone let every spoke of a star test nearly every other
+// spoke, since all their boxes overlap at the centre; the hull of a run of
+// spokes is a thin wedge that another spoke's line misses.
 //
 // Why a node may be passed over. The segment test reports a crossing only
 // when each segment's ends lie strictly on opposite sides of the other's line
@@ -46,6 +46,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Intersect.h"
 #include "voq/geometry2d/Line2D.h"
 
@@ -161,6 +162,15 @@ struct SPt {
 double Turn(const SPt& a, const SPt& b, const SPt& p)
 {
     return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
+
+// Distance of p from the segment a-z, measured from a so that its rounding is
+// a share of the points' extent, not of their distance from the origin.
+double FromSegment(const SPt& p, const SPt& a, const SPt& z)
+{
+    return DistPtSeg<double>(CPt2D<double>(p.x - a.x, p.y - a.y),
+                             CLine2D<double>(CPt2D<double>(0, 0), CPt2D<double>(z.x - a.x, z.y - a.y)),
+                             nullptr);
 }
 
 // The current edge as the hull test sees it: its start and direction in
@@ -281,9 +291,12 @@ CSelfCrossing<T>::CSelfCrossing(const std::vector<CPt2D<T>>& v)
 
 // Andrew's monotone chains of the points sorted by x, then y, and distinct,
 // as node b's hull, widened by slack (the children's). A chain of more than
-// kChain vertices is thinned: the vertex nearest to the chord of its
+// kChain vertices is thinned: the vertex nearest to the segment between its
 // neighbours goes first. The polygon shrinks, and the farthest that a dropped
-// vertex lies beyond its new chord widens the slack.
+// vertex lies from the hull edge that now spans it widens the slack. That is
+// its distance from the edge as a segment, not from the edge's line: a
+// dropped vertex may lie beyond the edge's end (a spike that leans over its
+// neighbour), where the distance from the line says nothing.
 template <class T> void CSelfCrossing<T>::Chains(const std::vector<SPt>& sorted, int b, double slack)
 {
     auto chain = [&](double turn, std::vector<SPt>* c) {
@@ -300,12 +313,10 @@ template <class T> void CSelfCrossing<T>::Chains(const std::vector<SPt>& sorted,
         m_away.assign(static_cast<size_t>(m), std::numeric_limits<double>::infinity());
         int* next = m_link.data();
         int* prev = next + m;
-        double* away = m_away.data(); // squared distance from the neighbours' chord; ends never go
+        double* away = m_away.data(); // distance from the neighbours' segment; ends never go
         auto measure = [&](int k) {
             if (k == 0 || k == m - 1) return;
-            const SPt &a = c[prev[k]], &z = c[next[k]];
-            const double t = Turn(a, z, c[k]), dx = z.x - a.x, dy = z.y - a.y;
-            away[k] = t * t / (dx * dx + dy * dy);
+            away[k] = FromSegment(c[k], c[prev[k]], c[next[k]]);
         };
         for (int k = 0; k < m; ++k) next[k] = k + 1, prev[k] = k - 1;
         if (m > static_cast<int>(kChain))
@@ -320,9 +331,7 @@ template <class T> void CSelfCrossing<T>::Chains(const std::vector<SPt>& sorted,
         m_hull.push_back(c[0]);
         for (int a = 0; a != m - 1; a = next[a]) {
             const int z = next[a];
-            for (int k = a + 1; k < z; ++k)
-                extra = std::max(extra, std::fabs(Turn(c[a], c[z], c[k])) /
-                                            std::hypot(c[z].x - c[a].x, c[z].y - c[a].y));
+            for (int k = a + 1; k < z; ++k) extra = std::max(extra, FromSegment(c[k], c[a], c[z]));
             m_hull.push_back(c[z]);
         }
     };
