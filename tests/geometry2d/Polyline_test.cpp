@@ -323,22 +323,29 @@ TEST(RemoveIntsec, FarScalesTakeThePlainScan)
 // The work of the search grows about as n log n where crossings are rare but
 // boxes overlap everywhere (the star) and where crossings are everywhere:
 // counted, not timed, at n and 2n.
+template <class T> void ExpectWorkGrowsWithNLogN(int kind, int n)
+{
+    long long work[2] = {};
+    for (int h = 0; h < 2; ++h) {
+        std::mt19937 rng(31);
+        std::vector<CPt2D<T>> v = Outline<T>(kind, n << h, rng);
+        detail::SSelfCrossingWork w;
+        const bool cut = detail::RemoveSelfCrossings(&v, true, &w);
+        EXPECT_EQ(cut, kind != kStar) << kind;
+        EXPECT_TRUE(w.indexed);
+        work[h] = w.pairTests + w.nodeVisits;
+    }
+    EXPECT_LT(work[1], 2.5 * work[0]) << kind << " from " << n << ": " << work[0] << " then " << work[1];
+}
+
 TEST(RemoveIntsec, SearchWorkGrowsWithNLogN)
 {
-    for (const int kind : {kStar, kCrossStar, kZigzag, kSwaps, kWalk}) {
-        long long work[2] = {};
-        for (int h = 0; h < 2; ++h) {
-            const int n = 8000 << h;
-            std::mt19937 rng(31);
-            VD v = Outline<double>(kind, n, rng);
-            detail::SSelfCrossingWork w;
-            const bool cut = detail::RemoveSelfCrossings(&v, true, &w);
-            EXPECT_EQ(cut, kind != kStar) << kind;
-            EXPECT_TRUE(w.indexed);
-            work[h] = w.pairTests + w.nodeVisits;
-        }
-        EXPECT_LT(work[1], 2.5 * work[0]) << kind << ": " << work[0] << " then " << work[1];
-    }
+    for (const int kind : {kStar, kCrossStar, kZigzag, kSwaps, kWalk})
+        ExpectWorkGrowsWithNLogN<double>(kind, 8000);
+    // Float side values carry the rounding of float differences, and the
+    // band that covers it must stay narrower than the gaps between a large
+    // star's spokes at its centre.
+    for (const int kind : {kStar, kCrossStar}) ExpectWorkGrowsWithNLogN<float>(kind, 16000);
 }
 
 // Two lips of a narrow notch lie on one line with a gap of about 1e-8:

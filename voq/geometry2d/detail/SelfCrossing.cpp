@@ -13,26 +13,24 @@
 // spokes is a thin wedge that another spoke's line misses.
 //
 // Why a node may be passed over. The segment test reports a crossing only
-// when each segment's ends lie strictly on opposite sides of the other's line
-// by its side values. A side value's rounding error stays below
-// g * (|dx| |qy| + |dy| |qx|) <= g * sqrt(2) * E * |q|, E the larger extent of
-// all the points and g a few units of rounding (float differences are
-// rounded to float first: 2^-23; otherwise about 3 * 2^-53). So each segment
-// comes within e = g * sqrt(2) * E of the other's line. Where the two lines
-// meet at 30 degrees or more, the segments then come within 4e of each other.
-// Below 30 degrees both lines are graphs over the axis along which the first
-// extends more (their slopes differ by at most sin a / (cos 45 cos 75) for
-// an angle a between them), and since the boxes must meet (the crossing is
-// taken only then) they share an abscissa where the lines' gap is at most
-// 5.5e. An edge that crosses the current one therefore lies within 5.5e of
-// its line, and a node whose box or widened hull keeps farther than the
-// margin from that line holds none. The margin is about 10 (float) and 10^5
-// (int, double) times that bound, plus what the hull's construction may
-// round away (about n * 2^-52 * E); the rounding of the tests themselves is
-// smaller still. The bound needs products that neither overflow nor
-// underflow: coordinates must be 0 or lie within 2^-400 .. 2^400 in magnitude
-// (float 2^-100 .. 2^100), else, or when a crossing point leaves that range,
-// the plain scan decides.
+// when the other edge's ends lie strictly on opposite sides of the current
+// edge's line by their side values w x (q - p0), w the current edge's
+// direction and p0 its start. Such a value is off by at most
+// g * (|dx| |wy| + |dy| |wx|) <= g * |q - p0| * |w| <= g * sqrt(2) * E * |w|,
+// E the larger extent of all the points (crossing points stay within their
+// edge's box, a double one but for its last unit), and g the rounding: float
+// differences are rounded to float and then multiplied exactly in double,
+// g = 2^-23 (1 + 2^-20); int differences are exact and double ones rounded,
+// g < 3 * 2^-53 (1 + 2^-50). So some point of an edge that crosses the current
+// one lies within e = g * sqrt(2) * E of the current edge's line (both its
+// ends lie within e of the line or on either side of it), and a node whose
+// box or widened hull keeps farther than the margin from that line holds
+// none. The margin is about 2.4 (float) and 10^6 (int, double) times e, plus
+// what the hull's construction may round away (about n * 2^-52 * E); the
+// rounding of the node tests themselves is far smaller. The bound needs
+// products that neither overflow nor underflow: coordinates must be 0 or lie
+// within 2^-400 .. 2^400 in magnitude (float 2^-100 .. 2^100), else, or when
+// a crossing point leaves that range, the plain scan decides.
 //
 // Edges are only ever indexed with the geometry they had at the start: an
 // edge whose end moves leaves the tree and, when it still lies ahead of the
@@ -139,7 +137,9 @@ template <> struct SRange<float> {
         const float a = std::fabs(c);
         return c == 0 || (a >= 0x1p-100f && a <= 0x1p100f);
     }
-    static constexpr double kMargin = 1e-5;
+    // Tight: a wider band lets the lines of a float star's spokes, which
+    // pass the centre closer as the star grows, meet ever more nodes there.
+    static constexpr double kMargin = 4e-7;
 };
 template <> struct SRange<double> {
     static bool Fits(double c)
