@@ -259,7 +259,8 @@ template <class T> std::vector<CPt2D<T>> Outline(int kind, int n, std::mt19937& 
 
 // Long polylines go through the index of edge boxes and hulls: on every kind
 // of outline, for every coordinate type and both closings, the result is the
-// all-pairs scan's, vertex for vertex, and the index decided it.
+// all-pairs scan's, vertex for vertex, and the index decided it, with its
+// hulls made when a search by boxes runs long and with them made at once.
 template <class T> void ExpectAllPairsResults(unsigned seed, int* compared, int* cuts)
 {
     std::mt19937 rng(seed);
@@ -268,15 +269,20 @@ template <class T> void ExpectAllPairsResults(unsigned seed, int* compared, int*
         const int n = std::uniform_int_distribution<int>(48, round < 3 * kOutlines ? 300 : 700)(rng);
         const std::vector<CPt2D<T>> v = Outline<T>(kind, n, rng);
         for (bool closed : {true, false}) {
-            std::vector<CPt2D<T>> fast = v, plain = v;
-            detail::SSelfCrossingWork work;
-            const bool a = detail::RemoveSelfCrossings(&fast, closed, &work),
-                       b = RemoveIntsecAllPairs(&plain, closed);
-            ASSERT_EQ(a, b) << "seed " << seed << " round " << round << " closed " << closed;
-            ASSERT_EQ(fast, plain) << "seed " << seed << " round " << round << " closed " << closed;
-            EXPECT_TRUE(work.indexed) << "seed " << seed << " round " << round;
-            ++*compared;
-            *cuts += a;
+            std::vector<CPt2D<T>> plain = v;
+            const bool b = RemoveIntsecAllPairs(&plain, closed);
+            for (bool hullsAtOnce : {false, true}) {
+                std::vector<CPt2D<T>> fast = v;
+                detail::SSelfCrossingWork work;
+                const bool a = detail::RemoveSelfCrossings(&fast, closed, &work, hullsAtOnce);
+                ASSERT_EQ(a, b) << "seed " << seed << " round " << round << " closed " << closed << " "
+                                << hullsAtOnce;
+                ASSERT_EQ(fast, plain)
+                    << "seed " << seed << " round " << round << " closed " << closed << " " << hullsAtOnce;
+                EXPECT_TRUE(work.indexed) << "seed " << seed << " round " << round;
+                ++*compared;
+                *cuts += a;
+            }
         }
     }
 }
@@ -348,6 +354,26 @@ TEST(RemoveIntsec, SearchWorkGrowsWithNLogN)
     for (const int kind : {kStar, kCrossStar}) ExpectWorkGrowsWithNLogN<float>(kind, 16000);
 }
 
+// The hulls cost several times a whole search by boxes on an outline that
+// crosses itself rarely and whose edges' boxes overlap little: they are made
+// only where a search by boxes runs long, as on the star.
+TEST(RemoveIntsec, HullsOnlyWhereBoxesOverlapEverywhere)
+{
+    const struct {
+        int kind;
+        bool closed, hulls;
+    } cases[] = {{kSwaps, true, false}, {kZigzag, true, false}, {kZigzag, false, false},
+                 {kStar, true, true},   {kStar, false, true},   {kCrossStar, true, true}};
+    for (const auto& c : cases) {
+        std::mt19937 rng(41);
+        VD v = Outline<double>(c.kind, 20000, rng);
+        detail::SSelfCrossingWork w;
+        detail::RemoveSelfCrossings(&v, c.closed, &w);
+        EXPECT_TRUE(w.indexed) << c.kind;
+        EXPECT_EQ(w.hulls, c.hulls) << c.kind;
+    }
+}
+
 // Two lips of a narrow notch lie on one line with a gap of about 1e-8:
 // rounding makes the segment test report a crossing of the lips although
 // their boxes do not even meet. The outline is simple and must stay whole,
@@ -385,6 +411,7 @@ TEST(RemoveIntsec, CollinearLipsWithATinyGapDoNotCross)
 // chain to 16 vertices drops p, and measured from the chord's line rather
 // than from the chord itself the widened hull stopped about 400 below p. An
 // edge placed first, 100 below p, crosses a-p and p-z and must be found.
+// The search by boxes alone is short here, so the hulls are made at once.
 template <class T> std::vector<CPt2D<T>> LeaningSpikeOutline()
 {
     const double kDeg = kTwoPi / 360;
@@ -420,10 +447,10 @@ template <class T> void ExpectLeaningSpikeCut()
     for (bool closed : {false, true}) {
         std::vector<CPt2D<T>> fast = v, plain = v;
         detail::SSelfCrossingWork work;
-        EXPECT_TRUE(detail::RemoveSelfCrossings(&fast, closed, &work)) << closed;
+        EXPECT_TRUE(detail::RemoveSelfCrossings(&fast, closed, &work, true)) << closed;
         EXPECT_TRUE(RemoveIntsecAllPairs(&plain, closed));
         EXPECT_EQ(fast, plain) << closed;
-        EXPECT_TRUE(work.indexed);
+        EXPECT_TRUE(work.indexed && work.hulls);
     }
 }
 

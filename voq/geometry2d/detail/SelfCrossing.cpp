@@ -187,7 +187,9 @@ struct SLine {
 // position is a count of the vertices still alive before it.
 template <class T> class CSelfCrossing {
 public:
-    explicit CSelfCrossing(const std::vector<CPt2D<T>>& v);
+    // hulls: build the hulls at once, rather than when a search first needs
+    // them.
+    CSelfCrossing(const std::vector<CPt2D<T>>& v, bool hulls);
 
     // 1 when a loop was cut, 0 when none was, -1 when a crossing point fell
     // outside the range where the margin holds (the list is then spoilt).
@@ -195,15 +197,18 @@ public:
     void Output(std::vector<CPt2D<T>>* v) const;
 
     long long m_tests = 0, m_visits = 0;
+    bool m_hulls = false; // the nodes have their hulls
 
 private:
     static constexpr int kBucket = 8;    // edges of a leaf
     static constexpr size_t kChain = 16; // vertices of a hull's chain at most
+    static constexpr int kGaveUp = -2;   // First: the search by boxes alone stopped
 
     int Drop(int k);
     void Unindex(int k);
     void Changed(int k);
     int Rank(int k) const;
+    void BuildHulls();
     void HullOfPoints(int b, int first, int last);
     void HullOfChildren(int b);
     void Chains(const std::vector<SPt>& sorted, int b, double slack);
@@ -225,6 +230,9 @@ private:
     int m_first = 0, m_last = 0, m_cur = -1;
     double m_margin = 0;
     bool m_flat = false; // all points equal: no edge can cross
+    // Work that one search by boxes alone may take, and the count of
+    // m_tests + m_visits at which the current one stops.
+    long long m_boxWork = 0, m_stop = std::numeric_limits<long long>::max();
 
     int m_size = 1; // leaves of the tree
     struct SNode {
@@ -241,7 +249,7 @@ private:
 };
 
 template <class T>
-CSelfCrossing<T>::CSelfCrossing(const std::vector<CPt2D<T>>& v)
+CSelfCrossing<T>::CSelfCrossing(const std::vector<CPt2D<T>>& v, bool hulls)
     : m_n(static_cast<int>(v.size())), m_pt(v), m_next(v.size()), m_prev(v.size()), m_alive(v.size(), 1),
       m_inTree(v.size(), 1), m_count(v.size() + 1, 0), m_nAlive(m_n)
 {
@@ -266,20 +274,39 @@ CSelfCrossing<T>::CSelfCrossing(const std::vector<CPt2D<T>>& v)
     while (m_size < leaves) m_size *= 2;
     const size_t nodes = 2 * static_cast<size_t>(m_size);
     m_node.assign(nodes, SNode());
-    // Each chain keeps at most kChain vertices: room for all, so that the
-    // store is never copied (only the pages it uses are touched).
-    m_hull.reserve(static_cast<size_t>(m_size) * 2 * kChain);
     for (int b = 0; b < leaves; ++b) {
         const int l = b * kBucket, r = std::min(l + kBucket, edges);
         SNode& leaf = m_node[m_size + b];
         for (int k = l; k < r; ++k) leaf.box = leaf.box | SBox<T>::Of(v[k], v[k + 1]);
         leaf.live = r - l;
     }
-    // Leaves are searched by their box alone; the nodes above them take the
-    // hull of their points, higher ones that of their children's hulls.
     for (int b = m_size - 1; b >= 1; --b) {
         m_node[b].box = m_node[2 * b].box | m_node[2 * b + 1].box;
         m_node[b].live = m_node[2 * b].live + m_node[2 * b + 1].live;
+    }
+    int depth = 0; // levels above the leaves
+    while ((1 << depth) < m_size) ++depth;
+    // Where boxes alone find the next crossing, a search enters about two
+    // nodes a level and tests a few edges, and the hulls would only cost
+    // their making (several times the whole search on a simple outline).
+    // A search that takes much more than that finds boxes overlapping
+    // everywhere: the hulls are made then, and serve from there on.
+    m_boxWork = 4 * static_cast<long long>(depth) + 64;
+    if (hulls) BuildHulls();
+}
+
+// Leaves are searched by their box alone; the nodes above them take the hull
+// of their points, higher ones that of their children's hulls. Built from the
+// points as they are now: an edge still in the tree has kept its ends, and
+// other points, moved or dropped, only widen a hull.
+template <class T> void CSelfCrossing<T>::BuildHulls()
+{
+    m_hulls = true;
+    // Each chain keeps at most kChain vertices: room for all, so that the
+    // store is never copied (only the pages it uses are touched).
+    m_hull.reserve(static_cast<size_t>(m_size) * 2 * kChain);
+    const int edges = m_n - 1;
+    for (int b = m_size - 1; b >= 1; --b) {
         if (2 * b < m_size) {
             HullOfChildren(b);
         } else {
@@ -425,23 +452,23 @@ template <class T> bool CSelfCrossing<T>::Test(const CLine2D<T>& e, const SBox<T
 
 // The first edge k in lo .. hi (original indices), other than skip, still in
 // the tree, that crosses e, searched in node b covering edges [l, r); -1
-// when none.
+// when none, kGaveUp when the work passed m_stop.
 template <class T>
 int CSelfCrossing<T>::First(int b, int l, int r, int lo, int hi, int skip, const CLine2D<T>& e,
                             const SBox<T>& eb, const SLine& q, CPt2D<T>* x)
 {
     if (r <= lo || l > hi || m_node[b].live == 0) return -1;
-    ++m_visits;
+    if (++m_visits + m_tests > m_stop) return kGaveUp;
     if (!m_node[b].box.Meets(eb)) return -1;
     if (b >= m_size) {
         for (int k = std::max(l, lo), end = std::min(r - 1, hi); k <= end; ++k)
             if (m_inTree[k] && k != skip && Test(e, eb, k, x)) return k;
         return -1;
     }
-    if (!Near(b, q)) return -1;
+    if (m_hulls && !Near(b, q)) return -1;
     const int mid = (l + r) / 2;
     const int k = First(2 * b, l, mid, lo, hi, skip, e, eb, q, x);
-    return k >= 0 ? k : First(2 * b + 1, mid, r, lo, hi, skip, e, eb, q, x);
+    return k != -1 ? k : First(2 * b + 1, mid, r, lo, hi, skip, e, eb, q, x);
 }
 
 // The first edge after vertex i, other than skip, that crosses e: in the
@@ -454,7 +481,13 @@ template <class T> int CSelfCrossing<T>::FirstCrossing(int i, int skip, const CL
     q.wx = static_cast<double>(e.end.x) - q.x0, q.wy = static_cast<double>(e.end.y) - q.y0;
     q.norm = std::fabs(q.wx) + std::fabs(q.wy);
     q.band = m_margin * q.norm;
+    m_stop = m_hulls ? std::numeric_limits<long long>::max() : m_tests + m_visits + m_boxWork;
     int j = First(1, 0, m_size * kBucket, i + 1, m_last - 1, skip, e, eb, q, x);
+    if (j == kGaveUp) {
+        BuildHulls();
+        m_stop = std::numeric_limits<long long>::max();
+        j = First(1, 0, m_size * kBucket, i + 1, m_last - 1, skip, e, eb, q, x);
+    }
     for (size_t m = 0; m < m_moved.size();) {
         const int k = m_moved[m];
         // The scan never comes back: an edge behind it or without an end is
@@ -569,7 +602,8 @@ template <class T> bool AllFit(const std::vector<CPt2D<T>>& v)
 
 } // namespace
 
-template <class T> bool RemoveSelfCrossings(std::vector<CPt2D<T>>* pts, bool closed, SSelfCrossingWork* work)
+template <class T>
+bool RemoveSelfCrossings(std::vector<CPt2D<T>>* pts, bool closed, SSelfCrossingWork* work, bool hullsAtOnce)
 {
     std::vector<CPt2D<T>>& v = *pts;
     SSelfCrossingWork w;
@@ -577,9 +611,9 @@ template <class T> bool RemoveSelfCrossings(std::vector<CPt2D<T>>* pts, bool clo
     if (!v.empty()) {
         int r = -1;
         if (v.size() >= kIndexFrom && AllFit(v)) {
-            CSelfCrossing<T> index(v);
+            CSelfCrossing<T> index(v, hullsAtOnce);
             r = index.Run(closed);
-            w.pairTests = index.m_tests, w.nodeVisits = index.m_visits;
+            w.pairTests = index.m_tests, w.nodeVisits = index.m_visits, w.hulls = index.m_hulls;
             if (r > 0) index.Output(&v);
         }
         w.indexed = r >= 0;
@@ -589,9 +623,9 @@ template <class T> bool RemoveSelfCrossings(std::vector<CPt2D<T>>* pts, bool clo
     return cut;
 }
 
-template bool RemoveSelfCrossings<int>(std::vector<CPt2D<int>>*, bool, SSelfCrossingWork*);
-template bool RemoveSelfCrossings<float>(std::vector<CPt2D<float>>*, bool, SSelfCrossingWork*);
-template bool RemoveSelfCrossings<double>(std::vector<CPt2D<double>>*, bool, SSelfCrossingWork*);
+template bool RemoveSelfCrossings<int>(std::vector<CPt2D<int>>*, bool, SSelfCrossingWork*, bool);
+template bool RemoveSelfCrossings<float>(std::vector<CPt2D<float>>*, bool, SSelfCrossingWork*, bool);
+template bool RemoveSelfCrossings<double>(std::vector<CPt2D<double>>*, bool, SSelfCrossingWork*, bool);
 
 } // namespace detail
 } // namespace VOQ
