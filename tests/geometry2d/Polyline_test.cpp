@@ -260,7 +260,7 @@ template <class T> std::vector<CPt2D<T>> Outline(int kind, int n, std::mt19937& 
 // Long polylines go through the index of edge boxes and hulls: on every kind
 // of outline, for every coordinate type and both closings, the result is the
 // all-pairs scan's, vertex for vertex, and the index decided it, with its
-// hulls made when a search by boxes runs long and with them made at once.
+// hulls made when the searches by boxes run long and with them made at once.
 template <class T> void ExpectAllPairsResults(unsigned seed, int* compared, int* cuts)
 {
     std::mt19937 rng(seed);
@@ -354,16 +354,18 @@ TEST(RemoveIntsec, SearchWorkGrowsWithNLogN)
     for (const int kind : {kStar, kCrossStar}) ExpectWorkGrowsWithNLogN<float>(kind, 16000);
 }
 
-// The hulls cost several times a whole search by boxes on an outline that
-// crosses itself rarely and whose edges' boxes overlap little: they are made
-// only where a search by boxes runs long, as on the star.
+// The hulls cost several times a whole search by boxes on an outline whose
+// edges' boxes overlap little: they are made only where the searches by boxes
+// run long on the whole, as on the star, not for a few long ones (a walk's
+// or a lattice walk's edges that meet many boxes where the walk comes back).
 TEST(RemoveIntsec, HullsOnlyWhereBoxesOverlapEverywhere)
 {
     const struct {
         int kind;
         bool closed, hulls;
-    } cases[] = {{kSwaps, true, false}, {kZigzag, true, false}, {kZigzag, false, false},
-                 {kStar, true, true},   {kStar, false, true},   {kCrossStar, true, true}};
+    } cases[] = {{kSwaps, true, false}, {kZigzag, true, false},  {kZigzag, false, false},
+                 {kWalk, true, false},  {kLattice, true, false}, {kStar, true, true},
+                 {kStar, false, true},  {kCrossStar, true, true}};
     for (const auto& c : cases) {
         std::mt19937 rng(41);
         VD v = Outline<double>(c.kind, 20000, rng);

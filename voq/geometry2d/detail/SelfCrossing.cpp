@@ -230,9 +230,10 @@ private:
     int m_first = 0, m_last = 0, m_cur = -1;
     double m_margin = 0;
     bool m_flat = false; // all points equal: no edge can cross
-    // Work that one search by boxes alone may take, and the count of
-    // m_tests + m_visits at which the current one stops.
-    long long m_boxWork = 0, m_stop = std::numeric_limits<long long>::max();
+    // Work that the searches by boxes alone may take: 2 n at the start and
+    // m_boxWork more with every search; the count of m_tests + m_visits at
+    // which the current one stops.
+    long long m_boxWork = 0, m_searches = 0, m_stop = std::numeric_limits<long long>::max();
 
     int m_size = 1; // leaves of the tree
     struct SNode {
@@ -289,8 +290,9 @@ CSelfCrossing<T>::CSelfCrossing(const std::vector<CPt2D<T>>& v, bool hulls)
     // Where boxes alone find the next crossing, a search enters about two
     // nodes a level and tests a few edges, and the hulls would only cost
     // their making (several times the whole search on a simple outline).
-    // A search that takes much more than that finds boxes overlapping
-    // everywhere: the hulls are made then, and serve from there on.
+    // Searches that take much more than that on the whole find boxes
+    // overlapping everywhere: the hulls are made then, and serve from there
+    // on. A few long searches (an edge across the whole outline) are let be.
     m_boxWork = 4 * static_cast<long long>(depth) + 64;
     if (hulls) BuildHulls();
 }
@@ -481,7 +483,7 @@ template <class T> int CSelfCrossing<T>::FirstCrossing(int i, int skip, const CL
     q.wx = static_cast<double>(e.end.x) - q.x0, q.wy = static_cast<double>(e.end.y) - q.y0;
     q.norm = std::fabs(q.wx) + std::fabs(q.wy);
     q.band = m_margin * q.norm;
-    m_stop = m_hulls ? std::numeric_limits<long long>::max() : m_tests + m_visits + m_boxWork;
+    m_stop = m_hulls ? std::numeric_limits<long long>::max() : 2LL * m_n + m_boxWork * ++m_searches;
     int j = First(1, 0, m_size * kBucket, i + 1, m_last - 1, skip, e, eb, q, x);
     if (j == kGaveUp) {
         BuildHulls();

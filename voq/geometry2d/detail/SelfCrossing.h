@@ -18,7 +18,8 @@ struct SSelfCrossingWork {
 };
 
 // RemoveIntsec; *work (may be null) receives what the search did. The index
-// makes its hulls when a search by boxes alone runs long, or with
+// makes its hulls when the searches by boxes alone run long on the whole
+// (more than about 4 nodes a level each, beyond 2 n), or with
 // hullsAtOnce before the first search (so that tests reach the search by
 // hulls on any outline). Instances: int, float, double.
 template <class T>
