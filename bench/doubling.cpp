@@ -159,11 +159,11 @@ std::vector<CPt2D<double>> CrossingOutline(int kind, int n)
     return v;
 }
 
-void RunRemoveIntsec(benchmark::State& state, const std::vector<CPt2D<double>>& outline)
+template <class T> void RunRemoveIntsec(benchmark::State& state, const std::vector<CPt2D<T>>& outline)
 {
     size_t left = 0;
     for (auto _ : state) {
-        std::vector<CPt2D<double>> v = outline;
+        std::vector<CPt2D<T>> v = outline;
         RemoveIntsec(&v, true);
         left = v.size();
         benchmark::DoNotOptimize(v.data());
@@ -174,6 +174,15 @@ void RunRemoveIntsec(benchmark::State& state, const std::vector<CPt2D<double>>& 
 void BM_RemoveIntsecStar(benchmark::State& state)
 {
     RunRemoveIntsec(state, StarOutline(static_cast<int>(state.range(0))));
+}
+
+// The star in float: side values carry the rounding of float differences.
+void BM_RemoveIntsecFloatStar(benchmark::State& state)
+{
+    std::vector<CPt2D<float>> v;
+    for (const CPt2D<double>& p : StarOutline(static_cast<int>(state.range(0))))
+        v.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
+    RunRemoveIntsec(state, v);
 }
 
 void BM_RemoveIntsecCrossStar(benchmark::State& state)
@@ -409,6 +418,12 @@ void BM_CircleDetector(benchmark::State& state)
 BENCHMARK(BM_ClosePolyline)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DxfInserts)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveIntsecStar)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveIntsecFloatStar)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveIntsecCrossStar)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveIntsecWalk)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveIntsecZigzag)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);

@@ -192,6 +192,55 @@ void BM_DxfNestedLabels(benchmark::State& state)
 }
 BENCHMARK(BM_DxfNestedLabels)->ArgsProduct({{11, 12, 13, 15}, {15, 0}})->Unit(benchmark::kMillisecond);
 
+// A drawing of 1,000 part outlines of 48 to 400 vertices (rounded
+// rectangles with a slot, their corners flattened into short edges), each
+// drawn as an open LWPOLYLINE whose end stops 1e-4 short of its start, as
+// flattened curves often do: read with closing on, every one of them is
+// closed and cleaned of self-crossings (none here) as it is read.
+void BM_DxfNearlyClosedOutlines(benchmark::State& state)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("voq_bench_outlines_" + std::to_string(getpid()) + ".dxf");
+    size_t vertices = 0;
+    {
+        std::ofstream out(path);
+        out.precision(17);
+        out << "0\nSECTION\n2\nENTITIES\n";
+        for (int k = 0; k < 1000; ++k) {
+            const int corner = 11 + (k * 7) % 88; // vertices of a corner's arc: 48 to 400 in all
+            const double x0 = (k % 40) * 100.0, y0 = (k / 40) * 100.0, r = 10;
+            std::vector<std::pair<double, double>> v;
+            const double cx[4] = {x0 + 70, x0 + 70, x0 + 10, x0 + 10},
+                         cy[4] = {y0 + 10, y0 + 50, y0 + 50, y0 + 10};
+            for (int c = 0; c < 4; ++c)
+                for (int j = 0; j < corner; ++j) {
+                    const double a = (c - 1 + static_cast<double>(j) / (corner - 1)) * 1.5707963267948966;
+                    v.emplace_back(cx[c] + r * std::cos(a), cy[c] + r * std::sin(a));
+                }
+            // A slot cut into the bottom side, between the last and the first corner.
+            v.insert(v.end(), {{x0 + 35, y0}, {x0 + 35, y0 + 20}, {x0 + 45, y0 + 20}, {x0 + 45, y0}});
+            v.emplace_back(v.front().first - 1e-4, v.front().second);
+            out << "0\nLWPOLYLINE\n8\n0\n90\n" << v.size() << "\n70\n0\n";
+            for (const auto& p : v) out << "10\n" << p.first << "\n20\n" << p.second << "\n";
+            vertices += v.size();
+        }
+        out << "0\nENDSEC\n0\nEOF\n";
+    }
+    const std::wstring w = path.wstring();
+    size_t shapes = 0;
+    for (auto _ : state) {
+        VOQ::CDxf dxf;
+        std::vector<VOQ::CShape*> list;
+        if (!dxf.Read(w.c_str(), false, true, false, false, &list)) state.SkipWithError("read failed");
+        shapes = list.size();
+        for (VOQ::CShape* s : list) delete s;
+    }
+    state.counters["shapes"] = static_cast<double>(shapes);
+    state.counters["vertices"] = static_cast<double>(vertices);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_DxfNearlyClosedOutlines)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ConnectSegment)
     ->RangeMultiplier(2)
     ->Range(12500, 100000)

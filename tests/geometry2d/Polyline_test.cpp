@@ -259,7 +259,8 @@ template <class T> std::vector<CPt2D<T>> Outline(int kind, int n, std::mt19937& 
 
 // Long polylines go through the index of edge boxes and hulls: on every kind
 // of outline, for every coordinate type and both closings, the result is the
-// all-pairs scan's, vertex for vertex, and the index decided it.
+// all-pairs scan's, vertex for vertex, and the index decided it, with its
+// hulls made when the searches by boxes run long and with them made at once.
 template <class T> void ExpectAllPairsResults(unsigned seed, int* compared, int* cuts)
 {
     std::mt19937 rng(seed);
@@ -268,15 +269,20 @@ template <class T> void ExpectAllPairsResults(unsigned seed, int* compared, int*
         const int n = std::uniform_int_distribution<int>(48, round < 3 * kOutlines ? 300 : 700)(rng);
         const std::vector<CPt2D<T>> v = Outline<T>(kind, n, rng);
         for (bool closed : {true, false}) {
-            std::vector<CPt2D<T>> fast = v, plain = v;
-            detail::SSelfCrossingWork work;
-            const bool a = detail::RemoveSelfCrossings(&fast, closed, &work),
-                       b = RemoveIntsecAllPairs(&plain, closed);
-            ASSERT_EQ(a, b) << "seed " << seed << " round " << round << " closed " << closed;
-            ASSERT_EQ(fast, plain) << "seed " << seed << " round " << round << " closed " << closed;
-            EXPECT_TRUE(work.indexed) << "seed " << seed << " round " << round;
-            ++*compared;
-            *cuts += a;
+            std::vector<CPt2D<T>> plain = v;
+            const bool b = RemoveIntsecAllPairs(&plain, closed);
+            for (bool hullsAtOnce : {false, true}) {
+                std::vector<CPt2D<T>> fast = v;
+                detail::SSelfCrossingWork work;
+                const bool a = detail::RemoveSelfCrossings(&fast, closed, &work, hullsAtOnce);
+                ASSERT_EQ(a, b) << "seed " << seed << " round " << round << " closed " << closed << " "
+                                << hullsAtOnce;
+                ASSERT_EQ(fast, plain)
+                    << "seed " << seed << " round " << round << " closed " << closed << " " << hullsAtOnce;
+                EXPECT_TRUE(work.indexed) << "seed " << seed << " round " << round;
+                ++*compared;
+                *cuts += a;
+            }
         }
     }
 }
@@ -323,21 +329,50 @@ TEST(RemoveIntsec, FarScalesTakeThePlainScan)
 // The work of the search grows about as n log n where crossings are rare but
 // boxes overlap everywhere (the star) and where crossings are everywhere:
 // counted, not timed, at n and 2n.
+template <class T> void ExpectWorkGrowsWithNLogN(int kind, int n)
+{
+    long long work[2] = {};
+    for (int h = 0; h < 2; ++h) {
+        std::mt19937 rng(31);
+        std::vector<CPt2D<T>> v = Outline<T>(kind, n << h, rng);
+        detail::SSelfCrossingWork w;
+        const bool cut = detail::RemoveSelfCrossings(&v, true, &w);
+        EXPECT_EQ(cut, kind != kStar) << kind;
+        EXPECT_TRUE(w.indexed);
+        work[h] = w.pairTests + w.nodeVisits;
+    }
+    EXPECT_LT(work[1], 2.5 * work[0]) << kind << " from " << n << ": " << work[0] << " then " << work[1];
+}
+
 TEST(RemoveIntsec, SearchWorkGrowsWithNLogN)
 {
-    for (const int kind : {kStar, kCrossStar, kZigzag, kSwaps, kWalk}) {
-        long long work[2] = {};
-        for (int h = 0; h < 2; ++h) {
-            const int n = 8000 << h;
-            std::mt19937 rng(31);
-            VD v = Outline<double>(kind, n, rng);
-            detail::SSelfCrossingWork w;
-            const bool cut = detail::RemoveSelfCrossings(&v, true, &w);
-            EXPECT_EQ(cut, kind != kStar) << kind;
-            EXPECT_TRUE(w.indexed);
-            work[h] = w.pairTests + w.nodeVisits;
-        }
-        EXPECT_LT(work[1], 2.5 * work[0]) << kind << ": " << work[0] << " then " << work[1];
+    for (const int kind : {kStar, kCrossStar, kZigzag, kSwaps, kWalk})
+        ExpectWorkGrowsWithNLogN<double>(kind, 8000);
+    // Float side values carry the rounding of float differences, and the
+    // band that covers it must stay narrower than the gaps between a large
+    // star's spokes at its centre.
+    for (const int kind : {kStar, kCrossStar}) ExpectWorkGrowsWithNLogN<float>(kind, 16000);
+}
+
+// The hulls cost several times a whole search by boxes on an outline whose
+// edges' boxes overlap little: they are made only where the searches by boxes
+// run long on the whole, as on the star, not for a few long ones (a walk's
+// or a lattice walk's edges that meet many boxes where the walk comes back).
+TEST(RemoveIntsec, HullsOnlyWhereBoxesOverlapEverywhere)
+{
+    const struct {
+        int kind;
+        bool closed, hulls;
+    } cases[] = {{kSwaps, true, false}, {kZigzag, true, false},  {kZigzag, false, false},
+                 {kWalk, true, false},  {kLattice, true, false}, {kStar, true, true},
+                 {kStar, false, true},  {kCrossStar, true, true}};
+    for (const auto& c : cases) {
+        std::mt19937 rng(41);
+        VD v = Outline<double>(c.kind, 20000, rng);
+        detail::SSelfCrossingWork w;
+        detail::RemoveSelfCrossings(&v, c.closed, &w);
+        EXPECT_TRUE(w.indexed) << c.kind;
+        EXPECT_EQ(w.hulls, c.hulls) << c.kind;
     }
 }
 
@@ -370,6 +405,62 @@ TEST(RemoveIntsec, CollinearLipsWithATinyGapDoNotCross)
             EXPECT_EQ(w, v) << extra << " " << closed;
         }
     }
+}
+
+// A convex chain of 17 points (one node's) ending in a spike that leans
+// over its neighbour: a (0, 0), p = a + 1500 at 85 degrees, z = p + 500 at
+// -88 degrees, so p lies far beyond z along the chord a-z. Thinning the
+// chain to 16 vertices drops p, and measured from the chord's line rather
+// than from the chord itself the widened hull stopped about 400 below p. An
+// edge placed first, 100 below p, crosses a-p and p-z and must be found.
+// The search by boxes alone is short here, so the hulls are made at once.
+template <class T> std::vector<CPt2D<T>> LeaningSpikeOutline()
+{
+    const double kDeg = kTwoPi / 360;
+    const auto step = [&](const CPt2D<double>& p, double len, double deg) {
+        return CPt2D<double>(std::round(p.x + len * std::cos(deg * kDeg)),
+                             std::round(p.y + len * std::sin(deg * kDeg)));
+    };
+    // A long climb, nearly straight, to a; then p and z.
+    std::vector<CPt2D<double>> chain = {{0, 0}};
+    for (int k = 0; k < 14; ++k) chain.insert(chain.begin(), step(chain.front(), -5e5, 89.5 + 0.03 * k));
+    chain.push_back(step(chain.back(), 1500, 85));
+    chain.push_back(step(chain.back(), 500, -88));
+    const CPt2D<double> start = chain.front(), p = chain[15];
+    std::vector<CPt2D<double>> v = {{400, p.y - 100}, {-400, p.y - 100}};
+    // Around the chain's left to below its start: 14 points, so that the
+    // chain's points are those of one node of 16 edges.
+    v.push_back(CPt2D<double>(-400, 1e7));
+    for (int k = 1; k <= 4; ++k) v.push_back(CPt2D<double>(-400 - 2e5 * k, 1e7));
+    v.push_back(CPt2D<double>(-1e6, 1e7));
+    for (int k = 1; k <= 4; ++k) v.push_back(CPt2D<double>(-1e6, 1e7 - 4e6 * k));
+    v.push_back(CPt2D<double>(-1e6, -1e7));
+    for (int k = 1; k <= 3; ++k) v.push_back(CPt2D<double>(-1e6 + (start.x - 1 + 1e6) * k / 3, -1e7));
+    v.insert(v.end(), chain.begin(), chain.end());
+    while (v.size() < 64) v.push_back(CPt2D<double>(1e6 + 1000.0 * v.size(), 0));
+    std::vector<CPt2D<T>> out;
+    for (const CPt2D<double>& q : v) out.push_back(CPt2D<T>(static_cast<T>(q.x), static_cast<T>(q.y)));
+    return out;
+}
+
+template <class T> void ExpectLeaningSpikeCut()
+{
+    const std::vector<CPt2D<T>> v = LeaningSpikeOutline<T>();
+    for (bool closed : {false, true}) {
+        std::vector<CPt2D<T>> fast = v, plain = v;
+        detail::SSelfCrossingWork work;
+        EXPECT_TRUE(detail::RemoveSelfCrossings(&fast, closed, &work, true)) << closed;
+        EXPECT_TRUE(RemoveIntsecAllPairs(&plain, closed));
+        EXPECT_EQ(fast, plain) << closed;
+        EXPECT_TRUE(work.indexed && work.hulls);
+    }
+}
+
+TEST(RemoveIntsec, ThinnedHullsHoldSpikesLeaningOverANeighbour)
+{
+    ExpectLeaningSpikeCut<int>();
+    ExpectLeaningSpikeCut<float>();
+    ExpectLeaningSpikeCut<double>();
 }
 
 TEST(RemoveSpike, ShortExcursions)

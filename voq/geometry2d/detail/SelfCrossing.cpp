@@ -5,34 +5,32 @@
 // edges each and keep their box; every node above keeps its edges' box and a
 // convex hull of them (Andrew's monotone chains, each thinned to at most 16
 // vertices, the hull then widened by the farthest that a dropped vertex lay
-// beyond its new chord). The first later edge that crosses the current one is
-// found by descending, left first, only into nodes whose box meets the edge's
-// box and whose box and widened hull both come near the edge's line. Boxes
-// alone let every spoke of a star test nearly every other spoke, since all
-// their boxes overlap at the centre; the hull of a run of spokes is a thin
-// wedge that another spoke's line misses.
+// from the hull edge that replaced it). The first later edge that crosses the
+// current one is found by descending, left first, only into nodes whose box
+// meets the edge's box and whose box and widened hull both come near the
+// edge's line. Boxes alone let every spoke of a star test nearly every other
+// spoke, since all their boxes overlap at the centre; the hull of a run of
+// spokes is a thin wedge that another spoke's line misses.
 //
 // Why a node may be passed over. The segment test reports a crossing only
-// when each segment's ends lie strictly on opposite sides of the other's line
-// by its side values. A side value's rounding error stays below
-// g * (|dx| |qy| + |dy| |qx|) <= g * sqrt(2) * E * |q|, E the larger extent of
-// all the points and g a few units of rounding (float differences are
-// rounded to float first: 2^-23; otherwise about 3 * 2^-53). So each segment
-// comes within e = g * sqrt(2) * E of the other's line. Where the two lines
-// meet at 30 degrees or more, the segments then come within 4e of each other.
-// Below 30 degrees both lines are graphs over the axis along which the first
-// extends more (their slopes differ by at most sin a / (cos 45 cos 75) for
-// an angle a between them), and since the boxes must meet (the crossing is
-// taken only then) they share an abscissa where the lines' gap is at most
-// 5.5e. An edge that crosses the current one therefore lies within 5.5e of
-// its line, and a node whose box or widened hull keeps farther than the
-// margin from that line holds none. The margin is about 10 (float) and 10^5
-// (int, double) times that bound, plus what the hull's construction may
-// round away (about n * 2^-52 * E); the rounding of the tests themselves is
-// smaller still. The bound needs products that neither overflow nor
-// underflow: coordinates must be 0 or lie within 2^-400 .. 2^400 in magnitude
-// (float 2^-100 .. 2^100), else, or when a crossing point leaves that range,
-// the plain scan decides.
+// when the other edge's ends lie strictly on opposite sides of the current
+// edge's line by their side values w x (q - p0), w the current edge's
+// direction and p0 its start. Such a value is off by at most
+// g * (|dx| |wy| + |dy| |wx|) <= g * |q - p0| * |w| <= g * sqrt(2) * E * |w|,
+// E the larger extent of all the points (crossing points stay within their
+// edge's box, a double one but for its last unit), and g the rounding: float
+// differences are rounded to float and then multiplied exactly in double,
+// g = 2^-23 (1 + 2^-20); int differences are exact and double ones rounded,
+// g < 3 * 2^-53 (1 + 2^-50). So some point of an edge that crosses the current
+// one lies within e = g * sqrt(2) * E of the current edge's line (both its
+// ends lie within e of the line or on either side of it), and a node whose
+// box or widened hull keeps farther than the margin from that line holds
+// none. The margin is about 2.4 (float) and 10^6 (int, double) times e, plus
+// what the hull's construction may round away (about n * 2^-52 * E); the
+// rounding of the node tests themselves is far smaller. The bound needs
+// products that neither overflow nor underflow: coordinates must be 0 or lie
+// within 2^-400 .. 2^400 in magnitude (float 2^-100 .. 2^100), else, or when
+// a crossing point leaves that range, the plain scan decides.
 //
 // Edges are only ever indexed with the geometry they had at the start: an
 // edge whose end moves leaves the tree and, when it still lies ahead of the
@@ -46,6 +44,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Intersect.h"
 #include "voq/geometry2d/Line2D.h"
 
@@ -138,7 +137,9 @@ template <> struct SRange<float> {
         const float a = std::fabs(c);
         return c == 0 || (a >= 0x1p-100f && a <= 0x1p100f);
     }
-    static constexpr double kMargin = 1e-5;
+    // Tight: a wider band lets the lines of a float star's spokes, which
+    // pass the centre closer as the star grows, meet ever more nodes there.
+    static constexpr double kMargin = 4e-7;
 };
 template <> struct SRange<double> {
     static bool Fits(double c)
@@ -163,6 +164,15 @@ double Turn(const SPt& a, const SPt& b, const SPt& p)
     return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
 }
 
+// Distance of p from the segment a-z, measured from a so that its rounding is
+// a share of the points' extent, not of their distance from the origin.
+double FromSegment(const SPt& p, const SPt& a, const SPt& z)
+{
+    return DistPtSeg<double>(CPt2D<double>(p.x - a.x, p.y - a.y),
+                             CLine2D<double>(CPt2D<double>(0, 0), CPt2D<double>(z.x - a.x, z.y - a.y)),
+                             nullptr);
+}
+
 // The current edge as the hull test sees it: its start and direction in
 // double, and the margin scaled to the direction's length.
 struct SLine {
@@ -177,7 +187,9 @@ struct SLine {
 // position is a count of the vertices still alive before it.
 template <class T> class CSelfCrossing {
 public:
-    explicit CSelfCrossing(const std::vector<CPt2D<T>>& v);
+    // hulls: build the hulls at once, rather than when a search first needs
+    // them.
+    CSelfCrossing(const std::vector<CPt2D<T>>& v, bool hulls);
 
     // 1 when a loop was cut, 0 when none was, -1 when a crossing point fell
     // outside the range where the margin holds (the list is then spoilt).
@@ -185,15 +197,18 @@ public:
     void Output(std::vector<CPt2D<T>>* v) const;
 
     long long m_tests = 0, m_visits = 0;
+    bool m_hulls = false; // the nodes have their hulls
 
 private:
     static constexpr int kBucket = 8;    // edges of a leaf
     static constexpr size_t kChain = 16; // vertices of a hull's chain at most
+    static constexpr int kGaveUp = -2;   // First: the search by boxes alone stopped
 
     int Drop(int k);
     void Unindex(int k);
     void Changed(int k);
     int Rank(int k) const;
+    void BuildHulls();
     void HullOfPoints(int b, int first, int last);
     void HullOfChildren(int b);
     void Chains(const std::vector<SPt>& sorted, int b, double slack);
@@ -215,6 +230,10 @@ private:
     int m_first = 0, m_last = 0, m_cur = -1;
     double m_margin = 0;
     bool m_flat = false; // all points equal: no edge can cross
+    // Work that the searches by boxes alone may take: 2 n at the start and
+    // m_boxWork more with every search; the count of m_tests + m_visits at
+    // which the current one stops.
+    long long m_boxWork = 0, m_searches = 0, m_stop = std::numeric_limits<long long>::max();
 
     int m_size = 1; // leaves of the tree
     struct SNode {
@@ -231,7 +250,7 @@ private:
 };
 
 template <class T>
-CSelfCrossing<T>::CSelfCrossing(const std::vector<CPt2D<T>>& v)
+CSelfCrossing<T>::CSelfCrossing(const std::vector<CPt2D<T>>& v, bool hulls)
     : m_n(static_cast<int>(v.size())), m_pt(v), m_next(v.size()), m_prev(v.size()), m_alive(v.size(), 1),
       m_inTree(v.size(), 1), m_count(v.size() + 1, 0), m_nAlive(m_n)
 {
@@ -256,20 +275,40 @@ CSelfCrossing<T>::CSelfCrossing(const std::vector<CPt2D<T>>& v)
     while (m_size < leaves) m_size *= 2;
     const size_t nodes = 2 * static_cast<size_t>(m_size);
     m_node.assign(nodes, SNode());
-    // Each chain keeps at most kChain vertices: room for all, so that the
-    // store is never copied (only the pages it uses are touched).
-    m_hull.reserve(static_cast<size_t>(m_size) * 2 * kChain);
     for (int b = 0; b < leaves; ++b) {
         const int l = b * kBucket, r = std::min(l + kBucket, edges);
         SNode& leaf = m_node[m_size + b];
         for (int k = l; k < r; ++k) leaf.box = leaf.box | SBox<T>::Of(v[k], v[k + 1]);
         leaf.live = r - l;
     }
-    // Leaves are searched by their box alone; the nodes above them take the
-    // hull of their points, higher ones that of their children's hulls.
     for (int b = m_size - 1; b >= 1; --b) {
         m_node[b].box = m_node[2 * b].box | m_node[2 * b + 1].box;
         m_node[b].live = m_node[2 * b].live + m_node[2 * b + 1].live;
+    }
+    int depth = 0; // levels above the leaves
+    while ((1 << depth) < m_size) ++depth;
+    // Where boxes alone find the next crossing, a search enters about two
+    // nodes a level and tests a few edges, and the hulls would only cost
+    // their making (several times the whole search on a simple outline).
+    // Searches that take much more than that on the whole find boxes
+    // overlapping everywhere: the hulls are made then, and serve from there
+    // on. A few long searches (an edge across the whole outline) are let be.
+    m_boxWork = 4 * static_cast<long long>(depth) + 64;
+    if (hulls) BuildHulls();
+}
+
+// Leaves are searched by their box alone; the nodes above them take the hull
+// of their points, higher ones that of their children's hulls. Built from the
+// points as they are now: an edge still in the tree has kept its ends, and
+// other points, moved or dropped, only widen a hull.
+template <class T> void CSelfCrossing<T>::BuildHulls()
+{
+    m_hulls = true;
+    // Each chain keeps at most kChain vertices: room for all, so that the
+    // store is never copied (only the pages it uses are touched).
+    m_hull.reserve(static_cast<size_t>(m_size) * 2 * kChain);
+    const int edges = m_n - 1;
+    for (int b = m_size - 1; b >= 1; --b) {
         if (2 * b < m_size) {
             HullOfChildren(b);
         } else {
@@ -281,9 +320,12 @@ CSelfCrossing<T>::CSelfCrossing(const std::vector<CPt2D<T>>& v)
 
 // Andrew's monotone chains of the points sorted by x, then y, and distinct,
 // as node b's hull, widened by slack (the children's). A chain of more than
-// kChain vertices is thinned: the vertex nearest to the chord of its
+// kChain vertices is thinned: the vertex nearest to the segment between its
 // neighbours goes first. The polygon shrinks, and the farthest that a dropped
-// vertex lies beyond its new chord widens the slack.
+// vertex lies from the hull edge that now spans it widens the slack. That is
+// its distance from the edge as a segment, not from the edge's line: a
+// dropped vertex may lie beyond the edge's end (a spike that leans over its
+// neighbour), where the distance from the line says nothing.
 template <class T> void CSelfCrossing<T>::Chains(const std::vector<SPt>& sorted, int b, double slack)
 {
     auto chain = [&](double turn, std::vector<SPt>* c) {
@@ -300,12 +342,10 @@ template <class T> void CSelfCrossing<T>::Chains(const std::vector<SPt>& sorted,
         m_away.assign(static_cast<size_t>(m), std::numeric_limits<double>::infinity());
         int* next = m_link.data();
         int* prev = next + m;
-        double* away = m_away.data(); // squared distance from the neighbours' chord; ends never go
+        double* away = m_away.data(); // distance from the neighbours' segment; ends never go
         auto measure = [&](int k) {
             if (k == 0 || k == m - 1) return;
-            const SPt &a = c[prev[k]], &z = c[next[k]];
-            const double t = Turn(a, z, c[k]), dx = z.x - a.x, dy = z.y - a.y;
-            away[k] = t * t / (dx * dx + dy * dy);
+            away[k] = FromSegment(c[k], c[prev[k]], c[next[k]]);
         };
         for (int k = 0; k < m; ++k) next[k] = k + 1, prev[k] = k - 1;
         if (m > static_cast<int>(kChain))
@@ -320,9 +360,7 @@ template <class T> void CSelfCrossing<T>::Chains(const std::vector<SPt>& sorted,
         m_hull.push_back(c[0]);
         for (int a = 0; a != m - 1; a = next[a]) {
             const int z = next[a];
-            for (int k = a + 1; k < z; ++k)
-                extra = std::max(extra, std::fabs(Turn(c[a], c[z], c[k])) /
-                                            std::hypot(c[z].x - c[a].x, c[z].y - c[a].y));
+            for (int k = a + 1; k < z; ++k) extra = std::max(extra, FromSegment(c[k], c[a], c[z]));
             m_hull.push_back(c[z]);
         }
     };
@@ -416,23 +454,23 @@ template <class T> bool CSelfCrossing<T>::Test(const CLine2D<T>& e, const SBox<T
 
 // The first edge k in lo .. hi (original indices), other than skip, still in
 // the tree, that crosses e, searched in node b covering edges [l, r); -1
-// when none.
+// when none, kGaveUp when the work passed m_stop.
 template <class T>
 int CSelfCrossing<T>::First(int b, int l, int r, int lo, int hi, int skip, const CLine2D<T>& e,
                             const SBox<T>& eb, const SLine& q, CPt2D<T>* x)
 {
     if (r <= lo || l > hi || m_node[b].live == 0) return -1;
-    ++m_visits;
+    if (++m_visits + m_tests > m_stop) return kGaveUp;
     if (!m_node[b].box.Meets(eb)) return -1;
     if (b >= m_size) {
         for (int k = std::max(l, lo), end = std::min(r - 1, hi); k <= end; ++k)
             if (m_inTree[k] && k != skip && Test(e, eb, k, x)) return k;
         return -1;
     }
-    if (!Near(b, q)) return -1;
+    if (m_hulls && !Near(b, q)) return -1;
     const int mid = (l + r) / 2;
     const int k = First(2 * b, l, mid, lo, hi, skip, e, eb, q, x);
-    return k >= 0 ? k : First(2 * b + 1, mid, r, lo, hi, skip, e, eb, q, x);
+    return k != -1 ? k : First(2 * b + 1, mid, r, lo, hi, skip, e, eb, q, x);
 }
 
 // The first edge after vertex i, other than skip, that crosses e: in the
@@ -445,7 +483,13 @@ template <class T> int CSelfCrossing<T>::FirstCrossing(int i, int skip, const CL
     q.wx = static_cast<double>(e.end.x) - q.x0, q.wy = static_cast<double>(e.end.y) - q.y0;
     q.norm = std::fabs(q.wx) + std::fabs(q.wy);
     q.band = m_margin * q.norm;
+    m_stop = m_hulls ? std::numeric_limits<long long>::max() : 2LL * m_n + m_boxWork * ++m_searches;
     int j = First(1, 0, m_size * kBucket, i + 1, m_last - 1, skip, e, eb, q, x);
+    if (j == kGaveUp) {
+        BuildHulls();
+        m_stop = std::numeric_limits<long long>::max();
+        j = First(1, 0, m_size * kBucket, i + 1, m_last - 1, skip, e, eb, q, x);
+    }
     for (size_t m = 0; m < m_moved.size();) {
         const int k = m_moved[m];
         // The scan never comes back: an edge behind it or without an end is
@@ -560,7 +604,8 @@ template <class T> bool AllFit(const std::vector<CPt2D<T>>& v)
 
 } // namespace
 
-template <class T> bool RemoveSelfCrossings(std::vector<CPt2D<T>>* pts, bool closed, SSelfCrossingWork* work)
+template <class T>
+bool RemoveSelfCrossings(std::vector<CPt2D<T>>* pts, bool closed, SSelfCrossingWork* work, bool hullsAtOnce)
 {
     std::vector<CPt2D<T>>& v = *pts;
     SSelfCrossingWork w;
@@ -568,9 +613,9 @@ template <class T> bool RemoveSelfCrossings(std::vector<CPt2D<T>>* pts, bool clo
     if (!v.empty()) {
         int r = -1;
         if (v.size() >= kIndexFrom && AllFit(v)) {
-            CSelfCrossing<T> index(v);
+            CSelfCrossing<T> index(v, hullsAtOnce);
             r = index.Run(closed);
-            w.pairTests = index.m_tests, w.nodeVisits = index.m_visits;
+            w.pairTests = index.m_tests, w.nodeVisits = index.m_visits, w.hulls = index.m_hulls;
             if (r > 0) index.Output(&v);
         }
         w.indexed = r >= 0;
@@ -580,9 +625,9 @@ template <class T> bool RemoveSelfCrossings(std::vector<CPt2D<T>>* pts, bool clo
     return cut;
 }
 
-template bool RemoveSelfCrossings<int>(std::vector<CPt2D<int>>*, bool, SSelfCrossingWork*);
-template bool RemoveSelfCrossings<float>(std::vector<CPt2D<float>>*, bool, SSelfCrossingWork*);
-template bool RemoveSelfCrossings<double>(std::vector<CPt2D<double>>*, bool, SSelfCrossingWork*);
+template bool RemoveSelfCrossings<int>(std::vector<CPt2D<int>>*, bool, SSelfCrossingWork*, bool);
+template bool RemoveSelfCrossings<float>(std::vector<CPt2D<float>>*, bool, SSelfCrossingWork*, bool);
+template bool RemoveSelfCrossings<double>(std::vector<CPt2D<double>>*, bool, SSelfCrossingWork*, bool);
 
 } // namespace detail
 } // namespace VOQ
