@@ -1065,3 +1065,66 @@ TEST(ConvexHull3D, CloudsOfEveryKindHoldEveryPoint)
                 ExpectHullOf(pf, kind.expect == HullOrNothing);
             }
 }
+
+// Points on and near the coordinate planes, some with a copy that differs
+// in one coordinate made tiny: from 10^-17 (below the rounding
+// of the other coordinates' differences) down to subnormal. Two nearly
+// coincident corners were each left out as the middle of a triangle in line
+// up to rounding, the other vouching for it, so the hull lost the corner;
+// coordinates below about 2^-300 of the largest made products of rounding
+// errors fall below the range of double in the exact tests, which then
+// took points on the wrong side of a face (the tetrahedron below came out
+// inside out). Each left a point far outside the hull. Sets that span a
+// volume get a sound hull; those flat up to rounding may give nothing.
+TEST(ConvexHull3D, NearlyCoincidentPointsAndTinyCoordinatesHoldEveryPoint)
+{
+    const struct {
+        std::vector<PD> pts;
+        bool mayBeEmpty;
+    } fixtures[] = {
+        {{{-1, -2, -0.82743008195110668},
+          {-1, -2, 6e-17},
+          {1, 0, 0.6331255832455005},
+          {0, 0, -2},
+          {0, -2, 0},
+          {9e-17, -2, 0},
+          {-2, -0.15413785646092437, -3e-17}},
+         false},
+        {{{0.022913446994257791, 0.4039565669395464, 0.23374810155672265},
+          {0, 1, -1e-200},
+          {0, 0, -3e-200},
+          {-0.81637791846746532, -1e-200, 0},
+          {3e-200, 0.15589399479587263, 0},
+          {0, -0.97242035928683257, 0}},
+         false},
+        {{{-2, -1.5e-323, 0},
+          {0, 0.83110664705639392, -0.41125230142384628},
+          {0, 0, 1e-323},
+          {-1.5e-323, 0, 0}},
+         true},
+    };
+    for (size_t i = 0; i < std::size(fixtures); ++i) {
+        SCOPED_TRACE(testing::Message() << "fixture " << i);
+        ExpectHullOf(fixtures[i].pts, fixtures[i].mayBeEmpty);
+    }
+    const double tiny[] = {1e-17, 1e-30, 1e-120, 1e-200, 1e-300, 0x1p-1040, 0x1p-1074};
+    for (const uint64_t seed : {41u, 42u, 43u})
+        for (int set = 0; set < 700; ++set) {
+            SRandom r{seed * 1000 + static_cast<uint64_t>(set)};
+            const double t = tiny[r.Below(7)];
+            Cloud pts;
+            for (int i = 5 + r.Below(25); i > 0; --i) {
+                double c[3];
+                for (double& v : c)
+                    v = r.Next() < 0.4 ? 0 : r.Next() < 0.5 ? r.Below(5) - 2 : 2 * r.Next() - 1;
+                pts.emplace_back(c[0], c[1], c[2]);
+                if (r.Next() < 0.5) {
+                    c[r.Below(3)] = (r.Next() < 0.5 ? -t : t) * (1 + r.Below(3));
+                    pts.emplace_back(c[0], c[1], c[2]);
+                }
+            }
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " set " << set);
+            ExpectHullOf(pts, true);
+            ExpectHullOf(ToFloat(pts), true);
+        }
+}

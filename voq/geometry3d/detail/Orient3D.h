@@ -7,14 +7,18 @@
 // which the three turn clockwise (below a counter-clockwise triangle), and 0
 // only when the four points are coplanar.
 //
-// The sign is exact for finite input as long as no product of three
-// coordinate differences overflows or falls below the smallest normal
-// double (scale the points by a power of two beforehand to keep them in
-// range): the determinant is evaluated in double with a bound on its
-// rounding error, and only where the bound leaves the sign open, in stages
-// up to exact sums of non-overlapping doubles (Shewchuk, "Adaptive
-// precision floating-point arithmetic and fast robust geometric
-// predicates", 1997). The magnitude is the determinant's, rounded.
+// The sign is exact for finite input whose nonzero coordinates lie between
+// 2^-300 and 2^300 in size (float points always do; a caller keeps double
+// points there by scaling them by a power of two and taking coordinates far
+// below the largest as 0). The exact stages also form products of the
+// rounding errors of the coordinate differences, which a coordinate far
+// smaller than the others pushes below the range of double, and the sign
+// may then be wrong.
+// The determinant is evaluated in double with a bound on its rounding
+// error, and only where the bound leaves the sign open, in stages up to
+// exact sums of non-overlapping doubles (Shewchuk, "Adaptive precision
+// floating-point arithmetic and fast robust geometric predicates", 1997).
+// The magnitude is the determinant's, rounded.
 #pragma once
 
 #include "voq/geometry3d/Pt3D.h"
