@@ -900,11 +900,15 @@ TEST(Orient3D, SignIsExact)
     // 10^-10 to 10^10: the rounded determinant cannot tell their side, the
     // exact sign must. Integer points hold the fourth on the plane exactly,
     // and so does the plane z = 2 x for points whose coordinates mix large
-    // and small magnitudes, so that their differences round.
+    // and small magnitudes, so that their differences round. Last, points
+    // whose coordinates are 0 or lie near either end of the range where the
+    // sign is exact (2^-300 to 2^300), some shared between the points, so
+    // that the rounding errors of their differences and products of those
+    // decide the sign.
     SRandom r{7};
     int zero = 0;
-    for (int round = 0; round < 3000; ++round) {
-        const int kind = round % 3;
+    for (int round = 0; round < 4000; ++round) {
+        const int kind = round % 4;
         const double scale =
             kind == 0 ? std::ldexp(1.0, r.Below(40) - 20) : std::pow(10.0, 20 * r.Next() - 10);
         const double offset = round % 2 ? 1e3 * scale : 0;
@@ -915,17 +919,24 @@ TEST(Orient3D, SignIsExact)
                     q[i][k] = scale * (r.Below(2001) - 1000);
                 else if (kind == 1)
                     q[i][k] = offset + scale * (r.Next() - 0.5);
-                else
+                else if (kind == 2)
                     q[i][k] = k == 2 ? 2 * q[i][0] : std::ldexp(r.Next() - 0.5, r.Below(2) ? 60 : -60);
+                else if (i > 0 && r.Next() < 0.3)
+                    q[i][k] = q[r.Below(i)][k];
+                else
+                    q[i][k] = r.Next() < 0.2
+                                  ? 0
+                                  : std::ldexp(r.Next() < 0.5 ? -1 - r.Next() : 1 + r.Next(),
+                                               r.Below(2) ? 298 - r.Below(20) : -300 + r.Below(20));
             }
-        if (kind != 2) {
+        if (kind < 2) {
             const double s = kind == 0 ? r.Below(5) - 2 : 4 * r.Next() - 2,
                          t = kind == 0 ? r.Below(5) - 2 : 4 * r.Next() - 2;
             for (int k = 0; k < 3; ++k) q[3][k] = q[0][k] + s * (q[1][k] - q[0][k]) + t * (q[2][k] - q[0][k]);
         }
         for (int nudge = r.Below(3); nudge > 0; --nudge) {
             double& c = q[3][r.Below(3)];
-            c = std::nextafter(c, r.Next() < 0.5 ? -HUGE_VAL : HUGE_VAL);
+            if (kind < 3 || c != 0) c = std::nextafter(c, r.Next() < 0.5 ? -HUGE_VAL : HUGE_VAL);
         }
         const int order = r.Below(4);
         for (int k = 0; k < 3; ++k) std::swap(q[order][k], q[3][k]);
