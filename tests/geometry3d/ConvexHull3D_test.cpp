@@ -1139,3 +1139,39 @@ TEST(ConvexHull3D, NearlyCoincidentPointsAndTinyCoordinatesHoldEveryPoint)
             ExpectHullOf(ToFloat(pts), true);
         }
 }
+
+// A cube whose corners are clusters of up to 80 nearly coincident points,
+// with straight runs along four edges, turned: leaving out the points in
+// line up to rounding takes more than the nine builds allowed on these two
+// sets, and the last one holds a face without area. Nothing is sound then;
+// such a face was given as a hull.
+TEST(ConvexHull3D, BuildsThatDoNotSettleGiveNothing)
+{
+    for (const int set : {2385, 5522}) {
+        SRandom r{static_cast<uint64_t>(set) + 99};
+        const double tiny[] = {1e-17, 1e-30, 3e-17, 1e-120};
+        const double t = tiny[r.Below(4)];
+        const int m = 2 + r.Below(80);
+        Cloud pts;
+        for (int c = 0; c < 8; ++c) {
+            const double corner[3] = {double(c & 1), double((c >> 1) & 1), double((c >> 2) & 1)};
+            pts.emplace_back(corner[0], corner[1], corner[2]);
+            for (int j = r.Below(m); j > 0; --j) {
+                double q[3] = {corner[0], corner[1], corner[2]};
+                for (double& v : q)
+                    if (v == 0 && r.Next() < 0.6) v = (r.Next() < 0.5 ? -t : t) * (1 + r.Below(5));
+                pts.emplace_back(q[0], q[1], q[2]);
+            }
+        }
+        if (set % 2) {
+            for (int e = 0; e < 4; ++e)
+                for (int j = 1; j < 30; ++j) pts.emplace_back(j / 30.0, e & 1, e >> 1);
+            pts = Turned(pts, r, set % 4 == 1 ? 0 : 10);
+        }
+        for (size_t i = pts.size() - 1; i > 0; --i)
+            std::swap(pts[i], pts[static_cast<size_t>(r.Below(int(i) + 1))]);
+        SCOPED_TRACE(set);
+        ExpectHullOf(pts, true);
+        ExpectHullOf(ToFloat(pts), true);
+    }
+}

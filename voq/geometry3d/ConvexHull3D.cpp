@@ -494,16 +494,25 @@ template <class T> bool CHullBuilder<T>::Build()
     }
     if (!cand.empty()) m_sure = detail::StaticBound(std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}));
 
-    // Each pass leaves out at least one more point; two or three suffice but
-    // on sets in line up to rounding, which the start turns away. Should
-    // they not, the hull stands as the last pass built it: exact and closed,
-    // if with a face whose corners are in line up to rounding.
+    // Each pass leaves out at least one more point; one to three nearly
+    // always suffice, but many points nearly at one place can need more.
+    // After nine the hull stands as the last pass built it, exact and
+    // closed, unless a face whose corners are in line up to rounding is
+    // left: then there is no sound hull to give.
     m_dropped.assign(static_cast<size_t>(m_n), 0);
     m_keep.assign(static_cast<size_t>(m_n), -1);
     for (m_pass = 0;; ++m_pass) {
         m_drop.clear();
         if (!Run(cand)) return false;
-        if (m_drop.empty() || m_pass == 8) return true;
+        if (m_drop.empty()) return true;
+        if (m_pass == 8) {
+            for (const SFace& f : m_faces)
+                if (f.alive && Flat(f.v[0], f.v[1], f.v[2])) {
+                    std::cerr << "[ConvexHull] Points in line up to rounding left a face without area.\n";
+                    return false;
+                }
+            return true;
+        }
         cand.erase(std::remove_if(cand.begin(), cand.end(), [this](int c) { return m_dropped[c] != 0; }),
                    cand.end());
     }

@@ -26,7 +26,11 @@
 // fewer than 4 points, all points are collinear up to rounding or exactly
 // coplanar, or the construction loses its topological balance
 // (V - E + F = 2). When memory runs out it writes
-// "[ConvexHull] Insufficient memory.\n" to std::cerr and returns 0.
+// "[ConvexHull] Insufficient memory.\n" to std::cerr and returns 0; when
+// leaving out points in line up to rounding (many points nearly at one
+// place) has not settled after nine builds and a face without area remains,
+// it writes "[ConvexHull] Points in line up to rounding left a face without
+// area.\n" and returns 0.
 // Reentrant: the call owns all its working storage.
 #pragma once
 
