@@ -432,11 +432,13 @@ template <class T> bool CHullBuilder<T>::Build()
     // plane), where a coordinate that small would make the products of
     // rounding errors in the exact tests fall below the range of double.
     if (sizeof(T) > sizeof(float)) {
-        double big = 0;
+        double big = 0, small = HUGE_VAL; // the largest and smallest nonzero size
         for (int c : order)
-            big = std::max({big, std::abs(static_cast<double>(m_pts[c].x)),
-                            std::abs(static_cast<double>(m_pts[c].y)),
-                            std::abs(static_cast<double>(m_pts[c].z))});
+            for (const T v : {m_pts[c].x, m_pts[c].y, m_pts[c].z}) {
+                const double a = std::abs(static_cast<double>(v));
+                big = std::max(big, a);
+                if (a > 0) small = std::min(small, a);
+            }
         const bool scale = big < 0x1p-100 || big > 0x1p100;
         double s1 = 1, s2 = 1;
         if (scale) {
@@ -445,12 +447,7 @@ template <class T> bool CHullBuilder<T>::Build()
             s1 = std::ldexp(1.0, (1 - e) / 2);
             s2 = std::ldexp(1.0, 1 - e - (1 - e) / 2);
         }
-        const auto tiny = [](double v) { return v != 0 && std::abs(v) < 0x1p-300; };
-        bool flush = false;
-        for (size_t r = 0; r < order.size() && !scale && !flush; ++r) {
-            const CPt3D<T>& q = m_pts[order[r]];
-            flush = tiny(q.x) || tiny(q.y) || tiny(q.z);
-        }
+        const bool flush = small * s1 * s2 < 0x1p-300;
         if (scale || flush) {
             const auto work = [&](T v) {
                 const double w = static_cast<double>(v) * s1 * s2;
