@@ -100,8 +100,9 @@ private:
     // Hull corners found in line with two others, to leave out next pass.
     std::vector<int> m_drop;
     std::vector<char> m_dropped;
-    // m_keep[i] == m_pass: point i vouches for one left out this pass.
-    std::vector<int> m_keep;
+    // m_keep[i] == m_pass: point i vouches for one left out this pass (the
+    // passes are few).
+    std::vector<signed char> m_keep;
     int m_pass = 0;
 };
 
@@ -336,7 +337,7 @@ template <class T> bool CHullBuilder<T>::AddPoint(int f0)
                 m_dropped[mid] = 1;
                 m_drop.push_back(mid);
                 for (const int q : {a, b, p})
-                    if (q != mid) m_keep[q] = m_pass;
+                    if (q != mid) m_keep[q] = static_cast<signed char>(m_pass);
             }
         }
 
