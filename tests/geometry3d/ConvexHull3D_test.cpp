@@ -980,10 +980,12 @@ TEST(ConvexHull3D, NearlyPlanarDiscsWithStraightRunsHoldEveryPoint)
 // that span a volume (also when only a few points are lifted off a plane,
 // by 10^-6 of the extent in double and 10^-2 in float), nothing for
 // coincident points, and nothing or a sound hull for sets that are
-// coplanar or collinear up to rounding.
+// coplanar or collinear up to rounding. A needle or two layers thinner than
+// float's rounding may turn into a few distinct points or one plane in
+// float (on other seeds), so there they may give nothing.
 TEST(ConvexHull3D, CloudsOfEveryKindHoldEveryPoint)
 {
-    enum EExpect { Hull, HullOrNothing, Nothing };
+    enum EExpect { Hull, HullInDouble, HullOrNothing, Nothing };
     struct SKind {
         const char* name;
         Cloud (*make)(SRandom&, bool forFloat);
@@ -1023,7 +1025,7 @@ TEST(ConvexHull3D, CloudsOfEveryKindHoldEveryPoint)
                  std::swap(pts[i], pts[static_cast<size_t>(r.Below(int(i) + 1))]);
              return Repeated(Turned(pts, r, r.Next() < 0.5 ? 0 : 100 * s), r);
          },
-         Hull},
+         HullInDouble},
         {"needle",
          [](SRandom& r, bool) {
              const double h = 100 * std::pow(10.0, -14 + 4 * r.Next());
@@ -1033,7 +1035,7 @@ TEST(ConvexHull3D, CloudsOfEveryKindHoldEveryPoint)
                                   h * (2 * r.Next() - 1));
              return Repeated(Turned(pts, r, r.Next() < 0.5 ? 0 : 10), r);
          },
-         Hull},
+         HullInDouble},
         {"tiny or huge disc",
          [](SRandom& r, bool forFloat) {
              Cloud pts = Disc(r, 100 * std::pow(10.0, -2 - 8 * r.Next()), false);
@@ -1073,7 +1075,7 @@ TEST(ConvexHull3D, CloudsOfEveryKindHoldEveryPoint)
                     continue;
                 }
                 ExpectHullOf(pd, kind.expect == HullOrNothing);
-                ExpectHullOf(pf, kind.expect == HullOrNothing);
+                ExpectHullOf(pf, kind.expect != Hull);
             }
 }
 
