@@ -900,11 +900,15 @@ TEST(Orient3D, SignIsExact)
     // 10^-10 to 10^10: the rounded determinant cannot tell their side, the
     // exact sign must. Integer points hold the fourth on the plane exactly,
     // and so does the plane z = 2 x for points whose coordinates mix large
-    // and small magnitudes, so that their differences round.
+    // and small magnitudes, so that their differences round. Last, points
+    // whose coordinates are 0 or lie near either end of the range where the
+    // sign is exact (2^-300 to 2^300), some shared between the points, so
+    // that the rounding errors of their differences and products of those
+    // decide the sign.
     SRandom r{7};
     int zero = 0;
-    for (int round = 0; round < 3000; ++round) {
-        const int kind = round % 3;
+    for (int round = 0; round < 4000; ++round) {
+        const int kind = round % 4;
         const double scale =
             kind == 0 ? std::ldexp(1.0, r.Below(40) - 20) : std::pow(10.0, 20 * r.Next() - 10);
         const double offset = round % 2 ? 1e3 * scale : 0;
@@ -915,17 +919,24 @@ TEST(Orient3D, SignIsExact)
                     q[i][k] = scale * (r.Below(2001) - 1000);
                 else if (kind == 1)
                     q[i][k] = offset + scale * (r.Next() - 0.5);
-                else
+                else if (kind == 2)
                     q[i][k] = k == 2 ? 2 * q[i][0] : std::ldexp(r.Next() - 0.5, r.Below(2) ? 60 : -60);
+                else if (i > 0 && r.Next() < 0.3)
+                    q[i][k] = q[r.Below(i)][k];
+                else
+                    q[i][k] = r.Next() < 0.2
+                                  ? 0
+                                  : std::ldexp(r.Next() < 0.5 ? -1 - r.Next() : 1 + r.Next(),
+                                               r.Below(2) ? 298 - r.Below(20) : -300 + r.Below(20));
             }
-        if (kind != 2) {
+        if (kind < 2) {
             const double s = kind == 0 ? r.Below(5) - 2 : 4 * r.Next() - 2,
                          t = kind == 0 ? r.Below(5) - 2 : 4 * r.Next() - 2;
             for (int k = 0; k < 3; ++k) q[3][k] = q[0][k] + s * (q[1][k] - q[0][k]) + t * (q[2][k] - q[0][k]);
         }
         for (int nudge = r.Below(3); nudge > 0; --nudge) {
             double& c = q[3][r.Below(3)];
-            c = std::nextafter(c, r.Next() < 0.5 ? -HUGE_VAL : HUGE_VAL);
+            if (kind < 3 || c != 0) c = std::nextafter(c, r.Next() < 0.5 ? -HUGE_VAL : HUGE_VAL);
         }
         const int order = r.Below(4);
         for (int k = 0; k < 3; ++k) std::swap(q[order][k], q[3][k]);
@@ -969,10 +980,12 @@ TEST(ConvexHull3D, NearlyPlanarDiscsWithStraightRunsHoldEveryPoint)
 // that span a volume (also when only a few points are lifted off a plane,
 // by 10^-6 of the extent in double and 10^-2 in float), nothing for
 // coincident points, and nothing or a sound hull for sets that are
-// coplanar or collinear up to rounding.
+// coplanar or collinear up to rounding. A needle or two layers thinner than
+// float's rounding may turn into a few distinct points or one plane in
+// float (on other seeds), so there they may give nothing.
 TEST(ConvexHull3D, CloudsOfEveryKindHoldEveryPoint)
 {
-    enum EExpect { Hull, HullOrNothing, Nothing };
+    enum EExpect { Hull, HullInDouble, HullOrNothing, Nothing };
     struct SKind {
         const char* name;
         Cloud (*make)(SRandom&, bool forFloat);
@@ -1012,7 +1025,7 @@ TEST(ConvexHull3D, CloudsOfEveryKindHoldEveryPoint)
                  std::swap(pts[i], pts[static_cast<size_t>(r.Below(int(i) + 1))]);
              return Repeated(Turned(pts, r, r.Next() < 0.5 ? 0 : 100 * s), r);
          },
-         Hull},
+         HullInDouble},
         {"needle",
          [](SRandom& r, bool) {
              const double h = 100 * std::pow(10.0, -14 + 4 * r.Next());
@@ -1022,7 +1035,7 @@ TEST(ConvexHull3D, CloudsOfEveryKindHoldEveryPoint)
                                   h * (2 * r.Next() - 1));
              return Repeated(Turned(pts, r, r.Next() < 0.5 ? 0 : 10), r);
          },
-         Hull},
+         HullInDouble},
         {"tiny or huge disc",
          [](SRandom& r, bool forFloat) {
              Cloud pts = Disc(r, 100 * std::pow(10.0, -2 - 8 * r.Next()), false);
@@ -1062,6 +1075,105 @@ TEST(ConvexHull3D, CloudsOfEveryKindHoldEveryPoint)
                     continue;
                 }
                 ExpectHullOf(pd, kind.expect == HullOrNothing);
-                ExpectHullOf(pf, kind.expect == HullOrNothing);
+                ExpectHullOf(pf, kind.expect != Hull);
             }
+}
+
+// Points on and near the coordinate planes, some with a copy that differs
+// in one coordinate made tiny: from 10^-17 (below the rounding
+// of the other coordinates' differences) down to subnormal. Two nearly
+// coincident corners were each left out as the middle of a triangle in line
+// up to rounding, the other vouching for it, so the hull lost the corner;
+// coordinates below about 2^-300 of the largest made products of rounding
+// errors fall below the range of double in the exact tests, which then
+// took points on the wrong side of a face (the tetrahedron below came out
+// inside out). Each left a point far outside the hull. Sets that span a
+// volume get a sound hull; those flat up to rounding may give nothing.
+TEST(ConvexHull3D, NearlyCoincidentPointsAndTinyCoordinatesHoldEveryPoint)
+{
+    const struct {
+        std::vector<PD> pts;
+        bool mayBeEmpty;
+    } fixtures[] = {
+        {{{-1, -2, -0.82743008195110668},
+          {-1, -2, 6e-17},
+          {1, 0, 0.6331255832455005},
+          {0, 0, -2},
+          {0, -2, 0},
+          {9e-17, -2, 0},
+          {-2, -0.15413785646092437, -3e-17}},
+         false},
+        {{{0.022913446994257791, 0.4039565669395464, 0.23374810155672265},
+          {0, 1, -1e-200},
+          {0, 0, -3e-200},
+          {-0.81637791846746532, -1e-200, 0},
+          {3e-200, 0.15589399479587263, 0},
+          {0, -0.97242035928683257, 0}},
+         false},
+        {{{-2, -1.5e-323, 0},
+          {0, 0.83110664705639392, -0.41125230142384628},
+          {0, 0, 1e-323},
+          {-1.5e-323, 0, 0}},
+         true},
+    };
+    for (size_t i = 0; i < std::size(fixtures); ++i) {
+        SCOPED_TRACE(testing::Message() << "fixture " << i);
+        ExpectHullOf(fixtures[i].pts, fixtures[i].mayBeEmpty);
+    }
+    const double tiny[] = {1e-17, 1e-30, 1e-120, 1e-200, 1e-300, 0x1p-1040, 0x1p-1074};
+    for (const uint64_t seed : {41u, 42u, 43u})
+        for (int set = 0; set < 700; ++set) {
+            SRandom r{seed * 1000 + static_cast<uint64_t>(set)};
+            const double t = tiny[r.Below(7)];
+            Cloud pts;
+            for (int i = 5 + r.Below(25); i > 0; --i) {
+                double c[3];
+                for (double& v : c)
+                    v = r.Next() < 0.4 ? 0 : r.Next() < 0.5 ? r.Below(5) - 2 : 2 * r.Next() - 1;
+                pts.emplace_back(c[0], c[1], c[2]);
+                if (r.Next() < 0.5) {
+                    c[r.Below(3)] = (r.Next() < 0.5 ? -t : t) * (1 + r.Below(3));
+                    pts.emplace_back(c[0], c[1], c[2]);
+                }
+            }
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " set " << set);
+            ExpectHullOf(pts, true);
+            ExpectHullOf(ToFloat(pts), true);
+        }
+}
+
+// A cube whose corners are clusters of up to 80 nearly coincident points,
+// with straight runs along four edges, turned: leaving out the points in
+// line up to rounding takes more than the nine builds allowed on these two
+// sets, and the last one holds a face without area. Nothing is sound then;
+// such a face was given as a hull.
+TEST(ConvexHull3D, BuildsThatDoNotSettleGiveNothing)
+{
+    for (const int set : {2385, 5522}) {
+        SRandom r{static_cast<uint64_t>(set) + 99};
+        const double tiny[] = {1e-17, 1e-30, 3e-17, 1e-120};
+        const double t = tiny[r.Below(4)];
+        const int m = 2 + r.Below(80);
+        Cloud pts;
+        for (int c = 0; c < 8; ++c) {
+            const double corner[3] = {double(c & 1), double((c >> 1) & 1), double((c >> 2) & 1)};
+            pts.emplace_back(corner[0], corner[1], corner[2]);
+            for (int j = r.Below(m); j > 0; --j) {
+                double q[3] = {corner[0], corner[1], corner[2]};
+                for (double& v : q)
+                    if (v == 0 && r.Next() < 0.6) v = (r.Next() < 0.5 ? -t : t) * (1 + r.Below(5));
+                pts.emplace_back(q[0], q[1], q[2]);
+            }
+        }
+        if (set % 2) {
+            for (int e = 0; e < 4; ++e)
+                for (int j = 1; j < 30; ++j) pts.emplace_back(j / 30.0, e & 1, e >> 1);
+            pts = Turned(pts, r, set % 4 == 1 ? 0 : 10);
+        }
+        for (size_t i = pts.size() - 1; i > 0; --i)
+            std::swap(pts[i], pts[static_cast<size_t>(r.Below(int(i) + 1))]);
+        SCOPED_TRACE(set);
+        ExpectHullOf(pts, true);
+        ExpectHullOf(ToFloat(pts), true);
+    }
 }

@@ -100,6 +100,10 @@ private:
     // Hull corners found in line with two others, to leave out next pass.
     std::vector<int> m_drop;
     std::vector<char> m_dropped;
+    // m_keep[i] == m_pass: point i vouches for one left out this pass (the
+    // passes are few).
+    std::vector<signed char> m_keep;
+    int m_pass = 0;
 };
 
 template <class T> bool Finite3(const CPt3D<T>& p)
@@ -314,7 +318,12 @@ template <class T> bool CHullBuilder<T>::AddPoint(int f0)
     // A horizon edge in line with p up to rounding would give a cone face
     // without a usable normal. When p lies between the edge's ends, it is
     // left out, and the face goes back on the stack for its other points;
-    // else the end between the other end and p is left out next pass.
+    // else the end between the other end and p is left out next pass. The
+    // two corners that vouch for a point left out stay in that pass: two
+    // points nearly at one place (closer than the rounding of their
+    // differences to others) are each the middle of some such triangle, and
+    // leaving out both would lose a corner of the hull. A triangle with a
+    // corner already going is gone next pass and needs nothing.
     for (int pass = 0; pass < 2; ++pass)
         for (int h : horizon) {
             const int a = m_faces[h / 3].v[h % 3], b = m_faces[h / 3].v[(h % 3 + 1) % 3];
@@ -324,9 +333,11 @@ template <class T> bool CHullBuilder<T>::AddPoint(int f0)
                 m_stack.push_back(f0);
                 return true;
             }
-            if (pass == 1 && !m_dropped[mid]) {
+            if (pass == 1 && !m_dropped[a] && !m_dropped[b] && m_keep[mid] != m_pass) {
                 m_dropped[mid] = 1;
                 m_drop.push_back(mid);
+                for (const int q : {a, b, p})
+                    if (q != mid) m_keep[q] = static_cast<signed char>(m_pass);
             }
         }
 
@@ -406,14 +417,58 @@ template <class T> bool CHullBuilder<T>::Balanced() const
 
 template <class T> bool CHullBuilder<T>::Build()
 {
-    // Distinct points with numbers for coordinates, in input order; a repeat
-    // stands for its first copy.
     std::vector<int> order;
     order.reserve(static_cast<size_t>(m_n));
     for (int i = 0; i < m_n; ++i)
         if (Finite3(m_pts[i])) order.push_back(i);
+
+    // The orientation tests are exact while the nonzero coordinates lie
+    // between 2^-300 and 2^300 in size. Float points always do. Double
+    // points of a size far from 1 are scaled by a power of two, which is
+    // exact, so that the largest coordinate lies in [1, 2) (the factor goes
+    // in two halves, each a normal double); the largest then lies between
+    // 2^-100 and 2^100, and a coordinate below 2^-300 is set to 0. That
+    // moves a point by less than 2^-200 of the largest coordinate, far below
+    // rounding (the points' span is at least 2^-54 of it, or they lie in one
+    // plane), where a coordinate that small would make the products of
+    // rounding errors in the exact tests fall below the range of double.
+    if (sizeof(T) > sizeof(float)) {
+        double big = 0, small = HUGE_VAL; // the largest and smallest nonzero size
+        for (int c : order)
+            for (const T v : {m_pts[c].x, m_pts[c].y, m_pts[c].z}) {
+                const double a = std::abs(static_cast<double>(v));
+                big = std::max(big, a);
+                if (a > 0) small = std::min(small, a);
+            }
+        const bool scale = big < 0x1p-100 || big > 0x1p100;
+        double s1 = 1, s2 = 1;
+        if (scale) {
+            int e = 0;
+            std::frexp(big, &e);
+            s1 = std::ldexp(1.0, (1 - e) / 2);
+            s2 = std::ldexp(1.0, 1 - e - (1 - e) / 2);
+        }
+        const bool flush = small * s1 * s2 < 0x1p-300;
+        if (scale || flush) {
+            const auto work = [&](T v) {
+                const double w = static_cast<double>(v) * s1 * s2;
+                return static_cast<T>(std::abs(w) < 0x1p-300 ? 0 : w);
+            };
+            m_scaled.assign(m_pts, m_pts + m_n);
+            for (int c : order) {
+                CPt3D<T>& q = m_scaled[static_cast<size_t>(c)];
+                q.x = work(q.x);
+                q.y = work(q.y);
+                q.z = work(q.z);
+            }
+            m_w = m_scaled.data();
+        }
+    }
+
+    // Distinct points, in input order; a repeat (in the working coordinates)
+    // stands for its first copy.
     std::sort(order.begin(), order.end(), [this](int a, int b) {
-        const CPt3D<T>&p = m_pts[a], &q = m_pts[b];
+        const CPt3D<T>&p = m_w[a], &q = m_w[b];
         if (p.x != q.x) return p.x < q.x;
         if (p.y != q.y) return p.y < q.y;
         if (p.z != q.z) return p.z < q.z;
@@ -421,35 +476,12 @@ template <class T> bool CHullBuilder<T>::Build()
     });
     std::vector<char> keep(static_cast<size_t>(m_n), 0);
     for (size_t r = 0; r < order.size(); ++r)
-        if (r == 0 || !(m_pts[order[r]] == m_pts[order[r - 1]])) keep[order[r]] = 1;
+        if (r == 0 || !(m_w[order[r]] == m_w[order[r - 1]])) keep[order[r]] = 1;
     std::vector<int> cand;
     for (int i = 0; i < m_n; ++i)
         if (keep[i]) cand.push_back(i);
     std::vector<int>().swap(order);
 
-    // The orientation tests are exact while products of three coordinate
-    // differences stay within the range of double. Float points always do;
-    // double points of a size far from 1 are scaled by a power of two,
-    // which is exact, so that the largest coordinate lies in [1, 2) (the
-    // factor goes in two halves, each a normal double).
-    double big = 0;
-    for (int c : cand)
-        big =
-            std::max({big, std::abs(static_cast<double>(m_pts[c].x)),
-                      std::abs(static_cast<double>(m_pts[c].y)), std::abs(static_cast<double>(m_pts[c].z))});
-    if (sizeof(T) > sizeof(float) && (big < 0x1p-100 || big > 0x1p100)) {
-        int e = 0;
-        std::frexp(big, &e);
-        const double s1 = std::ldexp(1.0, (1 - e) / 2), s2 = std::ldexp(1.0, 1 - e - (1 - e) / 2);
-        m_scaled.assign(m_pts, m_pts + m_n);
-        for (int c : cand) {
-            CPt3D<T>& q = m_scaled[static_cast<size_t>(c)];
-            q.x = static_cast<T>(static_cast<double>(q.x) * s1 * s2);
-            q.y = static_cast<T>(static_cast<double>(q.y) * s1 * s2);
-            q.z = static_cast<T>(static_cast<double>(q.z) * s1 * s2);
-        }
-        m_w = m_scaled.data();
-    }
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (int c : cand) {
         const SXYZ q = Q(c);
@@ -460,15 +492,25 @@ template <class T> bool CHullBuilder<T>::Build()
     }
     if (!cand.empty()) m_sure = detail::StaticBound(std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}));
 
-    // Each pass leaves out at least one more point; two or three suffice but
-    // on sets in line up to rounding, which the start turns away. Should
-    // they not, the hull stands as the last pass built it: exact and closed,
-    // if with a face whose corners are in line up to rounding.
+    // Each pass leaves out at least one more point; one to three nearly
+    // always suffice, but many points nearly at one place can need more.
+    // After nine the hull stands as the last pass built it, exact and
+    // closed, unless a face whose corners are in line up to rounding is
+    // left: then there is no sound hull to give.
     m_dropped.assign(static_cast<size_t>(m_n), 0);
-    for (int pass = 0;; ++pass) {
+    m_keep.assign(static_cast<size_t>(m_n), -1);
+    for (m_pass = 0;; ++m_pass) {
         m_drop.clear();
         if (!Run(cand)) return false;
-        if (m_drop.empty() || pass == 8) return true;
+        if (m_drop.empty()) return true;
+        if (m_pass == 8) {
+            for (const SFace& f : m_faces)
+                if (f.alive && Flat(f.v[0], f.v[1], f.v[2])) {
+                    std::cerr << "[ConvexHull] Points in line up to rounding left a face without area.\n";
+                    return false;
+                }
+            return true;
+        }
         cand.erase(std::remove_if(cand.begin(), cand.end(), [this](int c) { return m_dropped[c] != 0; }),
                    cand.end());
     }

@@ -14,16 +14,23 @@
 // every face, with one exception: a corner that lies on the segment between
 // two others up to rounding (points of a straight run that rounding bends)
 // is left out, as it would make a face without a usable normal; it lies
-// within rounding of the hull. The tests are exact for all float points, and
-// for double points whose nonzero coordinates lie within a factor of about
-// 10^60 of the largest in size.
+// within rounding of the hull. The tests are exact for all float points and
+// for double points after one change: a coordinate far smaller than the
+// largest in size (below 2^-300 once the points are scaled by a power of two
+// to bring the largest between 2^-100 and 2^100, so below 2^-200 of it at
+// most) is taken as 0, which moves its point far less than rounding; points
+// that differ by no more than that count as repeats.
 // O(n log n) expected time.
 //
 // Returns the number of triangles, or 0 with the output empty when there are
 // fewer than 4 points, all points are collinear up to rounding or exactly
 // coplanar, or the construction loses its topological balance
 // (V - E + F = 2). When memory runs out it writes
-// "[ConvexHull] Insufficient memory.\n" to std::cerr and returns 0.
+// "[ConvexHull] Insufficient memory.\n" to std::cerr and returns 0; when
+// leaving out points in line up to rounding (many points nearly at one
+// place) has not settled after nine builds and a face without area remains,
+// it writes "[ConvexHull] Points in line up to rounding left a face without
+// area.\n" and returns 0.
 // Reentrant: the call owns all its working storage.
 #pragma once
 

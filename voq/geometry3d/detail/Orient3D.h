@@ -7,15 +7,21 @@
 // which the three turn clockwise (below a counter-clockwise triangle), and 0
 // only when the four points are coplanar.
 //
-// The sign is exact for finite input as long as no product of three
-// coordinate differences overflows or falls below the smallest normal
-// double (scale the points by a power of two beforehand to keep them in
-// range): the determinant is evaluated in double with a bound on its
-// rounding error, and only where the bound leaves the sign open, in stages
-// up to exact sums of non-overlapping doubles (Shewchuk, "Adaptive
-// precision floating-point arithmetic and fast robust geometric
-// predicates", 1997). The magnitude is the determinant's, rounded.
+// The sign is exact for finite input whose nonzero coordinates lie between
+// 2^-300 and 2^300 in size (float points always do; a caller keeps double
+// points there by scaling them by a power of two and taking coordinates far
+// below the largest as 0). The exact stages also form products of the
+// rounding errors of the coordinate differences, which a coordinate far
+// smaller than the others pushes below the range of double, and the sign
+// may then be wrong.
+// The determinant is evaluated in double with a bound on its rounding
+// error, and only where the bound leaves the sign open, in stages up to
+// exact sums of non-overlapping doubles (Shewchuk, "Adaptive precision
+// floating-point arithmetic and fast robust geometric predicates", 1997).
+// The magnitude is the determinant's, rounded.
 #pragma once
+
+#include <cmath>
 
 #include "voq/geometry3d/Pt3D.h"
 
@@ -27,21 +33,34 @@ template <class T>
 double Orient3DAdaptive(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& d);
 
 // Float points are taken as their exact doubles. A caller that knows a bound
-// on the rounding error for all its points (StaticBound) passes it as sure:
-// the plain determinant, inline, then settles nearly every call.
+// on the rounding error for all its points (StaticBound) passes it as sure.
+// The plain determinant, inline, settles nearly every call: against sure,
+// else against the bound from its own products (on nearly flat sets most
+// volumes are far below a bound from the whole set's span, but not below
+// their own); only the rest goes on to the exact stages.
 template <class T>
 inline double Orient3D(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& d,
                        double sure = 0)
 {
-    if (sure > 0) {
-        const double dx = d.x, dy = d.y, dz = d.z;
-        const double adx = a.x - dx, ady = a.y - dy, adz = a.z - dz;
-        const double bdx = b.x - dx, bdy = b.y - dy, bdz = b.z - dz;
-        const double cdx = c.x - dx, cdy = c.y - dy, cdz = c.z - dz;
-        const double det =
-            adz * (bdx * cdy - cdx * bdy) + bdz * (cdx * ady - adx * cdy) + cdz * (adx * bdy - bdx * ady);
-        if (det > sure || -det > sure) return det;
-    }
+    const double dx = d.x, dy = d.y, dz = d.z;
+    const double adx = a.x - dx, ady = a.y - dy, adz = a.z - dz;
+    const double bdx = b.x - dx, bdy = b.y - dy, bdz = b.z - dz;
+    const double cdx = c.x - dx, cdy = c.y - dy, cdz = c.z - dz;
+    const double bc = bdx * cdy, cb = cdx * bdy, ca = cdx * ady, ac = adx * cdy, ab = adx * bdy,
+                 ba = bdx * ady;
+    const double det = adz * (bc - cb) + bdz * (ca - ac) + cdz * (ab - ba);
+    if (sure > 0 && (det > sure || -det > sure)) return det;
+    // Each of the six products of three differences passes through at most
+    // eight roundings of relative size 2^-53 (three differences, two
+    // products, the minor's difference, two sums), so the error is below
+    // 8 * 2^-53 of the permanent to first order; the margin of 2^-40 of that
+    // covers the second-order terms and the rounding of the permanent and the
+    // bound, and the absolute term the three last products, which alone may
+    // fall below the normal range for coordinates in the range above.
+    const double permanent = std::abs(adz) * (std::abs(bc) + std::abs(cb)) +
+                             std::abs(bdz) * (std::abs(ca) + std::abs(ac)) +
+                             std::abs(cdz) * (std::abs(ab) + std::abs(ba));
+    if (std::abs(det) > 0x1.0000000001p-50 * permanent + 0x1p-1060) return det;
     return Orient3DAdaptive(a, b, c, d);
 }
 
