@@ -42,11 +42,12 @@ inline int ChannelElemSize(int32_t code)
     return code == 3 || code == 4 ? 2 : code >= 5 && code <= 7 ? 4 : code == 8 ? 8 : 1;
 }
 
-// 0 for a figure other than a BasicShape, or one whose block is missing or
-// shorter than its counts.
+// 0 for a figure other than a BasicShape, one whose block is missing or
+// shorter than its counts, and one whose group starts and group codes differ
+// in number, which the shape object does not read.
 inline int64_t ShapePoints(const VOQ::SFigHeader& h, const std::string& block)
 {
-    if (h.figType != VOQ::FIG_BASICSHAPE) return 0;
+    if (h.figType != VOQ::FIG_BASICSHAPE || h.yCount != h.zCount) return 0;
     const int32_t counts[3] = {h.xCount, h.yCount, h.zCount}, codes[3] = {h.xType, h.yType, h.zType};
     std::vector<float> ch[3];
     size_t at = 0;

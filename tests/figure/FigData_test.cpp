@@ -168,6 +168,13 @@ TEST(FigData, ShapeFiguresOfAFileShareOneBudget)
     const auto million = SolidsFig({1000, 1000});
     std::vector<figtest::SShapeFig> past = Copies(million, 4);
     past.push_back(SolidsFig({3}));
+    // A second group code without a group start: the scene does not read the
+    // figure and builds none of its spheres.
+    figtest::SShapeFig unread = capped;
+    const float code = static_cast<float>(VOQ::PRIM_SPHERE);
+    unread.block.append(reinterpret_cast<const char*>(&code), 4);
+    ++unread.h.zCount;
+    unread.h.dataSize += 4;
     struct Case {
         const char* what;
         std::vector<figtest::SShapeFig> figs;
@@ -179,6 +186,7 @@ TEST(FigData, ShapeFiguresOfAFileShareOneBudget)
         {"one sphere past the budget", past, false},
         {"at the budget", Copies(million, 4), true},
         {"records a figure leaves out", Copies(SolidsFig(std::vector<int>(16, 1414)), 4), true},
+        {"figures the scene does not read", Copies(unread, 16), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,10 +1,12 @@
 // The shape object's data: reading, limits, colour indices, normals, solids,
 // the triangle soup and its count, the point list and the geometry edits.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "ShapeDoc.h"
@@ -495,4 +497,157 @@ TEST(GlShape, CopiesCarryTheDerivedData)
     a = self; // self-assignment changes nothing
     EXPECT_EQ(Soup(a), Soup(s));
     EXPECT_EQ(a.colorIndex, s.colorIndex);
+}
+
+namespace {
+
+// The surface points a shape's solids hold once read.
+int64_t BuiltPoints(const CglShape& s)
+{
+    int64_t points = 8 * static_cast<int64_t>(s.cubes.size());
+    for (const auto& x : s.pipes) points += x.SurfacePoints().size();
+    for (const auto& x : s.pyramids) points += x.SurfacePoints().size();
+    for (const auto& x : s.frusta) points += x.SurfacePoints().size();
+    for (const auto& x : s.spheres) points += x.SurfacePoints().size();
+    for (const auto& x : s.tori) points += x.SurfacePoints().size();
+    for (const auto& x : s.legos) {
+        points += 8;
+        for (const auto& stud : x.Studs()) points += stud.SurfacePoints().size();
+    }
+    return points;
+}
+
+// Element k of type t (1 .. 8) holding v, integers saturated.
+void PutElem(std::string* block, int t, double v)
+{
+    auto put = [block](auto x) { block->append(reinterpret_cast<const char*>(&x), sizeof x); };
+    auto sat = [v](double lo, double hi) { return std::isnan(v) ? 0.0 : std::min(hi, std::max(lo, v)); };
+    switch (t) {
+    case DT_INT8: put(static_cast<int8_t>(sat(-128, 127))); break;
+    case DT_UINT8: put(static_cast<uint8_t>(sat(0, 255))); break;
+    case DT_INT16: put(static_cast<int16_t>(sat(-32768, 32767))); break;
+    case DT_UINT16: put(static_cast<uint16_t>(sat(0, 65535))); break;
+    case DT_INT32: put(static_cast<int32_t>(sat(-2147483648.0, 2147483647.0))); break;
+    case DT_UINT32: put(static_cast<uint32_t>(sat(0, 4294967295.0))); break;
+    case DT_FLOAT32: put(static_cast<float>(v)); break;
+    default: put(v); break;
+    }
+}
+
+// A random BasicShape figure of solid records (and a few other groups) with
+// parameters around every count and degenerate case the solids know, now
+// and then with more group codes than group starts; clean figures have only
+// solids that are built whole (positive radii, axes of length, counts of 3
+// and more, float or double vertices), so that the points built are exactly
+// those counted.
+template <class Rng> int AddRandomShape(CFigFile* doc, Rng& rng, bool clean)
+{
+    auto uni = [&rng](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double counts[] = {-7,   0,    2,      2.49, 2.5,  3,       5,   6,   7,   36,
+                             100,  1413, 1414.4, 2000, 5e5,  5e5 + 1, 1e6, 2e6, 3e9, -3e9,
+                             kNaN, inf,  -inf,   71.5, 12.7, 707,     1e4, 33,  250, 499999.5};
+    auto count = [&]() { return clean ? uni(3, 3000) : counts[pick(30)]; };
+    auto len = [&]() { return clean ? uni(0.1, 4) : (pick(5) == 0 ? counts[pick(30)] : uni(-2, 4)); };
+    std::vector<double> x;
+    std::vector<float> y, z;
+    const int groups = 1 + pick(6);
+    for (int g = 0; g < groups; ++g) {
+        int code = pick(5) == 0 ? pick(10) : 10 + pick(7);
+        y.push_back(IndexToFloat(static_cast<int>(x.size())));
+        z.push_back(clean || pick(8) ? static_cast<float>(code) + (pick(2) ? 0.25f : 0.0f)
+                                     : (pick(2) ? kNaN : 17.0f));
+        if (code < 10) {
+            for (int k = pick(10); k > 0; --k) x.push_back(uni(-1, 1));
+            continue;
+        }
+        const int size = detail::SolidRecordSize(code);
+        for (int r = 1 + pick(4); r > 0; --r) {
+            const double a[3] = {uni(-5, 5), uni(-5, 5), uni(-5, 5)};
+            double rec[9] = {a[0],  a[1],  a[2],   a[0] + uni(0.5, 3), a[1] + uni(0.5, 3), a[2] + uni(0.5, 3),
+                             len(), len(), count()};
+            switch (code) {
+            case PRIM_SPHERE:
+                rec[3] = len();
+                rec[4] = count();
+                break;
+            case PRIM_PYRAMID: rec[7] = count(); break;
+            case PRIM_TORUS: {
+                // Major radius, count, minor radius: the minor steps follow
+                // their ratio.
+                rec[6] = len();
+                rec[7] = count();
+                rec[8] = clean ? rec[6] * uni(0.01, 2) : len();
+                break;
+            }
+            case PRIM_LEGO:
+                rec[6] = clean ? std::floor(uni(-3, 130)) : count();
+                rec[8] = uni(-3, 130);
+                break;
+            default: break;
+            }
+            x.insert(x.end(), rec, rec + size);
+        }
+        if (!clean && pick(4) == 0) x.push_back(1); // a record cut short
+    }
+    if (!clean && pick(6) == 0) y.back() = IndexToFloat(static_cast<int>(x.size()) + 5);
+    // Group codes beyond the group starts: the shape reads nothing.
+    if (pick(8) == 0) z.push_back(static_cast<float>(PRIM_SPHERE));
+    const int xt = clean ? (pick(2) ? DT_FLOAT32 : DT_FLOAT64) : 1 + pick(8);
+    const int yt = pick(3) ? DT_FLOAT32 : DT_FLOAT64;
+    const int zt = clean ? DT_FLOAT32 : 1 + pick(8);
+    std::string block;
+    for (double v : x) PutElem(&block, xt, v);
+    for (float v : y) PutElem(&block, yt, v);
+    for (float v : z) PutElem(&block, zt, v);
+    SFigHeader h;
+    h.figType = FIG_BASICSHAPE;
+    h.xCount = static_cast<int>(x.size());
+    h.yCount = static_cast<int>(y.size());
+    h.zCount = static_cast<int>(z.size());
+    h.xType = xt;
+    h.yType = yt;
+    h.zType = zt;
+    h.colorCount = 0;
+    h.dataSize = static_cast<int>(block.size());
+    const int i = doc->AddFig(h);
+    if (i >= 0) std::memcpy(doc->XPtr(i), block.data(), block.size());
+    return i;
+}
+
+} // namespace
+
+// The budget of a document's shape figures counts each figure from its raw
+// block, element types and all: it must never count fewer points than the
+// scene then builds, and exactly as many for solids that are built whole.
+TEST(GlShape, FigurePointCountMatchesTheShapeBuilt)
+{
+    int64_t figures = 0, withSolids = 0;
+    for (int seed = 1; seed <= 6; ++seed) {
+        std::mt19937 mt(seed);
+        std::minstd_rand lcg(static_cast<unsigned>(seed) * 7919u);
+        for (int k = 0; k < 40; ++k) {
+            const bool clean = k % 2 == 0;
+            CFigFile doc;
+            const int i = k % 3 == 0 ? AddRandomShape(&doc, lcg, clean) : AddRandomShape(&doc, mt, clean);
+            ASSERT_GE(i, 0);
+            const int64_t counted =
+                detail::FigureSolidPoints(*doc.GetHeader(i), static_cast<const unsigned char*>(doc.XPtr(i)));
+            CglShape s;
+            testing::internal::CaptureStderr();
+            const bool read = s.Read(i, doc);
+            testing::internal::GetCapturedStderr();
+            const int64_t built = read ? BuiltPoints(s) : 0;
+            EXPECT_LE(counted, detail::kMaxSolidPoints);
+            if (clean)
+                EXPECT_EQ(counted, built) << "seed " << seed << " figure " << k;
+            else
+                EXPECT_GE(counted, built) << "seed " << seed << " figure " << k;
+            ++figures;
+            withSolids += built > 0;
+        }
+    }
+    EXPECT_EQ(figures, 240);
+    EXPECT_GT(withSolids, 120);
 }

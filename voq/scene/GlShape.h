@@ -16,7 +16,8 @@
 // 6 floats for codes 10 and 14, 9 for the others). A solid record with a
 // non-finite parameter or a count outside the int range is skipped in every
 // loop and gets no solid, and so is a record whose solid would take the
-// shape's solids past 16,000,000 surface points in all (Read reports these).
+// shape's solids past kMaxSolidPoints (1,000,000) surface points in all (Read
+// reports these).
 // Record r of a kind (counted over the usable records of the whole shape) is
 // entry r of that kind's solid list, whatever the sample step.
 //

@@ -91,6 +91,9 @@ int64_t FigureSolidPoints(const SFigHeader& h, const unsigned char* block)
 {
     if (h.figType != FIG_BASICSHAPE || !h.IsValid() || block == nullptr) return 0;
     if (h.xCount < 0 || h.yCount < 0 || h.zCount < 0) return 0;
+    // The shape object reads no figure whose group starts and group codes
+    // differ in number: it builds no solid of it.
+    if (h.yCount != h.zCount) return 0;
     const int xs = DataTypeSize(h.xType), ys = DataTypeSize(h.yType), zs = DataTypeSize(h.zType);
     const unsigned char* px = block;
     const unsigned char* py = px + static_cast<int64_t>(h.xCount) * xs;

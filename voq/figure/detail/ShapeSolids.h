@@ -164,8 +164,9 @@ int64_t SolidRecordsOverBudget(const std::vector<float>& x, const std::vector<fl
 // The surface points the solids of a figure make in the scene: those its
 // shape object admits under kMaxSolidPoints, with its channels converted to
 // float as the document hands them out. block holds the figure's data (the
-// header's channels and colours); 0 for a figure that is no BasicShape or
-// whose header is invalid. Reads the block element by element: nothing is
+// header's channels and colours); 0 for a figure that is no BasicShape,
+// whose header is invalid or whose group starts and codes differ in number
+// (the shape object reads none of it). Reads the block element by element: nothing is
 // allocated.
 int64_t FigureSolidPoints(const SFigHeader& header, const unsigned char* block);
 // The sum over the figures of the document.
