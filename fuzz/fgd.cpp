@@ -4,7 +4,8 @@
 // (fuzz/support/FgdDecode.h) and the reading must agree with that decoding:
 // the same headers and blocks on success; on failure the document untouched
 // when the first header fails or the file's shape figures pass the
-// document's budget of solid points, empty otherwise. A successful reading
+// document's budget of solid points, empty otherwise. The solids the scene
+// builds from a successful reading stay within that budget, and the reading
 // saved again must give the same bytes back.
 #include <climits>
 #include <cstdint>
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     }
     const int n = static_cast<int>(want.headers.size());
     FUZZ_CHECK(doc.FigCount() == n && doc.GetSel() == 0);
+    FUZZ_CHECK(fuzz::SceneSolidPoints(doc) <= fuzz::kDocSolidBudget);
     std::string saved;
     for (int i = 0; i < n; ++i) {
         const VOQ::SFigHeader* h = doc.GetHeader(i);

@@ -154,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         if (!ok) FUZZ_CHECK(doc.FigCount() == (want.firstOk && !want.refused ? 0 : 1));
     }
     if (!ok) return 0;
+    FUZZ_CHECK(fuzz::SceneSolidPoints(doc) <= fuzz::kDocSolidBudget);
     if (!dataLine) FUZZ_CHECK(doc.FigCount() == CountInlineFigures(lines));
     for (int i = 0; i < doc.FigCount(); ++i) FUZZ_CHECK(doc.GetHeader(i)->figCount == doc.FigCount());
     if (dataLine) return 0;

@@ -18,7 +18,9 @@
 //   appended; a failing one keeps the figures read whole, in order;
 // - a data message after which the document's shape figures (those it
 //   keeps included) would make more solid points than the budget, and more
-//   than before, is refused with the document as it was;
+//   than before, is refused with the document as it was; whatever a data
+//   message does, the solids the scene builds from the document (which held
+//   none before) stay within that budget;
 // - a settings message changes the document exactly as ReadCmd on the same
 //   text does to a copy of it (both saved as token files and compared);
 // - whatever the headers announce, a reader holds at most twice the bytes
@@ -322,6 +324,9 @@ void WalkLayout(const std::string& msg, SDataWalk* walk)
 void CheckData(const CFigFile& doc, const SDataWalk& want, bool ok)
 {
     FUZZ_CHECK(ok == want.ok);
+    // The document before holds no solid: whatever the message did, the
+    // scene built from the document stays within the budget.
+    FUZZ_CHECK(fuzz::SceneSolidPoints(doc) <= fuzz::kDocSolidBudget);
     const int n = doc.FigCount();
     if (want.refused) {
         FUZZ_CHECK(n == static_cast<int>(want.before.size()));

@@ -8,11 +8,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "voq/figure/FigFile.h"
 #include "voq/figure/detail/ShapeSolids.h"
+#include "voq/scene/GlShape.h"
 
 namespace fuzz {
 
@@ -63,6 +66,33 @@ inline int64_t ShapePoints(const VOQ::SFigHeader& h, const std::string& block)
         VOQ::detail::ForEachSolidRecord(ch[0].data(), grp, &counters, [](int, int, int) {});
     });
     return counters.points;
+}
+
+// The surface points the solids of the document's shape figures hold once
+// the plot's shape objects have read them: a bound on what a reader let in
+// that shares no code with the count above.
+inline int64_t SceneSolidPoints(const VOQ::CFigFile& doc)
+{
+    // Reading names the records a shape leaves out: not wanted here.
+    std::ostringstream quiet;
+    std::streambuf* was = std::cerr.rdbuf(quiet.rdbuf());
+    int64_t points = 0;
+    for (int i = 0; i < doc.FigCount(); ++i) {
+        VOQ::CglShape s;
+        if (doc.GetFigType(i) != VOQ::FIG_BASICSHAPE || !s.Read(i, doc)) continue;
+        points += 8 * static_cast<int64_t>(s.cubes.size());
+        for (const auto& x : s.pipes) points += x.SurfacePoints().size();
+        for (const auto& x : s.pyramids) points += x.SurfacePoints().size();
+        for (const auto& x : s.frusta) points += x.SurfacePoints().size();
+        for (const auto& x : s.spheres) points += x.SurfacePoints().size();
+        for (const auto& x : s.tori) points += x.SurfacePoints().size();
+        for (const auto& x : s.legos) {
+            points += 8;
+            for (const auto& stud : x.Studs()) points += stud.SurfacePoints().size();
+        }
+    }
+    std::cerr.rdbuf(was);
+    return points;
 }
 
 } // namespace fuzz
