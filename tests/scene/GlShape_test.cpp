@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -434,6 +435,7 @@ TEST(GlShape, SolidCostMatchesTheSolidsBuilt)
         {15, Pts({0, 0, 0, 0, 1, 0, 1, 1000, 1})}, // a million surface points, at the limit
         {16, Pts({0, 0, 0, 4, 1, 4, 3, 0, 2})},
         {16, Pts({0, 0, 0, 4, 1, 4, -3, 0, 2})},
+        {16, Pts({0, 0, 0, 4, 1, 4, 2e9f, 0, 2e9f})}, // no studs, whatever the grid
     };
     for (const Case& c : cases) {
         const CglShape s = MakeShape({{c.code, c.rec}});
@@ -545,11 +547,12 @@ template <class Rng> int AddRandomShape(CFigFile* doc, Rng& rng, bool clean)
     auto uni = [&rng](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
     auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     const double inf = std::numeric_limits<double>::infinity();
-    const double counts[] = {-7,   0,    2,      2.49, 2.5,  3,       5,   6,   7,   36,
-                             100,  1413, 1414.4, 2000, 5e5,  5e5 + 1, 1e6, 2e6, 3e9, -3e9,
-                             kNaN, inf,  -inf,   71.5, 12.7, 707,     1e4, 33,  250, 499999.5};
-    auto count = [&]() { return clean ? uni(3, 3000) : counts[pick(30)]; };
-    auto len = [&]() { return clean ? uni(0.1, 4) : (pick(5) == 0 ? counts[pick(30)] : uni(-2, 4)); };
+    const double counts[] = {-7,   0,      2,    2.49, 2.5,     3,   5,   6,        7,    36,   100,
+                             1413, 1414.4, 2000, 5e5,  5e5 + 1, 1e6, 2e6, 3e9,      -3e9, kNaN, inf,
+                             -inf, 71.5,   12.7, 707,  1e4,     33,  250, 499999.5, 2e9};
+    const int nCounts = static_cast<int>(std::size(counts));
+    auto count = [&]() { return clean ? uni(3, 3000) : counts[pick(nCounts)]; };
+    auto len = [&]() { return clean ? uni(0.1, 4) : (pick(5) == 0 ? counts[pick(nCounts)] : uni(-2, 4)); };
     std::vector<double> x;
     std::vector<float> y, z;
     const int groups = 1 + pick(6);
@@ -583,7 +586,7 @@ template <class Rng> int AddRandomShape(CFigFile* doc, Rng& rng, bool clean)
             }
             case PRIM_LEGO:
                 rec[6] = clean ? std::floor(uni(-3, 130)) : count();
-                rec[8] = uni(-3, 130);
+                rec[8] = clean || pick(2) ? uni(-3, 130) : count();
                 break;
             default: break;
             }

@@ -419,9 +419,18 @@ TEST(SolidLego, StudsBoxesAndCounts)
     EXPECT_EQ(again.NY(), 1);
     EXPECT_FLOAT_EQ(again.Studs()[1].CenterLine().start.x, 6);
 
-    const CglLego huge(0, 0, 0, 1, 1, 1, 20000, 20000);
-    EXPECT_TRUE(huge.Studs().empty());
-    EXPECT_EQ(huge.GetNumTri(), 12);
+    // Grids past the point limit get no studs, also where 72 points a stud
+    // would pass the 64-bit range.
+    const int grids[][2] = {{20000, 20000},
+                            {2000000000, 2000000000},
+                            {1 << 30, 1 << 30},
+                            {2147483647, 2147483647},
+                            {1, 2147483647}};
+    for (const auto& g : grids) {
+        const CglLego huge(0, 0, 0, 1, 1, 1, g[0], g[1]);
+        EXPECT_TRUE(huge.Studs().empty()) << g[0] << " " << g[1];
+        EXPECT_EQ(huge.GetNumTri(), 12);
+    }
 }
 
 TEST(SolidEdits, OffsetRescaleAndRotateKeepPointsWithParameters)

@@ -32,8 +32,11 @@ void CglLego::SetLego(float x0, float y0, float z0, float x1, float y1, float z1
 
 void CglLego::PrepareCap()
 {
+    // Counts from figure data reach INT_MAX each: their product fits 64
+    // bits, but not 72 points a stud of it, so the grid is weighed by
+    // division.
     const int64_t count = int64_t(nx) * ny;
-    if (count <= 0 || ny <= 0 || count * kStudPoints > detail::kMaxSolidPoints) {
+    if (count <= 0 || ny <= 0 || count > detail::kMaxSolidPoints / kStudPoints) {
         studs.clear();
         return;
     }
