@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ShapePoints.h"
 #include "voq/figure/FigFile.h"
 #include "voq/figure/detail/ShapeSolids.h"
-#include "voq/scene/GlShape.h"
 
 namespace fuzz {
 
@@ -69,8 +69,9 @@ inline int64_t ShapePoints(const VOQ::SFigHeader& h, const std::string& block)
 }
 
 // The surface points the solids of the document's shape figures hold once
-// the plot's shape objects have read them: a bound on what a reader let in
-// that shares no code with the count above.
+// the plot's shape objects have read them: a bound on what a reader let in,
+// measured on the solids built rather than estimated from their records as
+// the count above and the readers do.
 inline int64_t SceneSolidPoints(const VOQ::CFigFile& doc)
 {
     // Reading names the records a shape leaves out: not wanted here.
@@ -79,17 +80,7 @@ inline int64_t SceneSolidPoints(const VOQ::CFigFile& doc)
     int64_t points = 0;
     for (int i = 0; i < doc.FigCount(); ++i) {
         VOQ::CglShape s;
-        if (doc.GetFigType(i) != VOQ::FIG_BASICSHAPE || !s.Read(i, doc)) continue;
-        points += 8 * static_cast<int64_t>(s.cubes.size());
-        for (const auto& x : s.pipes) points += x.SurfacePoints().size();
-        for (const auto& x : s.pyramids) points += x.SurfacePoints().size();
-        for (const auto& x : s.frusta) points += x.SurfacePoints().size();
-        for (const auto& x : s.spheres) points += x.SurfacePoints().size();
-        for (const auto& x : s.tori) points += x.SurfacePoints().size();
-        for (const auto& x : s.legos) {
-            points += 8;
-            for (const auto& stud : x.Studs()) points += stud.SurfacePoints().size();
-        }
+        if (doc.GetFigType(i) == VOQ::FIG_BASICSHAPE && s.Read(i, doc)) points += shape_points::Built(s);
     }
     std::cerr.rdbuf(was);
     return points;

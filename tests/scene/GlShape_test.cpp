@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ShapeDoc.h"
+#include "support/ShapePoints.h"
 #include "voq/figure/FigFile.h"
 #include "voq/scene/GlShape.h"
 #include "voq/scene/detail/ShapeWalk.h"
@@ -438,14 +439,7 @@ TEST(GlShape, SolidCostMatchesTheSolidsBuilt)
         {16, Pts({0, 0, 0, 4, 1, 4, 2e9f, 0, 2e9f})}, // no studs, whatever the grid
     };
     for (const Case& c : cases) {
-        const CglShape s = MakeShape({{c.code, c.rec}});
-        int64_t points = 0;
-        for (const auto& x : s.pipes) points += x.SurfacePoints().size();
-        for (const auto& x : s.pyramids) points += x.SurfacePoints().size();
-        for (const auto& x : s.frusta) points += x.SurfacePoints().size();
-        for (const auto& x : s.spheres) points += x.SurfacePoints().size();
-        for (const auto& x : s.tori) points += x.SurfacePoints().size();
-        for (const auto& x : s.legos) points += 8 + 72 * static_cast<int64_t>(x.Studs().size());
+        const int64_t points = shape_points::Built(MakeShape({{c.code, c.rec}}));
         EXPECT_EQ(detail::SolidRecordCost(c.code, c.rec.data()), points) << c.code << " " << c.rec[4];
     }
 }
@@ -502,22 +496,6 @@ TEST(GlShape, CopiesCarryTheDerivedData)
 }
 
 namespace {
-
-// The surface points a shape's solids hold once read.
-int64_t BuiltPoints(const CglShape& s)
-{
-    int64_t points = 8 * static_cast<int64_t>(s.cubes.size());
-    for (const auto& x : s.pipes) points += x.SurfacePoints().size();
-    for (const auto& x : s.pyramids) points += x.SurfacePoints().size();
-    for (const auto& x : s.frusta) points += x.SurfacePoints().size();
-    for (const auto& x : s.spheres) points += x.SurfacePoints().size();
-    for (const auto& x : s.tori) points += x.SurfacePoints().size();
-    for (const auto& x : s.legos) {
-        points += 8;
-        for (const auto& stud : x.Studs()) points += stud.SurfacePoints().size();
-    }
-    return points;
-}
 
 // Element k of type t (1 .. 8) holding v, integers saturated.
 void PutElem(std::string* block, int t, double v)
@@ -641,7 +619,7 @@ TEST(GlShape, FigurePointCountMatchesTheShapeBuilt)
             testing::internal::CaptureStderr();
             const bool read = s.Read(i, doc);
             testing::internal::GetCapturedStderr();
-            const int64_t built = read ? BuiltPoints(s) : 0;
+            const int64_t built = read ? shape_points::Built(s) : 0;
             EXPECT_LE(counted, detail::kMaxSolidPoints);
             if (clean)
                 EXPECT_EQ(counted, built) << "seed " << seed << " figure " << k;
