@@ -347,6 +347,13 @@ TEST(VrmlReader, LostStructureIsRefusedWithItsReason)
     const Result r = Read("#VRML V2.0\nWorldInfo { info [ \"a]b\" \"c [d\" ] }\n" + std::string(kNode));
     EXPECT_TRUE(r.ok) << r.err;
     EXPECT_EQ(r.tris.size(), 2u);
+    // So is a "#" there: it starts no comment, and the face set after it on
+    // the same line is read.
+    const Result h =
+        Read("#VRML V2.0\nWorldInfo { info [ \"part #1\" ] } Shape { geometry IndexedFaceSet {"
+             " coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ] } }\n");
+    EXPECT_TRUE(h.ok) << h.err;
+    EXPECT_EQ(h.tris.size(), 1u);
 }
 
 TEST(VrmlReader, OnlyTheFaceSetsCoordinatesAreTheirs)

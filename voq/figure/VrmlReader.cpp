@@ -42,8 +42,8 @@ inline bool IsBracket(char c) { return c == '[' || c == ']' || c == '{' || c == 
 // The tokens of a line at the default delimiters, every bracket and brace a
 // token of its own: VRML needs no blank beside them, and exporters write
 // "point[", "0.000417]" and "]}". Inside a quoted string they stay text. A
-// token that begins with "#" starts a comment, which takes the rest of the
-// line.
+// "#" that begins a token outside a quoted string starts a comment: the rest
+// of the line gives no tokens.
 void SplitVrmlTokens(const STextSpan& line, std::vector<STextSpan>* out)
 {
     out->clear();
@@ -57,10 +57,7 @@ void SplitVrmlTokens(const STextSpan& line, std::vector<STextSpan>* out)
             if (!IsDelimit(c)) out->push_back(STextSpan{p, p + 1});
             continue;
         }
-        if (!start && c == '#') {
-            out->push_back(STextSpan{p, line.e});
-            return;
-        }
+        if (!start && !quoted && c == '#') return;
         if (!start) start = p;
         if (c == '"') {
             quoted = !quoted;
@@ -185,7 +182,6 @@ bool CVrml::Open(const wchar_t* path)
             const size_t n = tok.size();
             for (size_t j = 0; j < n; ++j) {
                 const STextSpan& t = tok[j];
-                if (*t.b == '#') break;
                 if (pointState == INSIDE) {
                     if (t.Is("]")) {
                         pointState = NOT_SEEN;
