@@ -153,6 +153,12 @@ TEST(HeightMap, FlatGridExportsAndColourIndices)
     const std::string obj = Written(m, &CHeightMap::WriteOBJ);
     EXPECT_EQ(Occurrences(obj, "v "), 6);
     EXPECT_NE(obj.find("f -1 -2 -5 -4\nf -2 -3 -6 -5\n"), std::string::npos) << obj;
+    // One colour a node: each vertex line carries its bytes / 255, read back
+    // as written.
+    m.colors.assign(6, SColor(128, 0, 255));
+    const std::string coloured = Written(m, &CHeightMap::WriteOBJ);
+    EXPECT_EQ(Occurrences(coloured, " 0.5019608 0 1 \n"), 6) << coloured;
+    EXPECT_NE(coloured.find("f -1 -2 -5 -4\n"), std::string::npos);
     std::vector<CPt3D<float>> pts;
     EXPECT_EQ(m.GetPtc(&pts), 6);
     EXPECT_EQ(pts[4], CPt3D<float>(1, 1, 5));

@@ -317,16 +317,8 @@ void GridWriteOBJ(const SGrid& g, std::ofstream& out)
 {
     const bool coloured = !g.o->colors.empty() && g.o->colors.size() == static_cast<size_t>(g.nx) * g.nr;
     for (int j = 0; j < g.nr; ++j)
-        for (int i = 0; i < g.nx; ++i) {
-            const P3 q = g.Q(i, j);
-            out << "v " << Exact(q.x) << " " << Exact(q.y) << " " << Exact(q.z);
-            if (coloured) {
-                const SColor& c = g.o->colors[g.K(i, j)];
-                const float rgb[3] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
-                ObjColor(out, rgb);
-            }
-            out << '\n';
-        }
+        for (int i = 0; i < g.nx; ++i)
+            ObjVertex(out, g.Q(i, j), coloured ? &g.o->colors[g.K(i, j)] : nullptr);
     if (g.nx < 2 || g.nr < 2) return;
     const int64_t nx = g.nx;
     for (int64_t f = -1; f >= -(g.nr - 1); --f)
