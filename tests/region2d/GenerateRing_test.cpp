@@ -190,6 +190,35 @@ TEST(GenerateRing, CopiesInAnotherOrderCostLittleWork)
     }
 }
 
+// An edge that the other's boundary touches at many vertices from within is
+// cut there and each piece tested: that work is counted too. A block with a
+// notch per unit along its lower side, the notches' tips on the lower side
+// of a plate inside it, from the first tip to the last.
+TEST(GenerateRing, PiecesOfATouchedEdgeCountAsWork)
+{
+    using P = CPt2D<double>;
+    const int k = 3000;
+    std::vector<P> block = {P(0, -10)};
+    for (int i = 1; i <= k; ++i) {
+        block.emplace_back(i + 0.25, -10);
+        block.emplace_back(i + 0.5, 0);
+        block.emplace_back(i + 0.75, -10);
+    }
+    for (const P& p : {P(k + 2, -10), P(k + 2, 10), P(0, 10)}) block.push_back(p);
+    const std::vector<P> plate = {P(1.5, 0), P(k + 0.5, 0), P(k + 0.5, 5), P(1.5, 5)};
+    // The listed tests take about 5 times the block's size; the pieces k times.
+    for (const double budget : {1e6, 1e9}) {
+        std::vector<std::vector<P>> polys = {block, plate};
+        std::vector<CRing2D<double>> regions;
+        Index index;
+        double work = budget;
+        const bool done = VOQ::GenerateRingBounded(&polys, &regions, &index, &work);
+        EXPECT_EQ(done, budget > 1e8) << budget;
+        EXPECT_EQ(index, (done ? Index{{0, 1}} : Index{})) << budget;
+        EXPECT_EQ(polys.size(), 2u) << budget;
+    }
+}
+
 namespace {
 
 // The nesting by testing every pair, as plainly as it reads: the result

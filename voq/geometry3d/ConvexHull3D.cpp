@@ -324,22 +324,26 @@ template <class T> bool CHullBuilder<T>::AddPoint(int f0)
     // differences to others) are each the middle of some such triangle, and
     // leaving out both would lose a corner of the hull. A triangle with a
     // corner already going is gone next pass and needs nothing.
-    for (int pass = 0; pass < 2; ++pass)
-        for (int h : horizon) {
-            const int a = m_faces[h / 3].v[h % 3], b = m_faces[h / 3].v[(h % 3 + 1) % 3];
-            if (!Flat(a, b, p)) continue;
-            const int mid = Middle(a, b, p);
-            if (pass == 0 && mid == p) {
-                m_stack.push_back(f0);
-                return true;
-            }
-            if (pass == 1 && !m_dropped[a] && !m_dropped[b] && m_keep[mid] != m_pass) {
-                m_dropped[mid] = 1;
-                m_drop.push_back(mid);
-                for (const int q : {a, b, p})
-                    if (q != mid) m_keep[q] = static_cast<signed char>(m_pass);
-            }
+    std::vector<int> flat; // the horizon edges in line with p, each as its two ends
+    for (int h : horizon) {
+        const int a = m_faces[h / 3].v[h % 3], b = m_faces[h / 3].v[(h % 3 + 1) % 3];
+        if (!Flat(a, b, p)) continue;
+        if (Middle(a, b, p) == p) {
+            m_stack.push_back(f0);
+            return true;
         }
+        flat.push_back(a);
+        flat.push_back(b);
+    }
+    for (size_t e = 0; e < flat.size(); e += 2) {
+        const int a = flat[e], b = flat[e + 1], mid = Middle(a, b, p);
+        if (!m_dropped[a] && !m_dropped[b] && m_keep[mid] != m_pass) {
+            m_dropped[mid] = 1;
+            m_drop.push_back(mid);
+            for (const int q : {a, b, p})
+                if (q != mid) m_keep[q] = static_cast<signed char>(m_pass);
+        }
+    }
 
     std::vector<int> cone;
     cone.reserve(horizon.size());

@@ -57,9 +57,13 @@ template <class T> struct SEdgeScratch {
 // along the boundary is known as such from the side tests that cut the
 // edge, not from a midpoint that rounding may move off the boundary (a copy
 // of a polygon started at another vertex would then seem to hold it).
-template <class T>
+// Each midpoint test is paid for first with take (poly's size in vertex
+// visits): the pieces are as many as poly's vertices on the edge, so an
+// edge that a comb of poly touches at every tooth costs their number times
+// poly's size. -2 when take cannot pay.
+template <class T, class Take>
 int EdgeInPolygon(const CPt2D<T>& p, const CPt2D<T>& q, const std::vector<CPt2D<T>>& poly,
-                  SEdgeScratch<T>* scratch)
+                  SEdgeScratch<T>* scratch, const Take& take)
 {
     if (p == q) return -1;
     const CLine2D<T> seg(p, q);
@@ -109,6 +113,7 @@ int EdgeInPolygon(const CPt2D<T>& p, const CPt2D<T>& q, const std::vector<CPt2D<
                 reached = true;
             }
         if (reached && reach >= key(b)) continue;
+        if (!take(static_cast<double>(m))) return -2;
         const int c = MidpointInPolygon(a, b, poly, &scratch->wide);
         if (c == 0) return 0;
         if (c == 1) in = true;
@@ -165,7 +170,8 @@ int Contains(const std::vector<CPt2D<T>>& outer, const CRect<T>& outerRect,
     for (size_t i = 0; i < n; ++i) {
         const CPt2D<T>&p = inner[i], &q = inner[i + 1 < n ? i + 1 : 0];
         int c = LineInPolygon(CLine2D<T>(p, q), outer.data(), m);
-        if (c == 2 || c == -1) c = EdgeInPolygon(p, q, outer, &scratch);
+        if (c == 2 || c == -1) c = EdgeInPolygon(p, q, outer, &scratch, take);
+        if (c == -2) return -1;
         if (c == 0) return 0;
         if (c == 1) in = true;
     }

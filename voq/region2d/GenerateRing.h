@@ -42,10 +42,11 @@ void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D
 // a little larger) make the containment tests grow with the square of their
 // number. *work is how many vertex visits the tests may take: a candidate
 // counts 1, a test of a polygon against one of m vertices m more, and one that
-// must compare the n edges of the inner polygon n * m more; it is lowered by
-// what they took. When the nesting would take more, returns false with
-// *regions and *index cleared and *polys unchanged; otherwise true with
-// GenerateRing's result. Instances: int, float, double.
+// must compare the n edges of the inner polygon n * m more, and m more for
+// each piece of an edge that meets the other's boundary whose midpoint is
+// tested; it is lowered by what they took. When the nesting would take more,
+// returns false with *regions and *index cleared and *polys unchanged;
+// otherwise true with GenerateRing's result. Instances: int, float, double.
 template <class T>
 bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
                          std::vector<std::vector<int>>* index, double* work);
