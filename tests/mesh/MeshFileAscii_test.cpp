@@ -11,6 +11,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "tests/mesh/MeshTestUtil.h"
@@ -399,4 +401,20 @@ TEST(ReadASCIISTL, RefusalsSayWhy)
     }
     const ReadResult missing = ReadAscii(dir.Path("none.stl"), false);
     EXPECT_EQ(missing.err, "[ReadASCIISTL] Failed to open: " + dir.Path("none.stl").string() + "\n");
+}
+
+// A pipe has no size to take room by and cannot seek: it is read as it
+// comes, the same as a file of the same text.
+TEST(ReadASCIISTL, ReadsAPipe)
+{
+    TempDir dir;
+    const std::filesystem::path fifo = dir.Path("p.stl");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    const std::string text = "solid p\n" + Facet({"1 2 3", "4 5 6", "7 8 9"}) + "endsolid p\n";
+    std::thread writer([&]() { WriteBytes(fifo, text); });
+    const ReadResult r = ReadAscii(fifo, false);
+    writer.join();
+    EXPECT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.soup, std::vector<float>({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(r.err, "");
 }

@@ -486,7 +486,9 @@ EAsciiResult ReadAscii(const wchar_t* path, std::vector<float>* soup, SAsciiRepo
         // address space only.
         fs.seekg(0, std::ios::end);
         const std::int64_t size = static_cast<std::int64_t>(fs.tellg());
-        fs.seekg(0, std::ios::beg);
+        // A pipe has no size and cannot seek: it is read as it comes.
+        fs.clear();
+        if (size >= 0) fs.seekg(0, std::ios::beg);
         try {
             if (size > 0) soup->reserve(static_cast<size_t>(std::min<std::int64_t>(size / 4 + 3, INT_MAX)));
         } catch (const std::bad_alloc&) {
