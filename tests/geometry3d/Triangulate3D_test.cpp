@@ -1,7 +1,12 @@
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "voq/geometry3d/Triangulate3D.h"
+#include "voq/region2d/Triangulate.h"
 
 using VOQ::CPt3D;
 
@@ -56,4 +61,274 @@ TEST(Triangulate3D, CornerFormGivesThePointsOfTheIndexForm)
     // Too few points: nothing, and the old content is gone.
     EXPECT_EQ(VOQ::TriangulatePolygon(square, 2, &corners), 0);
     EXPECT_TRUE(corners.empty());
+}
+
+namespace {
+
+using P3 = CPt3D<float>;
+using V3 = CPt3D<double>;
+
+V3 Cross3(const P3& a, const P3& b, const P3& c)
+{
+    const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
+    const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
+    return V3(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx);
+}
+double Dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Len(const V3& v) { return std::sqrt(Dot(v, v)); }
+
+// Twice the face's vector area (Newell).
+V3 FaceVec(const std::vector<P3>& f)
+{
+    V3 s(0, 0, 0);
+    for (size_t i = 1; i + 1 < f.size(); ++i) s += Cross3(f[0], f[i], f[i + 1]);
+    return s;
+}
+
+double TriArea(const std::vector<P3>& f, const std::vector<int>& idx)
+{
+    double a = 0;
+    for (size_t t = 0; t + 2 < idx.size(); t += 3)
+        a += Len(Cross3(f[idx[t]], f[idx[t + 1]], f[idx[t + 2]])) / 2;
+    return a;
+}
+
+// The two triangles of a quad's diagonal d (0: 0-2, 1: 1-3).
+std::vector<int> Diagonal(int d)
+{
+    return d == 0 ? std::vector<int>{0, 1, 2, 2, 3, 0} : std::vector<int>{1, 2, 3, 3, 0, 1};
+}
+
+// Cosine between the normals of two triangles of idx starting at t.
+double Facing(const std::vector<P3>& f, const std::vector<int>& idx)
+{
+    const V3 a = Cross3(f[idx[0]], f[idx[1]], f[idx[2]]), b = Cross3(f[idx[3]], f[idx[4]], f[idx[5]]);
+    return Dot(a, b) / (Len(a) * Len(b));
+}
+
+std::vector<int> Cut(const std::vector<P3>& f)
+{
+    std::vector<int> idx;
+    const int n = VOQ::TriangulatePolygon(f.data(), static_cast<int>(f.size()), &idx);
+    EXPECT_EQ(static_cast<size_t>(n) * 3, idx.size());
+    return idx;
+}
+
+// The old cut: the clipper on the main-plane projection alone.
+std::vector<int> ClipperCut(const std::vector<P3>& f)
+{
+    std::vector<VOQ::CPt2D<float>> flat;
+    VOQ::ProjectToMainPlane(f.data(), static_cast<int>(f.size()), &flat);
+    std::vector<int> idx;
+    VOQ::TriangulatePolygon(flat.data(), static_cast<int>(flat.size()), &idx);
+    return idx;
+}
+
+// Whether triangles cover the planar face: n - 2 of them, their areas
+// adding up to the face's and none facing against it.
+::testing::AssertionResult CoversPlanar(const std::vector<P3>& f, const std::vector<int>& idx, double rel)
+{
+    const V3 nv = FaceVec(f);
+    const double want = Len(nv) / 2, got = TriArea(f, idx);
+    if (idx.size() != 3 * (f.size() - 2))
+        return ::testing::AssertionFailure() << idx.size() / 3 << " triangles of " << f.size() << " corners";
+    if (std::fabs(got - want) > rel * want)
+        return ::testing::AssertionFailure() << "area " << got << " of " << want;
+    for (size_t t = 0; t < idx.size(); t += 3)
+        if (Dot(Cross3(f[idx[t]], f[idx[t + 1]], f[idx[t + 2]]), nv) / Len(nv) / 2 < -rel * want)
+            return ::testing::AssertionFailure() << "triangle " << t / 3 << " faces against the face";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// Faces the main-plane projection misreads: two corners closer than float
+// differences resolve, two corners that meet only in the projection, and a
+// projection that crosses itself. Each must come out whole.
+TEST(Triangulate3D, FacesTheProjectionMisreadsComeOutWhole)
+{
+    struct Case {
+        const char* name;
+        std::vector<P3> face;
+        double area; // 0: the quad's diagonal whose triangles face the same way
+    };
+    const Case cases[] = {
+        // A dart of area 4 with its reflex corner doubled 7e-16 apart.
+        {"concave pentagon, corners 2 and 3 7e-16 apart",
+         {{0, 2, 0}, {-2, -2, 0}, {0, 0, 0}, {7e-16f, 0, 0}, {2, -2, 0}},
+         4.0},
+        // Normal mostly along z; corners 2 and 3 differ in z only.
+        {"non-planar quad, corners 2 and 3 apart in the dropped axis",
+         {{1.6f, -1.2f, 1.0f}, {-1.8f, 0.6f, -0.9f}, {-1.1f, 1.5f, -1.6f}, {-1.1f, 1.5f, -1.0f}},
+         0},
+        // Corners 3.5 % of its diagonal off its plane; the x-y projection
+        // crosses itself.
+        {"non-planar quad whose projection crosses itself",
+         {{-1.7f, 5.6f, 3.8f}, {3.3f, -8.1f, 7.2f}, {-5.0f, 8.1f, 5.2f}, {-0.6f, 4.6f, 1.9f}},
+         0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<int> idx = Cut(c.face);
+        ASSERT_EQ(idx.size(), 3 * (c.face.size() - 2)) << c.name;
+        double want = c.area;
+        if (want == 0) {
+            // Exactly one diagonal has triangles facing the same way.
+            const double f0 = Facing(c.face, Diagonal(0)), f1 = Facing(c.face, Diagonal(1));
+            ASSERT_LT(f0 * f1, 0) << c.name;
+            want = TriArea(c.face, Diagonal(f0 > 0 ? 0 : 1));
+            EXPECT_GT(Facing(c.face, idx), 0) << c.name;
+        }
+        EXPECT_NEAR(TriArea(c.face, idx), want, 1e-6 * want) << c.name;
+        std::vector<int> used(c.face.size(), 0);
+        for (int i : idx) used[static_cast<size_t>(i)] = 1;
+        EXPECT_EQ(std::count(used.begin(), used.end(), 1), static_cast<long>(c.face.size())) << c.name;
+    }
+}
+
+TEST(Triangulate3D, DegenerateFaces)
+{
+    // All corners on one line: nothing.
+    EXPECT_TRUE(Cut({{0, 0, 0}, {1, 1, 1}, {3, 3, 3}, {2, 2, 2}, {-1, -1, -1}}).empty());
+    EXPECT_TRUE(Cut({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}}).empty());
+    // A repeated corner adds no triangle; the rest is cut whole.
+    const std::vector<P3> rep = {{0, 0, 0}, {4, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};
+    const std::vector<int> idx = Cut(rep);
+    EXPECT_EQ(idx.size(), 6u);
+    EXPECT_NEAR(TriArea(rep, idx), 12.0, 1e-9);
+    // A bow tie has no net area but two lobes: two triangles, as a fan.
+    EXPECT_EQ(Cut({{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}).size(), 6u);
+}
+
+namespace {
+
+// A face of the generator's kind, placed in a random frame.
+enum EKind { STAR, MONOTONE, CONVEX, NEAR_DUP, KIND_COUNT };
+const char* const kKind[] = {"star", "monotone", "convex", "near-duplicate"};
+
+template <class R> double Uni(R& rng, double a, double b)
+{
+    return std::uniform_real_distribution<double>(a, b)(rng);
+}
+
+template <class R> std::vector<VOQ::CPt2D<double>> Outline(R& rng, EKind kind)
+{
+    std::vector<VOQ::CPt2D<double>> v;
+    const int n = std::uniform_int_distribution<int>(3, kind == CONVEX ? 90 : 40)(rng);
+    if (kind == MONOTONE) {
+        // Upper and lower chains over increasing x: x-monotone, often far
+        // from star-shaped.
+        std::vector<double> xs(static_cast<size_t>(n));
+        for (double& x : xs) x = Uni(rng, 0, 100);
+        std::sort(xs.begin(), xs.end());
+        std::vector<VOQ::CPt2D<double>> up, lo;
+        for (int i = 0; i < n; ++i) {
+            if (i == 0 || i == n - 1 || Uni(rng, 0, 1) < 0.5)
+                up.emplace_back(xs[static_cast<size_t>(i)], i == 0 || i == n - 1 ? 0 : Uni(rng, 1, 30));
+            else
+                lo.emplace_back(xs[static_cast<size_t>(i)], -Uni(rng, 1, 30));
+        }
+        v = lo;
+        v.insert(v.begin(), up.front());
+        v.push_back(up.back());
+        for (size_t i = up.size() - 1; i-- > 1;) v.push_back(up[i]);
+        return v;
+    }
+    // Angles jittered within their share of the turn: no gap reaches half
+    // a turn, so the outline is star-shaped around the centre.
+    std::vector<double> ang(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) ang[static_cast<size_t>(i)] = 6.283185307179586 * (i + Uni(rng, 0, 0.9)) / n;
+    const double rx = Uni(rng, 5, 50), ry = Uni(rng, 5, 50);
+    for (double a : ang) {
+        const double r = kind == CONVEX ? 1.0 : Uni(rng, 0.2, 1.0);
+        v.emplace_back(rx * r * std::cos(a), ry * r * std::sin(a));
+    }
+    return v;
+}
+
+template <class R> std::vector<P3> Place(R& rng, const std::vector<VOQ::CPt2D<double>>& v)
+{
+    // A random orthonormal frame (u, w) and offset.
+    V3 u(Uni(rng, -1, 1), Uni(rng, -1, 1), Uni(rng, -1, 1)),
+        t(Uni(rng, -1, 1), Uni(rng, -1, 1), Uni(rng, -1, 1));
+    u = V3(u.x / Len(u), u.y / Len(u), u.z / Len(u));
+    const double d = Dot(t, u);
+    V3 w(t.x - d * u.x, t.y - d * u.y, t.z - d * u.z);
+    w = V3(w.x / Len(w), w.y / Len(w), w.z / Len(w));
+    const V3 o(Uni(rng, -100, 100), Uni(rng, -100, 100), Uni(rng, -100, 100));
+    std::vector<P3> f;
+    for (const auto& p : v)
+        f.emplace_back(static_cast<float>(o.x + p.x * u.x + p.y * w.x),
+                       static_cast<float>(o.y + p.x * u.y + p.y * w.y),
+                       static_cast<float>(o.z + p.x * u.z + p.y * w.z));
+    return f;
+}
+
+// Random simple faces of each kind: n - 2 triangles covering the face, and
+// where the clipper alone already cut the face whole, the same triangles.
+template <class R> void SweepFaces(unsigned seed)
+{
+    R rng(seed);
+    for (int k = 0; k < KIND_COUNT; ++k) {
+        const EKind kind = static_cast<EKind>(k);
+        for (int rep = 0; rep < 150; ++rep) {
+            std::vector<P3> f = Place(rng, Outline(rng, kind));
+            if (kind == NEAR_DUP) {
+                // A corner doubled a tiny step away, along any axis.
+                const size_t at = std::uniform_int_distribution<size_t>(0, f.size() - 1)(rng);
+                P3 q = f[at];
+                const int axis = std::uniform_int_distribution<int>(0, 2)(rng);
+                float& c = axis == 0 ? q.x : (axis == 1 ? q.y : q.z);
+                c = std::nextafter(c, Uni(rng, 0, 1) < 0.5 ? -1e9f : 1e9f);
+                f.insert(f.begin() + static_cast<long>(at) + 1, q);
+            }
+            const std::string what = std::string(kKind[k]) + " #" + std::to_string(rep) + " seed " +
+                                     std::to_string(seed) + ", " + std::to_string(f.size()) + " corners";
+            const std::vector<int> idx = Cut(f);
+            EXPECT_TRUE(CoversPlanar(f, idx, 1e-4)) << what;
+            const std::vector<int> old = ClipperCut(f);
+            if (old.size() == 3 * (f.size() - 2) && CoversPlanar(f, old, 1e-4)) {
+                EXPECT_EQ(idx, old) << what;
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(Triangulate3D, RandomFacesAreCutWhole)
+{
+    for (unsigned seed : {1u, 7u, 42u}) SweepFaces<std::mt19937>(seed);
+    for (unsigned seed : {3u, 99u}) SweepFaces<std::minstd_rand>(seed);
+}
+
+// Random quads, bent out of their plane by up to 40 % and seen from any
+// side: two triangles; where a diagonal's triangles face the same way, the
+// cut's do; where the projection alone was cut soundly, the same diagonal.
+TEST(Triangulate3D, RandomNonPlanarQuads)
+{
+    for (unsigned seed : {2u, 5u, 11u, 23u}) {
+        std::mt19937 rng(seed);
+        for (int rep = 0; rep < 400; ++rep) {
+            const double w = Uni(rng, 0.1, 10), h = Uni(rng, 0.1, 10),
+                         bend = Uni(rng, 0, 0.4) * std::max(w, h);
+            std::vector<VOQ::CPt2D<double>> rect = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+            for (auto& p : rect)
+                p = VOQ::CPt2D<double>(p.x + Uni(rng, -0.3, 0.3) * w, p.y + Uni(rng, -0.3, 0.3) * h);
+            std::vector<P3> f = Place(rng, rect);
+            // Bend: one corner moves off the plane along its normal.
+            const V3 nv = FaceVec(f);
+            const double s = Uni(rng, -1, 1) * bend / Len(nv);
+            P3& c = f[std::uniform_int_distribution<size_t>(0, 3)(rng)];
+            c = P3(static_cast<float>(c.x + s * nv.x), static_cast<float>(c.y + s * nv.y),
+                   static_cast<float>(c.z + s * nv.z));
+            const std::string what = "seed " + std::to_string(seed) + " #" + std::to_string(rep);
+            const std::vector<int> idx = Cut(f);
+            ASSERT_EQ(idx.size(), 6u) << what;
+            if (Facing(f, Diagonal(0)) > 0 || Facing(f, Diagonal(1)) > 0) {
+                EXPECT_GT(Facing(f, idx), 0) << what;
+            }
+            const std::vector<int> old = ClipperCut(f);
+            if (old.size() == 6 && Facing(f, old) > 0) { EXPECT_EQ(idx, old) << what; }
+        }
+    }
 }

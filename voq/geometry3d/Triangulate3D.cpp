@@ -288,7 +288,8 @@ template <class T> void CutQuad3D(const CPt3D<T>* p, std::vector<int>* out)
 // the face's. With nearGap, a corner left out that lies within gap of a
 // neighbour without repeating it fails too: its sliver of area is below
 // the check's rounding, but the face's side through it would be lost.
-template <class T> bool Covers(const CPt3D<T>* p, int n, const std::vector<int>& idx, double gap, bool nearGap)
+template <class T>
+bool Covers(const CPt3D<T>* p, int n, const std::vector<int>& idx, double gap, bool nearGap)
 {
     double magF = 0, magT = 0;
     const V3 face = FaceVec(p, n, &magF);
@@ -321,7 +322,8 @@ template <class T> double Extent(const CPt3D<T>* p, int n)
 {
     double lo[3] = {p[0].x, p[0].y, p[0].z}, hi[3] = {lo[0], lo[1], lo[2]};
     for (int i = 1; i < n; ++i) {
-        const double c[3] = {static_cast<double>(p[i].x), static_cast<double>(p[i].y), static_cast<double>(p[i].z)};
+        const double c[3] = {static_cast<double>(p[i].x), static_cast<double>(p[i].y),
+                             static_cast<double>(p[i].z)};
         for (int k = 0; k < 3; ++k) {
             lo[k] = std::min(lo[k], c[k]);
             hi[k] = std::max(hi[k], c[k]);

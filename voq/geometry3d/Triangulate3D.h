@@ -1,4 +1,5 @@
-// Projection of a planar 3D polygon onto its main coordinate plane.
+// Projection of a 3D polygon onto its main coordinate plane, and the cut of
+// 3D polygon faces into triangles.
 //
 // ProjectToMainPlane: the polygon's Newell normal (products in T, sums in
 // double, the closing edge included) decides which coordinate to drop: z
@@ -6,15 +7,28 @@
 // |Ny| >= |Nz|, else x. Each vertex becomes (x, y), (x, z) or (y, z) in that
 // order. The output is resized to the vertex count (float).
 //
-// TriangulatePolygon (3D form): projects the polygon with ProjectToMainPlane
-// and triangulates the projection by the 2D ear clipping (region2d/
-// Triangulate.h), which clears *out and writes three vertex indices per
-// triangle. Returns the triangle count; fewer than 3 vertices return 0 and
-// leave *out untouched (float).
+// TriangulatePolygon (3D form): cuts a face of n corners (planar or nearly
+// so, either orientation) into triangles of three corner indices each,
+// written into *out (cleared first); returns the triangle count. The cut is
+// the 2D ear clipping (region2d/Triangulate.h) of the face projected with
+// ProjectToMainPlane, its triangles in the clipper's order: (previous, ear,
+// next), so they keep the face's orientation. Triangles, quads and convex
+// projections of up to 64 corners get the clipper's triangles without
+// running it. Where the projection misreads the face (the clipper's
+// triangles do not add up to the face's vector area in 3D: corners meeting
+// only in the projection, corners closer than a millionth of the face's
+// extent, a projection that crosses itself), the face is still cut whole:
+// nearly coinciding corners are merged for the cut and come back as slivers
+// (every corner and side kept); a quad takes the diagonal whose triangles
+// face most nearly the same way; other faces are cut on the plane of their
+// Newell normal, else as a fan from the corner that covers them best. A
+// face with area thus gives n - 2 triangles, fewer only for corners that
+// repeat exactly or double back on a line; corners all on one line give
+// none. Fewer than 3 corners return 0 and leave *out untouched (float).
 //
 // TriangulatePolygon (corner form): the same triangles as three corner points
 // each, in index order. *out is always cleared first; returns the triangle
-// count, 0 for fewer than 3 points or when no ear can be cut (float).
+// count, 0 for fewer than 3 points or a face without area (float).
 #pragma once
 
 #include <vector>
