@@ -334,7 +334,8 @@ int CglShape::GetNumTri() const
     int64_t n = 0;
     SSolidCounters counters;
     std::vector<float> solid;
-    std::vector<P> poly, corners;
+    std::vector<P> poly;
+    std::vector<int> idx;
     ForEachShapeGroup(xData, yData, zData, [&](const SShapeGroup& grp) {
         const int m = grp.Vertices();
         switch (grp.code) {
@@ -347,8 +348,7 @@ int CglShape::GetNumTri() const
             if (m < 3) break;
             poly.clear();
             for (int p = grp.start; p + 2 < grp.end; p += 3) poly.push_back(ModelPt(x + p));
-            TriangulatePolygon(poly.data(), m, &corners);
-            n += static_cast<int64_t>(corners.size() / 3);
+            n += TriangulatePolygon(poly.data(), m, &idx);
             break;
         default:
             ForEachSolidRecord(x, grp, &counters, [&](int, int entry, int) {
