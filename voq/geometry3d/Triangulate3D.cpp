@@ -262,10 +262,24 @@ template <class T> bool SameFacing(const CPt3D<T>* p, const std::vector<int>& id
 
 // The quad's diagonal whose two triangles face most nearly the same way
 // (the larger cosine between their normals; a triangle without area counts
-// as a right angle), 0-2 on ties. Nothing when both diagonals leave no
+// as a right angle), 0-2 on ties. Where *out already holds two triangles on
+// that diagonal, they stay as they are. Nothing when both diagonals leave no
 // area.
 template <class T> void CutQuad3D(const CPt3D<T>* p, std::vector<int>* out)
 {
+    int had = -1;
+    if (out->size() == 6) {
+        // The diagonal is the side the two triangles share: the corner pair
+        // that both name.
+        const int* t = out->data();
+        int in[4] = {0, 0, 0, 0};
+        for (int k = 0; k < 6; ++k)
+            if (t[k] >= 0 && t[k] < 4) ++in[t[k]];
+        if (in[0] == 2 && in[2] == 2)
+            had = 0;
+        else if (in[1] == 2 && in[3] == 2)
+            had = 1;
+    }
     double best = -3;
     int pick = -1;
     for (int d = 0; d < 2; ++d) {
@@ -279,6 +293,8 @@ template <class T> void CutQuad3D(const CPt3D<T>* p, std::vector<int>* out)
             pick = d;
         }
     }
+    if (pick == had) return;
+    out->clear();
     if (pick < 0) return;
     Put(out, pick, pick + 1, pick + 2);
     Put(out, pick + 2, (pick + 3) & 3, pick);
@@ -430,9 +446,11 @@ template <class T> bool CutMerged(const CPt3D<T>* p, int n, double gap, std::vec
         keep.push_back(i);
     }
     const int m = static_cast<int>(keep.size());
-    if (m == n) return false;
+    // Nothing to merge, or a face so thin that merging leaves no area: the
+    // other fallbacks cut it.
+    if (m == n || m < 3) return false;
     out->clear();
-    if (m >= 3) {
+    {
         std::vector<CPt3D<T>> r(static_cast<size_t>(m));
         for (int k = 0; k < m; ++k) r[static_cast<size_t>(k)] = p[keep[static_cast<size_t>(k)]];
         std::vector<int> sub;
@@ -446,7 +464,7 @@ template <class T> bool CutMerged(const CPt3D<T>* p, int n, double gap, std::vec
         const int i = (start + k) % n, a = runOf[static_cast<size_t>(i)];
         if (a < 0 || (p[i].x == p[a].x && p[i].y == p[a].y && p[i].z == p[a].z)) continue;
         const int j = (i + 1) % n;
-        if (m >= 3) Put(out, a, i, j);
+        Put(out, a, i, j);
     }
     return true;
 }
@@ -466,7 +484,6 @@ template <class T> void Cut(const CPt3D<T>* p, int n, std::vector<int>* out, boo
         if (n == 4 && CutQuadProjection(flat.data(), s, out)) {
             if (SameFacing(p, *out, 0)) return;
             // Folded across the diagonal the projection picked.
-            out->clear();
             CutQuad3D(p, out);
             return;
         }
@@ -477,7 +494,12 @@ template <class T> void Cut(const CPt3D<T>* p, int n, std::vector<int>* out, boo
     }
     const double gap = kNearRel * Extent(p, n);
     TriangulatePolygon(flat.data(), n, out);
-    if (Covers(p, n, *out, gap, true) && (n != 4 || out->size() != 6 || SameFacing(p, *out, 0))) return;
+    if (Covers(p, n, *out, gap, true)) {
+        if (n != 4 || out->size() != 6 || SameFacing(p, *out, 0)) return;
+        // Two triangles that fold against each other: the better diagonal.
+        CutQuad3D(p, out);
+        return;
+    }
     if (mayMerge && CutMerged(p, n, gap, out)) return;
     out->clear();
     if (OnOneLine(p, n)) return;
