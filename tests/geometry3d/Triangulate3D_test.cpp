@@ -195,6 +195,16 @@ TEST(Triangulate3D, DegenerateFaces)
     const std::vector<int> idx = Cut(rep);
     EXPECT_EQ(idx.size(), 6u);
     EXPECT_NEAR(TriArea(rep, idx), 12.0, 1e-9);
+    // A sliver quad from a furniture model, its long sides 2e-6 apart (both
+    // ends within the merging distance): still two triangles, facing alike.
+    const std::vector<P3> thin = {{-5.78798389f, 16.0830517f, 18.3698406f},
+                                  {-10.5405083f, 16.1062965f, 18.3698406f},
+                                  {-10.5405083f, 16.1062965f, 18.3698425f},
+                                  {-5.78798389f, 16.0830498f, 18.3698406f}};
+    const std::vector<int> cut = Cut(thin);
+    ASSERT_EQ(cut.size(), 6u);
+    EXPECT_GE(Facing(thin, cut), 0);
+    EXPECT_GE(TriArea(thin, cut), Len(FaceVec(thin)) / 2 * (1 - 1e-6));
     // A bow tie has no net area but two lobes: two triangles, as a fan.
     EXPECT_EQ(Cut({{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}).size(), 6u);
 }
