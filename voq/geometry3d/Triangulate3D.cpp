@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "voq/geometry2d/detail/Arith.h"
 #include "voq/geometry3d/detail/Newell.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/Triangulate.h"
@@ -77,17 +78,15 @@ template <class T> V3 FaceVec(const CPt3D<T>* p, int n, double* mag)
     return s;
 }
 
-// The difference a - b formed in T and widened, as the 2D clipper forms it.
-template <class T> inline double Dif(T a, T b) { return static_cast<double>(a - b); }
-template <class T> inline double Sq2(const CPt2D<T>& a, const CPt2D<T>& b)
-{
-    const double dx = Dif(a.x, b.x), dy = Dif(a.y, b.y);
-    return dx * dx + dy * dy;
-}
-// (q - p) x (v - p): the clipper's turn at v between p and q.
+// The clipper's own arithmetic, so that the shortcuts choose its ears
+// exactly.
+using detail::Dif;
+using detail::Sq2;
+
+// The clipper's turn at v between p and q: (q - p) x (v - p).
 template <class T> inline double Turn(const CPt2D<T>& p, const CPt2D<T>& v, const CPt2D<T>& q)
 {
-    return Dif(q.x, p.x) * Dif(v.y, p.y) - Dif(q.y, p.y) * Dif(v.x, p.x);
+    return Area2(p, v, q);
 }
 // The clipper's ear key of v between p and q.
 template <class T> inline double Key(const CPt2D<T>& p, const CPt2D<T>& v, const CPt2D<T>& q)
