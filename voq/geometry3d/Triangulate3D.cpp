@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/geometry3d/detail/Newell.h"
@@ -112,36 +114,43 @@ template <class T> int MainDrop(const CPt3D<T>* polygon, int n)
     return 0;
 }
 
+// Writes the projected corners into out, which may be raw storage for n
+// points.
 template <class T> void Project(const CPt3D<T>* polygon, int n, int drop, CPt2D<T>* out)
 {
     for (int i = 0; i < n; ++i) {
         const CPt3D<T>& p = polygon[i];
         if (drop == 2)
-            out[i] = CPt2D<T>(p.x, p.y);
+            new (out + i) CPt2D<T>(p.x, p.y);
         else if (drop == 1)
-            out[i] = CPt2D<T>(p.x, p.z);
+            new (out + i) CPt2D<T>(p.x, p.z);
         else
-            out[i] = CPt2D<T>(p.y, p.z);
+            new (out + i) CPt2D<T>(p.y, p.z);
     }
 }
 
-// A buffer on the stack for small faces, on the heap for others.
-template <class E> class CBuf {
+// Room for n projected corners: on the stack for small faces (left
+// unconstructed, Project fills it), on the heap for others.
+template <class T> class CFlat {
 public:
-    explicit CBuf(int n)
+    explicit CFlat(int n)
     {
         if (n > kSmall) {
             m_heap.resize(static_cast<size_t>(n));
             m_p = m_heap.data();
+        } else {
+            m_p = reinterpret_cast<CPt2D<T>*>(m_raw);
         }
     }
-    E* data() { return m_p; }
-    E& operator[](int i) { return m_p[i]; }
+    CFlat(const CFlat&) = delete;
+    CFlat& operator=(const CFlat&) = delete;
+    CPt2D<T>* data() { return m_p; }
 
 private:
-    E m_small[kSmall];
-    std::vector<E> m_heap;
-    E* m_p = m_small;
+    static_assert(std::is_trivially_destructible<CPt2D<T>>::value, "raw storage holds the points");
+    alignas(CPt2D<T>) unsigned char m_raw[kSmall * sizeof(CPt2D<T>)];
+    std::vector<CPt2D<T>> m_heap;
+    CPt2D<T>* m_p = nullptr;
 };
 
 inline void Put(std::vector<int>* out, int a, int b, int c)
@@ -473,10 +482,11 @@ template <class T> void Cut(const CPt3D<T>* p, int n, std::vector<int>* out, boo
     out->clear();
     if (n == 3) {
         const V3 t = TriVec(p[0], p[1], p[2]);
-        if (t.x != 0 || t.y != 0 || t.z != 0) Put(out, 0, 1, 2);
+        const double a = Dot(t, t);
+        if (a > 0 && std::isfinite(a)) Put(out, 0, 1, 2);
         return;
     }
-    CBuf<CPt2D<T>> flat(n);
+    CFlat<T> flat(n);
     Project(p, n, MainDrop(p, n), flat.data());
     const int s = Sign(Area2(flat.data(), n));
     if (s != 0) {
