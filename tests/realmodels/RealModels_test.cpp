@@ -282,7 +282,8 @@ bool WeldedMesh(const CAxis& scene, CMesh<float>* mesh, SMeasure* m)
 // first corner faces one way. Faces without an area to hold the cut to are
 // counted apart: a bent quad that folds along both diagonals, a bent face
 // whose fan folds, a flat face whose outline crosses itself, and one whose
-// vector area vanishes although its corners are not in line.
+// vector area is within the rounding of its corners although they are not
+// in line.
 constexpr double kBentRel = 1e-3;
 
 struct SFaceLog {
@@ -395,8 +396,9 @@ void JudgeFace(const std::vector<CPt3D<float>>& corners, SFaceLog* log)
     log->cutArea += cutArea;
     ++log->polygons;
 
-    // Corners in line: the two farthest apart, and every corner near the line
-    // through them.
+    // Corners in line: every corner on the line through the two farthest
+    // apart. (A face whose corners stand off a line by less than their
+    // rounding has no area to speak of, and is counted apart below.)
     int far0 = 0, far1 = 0;
     double width = 0;
     for (int i = 0; i < n; ++i)
@@ -409,10 +411,8 @@ void JudgeFace(const std::vector<CPt3D<float>>& corners, SFaceLog* log)
             }
         }
     bool inLine = true;
-    if (width > 0) {
-        const SVec axis = Scale(Sub(p[far1], p[far0]), 1 / width);
-        for (int i = 0; i < n && inLine; ++i) inLine = Length(Cross(Sub(p[i], p[far0]), axis)) <= 4 * ulp;
-    }
+    for (int i = 0; i < n && inLine; ++i)
+        inLine = Length(Cross(Sub(p[i], p[far0]), Sub(p[far1], p[far0]))) == 0;
     std::string fault;
     char text[160];
     if (inLine) {
