@@ -272,16 +272,17 @@ bool WeldedMesh(const CAxis& scene, CMesh<float>* mesh, SMeasure* m)
 //  - a face whose corners lie on one line gives no triangle;
 //  - the triangles' vector areas add up to the face's (FaceVector): none is
 //    missing (this holds for every cut of the face, flat or bent);
-//  - their areas add up to the face's: none overlaps another;
+//  - on a flat face their areas add up to the face's area: none overlaps
+//    another;
 //  - a face whose outline is simple gives n - 2 triangles.
 // A face counts as flat when its corners lie off its mean plane by at most
 // kBentRel times its width; its area is then the length of its vector area.
 // A bent quad's area is that of a diagonal whose two triangles face the same
 // way (either, when both do). The cuts of a bent face of more corners differ
-// in area, so it is held to its vector area alone, when the fan from its
-// first corner faces one way. Faces without an area to hold the cut to are
+// in area, so it is held to its vector area alone, when the fan from one of
+// its corners faces one way. Faces without an area to hold the cut to are
 // counted apart: a bent quad that folds along both diagonals, a bent face
-// whose fan folds, a flat face whose outline crosses itself, and one whose
+// whose fans all fold, a flat face whose outline crosses itself, and one whose
 // vector area is within the rounding of its corners although they are not
 // in line.
 constexpr double kBentRel = 1e-3;
@@ -291,7 +292,10 @@ struct SFaceLog {
     double faceArea = 0;   // their vector areas' lengths, added up
     int64_t polygons = 0;  // faces of four corners or more
     int64_t judged = 0;    // polygons held to an area, or in line
-    int64_t undefined = 0; // polygons without an area to hold the cut to
+    int64_t undefined = 0; // polygons without an area to hold the cut to:
+    int64_t noArea = 0;    //  a vector area within the rounding of the corners
+    int64_t crossing = 0;  //  a flat outline that crosses itself
+    int64_t folding = 0;   //  a bent quad folding along both diagonals, or bent fans that all fold
     int64_t bent = 0;      // judged polygons that are not flat
     int64_t lost = 0;      // judged polygons the cut does not cover as it should
     double judgedArea = 0; // the judged polygons' areas
@@ -422,6 +426,7 @@ void JudgeFace(const std::vector<CPt3D<float>>& corners, SFaceLog* log)
         }
     } else if (area <= ulp * outline) {
         ++log->undefined;
+        ++log->noArea;
         return;
     } else {
         const SVec unit = Scale(N, 1 / area);
@@ -450,13 +455,19 @@ void JudgeFace(const std::vector<CPt3D<float>>& corners, SFaceLog* log)
             }
             defined = lo <= hi;
         } else {
-            for (int k = 2; k < n && defined; ++k)
-                defined = Dot(TriangleVector(p[0], p[k - 1], p[k]), N) >= 0;
+            // A fan from some corner whose triangles all face one way.
+            defined = false;
+            for (int o = 0; o < n && !defined; ++o) {
+                defined = true;
+                for (int k = 2; k < n && defined; ++k)
+                    defined = Dot(TriangleVector(p[o], p[(o + k - 1) % n], p[(o + k) % n]), N) >= 0;
+            }
             lo = area;
-            hi = HUGE_VAL; // a bent face's cuts differ in area; each must face one way
+            hi = HUGE_VAL; // a bent face's cuts differ in area
         }
         if (!defined) {
             ++log->undefined;
+            ++(flat ? log->crossing : log->folding);
             return;
         }
         log->bent += flat ? 0 : 1;
@@ -863,6 +874,9 @@ TEST_F(RealModels, ReadBesideAnOracleAndWrittenBack)
         sum.polygons += f.polygons;
         sum.judged += f.judged;
         sum.undefined += f.undefined;
+        sum.noArea += f.noArea;
+        sum.crossing += f.crossing;
+        sum.folding += f.folding;
         sum.bent += f.bent;
         sum.lost += f.lost;
         sum.judgedArea += f.judgedArea;
@@ -881,12 +895,13 @@ TEST_F(RealModels, ReadBesideAnOracleAndWrittenBack)
         list += line;
         for (const std::string& e : f.examples) list += "\n  " + e;
     }
+    auto ll = [](int64_t v) { return static_cast<long long>(v); };
     std::printf(
-        "%lld polygon faces in %d files: %lld held to an area (%lld of them bent), %lld without one; %lld "
-        "not covered in %zu files, area %.6g of %.6g\n",
-        static_cast<long long>(sum.polygons), withPolygons, static_cast<long long>(sum.judged),
-        static_cast<long long>(sum.bent), static_cast<long long>(sum.undefined),
-        static_cast<long long>(sum.lost), lostIn.size(), sum.lostArea, sum.judgedArea);
+        "%lld polygon faces in %d files: %lld held to an area (%lld of them bent), %lld without one (%lld "
+        "of no area beyond rounding, %lld flat crossing themselves, %lld bent folding); %lld not covered "
+        "in %zu files, area %.6g of %.6g\n",
+        ll(sum.polygons), withPolygons, ll(sum.judged), ll(sum.bent), ll(sum.undefined), ll(sum.noArea),
+        ll(sum.crossing), ll(sum.folding), ll(sum.lost), lostIn.size(), sum.lostArea, sum.judgedArea);
     EXPECT_EQ(sum.lost, 0) << "polygon faces the cut does not cover as it should, by file (the most area "
                               "first):"
                            << list;
