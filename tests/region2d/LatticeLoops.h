@@ -194,10 +194,11 @@ inline SFaces RandomFaces(SRng& r, int w, int h, bool triangles, double fill)
 
 // The boundary loops of the chosen faces: sides shared by two faces drop
 // out; at a point the loop goes on along the next side clockwise from the
-// way it came (the tightest turn), so outlines run counter-clockwise and
-// holes clockwise with y up. With split, a loop that passes a point twice
-// is split there into two.
-inline std::vector<Loop> BoundaryLoops(const SFaces& f, bool split)
+// way it came (the tightest turn; with widest, the next counter-clockwise,
+// the other way of passing a point where faces meet only there), so
+// outlines run counter-clockwise and holes clockwise with y up. With
+// split, a loop that passes a point twice is split there into two.
+inline std::vector<Loop> BoundaryLoops(const SFaces& f, bool split, bool widest = false)
 {
     std::map<std::pair<SPt, SPt>, int> sides;
     for (const Loop& face : f.faces)
@@ -224,6 +225,7 @@ inline std::vector<Loop> BoundaryLoops(const SFaces& f, bool split)
         for (int k : leaving[at]) {
             double a = back - angle(at, edge[k].second);
             while (a <= 1e-9) a += 2 * M_PI;
+            if (widest) a = 2 * M_PI - a;
             if (a < turn) {
                 turn = a;
                 best = k;
