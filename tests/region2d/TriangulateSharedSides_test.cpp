@@ -21,7 +21,8 @@ using VOQ::CRing2D;
 
 namespace {
 
-using Tri = std::array<SPt, 3>;
+using lattice::CoversOnce;
+using lattice::Tri;
 
 // The paths under test: the region triangulator's points and origin entries
 // for each coordinate type, and the joining by rays.
@@ -79,43 +80,6 @@ std::vector<Tri> CutBy(int path, const Loop& outline, const std::vector<Loop>& h
     case kDoubleIdx: return Cut<double>(outline, holes, path == kDoubleIdx, false);
     default: return Cut<float>(outline, holes, false, true);
     }
-}
-
-// Twice the region's area against the triangles' (exact in integers), and
-// whether sample points are covered as often as `inside` says (1 or 0):
-// random points, never on a triangle's side, two in each square of side
-// `cell` of the box [0, w] x [0, h].
-template <class F>
-::testing::AssertionResult CoversOnce(const std::vector<Tri>& tris, I64 area2, int w, int h, F inside,
-                                      lattice::SRng& r, int cell = 1)
-{
-    I64 sum = 0;
-    for (const Tri& t : tris) {
-        const I64 a = static_cast<I64>(lattice::Orient(t[0], t[1], t[2]));
-        sum += a < 0 ? -a : a;
-    }
-    if (sum != area2)
-        return ::testing::AssertionFailure() << "triangles of area " << sum / 2.0 << " for " << area2 / 2.0;
-    for (int cy = 0; cy < h; cy += cell)
-        for (int cx = 0; cx < w; cx += cell)
-            for (int k = 0; k < 2; ++k) {
-                const double x = cx + cell * (0.02 + 0.96 * r.Unit()),
-                             y = cy + cell * (0.02 + 0.96 * r.Unit());
-                int cover = 0;
-                for (const Tri& t : tris) {
-                    double d[3];
-                    for (int e = 0; e < 3; ++e) {
-                        const SPt a = t[e], b = t[(e + 1) % 3];
-                        d[e] = double(b.x - a.x) * (y - a.y) - double(b.y - a.y) * (x - a.x);
-                    }
-                    if ((d[0] > 0 && d[1] > 0 && d[2] > 0) || (d[0] < 0 && d[1] < 0 && d[2] < 0)) ++cover;
-                }
-                const int want = inside(x, y) ? 1 : 0;
-                if (cover != want)
-                    return ::testing::AssertionFailure()
-                           << "(" << x << ", " << y << ") covered " << cover << " times, expected " << want;
-            }
-    return ::testing::AssertionSuccess();
 }
 
 // Whether the point lies inside the loop (crossings counted, so a loop
