@@ -513,24 +513,28 @@ TEST(TriangulateLoops, RandomGridRegionsAreCoveredOnce)
 TEST(TriangulateLoops, RandomLatticeRegionsAreCoveredOnce)
 {
     int regions = 0;
-    for (int generator = 0; generator < 4; ++generator)
+    for (int generator = 0; generator < 6; ++generator)
         for (const uint64_t seed : {4711u, 1u, 2u}) {
             lattice::SRng r(seed * 4 + static_cast<uint64_t>(generator));
             for (int round = 0; round < 100; ++round, ++regions) {
-                const lattice::SRegion g = lattice::LatticeRegion(r, generator % 2 == 1, generator < 2);
+                const lattice::SRegion g =
+                    lattice::LatticeRegion(r, generator % 2 == 1, generator < 2, generator >= 4);
                 Flat loops;
                 for (const lattice::Loop& l : g.loops) {
                     loops.emplace_back();
                     for (const lattice::SPt& p : l) loops.back().emplace_back(float(p.x), float(p.y));
                 }
                 const std::string what = std::string(generator % 2 ? "triangles" : "squares") +
-                                         (generator < 2 ? "" : ", loops through a point twice") + ", seed " +
-                                         std::to_string(seed) + ", region " + std::to_string(round);
+                                         (generator < 2   ? ""
+                                          : generator < 4 ? ", loops through a point twice"
+                                                          : ", loops through a point twice the other way") +
+                                         ", seed " + std::to_string(seed) + ", region " +
+                                         std::to_string(round);
                 ExpectCover(loops, g.depth, TriangulateOn(loops, round % 3), round, what, 200);
                 if (HasFailure()) return;
             }
         }
-    EXPECT_EQ(regions, 1200);
+    EXPECT_EQ(regions, 1800);
 }
 
 // The smallest regions of a random sweep that came out wrong, as integer

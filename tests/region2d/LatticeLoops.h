@@ -309,14 +309,16 @@ struct SRegion {
 };
 
 // The boundary loops of random faces on a lattice of at most 9 x 9 cells,
-// scaled by 1 to 3, in random order; simple loops when split.
-inline SRegion LatticeRegion(SRng& r, bool triangles, bool split)
+// scaled by 1 to 3, in random order; simple loops when split, else passing
+// points where faces meet only there the tightest or (widest) the other
+// way.
+inline SRegion LatticeRegion(SRng& r, bool triangles, bool split, bool widest = false)
 {
     SRegion g;
     g.faces = RandomFaces(r, 2 + r.Below(8), 2 + r.Below(8), triangles, 0.35 + 0.5 * r.Unit());
     g.scale = 1 + r.Below(3);
     const double drop = 0.5 * r.Below(3);
-    for (const Loop& l : BoundaryLoops(g.faces, split)) {
+    for (const Loop& l : BoundaryLoops(g.faces, split, widest)) {
         g.loops.push_back(Refine(r, l, g.scale, drop));
         g.depth.push_back(Area2(g.loops.back()) > 0 ? 0 : 1);
         Reorder(r, &g.loops.back());

@@ -109,14 +109,17 @@ bool InRegion(const SFixture& f, double x, double y)
     return true;
 }
 
-// Twice the area of the region of axis-parallel loops on whole numbers in
-// [0, w] x [0, h], counted in unit squares.
-I64 CellArea2(const SFixture& f, int w, int h)
+// Twice the region's area: the outline's less the holes' (loops that touch
+// themselves without crossing enclose their area once).
+I64 RegionArea2(const SFixture& f)
 {
-    I64 cells = 0;
-    for (int cy = 0; cy < h; ++cy)
-        for (int cx = 0; cx < w; ++cx) cells += InRegion(f, cx + 0.5, cy + 0.5) ? 1 : 0;
-    return 2 * cells;
+    I64 a = static_cast<I64>(lattice::Area2(f.outline));
+    a = a < 0 ? -a : a;
+    for (const Loop& h : f.holes) {
+        const I64 b = static_cast<I64>(lattice::Area2(h));
+        a -= b < 0 ? -b : b;
+    }
+    return a;
 }
 
 Loop Reversed(Loop l)
@@ -131,7 +134,8 @@ Loop Reversed(Loop l)
 // a square leaving the square 2..4 x 2..4 of a 3 x 5 outline; three holes
 // cutting an outline into two columns of three cells; a hole that touches
 // itself (passing (2, 3) twice) around a cell of the region, which its ring
-// holds an even number of times. Each in both orientations of every
+// holds an even number of times; an outline touching itself (passing (1, 5)
+// twice, with sides on the diagonals). Each in both orientations of every
 // loop and with the holes in either order, on every path.
 TEST(TriangulateSharedSides, HolesSharingSides)
 {
@@ -144,6 +148,14 @@ TEST(TriangulateSharedSides, HolesSharingSides)
          {{{1, 0}, {3, 0}, {3, 1}, {1, 1}},
           {{1, 1}, {3, 1}, {3, 2}, {1, 2}},
           {{1, 2}, {3, 2}, {3, 3}, {1, 3}}}},
+        {"three holes cutting two columns, a point at every whole number",
+         {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {2, 3}, {1, 3}, {0, 3}, {0, 2}, {0, 1}},
+         {{{1, 0}, {2, 0}, {2, 1}, {1, 1}},
+          {{1, 1}, {2, 1}, {2, 2}, {1, 2}},
+          {{1, 2}, {2, 2}, {2, 3}, {1, 3}}}},
+        {"outline touching itself, no hole",
+         {{1, 5}, {0, 5}, {0, 4}, {1, 4}, {1, 3}, {2, 3}, {2, 4}, {1, 5}, {1, 6}, {2, 5}, {2, 6}, {0, 6}},
+         {}},
         {"hole touching itself around a cell",
          {{0, 0}, {5, 0}, {5, 5}, {0, 5}},
          {{{1, 1}, {4, 1}, {4, 4}, {2, 4}, {2, 3}, {3, 3}, {3, 2}, {2, 2}, {2, 3}, {1, 3}}}},
@@ -157,7 +169,7 @@ TEST(TriangulateSharedSides, HolesSharingSides)
                 for (Loop& l : f.holes) l = Reversed(l);
             }
             if (variant & 2) std::reverse(f.holes.begin(), f.holes.end());
-            const I64 area2 = CellArea2(f, 6, 6);
+            const I64 area2 = RegionArea2(f);
             for (int path = 0; path < kPaths; ++path) {
                 const std::vector<Tri> tris = CutBy(path, f.outline, f.holes);
                 EXPECT_TRUE(CoversOnce(

@@ -1264,8 +1264,10 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         CutByRays(rg, 0, poly, origin, idx);
     else
         CutCombined(rg, poly, origin, idx);
-    if (poly->empty() || rg.CountIRim() == 0) return;
-    if (CoversRims(rg, *poly, *idx)) return;
+    if (poly->empty() || CoversRims(rg, *poly, *idx)) return;
+    // Without holes, the other joinings give the same polygon; an outline
+    // touching itself is cut piece by piece below.
+    const int joinings = rg.CountIRim() > 0 ? 8 : 0;
     bool kept = CoversRegion(rg, *poly, *idx);
     std::vector<CPt2D<T>> poly2;
     std::vector<CPt2D<int>> origin2;
@@ -1275,7 +1277,7 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         origin->swap(origin2);
         idx->swap(idx2);
     };
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    for (int attempt = 0; attempt < joinings; ++attempt) {
         if (attempt == 0 && raysFirst)
             CutCombined(rg, &poly2, &origin2, &idx2);
         else
@@ -1290,7 +1292,7 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     // Still not covered: a hole touching the outline in two points cuts
     // the region into pieces, which no single ear clipping of the joined
     // polygon covers; cut them one by one.
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    for (int attempt = 0; attempt < std::max(joinings, 1); ++attempt) {
         CutByRays(rg, attempt, &poly2, &origin2, &idx2);
         CutInPieces(poly2, &idx2);
         if (CoversRims(rg, poly2, idx2)) return take();
