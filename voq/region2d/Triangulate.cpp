@@ -1264,10 +1264,14 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         CutByRays(rg, 0, poly, origin, idx);
     else
         CutCombined(rg, poly, origin, idx);
-    if (poly->empty() || CoversRims(rg, *poly, *idx)) return;
-    // Without holes, the other joinings give the same polygon; an outline
-    // touching itself is cut piece by piece below.
+    if (poly->empty()) return;
+    // Without holes, triangles that turn alike and add up to the outline's
+    // area are taken as they are (the sides are compared only where they
+    // do not, which keeps large outlines quick); the other joinings give
+    // the same polygon, and an outline touching itself is cut piece by
+    // piece below.
     const int joinings = rg.CountIRim() > 0 ? 8 : 0;
+    if (joinings > 0 ? CoversRims(rg, *poly, *idx) : CoversRegion(rg, *poly, *idx)) return;
     bool kept = CoversRegion(rg, *poly, *idx);
     std::vector<CPt2D<T>> poly2;
     std::vector<CPt2D<int>> origin2;
