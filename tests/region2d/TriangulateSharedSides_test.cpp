@@ -132,7 +132,8 @@ Loop Reversed(Loop l)
 
 // Holes sharing whole sides with the outline and with each other: an L and
 // a square leaving the square 2..4 x 2..4 of a 3 x 5 outline; three holes
-// cutting an outline into two columns of three cells; a hole that touches
+// cutting an outline into two columns of three cells (x 2..3, y 2..5 and
+// x 4..5, y 1..4; the outline runs along their sides too); a hole that touches
 // itself (passing (2, 3) twice) around a cell of the region, which its ring
 // holds an even number of times; an outline touching itself (passing (1, 5)
 // twice, with sides on the diagonals). Each in both orientations of every
@@ -144,15 +145,11 @@ TEST(TriangulateSharedSides, HolesSharingSides)
          {{1, 1}, {2, 1}, {4, 1}, {4, 6}, {1, 6}, {1, 3}},
          {{{2, 6}, {1, 6}, {1, 2}, {1, 1}, {4, 1}, {4, 2}, {2, 2}}, {{4, 4}, {4, 6}, {2, 6}, {2, 4}}}},
         {"three holes cutting two columns",
-         {{0, 0}, {4, 0}, {4, 3}, {0, 3}},
-         {{{1, 0}, {3, 0}, {3, 1}, {1, 1}},
-          {{1, 1}, {3, 1}, {3, 2}, {1, 2}},
-          {{1, 2}, {3, 2}, {3, 3}, {1, 3}}}},
-        {"three holes cutting two columns, a point at every whole number",
-         {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {2, 3}, {1, 3}, {0, 3}, {0, 2}, {0, 1}},
-         {{{1, 0}, {2, 0}, {2, 1}, {1, 1}},
-          {{1, 1}, {2, 1}, {2, 2}, {1, 2}},
-          {{1, 2}, {2, 2}, {2, 3}, {1, 3}}}},
+         {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {5, 2}, {5, 3}, {5, 6}, {4, 6}, {4, 2}, {4, 1},
+          {3, 1}, {3, 3}, {3, 4}, {3, 5}, {2, 5}, {2, 4}, {2, 1}, {1, 1}, {1, 2}, {1, 3}, {0, 3}, {0, 2}},
+         {{{2, 1}, {3, 1}, {3, 2}, {2, 2}},
+          {{5, 0}, {5, 1}, {3, 1}, {2, 1}, {1, 1}, {1, 2}, {1, 3}, {0, 3}, {0, 2}, {0, 0}},
+          {{5, 4}, {4, 4}, {4, 6}, {5, 6}, {5, 5}}}},
         {"outline touching itself, no hole",
          {{1, 5}, {0, 5}, {0, 4}, {1, 4}, {1, 3}, {2, 3}, {2, 4}, {1, 5}, {1, 6}, {2, 5}, {2, 6}, {0, 6}},
          {}},
