@@ -760,3 +760,61 @@ TEST(TriangulateLoops, HolesSharingSidesAreCoveredOnce)
         }
     EXPECT_EQ(failed, 0) << "of " << regions << " regions";
 }
+
+// Holes sharing whole sides with the outline and with each other: an L and
+// a square leaving the square 2..4 x 2..4 of a 3 x 5 outline, and three
+// holes cutting an outline into two columns of three cells; the loops in
+// either orientation and order, in the coordinate planes and tilted (with
+// every point of a shared side in both loops).
+TEST(TriangulateLoops, HolesSharingSidesWithTheOutline)
+{
+    const std::vector<std::pair<const char*, std::vector<lattice::Loop>>> cases = {
+        {"L and square",
+         {{{1, 1}, {2, 1}, {4, 1}, {4, 6}, {1, 6}, {1, 3}},
+          {{2, 6}, {1, 6}, {1, 2}, {1, 1}, {4, 1}, {4, 2}, {2, 2}},
+          {{4, 4}, {4, 6}, {2, 6}, {2, 4}}}},
+        {"two columns",
+         {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {5, 2}, {5, 3}, {5, 6}, {4, 6}, {4, 2}, {4, 1},
+           {3, 1}, {3, 3}, {3, 4}, {3, 5}, {2, 5}, {2, 4}, {2, 1}, {1, 1}, {1, 2}, {1, 3}, {0, 3}, {0, 2}},
+          {{2, 1}, {3, 1}, {3, 2}, {2, 2}},
+          {{5, 0}, {5, 1}, {3, 1}, {2, 1}, {1, 1}, {1, 2}, {1, 3}, {0, 3}, {0, 2}, {0, 0}},
+          {{5, 4}, {4, 4}, {4, 6}, {5, 6}, {5, 5}}}},
+    };
+    lattice::SRng r(9);
+    for (const auto& [what, base] : cases) {
+        // Inside an odd number of loops: in the outline and in no hole.
+        const auto inside = [&base = base](double x, double y) {
+            bool in = false;
+            for (const lattice::Loop& l : base)
+                for (size_t i = 0, j = l.size() - 1; i < l.size(); j = i++) {
+                    const double xi = double(l[i].x), yi = double(l[i].y), xj = double(l[j].x),
+                                 yj = double(l[j].y);
+                    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+                }
+            return in;
+        };
+        // Twice the region's area: the outline's less the holes'.
+        const auto area = [](const std::vector<lattice::Loop>& l) {
+            lattice::I64 a = 0;
+            for (size_t k = 0; k < l.size(); ++k) {
+                const lattice::I64 b = static_cast<lattice::I64>(lattice::Area2(l[k]));
+                a += (k == 0 ? 1 : -1) * (b < 0 ? -b : b);
+            }
+            return a;
+        };
+        for (int variant = 0; variant < 4; ++variant)
+            for (int plane = 0; plane < 6; ++plane) {
+                std::vector<lattice::Loop> loops = base;
+                // Tilted, a point of one loop inside another's side leaves
+                // that side once rounded: there every loop gets a point at
+                // every whole number.
+                if (plane >= 3)
+                    for (auto& l : loops) l = lattice::Refine(r, l, 1, 0);
+                if (variant & 1)
+                    for (auto& l : loops) std::reverse(l.begin(), l.end());
+                if (variant & 2) std::reverse(loops.begin(), loops.end());
+                EXPECT_TRUE(lattice::CoversOnce(CutPlaced(loops, plane), area(base), 6, 7, inside, r))
+                    << what << ", variant " << variant << ", plane " << plane;
+            }
+    }
+}
