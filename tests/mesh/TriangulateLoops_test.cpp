@@ -732,13 +732,7 @@ TEST(TriangulateLoops, HolesSharingSidesAreCoveredOnce)
     for (const uint64_t seed : {4711u, 1u, 2u})
         for (int generator = 0; generator < 8; ++generator) {
             lattice::SRng r(seed * 8 + static_cast<uint64_t>(generator) + 100);
-            lattice::SSharedOptions o;
-            o.w = o.h = 7;
-            o.maxScale = 2;
-            o.triangles = generator & 1;
-            o.split = generator & 2;
-            o.widest = generator & 4;
-            o.pieces = 5;
+            lattice::SSharedOptions o = lattice::SweepOptions(generator);
             for (int round = 0; round < 30;) {
                 lattice::SSharedRegion g;
                 const int plane = r.Below(40);

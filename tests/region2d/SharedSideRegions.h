@@ -62,6 +62,20 @@ struct SSharedOptions {
     int maxScale = 3;
 };
 
+// The sweeps' generators: bit 0 triangles, bit 1 split, bit 2 widest; up
+// to 7 x 7 cells scaled by 1 or 2, up to five holes.
+inline SSharedOptions SweepOptions(int generator)
+{
+    SSharedOptions o;
+    o.w = o.h = 7;
+    o.maxScale = 2;
+    o.triangles = generator & 1;
+    o.split = generator & 2;
+    o.widest = generator & 4;
+    o.pieces = 5;
+    return o;
+}
+
 // One region; false (try again) when a piece of the faces taken out has a
 // hole of its own or nothing was taken out or kept.
 inline bool SharedSideRegion(SRng& r, const SSharedOptions& o, SSharedRegion* g)

@@ -192,13 +192,7 @@ TEST(TriangulateSharedSides, RandomRegionsAreCoveredOnce)
     for (const uint64_t seed : {4711u, 1u, 2u})
         for (int generator = 0; generator < 8; ++generator) {
             lattice::SRng r(seed * 8 + static_cast<uint64_t>(generator));
-            lattice::SSharedOptions o;
-            o.w = o.h = 7;
-            o.maxScale = 2;
-            o.triangles = generator & 1;
-            o.split = generator & 2;
-            o.widest = generator & 4;
-            o.pieces = 5;
+            lattice::SSharedOptions o = lattice::SweepOptions(generator);
             for (int round = 0; round < 40; ++tried) {
                 lattice::SSharedRegion g;
                 o.drop = 0.5 * r.Below(3);

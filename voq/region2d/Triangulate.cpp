@@ -8,6 +8,7 @@
 #include <queue>
 #include <type_traits>
 
+#include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Intersect.h"
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
@@ -1308,18 +1309,6 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         take();
 }
 
-// Whether p lies inside the loop (crossings of the row through p to its
-// right counted; p lies on none of the loop's sides).
-template <class T> bool InsideLoop(const std::vector<CPt2D<T>>& l, double x, double y)
-{
-    bool in = false;
-    for (size_t i = 0, j = l.size() - 1; i < l.size(); j = i++) {
-        const double xi = l[i].x, yi = l[i].y, xj = l[j].x, yj = l[j].y;
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-    }
-    return in;
-}
-
 // The region cut into triangles from its true boundary: the rims' sides
 // added up as pieces of lines (sides that holes share with the outer rim
 // or with each other cancel), traced into loops that keep one side of the
@@ -1401,6 +1390,9 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
     }
     std::vector<CRing2D<T>> parts(outl.size());
     for (size_t k = 0; k < outl.size(); ++k) parts[k].ORim() = loops[static_cast<size_t>(outl[k])];
+    std::vector<std::vector<CPt2D<double>>> outline(holes.empty() ? 0 : outl.size());
+    for (size_t k = 0; k < outline.size(); ++k)
+        for (const CPt2D<T>& p : loops[static_cast<size_t>(outl[k])]) outline[k].emplace_back(p.x, p.y);
     for (int h : holes) {
         // The middle of a side of the hole lies on no other loop's side.
         const std::vector<CPt2D<T>>& l = loops[static_cast<size_t>(h)];
@@ -1409,7 +1401,9 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
         int in = -1;
         for (size_t k = 0; k < outl.size(); ++k) {
             const int o = outl[k];
-            if ((in < 0 || std::fabs(area[o]) < std::fabs(area[outl[in]])) && InsideLoop(loops[o], x, y))
+            if ((in < 0 || std::fabs(area[o]) < std::fabs(area[outl[in]])) &&
+                PointInPolygon(CPt2D<double>(x, y), outline[k].data(), static_cast<int>(outline[k].size())) ==
+                    1)
                 in = static_cast<int>(k);
         }
         if (in < 0) return false;
