@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "region2d/GridRegions.h"
 #include "region2d/LatticeLoops.h"
+#include "region2d/SharedSideRegions.h"
 #include "voq/mesh/TriangulateLoops.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/Triangulate.h"
@@ -511,24 +513,28 @@ TEST(TriangulateLoops, RandomGridRegionsAreCoveredOnce)
 TEST(TriangulateLoops, RandomLatticeRegionsAreCoveredOnce)
 {
     int regions = 0;
-    for (int generator = 0; generator < 4; ++generator)
+    for (int generator = 0; generator < 6; ++generator)
         for (const uint64_t seed : {4711u, 1u, 2u}) {
             lattice::SRng r(seed * 4 + static_cast<uint64_t>(generator));
             for (int round = 0; round < 100; ++round, ++regions) {
-                const lattice::SRegion g = lattice::LatticeRegion(r, generator % 2 == 1, generator < 2);
+                const lattice::SRegion g =
+                    lattice::LatticeRegion(r, generator % 2 == 1, generator < 2, generator >= 4);
                 Flat loops;
                 for (const lattice::Loop& l : g.loops) {
                     loops.emplace_back();
                     for (const lattice::SPt& p : l) loops.back().emplace_back(float(p.x), float(p.y));
                 }
                 const std::string what = std::string(generator % 2 ? "triangles" : "squares") +
-                                         (generator < 2 ? "" : ", loops through a point twice") + ", seed " +
-                                         std::to_string(seed) + ", region " + std::to_string(round);
+                                         (generator < 2   ? ""
+                                          : generator < 4 ? ", loops through a point twice"
+                                                          : ", loops through a point twice the other way") +
+                                         ", seed " + std::to_string(seed) + ", region " +
+                                         std::to_string(round);
                 ExpectCover(loops, g.depth, TriangulateOn(loops, round % 3), round, what, 200);
                 if (HasFailure()) return;
             }
         }
-    EXPECT_EQ(regions, 1200);
+    EXPECT_EQ(regions, 1800);
 }
 
 // The smallest regions of a random sweep that came out wrong, as integer
@@ -623,5 +629,186 @@ TEST(TriangulateLoops, HolesTouchingAtTheirRightmostPoint)
         std::vector<int> depth(loops.size(), 1);
         depth[0] = 0;
         ExpectCover(loops, depth, TriangulateOn(loops, 0), 7, what);
+    }
+}
+
+namespace {
+
+// Integer loops placed in 3D: plane 0..2 as LiftTo, 3 and up tilted (a
+// turn about an axis between the coordinate axes, then moved off the
+// origin, far for odd planes, so that the float points of a straight side
+// leave its line), in float; the triangles' corners taken back to the integer
+// points they came from.
+struct SPlaced {
+    Loops loops;
+    std::map<std::array<float, 3>, lattice::SPt> back;
+};
+
+SPlaced Place(const std::vector<lattice::Loop>& loops, int plane)
+{
+    SPlaced out;
+    // Rodrigues' turn by a about the unit axis (ux, uy, uz).
+    const double a = 0.1 + 0.37 * plane, ux = 0.2 + 0.07 * (plane % 7), uy = 0.1 + 0.06 * (plane % 11);
+    const double uz = std::sqrt(1 - ux * ux - uy * uy), c = std::cos(a), s = std::sin(a);
+    const double m[3][3] = {{c + ux * ux * (1 - c), ux * uy * (1 - c) - uz * s, ux * uz * (1 - c) + uy * s},
+                            {uy * ux * (1 - c) + uz * s, c + uy * uy * (1 - c), uy * uz * (1 - c) - ux * s},
+                            {uz * ux * (1 - c) - uy * s, uz * uy * (1 - c) + ux * s, c + uz * uz * (1 - c)}};
+    for (const lattice::Loop& l : loops) {
+        out.loops.emplace_back();
+        for (const lattice::SPt& p : l) {
+            P3 q;
+            if (plane < 3) {
+                q = LiftTo(P2(float(p.x), float(p.y)), plane);
+            } else {
+                const double v[3] = {double(p.x), double(p.y), 0};
+                float w[3];
+                for (int i = 0; i < 3; ++i)
+                    w[i] = float(m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2] +
+                                 (plane % 2 ? 1000.0 : 10.0) * (i + 1) / 3);
+                q = P3(w[0], w[1], w[2]);
+            }
+            out.loops.back().push_back(q);
+            out.back[{q.x, q.y, q.z}] = p;
+        }
+    }
+    return out;
+}
+
+// TriangulateLoops of the loops placed on the plane, as integer triangles.
+std::vector<lattice::Tri> CutPlaced(const std::vector<lattice::Loop>& loops, int plane)
+{
+    const SPlaced pl = Place(loops, plane);
+    std::vector<P3> corners;
+    const int tri = VOQ::TriangulateLoops<float>(pl.loops, &corners);
+    EXPECT_EQ(corners.size(), 3u * tri);
+    std::vector<lattice::Tri> out;
+    for (size_t k = 0; k + 2 < corners.size(); k += 3) {
+        lattice::Tri t;
+        for (int e = 0; e < 3; ++e) t[e] = pl.back.at({corners[k + e].x, corners[k + e].y, corners[k + e].z});
+        out.push_back(t);
+    }
+    return out;
+}
+
+} // namespace
+
+// A 12 x 8 outline with a 3 x 3 hole in a corner sharing two of its sides
+// point for point (a point at every whole number on every side): in the
+// coordinate planes and tilted, with the loops either way round and in
+// either order, the triangles cover the region once (area 87).
+TEST(TriangulateLoops, CornerHoleSharingTwoSides)
+{
+    lattice::Loop outline, hole;
+    for (int x = 0; x < 12; ++x) outline.push_back({x, 0});
+    for (int y = 0; y < 8; ++y) outline.push_back({12, y});
+    for (int x = 12; x > 0; --x) outline.push_back({x, 8});
+    for (int y = 8; y > 0; --y) outline.push_back({0, y});
+    for (int x = 0; x < 3; ++x) hole.push_back({x, 0});
+    for (int y = 0; y < 3; ++y) hole.push_back({3, y});
+    for (int x = 3; x > 0; --x) hole.push_back({x, 3});
+    for (int y = 3; y > 0; --y) hole.push_back({0, y});
+    lattice::SRng r(3);
+    for (int variant = 0; variant < 4; ++variant)
+        for (int plane = 0; plane < 40; ++plane) {
+            std::vector<lattice::Loop> loops = {outline, hole};
+            if (variant & 1)
+                for (auto& l : loops) std::reverse(l.begin(), l.end());
+            if (variant & 2) std::swap(loops[0], loops[1]);
+            const auto inside = [](double x, double y) { return !(x < 3 && y < 3); };
+            EXPECT_TRUE(lattice::CoversOnce(CutPlaced(loops, plane), 2 * 87, 12, 8, inside, r))
+                << "variant " << variant << ", plane " << plane;
+        }
+}
+
+// The regions of the region triangulator's sweep (holes sharing sides with
+// the outline and each other, loops touching themselves or split into
+// simple loops) as loops in any order, in the coordinate planes with
+// straight points of shared sides dropped from either loop, and tilted
+// with every lattice point kept (a point inside another loop's side would
+// leave it once rounded). Three seeds.
+TEST(TriangulateLoops, HolesSharingSidesAreCoveredOnce)
+{
+    int regions = 0, failed = 0;
+    for (const uint64_t seed : {4711u, 1u, 2u})
+        for (int generator = 0; generator < 8; ++generator) {
+            lattice::SRng r(seed * 8 + static_cast<uint64_t>(generator) + 100);
+            lattice::SSharedOptions o = lattice::SweepOptions(generator);
+            for (int round = 0; round < 30;) {
+                lattice::SSharedRegion g;
+                const int plane = r.Below(40);
+                o.drop = plane < 3 ? 0.5 * r.Below(3) : 0;
+                if (!lattice::SharedSideRegion(r, o, &g)) continue;
+                ++round;
+                ++regions;
+                std::vector<lattice::Loop> loops = g.holes;
+                loops.push_back(g.outline);
+                lattice::Reorder(r, &loops.back());
+                for (size_t k = loops.size(); k > 1; --k) std::swap(loops[k - 1], loops[r.Below(int(k))]);
+                const ::testing::AssertionResult ok = lattice::CoversOnce(
+                    CutPlaced(loops, plane), g.keptArea2, g.faces.w * g.scale, g.faces.h * g.scale,
+                    [&](double x, double y) { return g.Kept(x, y); }, r, g.scale);
+                if (!ok && failed++ == 0)
+                    ADD_FAILURE() << "seed " << seed << ", generator " << generator << ", region " << round
+                                  << ", plane " << plane << ": " << ok.message();
+            }
+        }
+    EXPECT_EQ(failed, 0) << "of " << regions << " regions";
+}
+
+// Holes sharing whole sides with the outline and with each other: an L and
+// a square leaving the square 2..4 x 2..4 of a 3 x 5 outline, and three
+// holes cutting an outline into two columns of three cells; the loops in
+// either orientation and order, in the coordinate planes and tilted (with
+// every point of a shared side in both loops).
+TEST(TriangulateLoops, HolesSharingSidesWithTheOutline)
+{
+    const std::vector<std::pair<const char*, std::vector<lattice::Loop>>> cases = {
+        {"L and square",
+         {{{1, 1}, {2, 1}, {4, 1}, {4, 6}, {1, 6}, {1, 3}},
+          {{2, 6}, {1, 6}, {1, 2}, {1, 1}, {4, 1}, {4, 2}, {2, 2}},
+          {{4, 4}, {4, 6}, {2, 6}, {2, 4}}}},
+        {"two columns",
+         {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {5, 2}, {5, 3}, {5, 6}, {4, 6}, {4, 2}, {4, 1},
+           {3, 1}, {3, 3}, {3, 4}, {3, 5}, {2, 5}, {2, 4}, {2, 1}, {1, 1}, {1, 2}, {1, 3}, {0, 3}, {0, 2}},
+          {{2, 1}, {3, 1}, {3, 2}, {2, 2}},
+          {{5, 0}, {5, 1}, {3, 1}, {2, 1}, {1, 1}, {1, 2}, {1, 3}, {0, 3}, {0, 2}, {0, 0}},
+          {{5, 4}, {4, 4}, {4, 6}, {5, 6}, {5, 5}}}},
+    };
+    lattice::SRng r(9);
+    for (const auto& [what, base] : cases) {
+        // Inside an odd number of loops: in the outline and in no hole.
+        const auto inside = [&base = base](double x, double y) {
+            bool in = false;
+            for (const lattice::Loop& l : base)
+                for (size_t i = 0, j = l.size() - 1; i < l.size(); j = i++) {
+                    const double xi = double(l[i].x), yi = double(l[i].y), xj = double(l[j].x),
+                                 yj = double(l[j].y);
+                    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+                }
+            return in;
+        };
+        // Twice the region's area: the outline's less the holes'.
+        const auto area = [](const std::vector<lattice::Loop>& l) {
+            lattice::I64 a = 0;
+            for (size_t k = 0; k < l.size(); ++k) {
+                const lattice::I64 b = static_cast<lattice::I64>(lattice::Area2(l[k]));
+                a += (k == 0 ? 1 : -1) * (b < 0 ? -b : b);
+            }
+            return a;
+        };
+        for (int variant = 0; variant < 4; ++variant)
+            for (int plane = 0; plane < 6; ++plane) {
+                std::vector<lattice::Loop> loops = base;
+                // Tilted, a point of one loop inside another's side leaves
+                // that side once rounded: there every loop gets a point at
+                // every whole number.
+                if (plane >= 3)
+                    for (auto& l : loops) l = lattice::Refine(r, l, 1, 0);
+                if (variant & 1)
+                    for (auto& l : loops) std::reverse(l.begin(), l.end());
+                if (variant & 2) std::reverse(loops.begin(), loops.end());
+                EXPECT_TRUE(lattice::CoversOnce(CutPlaced(loops, plane), area(base), 6, 7, inside, r))
+                    << what << ", variant " << variant << ", plane " << plane;
+            }
     }
 }

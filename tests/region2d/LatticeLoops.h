@@ -194,10 +194,11 @@ inline SFaces RandomFaces(SRng& r, int w, int h, bool triangles, double fill)
 
 // The boundary loops of the chosen faces: sides shared by two faces drop
 // out; at a point the loop goes on along the next side clockwise from the
-// way it came (the tightest turn), so outlines run counter-clockwise and
-// holes clockwise with y up. With split, a loop that passes a point twice
-// is split there into two.
-inline std::vector<Loop> BoundaryLoops(const SFaces& f, bool split)
+// way it came (the tightest turn; with widest, the next counter-clockwise,
+// the other way of passing a point where faces meet only there), so
+// outlines run counter-clockwise and holes clockwise with y up. With
+// split, a loop that passes a point twice is split there into two.
+inline std::vector<Loop> BoundaryLoops(const SFaces& f, bool split, bool widest = false)
 {
     std::map<std::pair<SPt, SPt>, int> sides;
     for (const Loop& face : f.faces)
@@ -224,6 +225,7 @@ inline std::vector<Loop> BoundaryLoops(const SFaces& f, bool split)
         for (int k : leaving[at]) {
             double a = back - angle(at, edge[k].second);
             while (a <= 1e-9) a += 2 * M_PI;
+            if (widest) a = 2 * M_PI - a;
             if (a < turn) {
                 turn = a;
                 best = k;
@@ -307,14 +309,16 @@ struct SRegion {
 };
 
 // The boundary loops of random faces on a lattice of at most 9 x 9 cells,
-// scaled by 1 to 3, in random order; simple loops when split.
-inline SRegion LatticeRegion(SRng& r, bool triangles, bool split)
+// scaled by 1 to 3, in random order; simple loops when split, else passing
+// points where faces meet only there the tightest or (widest) the other
+// way.
+inline SRegion LatticeRegion(SRng& r, bool triangles, bool split, bool widest = false)
 {
     SRegion g;
     g.faces = RandomFaces(r, 2 + r.Below(8), 2 + r.Below(8), triangles, 0.35 + 0.5 * r.Unit());
     g.scale = 1 + r.Below(3);
     const double drop = 0.5 * r.Below(3);
-    for (const Loop& l : BoundaryLoops(g.faces, split)) {
+    for (const Loop& l : BoundaryLoops(g.faces, split, widest)) {
         g.loops.push_back(Refine(r, l, g.scale, drop));
         g.depth.push_back(Area2(g.loops.back()) > 0 ? 0 : 1);
         Reorder(r, &g.loops.back());

@@ -11,16 +11,18 @@ namespace VOQ {
 // Nests the loops into regions with holes in their main coordinate plane
 // (GenerateRing3D), triangulates each region (TriangulateByRays: holes
 // bridged into the outline in order of their rightmost point, every touch
-// between loops made a shared point, and other joinings where those
-// triangles do not cover the region) and writes the triangles' 3D corners,
-// three a triangle, into *corners (cleared first); every corner is one of
-// the loops' own points and every triangle turns like its region's outer
-// loop. A region without holes whose sides do not cross gets the triangles
-// that TriangulatePolygon cuts from its outline, in the same order. A
-// simple region of n points with h holes gives n + 2h - 2 triangles; a
-// region that cannot be triangulated is skipped. About O(n log n) for the
-// ear clipping and the bridges; the nesting compares every pair of loops.
-// Returns the number of triangles. Instance: float.
+// between loops made a shared point, and where those triangles do not
+// cover the region, other joinings or the region's true boundary, as where
+// holes share sides with the outline or each other) and writes the
+// triangles' 3D corners, three a triangle, into *corners (cleared first);
+// every corner is one of the loops' own points and every triangle turns
+// like its region's outer loop. A region without holes whose sides neither
+// cross nor touch gets the triangles that TriangulatePolygon cuts from its
+// outline, in the same order. A simple region of n points with h holes
+// gives n + 2h - 2 triangles; a region that cannot be triangulated is
+// skipped. About O(n log n) for the ear clipping and the bridges; the
+// nesting compares every pair of loops. Returns the number of triangles.
+// Instance: float.
 template <class T>
 int TriangulateLoops(const std::vector<std::vector<CPt3D<T>>>& loops, std::vector<CPt3D<T>>* corners);
 

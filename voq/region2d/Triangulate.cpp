@@ -8,6 +8,7 @@
 #include <queue>
 #include <type_traits>
 
+#include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Intersect.h"
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
@@ -1008,48 +1009,6 @@ bool CoversRegion(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const
     return std::fabs(sum - want) <= RoundingOfSums<T>() * mag;
 }
 
-// Whether the triangles' sides and the joined polygon's sides cancel, as
-// pairs of points: every side a to b of a triangle is matched by a side b
-// to a of another triangle or by a polygon side a to b, and no polygon
-// side of nonzero length is left over (the two sides of a bridge, or of a
-// spike made while clipping, match each other). With the areas adding up
-// this says the triangles cover the polygon once. Coordinates that are not
-// numbers are not checked.
-template <class T> bool SidesCancel(const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx)
-{
-    struct SSide {
-        CPt2D<T> a, b;
-        int w;
-    };
-    std::vector<SSide> sides;
-    sides.reserve(poly.size() + idx.size());
-    bool finite = true;
-    const auto add = [&](const CPt2D<T>& a, const CPt2D<T>& b, int w) {
-        if (a == b) return;
-        finite = finite && Finite(a) && Finite(b);
-        const bool swap = b.x < a.x || (b.x == a.x && b.y < a.y);
-        sides.push_back(swap ? SSide{b, a, -w} : SSide{a, b, w});
-    };
-    for (size_t k = 0; k < poly.size(); ++k) add(poly[k], poly[(k + 1) % poly.size()], -1);
-    for (size_t k = 0; k + 2 < idx.size(); k += 3)
-        for (int e = 0; e < 3; ++e) add(poly[idx[k + e]], poly[idx[k + (e + 1) % 3]], 1);
-    if (!finite) return true;
-    std::sort(sides.begin(), sides.end(), [](const SSide& u, const SSide& v) {
-        if (u.a.x != v.a.x) return u.a.x < v.a.x;
-        if (u.a.y != v.a.y) return u.a.y < v.a.y;
-        if (u.b.x != v.b.x) return u.b.x < v.b.x;
-        return u.b.y < v.b.y;
-    });
-    for (size_t i = 0; i < sides.size();) {
-        size_t j = i;
-        int w = 0;
-        for (; j < sides.size() && sides[j].a == sides[i].a && sides[j].b == sides[i].b; ++j) w += sides[j].w;
-        if (w != 0) return false;
-        i = j;
-    }
-    return true;
-}
-
 // The rims of rg joined by CombineRim into *poly (with origin entries) and
 // cut into triangles (indices into *poly).
 template <class T>
@@ -1156,55 +1115,323 @@ template <class T> void CutInPieces(const std::vector<CPt2D<T>>& poly, std::vect
     emit(stack);
 }
 
+// A side from a to b carrying weight w, kept with a before b (x, then y) and
+// the weight negated where that turned it round.
+template <class T> struct SWSide {
+    CPt2D<T> a, b;
+    int w;
+};
+
+template <class T> inline bool PtLess(const CPt2D<T>& u, const CPt2D<T>& v)
+{
+    return u.x < v.x || (u.x == v.x && u.y < v.y);
+}
+
+template <class T> void AddSide(std::vector<SWSide<T>>* sides, const CPt2D<T>& a, const CPt2D<T>& b, int w)
+{
+    if (a == b || w == 0) return;
+    if (PtLess(b, a))
+        sides->push_back({b, a, -w});
+    else
+        sides->push_back({a, b, w});
+}
+
+// Adds up the weights of equal sides and drops the sides left at 0.
+template <class T> void MergeSides(std::vector<SWSide<T>>* sides)
+{
+    std::sort(sides->begin(), sides->end(), [](const SWSide<T>& u, const SWSide<T>& v) {
+        if (!(u.a == v.a)) return PtLess(u.a, v.a);
+        return PtLess(u.b, v.b);
+    });
+    size_t out = 0;
+    for (size_t i = 0; i < sides->size();) {
+        SWSide<T> s = (*sides)[i];
+        size_t j = i + 1;
+        for (; j < sides->size() && (*sides)[j].a == s.a && (*sides)[j].b == s.b; ++j) s.w += (*sides)[j].w;
+        if (s.w != 0) (*sides)[out++] = s;
+        i = j;
+    }
+    sides->resize(out);
+}
+
+// The weighted sides added up as pieces of lines: equal sides first, then
+// what is left cut at every end point of the sides left that lies inside
+// another of them (a point where one chain has a corner and the other runs
+// straight on), and added up again. Empty when the sides cancel as chains.
+template <class T> void CancelSides(std::vector<SWSide<T>>* sides)
+{
+    MergeSides(sides);
+    if (sides->empty()) return;
+    std::vector<CPt2D<T>> ends;
+    ends.reserve(2 * sides->size());
+    for (const SWSide<T>& s : *sides) {
+        ends.push_back(s.a);
+        ends.push_back(s.b);
+    }
+    std::sort(ends.begin(), ends.end(), PtLess<T>);
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    std::vector<SWSide<T>> cut;
+    std::vector<std::pair<double, CPt2D<T>>> on;
+    for (const SWSide<T>& s : *sides) {
+        on.clear();
+        // a.x <= b.x: only the ends in that range of x can lie inside.
+        auto it = std::lower_bound(ends.begin(), ends.end(), s.a, PtLess<T>);
+        const double ly = std::min<double>(s.a.y, s.b.y), hy = std::max<double>(s.a.y, s.b.y);
+        for (; it != ends.end() && it->x <= s.b.x; ++it) {
+            const CPt2D<T>& p = *it;
+            if (p == s.a || p == s.b || p.y < ly || p.y > hy) continue;
+            if (Cross(s.a, s.b, s.a, p) != 0) continue;
+            on.emplace_back(Sq2(s.a, p), p);
+        }
+        if (on.empty()) {
+            cut.push_back(s);
+            continue;
+        }
+        std::sort(on.begin(), on.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
+        CPt2D<T> from = s.a;
+        for (const auto& [d, p] : on) {
+            AddSide(&cut, from, p, s.w);
+            from = p;
+        }
+        AddSide(&cut, from, s.b, s.w);
+    }
+    sides->swap(cut);
+    MergeSides(sides);
+}
+
+// Sign of the outer rim and the weights of the rims' sides as the region's
+// boundary: the outer rim as it runs, each hole against it (a hole running
+// like the outer rim counts backwards). False when a point is not a number
+// or the outer rim has no area.
+template <class T> bool RimSides(const CRing2D<T>& rg, int w, std::vector<SWSide<T>>* sides, int* s)
+{
+    const std::vector<CPt2D<T>>& outer = rg.ORim();
+    *s = Sign(Area2(outer.data(), static_cast<int>(outer.size())));
+    if (*s == 0) return false;
+    for (int r = -1; r < rg.CountIRim(); ++r) {
+        const std::vector<CPt2D<T>>& rim = r < 0 ? outer : rg.IRim(r);
+        const int m = static_cast<int>(rim.size());
+        const int dir = r < 0 || Sign(Area2(rim.data(), m)) != *s ? 1 : -1;
+        for (int k = 0; k < m; ++k) {
+            if (!Finite(rim[k])) return false;
+            AddSide(sides, rim[k], rim[k + 1 == m ? 0 : k + 1], w * dir);
+        }
+    }
+    return true;
+}
+
+// Whether the triangles (three indices into poly each) cover the region rg
+// once: none turns against its outer rim, and their sides, added up as
+// pieces of lines, are the sides of the rims, the outer rim as it runs and
+// every hole against it. Then every point is covered as often as the outer
+// rim winds round it less the holes, which is once in the region and never
+// outside it, also where holes share sides with the outer rim or with each
+// other (those sides cancel) or loops touch themselves.
+template <class T>
+bool CoversRims(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx)
+{
+    std::vector<SWSide<T>> sides;
+    int s = 0;
+    if (!RimSides(rg, -1, &sides, &s)) return false;
+    for (size_t k = 0; k + 2 < idx.size(); k += 3) {
+        const CPt2D<T>&a = poly[idx[k]], &b = poly[idx[k + 1]], &c = poly[idx[k + 2]];
+        if (Sign(Area2(a, b, c)) == -s) return false;
+        AddSide(&sides, a, b, 1);
+        AddSide(&sides, b, c, 1);
+        AddSide(&sides, c, a, 1);
+    }
+    CancelSides(&sides);
+    return sides.empty();
+}
+
+template <class T>
+bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
+                     std::vector<CPt2D<int>>* origin, std::vector<int>* idx);
+
 // The region's rims joined into one polygon and cut into triangles, as
 // indices into *poly with origin entries in *origin: joined one way first
 // (CombineRim, or JoinRimsAtTouches when raysFirst), and where those
-// triangles do not cover the region once (rims that touch in a point, in a
-// side or at a corner are the usual cause), the other way, and then by rays
-// on the region mirrored and turned (bridges from the other sides of the
-// holes); the first triangles that cover it are taken (areas adding up
-// and sides cancelling), else the first whose areas add up, else the first.
+// triangles do not cover the region once (CoversRims; rims that touch in a
+// point, in a side or at a corner are the usual cause), the other way, and
+// then by rays on the region mirrored and turned (bridges from the other
+// sides of the holes), then cut piece by piece, and then (rebuild) from the
+// region's true boundary; the first triangles that cover it are taken,
+// else the first whose areas add up, else the first.
 template <class T>
-void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
+void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::vector<CPt2D<T>>* poly,
                        std::vector<CPt2D<int>>* origin, std::vector<int>* idx)
 {
     if (raysFirst)
         CutByRays(rg, 0, poly, origin, idx);
     else
         CutCombined(rg, poly, origin, idx);
-    if (poly->empty() || rg.CountIRim() == 0) return;
+    if (poly->empty()) return;
+    // Without holes, triangles that turn alike and add up to the outline's
+    // area are taken as they are (the sides are compared only where they
+    // do not, which keeps large outlines quick); the other joinings give
+    // the same polygon, and an outline touching itself is cut piece by
+    // piece below.
+    const int joinings = rg.CountIRim() > 0 ? 8 : 0;
+    if (joinings > 0 ? CoversRims(rg, *poly, *idx) : CoversRegion(rg, *poly, *idx)) return;
     bool kept = CoversRegion(rg, *poly, *idx);
-    if (kept && SidesCancel(*poly, *idx)) return;
     std::vector<CPt2D<T>> poly2;
     std::vector<CPt2D<int>> origin2;
     std::vector<int> idx2;
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    const auto take = [&]() {
+        poly->swap(poly2);
+        origin->swap(origin2);
+        idx->swap(idx2);
+    };
+    for (int attempt = 0; attempt < joinings; ++attempt) {
         if (attempt == 0 && raysFirst)
             CutCombined(rg, &poly2, &origin2, &idx2);
         else
             CutByRays(rg, attempt == 0 ? 0 : attempt, &poly2, &origin2, &idx2);
-        if (!CoversRegion(rg, poly2, idx2)) continue;
-        const bool sure = SidesCancel(poly2, idx2);
+        if (CoversRims(rg, poly2, idx2)) return take();
         // Without a sure one, the first whose areas add up serves.
-        if (!sure && kept) continue;
-        poly->swap(poly2);
-        origin->swap(origin2);
-        idx->swap(idx2);
-        if (sure) return;
-        kept = true;
+        if (!kept && CoversRegion(rg, poly2, idx2)) {
+            take();
+            kept = true;
+        }
     }
     // Still not covered: a hole touching the outline in two points cuts
     // the region into pieces, which no single ear clipping of the joined
     // polygon covers; cut them one by one.
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    for (int attempt = 0; attempt < std::max(joinings, 1); ++attempt) {
         CutByRays(rg, attempt, &poly2, &origin2, &idx2);
         CutInPieces(poly2, &idx2);
-        if (!CoversRegion(rg, poly2, idx2) || !SidesCancel(poly2, idx2)) continue;
-        poly->swap(poly2);
-        origin->swap(origin2);
-        idx->swap(idx2);
-        return;
+        if (CoversRims(rg, poly2, idx2)) return take();
     }
+    // Holes sharing sides with the outline or with each other: the joined
+    // polygon runs along such a side twice, and what it encloses is not
+    // the region.
+    if (rebuild && CutTrueBoundary(rg, raysFirst, &poly2, &origin2, &idx2) && CoversRims(rg, poly2, idx2))
+        take();
+}
+
+// The region cut into triangles from its true boundary: the rims' sides
+// added up as pieces of lines (sides that holes share with the outer rim
+// or with each other cancel), traced into loops that keep one side of the
+// region on their inner side at every point (at a point the boundary
+// passes twice, the loop turns as sharply as it can towards the region),
+// so that parts of the region that meet only in points come apart and a
+// hole touching an outline in a point becomes part of it; every hole loop
+// goes to the smallest outline around it. Each part is triangulated on
+// its own and the triangles are put together, with the origin entries of
+// rg's rims (the first rim point at the same place). False where the
+// boundary does not come out as loops of one weight a side, a hole lies in
+// no outline, or a part yields no triangles.
+template <class T>
+bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
+                     std::vector<CPt2D<int>>* origin, std::vector<int>* idx)
+{
+    std::vector<SWSide<T>> sides;
+    int s = 0;
+    if (!RimSides(rg, 1, &sides, &s)) return false;
+    CancelSides(&sides);
+    if (sides.empty()) return false;
+    // The boundary's sides, directed: the region lies on their inner side.
+    struct SEdge {
+        CPt2D<T> a, b;
+    };
+    std::vector<SEdge> edge;
+    edge.reserve(sides.size());
+    for (const SWSide<T>& w : sides) {
+        if (w.w != 1 && w.w != -1) return false;
+        edge.push_back(w.w > 0 ? SEdge{w.a, w.b} : SEdge{w.b, w.a});
+    }
+    std::sort(edge.begin(), edge.end(), [](const SEdge& u, const SEdge& v) { return PtLess(u.a, v.a); });
+    const int ne = static_cast<int>(edge.size());
+    std::vector<char> used(static_cast<size_t>(ne), 0);
+    std::vector<std::vector<CPt2D<T>>> loops;
+    for (int e0 = 0; e0 < ne; ++e0) {
+        if (used[e0]) continue;
+        std::vector<CPt2D<T>> loop;
+        int e = e0;
+        for (;;) {
+            used[e] = 1;
+            loop.push_back(edge[e].a);
+            const CPt2D<T>&from = edge[e].a, &at = edge[e].b;
+            // Of the sides leaving at, the first one met turning from the
+            // way back towards the region's side; every side arriving at a
+            // point so takes another side leaving it.
+            int best = -1;
+            double bestTurn = 0;
+            auto it = std::lower_bound(edge.begin(), edge.end(), at,
+                                       [](const SEdge& u, const CPt2D<T>& p) { return PtLess(u.a, p); });
+            const double bx = Dif(from.x, at.x), by = Dif(from.y, at.y);
+            for (; it != edge.end() && it->a == at; ++it) {
+                const double dx = Dif(it->b.x, at.x), dy = Dif(it->b.y, at.y);
+                // Angle from the way back to the side, turning the way in
+                // which the region lies beside a side (s < 0: clockwise on
+                // the y-up plane), in (0, 2 pi].
+                double t = std::atan2(-s * (dx * by - dy * bx), dx * bx + dy * by);
+                if (t <= 0) t += 6.283185307179586;
+                if (best < 0 || t < bestTurn) {
+                    best = static_cast<int>(it - edge.begin());
+                    bestTurn = t;
+                }
+            }
+            if (best == e0) break;
+            if (best < 0 || used[best]) return false;
+            e = best;
+        }
+        loops.push_back(std::move(loop));
+    }
+    // Outlines turn like the outer rim, holes against it.
+    std::vector<int> outl, holes;
+    std::vector<double> area(loops.size());
+    for (size_t k = 0; k < loops.size(); ++k) {
+        area[k] = Area2(loops[k].data(), static_cast<int>(loops[k].size()));
+        if (Sign(area[k]) == s)
+            outl.push_back(static_cast<int>(k));
+        else if (Sign(area[k]) == -s)
+            holes.push_back(static_cast<int>(k));
+    }
+    std::vector<CRing2D<T>> parts(outl.size());
+    for (size_t k = 0; k < outl.size(); ++k) parts[k].ORim() = loops[static_cast<size_t>(outl[k])];
+    std::vector<std::vector<CPt2D<double>>> outline(holes.empty() ? 0 : outl.size());
+    for (size_t k = 0; k < outline.size(); ++k)
+        for (const CPt2D<T>& p : loops[static_cast<size_t>(outl[k])]) outline[k].emplace_back(p.x, p.y);
+    for (int h : holes) {
+        // The middle of a side of the hole lies on no other loop's side.
+        const std::vector<CPt2D<T>>& l = loops[static_cast<size_t>(h)];
+        const double x = 0.5 * (static_cast<double>(l[0].x) + l[1].x),
+                     y = 0.5 * (static_cast<double>(l[0].y) + l[1].y);
+        int in = -1;
+        for (size_t k = 0; k < outl.size(); ++k) {
+            const int o = outl[k];
+            if ((in < 0 || std::fabs(area[o]) < std::fabs(area[outl[in]])) &&
+                PointInPolygon(CPt2D<double>(x, y), outline[k].data(), static_cast<int>(outline[k].size())) ==
+                    1)
+                in = static_cast<int>(k);
+        }
+        if (in < 0) return false;
+        parts[static_cast<size_t>(in)].AddIRim(l);
+    }
+    // Origin entries by place: the first rim point there.
+    std::map<CPt2D<T>, CPt2D<int>, bool (*)(const CPt2D<T>&, const CPt2D<T>&)> place(PtLess<T>);
+    for (int r = -1; r < rg.CountIRim(); ++r) {
+        const std::vector<CPt2D<T>>& rim = r < 0 ? rg.ORim() : rg.IRim(r);
+        for (int k = 0; k < static_cast<int>(rim.size()); ++k) place.emplace(rim[k], CPt2D<int>(r + 1, k));
+    }
+    poly->clear();
+    origin->clear();
+    idx->clear();
+    std::vector<CPt2D<T>> pp;
+    std::vector<CPt2D<int>> po;
+    std::vector<int> pi;
+    for (const CRing2D<T>& part : parts) {
+        TriangulateRegion(part, raysFirst, false, &pp, &po, &pi);
+        if (pi.empty()) return false;
+        const int base = static_cast<int>(poly->size());
+        for (const CPt2D<T>& p : pp) {
+            poly->push_back(p);
+            origin->push_back(place.at(p));
+        }
+        for (int k : pi) idx->push_back(base + k);
+    }
+    return true;
 }
 
 } // namespace
@@ -1215,7 +1442,7 @@ template <class T> int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
     Rim poly;
     std::vector<CPt2D<int>> origin;
     std::vector<int> idx;
-    TriangulateRegion(*this, false, &poly, &origin, &idx);
+    TriangulateRegion(*this, false, true, &poly, &origin, &idx);
     out->reserve(idx.size());
     for (int k : idx) out->push_back(poly[static_cast<size_t>(k)]);
     return static_cast<int>(out->size() / 3);
@@ -1227,7 +1454,7 @@ template <class T> int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) 
     Rim poly;
     std::vector<CPt2D<int>> origin;
     std::vector<int> idx;
-    TriangulateRegion(*this, false, &poly, &origin, &idx);
+    TriangulateRegion(*this, false, true, &poly, &origin, &idx);
     out->reserve(idx.size());
     for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
     return static_cast<int>(out->size());
@@ -1239,7 +1466,7 @@ int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out)
     std::vector<CPt2D<float>> poly;
     std::vector<CPt2D<int>> origin;
     std::vector<int> idx;
-    TriangulateRegion(rg, true, &poly, &origin, &idx);
+    TriangulateRegion(rg, true, true, &poly, &origin, &idx);
     out->reserve(idx.size());
     for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
     return static_cast<int>(out->size());

@@ -44,21 +44,29 @@
 //   int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
 //     joins the rims into one polygon (CombineRim) and triangulates it into
 //     corner points; returns the triangle count, 0 when the joined polygon
-//     is empty (empty or zero-area outer rim, or the joining threw). Where
-//     those triangles do not cover the region once (their areas do not add
-//     up to the region's, or their sides do not cancel with the polygon's:
-//     rims touching in a point inside a side or at a corner), the rims are
-//     joined by JoinRimsAtTouches, then by it on the region mirrored and
-//     turned, and the first triangles that cover the region are taken;
-//     where none does (a hole touching the outline in two points cuts the
-//     region into pieces), the polygon joined by rays is cut piece by piece
-//     at the points it passes twice, and those triangles are taken where
-//     they cover the region (else the first whose areas add up, else the
-//     first ones).
+//     is empty (empty or zero-area outer rim, or the joining threw).
+//     Triangles cover the region (the points inside the outer rim and in no
+//     hole) once when none turns against the outer rim and their sides,
+//     added up as pieces of lines, are the rims' sides, the outer rim as it
+//     runs and every hole against it (sides that holes share with the outer
+//     rim or with each other cancel there); for an outer rim alone, when
+//     they turn alike and their areas add up to its area. Where the first
+//     triangles do not, the rims are joined by JoinRimsAtTouches, then by
+//     it on the region mirrored and turned, and the first triangles that
+//     cover the region are taken; where none does (a hole touching the
+//     outline in two points cuts the region into pieces, a loop touches
+//     itself), the polygon joined by rays is cut piece by piece at the
+//     points it passes twice; where that does not either (holes sharing
+//     sides with the outline or each other), the region's true boundary
+//     (the rims' sides added up) is traced into loops, parts that meet only
+//     in points apart, and each part is triangulated on its own. The first
+//     triangles that cover the region are taken, else the first whose
+//     areas add up, else the first ones.
 //   int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) const
 //     the same triangles as origin entries of the joined polygon (x the rim:
-//     0 outer, h + 1 inner rim h; y the vertex in that rim); returns the
-//     number of entries written, three per triangle.
+//     0 outer, h + 1 inner rim h; y the vertex in that rim; for triangles
+//     of the true boundary's parts, the first rim vertex at that place);
+//     returns the number of entries written, three per triangle.
 // Both clear *out first.
 #pragma once
 
@@ -96,9 +104,10 @@ void JoinRimsAtTouches(const CRing2D<float>& rg, std::vector<CPt2D<float>>* pts,
 
 // Triangulates the region with its rims joined by JoinRimsAtTouches, and
 // where those triangles do not cover the region once, with its rims joined
-// as CRing2D::TriangulateIdx joins them. *out (cleared first) receives the
-// origin entries of the triangles' corners, three per triangle, as
-// TriangulateIdx writes them; returns their number.
+// as CRing2D::TriangulateIdx joins them, then as it goes on (pieces, the
+// true boundary). *out (cleared first) receives the origin entries of the
+// triangles' corners, three per triangle, as TriangulateIdx writes them;
+// returns their number.
 int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out);
 
 // Previous present vertex of v: the first of v - 1, v - 2, ... (cyclic) whose
