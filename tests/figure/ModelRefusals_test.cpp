@@ -179,10 +179,9 @@ TEST(ModelRefusals, MalformedFilesAreRefusedWithTheirReason)
         {"PLY", plyHead + "element face 1\nproperty list uchar blob vertex_indices\nend_header\n" + plyBody,
          "[CPly::Open] Face list of an unknown type: "},
         {"PLY",
-         plyHead +
-             "element face 1\nproperty list uchar int vertex_indices\nproperty uchar flags\nend_header\n" +
+         plyHead + "element face 1\nproperty list uchar int vertex_indices\nproperty uchar\nend_header\n" +
              plyBody,
-         "[CPly::Open] Unsupported face property \"property uchar flags\": "},
+         "[CPly::Open] Unsupported face property \"property uchar\": "},
         {"PLY", "ply\nformat ascii 1.0\nelement face 1\nelement vertex 3\nend_header\n",
          "[CPly::Open] Elements out of order"},
         {"PLY", plyHead + plyFaces + "0.25 0.25 0.25\n1.25 0.25\n0.25 1.25 0.25\n3 0 1 2\n",

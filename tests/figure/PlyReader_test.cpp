@@ -1,8 +1,10 @@
 // PLY reading: ASCII and binary bodies, accepted layouts, colours, byte
 // orders and hostile files.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include "FigTestUtil.h"
 #include "voq/figure/FigFile.h"
@@ -212,11 +214,6 @@ TEST(PlyReader, RefusedLayoutsAndHostileFiles)
          "ply\nelement vertex 1\nproperty float x\nproperty float y\nproperty float z\nend_header\n1 2 3"},
         {"no end_header", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"},
         {"vertex list", std::string(kAsciiHead) + "property list uchar int foo\nend_header\n" + plain},
-        {"face extra",
-         Ascii("", plain, "3 0 1 2\n").insert(good.find("end_header"), "property uchar flags\n")},
-        {"element before", "ply\nformat ascii 1.0\nelement material 1\nproperty float a\n" +
-                               std::string(kAsciiHead).substr(std::string("ply\nformat ascii 1.0\n").size()) +
-                               "end_header\n1\n" + plain},
         {"unknown type", "ply\nformat ascii 1.0\nelement vertex 1\nproperty half x\nproperty float y\n"
                          "property float z\nend_header\n1 2 3\n"},
         {"two props", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
@@ -291,4 +288,311 @@ TEST(PlyReader, BinaryFaceIndicesFromFloatsAndHugeCounts)
     Put<int32_t>(&h, 2000000000, false);
     Put<int32_t>(&h, 0, false);
     EXPECT_FALSE(Read(h, &e));
+}
+
+namespace {
+
+// A PLY file written from a description of its elements, so that one model
+// can be laid out in many ways and written in every format.
+struct SProp {
+    std::string decl; // "uchar red" or "list uchar float texcoord"
+};
+struct SElem {
+    std::string name;
+    std::vector<SProp> props;
+    // records[r][p]: a scalar's one value, or a list's values (its count is
+    // written from their number).
+    std::vector<std::vector<std::vector<double>>> records;
+};
+
+void PutValue(std::string* s, const std::string& type, double v, int format)
+{
+    const bool big = format == 2;
+    if (format == 0) {
+        std::ostringstream os;
+        os << v;
+        *s += os.str();
+    } else if (type == "char") {
+        Put<int8_t>(s, static_cast<int8_t>(v), big);
+    } else if (type == "uchar") {
+        Put<uint8_t>(s, static_cast<uint8_t>(v), big);
+    } else if (type == "short") {
+        Put<int16_t>(s, static_cast<int16_t>(v), big);
+    } else if (type == "ushort") {
+        Put<uint16_t>(s, static_cast<uint16_t>(v), big);
+    } else if (type == "int") {
+        Put<int32_t>(s, static_cast<int32_t>(v), big);
+    } else if (type == "uint") {
+        Put<uint32_t>(s, static_cast<uint32_t>(v), big);
+    } else if (type == "float") {
+        Put<float>(s, static_cast<float>(v), big);
+    } else {
+        Put<double>(s, v, big);
+    }
+}
+
+// Format 0 ASCII, 1 little-, 2 big-endian. *starts, when given, gets the
+// offset at which each element's records begin, and the file's size.
+std::string WritePly(int format, const std::vector<SElem>& elems, std::vector<size_t>* starts = nullptr)
+{
+    const char* names[] = {"ascii", "binary_little_endian", "binary_big_endian"};
+    std::string s = std::string("ply\nformat ") + names[format] + " 1.0\n";
+    for (const SElem& e : elems) {
+        s += "element " + e.name + " " + std::to_string(e.records.size()) + "\n";
+        for (const SProp& p : e.props) s += "property " + p.decl + "\n";
+    }
+    s += "end_header\n";
+    for (const SElem& e : elems) {
+        if (starts) starts->push_back(s.size());
+        for (const auto& rec : e.records) {
+            for (size_t k = 0; k < e.props.size(); ++k) {
+                std::istringstream decl(e.props[k].decl);
+                std::string type, countType, itemType;
+                decl >> type;
+                if (k > 0 && format == 0) s += ' ';
+                if (type != "list") {
+                    PutValue(&s, type, rec[k][0], format);
+                    continue;
+                }
+                decl >> countType >> itemType;
+                PutValue(&s, countType, static_cast<double>(rec[k].size()), format);
+                for (double v : rec[k]) {
+                    if (format == 0) s += ' ';
+                    PutValue(&s, itemType, v, format);
+                }
+            }
+            if (format == 0) s += '\n';
+        }
+    }
+    if (starts) starts->push_back(s.size());
+    return s;
+}
+
+// Five vertices, three triangles, in the plain layout.
+SElem Vertices()
+{
+    SElem v{"vertex", {{"float x"}, {"float y"}, {"float z"}}, {}};
+    const double xyz[5][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0.5, 1}};
+    for (const auto& p : xyz) v.records.push_back({{p[0]}, {p[1]}, {p[2]}});
+    return v;
+}
+
+SElem Faces()
+{
+    SElem f{"face", {{"list uchar int vertex_indices"}}, {}};
+    for (const std::vector<double>& t : {std::vector<double>{0, 1, 2}, {0, 2, 3}, {1, 4, 2}})
+        f.records.push_back({t});
+    return f;
+}
+
+// The face element with a property added at position at; value(r) gives
+// record r's value (one value for a scalar, the values of a list).
+SElem FacesWith(size_t at, const std::string& decl, std::vector<double> (*value)(size_t))
+{
+    SElem f = Faces();
+    f.props.insert(f.props.begin() + static_cast<std::ptrdiff_t>(at), SProp{decl});
+    for (size_t r = 0; r < f.records.size(); ++r)
+        f.records[r].insert(f.records[r].begin() + static_cast<std::ptrdiff_t>(at), value(r));
+    return f;
+}
+
+std::vector<double> Byte(size_t r) { return {static_cast<double>(200 + r)}; }
+std::vector<double> TexCoords(size_t r)
+{
+    return std::vector<double>(2 * (r + 2), 0.25 * static_cast<double>(r));
+}
+
+// Edges of the model: a scalar-only element.
+SElem Edges()
+{
+    return {"edge",
+            {{"int vertex1"}, {"int vertex2"}, {"uchar red"}},
+            {{{0}, {1}, {9}}, {{1}, {2}, {9}}, {{2}, {0}, {9}}, {{3}, {4}, {9}}}};
+}
+
+// Materials with a name list: an element of records of varying size.
+SElem Materials()
+{
+    return {"material", {{"float shine"}, {"list uchar char name"}}, {{{0.5}, {77, 101, 116}}, {{1}, {}}}};
+}
+
+std::vector<std::vector<SElem>> Layouts()
+{
+    SElem colour = Faces();
+    for (const char* c : {"uchar red", "uchar green", "uchar blue"}) {
+        colour.props.push_back({c});
+        for (size_t r = 0; r < colour.records.size(); ++r) colour.records[r].push_back(Byte(r));
+    }
+    // The index list found by its name behind another list, and an only
+    // list of another name among scalars.
+    SElem named = FacesWith(0, "list uint double texcoord", TexCoords);
+    named.props[1].decl = "list uchar int vertex_index";
+    SElem only = FacesWith(0, "short label", Byte);
+    only.props[1].decl = "list ushort uint ids";
+    only.props.push_back({"double quality"});
+    for (auto& rec : only.records) rec.push_back({0.5});
+    SElem all = FacesWith(1, "list uchar float texcoord", TexCoords);
+    all.props.insert(all.props.begin(), SProp{"int flags"});
+    for (auto& rec : all.records) rec.insert(rec.begin(), {7});
+    return {
+        {Vertices(), Faces()},
+        {Vertices(), colour},
+        {Vertices(), FacesWith(0, "int flags", Byte)},
+        {Vertices(), FacesWith(1, "list uchar float texcoord", TexCoords)},
+        {Vertices(), named},
+        {Vertices(), only},
+        {Materials(), Vertices(), Faces()},
+        {Edges(), Vertices(), Faces()},
+        {Vertices(), Edges(), Materials(), Faces()},
+        {Vertices(), Faces(), Edges(), Materials()},
+        {Materials(), Edges(), Vertices(), Materials(), all, Edges(), Materials()},
+    };
+}
+
+} // namespace
+
+TEST(PlyReader, FurtherFacePropertiesAndElementsAreReadPast)
+{
+    Exported plain;
+    ASSERT_TRUE(Read(WritePly(0, {Vertices(), Faces()}), &plain));
+    ASSERT_EQ(plain.tris.size(), 3u);
+    const std::vector<std::vector<SElem>> layouts = Layouts();
+    for (int format = 0; format < 3; ++format) {
+        for (size_t l = 0; l < layouts.size(); ++l) {
+            Exported e;
+            CPly ply;
+            testing::internal::CaptureStderr();
+            ASSERT_TRUE(Read(WritePly(format, layouts[l]), &e, &ply)) << format << " " << l;
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(ply.Format(), format);
+            EXPECT_EQ(ply.VertexCount(), 5);
+            EXPECT_EQ(e.tris, plain.tris) << format << " " << l;
+            EXPECT_TRUE(e.pts.empty() && e.polys.empty() && e.colors.empty()) << format << " " << l;
+        }
+    }
+}
+
+TEST(PlyReader, EveryCutInAReadPartIsRefused)
+{
+    // Elements before, between and after, lists of varying length in the
+    // face records: every cut before the faces end is refused, in binary at
+    // once and in text unless it shortens only a last number; a cut among
+    // the elements after the faces leaves the model whole.
+    const std::vector<SElem> layout = Layouts().back();
+    Exported whole;
+    ASSERT_TRUE(Read(WritePly(1, layout), &whole));
+    for (int format = 0; format < 3; ++format) {
+        std::vector<size_t> starts;
+        const std::string file = WritePly(format, layout, &starts);
+        const size_t facesEnd = starts[5];
+        for (size_t n = starts[0]; n < file.size(); ++n) {
+            Exported e;
+            CPly ply;
+            testing::internal::CaptureStderr();
+            const bool ok = Read(file.substr(0, n), &e, &ply);
+            const std::string err = testing::internal::GetCapturedStderr();
+            if (ok) {
+                EXPECT_TRUE(format == 0 || n >= facesEnd) << format << " cut at " << n;
+                EXPECT_EQ(e.tris, whole.tris) << format << " cut at " << n;
+            } else {
+                EXPECT_LT(n, facesEnd) << format << " cut at " << n;
+                EXPECT_EQ(ply.VertexCount(), 0);
+                EXPECT_EQ(err.rfind("[CPly::Open] ", 0), 0u) << err;
+            }
+        }
+    }
+}
+
+TEST(PlyReader, MalformedFurtherPropertiesAreRefusedWithTheirReason)
+{
+    auto with = [](std::vector<SElem> l, int format) { return WritePly(format, l); };
+    // Face 2's second list of 200 values, the file cut inside them.
+    SElem longList = FacesWith(1, "list uchar float texcoord", TexCoords);
+    longList.records[1][1].resize(200);
+    // Material 1's name of 100 values, the file cut inside them.
+    SElem longName = Materials();
+    longName.records[0][1].assign(100, 65);
+    const std::string fixedParts = with({Materials(), Edges(), Vertices(), Faces()}, 1);
+    SElem negative = FacesWith(1, "list char float texcoord", TexCoords);
+    SElem twoLists = FacesWith(1, "list uchar float texcoord", TexCoords);
+    twoLists.props[0].decl = "list uchar int corners";
+    SElem noList{"face", {{"int flags"}}, {{{1}}}};
+    SElem unknownType = FacesWith(1, "half q", Byte);
+    SElem badMaterial = Materials();
+    badMaterial.props[1].decl = "list uchar name";
+    SElem unknownMaterial = Materials();
+    unknownMaterial.props[0].decl = "quad shine";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"list past the end",
+         with({Vertices(), longList}, 1).substr(0, with({Vertices(), longList}, 1).size() - 100),
+         "Cut short in face 2 of 3"},
+        {"negative list count",
+         [&] {
+             std::string s = with({Vertices(), negative}, 2);
+             // The second list of face 1 stands after its 1 + 3 * 4 index bytes.
+             s[s.find("end_header\n") + 11 + 5 * 12 + 13] = '\xff';
+             return s;
+         }(),
+         "List count out of range in face 1 of 3"},
+        {"text list past its line",
+         [&] {
+             std::string s = with({Vertices(), FacesWith(1, "list uchar float texcoord", TexCoords)}, 0);
+             s.replace(s.find("\n3 0 1 2 4 ") + 9, 1, "9");
+             return s;
+         }(),
+         "Face 1 \"3 0 1 2 9 0 0 0 0\" does not hold the values its header declares"},
+        {"several lists, none named", with({Vertices(), twoLists}, 1),
+         "Face element with several lists, none named vertex_indices"},
+        {"no list", with({Vertices(), noList}, 0), "Face element without a list of vertex indices"},
+        {"unknown face type", with({Vertices(), unknownType}, 1),
+         "Property of an unknown type in face element"},
+        {"unknown type before", with({unknownMaterial, Vertices(), Faces()}, 0),
+         "Property of an unknown type in element \"material\""},
+        {"malformed line between", with({Vertices(), badMaterial, Faces()}, 2),
+         "Unsupported property \"property list uchar name\" of element \"material\""},
+        {"negative count before",
+         [&] {
+             std::string s = with({Materials(), Vertices(), Faces()}, 0);
+             return s.replace(s.find("material 2"), 10, "material -2");
+         }(),
+         "Negative count of element \"material\""},
+        {"text record before",
+         [&] {
+             std::string s = with({Materials(), Vertices(), Faces()}, 0);
+             return s.replace(s.find("\n0.5 3 77 101 116\n"), 17, "\n0.5 3 77 101 116 1");
+         }(),
+         "Element \"material\" record 1 \"0.5 3 77 101 116 1\" does not hold the values its header declares"},
+        {"list cut short before",
+         [&] {
+             const std::string s = with({longName, Vertices()}, 1);
+             return s.substr(0, s.find("end_header\n") + 11 + 80);
+         }(),
+         "Cut short in element \"material\" record 1 of 2"},
+        // 2 materials of 5 bytes, 4 edges of 9, 5 vertices of 12, 3 faces of
+        // 1: 109 bytes whatever the lists hold.
+        {"fixed parts beyond the file", fixedParts.substr(0, fixedParts.find("end_header\n") + 11 + 108),
+         "Cut short: the header's counts need 109 bytes after it, the file holds 108"},
+    };
+    for (const Case& c : cases) {
+        Exported e;
+        CPly ply;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Read(c.bytes, &e, &ply)) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("[CPly::Open] " + c.reason + ": ", 0), 0u) << c.what << "\n" << err;
+        EXPECT_EQ(ply.VertexCount(), 0) << c.what;
+        EXPECT_TRUE(e.pts.empty() && e.tris.empty()) << c.what;
+    }
+
+    // Elements after the faces are not read: an unknown type there leaves
+    // the model whole.
+    SElem unknownAfter = Edges();
+    unknownAfter.props[2].decl = "half red";
+    Exported e;
+    ASSERT_TRUE(Read(with({Vertices(), Faces(), unknownAfter}, 1), &e));
+    EXPECT_EQ(e.tris.size(), 3u);
 }

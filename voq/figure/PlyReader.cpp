@@ -1,6 +1,7 @@
 #include "voq/figure/PlyReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -13,6 +14,28 @@
 #include "voq/foundation/detail/BigBuffer.h"
 
 namespace VOQ {
+
+namespace detail {
+
+struct SPlyProp {
+    EDataType type = DT_UNKNOWN;      // a scalar's type, a list's item type
+    EDataType countType = DT_UNKNOWN; // a list's count type
+    bool list = false;
+    bool indexName = false; // named as the face's vertex index list
+};
+
+// One element of the header: its records in the body have its properties
+// in order.
+struct SPlyElement {
+    enum EKind { OTHER, VERTEX, FACE } kind = OTHER;
+    std::string name; // as a message shows it
+    int64_t count = 0;
+    std::vector<SPlyProp> props;
+    std::string badLine; // the first property line of no known shape, as shown
+    int indexList = -1;  // face: the property that holds the vertex indices
+};
+
+} // namespace detail
 
 namespace {
 
@@ -52,7 +75,10 @@ bool ReadHeader(std::istream& is, std::vector<std::string>* lines, bool* lfEnded
     }
 }
 
-const char kOrder[] = "Elements out of order (vertex, then face, then any others)";
+using detail::SPlyElement;
+using detail::SPlyProp;
+
+const char kOrder[] = "Elements out of order (the face element before the vertex element, or either twice)";
 
 std::string TooShort(int64_t need, int64_t have)
 {
@@ -60,13 +86,109 @@ std::string TooShort(int64_t need, int64_t have)
            " bytes after it, the file holds " + std::to_string(have);
 }
 
-bool CutShort(const char* what, int64_t k, int64_t n, std::string* why)
+bool CutShort(const std::string& what, int64_t k, int64_t n, std::string* why)
 {
-    *why = std::string("Cut short in ") + what + " " + std::to_string(k + 1) + " of " + std::to_string(n);
+    *why = "Cut short in " + what + " " + std::to_string(k + 1) + " of " + std::to_string(n);
     return false;
 }
 
+// How messages name record k of an element: "vertex 3", "face 3",
+// "element "edge" record 3".
+std::string RecordName(const SPlyElement& e)
+{
+    return e.kind == SPlyElement::VERTEX ? "vertex"
+           : e.kind == SPlyElement::FACE ? "face"
+                                         : "element \"" + e.name + "\" record";
+}
+
 inline int TypeSize(EDataType t) { return t >= DT_INT8 && t <= DT_FLOAT64 ? DataTypeSize(t) : 0; }
+
+bool HasList(const SPlyElement& e)
+{
+    return std::any_of(e.props.begin(), e.props.end(), [](const SPlyProp& p) { return p.list; });
+}
+
+// Bytes a binary record of the element takes whatever its lists hold: its
+// scalars and the count words of its lists.
+int64_t FixedBytes(const SPlyElement& e)
+{
+    int64_t n = 0;
+    for (const SPlyProp& p : e.props) n += TypeSize(p.list ? p.countType : p.type);
+    return n;
+}
+
+// Tokens a text record of the element holds at least: one a scalar, the
+// count of each list, and three indices of a face.
+int64_t MinTokens(const SPlyElement& e)
+{
+    return static_cast<int64_t>(e.props.size()) + (e.indexList >= 0 ? 3 : 0);
+}
+
+// The face property that holds the vertex indices: the list so named, else
+// the only list; -1 with *why when there is none or no way to choose.
+int IndexList(const SPlyElement& face, std::string* why)
+{
+    int only = -1, lists = 0;
+    for (size_t k = 0; k < face.props.size(); ++k) {
+        if (!face.props[k].list) continue;
+        if (face.props[k].indexName) return static_cast<int>(k);
+        only = static_cast<int>(k);
+        ++lists;
+    }
+    if (lists == 1) return only;
+    *why = lists == 0 ? "Face element without a list of vertex indices"
+                      : "Face element with several lists, none named vertex_indices";
+    return -1;
+}
+
+// Walks a text record through the element's properties: a scalar takes one
+// token, a list its count and as many tokens more. The index list's indices
+// that name a vertex go to faces when it is given. False when the tokens do
+// not match: a list count below 0 or beyond the line, fewer than three
+// indices, or tokens left over.
+bool AsciiRecord(const SPlyElement& e, const std::vector<STextSpan>& tok, detail::SFaceList* faces, int nVtx)
+{
+    size_t pos = 0;
+    for (size_t k = 0; k < e.props.size(); ++k) {
+        if (pos >= tok.size()) return false;
+        if (!e.props[k].list) {
+            ++pos;
+            continue;
+        }
+        const int n = detail::ParseInt(tok[pos++]);
+        if (n < 0 || static_cast<size_t>(n) > tok.size() - pos) return false;
+        if (static_cast<int>(k) == e.indexList) {
+            if (n < 3) return false;
+            for (size_t j = pos; j < pos + static_cast<size_t>(n); ++j) {
+                const int idx = detail::ParseInt(tok[j]);
+                if (faces && idx >= 0 && idx < nVtx) {
+                    detail::RoomForOne(faces->idx);
+                    faces->idx.push_back(idx);
+                }
+            }
+        }
+        pos += static_cast<size_t>(n);
+    }
+    return pos == tok.size();
+}
+
+// The vertex records and the face records whose only property is the index
+// list of the given types.
+std::vector<SPlyElement> PlainLayout(int64_t nVtx, int64_t nFace, const EDataType* listTypes)
+{
+    std::vector<SPlyElement> l(2);
+    l[0].kind = SPlyElement::VERTEX;
+    l[0].count = nVtx;
+    l[1].kind = SPlyElement::FACE;
+    l[1].count = nFace;
+    SPlyProp list;
+    list.list = true;
+    list.countType = listTypes ? listTypes[0] : DT_UNKNOWN;
+    list.type = listTypes ? listTypes[1] : DT_UNKNOWN;
+    l[1].props.push_back(list);
+    l[1].indexList = 0;
+    return l;
+}
 
 // f of the binary value of the type at p, its bytes reversed first when swap
 // (a big-endian file); none for an unknown type.
@@ -205,17 +327,102 @@ int CPly::GetInt(std::istream& is, EDataType type)
 
 // ---------------------------------------------------------------- bodies
 
+bool CPly::Skip(std::istream& is, int64_t n, int64_t* done)
+{
+    int64_t left = n;
+    while (left > 0) {
+        const size_t chunk = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(kBlock)));
+        if (!Need(is, chunk)) {
+            if (done) *done = n - left + static_cast<int64_t>(m_blkEnd - m_blkPos);
+            return false;
+        }
+        m_blkPos += chunk;
+        left -= static_cast<int64_t>(chunk);
+    }
+    if (done) *done = n;
+    return true;
+}
+
+bool CPly::SkipBinaryProp(std::istream& is, const SPlyProp& p, const SPlyElement& e, int64_t r,
+                          std::string* why)
+{
+    const unsigned char* v = Take(is, static_cast<size_t>(TypeSize(p.list ? p.countType : p.type)));
+    if (v == nullptr) return CutShort(RecordName(e), r, e.count, why);
+    if (!p.list) return true;
+    const int n = DecodeInt(v, p.countType);
+    if (n < 0) {
+        *why = "List count out of range in " + RecordName(e) + " " + std::to_string(r + 1) + " of " +
+               std::to_string(e.count);
+        return false;
+    }
+    // The file bounds what is read past; nothing is kept of it.
+    if (!Skip(is, static_cast<int64_t>(n) * TypeSize(p.type)))
+        return CutShort(RecordName(e), r, e.count, why);
+    return true;
+}
+
+bool CPly::SkipBinaryRecords(std::istream& is, const SPlyElement& e, std::string* why)
+{
+    for (int64_t r = 0; r < e.count; ++r)
+        for (const SPlyProp& p : e.props)
+            if (!SkipBinaryProp(is, p, e, r, why)) return false;
+    return true;
+}
+
+bool CPly::ReadBinaryFaces(std::istream& is, const SPlyElement& face, std::string* why)
+{
+    const int nVtx = static_cast<int>(m_vtx.size());
+    const SPlyProp& list = face.props[static_cast<size_t>(face.indexList)];
+    const EDataType ct = list.countType, it = list.type;
+    const size_t cs = static_cast<size_t>(TypeSize(ct)), ids = static_cast<size_t>(TypeSize(it));
+    for (int64_t f = 0; f < face.count; ++f) {
+        for (size_t k = 0; k < face.props.size(); ++k) {
+            if (static_cast<int>(k) != face.indexList) {
+                // Colours, labels, texture lists: read past.
+                if (!SkipBinaryProp(is, face.props[k], face, f, why)) return false;
+                continue;
+            }
+            const unsigned char* p = Take(is, cs);
+            if (p == nullptr) return CutShort("face", f, face.count, why);
+            const int n = DecodeInt(p, ct);
+            // A face that fits one block is taken at once; a count the file
+            // cannot hold runs out index by index.
+            const bool whole =
+                n > 0 && static_cast<size_t>(n) * ids <= kBlock && Need(is, static_cast<size_t>(n) * ids);
+            if (whole) {
+                const unsigned char* q = Take(is, static_cast<size_t>(n) * ids);
+                for (int j = 0; j < n; ++j, q += ids) {
+                    const int idx = DecodeInt(q, it);
+                    if (idx >= 0 && idx < nVtx) m_faces.idx.push_back(idx);
+                }
+            } else {
+                for (int j = 0; j < n; ++j) {
+                    const unsigned char* q = Take(is, ids);
+                    if (q == nullptr) return CutShort("face", f, face.count, why);
+                    const int idx = DecodeInt(q, it);
+                    if (idx >= 0 && idx < nVtx) m_faces.idx.push_back(idx);
+                }
+            }
+        }
+        if (m_faces.Open() >= 3)
+            m_faces.Close();
+        else
+            m_faces.Discard();
+    }
+    return true;
+}
+
 bool CPly::ReadBinary(std::istream& is, const std::vector<EDataType>& types, int colorPos,
                       const EDataType* listTypes)
 {
     std::string why;
-    if (ReadBinaryBody(is, types, colorPos, listTypes, &why)) return true;
+    if (ReadBinaryBody(is, PlainLayout(m_vtxDecl, m_faceDecl, listTypes), types, colorPos, &why)) return true;
     std::cerr << "[CPly::ReadBinary] " << why << ".\n";
     return false;
 }
 
-bool CPly::ReadBinaryBody(std::istream& is, const std::vector<EDataType>& types, int colorPos,
-                          const EDataType* listTypes, std::string* why)
+bool CPly::ReadBinaryBody(std::istream& is, const std::vector<SPlyElement>& elements,
+                          const std::vector<EDataType>& types, int colorPos, std::string* why)
 {
     m_blkStream = &is;
     m_blkPos = m_blkEnd = 0;
@@ -237,45 +444,25 @@ bool CPly::ReadBinaryBody(std::istream& is, const std::vector<EDataType>& types,
         recSize += static_cast<size_t>(TypeSize(types[k]));
     }
     const size_t cpos = color ? static_cast<size_t>(colorPos) : 0;
-    for (int64_t v = 0; v < m_vtxDecl; ++v) {
-        const unsigned char* p = Take(is, recSize);
-        if (p == nullptr) return CutShort("vertex", v, m_vtxDecl, why);
-        m_vtx.emplace_back(DecodeFloat(p + offset[0], types[0]), DecodeFloat(p + offset[1], types[1]),
-                           DecodeFloat(p + offset[2], types[2]));
-        if (color) m_vtxColor.emplace_back(p[offset[cpos]], p[offset[cpos] + 1], p[offset[cpos] + 2]);
-    }
-
-    const int nVtx = static_cast<int>(m_vtx.size());
-    const size_t nFace = static_cast<size_t>(m_faceDecl);
-    const EDataType ct = listTypes ? listTypes[0] : DT_UNKNOWN;
-    const EDataType it = listTypes ? listTypes[1] : DT_UNKNOWN;
-    const size_t cs = static_cast<size_t>(TypeSize(ct)), ids = static_cast<size_t>(TypeSize(it));
-    for (size_t f = 0; f < nFace; ++f) {
-        const unsigned char* p = Take(is, cs);
-        if (p == nullptr) return CutShort("face", static_cast<int64_t>(f), m_faceDecl, why);
-        const int n = DecodeInt(p, ct);
-        // A face that fits one block is taken at once; a count the file
-        // cannot hold runs out index by index.
-        const bool whole =
-            n > 0 && static_cast<size_t>(n) * ids <= kBlock && Need(is, static_cast<size_t>(n) * ids);
-        if (whole) {
-            const unsigned char* q = Take(is, static_cast<size_t>(n) * ids);
-            for (int k = 0; k < n; ++k, q += ids) {
-                const int idx = DecodeInt(q, it);
-                if (idx >= 0 && idx < nVtx) m_faces.idx.push_back(idx);
+    for (const SPlyElement& e : elements) {
+        if (e.kind == SPlyElement::VERTEX) {
+            for (int64_t v = 0; v < e.count; ++v) {
+                const unsigned char* p = Take(is, recSize);
+                if (p == nullptr) return CutShort("vertex", v, e.count, why);
+                m_vtx.emplace_back(DecodeFloat(p + offset[0], types[0]), DecodeFloat(p + offset[1], types[1]),
+                                   DecodeFloat(p + offset[2], types[2]));
+                if (color) m_vtxColor.emplace_back(p[offset[cpos]], p[offset[cpos] + 1], p[offset[cpos] + 2]);
             }
+        } else if (e.kind == SPlyElement::FACE) {
+            if (!ReadBinaryFaces(is, e, why)) return false;
+        } else if (HasList(e)) {
+            if (!SkipBinaryRecords(is, e, why)) return false;
         } else {
-            for (int k = 0; k < n; ++k) {
-                const unsigned char* q = Take(is, ids);
-                if (q == nullptr) return CutShort("face", static_cast<int64_t>(f), m_faceDecl, why);
-                const int idx = DecodeInt(q, it);
-                if (idx >= 0 && idx < nVtx) m_faces.idx.push_back(idx);
-            }
+            // Records of one size: read past at once.
+            const int64_t rec = FixedBytes(e);
+            int64_t done = 0;
+            if (!Skip(is, e.count * rec, &done)) return CutShort(RecordName(e), done / rec, e.count, why);
         }
-        if (m_faces.Open() >= 3)
-            m_faces.Close();
-        else
-            m_faces.Discard();
     }
     return true;
 }
@@ -283,57 +470,61 @@ bool CPly::ReadBinaryBody(std::istream& is, const std::vector<EDataType>& types,
 bool CPly::ReadAscii(std::istream& is, const std::vector<EDataType>& types, int colorPos)
 {
     std::string why;
-    if (ReadAsciiBody(is, types, colorPos, &why)) return true;
+    const std::vector<SPlyElement> plain = PlainLayout(m_vtxDecl, m_faceDecl, nullptr);
+    if (ReadAsciiBody(is, plain, types, colorPos, &why)) return true;
     std::cerr << "[CPly::ReadAscii] " << why << ".\n";
     return false;
 }
 
-bool CPly::ReadAsciiBody(std::istream& is, const std::vector<EDataType>& types, int colorPos,
-                         std::string* why)
+bool CPly::ReadAsciiBody(std::istream& is, const std::vector<SPlyElement>& elements,
+                         const std::vector<EDataType>& types, int colorPos, std::string* why)
 {
     detail::CLineReader lines(is, true);
     STextSpan line;
     std::vector<STextSpan> tok;
     const bool color = colorPos >= 0;
     const size_t np = types.size();
-    for (int64_t v = 0; v < m_vtxDecl; ++v) {
-        if (!lines.Next(&line)) return CutShort("vertex", v, m_vtxDecl, why);
-        detail::SplitTokens(line, &tok);
-        if (tok.size() != np) {
-            *why = "Vertex " + std::to_string(v + 1) + " has " + std::to_string(tok.size()) +
-                   " values where the header declares " + std::to_string(np);
-            return false;
+    for (const SPlyElement& e : elements) {
+        if (e.kind != SPlyElement::VERTEX) {
+            const bool face = e.kind == SPlyElement::FACE;
+            const int nVtx = static_cast<int>(m_vtx.size());
+            for (int64_t r = 0; r < e.count; ++r) {
+                if (!lines.Next(&line)) return CutShort(RecordName(e), r, e.count, why);
+                detail::SplitTokens(line, &tok);
+                if (!AsciiRecord(e, tok, face ? &m_faces : nullptr, nVtx)) {
+                    *why = RecordName(e) + " " + std::to_string(r + 1) + " \"" +
+                           detail::ShownText(STextSpan{line.b, line.e}) + "\"" +
+                           (face && e.props.size() == 1
+                                ? " is no count followed by as many indices, at least three"
+                                : " does not hold the values its header declares");
+                    why->at(0) = static_cast<char>(std::toupper(static_cast<unsigned char>(why->at(0))));
+                    return false;
+                }
+                if (!face) continue;
+                if (m_faces.Open() >= 3)
+                    m_faces.Close();
+                else
+                    m_faces.Discard();
+            }
+            continue;
         }
-        m_vtx.emplace_back(detail::ParseFloat(tok[0]), detail::ParseFloat(tok[1]),
-                           detail::ParseFloat(tok[2]));
-        if (color) {
-            const size_t c = static_cast<size_t>(colorPos);
-            m_vtxColor.emplace_back(static_cast<unsigned char>(detail::ParseInt(tok[c])),
-                                    static_cast<unsigned char>(detail::ParseInt(tok[c + 1])),
-                                    static_cast<unsigned char>(detail::ParseInt(tok[c + 2])));
-        }
-    }
-    const int nVtx = static_cast<int>(m_vtx.size());
-    const size_t nFace = static_cast<size_t>(m_faceDecl);
-    for (size_t f = 0; f < nFace; ++f) {
-        if (!lines.Next(&line)) return CutShort("face", static_cast<int64_t>(f), m_faceDecl, why);
-        detail::SplitTokens(line, &tok);
-        if (tok.size() <= 3 || detail::ParseInt(tok[0]) != static_cast<int>(tok.size() - 1)) {
-            *why = "Face " + std::to_string(f + 1) + " \"" + detail::ShownText(STextSpan{line.b, line.e}) +
-                   "\" is no count followed by as many indices, at least three";
-            return false;
-        }
-        for (size_t k = 1; k < tok.size(); ++k) {
-            const int idx = detail::ParseInt(tok[k]);
-            if (idx >= 0 && idx < nVtx) {
-                detail::RoomForOne(m_faces.idx);
-                m_faces.idx.push_back(idx);
+        for (int64_t v = 0; v < e.count; ++v) {
+            if (!lines.Next(&line)) return CutShort("vertex", v, e.count, why);
+            detail::SplitTokens(line, &tok);
+            if (tok.size() != np) {
+                *why = "Vertex " + std::to_string(v + 1) + " has " + std::to_string(tok.size()) +
+                       " values where the header declares " + std::to_string(np);
+                return false;
+            }
+            m_vtx.emplace_back(detail::ParseFloat(tok[0]), detail::ParseFloat(tok[1]),
+                               detail::ParseFloat(tok[2]));
+            if (color) {
+                const size_t c = static_cast<size_t>(colorPos);
+                m_vtxColor.emplace_back(static_cast<unsigned char>(detail::ParseInt(tok[c])),
+                                        static_cast<unsigned char>(detail::ParseInt(tok[c + 1])),
+                                        static_cast<unsigned char>(detail::ParseInt(tok[c + 2])));
             }
         }
-        if (m_faces.Open() >= 3)
-            m_faces.Close();
-        else
-            m_faces.Discard();
     }
     return true;
 }
@@ -376,15 +567,14 @@ bool CPly::Open(const wchar_t* path)
     if (!complete) return refuse("Header without an end_header line");
     const int64_t bodySize = fileSize - static_cast<int64_t>(fs.tellg());
 
-    enum { NONE, VERTEX, FACE, OTHER } current = NONE;
-    bool sawVertex = false, sawFace = false, sawOther = false, sawList = false;
-    int64_t nVtx = 0, nFace = 0;
-    std::vector<EDataType> types;
+    std::vector<SPlyElement> elements;
+    int vertexAt = -1, faceAt = -1;
+    std::vector<EDataType> types; // of the vertex element
     int colorPos = -1;
-    EDataType listTypes[2] = {DT_UNKNOWN, DT_UNKNOWN};
     for (size_t li = 1; li < header.size(); ++li) {
         const std::string& h = header[li];
-        detail::SplitTokens(STextSpan{h.data(), h.data() + h.size()}, &tok);
+        const STextSpan whole{h.data(), h.data() + h.size()};
+        detail::SplitTokens(whole, &tok);
         if (tok.empty()) continue;
         const STextSpan& key = tok[0];
         if (key.Is("format")) {
@@ -398,63 +588,92 @@ bool CPly::Open(const wchar_t* path)
                 return refuse("Unknown format \"" + detail::ShownText(tok.size() > 1 ? tok[1] : tok[0]) +
                               "\"");
         } else if (key.Is("element")) {
-            const STextSpan none{h.data() + h.size(), h.data() + h.size()};
+            const STextSpan none{whole.e, whole.e};
             const STextSpan& name = tok.size() > 1 ? tok[1] : none;
-            const int count = detail::ParseInt(tok.size() > 2 ? tok[2] : none);
+            SPlyElement e;
+            e.name = detail::ShownText(name);
+            e.count = detail::ParseInt(tok.size() > 2 ? tok[2] : none);
             if (name.Is("vertex")) {
-                // The body is read vertex records first, then faces.
-                if (sawVertex || sawFace || sawOther) return refuse(kOrder);
-                sawVertex = true;
-                nVtx = count;
-                current = VERTEX;
+                if (vertexAt >= 0 || faceAt >= 0) return refuse(kOrder);
+                e.kind = SPlyElement::VERTEX;
+                vertexAt = static_cast<int>(elements.size());
             } else if (name.Is("face")) {
-                if (!sawVertex || sawFace || sawOther) return refuse(kOrder);
-                sawFace = true;
-                nFace = count;
-                current = FACE;
-            } else {
-                sawOther = true;
-                current = OTHER;
+                // Indices are checked against the vertices read before.
+                if (vertexAt < 0 || faceAt >= 0) return refuse(kOrder);
+                e.kind = SPlyElement::FACE;
+                faceAt = static_cast<int>(elements.size());
             }
-        } else if (key.Is("property")) {
-            if (current == VERTEX) {
+            elements.push_back(std::move(e));
+        } else if (key.Is("property") && !elements.empty()) {
+            SPlyElement& e = elements.back();
+            SPlyProp p;
+            if (e.kind == SPlyElement::VERTEX) {
                 // A list or a malformed line would shift every later value.
                 if (tok.size() != 3)
-                    return refuse("Unsupported vertex property \"" +
-                                  detail::ShownText(STextSpan{h.data(), h.data() + h.size()}, 64) + "\"");
+                    return refuse("Unsupported vertex property \"" + detail::ShownText(whole, 64) + "\"");
                 types.push_back(GetDataType(tok[1].Str()));
                 if (tok[2].Is("red")) colorPos = static_cast<int>(types.size()) - 1;
-            } else if (current == FACE) {
-                if (tok.size() != 5 || !tok[1].Is("list") || sawList)
-                    return refuse("Unsupported face property \"" +
-                                  detail::ShownText(STextSpan{h.data(), h.data() + h.size()}, 64) + "\"");
-                sawList = true;
-                listTypes[0] = GetDataType(tok[2].Str());
-                listTypes[1] = GetDataType(tok[3].Str());
+                p.type = types.back();
+                e.props.push_back(p);
+            } else if (tok.size() == 3 && !tok[1].Is("list")) {
+                p.type = GetDataType(tok[1].Str());
+                e.props.push_back(p);
+            } else if (tok.size() == 5 && tok[1].Is("list")) {
+                p.list = true;
+                p.countType = GetDataType(tok[2].Str());
+                p.type = GetDataType(tok[3].Str());
+                p.indexName = tok[4].Is("vertex_indices") || tok[4].Is("vertex_index");
+                e.props.push_back(p);
+            } else if (e.badLine.empty()) {
+                // Refused only where the element has to be read.
+                e.badLine = detail::ShownText(whole, 64);
             }
         }
     }
 
+    const int64_t nVtx = vertexAt >= 0 ? elements[static_cast<size_t>(vertexAt)].count : 0;
+    const int64_t nFace = faceAt >= 0 ? elements[static_cast<size_t>(faceAt)].count : 0;
     if (m_format < 0) return refuse("No format line");
     if (nVtx <= 0) return refuse("No vertices");
     if (nFace < 0) return refuse("Negative face count");
     if (types.size() < 3) return refuse("Fewer than three vertex properties");
-    if (nFace >= 1 && (listTypes[0] == DT_UNKNOWN || listTypes[1] == DT_UNKNOWN))
-        return refuse("Face list of an unknown type");
+    // The body is read up to the faces, or the vertices when there are no
+    // faces; what follows is not needed.
+    elements.resize(static_cast<size_t>(nFace > 0 ? faceAt : vertexAt) + 1);
+    if (nFace > 0) {
+        SPlyElement& face = elements.back();
+        if (!face.badLine.empty()) return refuse("Unsupported face property \"" + face.badLine + "\"");
+        face.indexList = IndexList(face, &why);
+        if (face.indexList < 0) return refuse(why);
+        const SPlyProp& list = face.props[static_cast<size_t>(face.indexList)];
+        if (list.countType == DT_UNKNOWN || list.type == DT_UNKNOWN)
+            return refuse("Face list of an unknown type");
+    }
     for (EDataType t : types)
         if (t == DT_UNKNOWN) return refuse("Vertex property of an unknown type");
+    // Every property read past needs its size, and its element a count.
+    for (const SPlyElement& e : elements) {
+        if (e.kind == SPlyElement::VERTEX) continue;
+        const std::string named = e.kind == SPlyElement::FACE ? "face element" : "element \"" + e.name + "\"";
+        if (e.count < 0) return refuse("Negative count of " + named);
+        if (e.count == 0) continue;
+        if (!e.badLine.empty()) return refuse("Unsupported property \"" + e.badLine + "\" of " + named);
+        for (const SPlyProp& p : e.props)
+            if (p.type == DT_UNKNOWN || (p.list && p.countType == DT_UNKNOWN))
+                return refuse("Property of an unknown type in " + named);
+    }
 
-    // The shortest records the counts need must fit the rest of the file.
+    // The shortest records the counts need must fit the rest of the file:
+    // records of fixed size exactly, lists by their counts alone.
+    int64_t need = 0;
+    for (const SPlyElement& e : elements)
+        need += e.count * (m_format == 0 ? 2 * MinTokens(e) : FixedBytes(e));
     if (m_format == 0) {
-        // A vertex line: a digit a property and a delimiter between them; a
-        // face line at least "3 0 1 2"; a line end after all but the last.
-        const int64_t need = nVtx * 2 * static_cast<int64_t>(types.size()) + nFace * 8;
+        // A text record: a digit a token and a delimiter between them (a
+        // face at least "3 0 1 2"); a line end after all but the last.
         if (need > bodySize + 1) return refuse(TooShort(need - 1, bodySize));
-    } else {
-        int64_t rec = 0;
-        for (EDataType t : types) rec += TypeSize(t);
-        const int64_t need = nVtx * rec + nFace * TypeSize(listTypes[0]);
-        if (need > bodySize) return refuse(TooShort(need, bodySize));
+    } else if (need > bodySize) {
+        return refuse(TooShort(need, bodySize));
     }
 
     const bool color = colorPos >= 3 && static_cast<size_t>(colorPos) + 2 < types.size() &&
@@ -468,19 +687,19 @@ bool CPly::Open(const wchar_t* path)
         m_vtx.reserve(static_cast<size_t>(nVtx));
         if (color) m_vtxColor.reserve(static_cast<size_t>(nVtx));
         m_faceDecl = nFace;
-        // Only faces of 3 or more indices are kept, and the file bounds them.
-        const int64_t minFace = m_format == 0 ? 8 : TypeSize(listTypes[0]) + 3 * TypeSize(listTypes[1]);
-        const int64_t kept = std::min(nFace, bodySize / std::max<int64_t>(minFace, 1));
-        m_faces.start.reserve(static_cast<size_t>(kept) + 1);
-        int64_t maxIdx = 4 * kept; // text: room for quads; longer faces grow it
-        if (m_format != 0) {
-            // Every index byte of the face records is known: the exact room.
-            int64_t rec = 0;
-            for (EDataType t : types) rec += TypeSize(t);
-            const int64_t faceBytes = bodySize - nVtx * rec - nFace * TypeSize(listTypes[0]);
-            maxIdx = std::max<int64_t>(0, faceBytes / std::max(TypeSize(listTypes[1]), 1));
+        if (nFace > 0) {
+            // Only faces of 3 or more indices are kept, and the file bounds
+            // them.
+            const SPlyElement& face = elements.back();
+            const int ids = TypeSize(face.props[static_cast<size_t>(face.indexList)].type);
+            const int64_t minFace = m_format == 0 ? 2 * MinTokens(face) : FixedBytes(face) + 3 * ids;
+            const int64_t kept = std::min(nFace, bodySize / std::max<int64_t>(minFace, 1));
+            m_faces.start.reserve(static_cast<size_t>(kept) + 1);
+            // Text: room for quads, longer faces grow it. Binary: the index
+            // bytes are what the fixed parts of the records leave.
+            const int64_t maxIdx = m_format == 0 ? 4 * kept : (bodySize - need) / ids;
+            m_faces.idx.reserve(static_cast<size_t>(maxIdx));
         }
-        m_faces.idx.reserve(static_cast<size_t>(maxIdx));
         detail::AdviseHugePages(m_vtx);
         detail::AdviseHugePages(m_vtxColor);
         detail::AdviseHugePages(m_faces.start);
@@ -489,9 +708,9 @@ bool CPly::Open(const wchar_t* path)
             // A CR right after the header's LF belongs to its line end in a
             // text body.
             if (lfEnded && fs.rdbuf()->sgetc() == '\r') fs.rdbuf()->sbumpc();
-            ok = ReadAsciiBody(fs, types, color ? colorPos : -1, &why);
+            ok = ReadAsciiBody(fs, elements, types, color ? colorPos : -1, &why);
         } else {
-            ok = ReadBinaryBody(fs, types, color ? colorPos : -1, listTypes, &why);
+            ok = ReadBinaryBody(fs, elements, types, color ? colorPos : -1, &why);
         }
     } catch (const std::bad_alloc&) {
         std::cerr << "[CPly::Open] Insufficient memory.\n";

@@ -1,17 +1,24 @@
 // CPly: a PLY polygon file, ASCII or binary of either byte order, read as
 // vertices (x, y, z and an optional uchar colour) and face index lists.
 //
-// Accepted layout: the header, the vertex element first, then the face
-// element whose only property is the index list, then any other elements
-// (which are not read). The first three vertex properties are x, y and z,
-// whatever their names; a colour is read when the property named "red" is
-// the fourth or later and it and the two after it are uchar. Anything else
-// (a list in the vertex element, further face properties, elements before
-// vertex or face, unknown types, a missing format) is refused: false, the
-// object empty, and one line naming the reason and the file.
+// Layout read: the vertex element before the face element, each at most
+// once; the first three vertex properties are x, y and z, whatever their
+// names; a colour is read when the property named "red" is the fourth or
+// later and it and the two after it are uchar. The face's index list is its
+// list named "vertex_indices" or "vertex_index", else its only list. Every
+// other face property (scalars and lists, before or after the index list)
+// and every other element standing before the last one the model needs is
+// read past; elements after it are not read. Refused: a list in the vertex
+// element, a face element with no index list or with several lists none of
+// them named so, a property of an unknown type or a malformed property line
+// in an element that is read, the face element before the vertex element,
+// a missing format: false, the object empty, and one line naming the reason
+// and the file.
 //
 // Counts are checked against the bytes after the header before anything is
-// allocated. Out-of-range indices are dropped and faces left with fewer
+// allocated (exactly for records of fixed size; lists from below, by their
+// count words), and every list count against the bytes or tokens that
+// follow it. Out-of-range indices are dropped and faces left with fewer
 // than 3 vertices too. Faces with a NaN or infinite coordinate are left out
 // of Export, and Open says how many.
 #pragma once
@@ -29,6 +36,11 @@
 
 namespace VOQ {
 
+namespace detail {
+struct SPlyElement;
+struct SPlyProp;
+} // namespace detail
+
 class CPly {
 public:
     CPly() = default;
@@ -44,9 +56,11 @@ public:
     // EDataType of a PLY type name ("char"/"int8" 1 ... "double"/"float64"
     // 8); 0 for any other name.
     static EDataType GetDataType(const std::string& name);
-    // The body after the header. types: the vertex property types; colorPos:
-    // the index of the red property, -1 for none. False for a record that
-    // does not fit the header, with "[CPly::ReadAscii] <reason>.".
+    // The body after the header, as the vertex records then the face records
+    // whose only property is the index list, as many as the header last
+    // read by Open announced. types: the vertex property types; colorPos: the index of
+    // the red property, -1 for none. False for a record that does not fit
+    // the header, with "[CPly::ReadAscii] <reason>.".
     bool ReadAscii(std::istream& is, const std::vector<EDataType>& types, int colorPos);
     // listTypes: the face list's count type and index type. False when the
     // file ends before the last record, with "[CPly::ReadBinary] <reason>.".
@@ -80,10 +94,25 @@ private:
     // The n bytes of the next value: in the block buffer for the stream it
     // serves, else read into b; null when n is 0 or the stream ends first.
     const unsigned char* Bytes(std::istream& is, int n, unsigned char* b);
-    // ReadAscii and ReadBinary without their message: *why says what failed.
-    bool ReadAsciiBody(std::istream& is, const std::vector<EDataType>& types, int colorPos, std::string* why);
-    bool ReadBinaryBody(std::istream& is, const std::vector<EDataType>& types, int colorPos,
-                        const EDataType* listTypes, std::string* why);
+    // Skips n bytes; *done, when given, is set to the bytes skipped. False
+    // when the stream ends first.
+    bool Skip(std::istream& is, int64_t n, int64_t* done = nullptr);
+    // The elements of the body in file order, up to the last one read:
+    // vertex records with the property types and colour position given,
+    // face records by their index list, all others read past. False with
+    // *why saying what failed.
+    bool ReadAsciiBody(std::istream& is, const std::vector<detail::SPlyElement>& elements,
+                       const std::vector<EDataType>& types, int colorPos, std::string* why);
+    bool ReadBinaryBody(std::istream& is, const std::vector<detail::SPlyElement>& elements,
+                        const std::vector<EDataType>& types, int colorPos, std::string* why);
+    bool ReadBinaryFaces(std::istream& is, const detail::SPlyElement& face, std::string* why);
+    // Reads past the records of an element that holds a list.
+    bool SkipBinaryRecords(std::istream& is, const detail::SPlyElement& e, std::string* why);
+    // Reads past one property of record r of element e: a scalar, or a
+    // list's count and as many values. False with *why when the stream ends
+    // first or the count is below 0.
+    bool SkipBinaryProp(std::istream& is, const detail::SPlyProp& p, const detail::SPlyElement& e, int64_t r,
+                        std::string* why);
     float DecodeFloat(const unsigned char* p, EDataType type) const;
     int DecodeInt(const unsigned char* p, EDataType type) const;
 
