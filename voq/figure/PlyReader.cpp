@@ -101,6 +101,15 @@ std::string RecordName(const SPlyElement& e)
                                          : "element \"" + e.name + "\" record";
 }
 
+// Whether t, after an optional sign, begins with the digit 0: a count of 0
+// as the reader has always taken it.
+bool ZeroToken(const STextSpan& t)
+{
+    const char* p = t.b;
+    if (p < t.e && (*p == '+' || *p == '-')) ++p;
+    return p < t.e && *p == '0';
+}
+
 inline int TypeSize(EDataType t) { return t >= DT_INT8 && t <= DT_FLOAT64 ? DataTypeSize(t) : 0; }
 
 bool HasList(const SPlyElement& e)
@@ -621,7 +630,13 @@ bool CPly::Open(const wchar_t* path)
             const STextSpan& name = tok.size() > 1 ? tok[1] : none;
             SPlyElement e;
             e.name = detail::ShownText(name);
-            e.count = detail::ParseInt(tok.size() > 2 ? tok[2] : none);
+            const STextSpan& count = tok.size() > 2 ? tok[2] : none;
+            e.count = detail::ParseInt(count);
+            // ParseInt gives 0 for no number and for one past the int range:
+            // taken as 0 records, the element would hide its faces or lend
+            // its bytes to the next element.
+            if (e.count == 0 && !ZeroToken(count))
+                return refuse("Element count that no int holds \"" + detail::ShownText(whole, 64) + "\"");
             if (name.Is("vertex")) {
                 if (vertexAt >= 0 || faceAt >= 0) return refuse(kOrder);
                 e.kind = SPlyElement::VERTEX;
