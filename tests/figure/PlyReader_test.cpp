@@ -596,3 +596,41 @@ TEST(PlyReader, MalformedFurtherPropertiesAreRefusedWithTheirReason)
     ASSERT_TRUE(Read(with({Vertices(), Faces(), unknownAfter}, 1), &e));
     EXPECT_EQ(e.tris.size(), 3u);
 }
+
+TEST(PlyReader, ElementCountsNoIntHoldsAreRefused)
+{
+    // A count past the int range, or none, must not stand for 0 records: the
+    // faces would go missing from a model read as points, and an element
+    // before the vertices would lend them its bytes.
+    const std::string huge = "4294967296";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string line;
+    } cases[] = {
+        {"face count", WritePly(0, {Vertices(), Faces()}), "element face " + huge},
+        {"face count missing", WritePly(0, {Vertices(), Faces()}), "element face"},
+        {"element before", WritePly(1, {Edges(), Vertices(), Faces()}), "element edge " + huge},
+        {"vertex count", WritePly(0, {Vertices(), Faces()}), "element vertex x5"},
+    };
+    const char* counted[] = {"element face 3", "element face 3", "element edge 4", "element vertex 5"};
+    for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        Case& c = cases[k];
+        c.bytes.replace(c.bytes.find(counted[k]), std::strlen(counted[k]), c.line);
+        Exported e;
+        CPly ply;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Read(c.bytes, &e, &ply)) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("[CPly::Open] Element count that no int holds \"" + c.line + "\": ", 0), 0u)
+            << c.what << "\n"
+            << err;
+        EXPECT_EQ(ply.VertexCount(), 0) << c.what;
+    }
+    // A count written with leading zeros is still a count.
+    std::string zeros = WritePly(1, {Edges(), Vertices(), Faces()});
+    zeros.replace(zeros.find("element edge 4"), 14, "element edge 0004");
+    Exported e;
+    ASSERT_TRUE(Read(zeros, &e));
+    EXPECT_EQ(e.tris.size(), 3u);
+}

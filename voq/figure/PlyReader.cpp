@@ -101,6 +101,15 @@ std::string RecordName(const SPlyElement& e)
                                          : "element \"" + e.name + "\" record";
 }
 
+// Whether t, after an optional sign, begins with the digit 0: a count of 0
+// as the reader has always taken it.
+bool ZeroToken(const STextSpan& t)
+{
+    const char* p = t.b;
+    if (p < t.e && (*p == '+' || *p == '-')) ++p;
+    return p < t.e && *p == '0';
+}
+
 inline int TypeSize(EDataType t) { return t >= DT_INT8 && t <= DT_FLOAT64 ? DataTypeSize(t) : 0; }
 
 bool HasList(const SPlyElement& e)
@@ -141,6 +150,18 @@ int IndexList(const SPlyElement& face, std::string* why)
     return -1;
 }
 
+// Appends the indices among tok[b, e) that name a vertex to the open face.
+void AddIndices(const std::vector<STextSpan>& tok, size_t b, size_t e, detail::SFaceList* faces, int nVtx)
+{
+    for (size_t j = b; j < e; ++j) {
+        const int idx = detail::ParseInt(tok[j]);
+        if (idx >= 0 && idx < nVtx) {
+            detail::RoomForOne(faces->idx);
+            faces->idx.push_back(idx);
+        }
+    }
+}
+
 // Walks a text record through the element's properties: a scalar takes one
 // token, a list its count and as many tokens more. The index list's indices
 // that name a vertex go to faces when it is given. False when the tokens do
@@ -148,6 +169,13 @@ int IndexList(const SPlyElement& face, std::string* why)
 // indices, or tokens left over.
 bool AsciiRecord(const SPlyElement& e, const std::vector<STextSpan>& tok, detail::SFaceList* faces, int nVtx)
 {
+    if (faces && e.props.size() == 1) {
+        // The index list alone, as nearly every file has it: its count is
+        // checked against the line at once.
+        if (tok.size() <= 3 || detail::ParseInt(tok[0]) != static_cast<int>(tok.size() - 1)) return false;
+        AddIndices(tok, 1, tok.size(), faces, nVtx);
+        return true;
+    }
     size_t pos = 0;
     for (size_t k = 0; k < e.props.size(); ++k) {
         if (pos >= tok.size()) return false;
@@ -159,13 +187,7 @@ bool AsciiRecord(const SPlyElement& e, const std::vector<STextSpan>& tok, detail
         if (n < 0 || static_cast<size_t>(n) > tok.size() - pos) return false;
         if (static_cast<int>(k) == e.indexList) {
             if (n < 3) return false;
-            for (size_t j = pos; j < pos + static_cast<size_t>(n); ++j) {
-                const int idx = detail::ParseInt(tok[j]);
-                if (faces && idx >= 0 && idx < nVtx) {
-                    detail::RoomForOne(faces->idx);
-                    faces->idx.push_back(idx);
-                }
-            }
+            if (faces) AddIndices(tok, pos, pos + static_cast<size_t>(n), faces, nVtx);
         }
         pos += static_cast<size_t>(n);
     }
@@ -375,39 +397,55 @@ bool CPly::ReadBinaryFaces(std::istream& is, const SPlyElement& face, std::strin
     const SPlyProp& list = face.props[static_cast<size_t>(face.indexList)];
     const EDataType ct = list.countType, it = list.type;
     const size_t cs = static_cast<size_t>(TypeSize(ct)), ids = static_cast<size_t>(TypeSize(it));
-    for (int64_t f = 0; f < face.count; ++f) {
-        for (size_t k = 0; k < face.props.size(); ++k) {
-            if (static_cast<int>(k) != face.indexList) {
-                // Colours, labels, texture lists: read past.
-                if (!SkipBinaryProp(is, face.props[k], face, f, why)) return false;
-                continue;
+    // The index list of face f, its indices that name a vertex appended.
+    auto indices = [&](int64_t f) {
+        const unsigned char* p = Take(is, cs);
+        if (p == nullptr) return CutShort("face", f, face.count, why);
+        const int n = DecodeInt(p, ct);
+        // A face that fits one block is taken at once; a count the file
+        // cannot hold runs out index by index.
+        const bool whole =
+            n > 0 && static_cast<size_t>(n) * ids <= kBlock && Need(is, static_cast<size_t>(n) * ids);
+        if (whole) {
+            const unsigned char* q = Take(is, static_cast<size_t>(n) * ids);
+            for (int j = 0; j < n; ++j, q += ids) {
+                const int idx = DecodeInt(q, it);
+                if (idx >= 0 && idx < nVtx) m_faces.idx.push_back(idx);
             }
-            const unsigned char* p = Take(is, cs);
-            if (p == nullptr) return CutShort("face", f, face.count, why);
-            const int n = DecodeInt(p, ct);
-            // A face that fits one block is taken at once; a count the file
-            // cannot hold runs out index by index.
-            const bool whole =
-                n > 0 && static_cast<size_t>(n) * ids <= kBlock && Need(is, static_cast<size_t>(n) * ids);
-            if (whole) {
-                const unsigned char* q = Take(is, static_cast<size_t>(n) * ids);
-                for (int j = 0; j < n; ++j, q += ids) {
-                    const int idx = DecodeInt(q, it);
-                    if (idx >= 0 && idx < nVtx) m_faces.idx.push_back(idx);
-                }
-            } else {
-                for (int j = 0; j < n; ++j) {
-                    const unsigned char* q = Take(is, ids);
-                    if (q == nullptr) return CutShort("face", f, face.count, why);
-                    const int idx = DecodeInt(q, it);
-                    if (idx >= 0 && idx < nVtx) m_faces.idx.push_back(idx);
-                }
+        } else {
+            for (int j = 0; j < n; ++j) {
+                const unsigned char* q = Take(is, ids);
+                if (q == nullptr) return CutShort("face", f, face.count, why);
+                const int idx = DecodeInt(q, it);
+                if (idx >= 0 && idx < nVtx) m_faces.idx.push_back(idx);
             }
         }
+        return true;
+    };
+    auto close = [this] {
         if (m_faces.Open() >= 3)
             m_faces.Close();
         else
             m_faces.Discard();
+    };
+    if (face.props.size() == 1) {
+        // The index list alone, as nearly every file has it: no walk through
+        // the properties.
+        for (int64_t f = 0; f < face.count; ++f) {
+            if (!indices(f)) return false;
+            close();
+        }
+        return true;
+    }
+    for (int64_t f = 0; f < face.count; ++f) {
+        for (size_t k = 0; k < face.props.size(); ++k) {
+            // The index list taken; colours, labels, texture lists read past.
+            const bool ok = static_cast<int>(k) == face.indexList
+                                ? indices(f)
+                                : SkipBinaryProp(is, face.props[k], face, f, why);
+            if (!ok) return false;
+        }
+        close();
     }
     return true;
 }
@@ -592,7 +630,13 @@ bool CPly::Open(const wchar_t* path)
             const STextSpan& name = tok.size() > 1 ? tok[1] : none;
             SPlyElement e;
             e.name = detail::ShownText(name);
-            e.count = detail::ParseInt(tok.size() > 2 ? tok[2] : none);
+            const STextSpan& count = tok.size() > 2 ? tok[2] : none;
+            e.count = detail::ParseInt(count);
+            // ParseInt gives 0 for no number and for one past the int range:
+            // taken as 0 records, the element would hide its faces or lend
+            // its bytes to the next element.
+            if (e.count == 0 && !ZeroToken(count))
+                return refuse("Element count that no int holds \"" + detail::ShownText(whole, 64) + "\"");
             if (name.Is("vertex")) {
                 if (vertexAt >= 0 || faceAt >= 0) return refuse(kOrder);
                 e.kind = SPlyElement::VERTEX;

@@ -12,8 +12,8 @@
 // element, a face element with no index list or with several lists none of
 // them named so, a property of an unknown type or a malformed property line
 // in an element that is read, the face element before the vertex element,
-// a missing format: false, the object empty, and one line naming the reason
-// and the file.
+// an element count that no int holds, a missing format: false, the object
+// empty, and one line naming the reason and the file.
 //
 // Counts are checked against the bytes after the header before anything is
 // allocated (exactly for records of fixed size; lists from below, by their
