@@ -36,7 +36,7 @@ std::vector<SReader> Readers()
             VOQ::CFigFile d;
             d.ReadPtTriPly({VOQ::CPt3D<float>(1, 2, 3)}, {}, {}, nullptr);
             const bool ok = (d.*f)(p.c_str());
-            if (!ok) EXPECT_EQ(d.FigCount(), 1);
+            if (!ok) { EXPECT_EQ(d.FigCount(), 1); }
             return ok;
         };
     };
