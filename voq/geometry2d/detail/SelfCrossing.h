@@ -15,6 +15,7 @@ struct SSelfCrossingWork {
     long long nodeVisits = 0; // nodes of the edge index entered
     bool indexed = false;     // the edge index decided (else the plain scan)
     bool hulls = false;       // the index made its nodes' hulls
+    bool holes = false;       // and their holes
 };
 
 // RemoveIntsec; *work (may be null) receives what the search did. The index
