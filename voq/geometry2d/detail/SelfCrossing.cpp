@@ -250,9 +250,9 @@ private:
     double m_margin = 0, m_holeMargin = 0;
     bool m_flat = false; // all points equal: no edge can cross
     // Work that the searches by boxes alone, then by boxes and hulls, may
-    // take: 2 n from the count of m_tests + m_visits at which they began
-    // (m_from) and m_boxWork more with every search; the count at which the
-    // current one stops.
+    // take: 8 n, then 2 n, from the count of m_tests + m_visits at which they
+    // began (m_from) and m_boxWork more with every search; the count at which
+    // the current one stops.
     long long m_boxWork = 0, m_from = 0, m_searches = 0, m_stop = std::numeric_limits<long long>::max();
 
     int m_size = 1; // leaves of the tree
@@ -321,8 +321,13 @@ CSelfCrossing<T>::CSelfCrossing(const std::vector<CPt2D<T>>& v, bool hulls)
     // their making (several times the whole search on a simple outline).
     // Searches that take much more than that on the whole find boxes
     // overlapping everywhere: the hulls are made then, and serve from there
-    // on. A few long searches (an edge across the whole outline) are let be.
-    // Searches by hulls that still run long so make the holes.
+    // on. A few long searches (an edge across the whole outline) are let be:
+    // the hulls cost some 10 to 40 n of that work to make (their chains are
+    // long where the points lie on a circle), so the searches by boxes may
+    // take 8 n of it before, and a scan that ends soon after a few long
+    // searches (random chords of a circle, cut down to a few loops) stays
+    // about as quick as the plain scan. Searches by hulls that still run
+    // long, 2 n and more, make the holes, which cost about as much.
     m_boxWork = 4 * static_cast<long long>(depth) + 64;
     if (hulls) {
         BuildHulls();
@@ -549,7 +554,8 @@ template <class T> int CSelfCrossing<T>::FirstCrossing(int i, int skip, const CL
     q.band = m_margin * q.norm;
     q.a = SPt{q.x0, q.y0};
     q.z = SPt{static_cast<double>(e.end.x), static_cast<double>(e.end.y)};
-    m_stop = m_holes ? std::numeric_limits<long long>::max() : m_from + 2LL * m_n + m_boxWork * ++m_searches;
+    m_stop = m_holes ? std::numeric_limits<long long>::max()
+                     : m_from + (m_hulls ? 2LL : 8LL) * m_n + m_boxWork * ++m_searches;
     int j = First(1, 0, m_size * kBucket, i + 1, m_last - 1, skip, e, eb, q, x);
     if (j == kGaveUp) {
         if (m_hulls)
