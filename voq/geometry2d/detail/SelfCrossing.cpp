@@ -10,7 +10,13 @@
 // meets the edge's box and whose box and widened hull both come near the
 // edge's line. Boxes alone let every spoke of a star test nearly every other
 // spoke, since all their boxes overlap at the centre; the hull of a run of
-// spokes is a thin wedge that another spoke's line misses.
+// spokes is a thin wedge that another spoke's line misses. Where the outline
+// winds around a centre (a spiral), the hull of every run of a turn or more
+// holds the centre and the inner edges with it, so every search for an
+// inner edge entered every turn; such a node also keeps a hole, the largest
+// disk around its box's centre that its edges keep off by the margin, and an
+// edge inside the hole is not searched in it. Hulls, and then holes, are
+// made only when the searches without them run long.
 //
 // Why a node may be passed over. The segment test reports a crossing only
 // when the other edge's ends lie strictly on opposite sides of the current
@@ -27,10 +33,15 @@
 // box or widened hull keeps farther than the margin from that line holds
 // none. The margin is about 2.4 (float) and 10^6 (int, double) times e, plus
 // what the hull's construction may round away (about n * 2^-52 * E); the
-// rounding of the node tests themselves is far smaller. The bound needs
-// products that neither overflow nor underflow: coordinates must be 0 or lie
-// within 2^-400 .. 2^400 in magnitude (float 2^-100 .. 2^100), else, or when
-// a crossing point leaves that range, the plain scan decides.
+// rounding of the node tests themselves is far smaller. The same bound on
+// both edges' side values, with their boxes meeting, puts the two edges
+// within a few e of each other (where the side values alone let one lie off
+// beyond the other's end, the two are nearly parallel and their boxes would
+// not meet): the holes keep a margin of about 60 (float) and 10^6 (int,
+// double) times e from the edges. The bound needs products that neither
+// overflow nor underflow: coordinates must be 0 or lie within 2^-400 ..
+// 2^400 in magnitude (float 2^-100 .. 2^100), else, or when a crossing point
+// leaves that range, the plain scan decides.
 //
 // Edges are only ever indexed with the geometry they had at the start: an
 // edge whose end moves leaves the tree and, when it still lies ahead of the
@@ -141,7 +152,7 @@ template <> struct SRange<float> {
     // Tight: a wider band lets the lines of a float star's spokes, which
     // pass the centre closer as the star grows, meet ever more nodes there.
     static constexpr double kMargin = 4e-7;
-    // The ring test is coarse: a wide band costs it little.
+    // The holes are a coarse test: a wide margin costs them little.
     static constexpr double kHole = 1e-5;
 };
 template <> struct SRange<double> {
@@ -177,7 +188,8 @@ double FromSegment(const SPt& p, const SPt& a, const SPt& z)
                              nullptr);
 }
 
-// Square of the distance of p from the segment a-z, for the ring test.
+// Square of the distance of p from the segment a-z: FromSegment without its
+// root, for the holes, which take n log n of them.
 double SqFromSegment(const SPt& p, const SPt& a, const SPt& z)
 {
     const double dx = z.x - a.x, dy = z.y - a.y, px = p.x - a.x, py = p.y - a.y;
