@@ -504,8 +504,8 @@ template <class T> double CSelfCrossing<T>::Extreme(int b, const SLine& q, doubl
     return std::max({s * q.Side(m_hull[lo]), s * q.Side(m_hull[hi - 1]), s * q.Side(m_hull[a])});
 }
 
-// False when node b's hull, widened by its slack, keeps beyond the margin on
-// one side of q's line.
+// False when q lies inside node b's hole, or when the node's hull, widened by
+// its slack, keeps beyond the margin on one side of q's line.
 template <class T> bool CSelfCrossing<T>::Near(int b, const SLine& q) const
 {
     // The box first: it holds the edges themselves, and its least and
@@ -517,14 +517,16 @@ template <class T> bool CSelfCrossing<T>::Near(int b, const SLine& q) const
     const double hiSide = q.wx * (q.wx > 0 ? by1 : by0) - q.wy * (q.wy > 0 ? bx0 : bx1);
     const double loSide = q.wx * (q.wx > 0 ? by0 : by1) - q.wy * (q.wy > 0 ? bx1 : bx0);
     if (loSide > q.band || hiSide < -q.band) return false;
-    const double band = q.band + node.slack * q.norm, c = q.Side(m_hull[node.lo]);
-    if (c > band && -Extreme(b, q, -1) > band) return false;
-    if (c < -band && Extreme(b, q, 1) < -band) return false;
-    if (!m_holes) return true;
     // An edge that crosses q comes within the margin of q, so not with q
     // inside the hole.
-    const SHole& hole = m_hole[b];
-    return std::max(Sq(hole.o, q.a), Sq(hole.o, q.z)) >= hole.r;
+    if (m_holes) {
+        const SHole& hole = m_hole[b];
+        if (std::max(Sq(hole.o, q.a), Sq(hole.o, q.z)) < hole.r) return false;
+    }
+    const double band = q.band + node.slack * q.norm, c = q.Side(m_hull[node.lo]);
+    if (c > band) return -Extreme(b, q, -1) <= band;
+    if (c < -band) return Extreme(b, q, 1) >= -band;
+    return true;
 }
 
 template <class T> bool CSelfCrossing<T>::Test(const CLine2D<T>& e, const SBox<T>& eb, int k, CPt2D<T>* x)
