@@ -123,7 +123,9 @@ std::vector<CPt2D<double>> StarOutline(int n)
 // 0 the star with its outer vertices shifted by up to three spokes (spokes
 // cross their neighbours), 1 a closed random walk, 2 a zigzag over the x axis
 // and back whose return crosses the way out at every edge, 3 a circle with
-// nearby vertices swapped (small knots everywhere).
+// nearby vertices swapped (small knots everywhere), 4 a spiral out and back
+// the other way round, whose long chords cross the neighbouring turns at
+// nearly every edge (most of it is cut away, turn by turn).
 std::vector<CPt2D<double>> CrossingOutline(int kind, int n)
 {
     std::mt19937 rng(17 + kind);
@@ -148,6 +150,12 @@ std::vector<CPt2D<double>> CrossingOutline(int kind, int n)
                 v.emplace_back(q, q % 2 ? -1 : 1);
             else
                 v.emplace_back(m - 1.5 - q, q % 2 ? -1.5 : 1.5);
+            break;
+        }
+        case 4: {
+            const int m = n / 2, t = k < m ? k : n - 1 - k;
+            const double r = 50 + 2000.0 * t / m, a = k < m ? 0.37 * t : 1.3 - 0.37 * t;
+            v.emplace_back(r * std::cos(a), r * std::sin(a));
             break;
         }
         default: v.emplace_back(1000 * std::cos(step * k), 1000 * std::sin(step * k));
@@ -203,6 +211,11 @@ void BM_RemoveIntsecZigzag(benchmark::State& state)
 void BM_RemoveIntsecKnots(benchmark::State& state)
 {
     RunRemoveIntsec(state, CrossingOutline(3, static_cast<int>(state.range(0))));
+}
+
+void BM_RemoveIntsecSpiral(benchmark::State& state)
+{
+    RunRemoveIntsec(state, CrossingOutline(4, static_cast<int>(state.range(0))));
 }
 
 // ---------------------------------------------------------------- mesh
@@ -428,6 +441,7 @@ BENCHMARK(BM_RemoveIntsecCrossStar)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(be
 BENCHMARK(BM_RemoveIntsecWalk)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveIntsecZigzag)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveIntsecKnots)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveIntsecSpiral)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DegenerateFace)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SocketRemovesFigures)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBufferFigures)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);

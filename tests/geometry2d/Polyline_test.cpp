@@ -179,7 +179,10 @@ constexpr double kTwoPi = 6.283185307179586;
 // (crossings that rounding decides, collinear overlaps), spokes of random
 // directions from within 1e-20 of one point (crossings there decided by
 // rounding too), a walk on the unit lattice (touches, vertices on edges,
-// overlaps), and walks of tiny and huge steps.
+// overlaps), walks of tiny and huge steps, a coarse spiral out and back the
+// other way round (long chords crossing the neighbouring turns at nearly
+// every edge; most of it is cut away turn by turn), and random chords of a
+// circle (a few long searches, then a few loops left).
 enum EOutline {
     kWalk,
     kScatter,
@@ -193,9 +196,20 @@ enum EOutline {
     kFan,
     kLattice,
     kTiny,
-    kHuge
+    kHuge,
+    kCoil,
+    kChords
 };
-constexpr int kOutlines = kHuge + 1;
+constexpr int kOutlines = kChords + 1;
+
+// The coil: vertex k of n, t = k < n / 2 ? k : n - 1 - k, at radius
+// 50 + 2000 t / (n / 2) and angle turn * t out, phase - turn * t back.
+CPt2D<double> CoilVertex(int k, int n, double turn, double phase)
+{
+    const int m = n / 2, t = k < m ? k : n - 1 - k;
+    const double r = 50 + 2000.0 * t / m, a = k < m ? turn * t : phase - turn * t;
+    return CPt2D<double>(r * std::cos(a), r * std::sin(a));
+}
 
 template <class T> std::vector<CPt2D<T>> Outline(int kind, int n, std::mt19937& rng)
 {
@@ -203,6 +217,7 @@ template <class T> std::vector<CPt2D<T>> Outline(int kind, int n, std::mt19937& 
     auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
     std::vector<CPt2D<double>> v;
     const double phase = uni(0, kTwoPi), scale = kind == kTiny ? 1e-20 : 1e20;
+    const double turn = kind == kCoil ? uni(0.3, 0.45) : 0;
     const double eps = std::is_same_v<T, float> ? 6e-8 : 1.1e-16;
     double x = 0, y = 0;
     for (int k = 0; k < n; ++k) {
@@ -241,6 +256,16 @@ template <class T> std::vector<CPt2D<T>> Outline(int kind, int n, std::mt19937& 
             break;
         }
         case kLattice: x += pick(-1, 1), y += pick(-1, 1); break;
+        case kCoil: {
+            const CPt2D<double> p = CoilVertex(k, n, turn, phase);
+            x = p.x, y = p.y;
+            break;
+        }
+        case kChords: {
+            const double b = uni(0, kTwoPi);
+            x = 1000 * std::cos(b), y = 1000 * std::sin(b);
+            break;
+        }
         default: x += scale * uni(-10, 10), y += scale * uni(-10, 10);
         }
         v.push_back(CPt2D<double>(x, y));
@@ -357,15 +382,21 @@ TEST(RemoveIntsec, SearchWorkGrowsWithNLogN)
 // The hulls cost several times a whole search by boxes on an outline whose
 // edges' boxes overlap little: they are made only where the searches by boxes
 // run long on the whole, as on the star, not for a few long ones (a walk's
-// or a lattice walk's edges that meet many boxes where the walk comes back).
+// or a lattice walk's edges that meet many boxes where the walk comes back,
+// random chords of a circle cut down to a few loops after a few long
+// searches, where the hulls alone would cost several times the plain scan).
+// The holes are made only where the searches by hulls still run long, as on
+// the coil, whose turns' hulls all hold its centre.
 TEST(RemoveIntsec, HullsOnlyWhereBoxesOverlapEverywhere)
 {
     const struct {
         int kind;
-        bool closed, hulls;
-    } cases[] = {{kSwaps, true, false}, {kZigzag, true, false},  {kZigzag, false, false},
-                 {kWalk, true, false},  {kLattice, true, false}, {kStar, true, true},
-                 {kStar, false, true},  {kCrossStar, true, true}};
+        bool closed, hulls, holes;
+    } cases[] = {{kSwaps, true, false, false},    {kZigzag, true, false, false},
+                 {kZigzag, false, false, false},  {kWalk, true, false, false},
+                 {kLattice, true, false, false},  {kChords, true, false, false},
+                 {kStar, true, true, false},      {kStar, false, true, false},
+                 {kCrossStar, true, true, false}, {kCoil, true, true, true}};
     for (const auto& c : cases) {
         std::mt19937 rng(41);
         VD v = Outline<double>(c.kind, 20000, rng);
@@ -373,7 +404,46 @@ TEST(RemoveIntsec, HullsOnlyWhereBoxesOverlapEverywhere)
         detail::RemoveSelfCrossings(&v, c.closed, &w);
         EXPECT_TRUE(w.indexed) << c.kind;
         EXPECT_EQ(w.hulls, c.hulls) << c.kind;
+        EXPECT_EQ(w.holes, c.holes) << c.kind;
     }
+}
+
+// The coil out and back, whose chords cross the neighbouring turns at nearly
+// every edge: every turn's hull holds the centre, so without the holes each
+// search for the next crossing of an inner edge entered every turn. Cut
+// vertex for vertex as the all-pairs scan cuts it, and counted, not timed:
+// the search's work at n = 4000 stays below 8 n log2 n (it was some 90 n
+// log2 n, 4.3 million).
+template <class T> void ExpectCoilAsAllPairs(int n)
+{
+    std::vector<CPt2D<T>> v;
+    for (int k = 0; k < n; ++k) {
+        const CPt2D<double> p = CoilVertex(k, n, 0.37, 1.3);
+        v.push_back(CPt2D<T>(static_cast<T>(p.x), static_cast<T>(p.y)));
+    }
+    for (bool closed : {true, false}) {
+        std::vector<CPt2D<T>> fast = v, plain = v;
+        detail::SSelfCrossingWork w;
+        EXPECT_TRUE(detail::RemoveSelfCrossings(&fast, closed, &w));
+        EXPECT_TRUE(RemoveIntsecAllPairs(&plain, closed));
+        EXPECT_EQ(fast, plain) << n << " " << closed;
+        EXPECT_TRUE(w.indexed && w.holes) << n << " " << closed;
+    }
+}
+
+TEST(RemoveIntsec, CoilCutTurnByTurnInNLogN)
+{
+    for (const int n : {1000, 1601}) {
+        ExpectCoilAsAllPairs<int>(n);
+        ExpectCoilAsAllPairs<float>(n);
+        ExpectCoilAsAllPairs<double>(n);
+    }
+    const int n = 4000;
+    VD v;
+    for (int k = 0; k < n; ++k) v.push_back(CoilVertex(k, n, 0.37, 1.3));
+    detail::SSelfCrossingWork w;
+    EXPECT_TRUE(detail::RemoveSelfCrossings(&v, true, &w));
+    EXPECT_LT(w.pairTests + w.nodeVisits, 8 * n * std::log2(n)) << w.pairTests << " + " << w.nodeVisits;
 }
 
 // Two lips of a narrow notch lie on one line with a gap of about 1e-8:

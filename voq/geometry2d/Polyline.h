@@ -40,10 +40,14 @@ void SmoothVertex(const CPt2D<T>* pts, int n, bool closed, int window, std::vect
 // rounding reports between nearly collinear segments whose boxes do not
 // meet. True when something was cut. Instances: int, float, double (the int
 // crossing is truncated toward zero). Long polylines are searched through a
-// tree of the edges' boxes and convex hulls, so the search costs about
-// n log n, not n^2, also where the edges' boxes overlap everywhere (a star's
-// spokes) or the polyline crosses itself at nearly every edge; a fan of
-// edges through nearly one point still costs n^2.
+// tree of the edges' boxes, convex hulls and holes (disks that the edges
+// keep off), so the search costs about n log n, not n^2, also where the edges'
+// boxes overlap everywhere (a star's spokes), the polyline winds around a
+// centre (a spiral) or crosses itself at nearly every edge. What an edge
+// comes near without crossing it is still searched: a fan of edges through
+// nearly one point costs n^2, and a spiral whose long chords cross the
+// neighbouring turns costs as many tests an edge as turns lie within a
+// chord's sag, never many more than the plain scan's.
 template <class T> bool RemoveIntsec(std::vector<CPt2D<T>>* pts, bool closed);
 
 // Removes short excursions of the closed polygon: for each vertex, the

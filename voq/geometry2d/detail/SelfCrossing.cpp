@@ -10,7 +10,13 @@
 // meets the edge's box and whose box and widened hull both come near the
 // edge's line. Boxes alone let every spoke of a star test nearly every other
 // spoke, since all their boxes overlap at the centre; the hull of a run of
-// spokes is a thin wedge that another spoke's line misses.
+// spokes is a thin wedge that another spoke's line misses. Where the outline
+// winds around a centre (a spiral), the hull of every run of a turn or more
+// holds the centre and the inner edges with it, so every search for an
+// inner edge entered every turn; such a node also keeps a hole, the largest
+// disk around its box's centre that its edges keep off by the margin, and an
+// edge inside the hole is not searched in it. Hulls, and then holes, are
+// made only when the searches without them run long.
 //
 // Why a node may be passed over. The segment test reports a crossing only
 // when the other edge's ends lie strictly on opposite sides of the current
@@ -27,10 +33,15 @@
 // box or widened hull keeps farther than the margin from that line holds
 // none. The margin is about 2.4 (float) and 10^6 (int, double) times e, plus
 // what the hull's construction may round away (about n * 2^-52 * E); the
-// rounding of the node tests themselves is far smaller. The bound needs
-// products that neither overflow nor underflow: coordinates must be 0 or lie
-// within 2^-400 .. 2^400 in magnitude (float 2^-100 .. 2^100), else, or when
-// a crossing point leaves that range, the plain scan decides.
+// rounding of the node tests themselves is far smaller. The same bound on
+// both edges' side values, with their boxes meeting, puts the two edges
+// within a few e of each other (where the side values alone let one lie off
+// beyond the other's end, the two are nearly parallel and their boxes would
+// not meet): the holes keep a margin of about 60 (float) and 10^6 (int,
+// double) times e from the edges. The bound needs products that neither
+// overflow nor underflow: coordinates must be 0 or lie within 2^-400 ..
+// 2^400 in magnitude (float 2^-100 .. 2^100), else, or when a crossing point
+// leaves that range, the plain scan decides.
 //
 // Edges are only ever indexed with the geometry they had at the start: an
 // edge whose end moves leaves the tree and, when it still lies ahead of the
@@ -130,6 +141,7 @@ template <class T> struct SRange;
 template <> struct SRange<int> {
     static bool Fits(int) { return true; }
     static constexpr double kMargin = 1e-9;
+    static constexpr double kHole = 1e-9;
 };
 template <> struct SRange<float> {
     static bool Fits(float c)
@@ -140,6 +152,8 @@ template <> struct SRange<float> {
     // Tight: a wider band lets the lines of a float star's spokes, which
     // pass the centre closer as the star grows, meet ever more nodes there.
     static constexpr double kMargin = 4e-7;
+    // The holes are a coarse test: a wide margin costs them little.
+    static constexpr double kHole = 1e-5;
 };
 template <> struct SRange<double> {
     static bool Fits(double c)
@@ -148,6 +162,7 @@ template <> struct SRange<double> {
         return c == 0 || (a >= 0x1p-400 && a <= 0x1p400);
     }
     static constexpr double kMargin = 1e-9;
+    static constexpr double kHole = 1e-9;
 };
 
 template <class T> bool Fits(const CPt2D<T>& p) { return SRange<T>::Fits(p.x) && SRange<T>::Fits(p.y); }
@@ -173,10 +188,24 @@ double FromSegment(const SPt& p, const SPt& a, const SPt& z)
                              nullptr);
 }
 
+// Square of the distance of p from the segment a-z: FromSegment without its
+// root, for the holes, which take n log n of them.
+double SqFromSegment(const SPt& p, const SPt& a, const SPt& z)
+{
+    const double dx = z.x - a.x, dy = z.y - a.y, px = p.x - a.x, py = p.y - a.y;
+    const double len = dx * dx + dy * dy;
+    const double t = len > 0 ? std::clamp((px * dx + py * dy) / len, 0.0, 1.0) : 0.0;
+    const double ex = px - t * dx, ey = py - t * dy;
+    return ex * ex + ey * ey;
+}
+
+double Sq(const SPt& a, const SPt& b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
+
 // The current edge as the hull test sees it: its start and direction in
 // double, and the margin scaled to the direction's length.
 struct SLine {
     double x0, y0, wx, wy, norm, band; // norm = |wx| + |wy|, at least the length
+    SPt a, z;                          // the ends
     // Side value of p: the direction's length times p's distance left of the line.
     double Side(const SPt& p) const { return wx * (p.y - y0) - wy * (p.x - x0); }
 };
@@ -187,8 +216,8 @@ struct SLine {
 // position is a count of the vertices still alive before it.
 template <class T> class CSelfCrossing {
 public:
-    // hulls: build the hulls at once, rather than when a search first needs
-    // them.
+    // hulls: build the hulls and holes at once, rather than when searches
+    // first need them.
     CSelfCrossing(const std::vector<CPt2D<T>>& v, bool hulls);
 
     // 1 when a loop was cut, 0 when none was, -1 when a crossing point fell
@@ -198,11 +227,12 @@ public:
 
     long long m_tests = 0, m_visits = 0;
     bool m_hulls = false; // the nodes have their hulls
+    bool m_holes = false; // and their holes
 
 private:
     static constexpr int kBucket = 8;    // edges of a leaf
     static constexpr size_t kChain = 16; // vertices of a hull's chain at most
-    static constexpr int kGaveUp = -2;   // First: the search by boxes alone stopped
+    static constexpr int kGaveUp = -2;   // First: the search stopped, the next tests are due
 
     int Drop(int k);
     void Unindex(int k);
@@ -212,6 +242,7 @@ private:
     void HullOfPoints(int b, int first, int last);
     void HullOfChildren(int b);
     void Chains(const std::vector<SPt>& sorted, int b, double slack);
+    void BuildHoles();
     bool Near(int b, const SLine& q) const;
     double Extreme(int b, const SLine& q, double s) const;
     bool Test(const CLine2D<T>& e, const SBox<T>& eb, int k, CPt2D<T>* x);
@@ -228,12 +259,13 @@ private:
     std::vector<int> m_moved;   // edges out of the tree, ahead of the scan
     int m_nAlive;
     int m_first = 0, m_last = 0, m_cur = -1;
-    double m_margin = 0;
+    double m_margin = 0, m_holeMargin = 0;
     bool m_flat = false; // all points equal: no edge can cross
-    // Work that the searches by boxes alone may take: 2 n at the start and
-    // m_boxWork more with every search; the count of m_tests + m_visits at
-    // which the current one stops.
-    long long m_boxWork = 0, m_searches = 0, m_stop = std::numeric_limits<long long>::max();
+    // Work that the searches by boxes alone, then by boxes and hulls, may
+    // take: 8 n, then 2 n, from the count of m_tests + m_visits at which they
+    // began (m_from) and m_boxWork more with every search; the count at which
+    // the current one stops.
+    long long m_boxWork = 0, m_from = 0, m_searches = 0, m_stop = std::numeric_limits<long long>::max();
 
     int m_size = 1; // leaves of the tree
     struct SNode {
@@ -243,6 +275,14 @@ private:
         int live = 0;                // edges still in the tree
     };
     std::vector<SNode> m_node; // node 1 the root, m_size + k leaf k
+    // The hole of node b < m_size: no edge of it comes nearer than the margin
+    // to the disk of squared radius r (-1 for none) around o, the centre of
+    // the node's box.
+    struct SHole {
+        SPt o{0, 0};
+        double r = -1;
+    };
+    std::vector<SHole> m_hole;
     std::vector<SPt> m_hull;
     std::vector<SPt> m_tmp, m_tmp2, m_tmp3;
     std::vector<int> m_link;
@@ -270,6 +310,7 @@ CSelfCrossing<T>::CSelfCrossing(const std::vector<CPt2D<T>>& v, bool hulls)
     // An int crossing point is truncated and may leave the points' box by a unit.
     const double slack = std::is_integral_v<T> ? 2.0 : 0.0;
     m_margin = (extent + slack) * (SRange<T>::kMargin + 1e-15 * m_n);
+    m_holeMargin = (extent + slack) * (SRange<T>::kHole + 1e-15 * m_n);
 
     const int edges = m_n - 1, leaves = (edges + kBucket - 1) / kBucket;
     while (m_size < leaves) m_size *= 2;
@@ -292,9 +333,18 @@ CSelfCrossing<T>::CSelfCrossing(const std::vector<CPt2D<T>>& v, bool hulls)
     // their making (several times the whole search on a simple outline).
     // Searches that take much more than that on the whole find boxes
     // overlapping everywhere: the hulls are made then, and serve from there
-    // on. A few long searches (an edge across the whole outline) are let be.
+    // on. A few long searches (an edge across the whole outline) are let be:
+    // the hulls cost some 10 to 40 n of that work to make (their chains are
+    // long where the points lie on a circle), so the searches by boxes may
+    // take 8 n of it before, and a scan that ends soon after a few long
+    // searches (random chords of a circle, cut down to a few loops) stays
+    // about as quick as the plain scan. Searches by hulls that still run
+    // long, 2 n and more, make the holes, which cost about as much.
     m_boxWork = 4 * static_cast<long long>(depth) + 64;
-    if (hulls) BuildHulls();
+    if (hulls) {
+        BuildHulls();
+        BuildHoles();
+    }
 }
 
 // Leaves are searched by their box alone; the nodes above them take the hull
@@ -314,6 +364,33 @@ template <class T> void CSelfCrossing<T>::BuildHulls()
         } else {
             const int l = (2 * b - m_size) * kBucket;
             HullOfPoints(b, std::min(l, edges), std::min(l + 2 * kBucket, edges));
+        }
+    }
+}
+
+// Each node's hole from its edges still in the tree: n log n distances, a
+// share of what the hulls cost.
+template <class T> void CSelfCrossing<T>::BuildHoles()
+{
+    m_holes = true;
+    m_hole.assign(static_cast<size_t>(m_size), SHole());
+    const int edges = m_n - 1;
+    int width = m_size * kBucket; // edges under a node of the current level
+    for (int first = 1; first < m_size; first *= 2, width /= 2) {
+        for (int b = first; b < 2 * first; ++b) {
+            if (m_node[b].live == 0) continue;
+            const SBox<T>& box = m_node[b].box;
+            const SPt o{0.5 * (static_cast<double>(box.x0) + static_cast<double>(box.x1)),
+                        0.5 * (static_cast<double>(box.y0) + static_cast<double>(box.y1))};
+            double r = std::numeric_limits<double>::infinity();
+            for (int k = (b - first) * width, end = std::min(k + width, edges); k < end; ++k) {
+                if (!m_inTree[k]) continue;
+                const SPt p{static_cast<double>(m_pt[k].x), static_cast<double>(m_pt[k].y)};
+                const SPt z{static_cast<double>(m_pt[k + 1].x), static_cast<double>(m_pt[k + 1].y)};
+                r = std::min(r, SqFromSegment(o, p, z));
+            }
+            const double in = std::sqrt(r) - m_holeMargin;
+            m_hole[b] = SHole{o, in > 0 ? in * in : -1};
         }
     }
 }
@@ -427,8 +504,8 @@ template <class T> double CSelfCrossing<T>::Extreme(int b, const SLine& q, doubl
     return std::max({s * q.Side(m_hull[lo]), s * q.Side(m_hull[hi - 1]), s * q.Side(m_hull[a])});
 }
 
-// False when node b's hull, widened by its slack, keeps beyond the margin on
-// one side of q's line.
+// False when q lies inside node b's hole, or when the node's hull, widened by
+// its slack, keeps beyond the margin on one side of q's line.
 template <class T> bool CSelfCrossing<T>::Near(int b, const SLine& q) const
 {
     // The box first: it holds the edges themselves, and its least and
@@ -440,6 +517,12 @@ template <class T> bool CSelfCrossing<T>::Near(int b, const SLine& q) const
     const double hiSide = q.wx * (q.wx > 0 ? by1 : by0) - q.wy * (q.wy > 0 ? bx0 : bx1);
     const double loSide = q.wx * (q.wx > 0 ? by0 : by1) - q.wy * (q.wy > 0 ? bx1 : bx0);
     if (loSide > q.band || hiSide < -q.band) return false;
+    // An edge that crosses q comes within the margin of q, so not with q
+    // inside the hole.
+    if (m_holes) {
+        const SHole& hole = m_hole[b];
+        if (std::max(Sq(hole.o, q.a), Sq(hole.o, q.z)) < hole.r) return false;
+    }
     const double band = q.band + node.slack * q.norm, c = q.Side(m_hull[node.lo]);
     if (c > band) return -Extreme(b, q, -1) <= band;
     if (c < -band) return Extreme(b, q, 1) >= -band;
@@ -483,10 +566,18 @@ template <class T> int CSelfCrossing<T>::FirstCrossing(int i, int skip, const CL
     q.wx = static_cast<double>(e.end.x) - q.x0, q.wy = static_cast<double>(e.end.y) - q.y0;
     q.norm = std::fabs(q.wx) + std::fabs(q.wy);
     q.band = m_margin * q.norm;
-    m_stop = m_hulls ? std::numeric_limits<long long>::max() : 2LL * m_n + m_boxWork * ++m_searches;
+    q.a = SPt{q.x0, q.y0};
+    q.z = SPt{static_cast<double>(e.end.x), static_cast<double>(e.end.y)};
+    m_stop = m_holes ? std::numeric_limits<long long>::max()
+                     : m_from + (m_hulls ? 2LL : 8LL) * m_n + m_boxWork * ++m_searches;
     int j = First(1, 0, m_size * kBucket, i + 1, m_last - 1, skip, e, eb, q, x);
     if (j == kGaveUp) {
-        BuildHulls();
+        if (m_hulls)
+            BuildHoles();
+        else
+            BuildHulls();
+        m_from = m_tests + m_visits;
+        m_searches = 0;
         m_stop = std::numeric_limits<long long>::max();
         j = First(1, 0, m_size * kBucket, i + 1, m_last - 1, skip, e, eb, q, x);
     }
@@ -615,7 +706,8 @@ bool RemoveSelfCrossings(std::vector<CPt2D<T>>* pts, bool closed, SSelfCrossingW
         if (v.size() >= kIndexFrom && AllFit(v)) {
             CSelfCrossing<T> index(v, hullsAtOnce);
             r = index.Run(closed);
-            w.pairTests = index.m_tests, w.nodeVisits = index.m_visits, w.hulls = index.m_hulls;
+            w.pairTests = index.m_tests, w.nodeVisits = index.m_visits;
+            w.hulls = index.m_hulls, w.holes = index.m_holes;
             if (r > 0) index.Output(&v);
         }
         w.indexed = r >= 0;
