@@ -249,3 +249,83 @@ TEST_F(ObjReader, NamesFromTheFileOpenOnlyWhatTheyName)
     ASSERT_EQ(mtls.size(), 1u);
     EXPECT_FALSE(mtls[0].image.IsOk());
 }
+
+TEST_F(ObjReader, LibrariesAndImagesNamedAgainAreReadOnce)
+{
+    TempFile png("once.png");
+    {
+        wxImage img(4, 4);
+        img.SetRGB(wxRect(0, 0, 4, 4), 10, 20, 30);
+        ASSERT_TRUE(img.SaveFile(wxString(png.W()), wxBITMAP_TYPE_PNG));
+    }
+    const std::string image = png.Path().filename().string();
+    // Many materials on one texture atlas, and a second library naming it
+    // under another spelling.
+    std::string many;
+    for (int k = 0; k < 40; ++k) many += "newmtl m" + std::to_string(k) + "\nmap_Kd " + image + "\n";
+    TempFile a("a.mtl", many + "newmtl plain\nKd 1 0 0\n");
+    TempFile b("b.mtl", "newmtl m0\nmap_Ka ./" + image + "\n");
+    const std::string libA = a.Path().filename().string(), libB = b.Path().filename().string();
+
+    std::vector<VOQ::SMtl> mtls;
+    ASSERT_TRUE(CObj::OpenMTL(a.W().c_str(), &mtls));
+    ASSERT_EQ(mtls.size(), 41u);
+    for (size_t k = 0; k < 40; ++k) {
+        ASSERT_TRUE(mtls[k].image.IsOk()) << k;
+        EXPECT_EQ(mtls[k].image.GetData(), mtls[0].image.GetData()) << k; // one copy of the pixels
+    }
+
+    TempFile self("self.obj");
+    const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n";
+    const std::string textured = "usemtl m7\nf 1/1 2/1 3/1\n";
+    std::string alternating, selfText = tri + "newmtl blue\nKd 0 0 1\n";
+    for (int k = 0; k < 84; ++k) alternating += "mtllib " + libA + "\nmtllib missing.mtl\n";
+    for (int k = 0; k < 500; ++k) selfText += "mtllib " + self.Path().filename().string() + "\nmtllib x\n";
+    self.Write(selfText + "mtllib " + self.Path().filename().string() + "\nusemtl blue\nf 1 2 3\n");
+    struct Case {
+        const char* what;
+        std::string text;
+        int64_t reads, decodes;
+        SColor color;
+    } cases[] = {
+        {"alternating with a missing name", tri + alternating + "mtllib " + libA + "\n" + textured, 2, 1,
+         SColor(10, 20, 30)},
+        {"spellings of one file",
+         tri + "mtllib " + libA + "\nmtllib ./" + libA + "\nmtllib .//" + libA + "\n" + textured, 1, 1,
+         SColor(10, 20, 30)},
+        {"two libraries, one image",
+         tri + "mtllib " + libA + "\nmtllib " + libB + "\nusemtl m0\nf 1/1 2/1 3/1\nmtllib " + libA + "\n" +
+             textured,
+         2, 1, SColor(10, 20, 30)},
+        {"an untextured material", tri + "mtllib " + libA + "\nusemtl plain\nf 1 2 3\n", 1, 1,
+         SColor(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        TempFile obj("o.obj", c.text);
+        CObj o;
+        VOQ::SObjReadCounts counts;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(o.Open(obj.W().c_str(), &counts)) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(counts.libraryReads, c.reads) << c.what;
+        EXPECT_EQ(counts.imageDecodes, c.decodes) << c.what;
+        ASSERT_EQ(o.FaceColors().size(), static_cast<size_t>(o.FaceCount())) << c.what;
+        EXPECT_EQ(o.FaceColors().back(), c.color) << c.what;
+        // A missing library is reported once, not at every line naming it.
+        const size_t first = err.find("Failed to open");
+        EXPECT_TRUE(first == std::string::npos || err.find("Failed to open", first + 1) == std::string::npos)
+            << c.what;
+    }
+
+    // An OBJ naming itself as its library reads itself once (the MTL lines
+    // in it are its materials), not once a line.
+    CObj o;
+    VOQ::SObjReadCounts counts;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(o.Open(self.W().c_str(), &counts));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(counts.libraryReads, 2);
+    EXPECT_EQ(counts.imageDecodes, 0);
+    ASSERT_EQ(o.FaceColors().size(), 1u);
+    EXPECT_EQ(o.FaceColors()[0], SColor(0, 0, 255));
+}
