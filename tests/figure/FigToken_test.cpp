@@ -554,4 +554,14 @@ TEST(FigToken, DataFileOfShapeFiguresPastTheBudgetLeavesTheDocument)
     EXPECT_TRUE(OpenText(&doc, dir, "DATAFILE s.fgd\nBEGIN_BASICSHAPE\nName x\nEND_BASICSHAPE\n"));
     ASSERT_EQ(doc.FigCount(), 4);
     EXPECT_EQ(doc.GetFigName(0), "x");
+
+    // A data file cut short after its first header: the document as the
+    // data file reader leaves it, empty.
+    CFigFile two;
+    two.AddFig(Header(5, 3, 1, 1));
+    two.AddFig(Header(5, 3, 1, 1));
+    ASSERT_TRUE(two.SaveFGD(dir.W("cut.fgd").c_str()));
+    fs::resize_file(dir / "cut.fgd", fs::file_size(dir / "cut.fgd") - 4);
+    EXPECT_FALSE(OpenText(&doc, dir, "DATAFILE cut.fgd\n"));
+    EXPECT_EQ(doc.FigCount(), 0);
 }

@@ -400,11 +400,12 @@ public:
     // Reads a token file. False, the document unchanged, when the file
     // cannot be opened ("[CFigFile::Open] Failed to open: <path>") or its
     // first line lacks "VOQ++ FIG token" ("[CFigFile::Open] Not a figure
-    // file: <path>"); false, the document unchanged, when its data file
-    // cannot be read or the texture images it names decode to more than
-    // four images of 4096 x 4096 pixels ("[CFigFile::Open] The texture
-    // images of the file's figures hold more than <n> pixels."). Figures
-    // naming one image file share its pixels.
+    // file: <path>"); false when its data file cannot be read (the document
+    // then as OpenFGD leaves it); false, the document unchanged, when the
+    // texture images it names decode to more than four images of 4096 x
+    // 4096 pixels ("[CFigFile::Open] The texture images of the file's
+    // figures hold more than <n> pixels."). Figures naming one image file
+    // share its pixels.
     bool Open(const wchar_t* path);
     // Every header (words 0 and 1 set to 48 and the data size), then every
     // block. False on an empty document; on a write failure

@@ -495,7 +495,17 @@ bool CFigFile::Open(const wchar_t* path)
         IsBareName(tk.GetTokensAfter(0, 0))) {
         const std::wstring data = Companion(parts.folder, tk.GetTokensAfter(0, 0));
         // Only a plain file: a pipe of that name would never start.
-        if (data.empty() || !IsRegularFile(data) || !read.OpenFGD(data.c_str())) return false;
+        if (data.empty() || !IsRegularFile(data)) return false;
+        // OpenFGD leaves a document it fails on as it was, or empty once it
+        // has read the file's first header; this one passes that on. The
+        // figure held here tells the two apart.
+        SFigHeader mark;
+        mark.xCount = 1;
+        read.AddFig(mark);
+        if (!read.OpenFGD(data.c_str())) {
+            if (read.FigCount() == 0) Clear(true);
+            return false;
+        }
     } else {
         read.Clear(true);
     }
