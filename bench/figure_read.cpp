@@ -164,22 +164,29 @@ void ResetPeak(benchmark::State& state)
     state.ResumeTiming();
 }
 
+// Runs read(doc) once an iteration on the cleared document; the counter
+// peak_MB is the growth of the peak resident size during the last read.
+template <class R> void MeasureReads(benchmark::State& state, VOQ::CFigFile* doc, R&& read)
+{
+    double peak = 0;
+    for (auto _ : state) {
+        doc->Clear(true);
+        ResetPeak(state);
+        const long base = StatusKB("VmRSS:");
+        if (!read(doc)) state.SkipWithError("read failed");
+        peak = (StatusKB("VmHWM:") - base) / 1024.0;
+    }
+    state.counters["peak_MB"] = peak;
+}
+
 void BM_FigRead(benchmark::State& state)
 {
     const int which = static_cast<int>(state.range(0));
     const std::wstring path = std::filesystem::path(File(which)).wstring();
     const bool obj = which == OBJ_TRI || which == OBJ_QUAD;
-    double peak = 0;
     VOQ::CFigFile doc;
-    for (auto _ : state) {
-        doc.Clear(true);
-        ResetPeak(state);
-        const long base = StatusKB("VmRSS:");
-        const bool ok = obj ? doc.ReadOBJ(path.c_str()) : doc.ReadPLY(path.c_str());
-        if (!ok) state.SkipWithError("read failed");
-        peak = (StatusKB("VmHWM:") - base) / 1024.0;
-    }
-    state.counters["peak_MB"] = peak;
+    MeasureReads(state, &doc,
+                 [&](VOQ::CFigFile* d) { return obj ? d->ReadOBJ(path.c_str()) : d->ReadPLY(path.c_str()); });
     state.counters["model_MB"] = doc.XByteSize(0) / 1048576.0;
     state.counters["groups"] = doc.GetHeader(0) ? doc.GetHeader(0)->yCount : 0;
 }
@@ -305,17 +312,9 @@ void BM_TextureRead(benchmark::State& state)
     const STexFiles& files = TexFiles(which);
     const std::wstring& path = files.paths[which];
     const bool obj = which <= OBJ_SELF_LIBRARY;
-    double peak = 0;
     VOQ::CFigFile doc;
-    for (auto _ : state) {
-        doc.Clear(true);
-        ResetPeak(state);
-        const long base = StatusKB("VmRSS:");
-        const bool ok = obj ? doc.ReadOBJ(path.c_str()) : doc.Open(path.c_str());
-        if (!ok) state.SkipWithError("read failed");
-        peak = (StatusKB("VmHWM:") - base) / 1024.0;
-    }
-    state.counters["peak_MB"] = peak;
+    MeasureReads(state, &doc,
+                 [&](VOQ::CFigFile* d) { return obj ? d->ReadOBJ(path.c_str()) : d->Open(path.c_str()); });
     state.counters["named_Mpx"] = files.megapixels[which];
     state.counters["figures"] = doc.FigCount();
 }

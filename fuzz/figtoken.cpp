@@ -103,13 +103,6 @@ const std::filesystem::path& Folder()
     return folder.dir;
 }
 
-void WriteFile(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream os(p, std::ios::binary | std::ios::trunc);
-    os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    FUZZ_CHECK(os.good());
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
@@ -118,10 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const size_t nul = all.find('\0');
     const std::string bytes = all.substr(0, nul);
     const std::filesystem::path tokenPath = Folder() / "t.txt", dataPath = Folder() / "d.fgd";
-    WriteFile(tokenPath, bytes);
+    fuzz::WriteFile(tokenPath, bytes);
     std::error_code ec;
     if (nul != std::string::npos)
-        WriteFile(dataPath, all.substr(nul + 1));
+        fuzz::WriteFile(dataPath, all.substr(nul + 1));
     else
         std::filesystem::remove(dataPath, ec);
     const std::wstring path = tokenPath.wstring();

@@ -31,13 +31,6 @@ const std::filesystem::path& Folder()
     return folder.dir;
 }
 
-void WriteFile(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream os(p, std::ios::binary | std::ios::trunc);
-    os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    FUZZ_CHECK(os.good());
-}
-
 bool Delim(char c) { return c == ' ' || c == ',' || c == ';' || c == '\t'; }
 
 // The distinct texts after the given keys on the lines of the bytes (lines
@@ -92,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         at = nul + 1;
     }
     const char* names[3] = {"o.obj", "m.mtl", "t.png"};
-    for (int k = 0; k < 3; ++k) WriteFile(Folder() / names[k], part[k]);
+    for (int k = 0; k < 3; ++k) fuzz::WriteFile(Folder() / names[k], part[k]);
 
     VOQ::CObj obj;
     VOQ::SObjReadCounts counts;
