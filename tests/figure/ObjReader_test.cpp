@@ -207,6 +207,21 @@ TEST_F(ObjReader, UnloadableTextureLeavesTheDiffuseColour)
     EXPECT_EQ(mtls[0].color, SColor(0, 0, 255));
 }
 
+TEST_F(ObjReader, TexturesOfOtherImageTypesAreNotDecoded)
+{
+    // A PNM file of maximum value 0 would have the GUI library's decoder
+    // divide by zero; a texture of such a type is no texture.
+    TempFile pnm("zero.pnm", "P6\n2 3\n0\n" + std::string(18, '\x01'));
+    TempFile mtl("z.mtl", "newmtl m\nKd 0 0 1\nmap_Kd " + pnm.Path().filename().string() + "\n");
+    std::vector<VOQ::SMtl> mtls;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(mtls.size(), 1u);
+    EXPECT_FALSE(mtls[0].image.IsOk());
+    EXPECT_EQ(mtls[0].color, SColor(0, 0, 255));
+}
+
 TEST_F(ObjReader, NamesFromTheFileOpenOnlyWhatTheyName)
 {
     // A name cut short by a NUL byte would open another file than the one

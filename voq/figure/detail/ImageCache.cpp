@@ -1,11 +1,37 @@
 #include "voq/figure/detail/ImageCache.h"
 
 #include <filesystem>
+#include <wx/wfstream.h>
 
 #include "voq/foundation/FileStream.h"
 
 namespace VOQ {
 namespace detail {
+
+namespace {
+
+// The types texture images come in, decoded by established libraries or
+// by the GUI library's simpler decoders that hold malformed files. Other
+// types the GUI library knows are not decoded: some of its decoders fall
+// over on a malformed file (a PNM file whose maximum value is 0 divides by
+// zero and ends the program).
+const wxBitmapType kTextureTypes[] = {wxBITMAP_TYPE_PNG, wxBITMAP_TYPE_JPEG, wxBITMAP_TYPE_BMP,
+                                      wxBITMAP_TYPE_GIF, wxBITMAP_TYPE_TIFF, wxBITMAP_TYPE_TGA};
+
+// Decodes the file at path as the first of those types that takes its
+// bytes; false when none does or decoding fails.
+bool DecodeTexture(const std::wstring& path, wxImage* img)
+{
+    wxFileInputStream in{wxString(path)};
+    if (!in.IsOk()) return false;
+    for (const wxBitmapType t : kTextureTypes) {
+        wxImageHandler* h = wxImage::FindHandler(t);
+        if (h != nullptr && h->CanRead(in)) return img->LoadFile(in, t) && img->IsOk();
+    }
+    return false;
+}
+
+} // namespace
 
 bool PlainFileKey(const std::wstring& path, std::string* key)
 {
@@ -32,7 +58,7 @@ wxImage CImageCache::Load(const std::wstring& path)
             img = known->second;
         } else {
             ++m_decodes;
-            if (img.LoadFile(wxString(path), wxBITMAP_TYPE_ANY) && img.IsOk()) {
+            if (DecodeTexture(path, &img)) {
                 m_pixels += int64_t{img.GetWidth()} * img.GetHeight();
             } else {
                 img = wxImage();

@@ -29,12 +29,14 @@ bool PlainFileKey(const std::wstring& path, std::string* key = nullptr);
 
 class CImageCache {
 public:
-    // The image in the plain file at path, of any type the GUI library
-    // knows, decoded the first time the file is asked for, through whatever
-    // spelling of its path; later requests give the same image, sharing its
-    // pixels. An empty image when the path is no plain file or the file does
-    // not decode (which is not tried again). Messages are the GUI library's
-    // own (a caller wanting none holds a wxLogNull).
+    // The image in the plain file at path, decoded the first time the file
+    // is asked for, through whatever spelling of its path; later requests
+    // give the same image, sharing its pixels. The types decoded are PNG,
+    // JPEG, BMP, GIF, TIFF and TGA, told by the file's bytes (the handlers
+    // of the GUI library must be installed). An empty image when the path is
+    // no plain file, the file is of none of these types or does not decode
+    // (which is not tried again). Messages are the GUI library's own (a
+    // caller wanting none holds a wxLogNull).
     wxImage Load(const std::wstring& path);
     // Files decoded (or tried) so far.
     int64_t Decodes() const { return m_decodes; }
