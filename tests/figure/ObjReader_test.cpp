@@ -207,19 +207,32 @@ TEST_F(ObjReader, UnloadableTextureLeavesTheDiffuseColour)
     EXPECT_EQ(mtls[0].color, SColor(0, 0, 255));
 }
 
-TEST_F(ObjReader, TexturesOfOtherImageTypesAreNotDecoded)
+TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
 {
     // A PNM file of maximum value 0 would have the GUI library's decoder
-    // divide by zero; a texture of such a type is no texture.
+    // divide by zero: a texture of such a type is no texture. A TGA file of
+    // 24 bytes declaring 60000 x 60000 pixels would have it allocate 10 GB.
+    std::string tga(18, '\0');
+    tga[2] = 2; // uncompressed true colour
+    tga[12] = tga[14] = static_cast<char>(60000 & 0xFF);
+    tga[13] = tga[15] = static_cast<char>(60000 >> 8);
+    tga[16] = 24;
+    TempFile big("big.tga", tga + "abcdef");
     TempFile pnm("zero.pnm", "P6\n2 3\n0\n" + std::string(18, '\x01'));
-    TempFile mtl("z.mtl", "newmtl m\nKd 0 0 1\nmap_Kd " + pnm.Path().filename().string() + "\n");
-    std::vector<VOQ::SMtl> mtls;
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(mtls.size(), 1u);
-    EXPECT_FALSE(mtls[0].image.IsOk());
-    EXPECT_EQ(mtls[0].color, SColor(0, 0, 255));
+    struct Case {
+        const TempFile* image;
+        const char* message;
+    } cases[] = {{&pnm, ""}, {&big, "[CObj::OpenMTL] Texture image of more than 67108864 pixels left out: "}};
+    for (const Case& c : cases) {
+        TempFile mtl("z.mtl", "newmtl m\nKd 0 0 1\nmap_Kd " + c.image->Path().filename().string() + "\n");
+        std::vector<VOQ::SMtl> mtls;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos);
+        ASSERT_EQ(mtls.size(), 1u);
+        EXPECT_FALSE(mtls[0].image.IsOk());
+        EXPECT_EQ(mtls[0].color, SColor(0, 0, 255));
+    }
 }
 
 TEST_F(ObjReader, NamesFromTheFileOpenOnlyWhatTheyName)

@@ -507,7 +507,7 @@ private:
     // "Colorbar", "Legend" and "Lighting" and takes no font keys.
     bool ApplyViewKey(const CToken& tk, int row, const std::string& key, bool commandText);
     // Token file reading after the header lines; false, with its message,
-    // when the file's texture images pass kMaxDocTexturePixels.
+    // when the file's texture images pass kMaxTexturePixels.
     bool ReadTokenBody(std::istream& is, const std::wstring& folder);
 
     std::vector<SFigHeader> figHeaders;

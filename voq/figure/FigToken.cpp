@@ -608,10 +608,10 @@ bool CFigFile::ReadTokenBody(std::istream& is, const std::wstring& folder)
             if (file.empty()) continue;
             wxLogNull quiet;
             // Figures and lines naming one file share one decode.
-            work.texImage = images.Load(file);
-            if (images.Pixels() > detail::kMaxDocTexturePixels) {
+            work.texImage = images.Load(file, detail::kMaxTexturePixels - images.Pixels());
+            if (images.TooLarge() || images.Pixels() > detail::kMaxTexturePixels) {
                 std::cerr << "[CFigFile::Open] The texture images of the file's figures hold more than "
-                          << detail::kMaxDocTexturePixels << " pixels.\n";
+                          << detail::kMaxTexturePixels << " pixels.\n";
                 return false;
             }
         } else if (key == "RGBPos") {

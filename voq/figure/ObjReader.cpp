@@ -84,7 +84,13 @@ bool ReadMtl(const wchar_t* path, std::vector<SMtl>* mtls, detail::CImageCache* 
             }
         } else if (tok[0].Is("map_Ka") || tok[0].Is("map_Kd")) {
             // Materials naming one texture atlas share its pixels.
-            work.image = images->Load(SiblingPath(folder, detail::TokensAfter(tok, 0)));
+            const std::wstring file = SiblingPath(folder, detail::TokensAfter(tok, 0));
+            work.image = images->Load(file, detail::kMaxTexturePixels);
+            if (images->TooLarge())
+                OutWchar(std::cerr << "[CObj::OpenMTL] Texture image of more than "
+                                   << detail::kMaxTexturePixels << " pixels left out: ",
+                         file)
+                    << '\n';
         }
     }
     if (!work.name.empty()) mtls->push_back(work);

@@ -41,7 +41,7 @@ struct SMtl {
 };
 
 // What one CObj::Open read besides the OBJ file: the material libraries read
-// (a name that is no file counts once) and the texture images decoded.
+// (a name of no file once a spelling) and the texture images decoded.
 struct SObjReadCounts {
     int64_t libraryReads = 0;
     int64_t imageDecodes = 0;
@@ -61,7 +61,10 @@ public:
     // open: <path>" and false with an empty list when it cannot be opened.
     // "Kd" channels are the value times 255 held to 0..255 (NaN 0); a "Kd"
     // with one value is grey. "map_Kd" and "map_Ka" load the image, each
-    // image file once: materials naming one file share its pixels.
+    // image file once: materials naming one file share its pixels. Images
+    // are PNG, JPEG, BMP, GIF, TIFF or TGA files; one whose header declares
+    // more than 8192 x 8192 pixels is left out ("[CObj::OpenMTL] Texture
+    // image of more than <n> pixels left out: <path>").
     static bool OpenMTL(const wchar_t* path, std::vector<SMtl>* mtls);
     // Faces of 3 vertices as triangles, longer ones as polygons, in file
     // order, after the loose points (vertices no face uses). Colours, in the

@@ -14,12 +14,14 @@
 namespace VOQ {
 namespace detail {
 
-// Most pixels the texture images of one figure token file may decode to
-// together: four textures of 4096 x 4096 (some 200 MB of RGB bytes). The
-// images of a document are held to it as its shape figures' solids are held
-// to kMaxDocSolidPoints: a file of a few kilobytes may name images that
-// decode to gigabytes.
-constexpr int64_t kMaxDocTexturePixels = int64_t{4} * 4096 * 4096;
+// Most pixels the texture images that one read names may decode to: those
+// of a figure token file all together (four textures of 4096 x 4096, some
+// 200 MB of RGB bytes), each image of a material library on its own (an OBJ
+// model may come with a texture for each of its parts). The images of a
+// document are held to it as its shape figures' solids are held to
+// kMaxDocSolidPoints: a file of a few kilobytes may name images that decode
+// to gigabytes, and an image file of a few bytes may declare them.
+constexpr int64_t kMaxTexturePixels = int64_t{8192} * 8192;
 
 // True when path names a plain file: a device or a pipe that a name from a
 // file may lead to would never end, or never start. With key, *key receives
@@ -34,10 +36,12 @@ public:
     // give the same image, sharing its pixels. The types decoded are PNG,
     // JPEG, BMP, GIF, TIFF and TGA, told by the file's bytes (the handlers
     // of the GUI library must be installed). An empty image when the path is
-    // no plain file, the file is of none of these types or does not decode
-    // (which is not tried again). Messages are the GUI library's own (a
-    // caller wanting none holds a wxLogNull).
-    wxImage Load(const std::wstring& path);
+    // no plain file, the file is of none of these types, its header declares
+    // more than maxPixels pixels (then TooLarge() is true until the next
+    // Load) or it does not decode; none of these is tried again. Messages
+    // are the GUI library's own (a caller wanting none holds a wxLogNull).
+    wxImage Load(const std::wstring& path, int64_t maxPixels);
+    bool TooLarge() const { return m_tooLarge; }
     // Files decoded (or tried) so far.
     int64_t Decodes() const { return m_decodes; }
     // Pixels of the images decoded so far.
@@ -48,6 +52,7 @@ private:
     std::unordered_map<std::string, wxImage> m_byFile;  // by PlainFileKey
     int64_t m_decodes = 0;
     int64_t m_pixels = 0;
+    bool m_tooLarge = false;
 };
 
 } // namespace detail
