@@ -1,6 +1,8 @@
 // OBJ and MTL reading: indices, vertex and face colours, textures, export
 // order and hostile files.
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <wx/image.h>
 
 #include "FigTestUtil.h"
@@ -232,6 +234,66 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
         ASSERT_EQ(mtls.size(), 1u);
         EXPECT_FALSE(mtls[0].image.IsOk());
         EXPECT_EQ(mtls[0].color, SColor(0, 0, 255));
+    }
+}
+
+TEST_F(ObjReader, TextureSizesAreReadFromEachTypesHeader)
+{
+    // Each type saved small loads; the same file with its header's sizes
+    // set to 9000 x 9000 is left out before the GUI library allocates them.
+    // Offsets of the big-endian (B) or little-endian (L) width and height.
+    struct Case {
+        wxBitmapType type;
+        const char* ext;
+        int at;    // -1: the first frame header of a JPEG file
+        bool big;  // big-endian
+        int bytes; // of each size
+    } cases[] = {
+        {wxBITMAP_TYPE_PNG, "png", 16, true, 4},  {wxBITMAP_TYPE_JPEG, "jpg", -1, true, 2},
+        {wxBITMAP_TYPE_GIF, "gif", 6, false, 2},  {wxBITMAP_TYPE_TGA, "tga", 12, false, 2},
+        {wxBITMAP_TYPE_TIFF, "tif", 0, false, 0}, // loads only
+    };
+    wxImage img(3, 2);
+    img.SetRGB(wxRect(0, 0, 3, 2), 40, 80, 120);
+    // The GUI library saves no true-colour GIF: one of 1 x 1 pixels.
+    const std::string gif("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02"
+                          "D\x01\0;",
+                          35);
+    for (const Case& c : cases) {
+        TempFile file(std::string("s.") + c.ext, gif);
+        if (c.type != wxBITMAP_TYPE_GIF) ASSERT_TRUE(img.SaveFile(wxString(file.W()), c.type)) << c.ext;
+        std::string bytes;
+        {
+            std::ifstream is(file.Path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>());
+        }
+        TempFile mtl("s.mtl", "newmtl m\nmap_Kd " + file.Path().filename().string() + "\n");
+        std::vector<VOQ::SMtl> mtls;
+        ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+        ASSERT_EQ(mtls.size(), 1u);
+        ASSERT_TRUE(mtls[0].image.IsOk()) << c.ext;
+        EXPECT_EQ(mtls[0].image.GetWidth(), c.type == wxBITMAP_TYPE_GIF ? 1 : 3) << c.ext;
+        if (c.bytes == 0) continue;
+
+        size_t at = static_cast<size_t>(c.at);
+        if (c.at < 0) {
+            at = std::string::npos;
+            for (size_t k = 2; k + 9 <= bytes.size() && at == std::string::npos; ++k)
+                if (static_cast<unsigned char>(bytes[k]) == 0xFF &&
+                    (static_cast<unsigned char>(bytes[k + 1]) | 2) == 0xC2)
+                    at = k + 5;
+            ASSERT_NE(at, std::string::npos);
+        }
+        for (int f = 0; f < 2; ++f)
+            for (int b = 0; b < c.bytes; ++b) {
+                const int shift = 8 * (c.big ? c.bytes - 1 - b : b);
+                bytes[at + static_cast<size_t>(f * c.bytes + b)] = static_cast<char>((9000 >> shift) & 0xFF);
+            }
+        file.Write(bytes);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("left out"), std::string::npos) << c.ext;
+        EXPECT_FALSE(mtls[0].image.IsOk()) << c.ext;
     }
 }
 
