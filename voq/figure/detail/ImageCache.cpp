@@ -1,5 +1,6 @@
 #include "voq/figure/detail/ImageCache.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <wx/wfstream.h>
 
@@ -31,6 +32,13 @@ uint32_t Le16(const unsigned char* p) { return (uint32_t{p[1]} << 8) | p[0]; }
 uint32_t Be32(const unsigned char* p) { return (Be16(p) << 16) | Be16(p + 2); }
 uint32_t Le32(const unsigned char* p) { return (Le16(p + 2) << 16) | Le16(p); }
 
+// w x h, held to INT64_MAX (two 32-bit sizes may pass it).
+int64_t Area(uint64_t w, uint64_t h)
+{
+    const uint64_t a = w * h;
+    return a > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(a);
+}
+
 // The pixels a JPEG file declares in its first frame header; -1 when there
 // is none before the image data. Segments are walked by their lengths.
 int64_t JpegPixels(wxInputStream& in, int64_t size)
@@ -45,7 +53,7 @@ int64_t JpegPixels(wxInputStream& in, int64_t size)
         }
         if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
             if (!ReadAt(in, pos + 4, b, 5)) return -1;
-            return int64_t{Be16(b + 1)} * Be16(b + 3);
+            return Area(Be16(b + 1), Be16(b + 3));
         }
         if (m == 0xDA || m == 0xD9) return -1;
         pos += 2 + Be16(b + 2);
@@ -71,7 +79,7 @@ int64_t TiffPixels(wxInputStream& in, const unsigned char* head)
         if ((tag != 256 && tag != 257) || (type != 3 && type != 4)) continue;
         (tag == 256 ? w : h) = type == 3 ? u16(b + 8) : u32(b + 8);
     }
-    return w < 0 || h < 0 ? -1 : w * h;
+    return w < 0 || h < 0 ? -1 : Area(w, h);
 }
 
 // The pixels an image file of the type declares in its header, which the
@@ -89,7 +97,7 @@ int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
     unsigned char b[32] = {};
     if (size < need || !ReadAt(in, 0, b, static_cast<size_t>(need))) return -1;
     switch (type) {
-    case wxBITMAP_TYPE_PNG: return int64_t{Be32(b + 16)} * Be32(b + 20);
+    case wxBITMAP_TYPE_PNG: return Area(Be32(b + 16), Be32(b + 20));
     case wxBITMAP_TYPE_GIF: return int64_t{Le16(b + 6)} * Le16(b + 8);
     case wxBITMAP_TYPE_TGA: return int64_t{Le16(b + 12)} * Le16(b + 14);
     case wxBITMAP_TYPE_BMP: {
@@ -97,7 +105,7 @@ int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
         // stands for rows top down.
         if (Le32(b + 14) == 12) return int64_t{Le16(b + 18)} * Le16(b + 20);
         const int64_t w = static_cast<int32_t>(Le32(b + 18)), h = static_cast<int32_t>(Le32(b + 22));
-        return (w < 0 ? -w : w) * (h < 0 ? -h : h);
+        return Area(w < 0 ? -w : w, h < 0 ? -h : h);
     }
     case wxBITMAP_TYPE_JPEG: return JpegPixels(in, size);
     case wxBITMAP_TYPE_TIFF: return TiffPixels(in, b);
