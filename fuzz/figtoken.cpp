@@ -13,7 +13,8 @@
 // as the data file target decodes it (fuzz/support/FgdDecode.h): a file
 // refused, by its layout or by the budget of its shape figures' solid
 // points, fails the token file too, the document as the data file reader
-// leaves it.
+// leaves it. A token file refused for the pixels of the texture images it
+// names leaves the document as it was.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -143,8 +144,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         const std::string fgd = all.substr(nul + 1);
         const fuzz::SFgdDecoded want =
             fuzz::DecodeFgd(reinterpret_cast<const std::uint8_t*>(fgd.data()), fgd.size());
-        FUZZ_CHECK(ok == want.ok);
-        if (!ok) FUZZ_CHECK(doc.FigCount() == (want.firstOk && !want.refused ? 0 : 1));
+        // A token file may also be refused for its texture images (its own
+        // bytes may make one), leaving the document as it was.
+        bool textures = false;
+        for (const std::vector<std::string>& l : lines)
+            textures = textures || (!l.empty() && l[0] == "TexFile");
+        FUZZ_CHECK(ok == want.ok || (want.ok && textures));
+        if (!ok) FUZZ_CHECK(doc.FigCount() == (!want.ok && want.firstOk && !want.refused ? 0 : 1));
     }
     if (!ok) return 0;
     FUZZ_CHECK(fuzz::SceneSolidPoints(doc) <= fuzz::kDocSolidBudget);
