@@ -434,9 +434,16 @@ TEST(FigToken, TexturesPastThePixelBudgetAreRefused)
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
     TempDir dir;
     // One pixel row more than four images of 4096 x 4096, over two files
-    // (one of them named by many figures: shared, it counts once).
+    // (one of them named by many figures: shared, it counts once). The
+    // second is refused by the size its header declares, before decoding.
     ASSERT_TRUE(wxImage(4096, 4096).SaveFile(wxString(dir.W("a.png")), wxBITMAP_TYPE_PNG));
-    ASSERT_TRUE(wxImage(4096, 3 * 4096 + 1).SaveFile(wxString(dir.W("b.png")), wxBITMAP_TYPE_PNG));
+    std::string tga(18, '\0');
+    tga[2] = 2; // uncompressed true colour, 24 bits
+    tga[13] = 4096 >> 8;
+    tga[14] = static_cast<char>((3 * 4096 + 1) & 0xFF);
+    tga[15] = (3 * 4096 + 1) >> 8;
+    tga[16] = 24;
+    dir.Write("b.tga", tga + "abc");
     std::string shared = "\n";
     for (int k = 0; k < 20; ++k) shared += "BEGIN_CURVE\nY 1 2\nTexFile a.png\nEND_CURVE\n";
     CFigFile doc;
@@ -449,7 +456,7 @@ TEST(FigToken, TexturesPastThePixelBudgetAreRefused)
     AddCurve(&doc, {}, {7, 8});
     doc.SetFigName(20, "kept");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(OpenText(&doc, dir, shared + "XTitle lost\nBEGIN_CURVE\nY 1\nTexFile b.png\nEND_CURVE\n"));
+    EXPECT_FALSE(OpenText(&doc, dir, shared + "XTitle lost\nBEGIN_CURVE\nY 1\nTexFile b.tga\nEND_CURVE\n"));
     EXPECT_NE(
         testing::internal::GetCapturedStderr().find(
             "[CFigFile::Open] The texture images of the file's figures hold more than 67108864 pixels."),
