@@ -241,18 +241,19 @@ TEST_F(ObjReader, TextureSizesAreReadFromEachTypesHeader)
 {
     // Each type saved small loads; the same file with its header's sizes
     // set to 9000 x 9000 is left out before the GUI library allocates them.
-    // Offsets of the big-endian (B) or little-endian (L) width and height.
     struct Case {
         wxBitmapType type;
         const char* ext;
-        int at;    // -1: the first frame header of a JPEG file
+        int at;    // of the width, the height after it; -1: in a JPEG's frame header
         bool big;  // big-endian
         int bytes; // of each size
     } cases[] = {
         {wxBITMAP_TYPE_PNG, "png", 16, true, 4},  {wxBITMAP_TYPE_JPEG, "jpg", -1, true, 2},
         {wxBITMAP_TYPE_GIF, "gif", 6, false, 2},  {wxBITMAP_TYPE_TGA, "tga", 12, false, 2},
-        {wxBITMAP_TYPE_TIFF, "tif", 0, false, 0}, // loads only
+        {wxBITMAP_TYPE_BMP, "bmp", 18, false, 4}, {wxBITMAP_TYPE_TIFF, "tif", 0, false, 0}, // loads only
     };
+    // The application has the BMP handler from the GUI library's start.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
     wxImage img(3, 2);
     img.SetRGB(wxRect(0, 0, 3, 2), 40, 80, 120);
     // The GUI library saves no true-colour GIF: one of 1 x 1 pixels.
