@@ -13,7 +13,8 @@
 // as the data file target decodes it (fuzz/support/FgdDecode.h): a file
 // refused, by its layout or by the budget of its shape figures' solid
 // points, fails the token file too, the document as the data file reader
-// leaves it.
+// leaves it. A token file refused for the pixels of the texture images it
+// names leaves the document as it was.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -103,13 +104,6 @@ const std::filesystem::path& Folder()
     return folder.dir;
 }
 
-void WriteFile(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream os(p, std::ios::binary | std::ios::trunc);
-    os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    FUZZ_CHECK(os.good());
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
@@ -118,10 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const size_t nul = all.find('\0');
     const std::string bytes = all.substr(0, nul);
     const std::filesystem::path tokenPath = Folder() / "t.txt", dataPath = Folder() / "d.fgd";
-    WriteFile(tokenPath, bytes);
+    fuzz::WriteFile(tokenPath, bytes);
     std::error_code ec;
     if (nul != std::string::npos)
-        WriteFile(dataPath, all.substr(nul + 1));
+        fuzz::WriteFile(dataPath, all.substr(nul + 1));
     else
         std::filesystem::remove(dataPath, ec);
     const std::wstring path = tokenPath.wstring();
@@ -150,8 +144,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         const std::string fgd = all.substr(nul + 1);
         const fuzz::SFgdDecoded want =
             fuzz::DecodeFgd(reinterpret_cast<const std::uint8_t*>(fgd.data()), fgd.size());
-        FUZZ_CHECK(ok == want.ok);
-        if (!ok) FUZZ_CHECK(doc.FigCount() == (want.firstOk && !want.refused ? 0 : 1));
+        // A token file may also be refused for its texture images (its own
+        // bytes may make one), leaving the document as it was.
+        bool textures = false;
+        for (const std::vector<std::string>& l : lines)
+            textures = textures || (!l.empty() && l[0] == "TexFile");
+        FUZZ_CHECK(ok == want.ok || (want.ok && textures));
+        if (!ok) FUZZ_CHECK(doc.FigCount() == (!want.ok && want.firstOk && !want.refused ? 0 : 1));
     }
     if (!ok) return 0;
     FUZZ_CHECK(fuzz::SceneSolidPoints(doc) <= fuzz::kDocSolidBudget);

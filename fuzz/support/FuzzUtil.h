@@ -70,6 +70,14 @@ struct STempFolder {
     }
 };
 
+// Writes the bytes to the file at p, replacing it.
+inline void WriteFile(const std::filesystem::path& p, const std::string& bytes)
+{
+    std::ofstream os(p, std::ios::binary | std::ios::trunc);
+    os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    FUZZ_CHECK(os.good());
+}
+
 // A little-endian 32-bit word.
 inline std::int32_t I32(const std::uint8_t* p)
 {

@@ -405,6 +405,71 @@ TEST(FigToken, TextureFilesAndNamesWithFolders)
     EXPECT_FALSE(far.GetFigInfo(1)->texImage.IsOk());
 }
 
+TEST(FigToken, TextureNamedAgainIsDecodedOnceAndShared)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    TempDir dir;
+    wxImage tex(2, 1);
+    tex.SetRGB(1, 0, 200, 10, 20);
+    ASSERT_TRUE(tex.SaveFile(wxString(dir.W("t.png")), wxBITMAP_TYPE_PNG));
+    fs::create_symlink("t.png", dir / "link.png");
+    // One figure naming the image on many lines, many figures naming it, one
+    // through a link to it.
+    std::string body = "\nBEGIN_CURVE\nY 1 2\n";
+    for (int k = 0; k < 141; ++k) body += "TexFile t.png\n";
+    body += "END_CURVE\n";
+    for (int k = 0; k < 50; ++k) body += "BEGIN_BAR2D\nY 1\nTexFile t.png\nEND_BAR2D\n";
+    body += "BEGIN_CURVE\nY 3\nTexFile link.png\nEND_CURVE\n";
+    CFigFile doc;
+    ASSERT_TRUE(OpenText(&doc, dir, body));
+    ASSERT_EQ(doc.FigCount(), 52);
+    const unsigned char* pixels = doc.GetFigInfo(0)->texImage.GetData();
+    ASSERT_NE(pixels, nullptr);
+    for (int i = 0; i < doc.FigCount(); ++i) EXPECT_EQ(doc.GetFigInfo(i)->texImage.GetData(), pixels) << i;
+    EXPECT_EQ(doc.GetFigInfo(51)->texImage.GetRed(1, 0), 200);
+}
+
+TEST(FigToken, TexturesPastThePixelBudgetAreRefused)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    TempDir dir;
+    // One pixel row more than four images of 4096 x 4096, over two files
+    // (one of them named by many figures: shared, it counts once). The
+    // second is refused by the size its header declares, before decoding.
+    ASSERT_TRUE(wxImage(4096, 4096).SaveFile(wxString(dir.W("a.png")), wxBITMAP_TYPE_PNG));
+    std::string tga(18, '\0');
+    tga[2] = 2; // uncompressed true colour, 24 bits
+    tga[13] = 4096 >> 8;
+    tga[14] = static_cast<char>((3 * 4096 + 1) & 0xFF);
+    tga[15] = (3 * 4096 + 1) >> 8;
+    tga[16] = 24;
+    dir.Write("b.tga", tga + "abc");
+    std::string shared = "\n";
+    for (int k = 0; k < 20; ++k) shared += "BEGIN_CURVE\nY 1 2\nTexFile a.png\nEND_CURVE\n";
+    CFigFile doc;
+    AddCurve(&doc, {}, {7, 8});
+    doc.SetFigName(0, "kept");
+    doc.SetTitle(0, "kept axis");
+    ASSERT_TRUE(OpenText(&doc, dir, shared + "XTitle read\n"));
+    EXPECT_EQ(doc.FigCount(), 20);
+
+    AddCurve(&doc, {}, {7, 8});
+    doc.SetFigName(20, "kept");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(OpenText(&doc, dir, shared + "XTitle lost\nBEGIN_CURVE\nY 1\nTexFile b.tga\nEND_CURVE\n"));
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find(
+            "[CFigFile::Open] The texture images of the file's figures hold more than 67108864 pixels."),
+        std::string::npos);
+    // The document as it was.
+    ASSERT_EQ(doc.FigCount(), 21);
+    EXPECT_EQ(doc.GetFigName(20), "kept");
+    EXPECT_EQ(doc.GetTitle(0), "read");
+    std::vector<float> y;
+    doc.OutputData<float>(20, 1, &y);
+    EXPECT_EQ(y, (std::vector<float>{7, 8}));
+}
+
 TEST(FigToken, FailedDataFileFailsSaveAndRemovesTheTokenFile)
 {
     TempDir dir;
@@ -496,4 +561,14 @@ TEST(FigToken, DataFileOfShapeFiguresPastTheBudgetLeavesTheDocument)
     EXPECT_TRUE(OpenText(&doc, dir, "DATAFILE s.fgd\nBEGIN_BASICSHAPE\nName x\nEND_BASICSHAPE\n"));
     ASSERT_EQ(doc.FigCount(), 4);
     EXPECT_EQ(doc.GetFigName(0), "x");
+
+    // A data file cut short after its first header: the document as the
+    // data file reader leaves it, empty.
+    CFigFile two;
+    two.AddFig(Header(5, 3, 1, 1));
+    two.AddFig(Header(5, 3, 1, 1));
+    ASSERT_TRUE(two.SaveFGD(dir.W("cut.fgd").c_str()));
+    fs::resize_file(dir / "cut.fgd", fs::file_size(dir / "cut.fgd") - 4);
+    EXPECT_FALSE(OpenText(&doc, dir, "DATAFILE cut.fgd\n"));
+    EXPECT_EQ(doc.FigCount(), 0);
 }

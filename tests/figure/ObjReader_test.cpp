@@ -1,6 +1,8 @@
 // OBJ and MTL reading: indices, vertex and face colours, textures, export
 // order and hostile files.
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <wx/image.h>
 
 #include "FigTestUtil.h"
@@ -207,6 +209,95 @@ TEST_F(ObjReader, UnloadableTextureLeavesTheDiffuseColour)
     EXPECT_EQ(mtls[0].color, SColor(0, 0, 255));
 }
 
+TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
+{
+    // A PNM file of maximum value 0 would have the GUI library's decoder
+    // divide by zero: a texture of such a type is no texture. A TGA file of
+    // 24 bytes declaring 60000 x 60000 pixels would have it allocate 10 GB.
+    std::string tga(18, '\0');
+    tga[2] = 2; // uncompressed true colour
+    tga[12] = tga[14] = static_cast<char>(60000 & 0xFF);
+    tga[13] = tga[15] = static_cast<char>(60000 >> 8);
+    tga[16] = 24;
+    TempFile big("big.tga", tga + "abcdef");
+    TempFile pnm("zero.pnm", "P6\n2 3\n0\n" + std::string(18, '\x01'));
+    struct Case {
+        const TempFile* image;
+        const char* message;
+    } cases[] = {{&pnm, ""}, {&big, "[CObj::OpenMTL] Texture image of more than 67108864 pixels left out: "}};
+    for (const Case& c : cases) {
+        TempFile mtl("z.mtl", "newmtl m\nKd 0 0 1\nmap_Kd " + c.image->Path().filename().string() + "\n");
+        std::vector<VOQ::SMtl> mtls;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos);
+        ASSERT_EQ(mtls.size(), 1u);
+        EXPECT_FALSE(mtls[0].image.IsOk());
+        EXPECT_EQ(mtls[0].color, SColor(0, 0, 255));
+    }
+}
+
+TEST_F(ObjReader, TextureSizesAreReadFromEachTypesHeader)
+{
+    // Each type saved small loads; the same file with its header's sizes
+    // set to 9000 x 9000 is left out before the GUI library allocates them.
+    struct Case {
+        wxBitmapType type;
+        const char* ext;
+        int at;    // of the width, the height after it; -1: in a JPEG's frame header
+        bool big;  // big-endian
+        int bytes; // of each size
+    } cases[] = {
+        {wxBITMAP_TYPE_PNG, "png", 16, true, 4},  {wxBITMAP_TYPE_JPEG, "jpg", -1, true, 2},
+        {wxBITMAP_TYPE_GIF, "gif", 6, false, 2},  {wxBITMAP_TYPE_TGA, "tga", 12, false, 2},
+        {wxBITMAP_TYPE_BMP, "bmp", 18, false, 4}, {wxBITMAP_TYPE_TIFF, "tif", 0, false, 0}, // loads only
+    };
+    // The application has the BMP handler from the GUI library's start.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
+    wxImage img(3, 2);
+    img.SetRGB(wxRect(0, 0, 3, 2), 40, 80, 120);
+    // The GUI library saves no true-colour GIF: one of 1 x 1 pixels.
+    const std::string gif("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02"
+                          "D\x01\0;",
+                          35);
+    for (const Case& c : cases) {
+        TempFile file(std::string("s.") + c.ext, gif);
+        if (c.type != wxBITMAP_TYPE_GIF) ASSERT_TRUE(img.SaveFile(wxString(file.W()), c.type)) << c.ext;
+        std::string bytes;
+        {
+            std::ifstream is(file.Path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>());
+        }
+        TempFile mtl("s.mtl", "newmtl m\nmap_Kd " + file.Path().filename().string() + "\n");
+        std::vector<VOQ::SMtl> mtls;
+        ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+        ASSERT_EQ(mtls.size(), 1u);
+        ASSERT_TRUE(mtls[0].image.IsOk()) << c.ext;
+        EXPECT_EQ(mtls[0].image.GetWidth(), c.type == wxBITMAP_TYPE_GIF ? 1 : 3) << c.ext;
+        if (c.bytes == 0) continue;
+
+        size_t at = static_cast<size_t>(c.at);
+        if (c.at < 0) {
+            at = std::string::npos;
+            for (size_t k = 2; k + 9 <= bytes.size() && at == std::string::npos; ++k)
+                if (static_cast<unsigned char>(bytes[k]) == 0xFF &&
+                    (static_cast<unsigned char>(bytes[k + 1]) | 2) == 0xC2)
+                    at = k + 5;
+            ASSERT_NE(at, std::string::npos);
+        }
+        for (int f = 0; f < 2; ++f)
+            for (int b = 0; b < c.bytes; ++b) {
+                const int shift = 8 * (c.big ? c.bytes - 1 - b : b);
+                bytes[at + static_cast<size_t>(f * c.bytes + b)] = static_cast<char>((9000 >> shift) & 0xFF);
+            }
+        file.Write(bytes);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("left out"), std::string::npos) << c.ext;
+        EXPECT_FALSE(mtls[0].image.IsOk()) << c.ext;
+    }
+}
+
 TEST_F(ObjReader, NamesFromTheFileOpenOnlyWhatTheyName)
 {
     // A name cut short by a NUL byte would open another file than the one
@@ -248,4 +339,84 @@ TEST_F(ObjReader, NamesFromTheFileOpenOnlyWhatTheyName)
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(mtls.size(), 1u);
     EXPECT_FALSE(mtls[0].image.IsOk());
+}
+
+TEST_F(ObjReader, LibrariesAndImagesNamedAgainAreReadOnce)
+{
+    TempFile png("once.png");
+    {
+        wxImage img(4, 4);
+        img.SetRGB(wxRect(0, 0, 4, 4), 10, 20, 30);
+        ASSERT_TRUE(img.SaveFile(wxString(png.W()), wxBITMAP_TYPE_PNG));
+    }
+    const std::string image = png.Path().filename().string();
+    // Many materials on one texture atlas, and a second library naming it
+    // under another spelling.
+    std::string many;
+    for (int k = 0; k < 40; ++k) many += "newmtl m" + std::to_string(k) + "\nmap_Kd " + image + "\n";
+    TempFile a("a.mtl", many + "newmtl plain\nKd 1 0 0\n");
+    TempFile b("b.mtl", "newmtl m0\nmap_Ka ./" + image + "\n");
+    const std::string libA = a.Path().filename().string(), libB = b.Path().filename().string();
+
+    std::vector<VOQ::SMtl> mtls;
+    ASSERT_TRUE(CObj::OpenMTL(a.W().c_str(), &mtls));
+    ASSERT_EQ(mtls.size(), 41u);
+    for (size_t k = 0; k < 40; ++k) {
+        ASSERT_TRUE(mtls[k].image.IsOk()) << k;
+        EXPECT_EQ(mtls[k].image.GetData(), mtls[0].image.GetData()) << k; // one copy of the pixels
+    }
+
+    TempFile self("self.obj");
+    const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n";
+    const std::string textured = "usemtl m7\nf 1/1 2/1 3/1\n";
+    std::string alternating, selfText = tri + "newmtl blue\nKd 0 0 1\n";
+    for (int k = 0; k < 84; ++k) alternating += "mtllib " + libA + "\nmtllib missing.mtl\n";
+    for (int k = 0; k < 500; ++k) selfText += "mtllib " + self.Path().filename().string() + "\nmtllib x\n";
+    self.Write(selfText + "mtllib " + self.Path().filename().string() + "\nusemtl blue\nf 1 2 3\n");
+    struct Case {
+        const char* what;
+        std::string text;
+        int64_t reads, decodes;
+        SColor color;
+    } cases[] = {
+        {"alternating with a missing name", tri + alternating + "mtllib " + libA + "\n" + textured, 2, 1,
+         SColor(10, 20, 30)},
+        {"spellings of one file",
+         tri + "mtllib " + libA + "\nmtllib ./" + libA + "\nmtllib .//" + libA + "\n" + textured, 1, 1,
+         SColor(10, 20, 30)},
+        {"two libraries, one image",
+         tri + "mtllib " + libA + "\nmtllib " + libB + "\nusemtl m0\nf 1/1 2/1 3/1\nmtllib " + libA + "\n" +
+             textured,
+         2, 1, SColor(10, 20, 30)},
+        {"an untextured material", tri + "mtllib " + libA + "\nusemtl plain\nf 1 2 3\n", 1, 1,
+         SColor(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        TempFile obj("o.obj", c.text);
+        CObj o;
+        VOQ::SObjReadCounts counts;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(o.Open(obj.W().c_str(), &counts)) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(counts.libraryReads, c.reads) << c.what;
+        EXPECT_EQ(counts.imageDecodes, c.decodes) << c.what;
+        ASSERT_EQ(o.FaceColors().size(), static_cast<size_t>(o.FaceCount())) << c.what;
+        EXPECT_EQ(o.FaceColors().back(), c.color) << c.what;
+        // A missing library is reported once, not at every line naming it.
+        const size_t first = err.find("Failed to open");
+        EXPECT_TRUE(first == std::string::npos || err.find("Failed to open", first + 1) == std::string::npos)
+            << c.what;
+    }
+
+    // An OBJ naming itself as its library reads itself once (the MTL lines
+    // in it are its materials), not once a line.
+    CObj o;
+    VOQ::SObjReadCounts counts;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(o.Open(self.W().c_str(), &counts));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(counts.libraryReads, 2);
+    EXPECT_EQ(counts.imageDecodes, 0);
+    ASSERT_EQ(o.FaceColors().size(), 1u);
+    EXPECT_EQ(o.FaceColors()[0], SColor(0, 0, 255));
 }

@@ -401,7 +401,11 @@ public:
     // cannot be opened ("[CFigFile::Open] Failed to open: <path>") or its
     // first line lacks "VOQ++ FIG token" ("[CFigFile::Open] Not a figure
     // file: <path>"); false when its data file cannot be read (the document
-    // then as OpenFGD leaves it).
+    // then as OpenFGD leaves it); false, the document unchanged, when the
+    // texture images it names decode to more than four images of 4096 x
+    // 4096 pixels ("[CFigFile::Open] The texture images of the file's
+    // figures hold more than <n> pixels."). Figures naming one image file
+    // share its pixels.
     bool Open(const wchar_t* path);
     // Every header (words 0 and 1 set to 48 and the data size), then every
     // block. False on an empty document; on a write failure
@@ -502,8 +506,9 @@ private:
     // when the key is none of them. A command text sets only the flags of
     // "Colorbar", "Legend" and "Lighting" and takes no font keys.
     bool ApplyViewKey(const CToken& tk, int row, const std::string& key, bool commandText);
-    // Token file reading after the header lines.
-    void ReadTokenBody(std::istream& is, const std::wstring& folder);
+    // Token file reading after the header lines; false, with its message,
+    // when the file's texture images pass kMaxTexturePixels.
+    bool ReadTokenBody(std::istream& is, const std::wstring& folder);
 
     std::vector<SFigHeader> figHeaders;
     std::vector<SFigInfo> figInfos;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <locale>
@@ -17,6 +16,7 @@
 
 #include "voq/figure/FigFile.h"
 #include "voq/figure/detail/FigKeys.h"
+#include "voq/figure/detail/ImageCache.h"
 #include "voq/foundation/FileStream.h"
 #include "voq/foundation/NumberText.h"
 #include "voq/foundation/Token.h"
@@ -97,12 +97,7 @@ std::wstring Companion(const std::wstring& folder, const std::string& name)
     return folder + w.ToStdWstring();
 }
 
-bool IsRegularFile(const std::wstring& path)
-{
-    std::string narrow;
-    std::error_code ec;
-    return WcharToUtf8(path, &narrow) && std::filesystem::is_regular_file(narrow, ec);
-}
+bool IsRegularFile(const std::wstring& path) { return detail::PlainFileKey(path); }
 
 // ---------------------------------------------------------------- writing values
 
@@ -492,27 +487,41 @@ bool CFigFile::Open(const wchar_t* path)
         return false;
     }
     is.clear();
+    // Read aside: a file refused part way leaves the document as it was.
+    CFigFile read;
     CToken tk(" \t\r\n", true);
     const bool second = tk.NextLine(is);
     if (second && tk.GetToken(0, 0) == "DATAFILE" && tk.TokenCount(0) > 1 &&
         IsBareName(tk.GetTokensAfter(0, 0))) {
         const std::wstring data = Companion(parts.folder, tk.GetTokensAfter(0, 0));
         // Only a plain file: a pipe of that name would never start.
-        if (data.empty() || !IsRegularFile(data) || !OpenFGD(data.c_str())) return false;
+        if (data.empty() || !IsRegularFile(data)) return false;
+        // OpenFGD leaves a document it fails on as it was, or empty once it
+        // has read the file's first header; this one passes that on. The
+        // figure held here tells the two apart.
+        SFigHeader mark;
+        mark.xCount = 1;
+        read.AddFig(mark);
+        if (!read.OpenFGD(data.c_str())) {
+            if (read.FigCount() == 0) Clear(true);
+            return false;
+        }
     } else {
-        Clear(true);
+        read.Clear(true);
     }
-    ReadTokenBody(is, parts.folder);
-    WriteFigCounts();
+    if (!read.ReadTokenBody(is, parts.folder)) return false;
+    read.WriteFigCounts();
+    Swap(read);
     return true;
 }
 
-void CFigFile::ReadTokenBody(std::istream& is, const std::wstring& folder)
+bool CFigFile::ReadTokenBody(std::istream& is, const std::wstring& folder)
 {
     CToken tk(" \t\r\n", true);
     int p = 0;
     int open = 0; // type of the open section, 0 outside
     SFigInfo work;
+    detail::CImageCache images;
     std::vector<float> lists[3];
 
     // Figures without a section (images, and any type without a tag) were
@@ -556,7 +565,7 @@ void CFigFile::ReadTokenBody(std::istream& is, const std::wstring& folder)
     while (tk.NextLine(is)) {
         if (tk.TokenCount(0) == 0) continue;
         const std::string key = tk.GetToken(0, 0);
-        if (key == "CANVASRGB") return;
+        if (key == "CANVASRGB") return true;
         if (ApplyViewKey(tk, 0, key, false)) continue;
         if (open == 0) {
             if (key.compare(0, 6, "BEGIN_") != 0) continue;
@@ -596,9 +605,15 @@ void CFigFile::ReadTokenBody(std::istream& is, const std::wstring& folder)
             work.texImage = wxImage();
             if (!IsBareName(name)) continue;
             const std::wstring file = Companion(folder, name);
-            if (file.empty() || !IsRegularFile(file)) continue;
+            if (file.empty()) continue;
             wxLogNull quiet;
-            if (!work.texImage.LoadFile(wxString(file), wxBITMAP_TYPE_ANY)) work.texImage = wxImage();
+            // Figures and lines naming one file share one decode.
+            work.texImage = images.Load(file, detail::kMaxTexturePixels - images.Pixels());
+            if (images.TooLarge() || images.Pixels() > detail::kMaxTexturePixels) {
+                std::cerr << "[CFigFile::Open] The texture images of the file's figures hold more than "
+                          << detail::kMaxTexturePixels << " pixels.\n";
+                return false;
+            }
         } else if (key == "RGBPos") {
             const int n = tk.TokenCount(0) - 1;
             work.rgbPos.resize(static_cast<size_t>(n));
@@ -616,6 +631,7 @@ void CFigFile::ReadTokenBody(std::istream& is, const std::wstring& folder)
                 work.alphaPos[c] = CPt2D<int>(tk.ToInt(0, 1 + 2 * c), tk.ToInt(0, 2 + 2 * c));
         }
     }
+    return true;
 }
 
 } // namespace VOQ

@@ -1,12 +1,12 @@
 #include "voq/figure/ObjReader.h"
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <unordered_map>
 #include <wx/string.h>
 
+#include "voq/figure/detail/ImageCache.h"
 #include "voq/figure/detail/ModelText.h"
 #include "voq/foundation/FileStream.h"
 #include "voq/foundation/detail/BigBuffer.h"
@@ -51,38 +51,14 @@ std::wstring SiblingPath(const std::wstring& folder, const std::string& name)
     return folder + w.ToStdWstring();
 }
 
-// Only a plain file is read for a name taken from a model file: a device or
-// a pipe it may name would never end, or never start.
-bool IsPlainFile(const std::wstring& path)
+// Reads an MTL file into *mtls (replaced), its images through the read's
+// cache. False, with the message, when it cannot be opened.
+bool ReadMtl(const wchar_t* path, std::vector<SMtl>* mtls, detail::CImageCache* images)
 {
-    std::string narrow;
-    std::error_code ec;
-    return !path.empty() && WcharToUtf8(path, &narrow) && std::filesystem::is_regular_file(narrow, ec);
-}
-
-} // namespace
-
-void SMtl::Clear()
-{
-    name.clear();
-    color = SColor();
-    image = wxImage();
-}
-
-void CObj::Clear()
-{
-    m_vtx.clear();
-    m_vtxColor.clear();
-    m_faceColor.clear();
-    m_faces.Clear();
-}
-
-bool CObj::OpenMTL(const wchar_t* path, std::vector<SMtl>* mtls)
-{
-    if (mtls == nullptr) return false;
     mtls->clear();
     std::ifstream fs;
-    if (!IsPlainFile(path ? path : L"") || !OpenFileStream(fs, path, std::ios::binary)) {
+    // Only a plain file: a name from a model file may lead to a device.
+    if (!detail::PlainFileKey(path ? path : L"") || !OpenFileStream(fs, path, std::ios::binary)) {
         OutWchar(std::cerr << "[CObj::OpenMTL] Failed to open: ", path) << '\n';
         return false;
     }
@@ -107,17 +83,51 @@ bool CObj::OpenMTL(const wchar_t* path, std::vector<SMtl>* mtls)
                 work.color = SColor(r, r, r);
             }
         } else if (tok[0].Is("map_Ka") || tok[0].Is("map_Kd")) {
+            // Materials naming one texture atlas share its pixels.
             const std::wstring file = SiblingPath(folder, detail::TokensAfter(tok, 0));
-            wxImage img;
-            if (!IsPlainFile(file) || !img.LoadFile(wxString(file), wxBITMAP_TYPE_ANY)) img = wxImage();
-            work.image = img;
+            work.image = images->Load(file, detail::kMaxTexturePixels);
+            if (images->TooLarge())
+                OutWchar(std::cerr << "[CObj::OpenMTL] Texture image of more than "
+                                   << detail::kMaxTexturePixels << " pixels left out: ",
+                         file)
+                    << '\n';
         }
     }
     if (!work.name.empty()) mtls->push_back(work);
     return true;
 }
 
-bool CObj::Open(const wchar_t* path)
+// A material library as "usemtl" looks names up in it.
+struct SLibrary {
+    std::vector<SMtl> mtls;
+    std::unordered_map<std::string, size_t> byName; // the first material of a name
+};
+
+} // namespace
+
+void SMtl::Clear()
+{
+    name.clear();
+    color = SColor();
+    image = wxImage();
+}
+
+void CObj::Clear()
+{
+    m_vtx.clear();
+    m_vtxColor.clear();
+    m_faceColor.clear();
+    m_faces.Clear();
+}
+
+bool CObj::OpenMTL(const wchar_t* path, std::vector<SMtl>* mtls)
+{
+    if (mtls == nullptr) return false;
+    detail::CImageCache images;
+    return ReadMtl(path, mtls, &images);
+}
+
+bool CObj::Open(const wchar_t* path, SObjReadCounts* counts)
 {
     std::ifstream fs;
     if (!OpenFileStream(fs, path, std::ios::binary)) {
@@ -128,11 +138,15 @@ bool CObj::Open(const wchar_t* path)
     const std::wstring folder = FolderOf(path);
 
     std::vector<float> texCoord; // u, v pairs
-    std::vector<SMtl> libMtls;   // the last material library read
-    std::wstring libPath;        // and its path
-    bool haveLib = false;
-    const std::vector<SMtl>* mtls = nullptr; // the material list in force
-    std::unordered_map<std::string, size_t> byName;
+    // Every library named is read once and every image once, however often
+    // and under whatever spelling lines name them: a file alternating two
+    // names, or naming itself, would otherwise read them at every line.
+    detail::CImageCache images;
+    std::unordered_map<std::string, SLibrary> libraries;      // by file
+    std::unordered_map<std::wstring, const SLibrary*> byPath; // as spelled
+    SLibrary noLibrary;                                       // for names of no file
+    int64_t libraryReads = 0;
+    const SLibrary* lib = nullptr; // the material library in force
     const SMtl* current = nullptr;
     SColor curColor = kWhite;
 
@@ -180,26 +194,39 @@ bool CObj::Open(const wchar_t* path)
                 texCoord.push_back(n > 1 ? ParseFloat(tok[1]) : 0.0f);
                 texCoord.push_back(n > 2 ? ParseFloat(tok[2]) : 0.0f);
             } else if (key.Is("mtllib")) {
-                // The same library named again reads as it did: a file that
-                // repeats the line costs no further reads or image loads.
-                const std::wstring lib = SiblingPath(folder, detail::TokensAfter(tok, 0));
-                if (!haveLib || lib != libPath) {
-                    OpenMTL(lib.c_str(), &libMtls);
-                    libPath = lib;
-                    haveLib = true;
-                    byName.clear();
-                    // The first material of a name is the one "usemtl" finds.
-                    for (size_t k = libMtls.size(); k-- > 0;) byName[libMtls[k].name] = k;
+                const std::wstring name = SiblingPath(folder, detail::TokensAfter(tok, 0));
+                const auto spelled = byPath.find(name);
+                if (spelled != byPath.end()) {
+                    lib = spelled->second;
+                } else {
+                    std::string file;
+                    if (!detail::PlainFileKey(name, &file)) {
+                        // Reported once a spelling; it has no materials.
+                        ++libraryReads;
+                        ReadMtl(name.c_str(), &noLibrary.mtls, &images);
+                        lib = &noLibrary;
+                    } else {
+                        const auto [it, fresh] = libraries.try_emplace(file);
+                        SLibrary& read = it->second;
+                        if (fresh) {
+                            ++libraryReads;
+                            ReadMtl(name.c_str(), &read.mtls, &images);
+                            for (size_t k = read.mtls.size(); k-- > 0;) read.byName[read.mtls[k].name] = k;
+                        }
+                        lib = &read;
+                    }
+                    byPath.emplace(name, lib);
                 }
-                mtls = &libMtls;
                 current = nullptr;
             } else if (key.Is("usemtl")) {
                 curColor = kWhite;
                 current = nullptr;
-                const auto it = byName.find(n > 1 ? tok[1].Str() : std::string());
-                if (mtls != nullptr && it != byName.end()) {
-                    current = &(*mtls)[it->second];
-                    curColor = current->color;
+                if (lib != nullptr) {
+                    const auto it = lib->byName.find(n > 1 ? tok[1].Str() : std::string());
+                    if (it != lib->byName.end()) {
+                        current = &lib->mtls[it->second];
+                        curColor = current->color;
+                    }
                 }
             } else if (key.Is("f")) {
                 int W = 0, H = 0;
@@ -252,7 +279,7 @@ bool CObj::Open(const wchar_t* path)
                 }
                 detail::RoomForOne(m_faces.start);
                 m_faces.Close();
-                if (mtls != nullptr && !mtls->empty()) {
+                if (lib != nullptr && !lib->mtls.empty()) {
                     if (counted > 0) {
                         curColor.r = static_cast<unsigned char>(sum[0] / counted + 0.5);
                         curColor.g = static_cast<unsigned char>(sum[1] / counted + 0.5);
@@ -268,6 +295,10 @@ bool CObj::Open(const wchar_t* path)
         std::cerr << "[CObj::Open] Insufficient memory.\n";
         Clear();
         return false;
+    }
+    if (counts != nullptr) {
+        counts->libraryReads = libraryReads;
+        counts->imageDecodes = images.Decodes();
     }
     if (!m_vtxColor.empty()) m_vtxColor.resize(m_vtx.size(), kWhite);
     if (!m_faceColor.empty()) m_faceColor.resize(static_cast<size_t>(FaceCount()), kWhite);

@@ -9,12 +9,15 @@
 // NaN or infinite coordinate are left out of Export, and Open says how many.
 //
 // A face takes the diffuse colour of its material, or the average of the
-// texture pixels at its corners. A "mtllib" naming the library read last
-// keeps that library's materials instead of reading the file again. Faces read before the first material
-// library, or under no material list, take white when other faces have
-// colours, so face colours are empty or one a face.
+// texture pixels at its corners. Each material library is read once an
+// Open and each texture image decoded once, however often and under
+// whatever spelling the lines name them; materials naming one image share
+// its pixels. Faces read before the first material library, or under no
+// material list, take white when other faces have colours, so face colours
+// are empty or one a face.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 #include <wx/image.h>
@@ -37,6 +40,13 @@ struct SMtl {
     void Clear();
 };
 
+// What one CObj::Open read besides the OBJ file: the material libraries read
+// (a name of no file once a spelling) and the texture images decoded.
+struct SObjReadCounts {
+    int64_t libraryReads = 0;
+    int64_t imageDecodes = 0;
+};
+
 class CObj {
 public:
     CObj() = default;
@@ -44,12 +54,17 @@ public:
     CObj& operator=(const CObj&) = default;
 
     // Reads the file. "[CObj::Open] Failed to open: <path>" and false, the
-    // object unchanged, when it cannot be opened.
-    bool Open(const wchar_t* path);
+    // object unchanged, when it cannot be opened. With counts, *counts
+    // receives what the read took from other files.
+    bool Open(const wchar_t* path, SObjReadCounts* counts = nullptr);
     // Reads an MTL file into *mtls (replaced). "[CObj::OpenMTL] Failed to
     // open: <path>" and false with an empty list when it cannot be opened.
     // "Kd" channels are the value times 255 held to 0..255 (NaN 0); a "Kd"
-    // with one value is grey. "map_Kd" and "map_Ka" load the image.
+    // with one value is grey. "map_Kd" and "map_Ka" load the image, each
+    // image file once: materials naming one file share its pixels. Images
+    // are PNG, JPEG, BMP, GIF, TIFF or TGA files; one whose header declares
+    // more than 8192 x 8192 pixels is left out ("[CObj::OpenMTL] Texture
+    // image of more than <n> pixels left out: <path>").
     static bool OpenMTL(const wchar_t* path, std::vector<SMtl>* mtls);
     // Faces of 3 vertices as triangles, longer ones as polygons, in file
     // order, after the loose points (vertices no face uses). Colours, in the

@@ -1,0 +1,175 @@
+#include "voq/figure/detail/ImageCache.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <wx/wfstream.h>
+
+#include "voq/foundation/FileStream.h"
+
+namespace VOQ {
+namespace detail {
+
+namespace {
+
+// The types texture images come in, decoded by established libraries or
+// by the GUI library's simpler decoders that hold malformed files. Other
+// types the GUI library knows are not decoded: some of its decoders fall
+// over on a malformed file (a PNM file whose maximum value is 0 divides by
+// zero and ends the program).
+const wxBitmapType kTextureTypes[] = {wxBITMAP_TYPE_PNG, wxBITMAP_TYPE_JPEG, wxBITMAP_TYPE_BMP,
+                                      wxBITMAP_TYPE_GIF, wxBITMAP_TYPE_TIFF, wxBITMAP_TYPE_TGA};
+
+// n bytes of the stream from pos on; false when it holds fewer.
+bool ReadAt(wxInputStream& in, int64_t pos, unsigned char* buf, size_t n)
+{
+    if (pos < 0 || in.SeekI(pos) == wxInvalidOffset) return false;
+    in.Read(buf, n);
+    return in.LastRead() == n;
+}
+
+uint32_t Be16(const unsigned char* p) { return (uint32_t{p[0]} << 8) | p[1]; }
+uint32_t Le16(const unsigned char* p) { return (uint32_t{p[1]} << 8) | p[0]; }
+uint32_t Be32(const unsigned char* p) { return (Be16(p) << 16) | Be16(p + 2); }
+uint32_t Le32(const unsigned char* p) { return (Le16(p + 2) << 16) | Le16(p); }
+
+// w x h, held to INT64_MAX (two 32-bit sizes may pass it).
+int64_t Area(uint64_t w, uint64_t h)
+{
+    const uint64_t a = w * h;
+    return a > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(a);
+}
+
+// The pixels a JPEG file declares in its first frame header; -1 when there
+// is none before the image data. Segments are walked by their lengths.
+int64_t JpegPixels(wxInputStream& in, int64_t size)
+{
+    unsigned char b[9];
+    for (int64_t pos = 2; pos + 4 <= size;) {
+        if (!ReadAt(in, pos, b, 4) || b[0] != 0xFF) return -1;
+        const unsigned char m = b[1];
+        if (m == 0xFF) { // fill byte
+            ++pos;
+            continue;
+        }
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            if (!ReadAt(in, pos + 4, b, 5)) return -1;
+            return Area(Be16(b + 1), Be16(b + 3));
+        }
+        if (m == 0xDA || m == 0xD9) return -1;
+        pos += 2 + Be16(b + 2);
+    }
+    return -1;
+}
+
+// The pixels the first directory of a TIFF file declares; -1 when it does
+// not say.
+int64_t TiffPixels(wxInputStream& in, const unsigned char* head)
+{
+    const bool le = head[0] == 'I';
+    auto u16 = [le](const unsigned char* p) { return le ? Le16(p) : Be16(p); };
+    auto u32 = [le](const unsigned char* p) { return le ? Le32(p) : Be32(p); };
+    unsigned char b[12];
+    const int64_t dir = u32(head + 4);
+    if (!ReadAt(in, dir, b, 2)) return -1;
+    const uint32_t n = u16(b);
+    int64_t w = -1, h = -1;
+    for (uint32_t k = 0; k < n && (w < 0 || h < 0); ++k) {
+        if (!ReadAt(in, dir + 2 + 12 * int64_t{k}, b, 12)) return -1;
+        const uint32_t tag = u16(b), type = u16(b + 2);
+        if ((tag != 256 && tag != 257) || (type != 3 && type != 4)) continue;
+        (tag == 256 ? w : h) = type == 3 ? u16(b + 8) : u32(b + 8);
+    }
+    return w < 0 || h < 0 ? -1 : Area(w, h);
+}
+
+// The pixels an image file of the type declares in its header, which the
+// GUI library's decoder allocates before it reads any pixel; -1 when the
+// header is cut short or does not say.
+int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
+{
+    const wxFileOffset size = in.GetLength();
+    // The header bytes each type's sizes need.
+    const wxFileOffset need = type == wxBITMAP_TYPE_PNG   ? 24
+                              : type == wxBITMAP_TYPE_BMP ? 26
+                              : type == wxBITMAP_TYPE_TGA ? 16
+                              : type == wxBITMAP_TYPE_GIF ? 10
+                                                          : 8;
+    unsigned char b[32] = {};
+    if (size < need || !ReadAt(in, 0, b, static_cast<size_t>(need))) return -1;
+    switch (type) {
+    case wxBITMAP_TYPE_PNG: return Area(Be32(b + 16), Be32(b + 20));
+    case wxBITMAP_TYPE_GIF: return int64_t{Le16(b + 6)} * Le16(b + 8);
+    case wxBITMAP_TYPE_TGA: return int64_t{Le16(b + 12)} * Le16(b + 14);
+    case wxBITMAP_TYPE_BMP: {
+        // The core header of 12 bytes holds 16-bit sizes; a height below 0
+        // stands for rows top down.
+        if (Le32(b + 14) == 12) return int64_t{Le16(b + 18)} * Le16(b + 20);
+        const int64_t w = static_cast<int32_t>(Le32(b + 18)), h = static_cast<int32_t>(Le32(b + 22));
+        return Area(w < 0 ? -w : w, h < 0 ? -h : h);
+    }
+    case wxBITMAP_TYPE_JPEG: return JpegPixels(in, size);
+    case wxBITMAP_TYPE_TIFF: return TiffPixels(in, b);
+    default: return -1;
+    }
+}
+
+// Decodes the file at path as the first of those types that takes its
+// bytes, when its header declares at most maxPixels pixels (*tooLarge set
+// otherwise); false when no type takes it or decoding fails.
+bool DecodeTexture(const std::wstring& path, int64_t maxPixels, wxImage* img, bool* tooLarge)
+{
+    wxFileInputStream in{wxString(path)};
+    if (!in.IsOk()) return false;
+    for (const wxBitmapType t : kTextureTypes) {
+        wxImageHandler* h = wxImage::FindHandler(t);
+        if (h == nullptr || !h->CanRead(in)) continue;
+        const int64_t pixels = DeclaredPixels(in, t);
+        if (pixels > maxPixels) *tooLarge = true;
+        if (pixels < 0 || pixels > maxPixels || in.SeekI(0) == wxInvalidOffset) return false;
+        return img->LoadFile(in, t) && img->IsOk();
+    }
+    return false;
+}
+
+} // namespace
+
+bool PlainFileKey(const std::wstring& path, std::string* key)
+{
+    std::string narrow;
+    std::error_code ec;
+    if (path.empty() || !WcharToUtf8(path, &narrow) || !std::filesystem::is_regular_file(narrow, ec))
+        return false;
+    if (key != nullptr) {
+        const std::filesystem::path c = std::filesystem::canonical(narrow, ec);
+        *key = ec ? narrow : c.string();
+    }
+    return true;
+}
+
+wxImage CImageCache::Load(const std::wstring& path, int64_t maxPixels)
+{
+    m_tooLarge = false;
+    const auto spelled = m_byPath.find(path);
+    if (spelled != m_byPath.end()) return spelled->second;
+    wxImage img;
+    std::string key;
+    if (PlainFileKey(path, &key)) {
+        const auto known = m_byFile.find(key);
+        if (known != m_byFile.end()) {
+            img = known->second;
+        } else {
+            ++m_decodes;
+            if (DecodeTexture(path, maxPixels, &img, &m_tooLarge)) {
+                m_pixels += int64_t{img.GetWidth()} * img.GetHeight();
+            } else {
+                img = wxImage();
+            }
+            m_byFile.emplace(key, img);
+        }
+    }
+    m_byPath.emplace(path, img);
+    return img;
+}
+
+} // namespace detail
+} // namespace VOQ
