@@ -82,8 +82,17 @@ private:
     // Files point p under face f when it sees f.
     void File(int f, int p);
     // Whether p ranks before q as the farthest point of a face, at equal
-    // distance.
+    // distance: the greater in x, then y, then z (working coordinates).
     bool Before(int p, int q) const;
+    // The sign of VolumeSign(f, p) less VolumeSign(f, q), exact: negative
+    // when p lies farther out.
+    int CompareVolumes(const SFace& f, int p, int q) const;
+    // Whether p lies farther outside face f than q, dp and dq being their
+    // rounded distances (-VolumeSign); of equally far points the one Before.
+    bool Farther(const SFace& f, int p, double dp, int q, double dq) const;
+    template <class C>
+    int Top(const std::vector<int>& cand, const std::vector<double>& val, double top, double err,
+            C compare) const;
     bool AddPoint(int f);
     bool Balanced() const;
 
@@ -112,78 +121,156 @@ template <class T> bool Finite3(const CPt3D<T>& p)
            std::isfinite(static_cast<double>(p.z));
 }
 
+// Of the candidates, the one with the greatest exact value, of equal
+// values the one ranked first by Before. val holds the values rounded, each
+// within err of its exact value, top the largest of them, so only those
+// within 2 err of top (3 err with room for rounding) can be greatest;
+// compare(p, q) gives the sign of the exact value of p less that of q.
+template <class T>
+template <class C>
+int CHullBuilder<T>::Top(const std::vector<int>& cand, const std::vector<double>& val, double top, double err,
+                         C compare) const
+{
+    const double floor = top - 3 * err;
+    int best = -1;
+    for (size_t c = 0; c < cand.size(); ++c) {
+        if (!(val[c] >= floor)) continue;
+        const int p = cand[c];
+        if (best < 0) {
+            best = p;
+            continue;
+        }
+        const int s = compare(p, best);
+        if (s > 0 || (s == 0 && Before(p, best))) best = p;
+    }
+    return best;
+}
+
 // Four corners of the hull that span a volume: the least point in x, then
-// y, then z; the point farthest from it; the point farthest from the line
-// through both; the point farthest from the plane through the three. Each
-// maximum is taken over a convex measure (largest coordinate difference,
-// largest component of a cross product, volume), and of equal values the
-// greatest point in x, y, z is taken, which is a corner of the hull as
-// well. False when the points lie on one line up to rounding or exactly in
-// one plane. The four are returned in index order.
+// y, then z; the point farthest from it along the axis where the points
+// reach farthest from it; the point farthest from the line through both in
+// the component of the cross product that reaches farthest; the point
+// farthest from the plane through the three. The three maxima are of
+// linear measures taken exactly (rounded values pick the measure and
+// narrow the candidates), of equal values the greatest point in x, y, z:
+// such a point is a corner of the hull, where a maximum by rounded values
+// may lie inside a face or an edge of it. False when the points lie on one
+// line up to rounding or exactly in one plane. The four are returned in
+// index order.
 template <class T> bool CHullBuilder<T>::FindSimplex(const std::vector<int>& cand, int* corner) const
 {
     if (cand.size() < 4) return false;
-    const auto less = [this](int a, int b) { return Before(b, a); };
     int i = cand[0];
     for (int c : cand)
-        if (less(c, i)) i = c;
+        if (Before(i, c)) i = c;
     const SXYZ QA = Q(i);
     const double* A = QA.c;
-    int j = -1;
-    double best = 0;
+    std::vector<double> val(cand.size());
+
+    // Along the axis and the way the points reach farthest from the least.
+    double reach = 0;
+    int axis = 0;
+    double way = 1;
     for (int c : cand) {
         const SXYZ QP = Q(c);
-        const double* P = QP.c;
-        const double d = std::max({std::abs(P[0] - A[0]), std::abs(P[1] - A[1]), std::abs(P[2] - A[2])});
-        if (d > best || (d == best && j >= 0 && Before(c, j))) {
-            best = d;
-            j = c;
+        for (int k = 0; k < 3; ++k) {
+            const double d = QP.c[k] - A[k];
+            if (std::abs(d) > reach) {
+                reach = std::abs(d);
+                axis = k;
+                way = d > 0 ? 1 : -1;
+            }
         }
     }
-    if (j < 0) return false;
+    if (!(reach > 0)) return false;
+    int j = -1;
+    double far = 0;
+    for (int c : cand) {
+        const double v = way * Q(c).c[axis];
+        if (j < 0 || v > far || (v == far && Before(c, j))) {
+            j = c;
+            far = v;
+        }
+    }
+
+    // Farthest from the line: the component of (B - A) x (P - A) largest in
+    // size over all points, taken that way.
     const SXYZ QB = Q(j);
     const double* B = QB.c;
-    const double ux = B[0] - A[0], uy = B[1] - A[1], uz = B[2] - A[2];
-    int k = -1;
-    best = 0;
-    for (int c : cand) {
+    const double u[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
+    const auto cross = [&](int c, int k) {
         const SXYZ QP = Q(c);
-        const double* P = QP.c;
-        const double wx = P[0] - A[0], wy = P[1] - A[1], wz = P[2] - A[2];
-        const double d =
-            std::max({std::abs(uy * wz - uz * wy), std::abs(uz * wx - ux * wz), std::abs(ux * wy - uy * wx)});
-        if (d > best || (d == best && k >= 0 && Before(c, k))) {
-            best = d;
-            k = c;
+        const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+        return u[k1] * (QP.c[k2] - A[k2]) - u[k2] * (QP.c[k1] - A[k1]);
+    };
+    double best = 0;
+    int comp = 0, k0 = -1;
+    for (int c : cand)
+        for (int k = 0; k < 3; ++k) {
+            const double d = cross(c, k);
+            if (std::abs(d) > best) {
+                best = std::abs(d);
+                comp = k;
+                k0 = c;
+                way = d > 0 ? 1 : -1;
+            }
         }
-    }
     // The cross product's rounding error is below 8 * 2^-53 of the product
     // of the sides' largest components: a third point within that of the
     // line, the farthest one, leaves all points in line up to rounding.
-    if (k < 0) return false;
-    const SXYZ QK = Q(k);
-    const double* K = QK.c;
-    const double side = std::max({std::abs(ux), std::abs(uy), std::abs(uz)}),
-                 other = std::max({std::abs(K[0] - A[0]), std::abs(K[1] - A[1]), std::abs(K[2] - A[2])});
+    if (k0 < 0) return false;
+    const SXYZ QK = Q(k0);
+    const double side = std::max({std::abs(u[0]), std::abs(u[1]), std::abs(u[2])}),
+                 other =
+                     std::max({std::abs(QK.c[0] - A[0]), std::abs(QK.c[1] - A[1]), std::abs(QK.c[2] - A[2])});
     if (!(best > 0x1.0001p-50 * side * other)) return false;
+    for (size_t c = 0; c < cand.size(); ++c) val[c] = way * cross(cand[c], comp);
+    // The sides are at most reach in every component; the component of
+    // (B - A) x (P - Q) is the determinant of the rows B - A, P - Q and the
+    // axis.
+    CPt3D<T> origin(0, 0, 0), unit(0, 0, 0);
+    (comp == 0 ? unit.x : comp == 1 ? unit.y : unit.z) = 1;
+    const int k = Top(cand, val, best, 0x1p-48 * reach * reach, [&](int p, int q) {
+        const double d = way * detail::Det3(m_w[j], m_w[i], m_w[p], m_w[q], unit, origin);
+        return (d > 0) - (d < 0);
+    });
+
+    // Farthest from the plane, on the side where the points reach farthest.
     SFace f;
     f.v[0] = i;
     f.v[1] = j;
     f.v[2] = k;
-    int m = -1;
     best = 0;
-    for (int c : cand) {
-        const double d = std::abs(VolumeSign(f, c));
-        if (d > best || (d == best && m >= 0 && Before(c, m))) {
-            best = d;
-            m = c;
+    for (size_t c = 0; c < cand.size(); ++c) {
+        val[c] = VolumeSign(f, cand[c]);
+        if (std::abs(val[c]) > best) {
+            best = std::abs(val[c]);
+            way = val[c] > 0 ? 1 : -1;
         }
     }
-    if (m < 0) return false;
+    if (!(best > 0)) return false;
+    for (double& v : val) v *= way;
+    const int m = Top(cand, val, best, m_sure,
+                      [&](int p, int q) { return static_cast<int>(way) * CompareVolumes(f, p, q); });
     int q[4] = {i, j, k, m};
     std::sort(q, q + 4);
     std::copy(q, q + 4, corner);
     return true;
+}
+
+template <class T> int CHullBuilder<T>::CompareVolumes(const SFace& f, int p, int q) const
+{
+    const CPt3D<T>&a = m_w[f.v[0]], &b = m_w[f.v[1]], &c = m_w[f.v[2]];
+    const double d = detail::Det3(b, a, c, a, m_w[q], m_w[p]);
+    return (d > 0) - (d < 0);
+}
+
+template <class T> bool CHullBuilder<T>::Farther(const SFace& f, int p, double dp, int q, double dq) const
+{
+    if (dp - dq > 3 * m_sure) return true;
+    if (dq - dp > 3 * m_sure) return false;
+    const int s = CompareVolumes(f, p, q);
+    return s != 0 ? s < 0 : Before(p, q);
 }
 
 template <class T> double CHullBuilder<T>::VolumeSign(const SFace& f, int p) const
@@ -239,7 +326,7 @@ template <class T> int CHullBuilder<T>::AddFace(int a, int b, int c)
 
 template <class T> bool CHullBuilder<T>::Before(int p, int q) const
 {
-    const CPt3D<T>&a = m_pts[p], &b = m_pts[q];
+    const CPt3D<T>&a = m_w[p], &b = m_w[q];
     if (a.x != b.x) return a.x > b.x;
     if (a.y != b.y) return a.y > b.y;
     return a.z > b.z;
@@ -251,7 +338,7 @@ template <class T> void CHullBuilder<T>::File(int fi, int p)
     const double vol = VolumeSign(f, p);
     if (!(vol < 0)) return;
     const double d = -vol;
-    if (f.outside.empty() || d > f.farDist || (d == f.farDist && Before(p, f.far))) {
+    if (f.outside.empty() || Farther(f, p, d, f.far, f.farDist)) {
         f.far = p;
         f.farDist = d;
     }
