@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -661,6 +660,26 @@ private:
     double m_n[3], m_err[3], m_len = 0, m_lenErr = 0;
 };
 
+// The points scaled by a power of two (exactly) so that the box's largest
+// side is about 1: no product of the checks leaves the range of double.
+template <class T> std::vector<std::array<double, 3>> BoxScaled(const std::vector<CPt3D<T>>& pts)
+{
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const CPt3D<T>& p : pts) {
+        const double c[3] = {double(p.x), double(p.y), double(p.z)};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    }
+    int e;
+    std::frexp(std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}), &e);
+    std::vector<std::array<double, 3>> q;
+    for (const CPt3D<T>& p : pts)
+        q.push_back({std::ldexp(double(p.x), -e), std::ldexp(double(p.y), -e), std::ldexp(double(p.z), -e)});
+    return q;
+}
+
 // Closed and consistently wound: every directed edge once, with its
 // reverse, and V - E + F = 2; no face without area; and every point inside
 // the plane of every face, or outside it by no more than rounding (here
@@ -676,21 +695,7 @@ void ExpectSoundHull(const std::vector<CPt3D<T>>& pts, const std::vector<int>& i
     for (const auto& e : edges) EXPECT_EQ(edges.count({e.second, e.first}), 1u);
     EXPECT_EQ(faces + 4, 2 * static_cast<int>(Corners(idx).size()));
     EXPECT_EQ(FlatFaces(pts, idx), 0);
-    // The points scaled by a power of two (exactly) so that the box's largest
-    // side is about 1: no product of the checks leaves the range of double.
-    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (const CPt3D<T>& p : pts) {
-        const double c[3] = {double(p.x), double(p.y), double(p.z)};
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], c[k]);
-            hi[k] = std::max(hi[k], c[k]);
-        }
-    }
-    int e;
-    std::frexp(std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}), &e);
-    std::vector<std::array<double, 3>> q;
-    for (const CPt3D<T>& p : pts)
-        q.push_back({std::ldexp(double(p.x), -e), std::ldexp(double(p.y), -e), std::ldexp(double(p.z), -e)});
+    const std::vector<std::array<double, 3>> q = BoxScaled(pts);
     const double tol = 1e-12;
     double worst = 0;
     int outside = 0;
@@ -1205,22 +1210,9 @@ std::string HullFault(const std::vector<CPt3D<T>>& in, const std::vector<int>& i
     for (const auto& [e, count] : edges)
         if (count != 1 || !edges.count({e.second, e.first})) return "open or wound both ways";
     if (faces + 4 != 2 * static_cast<int>(around.size())) return "V - E + F != 2";
-    // Scaled by a power of two (exactly) so that the box's largest side is
-    // about 1: no product of the tests leaves the range of double.
-    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (const CPt3D<T>& p : in) {
-        const double c[3] = {double(p.x), double(p.y), double(p.z)};
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], c[k]);
-            hi[k] = std::max(hi[k], c[k]);
-        }
-    }
-    int scale;
-    std::frexp(std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}), &scale);
+    const std::vector<std::array<double, 3>> q = BoxScaled(in);
     std::vector<PD> pts;
-    for (const CPt3D<T>& p : in)
-        pts.emplace_back(std::ldexp(double(p.x), -scale), std::ldexp(double(p.y), -scale),
-                         std::ldexp(double(p.z), -scale));
+    for (const auto& c : q) pts.emplace_back(c[0], c[1], c[2]);
     const auto orient = [&](int a, int b, int c, int d) {
         const double o = detail::Orient3D(pts[a], pts[b], pts[c], pts[d]);
         return (o > 0) - (o < 0);
@@ -1230,11 +1222,8 @@ std::string HullFault(const std::vector<CPt3D<T>>& in, const std::vector<int>& i
         const int a = idx[3 * f], b = idx[3 * f + 1], c = idx[3 * f + 2];
         for (int p = 0; p < static_cast<int>(pts.size()); ++p) {
             if (orient(a, b, c, p) >= 0) continue;
-            const double* q[4] = {&pts[a].x, &pts[b].x, &pts[c].x, &pts[p].x};
-            const double A[3] = {q[0][0], q[0][1], q[0][2]}, B[3] = {q[1][0], q[1][1], q[1][2]},
-                         C[3] = {q[2][0], q[2][1], q[2][2]}, P[3] = {q[3][0], q[3][1], q[3][2]};
             double by;
-            if (!CFacePlane(A, B, C).Holds(P, 1e-12, &by))
+            if (!CFacePlane(q[a].data(), q[b].data(), q[c].data()).Holds(q[p].data(), 1e-12, &by))
                 return "point " + std::to_string(p) + " outside face " + std::to_string(f);
             outside.insert(p);
         }

@@ -15,14 +15,18 @@ namespace {
 // keeps all points that see it, and the point farthest from a face goes in
 // next (of equally far points the greatest in x, then y, then z). Such a
 // point is a corner of the final hull, so points on its faces or edges never
-// become vertices, whatever the input order. The faces a new point sees are
-// found by walking from the face it was taken from, replaced by a cone over
-// their horizon, and each cone face takes the points of the two faces that
-// met at its horizon edge that see it (no other point can). The start is
-// a tetrahedron of four hull corners in index order, built as a
-// double-sided triangle of the first three and a cone to the fourth, so a
-// hull of four points lists its faces as the construction point by point
-// in input order did.
+// become vertices, whatever the input order, provided the distances are
+// compared exactly: rounded volumes of points equally far (points of a
+// plane parallel to the face) differ by rounding and may put a point inside
+// a face or an edge first. Near ties are therefore settled exactly
+// (detail::Det3), and so are the maxima that pick the start's corners. The
+// faces a new point sees are found by walking from the face it was taken
+// from, replaced by a cone over their horizon, and each cone face takes the
+// points of the two faces that met at its horizon edge that see it (no
+// other point can). The start is a tetrahedron of four hull corners in
+// index order, built as a double-sided triangle of the first three and a
+// cone to the fourth, so a hull of four points lists its faces as the
+// construction point by point in input order did.
 //
 // Whether a point sees a face is decided by an orientation test with an
 // exact sign (detail/Orient3D.h), so the hull stays convex and its horizons
@@ -33,7 +37,8 @@ namespace {
 // run that rounding bends), which has no usable normal. Its middle corner
 // lies within rounding of the side between the other two, so it is left
 // out: at once when it is the point going in, else by building the hull
-// again without it. Every point left out lies within rounding of the hull.
+// again without it. Every point left out lies within rounding of the hull;
+// which of such points in line go can depend on the order they come in.
 template <class T> class CHullBuilder {
 public:
     CHullBuilder(const CPt3D<T>* pts, int n) : m_pts(pts), m_n(n), m_w(pts) {}
