@@ -92,9 +92,11 @@ private:
     // The sign of VolumeSign(f, p) less VolumeSign(f, q), exact: negative
     // when p lies farther out.
     int CompareVolumes(const SFace& f, int p, int q) const;
-    // Whether p lies farther outside face f than q, dp and dq being their
-    // rounded distances (-VolumeSign); of equally far points the one Before.
-    bool Farther(const SFace& f, int p, double dp, int q, double dq) const;
+    // The point farthest outside face f, exactly, of equally far points the
+    // one Before. Filing keeps the farthest by rounded distances (f.far,
+    // f.farDist), which is cheap; only the points within rounding of it
+    // need the exact comparison, and only for the face whose point goes in.
+    int Farthest(const SFace& f) const;
     template <class C>
     int Top(const std::vector<int>& cand, const std::vector<double>& val, double top, double err,
             C compare) const;
@@ -270,12 +272,13 @@ template <class T> int CHullBuilder<T>::CompareVolumes(const SFace& f, int p, in
     return (d > 0) - (d < 0);
 }
 
-template <class T> bool CHullBuilder<T>::Farther(const SFace& f, int p, double dp, int q, double dq) const
+template <class T> int CHullBuilder<T>::Farthest(const SFace& f) const
 {
-    if (dp - dq > 3 * m_sure) return true;
-    if (dq - dp > 3 * m_sure) return false;
-    const int s = CompareVolumes(f, p, q);
-    return s != 0 ? s < 0 : Before(p, q);
+    // Points gone in or left out count for nothing.
+    std::vector<double> val(f.outside.size());
+    for (size_t c = 0; c < val.size(); ++c)
+        val[c] = m_inserted[f.outside[c]] ? -HUGE_VAL : -VolumeSign(f, f.outside[c]);
+    return Top(f.outside, val, f.farDist, m_sure, [&](int p, int q) { return -CompareVolumes(f, p, q); });
 }
 
 template <class T> double CHullBuilder<T>::VolumeSign(const SFace& f, int p) const
@@ -343,7 +346,7 @@ template <class T> void CHullBuilder<T>::File(int fi, int p)
     const double vol = VolumeSign(f, p);
     if (!(vol < 0)) return;
     const double d = -vol;
-    if (f.outside.empty() || Farther(f, p, d, f.far, f.farDist)) {
+    if (f.outside.empty() || d > f.farDist || (d == f.farDist && Before(p, f.far))) {
         f.far = p;
         f.farDist = d;
     }
@@ -688,6 +691,7 @@ template <class T> bool CHullBuilder<T>::Run(const std::vector<int>& cand)
             if (!m_faces[f].outside.empty()) m_stack.push_back(f);
             continue;
         }
+        F.far = Farthest(F);
         if (!AddPoint(f)) return false;
     }
     return Balanced();
