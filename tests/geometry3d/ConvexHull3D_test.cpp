@@ -1318,12 +1318,15 @@ template <class T> std::string OrderFault(std::vector<CPt3D<T>> pts, SRandom& r,
 // the order, the vertices are the strict corners.
 TEST(ConvexHull3D, PointsOnFacesAndEdgesAreNoCorners)
 {
-    const double z1 = 1 + 0x1p-52, s = 1e-305;
-    const auto lattice = [s](std::initializer_list<int> codes) {
+    const double z1 = 1 + 0x1p-52;
+    // Points xyz of a lattice scaled by s.
+    const auto lattice = [](double s, const std::vector<int>& codes) {
         std::vector<PD> pts;
         for (const int c : codes) pts.emplace_back(s * (c / 100), s * (c / 10 % 10), s * (c % 10));
         return pts;
     };
+    std::vector<int> cube;
+    for (int c = 0; c < 27; ++c) cube.push_back(c / 9 * 100 + c / 3 % 3 * 10 + c % 3);
     const struct {
         const char* name;
         std::vector<PD> pts;
@@ -1349,8 +1352,10 @@ TEST(ConvexHull3D, PointsOnFacesAndEdgesAreNoCorners)
          5,
          6},
         // 101 is the midpoint of 200 and 002.
-        {"edge midpoint", lattice({330, 0, 200, 2, 112, 101, 310}), 6, 8},
-        {"lattice", lattice({130, 330, 0, 200, 2, 112, 101, 310}), 7, 10},
+        {"edge midpoint", lattice(1e-305, {330, 0, 200, 2, 112, 101, 310}), 6, 8},
+        {"lattice", lattice(1e-305, {130, 330, 0, 200, 2, 112, 101, 310}), 7, 10},
+        // A cube of side 10^-305 with the centres of its faces and edges.
+        {"cube lattice", lattice(0.5e-305, cube), 8, 12},
     };
     for (const auto& fixture : fixtures) {
         std::vector<PD> pts = fixture.pts;
