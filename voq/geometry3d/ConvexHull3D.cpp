@@ -50,12 +50,17 @@ public:
     int FaceCount() const { return m_alive; }
 
 private:
+    // The greatest of values offered one by one with its point (of equal
+    // values the point Before), and the next greatest value.
+    struct SBest {
+        int p = -1;
+        double v = -HUGE_VAL, next = -HUGE_VAL;
+    };
     struct SFace {
         int v[3];
         int nb[3] = {-1, -1, -1}; // nb[e]: the face across edge v[e] -> v[e + 1]
         bool alive = true;
-        int far = -1;
-        double farDist = 0;
+        SBest far; // of the points filed, by rounded distance (-VolumeSign)
         std::vector<int> outside;
     };
 
@@ -92,14 +97,14 @@ private:
     // The sign of VolumeSign(f, p) less VolumeSign(f, q), exact: negative
     // when p lies farther out.
     int CompareVolumes(const SFace& f, int p, int q) const;
+    void Offer(SBest* best, int p, double v) const;
+    template <class V, class C>
+    int Settle(const SBest& best, const std::vector<int>& cand, V value, double err, C compare) const;
     // The point farthest outside face f, exactly, of equally far points the
-    // one Before. Filing keeps the farthest by rounded distances (f.far,
-    // f.farDist), which is cheap; only the points within rounding of it
-    // need the exact comparison, and only for the face whose point goes in.
+    // one Before. Filing keeps the farthest by rounded distances, which is
+    // cheap; only when others lie within rounding of it are they compared
+    // exactly, and only for the face whose point goes in.
     int Farthest(const SFace& f) const;
-    template <class C>
-    int Top(const std::vector<int>& cand, const std::vector<double>& val, double top, double err,
-            C compare) const;
     bool AddPoint(int f);
     bool Balanced() const;
 
@@ -128,29 +133,37 @@ template <class T> bool Finite3(const CPt3D<T>& p)
            std::isfinite(static_cast<double>(p.z));
 }
 
-// Of the candidates, the one with the greatest exact value, of equal
-// values the one ranked first by Before. val holds the values rounded, each
-// within err of its exact value, top the largest of them, so only those
-// within 2 err of top (3 err with room for rounding) can be greatest;
-// compare(p, q) gives the sign of the exact value of p less that of q.
-template <class T>
-template <class C>
-int CHullBuilder<T>::Top(const std::vector<int>& cand, const std::vector<double>& val, double top, double err,
-                         C compare) const
+template <class T> void CHullBuilder<T>::Offer(SBest* best, int p, double v) const
 {
-    const double floor = top - 3 * err;
-    int best = -1;
-    for (size_t c = 0; c < cand.size(); ++c) {
-        if (!(val[c] >= floor)) continue;
-        const int p = cand[c];
-        if (best < 0) {
-            best = p;
-            continue;
-        }
-        const int s = compare(p, best);
-        if (s > 0 || (s == 0 && Before(p, best))) best = p;
+    if (best->p < 0 || v > best->v || (v == best->v && Before(p, best->p))) {
+        best->next = best->v;
+        best->p = p;
+        best->v = v;
+    } else {
+        best->next = std::max(best->next, v);
     }
-    return best;
+}
+
+// Of the candidates, the one with the greatest exact value, of equal
+// values the one ranked first by Before. best holds the greatest of their
+// values rounded by value(p), each within err of the exact one; when the
+// next lies more than 2 err below it (3 err with room for rounding), its
+// point is the one. Else only those within that of it can be greatest, and
+// compare(p, q), the sign of the exact value of p less that of q, decides.
+template <class T>
+template <class V, class C>
+int CHullBuilder<T>::Settle(const SBest& best, const std::vector<int>& cand, V value, double err,
+                            C compare) const
+{
+    const double floor = best.v - 3 * err;
+    if (!(best.next >= floor)) return best.p;
+    int top = -1;
+    for (const int p : cand) {
+        if (!(value(p) >= floor)) continue;
+        const int s = top < 0 ? 1 : compare(p, top);
+        if (s > 0 || (s == 0 && Before(p, top))) top = p;
+    }
+    return top;
 }
 
 // Four corners of the hull that span a volume: the least point in x, then
@@ -172,36 +185,31 @@ template <class T> bool CHullBuilder<T>::FindSimplex(const std::vector<int>& can
         if (Before(i, c)) i = c;
     const SXYZ QA = Q(i);
     const double* A = QA.c;
-    std::vector<double> val(cand.size());
 
-    // Along the axis and the way the points reach farthest from the least.
-    double reach = 0;
-    int axis = 0;
-    double way = 1;
+    // The greatest and least point along each axis, exactly; of those, the
+    // one farthest from the least point.
+    SBest ends[3][2];
     for (int c : cand) {
         const SXYZ QP = Q(c);
         for (int k = 0; k < 3; ++k) {
-            const double d = QP.c[k] - A[k];
-            if (std::abs(d) > reach) {
-                reach = std::abs(d);
-                axis = k;
-                way = d > 0 ? 1 : -1;
+            Offer(&ends[k][0], c, QP.c[k]);
+            Offer(&ends[k][1], c, -QP.c[k]);
+        }
+    }
+    double reach = 0;
+    int j = -1;
+    for (int k = 0; k < 3; ++k)
+        for (int w = 0; w < 2; ++w) {
+            const double d = w == 0 ? ends[k][0].v - A[k] : ends[k][1].v + A[k];
+            if (d > reach) {
+                reach = d;
+                j = ends[k][w].p;
             }
         }
-    }
-    if (!(reach > 0)) return false;
-    int j = -1;
-    double far = 0;
-    for (int c : cand) {
-        const double v = way * Q(c).c[axis];
-        if (j < 0 || v > far || (v == far && Before(c, j))) {
-            j = c;
-            far = v;
-        }
-    }
+    if (j < 0) return false;
 
-    // Farthest from the line: the component of (B - A) x (P - A) largest in
-    // size over all points, taken that way.
+    // Farthest from the line: the component of (B - A) x (P - A) greatest
+    // in size over all points, taken that way.
     const SXYZ QB = Q(j);
     const double* B = QB.c;
     const double u[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
@@ -210,55 +218,60 @@ template <class T> bool CHullBuilder<T>::FindSimplex(const std::vector<int>& can
         const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
         return u[k1] * (QP.c[k2] - A[k2]) - u[k2] * (QP.c[k1] - A[k1]);
     };
-    double best = 0;
-    int comp = 0, k0 = -1;
+    SBest along[3][2];
     for (int c : cand)
         for (int k = 0; k < 3; ++k) {
             const double d = cross(c, k);
-            if (std::abs(d) > best) {
-                best = std::abs(d);
-                comp = k;
-                k0 = c;
-                way = d > 0 ? 1 : -1;
-            }
+            Offer(&along[k][0], c, d);
+            Offer(&along[k][1], c, -d);
         }
+    int comp = 0, way = 0;
+    for (int k = 0; k < 3; ++k)
+        for (int w = 0; w < 2; ++w)
+            if (along[k][w].v > along[comp][way].v) {
+                comp = k;
+                way = w;
+            }
     // The cross product's rounding error is below 8 * 2^-53 of the product
     // of the sides' largest components: a third point within that of the
     // line, the farthest one, leaves all points in line up to rounding.
-    if (k0 < 0) return false;
-    const SXYZ QK = Q(k0);
+    const SBest& line = along[comp][way];
+    if (!(line.v > 0)) return false;
+    const SXYZ QK = Q(line.p);
     const double side = std::max({std::abs(u[0]), std::abs(u[1]), std::abs(u[2])}),
                  other =
                      std::max({std::abs(QK.c[0] - A[0]), std::abs(QK.c[1] - A[1]), std::abs(QK.c[2] - A[2])});
-    if (!(best > 0x1.0001p-50 * side * other)) return false;
-    for (size_t c = 0; c < cand.size(); ++c) val[c] = way * cross(cand[c], comp);
+    if (!(line.v > 0x1.0001p-50 * side * other)) return false;
     // The sides are at most reach in every component; the component of
     // (B - A) x (P - Q) is the determinant of the rows B - A, P - Q and the
     // axis.
+    const double sign = way == 0 ? 1 : -1;
     CPt3D<T> origin(0, 0, 0), unit(0, 0, 0);
     (comp == 0 ? unit.x : comp == 1 ? unit.y : unit.z) = 1;
-    const int k = Top(cand, val, best, 0x1p-48 * reach * reach, [&](int p, int q) {
-        const double d = way * detail::Det3(m_w[j], m_w[i], m_w[p], m_w[q], unit, origin);
-        return (d > 0) - (d < 0);
-    });
+    const int k = Settle(
+        line, cand, [&](int p) { return sign * cross(p, comp); }, 0x1p-48 * reach * reach,
+        [&](int p, int q) {
+            const double d = sign * detail::Det3(m_w[j], m_w[i], m_w[p], m_w[q], unit, origin);
+            return (d > 0) - (d < 0);
+        });
 
     // Farthest from the plane, on the side where the points reach farthest.
     SFace f;
     f.v[0] = i;
     f.v[1] = j;
     f.v[2] = k;
-    best = 0;
-    for (size_t c = 0; c < cand.size(); ++c) {
-        val[c] = VolumeSign(f, cand[c]);
-        if (std::abs(val[c]) > best) {
-            best = std::abs(val[c]);
-            way = val[c] > 0 ? 1 : -1;
-        }
+    SBest sides[2];
+    for (int c : cand) {
+        const double d = VolumeSign(f, c);
+        Offer(&sides[0], c, d);
+        Offer(&sides[1], c, -d);
     }
-    if (!(best > 0)) return false;
-    for (double& v : val) v *= way;
-    const int m = Top(cand, val, best, m_sure,
-                      [&](int p, int q) { return static_cast<int>(way) * CompareVolumes(f, p, q); });
+    way = sides[1].v > sides[0].v ? 1 : 0;
+    if (!(sides[way].v > 0)) return false;
+    const int vs = way == 0 ? 1 : -1;
+    const int m = Settle(
+        sides[way], cand, [&](int p) { return vs * VolumeSign(f, p); }, m_sure,
+        [&](int p, int q) { return vs * CompareVolumes(f, p, q); });
     int q[4] = {i, j, k, m};
     std::sort(q, q + 4);
     std::copy(q, q + 4, corner);
@@ -275,10 +288,9 @@ template <class T> int CHullBuilder<T>::CompareVolumes(const SFace& f, int p, in
 template <class T> int CHullBuilder<T>::Farthest(const SFace& f) const
 {
     // Points gone in or left out count for nothing.
-    std::vector<double> val(f.outside.size());
-    for (size_t c = 0; c < val.size(); ++c)
-        val[c] = m_inserted[f.outside[c]] ? -HUGE_VAL : -VolumeSign(f, f.outside[c]);
-    return Top(f.outside, val, f.farDist, m_sure, [&](int p, int q) { return -CompareVolumes(f, p, q); });
+    return Settle(
+        f.far, f.outside, [&](int p) { return m_inserted[p] ? -HUGE_VAL : -VolumeSign(f, p); }, m_sure,
+        [&](int p, int q) { return -CompareVolumes(f, p, q); });
 }
 
 template <class T> double CHullBuilder<T>::VolumeSign(const SFace& f, int p) const
@@ -345,11 +357,8 @@ template <class T> void CHullBuilder<T>::File(int fi, int p)
     SFace& f = m_faces[fi];
     const double vol = VolumeSign(f, p);
     if (!(vol < 0)) return;
-    const double d = -vol;
-    if (f.outside.empty() || d > f.farDist || (d == f.farDist && Before(p, f.far))) {
-        f.far = p;
-        f.farDist = d;
-    }
+    if (f.outside.empty()) f.far = SBest();
+    Offer(&f.far, p, -vol);
     f.outside.push_back(p);
 }
 
@@ -357,7 +366,7 @@ template <class T> void CHullBuilder<T>::File(int fi, int p)
 // single loop (rounding has made the visible faces inconsistent).
 template <class T> bool CHullBuilder<T>::AddPoint(int f0)
 {
-    const int p = m_faces[f0].far;
+    const int p = m_faces[f0].far.p;
     m_inserted[p] = 1;
     ++m_round;
     // m_mark: round * 2 for a visible face, round * 2 + 1 for one that is not.
@@ -681,7 +690,7 @@ template <class T> bool CHullBuilder<T>::Run(const std::vector<int>& cand)
         m_stack.pop_back();
         SFace& F = m_faces[f];
         if (!F.alive || F.outside.empty()) continue;
-        if (m_inserted[F.far]) {
+        if (m_inserted[F.far.p]) {
             // A point gone in, or left out in line with an edge, may stay
             // filed here: refile the rest.
             std::vector<int> rest;
@@ -691,7 +700,7 @@ template <class T> bool CHullBuilder<T>::Run(const std::vector<int>& cand)
             if (!m_faces[f].outside.empty()) m_stack.push_back(f);
             continue;
         }
-        F.far = Farthest(F);
+        F.far.p = Farthest(F);
         if (!AddPoint(f)) return false;
     }
     return Balanced();

@@ -68,6 +68,10 @@ inline double Det3(const CPt3D<T>& a, const CPt3D<T>& a0, const CPt3D<T>& b, con
                              std::abs(bdz) * (std::abs(ca) + std::abs(ac)) +
                              std::abs(cdz) * (std::abs(ab) + std::abs(ba));
     if (std::abs(det) > 0x1.0000000001p-50 * permanent + 0x1p-1060) return det;
+    // In that range a difference is 0 only when exact, and no product of
+    // nonzero ones falls to 0: each of the six terms has a factor 0 (points
+    // of a plane parallel to a coordinate plane, say).
+    if (permanent == 0) return 0;
     return Det3Adaptive(a, a0, b, b0, c, c0);
 }
 
