@@ -1,7 +1,9 @@
 // 3D convex hulls of large clouds.
 //
 // ConvexHull<double> on n random points in a ball (few corners) and on n
-// points spread over a sphere (every point a corner), and on 100 nearly
+// points spread over a sphere (every point a corner), on n points in two
+// thin parallel layers (many points equally far from a face, or nearly, so
+// that the farthest is settled by exact comparisons), and on 100 nearly
 // planar discs of 300 points with straight runs, turned and lifted off their
 // plane by up to 10^-12 of their radius, where many orientation tests need
 // more than the rounded determinant. With the references, CGAL's
@@ -80,6 +82,28 @@ std::vector<std::vector<CPt3D<double>>> Discs()
     return sets;
 }
 
+// n points in two parallel layers: a unit in the last place apart at z = 1
+// (all points of a layer equally far from a face of the other, so the
+// farthest point is chosen among exact ties), or turned about an axis and
+// 10^-9 apart (ties up to rounding).
+std::vector<CPt3D<double>> Layers(int n, bool turned)
+{
+    std::mt19937_64 gen(13);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const double c = std::cos(0.5), sn = std::sin(0.5);
+    std::vector<CPt3D<double>> v;
+    for (int i = 0; i < n; ++i) {
+        const double x = u(gen), y = u(gen);
+        if (turned) {
+            const double z = i % 2 ? 1e-9 : 0;
+            v.emplace_back(c * x - sn * z, y, sn * x + c * z);
+        } else {
+            v.emplace_back(x, y, i % 2 ? 1 + 0x1p-52 : 1);
+        }
+    }
+    return v;
+}
+
 void Hull(benchmark::State& state, const std::vector<CPt3D<double>>& pts)
 {
     std::vector<int> idx;
@@ -102,6 +126,15 @@ BENCHMARK(BM_HullSphere)
     ->Range(1 << 10, 1 << 16)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+void BM_HullThinLayers(benchmark::State& state)
+{
+    Hull(state, Layers(static_cast<int>(state.range(0)), state.range(1) != 0));
+}
+BENCHMARK(BM_HullThinLayers)
+    ->ArgsProduct({{1 << 12, 1 << 16}, {0, 1}})
+    ->ArgNames({"n", "turned"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_HullNearlyPlanarDiscs(benchmark::State& state)
 {
@@ -155,6 +188,15 @@ BENCHMARK(BM_CGALHullSphere)
     ->Range(1 << 10, 1 << 16)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+void BM_CGALHullThinLayers(benchmark::State& state)
+{
+    CgalHull(state, ToCgal(Layers(static_cast<int>(state.range(0)), state.range(1) != 0)));
+}
+BENCHMARK(BM_CGALHullThinLayers)
+    ->ArgsProduct({{1 << 12, 1 << 16}, {0, 1}})
+    ->ArgNames({"n", "turned"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CGALHullNearlyPlanarDiscs(benchmark::State& state)
 {

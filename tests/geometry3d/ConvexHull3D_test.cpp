@@ -2,9 +2,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -658,6 +660,26 @@ private:
     double m_n[3], m_err[3], m_len = 0, m_lenErr = 0;
 };
 
+// The points scaled by a power of two (exactly) so that the box's largest
+// side is about 1: no product of the checks leaves the range of double.
+template <class T> std::vector<std::array<double, 3>> BoxScaled(const std::vector<CPt3D<T>>& pts)
+{
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const CPt3D<T>& p : pts) {
+        const double c[3] = {double(p.x), double(p.y), double(p.z)};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    }
+    int e;
+    std::frexp(std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}), &e);
+    std::vector<std::array<double, 3>> q;
+    for (const CPt3D<T>& p : pts)
+        q.push_back({std::ldexp(double(p.x), -e), std::ldexp(double(p.y), -e), std::ldexp(double(p.z), -e)});
+    return q;
+}
+
 // Closed and consistently wound: every directed edge once, with its
 // reverse, and V - E + F = 2; no face without area; and every point inside
 // the plane of every face, or outside it by no more than rounding (here
@@ -673,21 +695,7 @@ void ExpectSoundHull(const std::vector<CPt3D<T>>& pts, const std::vector<int>& i
     for (const auto& e : edges) EXPECT_EQ(edges.count({e.second, e.first}), 1u);
     EXPECT_EQ(faces + 4, 2 * static_cast<int>(Corners(idx).size()));
     EXPECT_EQ(FlatFaces(pts, idx), 0);
-    // The points scaled by a power of two (exactly) so that the box's largest
-    // side is about 1: no product of the checks leaves the range of double.
-    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (const CPt3D<T>& p : pts) {
-        const double c[3] = {double(p.x), double(p.y), double(p.z)};
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], c[k]);
-            hi[k] = std::max(hi[k], c[k]);
-        }
-    }
-    int e;
-    std::frexp(std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}), &e);
-    std::vector<std::array<double, 3>> q;
-    for (const CPt3D<T>& p : pts)
-        q.push_back({std::ldexp(double(p.x), -e), std::ldexp(double(p.y), -e), std::ldexp(double(p.z), -e)});
+    const std::vector<std::array<double, 3>> q = BoxScaled(pts);
     const double tol = 1e-12;
     double worst = 0;
     int outside = 0;
@@ -1175,5 +1183,302 @@ TEST(ConvexHull3D, BuildsThatDoNotSettleGiveNothing)
         SCOPED_TRACE(set);
         ExpectHullOf(pts, true);
         ExpectHullOf(ToFloat(pts), true);
+    }
+}
+
+namespace {
+
+// What is wrong with a hull of a small set, judged by exact orientation
+// (detail::Orient3D, whose sign the test above checks by long arithmetic):
+// not closed and consistently wound, a point outside a face, or a vertex
+// that is no corner of the set (it lies inside a face or an edge of the
+// hull). Empty when the hull is sound, else a short description. A point
+// outside by no more than rounding (10^-12 of the box) is a corner left out
+// in line with two others up to rounding; *leftOut counts those.
+template <class T>
+std::string HullFault(const std::vector<CPt3D<T>>& in, const std::vector<int>& idx, int faces, int* leftOut)
+{
+    *leftOut = 0;
+    if (faces <= 0 || idx.size() != 3u * faces) return "no hull";
+    std::map<std::pair<int, int>, int> edges;
+    std::map<int, std::vector<int>> around; // vertex -> its faces
+    for (int f = 0; f < faces; ++f)
+        for (int e = 0; e < 3; ++e) {
+            ++edges[{idx[3 * f + e], idx[3 * f + (e + 1) % 3]}];
+            around[idx[3 * f + e]].push_back(f);
+        }
+    for (const auto& [e, count] : edges)
+        if (count != 1 || !edges.count({e.second, e.first})) return "open or wound both ways";
+    if (faces + 4 != 2 * static_cast<int>(around.size())) return "V - E + F != 2";
+    const std::vector<std::array<double, 3>> q = BoxScaled(in);
+    std::vector<PD> pts;
+    for (const auto& c : q) pts.emplace_back(c[0], c[1], c[2]);
+    const auto orient = [&](int a, int b, int c, int d) {
+        const double o = detail::Orient3D(pts[a], pts[b], pts[c], pts[d]);
+        return (o > 0) - (o < 0);
+    };
+    std::set<int> outside;
+    for (int f = 0; f < faces; ++f) {
+        const int a = idx[3 * f], b = idx[3 * f + 1], c = idx[3 * f + 2];
+        for (int p = 0; p < static_cast<int>(pts.size()); ++p) {
+            if (orient(a, b, c, p) >= 0) continue;
+            double by;
+            if (!CFacePlane(q[a].data(), q[b].data(), q[c].data()).Holds(q[p].data(), 1e-12, &by))
+                return "point " + std::to_string(p) + " outside face " + std::to_string(f);
+            outside.insert(p);
+        }
+    }
+    *leftOut = static_cast<int>(outside.size());
+    // Four vertices that span the hull: three points are in line exactly
+    // when they lie in one plane with each of the four.
+    int span[4] = {idx[0], idx[1], idx[2], -1};
+    for (const auto& vf : around)
+        if (orient(span[0], span[1], span[2], vf.first) != 0) span[3] = vf.first;
+    if (span[3] < 0) return "flat";
+    const auto inLine = [&](int a, int b, int c) {
+        for (int s : span)
+            if (orient(a, b, c, s) != 0) return false;
+        return true;
+    };
+    // The hull is closed and convex: a vertex that is no corner lies inside
+    // a face of it, where every triangle round it lies in one plane, or
+    // inside an edge, between two of its neighbours in line with it.
+    for (const auto& [v, fs] : around) {
+        std::set<int> nb;
+        for (int f : fs)
+            for (int e = 0; e < 3; ++e)
+                if (idx[3 * f + e] != v) nb.insert(idx[3 * f + e]);
+        const int* f0 = &idx[3 * fs[0]];
+        bool planar = true;
+        for (int w : nb) planar = planar && orient(f0[0], f0[1], f0[2], w) == 0;
+        if (planar) return "vertex " + std::to_string(v) + " inside a face";
+        for (int u : nb)
+            for (int w : nb) {
+                if (u >= w || !inLine(u, v, w)) continue;
+                const PD &U = pts[u], &V = pts[v], &W = pts[w];
+                const auto between = [](double a, double b, double c) {
+                    return (a < b && b < c) || (c < b && b < a);
+                };
+                if (between(U.x, V.x, W.x) || between(U.y, V.y, W.y) || between(U.z, V.z, W.z))
+                    return "vertex " + std::to_string(v) + " inside an edge";
+            }
+    }
+    return "";
+}
+
+// The hull's vertices as points, to compare hulls of one set in other
+// orders (a repeated corner's index follows its first copy).
+template <class T>
+std::set<std::array<T, 3>> VertexPoints(const std::vector<CPt3D<T>>& pts, const std::vector<int>& idx)
+{
+    std::set<std::array<T, 3>> s;
+    for (int i : idx) s.insert({pts[i].x, pts[i].y, pts[i].z});
+    return s;
+}
+
+// The hull of the set in its own order, reversed and in two shuffled
+// orders: each sound (HullFault), all with the same vertices unless a
+// corner in line with two others up to rounding was left out (which of
+// them goes depends on the order; *leftOut says so). Empty when so, else
+// the first fault.
+template <class T> std::string OrderFault(std::vector<CPt3D<T>> pts, SRandom& r, bool* leftOut)
+{
+    *leftOut = false;
+    std::set<std::array<T, 3>> first;
+    bool same = true;
+    for (int order = 0; order < 4; ++order) {
+        if (order == 1) std::reverse(pts.begin(), pts.end());
+        if (order >= 2)
+            for (size_t i = pts.size() - 1; i > 0; --i)
+                std::swap(pts[i], pts[static_cast<size_t>(r.Below(int(i) + 1))]);
+        std::vector<int> idx;
+        const int f = ConvexHull(pts.data(), static_cast<int>(pts.size()), &idx);
+        int out = 0;
+        const std::string fault = HullFault(pts, idx, f, &out);
+        if (!fault.empty()) return "order " + std::to_string(order) + ": " + fault;
+        *leftOut = *leftOut || out > 0;
+        if (order == 0)
+            first = VertexPoints(pts, idx);
+        else
+            same = same && VertexPoints(pts, idx) == first;
+    }
+    return same || *leftOut ? "" : "other vertices in other orders";
+}
+
+} // namespace
+
+// Points on faces and edges of the hull became vertices where the farthest
+// point from a face, or a corner of the start, was chosen by rounded
+// values: of points equally far, or nearly so, rounding could pick one
+// inside a face or an edge. Two layers one unit in the last place apart,
+// the top one with a point inside the triangle of three others; a point
+// exactly on the edge between two others; the exact midpoint of an edge;
+// and a lattice scaled by 10^-305 (not a power of two, so some products
+// round), which gave 7 corners in one order and 8 in the reverse. Whatever
+// the order, the vertices are the strict corners.
+TEST(ConvexHull3D, PointsOnFacesAndEdgesAreNoCorners)
+{
+    const double z1 = 1 + 0x1p-52;
+    // Points xyz of a lattice scaled by s.
+    const auto lattice = [](double s, const std::vector<int>& codes) {
+        std::vector<PD> pts;
+        for (const int c : codes) pts.emplace_back(s * (c / 100), s * (c / 10 % 10), s * (c % 10));
+        return pts;
+    };
+    std::vector<int> cube;
+    for (int c = 0; c < 27; ++c) cube.push_back(c / 9 * 100 + c / 3 % 3 * 10 + c % 3);
+    const struct {
+        const char* name;
+        std::vector<PD> pts;
+        int corners, faces;
+    } fixtures[] = {
+        {"thin layers",
+         {{0.10336231846550414, 0.42478400408089689, 1},
+          {0.064697326223302154, 0.70805157569757016, 1},
+          {0.94950343746769639, 0.50227939256486231, 1},
+          {0.74505134537832518, 0.57525642517100173, z1},
+          {0.75133273222953989, 0.32180019006413918, z1},
+          {0.91541606763342753, 0.76504249914908984, z1},
+          {0.50716842541557805, 0.55642416557779895, z1}},
+         6,
+         8},
+        {"on an edge",
+         {{0.92349653447264402, 0.83228621272130121, 0.24256834594417165},
+          {0.92349653447264402, 1.0841332070985865, 0.24256834594417165},
+          {0.91388883688559619, 0.83228621272130121, 0.6706535963431951},
+          {0.92349653447264402, 0.83228621272130121, 0.6706535963431951},
+          {0.92349653447264402, 1.0841332070985865, 0.6706535963431951},
+          {0.92349653447264402, 0.83228621272130121, 0.51437184610538333}},
+         5,
+         6},
+        // 101 is the midpoint of 200 and 002.
+        {"edge midpoint", lattice(1e-305, {330, 0, 200, 2, 112, 101, 310}), 6, 8},
+        {"lattice", lattice(1e-305, {130, 330, 0, 200, 2, 112, 101, 310}), 7, 10},
+        // A cube of side 10^-305 with the centres of its faces and edges.
+        {"cube lattice", lattice(0.5e-305, cube), 8, 12},
+    };
+    for (const auto& fixture : fixtures) {
+        std::vector<PD> pts = fixture.pts;
+        const int n = static_cast<int>(pts.size());
+        // Every rotation of the order, forward and reversed.
+        for (int order = 0; order < 2 * n; ++order) {
+            SCOPED_TRACE(testing::Message() << fixture.name << ", order " << order);
+            std::vector<int> idx;
+            const int f = ConvexHull(pts.data(), n, &idx);
+            int leftOut;
+            EXPECT_EQ(HullFault(pts, idx, f, &leftOut), "");
+            EXPECT_EQ(leftOut, 0);
+            EXPECT_EQ(f, fixture.faces);
+            EXPECT_EQ(Corners(idx).size(), static_cast<size_t>(fixture.corners));
+            std::rotate(pts.begin(), pts.begin() + 1, pts.end());
+            if (order == n - 1) std::reverse(pts.begin(), pts.end());
+        }
+    }
+}
+
+// Sets full of points on the faces and edges of their hulls, each in four
+// orders (OrderFault): thin parallel layers with points inside and on the
+// sides of a layer's outline, subsets of small integer lattices at scales
+// that are powers of two or not, and boxes and tetrahedra with points on
+// their faces and edges; those that float holds exactly in float as well.
+// Where some products round (lattices scaled by 10^-305, 0.1 or 3), a
+// corner in line with two others up to rounding may be left out, and
+// which one depends on the order: such sets need only sound hulls.
+TEST(ConvexHull3D, SweepOfPointsOnFacesAndEdges)
+{
+    const auto layers = [](SRandom& r) {
+        const double gaps[] = {0x1p-52, 0x1p-40, 1e-9, 0.25};
+        const double gap = gaps[r.Below(4)];
+        const bool eighths = r.Next() < 0.5; // on a grid, so that points fall on sides
+        Cloud pts;
+        const int nLayers = 2 + r.Below(2);
+        for (int l = 0; l < nLayers; ++l)
+            for (int i = 3 + r.Below(8); i > 0; --i) {
+                const double x = eighths ? r.Below(9) / 8.0 : r.Next();
+                const double y = eighths ? r.Below(9) / 8.0 : r.Next();
+                pts.emplace_back(x, y, 1 + l * gap);
+            }
+        return Repeated(pts, r);
+    };
+    const auto lattice = [](SRandom& r) {
+        const double scales[] = {1, 0x1p-600, 0x1p900, 1e-305, 0.1, 3};
+        const double s = scales[r.Below(6)];
+        const int m = 1 + r.Below(4);
+        Cloud pts;
+        for (int i = 6 + r.Below(20); i > 0; --i) {
+            const int x = r.Below(m + 1), y = r.Below(m + 1), z = r.Below(m + 1);
+            pts.emplace_back(s * x, s * y, s * z);
+        }
+        return pts;
+    };
+    const auto onFacesAndEdges = [](SRandom& r) {
+        Cloud pts;
+        if (r.Next() < 0.5) {
+            // A box with random sides, some corners missing; points with
+            // one or two coordinates on its sides.
+            const double lo[3] = {r.Next(), r.Next(), r.Next()},
+                         hi[3] = {lo[0] + r.Next(), lo[1] + r.Next(), lo[2] + r.Next()};
+            for (int c = 0; c < 8; ++c)
+                if (r.Next() < 0.9)
+                    pts.emplace_back(c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]);
+            for (int i = 4 + r.Below(16); i > 0; --i) {
+                double q[3];
+                for (int k = 0; k < 3; ++k) q[k] = lo[k] + r.Next() * (hi[k] - lo[k]);
+                for (int fixed = 1 + r.Below(2); fixed > 0; --fixed) {
+                    const int k = r.Below(3);
+                    q[k] = r.Next() < 0.5 ? lo[k] : hi[k];
+                }
+                pts.emplace_back(q[0], q[1], q[2]);
+            }
+        } else {
+            // A tetrahedron of integer corners; points of its faces and
+            // edges in eighths of the way.
+            PD t[4];
+            for (PD& p : t) {
+                const int x = r.Below(9) - 4, y = r.Below(9) - 4, z = r.Below(9) - 4;
+                p = PD(x, y, z);
+            }
+            for (const PD& p : t) pts.push_back(p);
+            for (int i = 4 + r.Below(16); i > 0; --i) {
+                const int a = r.Below(4), b = (a + 1 + r.Below(3)) % 4;
+                const int c = r.Next() < 0.4 ? b : r.Below(4); // on an edge, or a face
+                const int wa = 1 + r.Below(6), wb = 1 + r.Below(7 - wa), wc = 8 - wa - wb;
+                pts.emplace_back((wa * t[a].x + wb * t[b].x + wc * t[c].x) / 8,
+                                 (wa * t[a].y + wb * t[b].y + wc * t[c].y) / 8,
+                                 (wa * t[a].z + wb * t[b].z + wc * t[c].z) / 8);
+            }
+        }
+        return Repeated(pts, r);
+    };
+    const struct {
+        const char* name;
+        std::function<Cloud(SRandom&)> make;
+    } kinds[] = {{"thin layers", layers}, {"lattice", lattice}, {"faces and edges", onFacesAndEdges}};
+    for (const auto& kind : kinds) {
+        int sets = 0, faults = 0, leftOut = 0;
+        std::string first;
+        for (const uint64_t seed : {51u, 52u, 53u})
+            for (int set = 0; set < 150; ++set) {
+                SRandom r{seed * 1000 + static_cast<uint64_t>(set)};
+                const Cloud pts = kind.make(r);
+                std::vector<int> idx;
+                if (ConvexHull(pts.data(), static_cast<int>(pts.size()), &idx) == 0) continue; // flat
+                ++sets;
+                bool out = false;
+                std::string fault = OrderFault(pts, r, &out);
+                leftOut += out;
+                const std::vector<CPt3D<float>> pf = ToFloat(pts);
+                bool exact = true;
+                for (size_t i = 0; i < pts.size(); ++i)
+                    exact = exact && double(pf[i].x) == pts[i].x && double(pf[i].y) == pts[i].y &&
+                            double(pf[i].z) == pts[i].z;
+                if (fault.empty() && exact) fault = OrderFault(pf, r, &out);
+                if (fault.empty()) continue;
+                if (faults++ == 0)
+                    first = "seed " + std::to_string(seed) + " set " + std::to_string(set) + ": " + fault;
+            }
+        EXPECT_EQ(faults, 0) << kind.name << ", of " << sets << " sets; first " << first;
+        // Only rounded lattices may leave a corner out, and few do.
+        EXPECT_LE(leftOut, sets / 20) << kind.name;
     }
 }

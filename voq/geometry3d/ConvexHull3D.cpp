@@ -15,14 +15,18 @@ namespace {
 // keeps all points that see it, and the point farthest from a face goes in
 // next (of equally far points the greatest in x, then y, then z). Such a
 // point is a corner of the final hull, so points on its faces or edges never
-// become vertices, whatever the input order. The faces a new point sees are
-// found by walking from the face it was taken from, replaced by a cone over
-// their horizon, and each cone face takes the points of the two faces that
-// met at its horizon edge that see it (no other point can). The start is
-// a tetrahedron of four hull corners in index order, built as a
-// double-sided triangle of the first three and a cone to the fourth, so a
-// hull of four points lists its faces as the construction point by point
-// in input order did.
+// become vertices, whatever the input order, provided the distances are
+// compared exactly: rounded volumes of points equally far (points of a
+// plane parallel to the face) differ by rounding and may put a point inside
+// a face or an edge first. Near ties are therefore settled exactly
+// (detail::Det3), and so are the maxima that pick the start's corners. The
+// faces a new point sees are found by walking from the face it was taken
+// from, replaced by a cone over their horizon, and each cone face takes the
+// points of the two faces that met at its horizon edge that see it (no
+// other point can). The start is a tetrahedron of four hull corners in
+// index order, built as a double-sided triangle of the first three and a
+// cone to the fourth, so a hull of four points lists its faces as the
+// construction point by point in input order did.
 //
 // Whether a point sees a face is decided by an orientation test with an
 // exact sign (detail/Orient3D.h), so the hull stays convex and its horizons
@@ -33,7 +37,8 @@ namespace {
 // run that rounding bends), which has no usable normal. Its middle corner
 // lies within rounding of the side between the other two, so it is left
 // out: at once when it is the point going in, else by building the hull
-// again without it. Every point left out lies within rounding of the hull.
+// again without it. Every point left out lies within rounding of the hull;
+// which of such points in line go can depend on the order they come in.
 template <class T> class CHullBuilder {
 public:
     CHullBuilder(const CPt3D<T>* pts, int n) : m_pts(pts), m_n(n), m_w(pts) {}
@@ -45,12 +50,17 @@ public:
     int FaceCount() const { return m_alive; }
 
 private:
+    // The greatest of values offered one by one with its point (of equal
+    // values the point Before), and the next greatest value.
+    struct SBest {
+        int p = -1;
+        double v = -HUGE_VAL, next = -HUGE_VAL;
+    };
     struct SFace {
         int v[3];
         int nb[3] = {-1, -1, -1}; // nb[e]: the face across edge v[e] -> v[e + 1]
         bool alive = true;
-        int far = -1;
-        double farDist = 0;
+        SBest far; // of the points filed, by rounded distance (-VolumeSign)
         std::vector<int> outside;
     };
 
@@ -82,8 +92,19 @@ private:
     // Files point p under face f when it sees f.
     void File(int f, int p);
     // Whether p ranks before q as the farthest point of a face, at equal
-    // distance.
+    // distance: the greater in x, then y, then z (working coordinates).
     bool Before(int p, int q) const;
+    // The sign of VolumeSign(f, p) less VolumeSign(f, q), exact: negative
+    // when p lies farther out.
+    int CompareVolumes(const SFace& f, int p, int q) const;
+    void Offer(SBest* best, int p, double v) const;
+    template <class V, class C>
+    int Settle(const SBest& best, const std::vector<int>& cand, V value, double err, C compare) const;
+    // The point farthest outside face f, exactly, of equally far points the
+    // one Before. Filing keeps the farthest by rounded distances, which is
+    // cheap; only when others lie within rounding of it are they compared
+    // exactly, and only for the face whose point goes in.
+    int Farthest(const SFace& f) const;
     bool AddPoint(int f);
     bool Balanced() const;
 
@@ -112,78 +133,164 @@ template <class T> bool Finite3(const CPt3D<T>& p)
            std::isfinite(static_cast<double>(p.z));
 }
 
+template <class T> void CHullBuilder<T>::Offer(SBest* best, int p, double v) const
+{
+    if (best->p < 0 || v > best->v || (v == best->v && Before(p, best->p))) {
+        best->next = best->v;
+        best->p = p;
+        best->v = v;
+    } else {
+        best->next = std::max(best->next, v);
+    }
+}
+
+// Of the candidates, the one with the greatest exact value, of equal
+// values the one ranked first by Before. best holds the greatest of their
+// values rounded by value(p), each within err of the exact one; when the
+// next lies more than 2 err below it (3 err with room for rounding), its
+// point is the one. Else only those within that of it can be greatest, and
+// compare(p, q), the sign of the exact value of p less that of q, decides.
+template <class T>
+template <class V, class C>
+int CHullBuilder<T>::Settle(const SBest& best, const std::vector<int>& cand, V value, double err,
+                            C compare) const
+{
+    const double floor = best.v - 3 * err;
+    if (!(best.next >= floor)) return best.p;
+    int top = -1;
+    for (const int p : cand) {
+        if (!(value(p) >= floor)) continue;
+        const int s = top < 0 ? 1 : compare(p, top);
+        if (s > 0 || (s == 0 && Before(p, top))) top = p;
+    }
+    return top;
+}
+
 // Four corners of the hull that span a volume: the least point in x, then
-// y, then z; the point farthest from it; the point farthest from the line
-// through both; the point farthest from the plane through the three. Each
-// maximum is taken over a convex measure (largest coordinate difference,
-// largest component of a cross product, volume), and of equal values the
-// greatest point in x, y, z is taken, which is a corner of the hull as
-// well. False when the points lie on one line up to rounding or exactly in
-// one plane. The four are returned in index order.
+// y, then z; the point farthest from it along the axis where the points
+// reach farthest from it; the point farthest from the line through both in
+// the component of the cross product that reaches farthest; the point
+// farthest from the plane through the three. The three maxima are of
+// linear measures taken exactly (rounded values pick the measure and
+// narrow the candidates), of equal values the greatest point in x, y, z:
+// such a point is a corner of the hull, where a maximum by rounded values
+// may lie inside a face or an edge of it. False when the points lie on one
+// line up to rounding or exactly in one plane. The four are returned in
+// index order.
 template <class T> bool CHullBuilder<T>::FindSimplex(const std::vector<int>& cand, int* corner) const
 {
     if (cand.size() < 4) return false;
-    const auto less = [this](int a, int b) { return Before(b, a); };
     int i = cand[0];
     for (int c : cand)
-        if (less(c, i)) i = c;
+        if (Before(i, c)) i = c;
     const SXYZ QA = Q(i);
     const double* A = QA.c;
-    int j = -1;
-    double best = 0;
+
+    // The greatest and least point along each axis, exactly; of those, the
+    // one farthest from the least point.
+    SBest ends[3][2];
     for (int c : cand) {
         const SXYZ QP = Q(c);
-        const double* P = QP.c;
-        const double d = std::max({std::abs(P[0] - A[0]), std::abs(P[1] - A[1]), std::abs(P[2] - A[2])});
-        if (d > best || (d == best && j >= 0 && Before(c, j))) {
-            best = d;
-            j = c;
+        for (int k = 0; k < 3; ++k) {
+            Offer(&ends[k][0], c, QP.c[k]);
+            Offer(&ends[k][1], c, -QP.c[k]);
         }
     }
+    double reach = 0;
+    int j = -1;
+    for (int k = 0; k < 3; ++k)
+        for (int w = 0; w < 2; ++w) {
+            const double d = w == 0 ? ends[k][0].v - A[k] : ends[k][1].v + A[k];
+            if (d > reach) {
+                reach = d;
+                j = ends[k][w].p;
+            }
+        }
     if (j < 0) return false;
+
+    // Farthest from the line: the component of (B - A) x (P - A) greatest
+    // in size over all points, taken that way.
     const SXYZ QB = Q(j);
     const double* B = QB.c;
-    const double ux = B[0] - A[0], uy = B[1] - A[1], uz = B[2] - A[2];
-    int k = -1;
-    best = 0;
-    for (int c : cand) {
+    const double u[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
+    const auto cross = [&](int c, int k) {
         const SXYZ QP = Q(c);
-        const double* P = QP.c;
-        const double wx = P[0] - A[0], wy = P[1] - A[1], wz = P[2] - A[2];
-        const double d =
-            std::max({std::abs(uy * wz - uz * wy), std::abs(uz * wx - ux * wz), std::abs(ux * wy - uy * wx)});
-        if (d > best || (d == best && k >= 0 && Before(c, k))) {
-            best = d;
-            k = c;
+        const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+        return u[k1] * (QP.c[k2] - A[k2]) - u[k2] * (QP.c[k1] - A[k1]);
+    };
+    SBest along[3][2];
+    for (int c : cand)
+        for (int k = 0; k < 3; ++k) {
+            const double d = cross(c, k);
+            Offer(&along[k][0], c, d);
+            Offer(&along[k][1], c, -d);
         }
-    }
+    int comp = 0, way = 0;
+    for (int k = 0; k < 3; ++k)
+        for (int w = 0; w < 2; ++w)
+            if (along[k][w].v > along[comp][way].v) {
+                comp = k;
+                way = w;
+            }
     // The cross product's rounding error is below 8 * 2^-53 of the product
     // of the sides' largest components: a third point within that of the
     // line, the farthest one, leaves all points in line up to rounding.
-    if (k < 0) return false;
-    const SXYZ QK = Q(k);
-    const double* K = QK.c;
-    const double side = std::max({std::abs(ux), std::abs(uy), std::abs(uz)}),
-                 other = std::max({std::abs(K[0] - A[0]), std::abs(K[1] - A[1]), std::abs(K[2] - A[2])});
-    if (!(best > 0x1.0001p-50 * side * other)) return false;
+    const SBest& line = along[comp][way];
+    if (!(line.v > 0)) return false;
+    const SXYZ QK = Q(line.p);
+    const double side = std::max({std::abs(u[0]), std::abs(u[1]), std::abs(u[2])}),
+                 other =
+                     std::max({std::abs(QK.c[0] - A[0]), std::abs(QK.c[1] - A[1]), std::abs(QK.c[2] - A[2])});
+    if (!(line.v > 0x1.0001p-50 * side * other)) return false;
+    // The sides are at most reach in every component; the component of
+    // (B - A) x (P - Q) is the determinant of the rows B - A, P - Q and the
+    // axis.
+    const double sign = way == 0 ? 1 : -1;
+    CPt3D<T> origin(0, 0, 0), unit(0, 0, 0);
+    (comp == 0 ? unit.x : comp == 1 ? unit.y : unit.z) = 1;
+    const int k = Settle(
+        line, cand, [&](int p) { return sign * cross(p, comp); }, 0x1p-48 * reach * reach,
+        [&](int p, int q) {
+            const double d = sign * detail::Det3(m_w[j], m_w[i], m_w[p], m_w[q], unit, origin);
+            return (d > 0) - (d < 0);
+        });
+
+    // Farthest from the plane, on the side where the points reach farthest.
     SFace f;
     f.v[0] = i;
     f.v[1] = j;
     f.v[2] = k;
-    int m = -1;
-    best = 0;
+    SBest sides[2];
     for (int c : cand) {
-        const double d = std::abs(VolumeSign(f, c));
-        if (d > best || (d == best && m >= 0 && Before(c, m))) {
-            best = d;
-            m = c;
-        }
+        const double d = VolumeSign(f, c);
+        Offer(&sides[0], c, d);
+        Offer(&sides[1], c, -d);
     }
-    if (m < 0) return false;
+    way = sides[1].v > sides[0].v ? 1 : 0;
+    if (!(sides[way].v > 0)) return false;
+    const int vs = way == 0 ? 1 : -1;
+    const int m = Settle(
+        sides[way], cand, [&](int p) { return vs * VolumeSign(f, p); }, m_sure,
+        [&](int p, int q) { return vs * CompareVolumes(f, p, q); });
     int q[4] = {i, j, k, m};
     std::sort(q, q + 4);
     std::copy(q, q + 4, corner);
     return true;
+}
+
+template <class T> int CHullBuilder<T>::CompareVolumes(const SFace& f, int p, int q) const
+{
+    const CPt3D<T>&a = m_w[f.v[0]], &b = m_w[f.v[1]], &c = m_w[f.v[2]];
+    const double d = detail::Det3(b, a, c, a, m_w[q], m_w[p]);
+    return (d > 0) - (d < 0);
+}
+
+template <class T> int CHullBuilder<T>::Farthest(const SFace& f) const
+{
+    // Points gone in or left out count for nothing.
+    return Settle(
+        f.far, f.outside, [&](int p) { return m_inserted[p] ? -HUGE_VAL : -VolumeSign(f, p); }, m_sure,
+        [&](int p, int q) { return -CompareVolumes(f, p, q); });
 }
 
 template <class T> double CHullBuilder<T>::VolumeSign(const SFace& f, int p) const
@@ -239,7 +346,7 @@ template <class T> int CHullBuilder<T>::AddFace(int a, int b, int c)
 
 template <class T> bool CHullBuilder<T>::Before(int p, int q) const
 {
-    const CPt3D<T>&a = m_pts[p], &b = m_pts[q];
+    const CPt3D<T>&a = m_w[p], &b = m_w[q];
     if (a.x != b.x) return a.x > b.x;
     if (a.y != b.y) return a.y > b.y;
     return a.z > b.z;
@@ -250,11 +357,8 @@ template <class T> void CHullBuilder<T>::File(int fi, int p)
     SFace& f = m_faces[fi];
     const double vol = VolumeSign(f, p);
     if (!(vol < 0)) return;
-    const double d = -vol;
-    if (f.outside.empty() || d > f.farDist || (d == f.farDist && Before(p, f.far))) {
-        f.far = p;
-        f.farDist = d;
-    }
+    if (f.outside.empty()) f.far = SBest();
+    Offer(&f.far, p, -vol);
     f.outside.push_back(p);
 }
 
@@ -262,7 +366,7 @@ template <class T> void CHullBuilder<T>::File(int fi, int p)
 // single loop (rounding has made the visible faces inconsistent).
 template <class T> bool CHullBuilder<T>::AddPoint(int f0)
 {
-    const int p = m_faces[f0].far;
+    const int p = m_faces[f0].far.p;
     m_inserted[p] = 1;
     ++m_round;
     // m_mark: round * 2 for a visible face, round * 2 + 1 for one that is not.
@@ -586,7 +690,7 @@ template <class T> bool CHullBuilder<T>::Run(const std::vector<int>& cand)
         m_stack.pop_back();
         SFace& F = m_faces[f];
         if (!F.alive || F.outside.empty()) continue;
-        if (m_inserted[F.far]) {
+        if (m_inserted[F.far.p]) {
             // A point gone in, or left out in line with an edge, may stay
             // filed here: refile the rest.
             std::vector<int> rest;
@@ -596,6 +700,7 @@ template <class T> bool CHullBuilder<T>::Run(const std::vector<int>& cand)
             if (!m_faces[f].outside.empty()) m_stack.push_back(f);
             continue;
         }
+        F.far.p = Farthest(F);
         if (!AddPoint(f)) return false;
     }
     return Balanced();

@@ -135,10 +135,11 @@ double Permanent(const double* x, const double* y, const double* z)
     return p;
 }
 
-// The determinant as an expansion of the exact differences: each is one or
-// two components, a product of two 8 at most, a minor 16, a minor times a
-// difference 64, and the sum of three 192.
-double Exact(const double* a, const double* b, const double* c, const double* d)
+// The determinant of the rows a - a0, b - b0, c - c0 as an expansion of the
+// exact differences: each is one or two components, a product of two 8 at
+// most, a minor 16, a minor times a difference 64, and the sum of three 192.
+double Exact(const double* a, const double* a0, const double* b, const double* b0, const double* c,
+             const double* c0)
 {
     double ad[3][2], bd[3][2], cd[3][2];
     int an[3], bn[3], cn[3];
@@ -150,11 +151,11 @@ double Exact(const double* a, const double* b, const double* c, const double* d)
         if (s != 0) e[(*n)++] = s;
     };
     for (int k = 0; k < 3; ++k) {
-        difference(a[k], d[k], ad[k], &an[k]);
-        difference(b[k], d[k], bd[k], &bn[k]);
-        difference(c[k], d[k], cd[k], &cn[k]);
+        difference(a[k], a0[k], ad[k], &an[k]);
+        difference(b[k], b0[k], bd[k], &bn[k]);
+        difference(c[k], c0[k], cd[k], &cn[k]);
     }
-    // (a - d) . ((b - d) x (c - d)), one coordinate of a - d at a time.
+    // (a - a0) . ((b - b0) x (c - c0)), one coordinate of a - a0 at a time.
     double det[192], term[64], minor[16], q[8];
     int dn = 0;
     for (int k = 0; k < 3; ++k) {
@@ -172,14 +173,15 @@ double Exact(const double* a, const double* b, const double* c, const double* d)
 // determinant; the determinant of the rounded differences, exact (and the
 // answer when the differences were); plus the first-order terms of their
 // rounding errors; and last the exact determinant of the exact differences.
-double Adaptive(const double* a, const double* b, const double* c, const double* d)
+double Adaptive(const double* a, const double* a0, const double* b, const double* b0, const double* c,
+                const double* c0)
 {
     double u[3], v[3], w[3], ut[3], vt[3], wt[3];
     bool tails = false;
     for (int k = 0; k < 3; ++k) {
-        u[k] = TwoDiff(a[k], d[k], &ut[k]);
-        v[k] = TwoDiff(b[k], d[k], &vt[k]);
-        w[k] = TwoDiff(c[k], d[k], &wt[k]);
+        u[k] = TwoDiff(a[k], a0[k], &ut[k]);
+        v[k] = TwoDiff(b[k], b0[k], &vt[k]);
+        w[k] = TwoDiff(c[k], c0[k], &wt[k]);
         tails = tails || ut[k] != 0 || vt[k] != 0 || wt[k] != 0;
     }
     // Each product of three differences passes through at most eight
@@ -213,23 +215,24 @@ double Adaptive(const double* a, const double* b, const double* c, const double*
     // (below 2^-98 of the permanent) besides the sum's rounding.
     est += Det(ut, v, w) + Det(u, vt, w) + Det(u, v, wt);
     if (std::abs(est) > 0x1p-51 * std::abs(est) + 0x1p-98 * permanent + 0x1p-1000) return est;
-    return Exact(a, b, c, d);
+    return Exact(a, a0, b, b0, c, c0);
 }
 
 } // namespace
 
 template <class T>
-double Orient3DAdaptive(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& d)
+double Det3Adaptive(const CPt3D<T>& a, const CPt3D<T>& a0, const CPt3D<T>& b, const CPt3D<T>& b0,
+                    const CPt3D<T>& c, const CPt3D<T>& c0)
 {
-    const double pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z}, pc[3] = {c.x, c.y, c.z},
-                 pd[3] = {d.x, d.y, d.z};
-    return Adaptive(pa, pb, pc, pd);
+    const double pa[3] = {a.x, a.y, a.z}, pa0[3] = {a0.x, a0.y, a0.z}, pb[3] = {b.x, b.y, b.z},
+                 pb0[3] = {b0.x, b0.y, b0.z}, pc[3] = {c.x, c.y, c.z}, pc0[3] = {c0.x, c0.y, c0.z};
+    return Adaptive(pa, pa0, pb, pb0, pc, pc0);
 }
 
-template double Orient3DAdaptive<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&,
-                                        const CPt3D<float>&);
-template double Orient3DAdaptive<double>(const CPt3D<double>&, const CPt3D<double>&, const CPt3D<double>&,
-                                         const CPt3D<double>&);
+template double Det3Adaptive<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&,
+                                    const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&);
+template double Det3Adaptive<double>(const CPt3D<double>&, const CPt3D<double>&, const CPt3D<double>&,
+                                     const CPt3D<double>&, const CPt3D<double>&, const CPt3D<double>&);
 
 } // namespace detail
 } // namespace VOQ

@@ -28,24 +28,31 @@
 namespace VOQ {
 namespace detail {
 
-// Orient3D without a bound known beforehand (float and double points).
-template <class T>
-double Orient3DAdaptive(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& d);
-
+// The determinant of the rows a - a0, b - b0, c - c0 in stages, with an
+// exact sign over the same range; Orient3D(a, b, c, d) is Det3(a, d, b, d,
+// c, d). With other pairs it compares volumes exactly
+// (Orient3D(a, b, c, p) - Orient3D(a, b, c, q) is Det3(b, a, c, a, q, p))
+// or gives a component of a cross product (rows u, v and a unit axis).
 // Float points are taken as their exact doubles. A caller that knows a bound
 // on the rounding error for all its points (StaticBound) passes it as sure.
 // The plain determinant, inline, settles nearly every call: against sure,
 // else against the bound from its own products (on nearly flat sets most
 // volumes are far below a bound from the whole set's span, but not below
-// their own); only the rest goes on to the exact stages.
+// their own); only the rest goes on to the exact stages (Det3Adaptive).
 template <class T>
-inline double Orient3D(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& d,
-                       double sure = 0)
+double Det3Adaptive(const CPt3D<T>& a, const CPt3D<T>& a0, const CPt3D<T>& b, const CPt3D<T>& b0,
+                    const CPt3D<T>& c, const CPt3D<T>& c0);
+
+template <class T>
+inline double Det3(const CPt3D<T>& a, const CPt3D<T>& a0, const CPt3D<T>& b, const CPt3D<T>& b0,
+                   const CPt3D<T>& c, const CPt3D<T>& c0, double sure = 0)
 {
-    const double dx = d.x, dy = d.y, dz = d.z;
-    const double adx = a.x - dx, ady = a.y - dy, adz = a.z - dz;
-    const double bdx = b.x - dx, bdy = b.y - dy, bdz = b.z - dz;
-    const double cdx = c.x - dx, cdy = c.y - dy, cdz = c.z - dz;
+    const double adx = static_cast<double>(a.x) - a0.x, ady = static_cast<double>(a.y) - a0.y,
+                 adz = static_cast<double>(a.z) - a0.z;
+    const double bdx = static_cast<double>(b.x) - b0.x, bdy = static_cast<double>(b.y) - b0.y,
+                 bdz = static_cast<double>(b.z) - b0.z;
+    const double cdx = static_cast<double>(c.x) - c0.x, cdy = static_cast<double>(c.y) - c0.y,
+                 cdz = static_cast<double>(c.z) - c0.z;
     const double bc = bdx * cdy, cb = cdx * bdy, ca = cdx * ady, ac = adx * cdy, ab = adx * bdy,
                  ba = bdx * ady;
     const double det = adz * (bc - cb) + bdz * (ca - ac) + cdz * (ab - ba);
@@ -61,7 +68,18 @@ inline double Orient3D(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, 
                              std::abs(bdz) * (std::abs(ca) + std::abs(ac)) +
                              std::abs(cdz) * (std::abs(ab) + std::abs(ba));
     if (std::abs(det) > 0x1.0000000001p-50 * permanent + 0x1p-1060) return det;
-    return Orient3DAdaptive(a, b, c, d);
+    // In that range a difference is 0 only when exact, and no product of
+    // nonzero ones falls to 0: each of the six terms has a factor 0 (points
+    // of a plane parallel to a coordinate plane, say).
+    if (permanent == 0) return 0;
+    return Det3Adaptive(a, a0, b, b0, c, c0);
+}
+
+template <class T>
+inline double Orient3D(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& d,
+                       double sure = 0)
+{
+    return Det3(a, d, b, d, c, d, sure);
 }
 
 // A bound on the rounding error of Orient3D's plain evaluation for points
