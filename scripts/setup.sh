@@ -22,9 +22,12 @@ packages=(
 
 # Collections of STL, OBJ, PLY and VRML files that others wrote: a peer
 # library's test models, a CAD tool's STL tests, the printer beds and shapes
-# of two slicers, a CAD tool's robot models. Keep the list in step with the
-# test's table of collections.
-model_packages=(assimp-testmodels openscad-testing-data prusa-slicer cura freecad-common)
+# of two slicers, a CAD tool's robot models, and models mostly of quads and
+# larger polygons: a game's furniture and pipes (OBJ) and an electronics
+# CAD tool's part models (VRML). Keep the list in step with the test's table
+# of collections.
+model_packages=(assimp-testmodels openscad-testing-data prusa-slicer cura freecad-common
+  minetest-mod-homedecor minetest-mod-pipeworks kicad-demos)
 
 missing=()
 for p in "${packages[@]}"; do

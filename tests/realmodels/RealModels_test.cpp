@@ -1,9 +1,11 @@
 // Real model files that nobody here wrote (collections shipped in Debian
 // packages, unpacked by scripts/setup.sh --models): each is read the way the
 // application reads it and by independent readers (model_oracle: assimp,
-// Coin), and the two must give the same triangle count, bounding box and
-// area, or both refuse it. Then the model is written with the application's
-// writers and read again: the same count, box and area.
+// Coin), and the two must list the same faces (as many, of the same summed
+// area) and give the same triangle count, bounding box and area, or both
+// refuse it. Every polygon face is cut into triangles as the scene cuts it
+// and held to the face's own area. Then the model is written with the
+// application's writers and read again: the same count, box and area.
 //
 // The test command (scripts/run-tests.sh) unpacks the collections and sets
 // VOQ_REQUIRE_MODEL_DATA, so a missing collection or oracle fails there; a
@@ -24,18 +26,24 @@
 #include <string>
 #include <vector>
 
+#include "FaceMeasure.h"
 #include "SoupMeasure.h"
 #include "support/GLFixture.h"
 #include "support/TempPath.h"
 #include "voq/figure/FigFile.h"
+#include "voq/figure/FigTypes.h"
+#include "voq/figure/detail/ShapeSolids.h"
 #include "voq/foundation/Color.h"
+#include "voq/geometry3d/Triangulate3D.h"
 #include "voq/mesh/Mesh.h"
 #include "voq/scene/Axis.h"
+#include "voq/scene/GlShape.h"
 
 namespace fs = std::filesystem;
 using namespace VOQ;
 using realmodels::Measure;
 using realmodels::SMeasure;
+using realmodels::SVec;
 
 namespace {
 
@@ -43,17 +51,24 @@ namespace {
 
 // Debian packages whose STL, OBJ, PLY and VRML files the test reads, with
 // their number of such files (a package that changes, or an unpacking that
-// lost files, shows at once).
+// lost files, shows at once), and whether their models are written back.
 struct SCollection {
     const char* package;
     int files;
+    bool writeBack;
 };
 const SCollection kCollections[] = {
-    {"assimp-testmodels", 44},     // a peer library's test models, odd cases on purpose
-    {"openscad-testing-data", 20}, // a CAD tool's STL tests, malformed ones among them
-    {"prusa-slicer", 72},          // printer beds and shapes from many CAD exporters
-    {"cura", 92},                  // printer beds, STL and OBJ from many exporters
-    {"freecad-common", 5},         // robot models in VRML from their maker, one STL
+    {"assimp-testmodels", 44, true},     // a peer library's test models, odd cases on purpose
+    {"openscad-testing-data", 20, true}, // a CAD tool's STL tests, malformed ones among them
+    {"prusa-slicer", 72, true},          // printer beds and shapes from many CAD exporters
+    {"cura", 92, true},                  // printer beds, STL and OBJ from many exporters
+    {"freecad-common", 5, true},         // robot models in VRML from their maker, one STL
+    // Models mostly of quads and larger polygons, for the scene's cut of
+    // polygon faces. Their exporters are few, so writing them back (which
+    // would double the test's time) shows nothing the models above do not.
+    {"minetest-mod-homedecor", 146, false}, // a game's furniture, OBJ
+    {"minetest-mod-pipeworks", 38, false},  // a game's pipes and tubes, OBJ
+    {"kicad-demos", 9, false},              // an electronics CAD tool's part models, VRML
 };
 
 // Files above this size are left out: the two of them (a 9.4 MB STL of
@@ -80,6 +95,7 @@ enum EKind : unsigned {
     kBox = 1u << 3,           // other bounding boxes
     kArea = 1u << 4,          // other total areas
     kSilent = 1u << 5,        // we refuse it without saying why
+    kFaces = 1u << 6,         // other faces before the cut: their count or summed area
 };
 
 // Every file that does not simply agree, and why. A file is named by its
@@ -116,6 +132,14 @@ const SKnown kKnown[] = {
     {"openscad/testdata/stl/invalidvertex.stl", kOracleRefuses,
      "a coordinate \"blah\": assimp refuses the file; our ASCII STL reader reads a token without a "
      "number as 0"},
+    {"games/minetest/mods/homedecor/homedecor_lighting/models/homedecor_hanging_lantern.obj", kCount,
+     "four quads whose corners stand on two points, in line: both give them no area, but assimp keeps "
+     "two degenerate triangles of each that ours leaves out"},
+    {"games/minetest/mods/homedecor/homedecor_lighting/models/homedecor_standing_lamp.obj", kCount,
+     "24 quads that name one corner twice: both give each the area of its one triangle, and assimp "
+     "keeps a degenerate second one that ours leaves out"},
+    {"games/minetest/mods/homedecor/homedecor_lighting/models/homedecor_table_lamp.obj", kCount,
+     "24 quads that name one corner twice, as in the standing lamp"},
     {"openscad/testdata/stl/empty2.stl", kOursRefuses,
      "a solid without a facet: assimp reads an empty model, we refuse the file (after the ASCII "
      "reading finds no vertex, as binary: \"File length error\")"},
@@ -146,9 +170,10 @@ const SWriter kWriters[] = {
 
 std::string KindNames(unsigned k)
 {
-    static const char* const names[] = {"ours-refuses", "oracle-refuses", "count", "box", "area", "silent"};
+    static const char* const names[] = {"ours-refuses", "oracle-refuses", "count", "box",
+                                        "area",         "silent",         "faces"};
     std::string s;
-    for (int b = 0; b < 6; ++b)
+    for (int b = 0; b < 7; ++b)
         if (k & (1u << b)) s += std::string(s.empty() ? "" : "|") + names[b];
     return s.empty() ? "agree" : s;
 }
@@ -239,6 +264,283 @@ bool WeldedMesh(const CAxis& scene, CMesh<float>* mesh, SMeasure* m)
     return true;
 }
 
+// ---------------------------------------------------------------- the faces
+
+// The scene cuts each polygon face (four corners or more) into triangles
+// itself; here every such face is cut alone, the way the scene cuts it, and
+// the triangles are held to the face:
+//  - a face whose corners lie on one line gives no triangle;
+//  - the triangles' vector areas add up to the face's (FaceVector): none is
+//    missing (this holds for every cut of the face, flat or bent);
+//  - on a flat face their areas add up to the face's area: none overlaps
+//    another;
+//  - a face whose outline is simple gives n - 2 triangles.
+// A face counts as flat when its corners lie off its mean plane by at most
+// kBentRel times its width; its area is then the length of its vector area.
+// A bent quad's area is that of a diagonal whose two triangles face the same
+// way (either, when both do). The cuts of a bent face of more corners differ
+// in area, so it is held to its vector area alone, when the fan from one of
+// its corners faces one way. Faces without an area to hold the cut to are
+// counted apart: a bent quad that folds along both diagonals, a bent face
+// whose fans all fold, a flat face whose outline crosses itself, and one whose
+// vector area is within the rounding of its corners although they are not
+// in line.
+constexpr double kBentRel = 1e-3;
+
+struct SFaceLog {
+    int64_t faces = 0;     // faces of three corners or more, as the file lists them
+    double faceArea = 0;   // their vector areas' lengths, added up
+    int64_t polygons = 0;  // faces of four corners or more
+    int64_t judged = 0;    // polygons held to an area, or in line
+    int64_t undefined = 0; // polygons without an area to hold the cut to:
+    int64_t noArea = 0;    //  a vector area within the rounding of the corners
+    int64_t crossing = 0;  //  a flat outline that crosses itself
+    int64_t folding = 0;   //  a bent quad folding along both diagonals, or bent fans that all fold
+    int64_t bent = 0;      // judged polygons that are not flat
+    int64_t lost = 0;      // judged polygons the cut does not cover as it should
+    double judgedArea = 0; // the judged polygons' areas
+    double lostArea = 0;   // the vector area the cut leaves out, over the lost polygons
+    int64_t cutTris = 0;   // what the scene gives: the triangle groups' triangles and the cuts'
+    double cutArea = 0;
+    std::vector<std::string> examples; // the first lost faces, described
+};
+
+SVec Vec(const CPt3D<float>& p) { return {p.x, p.y, p.z}; }
+
+// Whether segments ab and cd (in the plane) meet, touching included.
+bool SegmentsMeet(const double* a, const double* b, const double* c, const double* d)
+{
+    auto orient = [](const double* p, const double* q, const double* r) {
+        const double v = (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+        return (v > 0) - (v < 0);
+    };
+    auto within = [](const double* p, const double* q, const double* r) {
+        return std::min(p[0], q[0]) <= r[0] && r[0] <= std::max(p[0], q[0]) && std::min(p[1], q[1]) <= r[1] &&
+               r[1] <= std::max(p[1], q[1]);
+    };
+    const int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+    if (o1 != o2 && o3 != o4) return true;
+    return (o1 == 0 && within(a, b, c)) || (o2 == 0 && within(a, b, d)) || (o3 == 0 && within(c, d, a)) ||
+           (o4 == 0 && within(c, d, b));
+}
+
+// 0 when the outline, seen along the normal nz, is simple; 1 when two
+// corners coincide or two edges touch; 2 when two edges cross, each edge's
+// ends lying farther than tol on either side of the other's line (an edge
+// that passes within tol of a corner touches it).
+int OutlineFaults(const std::vector<SVec>& p, const SVec& nz, double tol)
+{
+    const int n = static_cast<int>(p.size());
+    const SVec helper = std::fabs(nz.x) < 0.6 ? SVec{1, 0, 0} : SVec{0, 1, 0};
+    SVec u = realmodels::Cross(nz, helper);
+    u = realmodels::Scale(u, 1 / realmodels::Length(u));
+    const SVec v = realmodels::Cross(nz, u);
+    std::vector<double> q(2 * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        q[2 * i] = realmodels::Dot(p[i], u);
+        q[2 * i + 1] = realmodels::Dot(p[i], v);
+    }
+    int faults = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            if (p[i].x == p[j].x && p[i].y == p[j].y && p[i].z == p[j].z) faults = std::max(faults, 1);
+            const int i1 = (i + 1) % n, j1 = (j + 1) % n;
+            if (j == i + 1 || j1 == i) continue; // edges that share a corner
+            if (!SegmentsMeet(&q[2 * i], &q[2 * i1], &q[2 * j], &q[2 * j1])) continue;
+            // The distance of c from the line ab, signed by its side.
+            auto side = [&](int a, int b, int c) {
+                const double dx = q[2 * b] - q[2 * a], dy = q[2 * b + 1] - q[2 * a + 1];
+                const double len = std::sqrt(dx * dx + dy * dy);
+                return len > 0 ? (dx * (q[2 * c + 1] - q[2 * a + 1]) - dy * (q[2 * c] - q[2 * a])) / len
+                               : 0.0;
+            };
+            auto apart = [&](double a, double b) { return (a > tol && b < -tol) || (a < -tol && b > tol); };
+            const bool crosses =
+                apart(side(i, i1, j), side(i, i1, j1)) && apart(side(j, j1, i), side(j, j1, i1));
+            faults = std::max(faults, crosses ? 2 : 1);
+        }
+    return faults;
+}
+
+// Holds the cut of one polygon face (corners p, in the scene's order) to the
+// face; adds to *log.
+void JudgeFace(const std::vector<CPt3D<float>>& corners, SFaceLog* log)
+{
+    using namespace realmodels;
+    const int n = static_cast<int>(corners.size());
+    std::vector<SVec> p(corners.size());
+    double scale = 0, outline = 0;
+    for (int i = 0; i < n; ++i) {
+        p[i] = Vec(corners[i]);
+        scale = std::max({scale, std::fabs(p[i].x), std::fabs(p[i].y), std::fabs(p[i].z)});
+    }
+    for (int i = 0; i < n; ++i) outline += Length(Sub(p[(i + 1) % n], p[i]));
+    // A unit in the last place of the face's largest coordinate: how far its
+    // corners may stand from where their decimals put them.
+    const double ulp = scale * FLT_EPSILON;
+    const SVec N = FaceVector(n, [&](int k) { return p[k]; });
+    const double area = Length(N);
+
+    std::vector<int> idx;
+    TriangulatePolygon(corners.data(), n, &idx);
+    const int tris = static_cast<int>(idx.size() / 3);
+    SVec cutVec;
+    double cutArea = 0, cutPerimeter = 0;
+    for (int t = 0; t < tris; ++t) {
+        const SVec& a = p[idx[3 * t]];
+        const SVec& b = p[idx[3 * t + 1]];
+        const SVec& c = p[idx[3 * t + 2]];
+        const SVec tv = TriangleVector(a, b, c);
+        const double perimeter = Length(Sub(b, a)) + Length(Sub(c, b)) + Length(Sub(a, c));
+        cutVec = Add(cutVec, tv);
+        cutArea += Length(tv);
+        cutPerimeter += perimeter;
+    }
+    log->cutTris += tris;
+    log->cutArea += cutArea;
+    ++log->polygons;
+
+    // Corners in line: every corner on the line through the two farthest
+    // apart. (A face whose corners stand off a line by less than their
+    // rounding has no area to speak of, and is counted apart below.)
+    int far0 = 0, far1 = 0;
+    double width = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            const double d = Length(Sub(p[j], p[i]));
+            if (d > width) {
+                width = d;
+                far0 = i;
+                far1 = j;
+            }
+        }
+    bool inLine = true;
+    for (int i = 0; i < n && inLine; ++i)
+        inLine = Length(Cross(Sub(p[i], p[far0]), Sub(p[far1], p[far0]))) == 0;
+    std::string fault;
+    char text[160];
+    if (inLine) {
+        if (tris > 0) {
+            std::snprintf(text, sizeof text, "corners in line give %d triangles", tris);
+            fault = text;
+        }
+    } else if (area <= ulp * outline) {
+        ++log->undefined;
+        ++log->noArea;
+        return;
+    } else {
+        const SVec unit = Scale(N, 1 / area);
+        SVec centre;
+        for (const SVec& q : p) centre = Add(centre, Scale(q, 1.0 / n));
+        double dev = 0;
+        for (const SVec& q : p) dev = std::max(dev, std::fabs(Dot(Sub(q, centre), unit)));
+        const bool flat = dev <= kBentRel * width;
+        const int outlineFaults = OutlineFaults(p, unit, 4 * ulp);
+        double lo = area, hi = area; // the area the cut is held to
+        bool defined = true;
+        if (flat) {
+            defined = outlineFaults < 2;
+            // Corners off the plane let any cut's area exceed the face's by at
+            // most their distance times the triangles' perimeters.
+            hi = area + 2 * (dev + ulp) * cutPerimeter;
+        } else if (n == 4) {
+            lo = HUGE_VAL;
+            hi = -HUGE_VAL;
+            for (int d = 0; d < 2; ++d) {
+                const SVec t0 = TriangleVector(p[d], p[d + 1], p[d + 2]);
+                const SVec t1 = TriangleVector(p[d], p[d + 2], p[(d + 3) % 4]);
+                if (Dot(t0, t1) <= 0) continue;
+                lo = std::min(lo, Length(t0) + Length(t1));
+                hi = std::max(hi, Length(t0) + Length(t1));
+            }
+            defined = lo <= hi;
+        } else {
+            // A fan from some corner whose triangles all face one way.
+            defined = false;
+            for (int o = 0; o < n && !defined; ++o) {
+                defined = true;
+                for (int k = 2; k < n && defined; ++k)
+                    defined = Dot(TriangleVector(p[o], p[(o + k - 1) % n], p[(o + k) % n]), N) >= 0;
+            }
+            lo = area;
+            hi = HUGE_VAL; // a bent face's cuts differ in area
+        }
+        if (!defined) {
+            ++log->undefined;
+            ++(flat ? log->crossing : log->folding);
+            return;
+        }
+        log->bent += flat ? 0 : 1;
+        log->judgedArea += area;
+        const double rounding = 1e-9 * (area + cutArea) + ulp * ulp;
+        const int expected = n - 2;
+        const bool simple = outlineFaults == 0 || (!flat && n == 4);
+        if (Length(Sub(cutVec, N)) > rounding) {
+            std::snprintf(text, sizeof text, "vector area %.9g of %.9g missing", Length(Sub(cutVec, N)),
+                          area);
+            fault = text;
+        } else if (cutArea < lo - rounding - ulp * cutPerimeter ||
+                   cutArea > hi + rounding + ulp * cutPerimeter) {
+            std::snprintf(text, sizeof text, "area %.9g, not %.9g .. %.9g", cutArea, lo, hi);
+            fault = text;
+        } else if (simple ? tris != expected : tris > expected) {
+            std::snprintf(text, sizeof text, "%d triangles, not %s%d", tris, simple ? "" : "at most ",
+                          expected);
+            fault = text;
+        }
+    }
+    ++log->judged;
+    if (fault.empty()) return;
+    ++log->lost;
+    log->lostArea += inLine ? 0 : Length(Sub(N, cutVec));
+    if (log->examples.size() < 3) {
+        std::string s = std::to_string(n) + " corners (";
+        for (int i = 0; i < n && i < 8; ++i) {
+            std::snprintf(text, sizeof text, "%s(%.9g %.9g %.9g)", i ? " " : "", corners[i].x, corners[i].y,
+                          corners[i].z);
+            s += text;
+        }
+        log->examples.push_back(s + (n > 8 ? " ...): " : "): ") + fault);
+    }
+}
+
+// Every face of the scene's models: the triangles counted, the polygons cut
+// and judged one by one.
+SFaceLog JudgeFaces(const CAxis& scene)
+{
+    SFaceLog log;
+    std::vector<CPt3D<float>> corners;
+    for (int c = 0; c < scene.ChildCount(); ++c) {
+        const auto* shape = dynamic_cast<const CglShape*>(scene.GetChild(c));
+        if (!shape) continue;
+        const std::vector<float>& x = shape->xData;
+        detail::ForEachShapeGroup(x, shape->yData, shape->zData, [&](const detail::SShapeGroup& grp) {
+            if (grp.code == PRIM_TRIANGLES) {
+                for (int t = grp.start; t + 8 < grp.end; t += 9) {
+                    const double a = realmodels::Length(
+                        realmodels::TriangleVector({x[t], x[t + 1], x[t + 2]}, {x[t + 3], x[t + 4], x[t + 5]},
+                                                   {x[t + 6], x[t + 7], x[t + 8]}));
+                    ++log.faces;
+                    log.faceArea += a;
+                    ++log.cutTris;
+                    log.cutArea += a;
+                }
+            } else if (grp.code == PRIM_POLYGON && grp.Vertices() >= 3) {
+                // The scene's own frame: stored points have y and z exchanged.
+                corners.clear();
+                for (int v = grp.start; v + 2 < grp.end; v += 3)
+                    corners.emplace_back(x[v], x[v + 2], x[v + 1]);
+                const double a = realmodels::Length(realmodels::FaceVector(
+                    static_cast<int>(corners.size()), [&](int k) { return Vec(corners[k]); }));
+                ++log.faces;
+                log.faceArea += a;
+                JudgeFace(corners, &log);
+            }
+        });
+    }
+    return log;
+}
+
 // ---------------------------------------------------------------- comparing
 
 std::string Describe(const SMeasure& m)
@@ -281,6 +583,8 @@ constexpr double kReadRel = 2 * FLT_EPSILON;
 struct SOracle {
     bool read = false;
     SMeasure m;
+    int64_t faces = 0;   // faces of three corners or more, before the oracle's triangulation
+    double faceArea = 0; // their vector areas' lengths, added up
     std::string why;
 };
 
@@ -327,7 +631,7 @@ public:
             if (word == "read") {
                 o.read = true;
                 ls >> o.m.tris >> o.m.lo[0] >> o.m.lo[1] >> o.m.lo[2] >> o.m.hi[0] >> o.m.hi[1] >>
-                    o.m.hi[2] >> o.m.area >> o.m.perimeter;
+                    o.m.hi[2] >> o.m.area >> o.m.perimeter >> o.faces >> o.faceArea;
             } else {
                 std::getline(ls, o.why);
             }
@@ -391,6 +695,7 @@ bool WriteBack(const SWriter& w, const CAxis& scene, const CMesh<float>& mesh, S
 struct SFile {
     fs::path path;
     std::string name; // below usr/share or usr/lib of its package
+    bool writeBack;
 };
 
 std::string ShortName(const fs::path& rel)
@@ -415,7 +720,7 @@ bool FindFiles(const fs::path& root, std::vector<SFile>* files, std::string* err
         int n = 0;
         for (const auto& e : fs::recursive_directory_iterator(dir)) {
             if (!e.is_regular_file() || ReaderFor(e.path()) == EReader::None) continue;
-            files->push_back({e.path(), ShortName(fs::relative(e.path(), dir))});
+            files->push_back({e.path(), ShortName(fs::relative(e.path(), dir)), c.writeBack});
             ++n;
         }
         if (n != c.files) {
@@ -467,6 +772,7 @@ TEST_F(RealModels, ReadBesideAnOracleAndWrittenBack)
     struct SOurs {
         bool read = false;
         SMeasure m;
+        SFaceLog faces;
         std::string err;
     };
     std::vector<SOurs> ours(files.size());
@@ -478,9 +784,10 @@ TEST_F(RealModels, ReadBesideAnOracleAndWrittenBack)
         r.read = ReadModel(files[i].path, &doc, &scene, &r.err);
         if (!r.read) continue;
         r.m = Measure(SceneSoup(scene));
+        r.faces = JudgeFaces(scene);
         const bool named = std::find(std::begin(kAlsoWrittenBack), std::end(kAlsoWrittenBack),
                                      files[i].name) != std::end(kAlsoWrittenBack);
-        if (r.m.tris == 0 || (r.m.tris > kMaxWriteBackTris && !named)) continue;
+        if (!files[i].writeBack || r.m.tris == 0 || (r.m.tris > kMaxWriteBackTris && !named)) continue;
         CMesh<float> mesh;
         SMeasure mm;
         const bool welded = WeldedMesh(scene, &mesh, &mm);
@@ -509,14 +816,27 @@ TEST_F(RealModels, ReadBesideAnOracleAndWrittenBack)
 
     std::map<std::string, const SKnown*> known;
     for (const SKnown& k : kKnown) known[k.file] = &k;
-    int agree = 0, bothRefuse = 0, explained = 0;
+    int agree = 0, bothRefuse = 0, explained = 0, oracleUnsound = 0;
     for (size_t i = 0; i < files.size(); ++i) {
         const SOurs& r = ours[i];
         const SOracle& o = oracle[i];
         unsigned kinds = r.read || SaysWhy(r.err) ? 0u : unsigned(kSilent);
         std::string detail;
         if (r.read && o.read) {
-            kinds |= Differences(r.m, o.m, kReadRel);
+            // The faces before any cut: as many, and as large.
+            SMeasure ourFaces = r.m, oracleFaces = o.m;
+            ourFaces.tris = r.faces.faces;
+            ourFaces.area = r.faces.faceArea;
+            oracleFaces.tris = o.faces;
+            oracleFaces.area = o.faceArea;
+            if (Differences(ourFaces, oracleFaces, kReadRel) & (kCount | kArea)) kinds |= kFaces;
+            // The cuts' totals where the oracle's triangles cover its faces'
+            // area: elsewhere its faces are bent (and cuts of a bent face
+            // differ in area) or its cut is not sound.
+            oracleFaces.tris = o.m.tris;
+            const bool oracleSound = (Differences(o.m, oracleFaces, kReadRel) & kArea) == 0;
+            kinds |= Differences(r.m, o.m, kReadRel) & (oracleSound ? ~0u : unsigned(kBox));
+            oracleUnsound += oracleSound ? 0 : 1;
             detail = "\n  ours:   " + Describe(r.m) + "\n  oracle: " + Describe(o.m);
         } else if (r.read) {
             kinds |= kOracleRefuses;
@@ -535,8 +855,56 @@ TEST_F(RealModels, ReadBesideAnOracleAndWrittenBack)
     }
     for (const auto& k : known) ADD_FAILURE() << "table entry for a file not in the collections: " << k.first;
 
-    std::printf("%zu files: %d agree, %d refused by both, %d differ as the table says\n", files.size(), agree,
-                bothRefuse, explained);
+    std::printf(
+        "%zu files: %d agree, %d refused by both, %d differ as the table says; totals of %d not compared "
+        "(the oracle's triangles do not add up to its faces)\n",
+        files.size(), agree, bothRefuse, explained, oracleUnsound);
+
+    // Every polygon face, cut as the scene cuts it, held to its area.
+    SFaceLog sum;
+    std::vector<size_t> lostIn;
+    int withPolygons = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const SFaceLog& f = ours[i].faces;
+        if (!ours[i].read) continue;
+        // The scene's triangles are the triangle faces and the cuts judged here.
+        EXPECT_EQ(f.cutTris, ours[i].m.tris) << files[i].name;
+        EXPECT_NEAR(f.cutArea, ours[i].m.area, 1e-9 * ours[i].m.area) << files[i].name;
+        withPolygons += f.polygons > 0 ? 1 : 0;
+        sum.polygons += f.polygons;
+        sum.judged += f.judged;
+        sum.undefined += f.undefined;
+        sum.noArea += f.noArea;
+        sum.crossing += f.crossing;
+        sum.folding += f.folding;
+        sum.bent += f.bent;
+        sum.lost += f.lost;
+        sum.judgedArea += f.judgedArea;
+        sum.lostArea += f.lostArea;
+        if (f.lost > 0) lostIn.push_back(i);
+    }
+    std::sort(lostIn.begin(), lostIn.end(),
+              [&](size_t a, size_t b) { return ours[a].faces.lostArea > ours[b].faces.lostArea; });
+    std::string list;
+    for (size_t i : lostIn) {
+        const SFaceLog& f = ours[i].faces;
+        char line[200];
+        std::snprintf(line, sizeof line, "\n%s: %lld of %lld polygons, area %.6g of %.6g",
+                      files[i].name.c_str(), static_cast<long long>(f.lost), static_cast<long long>(f.judged),
+                      f.lostArea, f.judgedArea);
+        list += line;
+        for (const std::string& e : f.examples) list += "\n  " + e;
+    }
+    auto ll = [](int64_t v) { return static_cast<long long>(v); };
+    std::printf(
+        "%lld polygon faces in %d files: %lld held to an area (%lld of them bent), %lld without one (%lld "
+        "of no area beyond rounding, %lld flat crossing themselves, %lld bent folding); %lld not covered "
+        "in %zu files, area %.6g of %.6g\n",
+        ll(sum.polygons), withPolygons, ll(sum.judged), ll(sum.bent), ll(sum.undefined), ll(sum.noArea),
+        ll(sum.crossing), ll(sum.folding), ll(sum.lost), lostIn.size(), sum.lostArea, sum.judgedArea);
+    EXPECT_EQ(sum.lost, 0) << "polygon faces the cut does not cover as it should, by file (the most area "
+                              "first):"
+                           << list;
     for (size_t w = 0; w < std::size(kWriters); ++w) {
         const SWriter& wr = kWriters[w];
         const SWriterLog& log = logs[w];
