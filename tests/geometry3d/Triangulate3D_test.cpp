@@ -342,3 +342,108 @@ TEST(Triangulate3D, RandomNonPlanarQuads)
         }
     }
 }
+
+namespace {
+
+// A face whose corners are nearly in line or nearly coincide, in the plane
+// z = 0 (kind 0..3: a quad bent at one corner towards its neighbours' line,
+// towards the other diagonal, with a side shrunk to almost nothing, with a
+// corner almost on a side's extension; kind 4: a convex face with corners
+// put on its sides, off them by float rounding only).
+template <class R> std::vector<P3> NearlyFlatCorners(R& rng, int kind)
+{
+    std::vector<VOQ::CPt2D<double>> v;
+    if (kind == 4) {
+        const int n = std::uniform_int_distribution<int>(5, 40)(rng);
+        std::vector<double> ang(static_cast<size_t>(n));
+        for (double& a : ang) a = Uni(rng, 0, 6.283185307179586);
+        std::sort(ang.begin(), ang.end());
+        for (double a : ang) v.emplace_back(std::cos(a), std::sin(a));
+        for (int k = std::uniform_int_distribution<int>(1, 3)(rng); k > 0; --k) {
+            const size_t i = std::uniform_int_distribution<size_t>(0, v.size() - 1)(rng);
+            const VOQ::CPt2D<double> a = v[i], b = v[(i + 1) % v.size()];
+            const double t = Uni(rng, 0.1, 0.9);
+            v.insert(v.begin() + static_cast<long>(i) + 1,
+                     VOQ::CPt2D<double>(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t));
+        }
+    } else {
+        const double a0 = Uni(rng, 0, 6.283185307179586);
+        for (int i = 0; i < 4; ++i) {
+            const double a = a0 + i * 1.5707963267948966 + Uni(rng, -0.6, 0.6), r = Uni(rng, 0.3, 2);
+            v.emplace_back(r * std::cos(a), r * std::sin(a));
+        }
+        const int k = std::uniform_int_distribution<int>(0, 3)(rng), p = (k + 3) & 3, q = (k + 1) & 3;
+        const double eps = std::pow(10.0, -Uni(rng, 3, 9)) * (Uni(rng, 0, 1) < 0.5 ? 1 : -1);
+        const VOQ::CPt2D<double> P = v[p], Q = v[q], O = v[(k + 2) & 3];
+        const double t = Uni(rng, 0.05, 0.95);
+        if (kind == 0)
+            v[k] = VOQ::CPt2D<double>(P.x + (Q.x - P.x) * t - (Q.y - P.y) * eps,
+                                      P.y + (Q.y - P.y) * t + (Q.x - P.x) * eps);
+        else if (kind == 1)
+            v[k] = VOQ::CPt2D<double>(P.x + (Q.x - P.x) * t + eps * (O.x - v[k].x),
+                                      P.y + (Q.y - P.y) * t + eps * (O.y - v[k].y));
+        else if (kind == 2)
+            v[k] = VOQ::CPt2D<double>(Q.x + eps, Q.y + eps * Uni(rng, -1, 1));
+        else
+            v[k] = VOQ::CPt2D<double>(P.x + (Q.x - P.x) * (1 + 1.0 / t) + eps,
+                                      P.y + (Q.y - P.y) * (1 + 1.0 / t));
+    }
+    const double scale = std::pow(10.0, std::uniform_int_distribution<int>(-3, 3)(rng)),
+                 off = Uni(rng, 0, 1) < 0.5 ? Uni(rng, -1e3, 1e3) * scale : 0;
+    std::vector<P3> f;
+    for (const auto& p : v)
+        f.emplace_back(static_cast<float>(p.x * scale + off), static_cast<float>(p.y * scale + off), 0.0f);
+    return f;
+}
+
+// Whether no triangle faces against the face, in the exact cross products
+// of the corners (double products of float differences): where the
+// clipper's float signs cut a sliver that faces back, a quad rightly takes
+// the other diagonal.
+bool NoneAgainst(const std::vector<P3>& f, const std::vector<int>& idx)
+{
+    const V3 nv = FaceVec(f);
+    for (size_t t = 0; t + 2 < idx.size(); t += 3)
+        if (Dot(Cross3(f[idx[t]], f[idx[t + 1]], f[idx[t + 2]]), nv) < 0) return false;
+    return true;
+}
+
+template <class R> void SweepNearlyFlatCorners(unsigned seed, int* compared)
+{
+    R rng(seed);
+    for (int rep = 0; rep < 2500; ++rep) {
+        const int kind = rep % 5;
+        const std::vector<P3> f = NearlyFlatCorners(rng, kind);
+        const std::vector<int> old = ClipperCut(f);
+        if (!CoversPlanar(f, old, 1e-6) || !NoneAgainst(f, old)) continue;
+        ++*compared;
+        EXPECT_EQ(Cut(f), old) << "kind " << kind << " #" << rep << " seed " << seed;
+    }
+}
+
+} // namespace
+
+// Faces the clipper cut soundly keep its triangles, also where corners are
+// nearly in line or nearly coincide and the float signs of the clipper are
+// within rounding: the shortcuts must not pick other ears there.
+TEST(Triangulate3D, NearlyFlatCornersKeepTheClippersCut)
+{
+    // A quad whose corner 1 lies 1.4e-8 of its size off the line of 0 and 2.
+    const std::vector<P3> quad = {{-0.00543940719f, -0.0105338721f, 0},
+                                  {-0.000429873704f, -0.00463779969f, 0},
+                                  {0.00423448114f, 0.000852008525f, 0},
+                                  {-0.00351901026f, 0.0108855804f, 0}};
+    EXPECT_EQ(Cut(quad), ClipperCut(quad));
+    EXPECT_EQ(Cut(quad), (std::vector<int>{1, 2, 3, 3, 0, 1}));
+    // A convex face with corner 1 put on the side from 0 to 2.
+    const std::vector<P3> convex = {{0, -0.00644520158f, 0.999979258f}, {0, -0.303836942f, 0.899528146f},
+                                    {0, -0.601228654f, 0.799077034f},   {0, -0.970152676f, 0.242495f},
+                                    {0, -0.999741852f, 0.0227194875f},  {0, -0.895638049f, -0.444783688f},
+                                    {0, -0.161859766f, -0.986813784f},  {0, 0.743853867f, -0.668342292f},
+                                    {0, 0.811554611f, -0.584276557f},   {0, 0.402554721f, 0.207851335f}};
+    EXPECT_EQ(Cut(convex), ClipperCut(convex));
+    int compared = 0;
+    for (unsigned seed : {1u, 2u, 3u}) SweepNearlyFlatCorners<std::mt19937>(seed, &compared);
+    for (unsigned seed : {4u, 5u}) SweepNearlyFlatCorners<std::minstd_rand>(seed, &compared);
+    EXPECT_GT(compared, 5000);
+}

@@ -5,7 +5,9 @@
 //   - shortcuts for the common faces, which give the clipper's own triangles
 //     without its working state: a triangle, a quad whose projection is
 //     convex or has one reflex corner, and a convex projection of up to
-//     kSmall corners (the clipper's smallest-ear-first order replayed);
+//     kSmall corners (the clipper's smallest-ear-first order replayed),
+//     each only where every corner turns clearly beyond the rounding of the
+//     clipper's float signs (nearly straight corners go to the clipper);
 //   - a check of the clipper's triangles in 3D: their vector areas must add
 //     up to the face's (Newell's) vector area, which fails where the
 //     projection dropped or misread part of the face (corners that meet
@@ -45,6 +47,15 @@ constexpr double kNearRel = 1e-6;
 // from the face's: double rounding of float input, far below any triangle
 // that matters.
 constexpr double kCoverRel = 1e-9;
+
+// Share of the projection's squared span that every turn of a face must
+// exceed for the shortcuts: a cross product of float differences is off by
+// at most about 2.4e-7 of it, so beyond this margin every sign the clipper
+// takes (turns, ear corners, crossings: all signs of triangles of corners,
+// the smallest of which, in a convex face or a quad, has consecutive
+// corners) comes out as the exact one, and the shortcuts pick its ears.
+// Faces with flatter corners are left to the clipper itself.
+constexpr double kTurnMargin = 1e-5;
 
 using V3 = CPt3D<double>;
 
@@ -184,6 +195,25 @@ template <class T> bool StrictlyConvex(const CPt2D<T>* f, int n, int s)
     }
     // The count above skips the change from the last side back to the first.
     return cx <= 2 && cy <= 2;
+}
+
+// Whether every turn of the projection is beyond the rounding of the
+// clipper's signs (kTurnMargin).
+template <class T> bool ClearTurns(const CPt2D<T>* f, int n)
+{
+    double x0 = f[0].x, x1 = x0, y0 = f[0].y, y1 = y0;
+    for (int i = 1; i < n; ++i) {
+        x0 = std::min(x0, static_cast<double>(f[i].x));
+        x1 = std::max(x1, static_cast<double>(f[i].x));
+        y0 = std::min(y0, static_cast<double>(f[i].y));
+        y1 = std::max(y1, static_cast<double>(f[i].y));
+    }
+    const double span = std::max(x1 - x0, y1 - y0), least = kTurnMargin * span * span;
+    for (int i = 0; i < n; ++i) {
+        const int p = i == 0 ? n - 1 : i - 1, q = i + 1 == n ? 0 : i + 1;
+        if (!(std::fabs(Turn(f[p], f[i], f[q])) > least)) return false;
+    }
+    return true;
 }
 
 // The clipper's cut of a strictly convex projection: every corner is an ear
@@ -489,14 +519,14 @@ template <class T> void Cut(const CPt3D<T>* p, int n, std::vector<int>* out, boo
     CFlat<T> flat(n);
     Project(p, n, MainDrop(p, n), flat.data());
     const int s = Sign(Area2(flat.data(), n));
-    if (s != 0) {
+    if (s != 0 && n <= kSmall && ClearTurns(flat.data(), n)) {
         if (n == 4 && CutQuadProjection(flat.data(), s, out)) {
             if (SameFacing(p, *out, 0)) return;
             // Folded across the diagonal the projection picked.
             CutQuad3D(p, out);
             return;
         }
-        if (n > 4 && n <= kSmall && StrictlyConvex(flat.data(), n, s)) {
+        if (n > 4 && StrictlyConvex(flat.data(), n, s)) {
             CutConvex(flat.data(), n, out);
             return;
         }

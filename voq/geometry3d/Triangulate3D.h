@@ -13,8 +13,9 @@
 // the 2D ear clipping (region2d/Triangulate.h) of the face projected with
 // ProjectToMainPlane, its triangles in the clipper's order: (previous, ear,
 // next), so they keep the face's orientation. Triangles, quads and convex
-// projections of up to 64 corners get the clipper's triangles without
-// running it. Where the projection misreads the face (the clipper's
+// projections of up to 64 corners whose every corner turns clearly (by more
+// than a 1e-5 share of the projection's squared extent) get the clipper's
+// triangles without running it. Where the projection misreads the face (the clipper's
 // triangles do not add up to the face's vector area in 3D: corners meeting
 // only in the projection, corners closer than a millionth of the face's
 // extent, a projection that crosses itself), the face is still cut whole:
