@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -446,4 +447,28 @@ TEST(Triangulate3D, NearlyFlatCornersKeepTheClippersCut)
     for (unsigned seed : {1u, 2u, 3u}) SweepNearlyFlatCorners<std::mt19937>(seed, &compared);
     for (unsigned seed : {4u, 5u}) SweepNearlyFlatCorners<std::minstd_rand>(seed, &compared);
     EXPECT_GT(compared, 5000);
+}
+
+// A corner that is not a finite number gives no triangle, wherever it sits
+// and whichever fallback the face would reach; the output is cleared.
+TEST(Triangulate3D, NonFiniteCornerGivesNothing)
+{
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    for (float b : bad)
+        for (int n = 3; n <= 8; ++n)
+            for (int at = 0; at < n; ++at)
+                for (int axis = 0; axis < 3; ++axis) {
+                    std::vector<P3> f;
+                    for (int i = 0; i < n; ++i) {
+                        const double a = 6.283185307179586 * i / n;
+                        f.emplace_back(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)),
+                                       0.0f);
+                    }
+                    (axis == 0 ? f[at].x : axis == 1 ? f[at].y : f[at].z) = b;
+                    std::vector<int> idx = {1, 2, 3};
+                    EXPECT_EQ(VOQ::TriangulatePolygon(f.data(), n, &idx), 0)
+                        << b << " at corner " << at << " axis " << axis << " of " << n;
+                    EXPECT_TRUE(idx.empty());
+                }
 }

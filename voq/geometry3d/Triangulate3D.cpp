@@ -564,6 +564,16 @@ template <class T> void ProjectToMainPlane(const CPt3D<T>* polygon, int n, std::
 template <class T> int TriangulatePolygon(const CPt3D<T>* polygon, int n, std::vector<int>* out)
 {
     if (n < 3) return 0;
+    // A corner that is not a finite number leaves the face without an area
+    // to cover; the fallbacks would otherwise fan it into triangles through
+    // that corner.
+    for (int i = 0; i < n; ++i) {
+        const CPt3D<T>& c = polygon[i];
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
+            out->clear();
+            return 0;
+        }
+    }
     Cut(polygon, n, out, true);
     return static_cast<int>(out->size() / 3);
 }

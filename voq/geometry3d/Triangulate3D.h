@@ -24,8 +24,8 @@
 // face most nearly the same way; other faces are cut on the plane of their
 // Newell normal, else as a fan from the corner that covers them best. A
 // face with area thus gives n - 2 triangles, fewer only for corners that
-// repeat exactly or double back on a line; corners all on one line give
-// none. Fewer than 3 corners return 0 and leave *out untouched (float).
+// repeat exactly or double back on a line; corners all on one line, or a
+// corner that is not a finite number, give none. Fewer than 3 corners return 0 and leave *out untouched (float).
 //
 // TriangulatePolygon (corner form): the same triangles as three corner points
 // each, in index order. *out is always cleared first; returns the triangle
