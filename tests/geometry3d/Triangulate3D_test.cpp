@@ -472,3 +472,45 @@ TEST(Triangulate3D, NonFiniteCornerGivesNothing)
                     EXPECT_TRUE(idx.empty());
                 }
 }
+
+// A strip folded back on itself: two unit squares, one above the other,
+// joined by two narrow ends. Its vector area is only that of the ends, and
+// the projection along it stacks the squares' corners in pairs, which the
+// clipper drops as repeats: its two triangles add up to the vector area
+// but leave both squares out. The cut keeps every corner, n - 2 triangles,
+// in any placement.
+TEST(Triangulate3D, FaceFoldedBackOnItselfKeepsEveryCorner)
+{
+    const std::vector<P3> folded = {{0, 0, 0},    {1, 0, 0},    {1, 0, 0.1f}, {0, 0, 0.1f},
+                                    {0, 1, 0.1f}, {1, 1, 0.1f}, {1, 1, 0},    {0, 1, 0}};
+    std::vector<std::vector<P3>> faces = {folded};
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 rng(seed);
+        // The same strip in a random frame.
+        V3 u(Uni(rng, -1, 1), Uni(rng, -1, 1), Uni(rng, -1, 1)),
+            t(Uni(rng, -1, 1), Uni(rng, -1, 1), Uni(rng, -1, 1));
+        u = V3(u.x / Len(u), u.y / Len(u), u.z / Len(u));
+        const double d = Dot(t, u);
+        V3 w(t.x - d * u.x, t.y - d * u.y, t.z - d * u.z);
+        w = V3(w.x / Len(w), w.y / Len(w), w.z / Len(w));
+        const V3 z(u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x);
+        std::vector<P3> f;
+        for (const P3& p : folded)
+            f.emplace_back(static_cast<float>(p.x * u.x + p.y * w.x + p.z * z.x),
+                           static_cast<float>(p.x * u.y + p.y * w.y + p.z * z.y),
+                           static_cast<float>(p.x * u.z + p.y * w.z + p.z * z.z));
+        faces.push_back(f);
+    }
+    for (size_t k = 0; k < faces.size(); ++k) {
+        const std::vector<P3>& f = faces[k];
+        const std::vector<int> idx = Cut(f);
+        ASSERT_EQ(idx.size(), 3 * (f.size() - 2)) << "placement " << k;
+        std::vector<int> used(f.size(), 0);
+        for (int i : idx) used[static_cast<size_t>(i)] = 1;
+        EXPECT_EQ(std::count(used.begin(), used.end(), 1), static_cast<long>(f.size())) << "placement " << k;
+        V3 sum(0, 0, 0);
+        for (size_t t = 0; t < idx.size(); t += 3) sum += Cross3(f[idx[t]], f[idx[t + 1]], f[idx[t + 2]]);
+        const V3 face = FaceVec(f);
+        EXPECT_NEAR(Len(V3(sum.x - face.x, sum.y - face.y, sum.z - face.z)), 0, 1e-6) << "placement " << k;
+    }
+}

@@ -339,9 +339,13 @@ template <class T> void CutQuad3D(const CPt3D<T>* p, std::vector<int>* out)
 }
 
 // Whether the triangles in out cover the face: their vector areas add up to
-// the face's. With nearGap, a corner left out that lies within gap of a
-// neighbour without repeating it fails too: its sliver of area is below
-// the check's rounding, but the face's side through it would be lost.
+// the face's, and every corner they leave out lies within gap of the line
+// through its two neighbours (a repeated corner, a straight one, the tip of
+// a side that doubles back): parts of a face folded back on itself add up
+// to no vector area, so their sum alone lets them go. With nearGap, a
+// corner left out that lies within gap of a neighbour without repeating it
+// fails too: its sliver of area is below the check's rounding, but the
+// face's side through it would be lost.
 template <class T>
 bool Covers(const CPt3D<T>* p, int n, const std::vector<int>& idx, double gap, bool nearGap)
 {
@@ -356,7 +360,7 @@ bool Covers(const CPt3D<T>* p, int n, const std::vector<int>& idx, double gap, b
     const double err = Norm(sum - face);
     if (!(err <= kCoverRel * (magF + magT))) return false;
     if (idx.empty() && magF > 0) return false;
-    if (!nearGap || static_cast<int>(idx.size()) == 3 * (n - 2)) return true;
+    if (static_cast<int>(idx.size()) == 3 * (n - 2)) return true;
     std::vector<char> used(static_cast<size_t>(n), 0);
     for (int i : idx) used[static_cast<size_t>(i)] = 1;
     auto near = [&](int a, int b) {
@@ -364,9 +368,16 @@ bool Covers(const CPt3D<T>* p, int n, const std::vector<int>& idx, double gap, b
         const double m = std::max(std::fabs(d.x), std::max(std::fabs(d.y), std::fabs(d.z)));
         return m > 0 && m <= gap;
     };
+    auto offLine = [&](int i, int a, int b) {
+        const V3 ab = Diff(p[b], p[a]);
+        const double len = Norm(ab);
+        return len > 0 && !(Norm(Cross(ab, Diff(p[i], p[a]))) <= gap * len);
+    };
     for (int i = 0; i < n; ++i) {
         if (used[static_cast<size_t>(i)]) continue;
-        if (near(i, i == 0 ? n - 1 : i - 1) || near(i, i + 1 == n ? 0 : i + 1)) return false;
+        const int a = i == 0 ? n - 1 : i - 1, b = i + 1 == n ? 0 : i + 1;
+        if (nearGap && (near(i, a) || near(i, b))) return false;
+        if (offLine(i, a, b)) return false;
     }
     return true;
 }
