@@ -9,15 +9,17 @@
 //     each only where every corner turns clearly beyond the rounding of the
 //     clipper's float signs (nearly straight corners go to the clipper);
 //   - a check of the clipper's triangles in 3D: their vector areas must add
-//     up to the face's (Newell's) vector area, which fails where the
+//     up to the face's (Newell's) vector area, and a corner they leave out
+//     must lie on the line of its neighbours, which fails where the
 //     projection dropped or misread part of the face (corners that meet
 //     only in the projection, corners closer than the float differences of
-//     the clipper resolve, a projection that crosses itself);
+//     the clipper resolve, a projection that crosses itself, a face folded
+//     back on itself);
 //   - fallbacks where the check fails: corners that nearly coincide are
 //     merged and put back afterwards as slivers, so the face keeps all its
 //     corners and sides; a quad takes the diagonal whose triangles face the
 //     same way; other faces are cut on the plane of their Newell normal, and
-//     as a last resort as a fan from the corner that covers the face best.
+//     as a last resort as a fan from the best of up to 16 corners.
 #include "voq/geometry3d/Triangulate3D.h"
 
 #include <algorithm>
