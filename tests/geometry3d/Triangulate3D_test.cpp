@@ -514,3 +514,54 @@ TEST(Triangulate3D, FaceFoldedBackOnItselfKeepsEveryCorner)
         EXPECT_NEAR(Len(V3(sum.x - face.x, sum.y - face.y, sum.z - face.z)), 0, 1e-6) << "placement " << k;
     }
 }
+
+namespace {
+
+// Faces the projection cannot cut: corners at random in space, nearly flat
+// but crossing themselves, figure eights and wavy rings bent far out of any
+// plane. Corners in general position: every face gives n - 2 triangles
+// through all its corners, their vector areas adding up to the face's.
+template <class R> void SweepHostileFaces(unsigned seed)
+{
+    R rng(seed);
+    for (int rep = 0; rep < 1000; ++rep) {
+        const int n = std::uniform_int_distribution<int>(3, 60)(rng), kind = rep % 4;
+        std::vector<P3> f;
+        for (int i = 0; i < n; ++i) {
+            const double a = 6.283185307179586 * i / n;
+            if (kind == 0)
+                f.emplace_back(static_cast<float>(Uni(rng, -1, 1)), static_cast<float>(Uni(rng, -1, 1)),
+                               static_cast<float>(Uni(rng, -1, 1)));
+            else if (kind == 1)
+                f.emplace_back(static_cast<float>(Uni(rng, -1, 1)), static_cast<float>(Uni(rng, -1, 1)),
+                               static_cast<float>(Uni(rng, -0.01, 0.01)));
+            else if (kind == 2)
+                f.emplace_back(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(2 * a)),
+                               static_cast<float>(Uni(rng, -0.3, 0.3)));
+            else
+                f.emplace_back(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)),
+                               static_cast<float>(2 * std::sin(3 * a) + Uni(rng, -0.01, 0.01)));
+        }
+        const std::string what = "kind " + std::to_string(kind) + " #" + std::to_string(rep) + " seed " +
+                                 std::to_string(seed) + ", " + std::to_string(n) + " corners";
+        const std::vector<int> idx = Cut(f);
+        ASSERT_EQ(idx.size(), 3 * static_cast<size_t>(n - 2)) << what;
+        std::vector<int> used(f.size(), 0);
+        V3 sum(0, 0, 0);
+        for (size_t t = 0; t < idx.size(); t += 3) {
+            for (size_t k = 0; k < 3; ++k) used[static_cast<size_t>(idx[t + k])] = 1;
+            sum += Cross3(f[idx[t]], f[idx[t + 1]], f[idx[t + 2]]);
+        }
+        EXPECT_EQ(std::count(used.begin(), used.end(), 1), static_cast<long>(n)) << what;
+        const V3 face = FaceVec(f);
+        EXPECT_LE(Len(V3(sum.x - face.x, sum.y - face.y, sum.z - face.z)), 1e-6 * n) << what;
+    }
+}
+
+} // namespace
+
+TEST(Triangulate3D, HostileFacesAreCutThroughEveryCorner)
+{
+    for (unsigned seed : {1u, 2u, 3u}) SweepHostileFaces<std::mt19937>(seed);
+    for (unsigned seed : {4u, 5u}) SweepHostileFaces<std::minstd_rand>(seed);
+}
