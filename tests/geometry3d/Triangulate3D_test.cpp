@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -341,4 +342,226 @@ TEST(Triangulate3D, RandomNonPlanarQuads)
             if (old.size() == 6 && Facing(f, old) > 0) { EXPECT_EQ(idx, old) << what; }
         }
     }
+}
+
+namespace {
+
+// A face whose corners are nearly in line or nearly coincide, in the plane
+// z = 0 (kind 0..3: a quad bent at one corner towards its neighbours' line,
+// towards the other diagonal, with a side shrunk to almost nothing, with a
+// corner almost on a side's extension; kind 4: a convex face with corners
+// put on its sides, off them by float rounding only).
+template <class R> std::vector<P3> NearlyFlatCorners(R& rng, int kind)
+{
+    std::vector<VOQ::CPt2D<double>> v;
+    if (kind == 4) {
+        const int n = std::uniform_int_distribution<int>(5, 40)(rng);
+        std::vector<double> ang(static_cast<size_t>(n));
+        for (double& a : ang) a = Uni(rng, 0, 6.283185307179586);
+        std::sort(ang.begin(), ang.end());
+        for (double a : ang) v.emplace_back(std::cos(a), std::sin(a));
+        for (int k = std::uniform_int_distribution<int>(1, 3)(rng); k > 0; --k) {
+            const size_t i = std::uniform_int_distribution<size_t>(0, v.size() - 1)(rng);
+            const VOQ::CPt2D<double> a = v[i], b = v[(i + 1) % v.size()];
+            const double t = Uni(rng, 0.1, 0.9);
+            v.insert(v.begin() + static_cast<long>(i) + 1,
+                     VOQ::CPt2D<double>(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t));
+        }
+    } else {
+        const double a0 = Uni(rng, 0, 6.283185307179586);
+        for (int i = 0; i < 4; ++i) {
+            const double a = a0 + i * 1.5707963267948966 + Uni(rng, -0.6, 0.6), r = Uni(rng, 0.3, 2);
+            v.emplace_back(r * std::cos(a), r * std::sin(a));
+        }
+        const int k = std::uniform_int_distribution<int>(0, 3)(rng), p = (k + 3) & 3, q = (k + 1) & 3;
+        const double eps = std::pow(10.0, -Uni(rng, 3, 9)) * (Uni(rng, 0, 1) < 0.5 ? 1 : -1);
+        const VOQ::CPt2D<double> P = v[p], Q = v[q], O = v[(k + 2) & 3];
+        const double t = Uni(rng, 0.05, 0.95);
+        if (kind == 0)
+            v[k] = VOQ::CPt2D<double>(P.x + (Q.x - P.x) * t - (Q.y - P.y) * eps,
+                                      P.y + (Q.y - P.y) * t + (Q.x - P.x) * eps);
+        else if (kind == 1)
+            v[k] = VOQ::CPt2D<double>(P.x + (Q.x - P.x) * t + eps * (O.x - v[k].x),
+                                      P.y + (Q.y - P.y) * t + eps * (O.y - v[k].y));
+        else if (kind == 2)
+            v[k] = VOQ::CPt2D<double>(Q.x + eps, Q.y + eps * Uni(rng, -1, 1));
+        else
+            v[k] = VOQ::CPt2D<double>(P.x + (Q.x - P.x) * (1 + 1.0 / t) + eps,
+                                      P.y + (Q.y - P.y) * (1 + 1.0 / t));
+    }
+    const double scale = std::pow(10.0, std::uniform_int_distribution<int>(-3, 3)(rng)),
+                 off = Uni(rng, 0, 1) < 0.5 ? Uni(rng, -1e3, 1e3) * scale : 0;
+    std::vector<P3> f;
+    for (const auto& p : v)
+        f.emplace_back(static_cast<float>(p.x * scale + off), static_cast<float>(p.y * scale + off), 0.0f);
+    return f;
+}
+
+// Whether no triangle faces against the face, in the exact cross products
+// of the corners (double products of float differences): where the
+// clipper's float signs cut a sliver that faces back, a quad rightly takes
+// the other diagonal.
+bool NoneAgainst(const std::vector<P3>& f, const std::vector<int>& idx)
+{
+    const V3 nv = FaceVec(f);
+    for (size_t t = 0; t + 2 < idx.size(); t += 3)
+        if (Dot(Cross3(f[idx[t]], f[idx[t + 1]], f[idx[t + 2]]), nv) < 0) return false;
+    return true;
+}
+
+template <class R> void SweepNearlyFlatCorners(unsigned seed, int* compared)
+{
+    R rng(seed);
+    for (int rep = 0; rep < 2500; ++rep) {
+        const int kind = rep % 5;
+        const std::vector<P3> f = NearlyFlatCorners(rng, kind);
+        const std::vector<int> old = ClipperCut(f);
+        if (!CoversPlanar(f, old, 1e-6) || !NoneAgainst(f, old)) continue;
+        ++*compared;
+        EXPECT_EQ(Cut(f), old) << "kind " << kind << " #" << rep << " seed " << seed;
+    }
+}
+
+} // namespace
+
+// Faces the clipper cut soundly keep its triangles, also where corners are
+// nearly in line or nearly coincide and the float signs of the clipper are
+// within rounding: the shortcuts must not pick other ears there.
+TEST(Triangulate3D, NearlyFlatCornersKeepTheClippersCut)
+{
+    // A quad whose corner 1 lies 1.4e-8 of its size off the line of 0 and 2.
+    const std::vector<P3> quad = {{-0.00543940719f, -0.0105338721f, 0},
+                                  {-0.000429873704f, -0.00463779969f, 0},
+                                  {0.00423448114f, 0.000852008525f, 0},
+                                  {-0.00351901026f, 0.0108855804f, 0}};
+    EXPECT_EQ(Cut(quad), ClipperCut(quad));
+    EXPECT_EQ(Cut(quad), (std::vector<int>{1, 2, 3, 3, 0, 1}));
+    // A convex face with corner 1 put on the side from 0 to 2.
+    const std::vector<P3> convex = {{0, -0.00644520158f, 0.999979258f}, {0, -0.303836942f, 0.899528146f},
+                                    {0, -0.601228654f, 0.799077034f},   {0, -0.970152676f, 0.242495f},
+                                    {0, -0.999741852f, 0.0227194875f},  {0, -0.895638049f, -0.444783688f},
+                                    {0, -0.161859766f, -0.986813784f},  {0, 0.743853867f, -0.668342292f},
+                                    {0, 0.811554611f, -0.584276557f},   {0, 0.402554721f, 0.207851335f}};
+    EXPECT_EQ(Cut(convex), ClipperCut(convex));
+    int compared = 0;
+    for (unsigned seed : {1u, 2u, 3u}) SweepNearlyFlatCorners<std::mt19937>(seed, &compared);
+    for (unsigned seed : {4u, 5u}) SweepNearlyFlatCorners<std::minstd_rand>(seed, &compared);
+    EXPECT_GT(compared, 5000);
+}
+
+// A corner that is not a finite number gives no triangle, wherever it sits
+// and whichever fallback the face would reach; the output is cleared.
+TEST(Triangulate3D, NonFiniteCornerGivesNothing)
+{
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    for (float b : bad)
+        for (int n = 3; n <= 8; ++n)
+            for (int at = 0; at < n; ++at)
+                for (int axis = 0; axis < 3; ++axis) {
+                    std::vector<P3> f;
+                    for (int i = 0; i < n; ++i) {
+                        const double a = 6.283185307179586 * i / n;
+                        f.emplace_back(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)),
+                                       0.0f);
+                    }
+                    (axis == 0 ? f[at].x : axis == 1 ? f[at].y : f[at].z) = b;
+                    std::vector<int> idx = {1, 2, 3};
+                    EXPECT_EQ(VOQ::TriangulatePolygon(f.data(), n, &idx), 0)
+                        << b << " at corner " << at << " axis " << axis << " of " << n;
+                    EXPECT_TRUE(idx.empty());
+                }
+}
+
+// A strip folded back on itself: two unit squares, one above the other,
+// joined by two narrow ends. Its vector area is only that of the ends, and
+// the projection along it stacks the squares' corners in pairs, which the
+// clipper drops as repeats: its two triangles add up to the vector area
+// but leave both squares out. The cut keeps every corner, n - 2 triangles,
+// in any placement.
+TEST(Triangulate3D, FaceFoldedBackOnItselfKeepsEveryCorner)
+{
+    const std::vector<P3> folded = {{0, 0, 0},    {1, 0, 0},    {1, 0, 0.1f}, {0, 0, 0.1f},
+                                    {0, 1, 0.1f}, {1, 1, 0.1f}, {1, 1, 0},    {0, 1, 0}};
+    std::vector<std::vector<P3>> faces = {folded};
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 rng(seed);
+        // The same strip in a random frame.
+        V3 u(Uni(rng, -1, 1), Uni(rng, -1, 1), Uni(rng, -1, 1)),
+            t(Uni(rng, -1, 1), Uni(rng, -1, 1), Uni(rng, -1, 1));
+        u = V3(u.x / Len(u), u.y / Len(u), u.z / Len(u));
+        const double d = Dot(t, u);
+        V3 w(t.x - d * u.x, t.y - d * u.y, t.z - d * u.z);
+        w = V3(w.x / Len(w), w.y / Len(w), w.z / Len(w));
+        const V3 z(u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x);
+        std::vector<P3> f;
+        for (const P3& p : folded)
+            f.emplace_back(static_cast<float>(p.x * u.x + p.y * w.x + p.z * z.x),
+                           static_cast<float>(p.x * u.y + p.y * w.y + p.z * z.y),
+                           static_cast<float>(p.x * u.z + p.y * w.z + p.z * z.z));
+        faces.push_back(f);
+    }
+    for (size_t k = 0; k < faces.size(); ++k) {
+        const std::vector<P3>& f = faces[k];
+        const std::vector<int> idx = Cut(f);
+        ASSERT_EQ(idx.size(), 3 * (f.size() - 2)) << "placement " << k;
+        std::vector<int> used(f.size(), 0);
+        for (int i : idx) used[static_cast<size_t>(i)] = 1;
+        EXPECT_EQ(std::count(used.begin(), used.end(), 1), static_cast<long>(f.size())) << "placement " << k;
+        V3 sum(0, 0, 0);
+        for (size_t t = 0; t < idx.size(); t += 3) sum += Cross3(f[idx[t]], f[idx[t + 1]], f[idx[t + 2]]);
+        const V3 face = FaceVec(f);
+        EXPECT_NEAR(Len(V3(sum.x - face.x, sum.y - face.y, sum.z - face.z)), 0, 1e-6) << "placement " << k;
+    }
+}
+
+namespace {
+
+// Faces the projection cannot cut: corners at random in space, nearly flat
+// but crossing themselves, figure eights and wavy rings bent far out of any
+// plane. Corners in general position: every face gives n - 2 triangles
+// through all its corners, their vector areas adding up to the face's.
+template <class R> void SweepHostileFaces(unsigned seed)
+{
+    R rng(seed);
+    for (int rep = 0; rep < 1000; ++rep) {
+        const int n = std::uniform_int_distribution<int>(3, 60)(rng), kind = rep % 4;
+        std::vector<P3> f;
+        for (int i = 0; i < n; ++i) {
+            const double a = 6.283185307179586 * i / n;
+            if (kind == 0)
+                f.emplace_back(static_cast<float>(Uni(rng, -1, 1)), static_cast<float>(Uni(rng, -1, 1)),
+                               static_cast<float>(Uni(rng, -1, 1)));
+            else if (kind == 1)
+                f.emplace_back(static_cast<float>(Uni(rng, -1, 1)), static_cast<float>(Uni(rng, -1, 1)),
+                               static_cast<float>(Uni(rng, -0.01, 0.01)));
+            else if (kind == 2)
+                f.emplace_back(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(2 * a)),
+                               static_cast<float>(Uni(rng, -0.3, 0.3)));
+            else
+                f.emplace_back(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)),
+                               static_cast<float>(2 * std::sin(3 * a) + Uni(rng, -0.01, 0.01)));
+        }
+        const std::string what = "kind " + std::to_string(kind) + " #" + std::to_string(rep) + " seed " +
+                                 std::to_string(seed) + ", " + std::to_string(n) + " corners";
+        const std::vector<int> idx = Cut(f);
+        ASSERT_EQ(idx.size(), 3 * static_cast<size_t>(n - 2)) << what;
+        std::vector<int> used(f.size(), 0);
+        V3 sum(0, 0, 0);
+        for (size_t t = 0; t < idx.size(); t += 3) {
+            for (size_t k = 0; k < 3; ++k) used[static_cast<size_t>(idx[t + k])] = 1;
+            sum += Cross3(f[idx[t]], f[idx[t + 1]], f[idx[t + 2]]);
+        }
+        EXPECT_EQ(std::count(used.begin(), used.end(), 1), static_cast<long>(n)) << what;
+        const V3 face = FaceVec(f);
+        EXPECT_LE(Len(V3(sum.x - face.x, sum.y - face.y, sum.z - face.z)), 1e-6 * n) << what;
+    }
+}
+
+} // namespace
+
+TEST(Triangulate3D, HostileFacesAreCutThroughEveryCorner)
+{
+    for (unsigned seed : {1u, 2u, 3u}) SweepHostileFaces<std::mt19937>(seed);
+    for (unsigned seed : {4u, 5u}) SweepHostileFaces<std::minstd_rand>(seed);
 }

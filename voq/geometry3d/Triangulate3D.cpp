@@ -5,17 +5,21 @@
 //   - shortcuts for the common faces, which give the clipper's own triangles
 //     without its working state: a triangle, a quad whose projection is
 //     convex or has one reflex corner, and a convex projection of up to
-//     kSmall corners (the clipper's smallest-ear-first order replayed);
+//     kSmall corners (the clipper's smallest-ear-first order replayed),
+//     each only where every corner turns clearly beyond the rounding of the
+//     clipper's float signs (nearly straight corners go to the clipper);
 //   - a check of the clipper's triangles in 3D: their vector areas must add
-//     up to the face's (Newell's) vector area, which fails where the
+//     up to the face's (Newell's) vector area, and a corner they leave out
+//     must lie on the line of its neighbours, which fails where the
 //     projection dropped or misread part of the face (corners that meet
 //     only in the projection, corners closer than the float differences of
-//     the clipper resolve, a projection that crosses itself);
+//     the clipper resolve, a projection that crosses itself, a face folded
+//     back on itself);
 //   - fallbacks where the check fails: corners that nearly coincide are
 //     merged and put back afterwards as slivers, so the face keeps all its
 //     corners and sides; a quad takes the diagonal whose triangles face the
 //     same way; other faces are cut on the plane of their Newell normal, and
-//     as a last resort as a fan from the corner that covers the face best.
+//     as a last resort as a fan from the best of up to 16 corners.
 #include "voq/geometry3d/Triangulate3D.h"
 
 #include <algorithm>
@@ -45,6 +49,15 @@ constexpr double kNearRel = 1e-6;
 // from the face's: double rounding of float input, far below any triangle
 // that matters.
 constexpr double kCoverRel = 1e-9;
+
+// Share of the projection's squared span that every turn of a face must
+// exceed for the shortcuts: a cross product of float differences is off by
+// at most about 2.4e-7 of it, so beyond this margin every sign the clipper
+// takes (turns, ear corners, crossings: all signs of triangles of corners,
+// the smallest of which, in a convex face or a quad, has consecutive
+// corners) comes out as the exact one, and the shortcuts pick its ears.
+// Faces with flatter corners are left to the clipper itself.
+constexpr double kTurnMargin = 1e-5;
 
 using V3 = CPt3D<double>;
 
@@ -186,6 +199,25 @@ template <class T> bool StrictlyConvex(const CPt2D<T>* f, int n, int s)
     return cx <= 2 && cy <= 2;
 }
 
+// Whether every turn of the projection is beyond the rounding of the
+// clipper's signs (kTurnMargin).
+template <class T> bool ClearTurns(const CPt2D<T>* f, int n)
+{
+    double x0 = f[0].x, x1 = x0, y0 = f[0].y, y1 = y0;
+    for (int i = 1; i < n; ++i) {
+        x0 = std::min(x0, static_cast<double>(f[i].x));
+        x1 = std::max(x1, static_cast<double>(f[i].x));
+        y0 = std::min(y0, static_cast<double>(f[i].y));
+        y1 = std::max(y1, static_cast<double>(f[i].y));
+    }
+    const double span = std::max(x1 - x0, y1 - y0), least = kTurnMargin * span * span;
+    for (int i = 0; i < n; ++i) {
+        const int p = i == 0 ? n - 1 : i - 1, q = i + 1 == n ? 0 : i + 1;
+        if (!(std::fabs(Turn(f[p], f[i], f[q])) > least)) return false;
+    }
+    return true;
+}
+
 // The clipper's cut of a strictly convex projection: every corner is an ear
 // throughout, so the smallest key goes first (the earliest queued among
 // equal keys), the two neighbours of a cut ear are queued again, and the
@@ -309,9 +341,13 @@ template <class T> void CutQuad3D(const CPt3D<T>* p, std::vector<int>* out)
 }
 
 // Whether the triangles in out cover the face: their vector areas add up to
-// the face's. With nearGap, a corner left out that lies within gap of a
-// neighbour without repeating it fails too: its sliver of area is below
-// the check's rounding, but the face's side through it would be lost.
+// the face's, and every corner they leave out lies within gap of the line
+// through its two neighbours (a repeated corner, a straight one, the tip of
+// a side that doubles back): parts of a face folded back on itself add up
+// to no vector area, so their sum alone lets them go. With nearGap, a
+// corner left out that lies within gap of a neighbour without repeating it
+// fails too: its sliver of area is below the check's rounding, but the
+// face's side through it would be lost.
 template <class T>
 bool Covers(const CPt3D<T>* p, int n, const std::vector<int>& idx, double gap, bool nearGap)
 {
@@ -326,7 +362,7 @@ bool Covers(const CPt3D<T>* p, int n, const std::vector<int>& idx, double gap, b
     const double err = Norm(sum - face);
     if (!(err <= kCoverRel * (magF + magT))) return false;
     if (idx.empty() && magF > 0) return false;
-    if (!nearGap || static_cast<int>(idx.size()) == 3 * (n - 2)) return true;
+    if (static_cast<int>(idx.size()) == 3 * (n - 2)) return true;
     std::vector<char> used(static_cast<size_t>(n), 0);
     for (int i : idx) used[static_cast<size_t>(i)] = 1;
     auto near = [&](int a, int b) {
@@ -334,9 +370,16 @@ bool Covers(const CPt3D<T>* p, int n, const std::vector<int>& idx, double gap, b
         const double m = std::max(std::fabs(d.x), std::max(std::fabs(d.y), std::fabs(d.z)));
         return m > 0 && m <= gap;
     };
+    auto offLine = [&](int i, int a, int b) {
+        const V3 ab = Diff(p[b], p[a]);
+        const double len = Norm(ab);
+        return len > 0 && !(Norm(Cross(ab, Diff(p[i], p[a]))) <= gap * len);
+    };
     for (int i = 0; i < n; ++i) {
         if (used[static_cast<size_t>(i)]) continue;
-        if (near(i, i == 0 ? n - 1 : i - 1) || near(i, i + 1 == n ? 0 : i + 1)) return false;
+        const int a = i == 0 ? n - 1 : i - 1, b = i + 1 == n ? 0 : i + 1;
+        if (nearGap && (near(i, a) || near(i, b))) return false;
+        if (offLine(i, a, b)) return false;
     }
     return true;
 }
@@ -489,14 +532,14 @@ template <class T> void Cut(const CPt3D<T>* p, int n, std::vector<int>* out, boo
     CFlat<T> flat(n);
     Project(p, n, MainDrop(p, n), flat.data());
     const int s = Sign(Area2(flat.data(), n));
-    if (s != 0) {
+    if (s != 0 && n <= kSmall && ClearTurns(flat.data(), n)) {
         if (n == 4 && CutQuadProjection(flat.data(), s, out)) {
             if (SameFacing(p, *out, 0)) return;
             // Folded across the diagonal the projection picked.
             CutQuad3D(p, out);
             return;
         }
-        if (n > 4 && n <= kSmall && StrictlyConvex(flat.data(), n, s)) {
+        if (n > 4 && StrictlyConvex(flat.data(), n, s)) {
             CutConvex(flat.data(), n, out);
             return;
         }
@@ -534,6 +577,16 @@ template <class T> void ProjectToMainPlane(const CPt3D<T>* polygon, int n, std::
 template <class T> int TriangulatePolygon(const CPt3D<T>* polygon, int n, std::vector<int>* out)
 {
     if (n < 3) return 0;
+    // A corner that is not a finite number leaves the face without an area
+    // to cover; the fallbacks would otherwise fan it into triangles through
+    // that corner.
+    for (int i = 0; i < n; ++i) {
+        const CPt3D<T>& c = polygon[i];
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
+            out->clear();
+            return 0;
+        }
+    }
     Cut(polygon, n, out, true);
     return static_cast<int>(out->size() / 3);
 }
