@@ -215,3 +215,26 @@ TEST(TriangulateSharedSides, RandomRegionsAreCoveredOnce)
     EXPECT_EQ(regions, 3 * 8 * 40);
     EXPECT_LT(tried, 4 * regions);
 }
+
+// An outline touching itself whose small pieces (the outline touching
+// itself above) sit beside a large one: a first cut that leaves a small
+// piece out differs from the outline's area by less than the sums may
+// round by, so only the sides tell it apart. Large enough that the cut
+// the ear clipper makes first misses a piece on every path: 10^3 for
+// floats, 10^7 for int and double.
+TEST(TriangulateSharedSides, SmallPieceBesideALargeOneIsCovered)
+{
+    for (int path = 0; path < kPaths; ++path) {
+        const bool single = path == kFloat || path == kFloatIdx || path == kRays;
+        const I64 k = single ? 1000 : 10000000;
+        // The pieces in the box [0, 2] x [0, 3]; the large one below it.
+        const Loop outline = {{1, 2}, {0, 2}, {0, 1}, {1, 1}, {1, 0}, {-k, -k}, {k, -k},
+                              {2, 0}, {2, 1}, {1, 2}, {1, 3}, {2, 2}, {2, 3},   {0, 3}};
+        const SFixture f = {"", outline, {}};
+        lattice::SRng r(7);
+        EXPECT_TRUE(CoversOnce(
+            CutBy(path, f.outline, f.holes), RegionArea2(f), 2, 3,
+            [&](double x, double y) { return InRegion(f, x, y); }, r))
+            << kPathName[path];
+    }
+}

@@ -987,10 +987,13 @@ namespace {
 
 // Whether the triangles (three indices into poly each) cover the region
 // rg once: all turn like its outer rim (or are flat) and their areas add up
-// to the region's, up to the rounding of the sums.
+// to the region's, up to the rounding of the sums; *exact (when given) says
+// whether they add up without any difference.
 template <class T>
-bool CoversRegion(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx)
+bool CoversRegion(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx,
+                  bool* exact = nullptr)
 {
+    if (exact) *exact = false;
     const std::vector<CPt2D<T>>& outer = rg.ORim();
     const double want = Area2(outer.data(), static_cast<int>(outer.size()));
     const int s = Sign(want);
@@ -1006,6 +1009,7 @@ bool CoversRegion(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const
         sum += a;
         mag += std::fabs(a);
     }
+    if (exact) *exact = sum == want;
     return std::fabs(sum - want) <= RoundingOfSums<T>() * mag;
 }
 
@@ -1267,13 +1271,20 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         CutCombined(rg, poly, origin, idx);
     if (poly->empty()) return;
     // Without holes, triangles that turn alike and add up to the outline's
-    // area are taken as they are (the sides are compared only where they
-    // do not, which keeps large outlines quick); the other joinings give
-    // the same polygon, and an outline touching itself is cut piece by
-    // piece below.
+    // area are taken as they are where the clipping used up the outline
+    // (every cut takes one point, so n points give n - 2 triangles only
+    // when nothing is left uncut) or the sums agree exactly; elsewhere the
+    // sides decide, as a sum that agrees only up to rounding can hide a
+    // small piece of an outline touching itself left uncut beside a large
+    // one. Comparing sides only there keeps large outlines quick. The other
+    // joinings give the same polygon, and an outline touching itself is
+    // cut piece by piece below.
     const int joinings = rg.CountIRim() > 0 ? 8 : 0;
-    if (joinings > 0 ? CoversRims(rg, *poly, *idx) : CoversRegion(rg, *poly, *idx)) return;
-    bool kept = CoversRegion(rg, *poly, *idx);
+    bool exact = false;
+    bool kept = CoversRegion(rg, *poly, *idx, &exact);
+    const bool usedUp = poly->size() >= 3 && idx->size() == 3 * (poly->size() - 2);
+    if (joinings > 0 ? CoversRims(rg, *poly, *idx) : kept && (usedUp || exact || CoversRims(rg, *poly, *idx)))
+        return;
     std::vector<CPt2D<T>> poly2;
     std::vector<CPt2D<int>> origin2;
     std::vector<int> idx2;

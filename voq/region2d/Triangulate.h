@@ -49,19 +49,20 @@
 //     hole) once when none turns against the outer rim and their sides,
 //     added up as pieces of lines, are the rims' sides, the outer rim as it
 //     runs and every hole against it (sides that holes share with the outer
-//     rim or with each other cancel there); for an outer rim alone, when
-//     they turn alike and their areas add up to its area. Where the first
-//     triangles do not, the rims are joined by JoinRimsAtTouches, then by
-//     it on the region mirrored and turned, and the first triangles that
-//     cover the region are taken; where none does (a hole touching the
-//     outline in two points cuts the region into pieces, a loop touches
-//     itself), the polygon joined by rays is cut piece by piece at the
-//     points it passes twice; where that does not either (holes sharing
-//     sides with the outline or each other), the region's true boundary
-//     (the rims' sides added up) is traced into loops, parts that meet only
-//     in points apart, and each part is triangulated on its own. The first
-//     triangles that cover the region are taken, else the first whose
-//     areas add up, else the first ones.
+//     rim or with each other cancel there); for an outer rim alone, also
+//     when they turn alike, their areas add up to its area, and either the
+//     clipping used up the outline (n - 2 triangles for n points) or the
+//     sums agree exactly. Where the first triangles do not, the rims are
+//     joined by JoinRimsAtTouches, then by it on the region mirrored and
+//     turned, and the first triangles that cover the region are taken;
+//     where none does (a hole touching the outline in two points cuts the
+//     region into pieces, a loop touches itself), the polygon joined by
+//     rays is cut piece by piece at the points it passes twice; where that
+//     does not either (holes sharing sides with the outline or each other),
+//     the region's true boundary (the rims' sides added up) is traced into
+//     loops, parts that meet only in points apart, and each part is
+//     triangulated on its own. The first triangles that cover the region
+//     are taken, else the first whose areas add up, else the first ones.
 //   int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) const
 //     the same triangles as origin entries of the joined polygon (x the rim:
 //     0 outer, h + 1 inner rim h; y the vertex in that rim; for triangles
