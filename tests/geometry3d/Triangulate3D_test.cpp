@@ -256,15 +256,23 @@ template <class R> std::vector<VOQ::CPt2D<double>> Outline(R& rng, EKind kind)
     return v;
 }
 
+// Two random orthonormal directions u and w.
+template <class R> void RandomFrame(R& rng, V3* u, V3* w)
+{
+    V3 a(Uni(rng, -1, 1), Uni(rng, -1, 1), Uni(rng, -1, 1)),
+        t(Uni(rng, -1, 1), Uni(rng, -1, 1), Uni(rng, -1, 1));
+    a = V3(a.x / Len(a), a.y / Len(a), a.z / Len(a));
+    const double d = Dot(t, a);
+    V3 b(t.x - d * a.x, t.y - d * a.y, t.z - d * a.z);
+    *u = a;
+    *w = V3(b.x / Len(b), b.y / Len(b), b.z / Len(b));
+}
+
 template <class R> std::vector<P3> Place(R& rng, const std::vector<VOQ::CPt2D<double>>& v)
 {
     // A random orthonormal frame (u, w) and offset.
-    V3 u(Uni(rng, -1, 1), Uni(rng, -1, 1), Uni(rng, -1, 1)),
-        t(Uni(rng, -1, 1), Uni(rng, -1, 1), Uni(rng, -1, 1));
-    u = V3(u.x / Len(u), u.y / Len(u), u.z / Len(u));
-    const double d = Dot(t, u);
-    V3 w(t.x - d * u.x, t.y - d * u.y, t.z - d * u.z);
-    w = V3(w.x / Len(w), w.y / Len(w), w.z / Len(w));
+    V3 u, w;
+    RandomFrame(rng, &u, &w);
     const V3 o(Uni(rng, -100, 100), Uni(rng, -100, 100), Uni(rng, -100, 100));
     std::vector<P3> f;
     for (const auto& p : v)
@@ -487,12 +495,8 @@ TEST(Triangulate3D, FaceFoldedBackOnItselfKeepsEveryCorner)
     for (unsigned seed : {1u, 2u, 3u}) {
         std::mt19937 rng(seed);
         // The same strip in a random frame.
-        V3 u(Uni(rng, -1, 1), Uni(rng, -1, 1), Uni(rng, -1, 1)),
-            t(Uni(rng, -1, 1), Uni(rng, -1, 1), Uni(rng, -1, 1));
-        u = V3(u.x / Len(u), u.y / Len(u), u.z / Len(u));
-        const double d = Dot(t, u);
-        V3 w(t.x - d * u.x, t.y - d * u.y, t.z - d * u.z);
-        w = V3(w.x / Len(w), w.y / Len(w), w.z / Len(w));
+        V3 u, w;
+        RandomFrame(rng, &u, &w);
         const V3 z(u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x);
         std::vector<P3> f;
         for (const P3& p : folded)
