@@ -69,6 +69,18 @@ std::string Iff(unsigned w, unsigned h, int planes, unsigned transparent)
     return "FORM" + Be32(form.size()) + form;
 }
 
+// An animated cursor of one icon, after a header for each frame count given.
+std::string Ani(const std::string& icon, std::vector<unsigned> frameCounts)
+{
+    std::string body = "ACON";
+    for (unsigned frames : frameCounts)
+        body +=
+            "anih" + Le32(36) + Le32(36) + Le32(frames) + Le32(1) + std::string(16, '\0') + Le32(1) + Le32(1);
+    const std::string chunk = "icon" + Le32(icon.size()) + icon + std::string(icon.size() % 2, '\0');
+    body += "LIST" + Le32(4 + chunk.size()) + "fram" + chunk;
+    return "RIFF" + Le32(body.size()) + body;
+}
+
 const std::string
     kGif("GIF89a\1\0\1\0\x80\0\0\0\0\0\xff\xff\xff!\xf9\4\1\0\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 43);
 
@@ -108,6 +120,7 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         {"ok.cur", Written("cur", wxBITMAP_TYPE_CUR), nullptr},
         {"ok.gif", kGif, nullptr, 1},
         {"ok.iff", Iff(2, 1, 1, 0), nullptr, 2},
+        {"ok.ani", Ani(ico, {1}), nullptr},
         {"png named as nothing.dat", png, nullptr}, // another name: the kind its bytes show
 
         {"mapped-no-map.tga", mappedNoMap, "Colour-mapped TGA without a colour map"},
@@ -138,6 +151,7 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         {"huge.pnm", "P6 100000 100000 255\n" + std::string(64, 'x'),
          "Picture size implausible for the file"},
         {"bitmap.pnm", "P4 8 1\n\xff", "Picture header error"},
+        {"frames-beyond-icons.ani", Ani(ico, {0xffff1000u, 1}), "Picture header error"},
         {"no-icons.ico", std::string("\0\0\1\0\0\0", 6), "Picture header error"},
         {"wide.xpm", Written("xpm", wxBITMAP_TYPE_XPM, 300), nullptr, 300},
         {"no-declaration.xpm", "/* XPM */\n\"1 1 1 1\",\n\"a c #000000\",\n\"a\"};\n", nullptr, 1},

@@ -476,8 +476,9 @@ std::string AniFault(CBytes& b)
         if (std::memcmp(h, "anih", 4) == 0) {
             unsigned char a[36];
             if (len < 36 || !b.Read(at + 8, a, 36)) return kTruncatedHeader;
-            frames = LE32(a + 4);
-            steps = LE32(a + 8);
+            // The reader sizes its tables at every header it meets.
+            frames = std::max<uint64_t>(frames, LE32(a + 4));
+            steps = std::max<uint64_t>(steps, LE32(a + 8));
             header = true;
         } else if (std::memcmp(h, "icon", 4) == 0) {
             std::string fault = IconFault(b, at + 8, len, 0, &pixels);
