@@ -70,12 +70,12 @@ std::string Iff(unsigned w, unsigned h, int planes, unsigned transparent)
 }
 
 // An animated cursor of one icon, after a header for each frame count given.
-std::string Ani(const std::string& icon, std::vector<unsigned> frameCounts)
+std::string Ani(const std::string& icon, std::vector<unsigned> frameCounts, unsigned steps = 1)
 {
     std::string body = "ACON";
     for (unsigned frames : frameCounts)
-        body +=
-            "anih" + Le32(36) + Le32(36) + Le32(frames) + Le32(1) + std::string(16, '\0') + Le32(1) + Le32(1);
+        body += "anih" + Le32(36) + Le32(36) + Le32(frames) + Le32(steps) + std::string(16, '\0') + Le32(1) +
+                Le32(1);
     const std::string chunk = "icon" + Le32(icon.size()) + icon + std::string(icon.size() % 2, '\0');
     body += "LIST" + Le32(4 + chunk.size()) + "fram" + chunk;
     return "RIFF" + Le32(body.size()) + body;
@@ -137,6 +137,10 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         {"short-data.tga", tga.substr(0, tga.size() - 3), "Truncated picture data"},
         {"png-bytes.tga", png, "Not a TGA file"},
         {"jpeg-bytes.png", jpg, "Not a PNG file"},
+        {"cut-in-scan.jpg", jpg.substr(0, jpg.size() - 40), "Truncated picture data"},
+        {"huge.jpg",
+         jpg.substr(0, jpg.find("\xff\xc0") + 5) + "\xff\xff\xff\xff" + jpg.substr(jpg.find("\xff\xc0") + 9),
+         "Picture size implausible for the file"},
         {"signature-only.png", png.substr(0, 12), "Truncated picture header"},
         {"after-header.png", png.substr(0, 40), "Failed to read the picture"},
         {"empty.png", "", "Not a PNG file"},
@@ -152,6 +156,7 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
          "Picture size implausible for the file"},
         {"bitmap.pnm", "P4 8 1\n\xff", "Picture header error"},
         {"frames-beyond-icons.ani", Ani(ico, {0xffff1000u, 1}), "Picture header error"},
+        {"steps-beyond-file.ani", Ani(ico, {1}, 0x22000000u), "Picture header error"},
         {"no-icons.ico", std::string("\0\0\1\0\0\0", 6), "Picture header error"},
         {"wide.xpm", Written("xpm", wxBITMAP_TYPE_XPM, 300), nullptr, 300},
         {"no-declaration.xpm", "/* XPM */\n\"1 1 1 1\",\n\"a c #000000\",\n\"a\"};\n", nullptr, 1},

@@ -166,14 +166,36 @@ std::string PngFault(CBytes& b)
 
 // ---------------------------------------------------------------- JPEG
 
+// Moves *at, in entropy-coded data, to the next marker (a 0xff followed by
+// neither 0 nor a restart code); false when the file ends first.
+bool NextMarker(CBytes& b, uint64_t* at)
+{
+    unsigned char buf[1 << 14];
+    while (*at + 1 < b.Size()) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof buf, b.Size() - *at));
+        if (!b.Read(*at, buf, n)) return false;
+        for (size_t i = 0; i + 1 < n; ++i)
+            if (buf[i] == 0xff && buf[i + 1] != 0 && !(buf[i + 1] >= 0xd0 && buf[i + 1] <= 0xd7)) {
+                *at += i;
+                return true;
+            }
+        *at += n - 1; // the last byte may begin a marker
+    }
+    return false;
+}
+
+// The reader sizes its picture from the frame header and fills what a
+// file cut short lacks with grey, as if the picture were whole: so the
+// segments and scans must run to the end-of-image marker.
 std::string JpegFault(CBytes& b)
 {
     if (!Starts(b, "\xff\xd8\xff", 3)) return "Not a JPEG file";
-    // Markers up to the frame header; each step moves on at least a byte.
+    // Each step moves on at least a byte.
     uint64_t at = 2;
+    bool frame = false;
     unsigned char m[2];
     for (;;) {
-        if (!b.Read(at, m, 2)) return kTruncatedHeader;
+        if (!b.Read(at, m, 2)) return frame ? kTruncatedData : kTruncatedHeader;
         if (m[0] != 0xff) return kHeaderError;
         if (m[1] == 0xff) { // fill byte
             ++at;
@@ -181,19 +203,22 @@ std::string JpegFault(CBytes& b)
         }
         const int marker = m[1];
         at += 2;
-        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) continue;          // no length
-        if (marker == 0xd8 || marker == 0xd9 || marker == 0xda) return kHeaderError; // no frame before
+        if (marker == 0xd9) return frame ? std::string() : kHeaderError;
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) continue; // no length
+        if (marker == 0xd8 || (marker == 0xda && !frame)) return kHeaderError;
         unsigned char seg[7];
-        if (!b.Read(at, seg, 2)) return kTruncatedHeader;
+        if (!b.Read(at, seg, 2)) return frame ? kTruncatedData : kTruncatedHeader;
         const uint32_t len = BE16(seg);
         if (len < 2) return kHeaderError;
-        const bool frame =
-            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-        if (frame) {
+        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc &&
+            !frame) {
             if (len < 8 || !b.Read(at, seg, 7)) return kTruncatedHeader;
-            return SizeFault(BE16(seg + 5), BE16(seg + 3), b.Size());
+            std::string fault = SizeFault(BE16(seg + 5), BE16(seg + 3), b.Size());
+            if (!fault.empty()) return fault;
+            frame = true;
         }
         at += len;
+        if (marker == 0xda && !NextMarker(b, &at)) return kTruncatedData;
     }
 }
 
