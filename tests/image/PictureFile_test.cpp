@@ -157,6 +157,7 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         {"bitmap.pnm", "P4 8 1\n\xff", "Picture header error"},
         {"frames-beyond-icons.ani", Ani(ico, {0xffff1000u, 1}), "Picture header error"},
         {"steps-beyond-file.ani", Ani(ico, {1}, 0x22000000u), "Picture header error"},
+        {"compressed.ico", ico.substr(0, 22 + 16) + Le32(2) + ico.substr(22 + 20), "Picture header error"},
         {"no-icons.ico", std::string("\0\0\1\0\0\0", 6), "Picture header error"},
         {"wide.xpm", Written("xpm", wxBITMAP_TYPE_XPM, 300), nullptr, 300},
         {"no-declaration.xpm", "/* XPM */\n\"1 1 1 1\",\n\"a c #000000\",\n\"a\"};\n", nullptr, 1},

@@ -128,6 +128,9 @@ std::string DibFault(CBytes& b, uint64_t at, bool icon, uint64_t dataAt, uint64_
         (comp == 3 && bpp != 16 && bpp != 32))
         return kHeaderError;
     if (bpp <= 8 && colours > (1u << bpp)) return kHeaderError;
+    // Icons hold uncompressed rows only; the reader's failure on compressed
+    // ones frees its colour map twice.
+    if (icon && comp != 0) return kHeaderError;
     std::string fault = SizeFault(static_cast<uint64_t>(w), static_cast<uint64_t>(ht), b.Size());
     if (pixels) *pixels = static_cast<uint64_t>(w * ht);
     if (!fault.empty() || rle) return fault;
