@@ -7,7 +7,6 @@
 #include <cstdarg>
 #include <cstring>
 #include <iostream>
-#include <memory>
 #include <tiffio.h>
 #include <vector>
 #include <wx/file.h>
