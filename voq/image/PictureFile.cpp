@@ -483,13 +483,18 @@ std::string IconFault(CBytes& b, uint64_t at, uint64_t size, int kind, uint64_t*
     return {};
 }
 
+// The reader sizes its frame table from the header's frame count and its
+// step table from the step count, then shows the icon that step 0 names:
+// from the sequence chunk, or without one the icon of the same number, when
+// there are as many icons as steps (otherwise no icon at all, and it reads
+// before its table).
 std::string AniFault(CBytes& b)
 {
     unsigned char h[12];
     if (!b.Read(0, h, 12) || std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "ACON", 4) != 0)
         return "Not an ANI file";
-    uint64_t pixels = 0, icons = 0, frames = 0, steps = 0;
-    bool header = false;
+    uint64_t pixels = 0, icons = 0, frames = 0, steps = 0, named = 0;
+    bool header = false, sequence = false;
     // Chunks, with the icons of a LIST chunk among them.
     uint64_t at = 12;
     while (at + 8 <= b.Size()) {
@@ -502,11 +507,19 @@ std::string AniFault(CBytes& b)
         if (len > b.Size() - at - 8) return kTruncatedData;
         if (std::memcmp(h, "anih", 4) == 0) {
             unsigned char a[36];
-            if (len < 36 || !b.Read(at + 8, a, 36)) return kTruncatedHeader;
-            // The reader sizes its tables at every header it meets.
-            frames = std::max<uint64_t>(frames, LE32(a + 4));
-            steps = std::max<uint64_t>(steps, LE32(a + 8));
+            if (header || len != 36 || !b.Read(at + 8, a, 36)) return kHeaderError;
+            frames = LE32(a + 4);
+            steps = LE32(a + 8);
+            if (steps == 0 || steps > b.Size()) return kHeaderError;
             header = true;
+        } else if (std::memcmp(h, "seq ", 4) == 0) {
+            if (!header || len < 4 * steps) return kHeaderError;
+            for (uint64_t i = 0; i < steps; ++i) {
+                unsigned char e[4];
+                if (!b.Read(at + 8 + 4 * i, e, 4)) return kTruncatedData;
+                named = std::max<uint64_t>(named, LE32(e));
+            }
+            sequence = true;
         } else if (std::memcmp(h, "icon", 4) == 0) {
             std::string fault = IconFault(b, at + 8, len, 0, &pixels);
             if (!fault.empty()) return fault;
@@ -514,9 +527,8 @@ std::string AniFault(CBytes& b)
         }
         at += 8 + len + (len & 1);
     }
-    // The reader sizes its frame and step tables from the header.
-    if (!header || icons == 0 || frames == 0 || frames > icons || steps > icons + b.Size() / 4)
-        return kHeaderError;
+    if (!header || icons == 0 || frames > icons) return kHeaderError;
+    if (sequence ? named >= icons : steps != icons) return kHeaderError;
     if (pixels * 4 > PlausiblePictureBytes(b.Size())) return kImplausible;
     return {};
 }
