@@ -352,6 +352,21 @@ bool PnmNumber(const std::vector<unsigned char>& t, size_t* at, uint64_t* v)
     return true;
 }
 
+// Moves *at past the end of its line ("\n", "\r" or "\r\n"); false when
+// the text ends first.
+bool SkipLine(const std::vector<unsigned char>& t, size_t* at)
+{
+    size_t i = *at;
+    while (i < t.size() && t[i] != '\n' && t[i] != '\r') ++i;
+    if (i >= t.size()) return false;
+    *at = i + (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n' ? 2 : 1);
+    return true;
+}
+
+// The header as the reader takes it: the rest of the magic number's line
+// ignored, numbers apart by white space, comments as whole lines only (a
+// comment elsewhere makes it read a maximum of 0 and divide by it), the
+// rest of the maximum's line ignored before binary samples.
 std::string PnmFault(CBytes& b)
 {
     unsigned char m[2];
@@ -362,17 +377,37 @@ std::string PnmFault(CBytes& b)
     std::vector<unsigned char> t(static_cast<size_t>(std::min<uint64_t>(b.Size(), 1u << 16)));
     if (!b.Read(0, t.data(), t.size())) return kTruncatedHeader;
     size_t at = 2;
-    uint64_t w = 0, ht = 0, maxval = 0;
-    if (!PnmNumber(t, &at, &w) || !PnmNumber(t, &at, &ht) || !PnmNumber(t, &at, &maxval))
-        return kTruncatedHeader;
+    if (!SkipLine(t, &at)) return kTruncatedHeader;
+    uint64_t v[3] = {};
+    for (uint64_t& value : v) {
+        for (;;) {
+            if (at >= t.size()) return kTruncatedHeader;
+            const unsigned char c = t[at];
+            if (c == '#' && (t[at - 1] == '\n' || t[at - 1] == '\r')) {
+                if (!SkipLine(t, &at)) return kTruncatedHeader;
+            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                ++at;
+            } else {
+                break;
+            }
+        }
+        if (t[at] < '0' || t[at] > '9') return kHeaderError;
+        for (; at < t.size() && t[at] >= '0' && t[at] <= '9'; ++at) {
+            value = value * 10 + static_cast<uint64_t>(t[at] - '0');
+            if (value > UINT32_MAX) return kHeaderError;
+        }
+        if (at < t.size() && t[at] != ' ' && t[at] != '\t' && t[at] != '\n' && t[at] != '\r')
+            return kHeaderError;
+    }
+    const uint64_t w = v[0], ht = v[1], maxval = v[2];
     if (maxval == 0 || maxval > 65535) return kHeaderError;
     std::string fault = SizeFault(w, ht, b.Size());
     if (!fault.empty()) return fault;
+    if (!SkipLine(t, &at)) return kTruncatedData;
     const uint64_t samples = w * ht * (kind == 3 || kind == 6 ? 3 : 1);
-    const uint64_t after = at + 1; // one white space character ends the header
     // Binary samples are one or two bytes each; text ones at least a digit.
     const uint64_t bytes = kind >= 5 ? samples * (maxval > 255 ? 2 : 1) : samples;
-    if (after > b.Size() || bytes > b.Size() - after) return kTruncatedData;
+    if (at > b.Size() || bytes > b.Size() - at) return kTruncatedData;
     return {};
 }
 
