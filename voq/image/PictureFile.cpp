@@ -353,20 +353,24 @@ bool PnmNumber(const std::vector<unsigned char>& t, size_t* at, uint64_t* v)
 }
 
 // Moves *at past the end of its line ("\n", "\r" or "\r\n"); false when
-// the text ends first.
+// the text ends first or the line holds anything but printable ASCII and
+// tabs (the reader's text stream ends a line early at a zero byte or a
+// character it cannot decode, and then reads the rest as numbers).
 bool SkipLine(const std::vector<unsigned char>& t, size_t* at)
 {
     size_t i = *at;
-    while (i < t.size() && t[i] != '\n' && t[i] != '\r') ++i;
+    for (; i < t.size() && t[i] != '\n' && t[i] != '\r'; ++i)
+        if ((t[i] < 0x20 && t[i] != '\t') || t[i] > 0x7e) return false;
     if (i >= t.size()) return false;
     *at = i + (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n' ? 2 : 1);
     return true;
 }
 
 // The header as the reader takes it: the rest of the magic number's line
-// ignored, numbers apart by white space, comments as whole lines only (a
-// comment elsewhere makes it read a maximum of 0 and divide by it), the
-// rest of the maximum's line ignored before binary samples.
+// ignored, then comment lines; width and height as words apart by white
+// space, each taking the one character after it; comment lines again only
+// right there; the maximum the same way, and the samples right after it. A
+// word that is no number gives the reader a maximum of 0 to divide by.
 std::string PnmFault(CBytes& b)
 {
     unsigned char m[2];
@@ -376,34 +380,31 @@ std::string PnmFault(CBytes& b)
     if (kind == 1 || kind == 4) return kHeaderError;
     std::vector<unsigned char> t(static_cast<size_t>(std::min<uint64_t>(b.Size(), 1u << 16)));
     if (!b.Read(0, t.data(), t.size())) return kTruncatedHeader;
+    auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     size_t at = 2;
-    if (!SkipLine(t, &at)) return kTruncatedHeader;
-    uint64_t v[3] = {};
-    for (uint64_t& value : v) {
-        for (;;) {
-            if (at >= t.size()) return kTruncatedHeader;
-            const unsigned char c = t[at];
-            if (c == '#' && (t[at - 1] == '\n' || t[at - 1] == '\r')) {
-                if (!SkipLine(t, &at)) return kTruncatedHeader;
-            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-                ++at;
-            } else {
-                break;
-            }
+    auto comments = [&]() {
+        while (at < t.size() && t[at] == '#')
+            if (!SkipLine(t, &at)) return false;
+        return true;
+    };
+    auto word = [&](uint64_t* v) {
+        while (at < t.size() && blank(t[at])) ++at;
+        if (at >= t.size() || t[at] < '0' || t[at] > '9') return false;
+        *v = 0;
+        for (; at < t.size() && !blank(t[at]); ++at) {
+            if (t[at] < '0' || t[at] > '9') return false;
+            *v = *v * 10 + static_cast<uint64_t>(t[at] - '0');
+            if (*v > UINT32_MAX) return false;
         }
-        if (t[at] < '0' || t[at] > '9') return kHeaderError;
-        for (; at < t.size() && t[at] >= '0' && t[at] <= '9'; ++at) {
-            value = value * 10 + static_cast<uint64_t>(t[at] - '0');
-            if (value > UINT32_MAX) return kHeaderError;
-        }
-        if (at < t.size() && t[at] != ' ' && t[at] != '\t' && t[at] != '\n' && t[at] != '\r')
-            return kHeaderError;
-    }
-    const uint64_t w = v[0], ht = v[1], maxval = v[2];
+        if (at < t.size()) ++at; // the white space after it
+        return true;
+    };
+    uint64_t w = 0, ht = 0, maxval = 0;
+    if (!SkipLine(t, &at) || !comments()) return kHeaderError;
+    if (!word(&w) || !word(&ht) || !comments() || !word(&maxval)) return kHeaderError;
     if (maxval == 0 || maxval > 65535) return kHeaderError;
     std::string fault = SizeFault(w, ht, b.Size());
     if (!fault.empty()) return fault;
-    if (!SkipLine(t, &at)) return kTruncatedData;
     const uint64_t samples = w * ht * (kind == 3 || kind == 6 ? 3 : 1);
     // Binary samples are one or two bytes each; text ones at least a digit.
     const uint64_t bytes = kind >= 5 ? samples * (maxval > 255 ? 2 : 1) : samples;
