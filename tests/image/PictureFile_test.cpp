@@ -163,6 +163,7 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
          "Picture header error"},
         {"zero-byte-in-comment.pnm", std::string("P3\n3 2\n#f\0ff\n3\n", 15) + std::string(18, '1'),
          "Picture header error"},
+        {"lone-return-before-comment.pnm", "P5\n3 2\r#\n255\n" + std::string(6, 'x'), "Picture header error"},
         {"comment-lines.pnm", "P2\n# made by hand\n2 2\n# maximum next\n20\n1 2 3 4\n", nullptr, 2},
         {"frames-beyond-icons.ani", Ani(ico, {0xffff1000u}), "Picture header error"},
         {"steps-beyond-file.ani", Ani(ico, {1}, 0x22000000u), "Picture header error"},

@@ -352,17 +352,25 @@ bool PnmNumber(const std::vector<unsigned char>& t, size_t* at, uint64_t* v)
     return true;
 }
 
-// Moves *at past the end of its line ("\n", "\r" or "\r\n"); false when
-// the text ends first or the line holds anything but printable ASCII and
-// tabs (the reader's text stream ends a line early at a zero byte or a
-// character it cannot decode, and then reads the rest as numbers).
+// A carriage return without a line feed after it: the reader's text stream
+// then keeps the next character to itself, and a comment after it goes
+// unseen.
+bool LoneReturn(const std::vector<unsigned char>& t, size_t i)
+{
+    return t[i] == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n');
+}
+
+// Moves *at past the end of its line ("\n" or "\r\n"); false when the text
+// ends first or the line holds anything but printable ASCII and tabs (the
+// reader's text stream ends a line early at a zero byte or a character it
+// cannot decode, and then reads the rest as numbers).
 bool SkipLine(const std::vector<unsigned char>& t, size_t* at)
 {
     size_t i = *at;
     for (; i < t.size() && t[i] != '\n' && t[i] != '\r'; ++i)
         if ((t[i] < 0x20 && t[i] != '\t') || t[i] > 0x7e) return false;
-    if (i >= t.size()) return false;
-    *at = i + (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n' ? 2 : 1);
+    if (i >= t.size() || LoneReturn(t, i)) return false;
+    *at = i + (t[i] == '\r' ? 2 : 1);
     return true;
 }
 
@@ -388,7 +396,8 @@ std::string PnmFault(CBytes& b)
         return true;
     };
     auto word = [&](uint64_t* v) {
-        while (at < t.size() && blank(t[at])) ++at;
+        for (; at < t.size() && blank(t[at]); ++at)
+            if (LoneReturn(t, at)) return false;
         if (at >= t.size() || t[at] < '0' || t[at] > '9') return false;
         *v = 0;
         for (; at < t.size() && !blank(t[at]); ++at) {
@@ -396,6 +405,7 @@ std::string PnmFault(CBytes& b)
             *v = *v * 10 + static_cast<uint64_t>(t[at] - '0');
             if (*v > UINT32_MAX) return false;
         }
+        if (at < t.size() && LoneReturn(t, at)) return false;
         if (at < t.size()) ++at; // the white space after it
         return true;
     };
