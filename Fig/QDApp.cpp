@@ -21,6 +21,7 @@
 #include "voq/foundation/Color.h"
 #include "voq/foundation/FileStream.h"
 #include "voq/foundation/Token.h"
+#include "voq/image/PictureFile.h"
 #include "voq/scene/GlText.h"
 #include "voq/shape/GLEnv.h"
 
@@ -231,7 +232,9 @@ bool CQDApp::OnInit()
     m_pLogWindow = new CAppLogWindow;
     m_pLogWindow->SetFormatter(new CPlainLogFormatter);
     wxLog::SetTimestamp("");
-    wxInitAllImageHandlers();
+    // The GUI library's picture readers, each behind a check of its header:
+    // every picture the application opens goes through them.
+    VOQ::InitImageHandlers();
     VOQ::SColorTable::Initialize();
     m_frameApp.CreateFrame();
     return true;

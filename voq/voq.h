@@ -73,6 +73,7 @@
 #include "voq/image/Img2D.h"
 #include "voq/image/Img3D.h"
 #include "voq/image/Moire.h"
+#include "voq/image/PictureFile.h"
 #include "voq/image/RawFile.h"
 #include "voq/image/SWFile.h"
 #include "voq/image/Zr3File.h"

@@ -9,6 +9,7 @@
 #include <wx/init.h>
 
 #include "voq/foundation/Color.h"
+#include "voq/image/PictureFile.h"
 
 namespace fuzz {
 
@@ -20,7 +21,7 @@ inline void RequireGui(const char* target)
         static char name[] = "fuzz";
         static char* argv[] = {name, nullptr};
         if (!wxEntryStart(argc, argv)) return false;
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+        VOQ::InitImageHandlers(); // as the application installs them
         VOQ::SColorTable::Initialize();
         (void)target;
         return true;

@@ -166,3 +166,57 @@ TEST(RawFile, TextMatrixLayouts)
     EXPECT_FALSE(VOQ::ImgReadASCII(dir.WPath("none.asc").c_str(), &v, &w, &h));
     EXPECT_EQ(cap.Text().rfind("[ImgReadASCII] Failed to open: ", 0), 0u);
 }
+
+TEST(RawFile, TextMatrixReadsBackWhateverValueComesFirst)
+{
+    // Depth maps mark missing pixels with NaN, often from the first corner.
+    TempDir dir;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        float first;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"nan row", nan, 4, 1},      {"nan rows", nan, 3, 3},    {"inf row", inf, 4, 1},
+        {"inf rows", inf, 3, 2},     {"-inf row", -inf, 4, 1},   {"-inf rows", -inf, 2, 3},
+        {"number row", -2.5f, 4, 1}, {"number rows", 7.f, 3, 2}, {"nan alone", nan, 1, 1},
+    };
+    auto same = [](float a, float b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+    for (const Case& c : cases) {
+        for (const char* heading : {"", "Depth map (missing pixels marked)\n", "information\r\n"}) {
+            SCOPED_TRACE(std::string(c.name) + " / heading \"" + heading + "\"");
+            std::vector<float> img(static_cast<size_t>(c.w * c.h));
+            for (size_t i = 0; i < img.size(); ++i) img[i] = i % 3 == 1 ? nan : 0.5f * static_cast<float>(i);
+            img[0] = c.first;
+            ASSERT_TRUE(VOQ::ImgSaveASCII(img.data(), c.w, c.h, CRect<int>(0, 0, c.w, c.h),
+                                          dir.WPath("m.asc").c_str()));
+            WriteBytes(dir.Path("m.asc"), heading + ReadBytes(dir.Path("m.asc")));
+            std::vector<float> back;
+            int w = 0, h = 0;
+            CerrCapture cap;
+            EXPECT_TRUE(VOQ::ImgReadASCII(dir.WPath("m.asc").c_str(), &back, &w, &h)) << cap.Text();
+            EXPECT_EQ(w, c.w);
+            EXPECT_EQ(h, c.h);
+            EXPECT_EQ(back.size(), img.size());
+            if (back.size() != img.size()) continue;
+            for (size_t i = 0; i < img.size(); ++i)
+                EXPECT_TRUE(same(img[i], back[i])) << i << ": " << back[i];
+        }
+    }
+
+    // Words that only begin like a number stay heading text; whole ones in
+    // any letter case are values.
+    WriteBytes(dir.Path("w.asc"), "nanometres infinite -\nNaN -Infinity +inf 1\n");
+    std::vector<float> v;
+    int w = 0, h = 0;
+    ASSERT_TRUE(VOQ::ImgReadASCII(dir.WPath("w.asc").c_str(), &v, &w, &h));
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_TRUE(std::isnan(v[0]));
+    EXPECT_EQ(v[1], -inf);
+    EXPECT_EQ(v[2], inf);
+    EXPECT_EQ(v[3], 1.f);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 1);
+}

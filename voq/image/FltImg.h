@@ -195,8 +195,12 @@ public:
     // and flt Zr3 files; asc text matrices (save only); sw recordings (open
     // only); tif and tiff 16-bit TIFF first (open), tiff 16-bit signed TIFF
     // (save); bmp, ico, jpeg, jpg, pcx, png, pnm, tif, xpm through the GUI
-    // library's handlers (save through the display image; open also of any
-    // format it recognises by content).
+    // library's handlers (save through the display image). Open gives a
+    // picture only to the GUI library's reader of the kind its name says
+    // (see PictureFile.h: also gif, tga, cur, ani, iff, pbm, pgm, ppm), or
+    // for any other name the kind its leading bytes show, and only when
+    // PictureFault finds its header sound; otherwise it prints
+    // "[CFltImg::Open] ", the reason, ": " and the path, and fails.
     bool Open(const wxString& path);
     // Save may rebuild the display image; it never changes the values.
     bool Save(const wxString& path);

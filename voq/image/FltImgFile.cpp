@@ -18,6 +18,7 @@
 #include "voq/foundation/FileStream.h"
 #include "voq/foundation/Records.h"
 #include "voq/image/FltImg.h"
+#include "voq/image/PictureFile.h"
 #include "voq/image/RawFile.h"
 #include "voq/imgproc/ImgCopy.h"
 #include "voq/imgproc/ImgFill.h"
@@ -53,30 +54,11 @@ std::string Utf8Path(const wxString& path)
     return b.data() ? std::string(b.data(), b.length()) : std::string();
 }
 
-// Decompressed bytes that a file of the given size may plausibly yield:
-// deflate expands at most about a thousand times, so a header alone can never
-// make a reader size a huge buffer.
 uint64_t FileBytes(const char* path)
 {
     std::error_code ec;
     const uintmax_t n = std::filesystem::file_size(path, ec);
     return ec ? 0 : static_cast<uint64_t>(n);
-}
-
-uint64_t PlausibleBytes(const char* path) { return FileBytes(path) * 2048 + (1u << 22); }
-
-// False when libtiff reads a TIFF header whose picture could not come from
-// a file of this size: the GUI library's loader would allocate it whole
-// before finding out.
-bool TiffSizePlausible(const char* path)
-{
-    TIFF* tif = TIFFOpen(path, "r");
-    if (tif == nullptr) return true; // not for libtiff: the loader decides by content
-    uint32_t w = 0, h = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    TIFFClose(tif);
-    return static_cast<uint64_t>(w) * h * 4 <= PlausibleBytes(path);
 }
 
 } // namespace
@@ -125,22 +107,26 @@ bool CFltImg::Open(const wxString& path)
     case EKind::SW: ok = OpenSW(path.wc_str()); break;
     case EKind::Tif:
     case EKind::Tiff: {
-        // The fallback's own error reports stay silent.
+        // A file that no TIFF reader can take is refused once, with the
+        // reason; libtiff's and the GUI library's own reports of a file
+        // that is no 16-bit TIFF stay silent.
+        const std::string fault = PictureFileFault(path, wxBITMAP_TYPE_TIFF);
+        if (!fault.empty()) {
+            OutWchar(std::cerr << "[CFltImg::Open] " << fault << ": ", path.wc_str()) << '\n';
+            return false;
+        }
         wxLogNull quiet;
-        const std::string narrow = Utf8Path(path);
-        ok = OpenTIFF16(narrow.c_str());
+        ok = OpenTIFF16(Utf8Path(path).c_str());
         if (!ok) {
-            if (!TiffSizePlausible(narrow.c_str())) {
-                OutWchar(std::cerr << "[CFltImg::Open] Image data error: ", path.wc_str()) << '\n';
-                return false;
-            }
-            ok = picture.LoadFile(path, wxBITMAP_TYPE_ANY, -1);
+            ok = LoadPicture(path, wxBITMAP_TYPE_TIFF, &picture, "[CFltImg::Open]");
             direct = false;
         }
         break;
     }
     default:
-        ok = picture.LoadFile(path, wxBITMAP_TYPE_ANY, -1);
+        // The reader of the kind the name says, or for another name the one
+        // its leading bytes show; never a reader that claims it by content.
+        ok = LoadPicture(path, PictureTypeOfName(path), &picture, "[CFltImg::Open]");
         direct = false;
         break;
     }
@@ -178,7 +164,7 @@ bool CFltImg::OpenTIFF16(const char* path)
     const tmsize_t scanline = TIFFScanlineSize(tif);
 
     // A header alone must never size a huge buffer.
-    const uint64_t lineLimit = PlausibleBytes(path);
+    const uint64_t lineLimit = PlausiblePictureBytes(FileBytes(path));
     const bool accepted = width != 0 && length != 0 && bits == 16 && samples == 1 && width <= INT_MAX &&
                           length <= INT_MAX && static_cast<uint64_t>(width) * length <= INT_MAX &&
                           scanline >= static_cast<tmsize_t>(2) * width &&

@@ -40,6 +40,20 @@ void Report(const char* what, const wchar_t* path)
 
 bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
 
+// "-infinity", the longest word IsNonFiniteWord takes.
+constexpr size_t kLongestNonFinite = 9;
+
+// A word that strtod reads whole as an infinity or a NaN: an optional sign,
+// then "inf", "infinity" or "nan" in any letter case.
+bool IsNonFiniteWord(const std::string& word)
+{
+    std::string w = word;
+    if (!w.empty() && (w[0] == '-' || w[0] == '+')) w.erase(0, 1);
+    for (char& c : w)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return w == "inf" || w == "infinity" || w == "nan";
+}
+
 } // namespace
 
 template <class T>
@@ -133,23 +147,39 @@ template <class T> bool ImgReadASCII(const wchar_t* path, std::vector<T>* values
     std::streambuf* sb = is.rdbuf();
     const int eof = std::char_traits<char>::eof();
 
-    // Up to the first decimal digit; a sign and/or point right before it
-    // belong to the first value.
+    // Up to the first value: the first decimal digit, with a sign and/or
+    // point right before it, or a word that is a whole infinity or NaN as
+    // the writer spells them (a depth map's first pixel is often missing).
+    // Any other text, such as a heading, is skipped.
     std::string token;
+    std::string word; // the skipped characters since the last white space, up to a few
+    bool longWord = false;
     int prev1 = eof, prev2 = eof; // the last and the second-to-last skipped characters
     int ch = sb->sbumpc();
-    while (ch != eof && !(ch >= '0' && ch <= '9')) {
+    for (; ch != eof && !(ch >= '0' && ch <= '9'); ch = sb->sbumpc()) {
+        if (IsSpace(ch)) {
+            if (!longWord && IsNonFiniteWord(word)) break;
+            word.clear();
+            longWord = false;
+        } else if (word.size() < kLongestNonFinite) {
+            word.push_back(static_cast<char>(ch));
+        } else {
+            longWord = true;
+        }
         prev2 = prev1;
         prev1 = ch;
-        ch = sb->sbumpc();
     }
-    if (ch == eof) {
+    const bool wordIsValue = !longWord && IsNonFiniteWord(word) && (ch == eof || IsSpace(ch));
+    if (wordIsValue) {
+        token = word;
+    } else if (ch == eof) {
         std::cerr << "[ImgReadASCII] No data detected.\n";
         std::cerr.flush();
         return false;
+    } else {
+        if (prev1 == '.' && (prev2 == '-' || prev2 == '+')) token.push_back(static_cast<char>(prev2));
+        if (prev1 == '.' || prev1 == '-' || prev1 == '+') token.push_back(static_cast<char>(prev1));
     }
-    if (prev1 == '.' && (prev2 == '-' || prev2 == '+')) token.push_back(static_cast<char>(prev2));
-    if (prev1 == '.' || prev1 == '-' || prev1 == '+') token.push_back(static_cast<char>(prev1));
 
     int lines = 0;     // lines that hold a value
     int onLine = 0;    // values on the current line

@@ -49,8 +49,11 @@ bool ImgSaveASCII(const T* data, int width, int height, const CRect<int>& region
 // Reads a text matrix: the values row after row into *values, the values per
 // line into *width and the lines into *height. The first value starts at the
 // file's first decimal digit, together with a sign and/or point directly
-// ahead of it (so "-1.5" and ".5" read as written); text before it, such as a
-// heading line, is skipped. Each further run of non-white-space characters is
+// ahead of it (so "-1.5" and ".5" read as written), unless a word before it
+// is a whole infinity or NaN ("inf", "-inf", "nan", "infinity", any letter
+// case), which is then the first value; other text before the first value,
+// such as a heading line, is skipped. So whatever ImgSaveASCII writes reads
+// back value for value. Each further run of non-white-space characters is
 // one value, converted as strtod does (a token of letters gives 0). Lines of
 // white space only are not counted. A line whose count differs from the first
 // line's gives "[ImgReadASCII] Line N has different number of elements from

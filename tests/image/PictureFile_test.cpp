@@ -1,0 +1,245 @@
+// Pictures through the GUI library's readers, installed as the application
+// installs them: each file goes to the reader of its kind, after a check of
+// its header; a malformed one is refused with a reason, never read through.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include "ImageTestUtil.h"
+#include "voq/foundation/Color.h"
+#include "voq/image/FltImg.h"
+#include "voq/image/PictureFile.h"
+
+using namespace imgtest;
+using VOQ::CFltImg;
+
+namespace {
+
+class PictureFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VOQ::SColorTable::Initialize();
+        VOQ::InitImageHandlers();
+    }
+    TempDir dir;
+    wxString P(const std::string& name) const { return wxString(dir.WPath(name)); }
+};
+
+// A w × 2 picture of distinct colours, as the GUI library writes it.
+std::string Written(const char* ext, wxBitmapType type, int w = 3)
+{
+    wxImage img(w, 2);
+    for (int i = 0; i < 6 * w; ++i) img.GetData()[i] = static_cast<unsigned char>(i * 13);
+    const std::filesystem::path p =
+        std::filesystem::temp_directory_path() / (std::string("voq_pic_src.") + ext);
+    EXPECT_TRUE(img.SaveFile(wxString(p.string()), type)) << ext;
+    const std::string bytes = ReadBytes(p);
+    std::filesystem::remove(p);
+    return bytes;
+}
+
+std::string Le16(unsigned v) { return {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)}; }
+std::string Le32(unsigned v) { return Le16(v & 0xffff) + Le16(v >> 16); }
+std::string Be16(unsigned v) { return {static_cast<char>(v >> 8), static_cast<char>(v & 0xff)}; }
+std::string Be32(unsigned v) { return Be16(v >> 16) + Be16(v & 0xffff); }
+
+// An 18-byte TGA header.
+std::string Tga(int mapType, int type, unsigned mapLength, unsigned w, unsigned h, int bpp)
+{
+    return std::string{0, static_cast<char>(mapType), static_cast<char>(type)} + Le16(0) + Le16(mapLength) +
+           std::string(1, 24) + Le16(0) + Le16(0) + Le16(w) + Le16(h) +
+           std::string{static_cast<char>(bpp), 0};
+}
+
+std::string IffChunk(const char* id, const std::string& data) { return id + Be32(data.size()) + data; }
+
+// An ILBM picture of one bit plane.
+std::string Iff(unsigned w, unsigned h, int planes, unsigned transparent)
+{
+    const std::string bmhd = Be16(w) + Be16(h) + Be16(0) + Be16(0) +
+                             std::string{static_cast<char>(planes), 0, 0, 0} + Be16(transparent) +
+                             std::string{1, 1} + Be16(w) + Be16(h);
+    const std::string form = "ILBM" + IffChunk("BMHD", bmhd) +
+                             IffChunk("CMAP", std::string("\0\0\0\xff\xff\xff", 6)) +
+                             IffChunk("BODY", std::string(2 * h, '\x80'));
+    return "FORM" + Be32(form.size()) + form;
+}
+
+// An animated cursor of one icon, after a header for each frame count given.
+std::string Ani(const std::string& icon, std::vector<unsigned> frameCounts, unsigned steps = 1)
+{
+    std::string body = "ACON";
+    for (unsigned frames : frameCounts)
+        body += "anih" + Le32(36) + Le32(36) + Le32(frames) + Le32(steps) + std::string(16, '\0') + Le32(1) +
+                Le32(1);
+    const std::string chunk = "icon" + Le32(icon.size()) + icon + std::string(icon.size() % 2, '\0');
+    body += "LIST" + Le32(4 + chunk.size()) + "fram" + chunk;
+    return "RIFF" + Le32(body.size()) + body;
+}
+
+const std::string
+    kGif("GIF89a\1\0\1\0\x80\0\0\0\0\0\xff\xff\xff!\xf9\4\1\0\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 43);
+
+} // namespace
+
+TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
+{
+    const std::string png = Written("png", wxBITMAP_TYPE_PNG);
+    const std::string jpg = Written("jpg", wxBITMAP_TYPE_JPEG);
+    const std::string bmp = Written("bmp", wxBITMAP_TYPE_BMP);
+    const std::string pcx = Written("pcx", wxBITMAP_TYPE_PCX);
+    const std::string pnm = Written("pnm", wxBITMAP_TYPE_PNM);
+    const std::string tga = Written("tga", wxBITMAP_TYPE_TGA);
+    const std::string ico = Written("ico", wxBITMAP_TYPE_ICO);
+    // Colour-mapped (type 1) without a colour map (type 0), yet with a map
+    // length: the GUI library's TGA reader looks pixels up through a null
+    // pointer. 23 bytes.
+    const std::string mappedNoMap = Tga(0, 1, 4, 2, 2, 8) + std::string(5, '\0');
+    ASSERT_EQ(mappedNoMap.size(), 23u);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason; // nullptr: the picture opens
+        int width = 3;
+    };
+    const Case cases[] = {
+        {"ok.png", png, nullptr},
+        {"ok.JPG", jpg, nullptr},
+        {"ok.bmp", bmp, nullptr},
+        {"ok.pcx", pcx, nullptr},
+        {"ok.pnm", pnm, nullptr},
+        {"ok.tif", Written("tif", wxBITMAP_TYPE_TIFF), nullptr},
+        {"ok.tga", tga, nullptr},
+        {"ok.xpm", Written("xpm", wxBITMAP_TYPE_XPM), nullptr},
+        {"ok.ico", ico, nullptr},
+        {"ok.cur", Written("cur", wxBITMAP_TYPE_CUR), nullptr},
+        {"ok.gif", kGif, nullptr, 1},
+        {"ok.iff", Iff(2, 1, 1, 0), nullptr, 2},
+        {"ok.ani", Ani(ico, {1}), nullptr},
+        {"png named as nothing.dat", png, nullptr}, // another name: the kind its bytes show
+
+        {"mapped-no-map.tga", mappedNoMap, "Colour-mapped TGA without a colour map"},
+        {"mapped-no-map.png", mappedNoMap, "Not a PNG file"},
+        {"mapped-no-map.tif", mappedNoMap, "Not a TIFF file"},
+        {"mapped-no-map.bmp", mappedNoMap, "Not a BMP file"},
+        {"mapped-no-map.dat", mappedNoMap, "Truncated picture header"}, // bytes of an icon file
+        {"text.dat", "just some text\n", "Unknown picture format"},
+        {"rle-mapped-no-map.tga", Tga(0, 9, 4, 2, 2, 8) + std::string(5, '\0'),
+         "Colour-mapped TGA without a colour map"},
+        {"bad-type.tga", Tga(0, 7, 0, 2, 2, 24) + std::string(12, '\0'), "Not a TGA file"},
+        {"huge.tga", Tga(0, 2, 0, 60000, 60000, 24) + std::string(12, '\0'),
+         "Picture size implausible for the file"},
+        {"short-data.tga", tga.substr(0, tga.size() - 3), "Truncated picture data"},
+        {"png-bytes.tga", png, "Not a TGA file"},
+        {"jpeg-bytes.png", jpg, "Not a PNG file"},
+        {"cut-in-scan.jpg", jpg.substr(0, jpg.size() - 40), "Truncated picture data"},
+        {"huge.jpg",
+         jpg.substr(0, jpg.find("\xff\xc0") + 5) + "\xff\xff\xff\xff" + jpg.substr(jpg.find("\xff\xc0") + 9),
+         "Picture size implausible for the file"},
+        {"signature-only.png", png.substr(0, 12), "Truncated picture header"},
+        {"after-header.png", png.substr(0, 40), "Failed to read the picture"},
+        {"empty.png", "", "Not a PNG file"},
+        {"huge.bmp", bmp.substr(0, 18) + Le32(30000) + Le32(30000) + bmp.substr(26),
+         "Picture size implausible for the file"},
+        {"bad-depth.bmp", bmp.substr(0, 28) + Le16(7) + bmp.substr(30), "Picture header error"},
+        {"short-rows.bmp", bmp.substr(0, bmp.size() - 8), "Truncated picture data"},
+        {"junk.tif", std::string("II*\0garbage", 11), "Picture header error"},
+        {"half.pcx", pcx.substr(0, pcx.size() / 2), "Truncated picture data"},
+        {"no-data.pcx", pcx.substr(0, 128) + pcx.substr(pcx.size() - 769), "Truncated picture data"},
+        {"short.pnm", "P6\n3 2\n255\n" + std::string(5, 'x'), "Truncated picture data"},
+        {"huge.pnm", "P6\n100000 100000\n255\n" + std::string(64, 'x'),
+         "Picture size implausible for the file"},
+        {"bitmap.pnm", "P4 8 1\n\xff", "Picture header error"},
+        {"zero-maximum.pnm", "P2\n2 2\n0\n1 2 3 4\n", "Picture header error"},
+        {"maximum-beyond-16-bits.pnm", "P5\n2 1\n65536\nab", "Picture header error"},
+        {"comment-after-number.pnm", "P2\n2 2# c\n20\n1 2 3 4\n", "Picture header error"},
+        {"size-on-the-magic-line.pnm", "P52\r\t6\t555\x1c" + std::string(24, '\x1c'), "Picture header error"},
+        {"comment-after-blank-line.pnm", "P6\n3\n 2\n \n#\n\n255\n" + std::string(18, 'x'),
+         "Picture header error"},
+        {"zero-byte-in-comment.pnm", std::string("P3\n3 2\n#f\0ff\n3\n", 15) + std::string(18, '1'),
+         "Picture header error"},
+        {"lone-return-before-comment.pnm", "P5\n3 2\r#\n255\n" + std::string(6, 'x'), "Picture header error"},
+        {"comment-lines.pnm", "P2\n# made by hand\n2 2\n# maximum next\n20\n1 2 3 4\n", nullptr, 2},
+        {"frames-beyond-icons.ani", Ani(ico, {0xffff1000u}), "Picture header error"},
+        {"steps-beyond-file.ani", Ani(ico, {1}, 0x22000000u), "Picture header error"},
+        {"fewer-icons-than-steps.ani", Ani(ico, {1}, 2), "Picture header error"},
+        {"compressed.ico", ico.substr(0, 22 + 16) + Le32(2) + ico.substr(22 + 20), "Picture header error"},
+        {"no-icons.ico", std::string("\0\0\1\0\0\0", 6), "Picture header error"},
+        {"wide.xpm", Written("xpm", wxBITMAP_TYPE_XPM, 300), nullptr, 300},
+        {"no-declaration.xpm", "/* XPM */\n\"1 1 1 1\",\n\"a c #000000\",\n\"a\"};\n", nullptr, 1},
+        {"short-row.xpm", "/* XPM */\n\"2 1 1 1\",\n\"a c #000000\",\n\"a\"};\n", "Truncated picture data"},
+        {"rows-missing.xpm", "/* XPM */\n\"1 2 1 1\",\n\"a c #000000\",\n\"a\"};\n",
+         "Truncated picture data"},
+        {"open-string.xpm", "/* XPM */\n\"1 1 1 1\",\n\"a c #000000\",\n\"a};\n", "Truncated picture data"},
+        {"huge.xpm", "/* XPM */\nstatic char* x[] = {\n\"60000 60000 1 1\",\n\"a c #000000\",\n\"a\"};\n",
+         "Picture size implausible for the file"},
+        {"zero-width.iff", Iff(0, 1, 1, 0), "Picture header error"},
+        {"zero-planes.iff", Iff(2, 1, 0, 0), "Picture header error"},
+        {"transparent-beyond-map.iff", Iff(2, 1, 1, 0x5c00), "Picture header error"},
+        {"no-frame.gif", kGif.substr(0, 19) + ";", "Truncated picture data"},
+        {"long-codes.gif", kGif.substr(0, 37) + "\x20" + kGif.substr(38), "Picture header error"},
+        {"huge-frame-no-trailer.gif", kGif.substr(0, 32) + "\xff\xff\xff\xff" + kGif.substr(36, 6),
+         "Picture size implausible for the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        CFltImg img(1, 1, 42.f);
+        CerrCapture cap;
+        const bool ok = img.Open(P(c.name));
+        if (c.reason == nullptr) {
+            EXPECT_TRUE(ok) << cap.Text();
+            EXPECT_EQ(img.Width(), c.width);
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(cap.Text(),
+                  "[CFltImg::Open] " + std::string(c.reason) + ": " + dir.Path(c.name).string() + "\n");
+        EXPECT_EQ(img.Width(), 1);
+        EXPECT_EQ(img.Data()[0], 42.f);
+    }
+}
+
+TEST_F(PictureFileTest, GuardedHandlersProtectEveryPictureLoad)
+{
+    // Readers that open pictures with wxImage directly (textures of models)
+    // meet the same checks, by kind and by content alike.
+    const std::string mappedNoMap = Tga(0, 1, 4, 2, 2, 8) + std::string(5, '\0');
+    for (const char* name : {"t.tga", "t.png", "t.obj-texture"}) {
+        SCOPED_TRACE(name);
+        WriteBytes(dir.Path(name), mappedNoMap);
+        wxLogNull quiet;
+        wxImage img;
+        EXPECT_FALSE(img.LoadFile(P(name), wxBITMAP_TYPE_ANY));
+        EXPECT_FALSE(img.LoadFile(P(name), wxBITMAP_TYPE_TGA));
+        EXPECT_FALSE(img.IsOk());
+    }
+    WriteBytes(dir.Path("zero.iff"), Iff(0, 1, 1, 0));
+    {
+        wxLogNull quiet;
+        wxImage img;
+        EXPECT_FALSE(img.LoadFile(P("zero.iff"), wxBITMAP_TYPE_ANY));
+    }
+    WriteBytes(dir.Path("ok.tga"), Written("tga", wxBITMAP_TYPE_TGA));
+    wxImage img;
+    ASSERT_TRUE(img.LoadFile(P("ok.tga"), wxBITMAP_TYPE_ANY));
+    EXPECT_EQ(img.GetWidth(), 3);
+    EXPECT_EQ(img.GetData()[5], 5 * 13);
+
+    // Installing again keeps one handler of each kind, still guarded.
+    VOQ::InitImageHandlers();
+    EXPECT_EQ(wxImage::GetHandlers().GetCount(), 13u);
+    wxLogNull quiet;
+    wxImage again;
+    EXPECT_FALSE(again.LoadFile(P("t.tga"), wxBITMAP_TYPE_ANY));
+
+    // The check leaves a stream where it found it.
+    wxMemoryInputStream mem(mappedNoMap.data(), mappedNoMap.size());
+    EXPECT_EQ(VOQ::PictureFault(wxBITMAP_TYPE_TGA, mem), "Colour-mapped TGA without a colour map");
+    EXPECT_EQ(mem.TellI(), 0);
+}

@@ -1,0 +1,864 @@
+// Checks of picture headers before the GUI library's readers see them. Each
+// check follows what wxWidgets 3.2's reader of the kind reads and trusts;
+// the fuzz target fuzz/picture.cpp finds what a reader still fails on.
+#include "voq/image/PictureFile.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <iostream>
+#include <tiffio.h>
+#include <vector>
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/imaggif.h>
+#include <wx/imagiff.h>
+#include <wx/imagjpeg.h>
+#include <wx/imagpcx.h>
+#include <wx/imagpng.h>
+#include <wx/imagpnm.h>
+#include <wx/imagtga.h>
+#include <wx/imagtiff.h>
+#include <wx/imagxpm.h>
+#include <wx/log.h>
+#include <wx/stream.h>
+#include <wx/wfstream.h>
+#include <wx/xpmdecod.h>
+
+#include "voq/foundation/FileStream.h"
+
+namespace VOQ {
+
+namespace {
+
+// Random access to the stream from the position it had, which it gets back
+// at the end.
+class CBytes {
+public:
+    explicit CBytes(wxInputStream& s) : m_s(s), m_start(s.TellI())
+    {
+        const wxFileOffset len = m_start == wxInvalidOffset ? wxInvalidOffset : s.GetLength();
+        m_size = len != wxInvalidOffset && len >= m_start ? static_cast<uint64_t>(len - m_start) : 0;
+    }
+    ~CBytes()
+    {
+        if (m_start != wxInvalidOffset) m_s.SeekI(m_start);
+    }
+    CBytes(const CBytes&) = delete;
+    CBytes& operator=(const CBytes&) = delete;
+
+    bool Ok() const { return m_start != wxInvalidOffset; }
+    uint64_t Size() const { return m_size; }
+    // n bytes at offset at; false when the file ends first.
+    bool Read(uint64_t at, void* dst, size_t n)
+    {
+        if (at > m_size || n > m_size - at) return false;
+        if (m_s.SeekI(m_start + static_cast<wxFileOffset>(at)) == wxInvalidOffset) return false;
+        return m_s.Read(dst, n).LastRead() == n;
+    }
+    wxInputStream& Stream() { return m_s; }
+    wxFileOffset Start() const { return m_start; }
+
+private:
+    wxInputStream& m_s;
+    wxFileOffset m_start;
+    uint64_t m_size = 0;
+};
+
+uint32_t LE16(const unsigned char* p) { return p[0] | static_cast<uint32_t>(p[1]) << 8; }
+uint32_t LE32(const unsigned char* p) { return LE16(p) | LE16(p + 2) << 16; }
+uint32_t BE16(const unsigned char* p) { return p[1] | static_cast<uint32_t>(p[0]) << 8; }
+uint32_t BE32(const unsigned char* p) { return BE16(p + 2) | BE16(p) << 16; }
+
+const char* const kTruncatedHeader = "Truncated picture header";
+const char* const kHeaderError = "Picture header error";
+const char* const kImplausible = "Picture size implausible for the file";
+const char* const kTruncatedData = "Truncated picture data";
+
+// Empty when w × h pixels are at least one and plausible for the file.
+std::string SizeFault(uint64_t w, uint64_t h, uint64_t fileBytes)
+{
+    if (w == 0 || h == 0) return kHeaderError;
+    if (w > (1u << 30) || h > (1u << 30) || w * h * 4 > PlausiblePictureBytes(fileBytes)) return kImplausible;
+    return {};
+}
+
+bool Starts(CBytes& b, const char* magic, size_t n)
+{
+    unsigned char head[16];
+    return n <= sizeof head && b.Read(0, head, n) && std::memcmp(head, magic, n) == 0;
+}
+
+// ---------------------------------------------------------------- BMP
+
+// A device-independent bitmap's header at offset at: in a BMP file after
+// its 14-byte file header, in an icon at its entry's offset (then with the
+// height of colour and mask rows together). dataAt is where the rows begin
+// in a BMP file (0: they follow the header and the palette).
+std::string DibFault(CBytes& b, uint64_t at, bool icon, uint64_t dataAt, uint64_t* pixels = nullptr)
+{
+    unsigned char h[40];
+    if (!b.Read(at, h, 4)) return kTruncatedHeader;
+    const uint32_t size = LE32(h);
+    int64_t w, ht;
+    uint32_t bpp, comp = 0, colours = 0;
+    if (size == 12) {
+        if (!b.Read(at, h, 12)) return kTruncatedHeader;
+        w = LE16(h + 4);
+        ht = LE16(h + 6);
+        bpp = LE16(h + 10);
+    } else if (size >= 40 && size <= 124) {
+        if (!b.Read(at, h, 40)) return kTruncatedHeader;
+        w = static_cast<int32_t>(LE32(h + 4));
+        ht = static_cast<int32_t>(LE32(h + 8));
+        bpp = LE16(h + 14);
+        comp = LE32(h + 16);
+        colours = LE32(h + 32);
+    } else {
+        return kHeaderError;
+    }
+    if (ht < 0) ht = -ht; // rows from the top
+    if (icon) ht /= 2;
+    if (w <= 0 || ht <= 0 || w > 32767 || ht > 32767) return kHeaderError;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return kHeaderError;
+    const bool rle = comp == 1 || comp == 2;
+    if (comp > 3 || (comp == 1 && bpp != 8) || (comp == 2 && bpp != 4) ||
+        (comp == 3 && bpp != 16 && bpp != 32))
+        return kHeaderError;
+    if (bpp <= 8 && colours > (1u << bpp)) return kHeaderError;
+    // Icons hold uncompressed rows only; the reader's failure on compressed
+    // ones frees its colour map twice.
+    if (icon && comp != 0) return kHeaderError;
+    std::string fault = SizeFault(static_cast<uint64_t>(w), static_cast<uint64_t>(ht), b.Size());
+    if (pixels) *pixels = static_cast<uint64_t>(w * ht);
+    if (!fault.empty() || rle) return fault;
+    // Uncompressed rows, the last one perhaps without its padding.
+    const uint64_t rowBytes = (static_cast<uint64_t>(w) * bpp + 31) / 32 * 4;
+    const uint64_t lastRow = (static_cast<uint64_t>(w) * bpp + 7) / 8;
+    uint64_t first = dataAt;
+    if (first == 0) {
+        const uint64_t entries = bpp <= 8 ? (colours ? colours : 1u << bpp) : comp == 3 && size == 40 ? 3 : 0;
+        first = at + size + entries * (size == 12 ? 3 : 4);
+    }
+    if (first + rowBytes * static_cast<uint64_t>(ht - 1) + lastRow > b.Size()) return kTruncatedData;
+    return {};
+}
+
+std::string BmpFault(CBytes& b)
+{
+    if (!Starts(b, "BM", 2)) return "Not a BMP file";
+    unsigned char h[14];
+    if (!b.Read(0, h, 14)) return kTruncatedHeader;
+    const uint32_t dataAt = LE32(h + 10);
+    if (dataAt < 14 + 12 || dataAt > b.Size()) return kHeaderError;
+    return DibFault(b, 14, false, dataAt);
+}
+
+// ---------------------------------------------------------------- PNG
+
+std::string PngFault(CBytes& b)
+{
+    if (!Starts(b, "\x89PNG\r\n\x1a\n", 8)) return "Not a PNG file";
+    unsigned char h[24];
+    if (!b.Read(0, h, 24)) return kTruncatedHeader;
+    if (BE32(h + 8) != 13 || std::memcmp(h + 12, "IHDR", 4) != 0) return kHeaderError;
+    return SizeFault(BE32(h + 16), BE32(h + 20), b.Size());
+}
+
+// ---------------------------------------------------------------- JPEG
+
+// Moves *at, in entropy-coded data, to the next marker (a 0xff followed by
+// neither 0 nor a restart code); false when the file ends first.
+bool NextMarker(CBytes& b, uint64_t* at)
+{
+    unsigned char buf[1 << 14];
+    while (*at + 1 < b.Size()) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof buf, b.Size() - *at));
+        if (!b.Read(*at, buf, n)) return false;
+        for (size_t i = 0; i + 1 < n; ++i)
+            if (buf[i] == 0xff && buf[i + 1] != 0 && !(buf[i + 1] >= 0xd0 && buf[i + 1] <= 0xd7)) {
+                *at += i;
+                return true;
+            }
+        *at += n - 1; // the last byte may begin a marker
+    }
+    return false;
+}
+
+// The reader sizes its picture from the frame header and fills what a
+// file cut short lacks with grey, as if the picture were whole: so the
+// segments and scans must run to the end-of-image marker.
+std::string JpegFault(CBytes& b)
+{
+    if (!Starts(b, "\xff\xd8\xff", 3)) return "Not a JPEG file";
+    // Each step moves on at least a byte.
+    uint64_t at = 2;
+    bool frame = false;
+    unsigned char m[2];
+    for (;;) {
+        if (!b.Read(at, m, 2)) return frame ? kTruncatedData : kTruncatedHeader;
+        if (m[0] != 0xff) return kHeaderError;
+        if (m[1] == 0xff) { // fill byte
+            ++at;
+            continue;
+        }
+        const int marker = m[1];
+        at += 2;
+        if (marker == 0xd9) return frame ? std::string() : kHeaderError;
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) continue; // no length
+        if (marker == 0xd8 || (marker == 0xda && !frame)) return kHeaderError;
+        unsigned char seg[7];
+        if (!b.Read(at, seg, 2)) return frame ? kTruncatedData : kTruncatedHeader;
+        const uint32_t len = BE16(seg);
+        if (len < 2) return kHeaderError;
+        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc &&
+            !frame) {
+            if (len < 8 || !b.Read(at, seg, 7)) return kTruncatedHeader;
+            std::string fault = SizeFault(BE16(seg + 5), BE16(seg + 3), b.Size());
+            if (!fault.empty()) return fault;
+            frame = true;
+        }
+        at += len;
+        if (marker == 0xda && !NextMarker(b, &at)) return kTruncatedData;
+    }
+}
+
+// ---------------------------------------------------------------- GIF
+
+// Skips data sub-blocks from at; false when the file ends first.
+bool SkipSubBlocks(CBytes& b, uint64_t* at)
+{
+    unsigned char n;
+    do {
+        if (!b.Read(*at, &n, 1)) return false;
+        *at += 1u + n;
+    } while (n != 0);
+    return true;
+}
+
+std::string GifFault(CBytes& b)
+{
+    if (!Starts(b, "GIF87a", 6) && !Starts(b, "GIF89a", 6)) return "Not a GIF file";
+    unsigned char h[13];
+    if (!b.Read(0, h, 13)) return kTruncatedHeader;
+    // The reader decodes every frame and keeps them all.
+    uint64_t pixels = 0;
+    int frames = 0;
+    uint64_t at = 13 + (h[10] & 0x80 ? 3u << ((h[10] & 7) + 1) : 0);
+    for (;;) {
+        unsigned char kind;
+        if (!b.Read(at, &kind, 1) || kind == 0x3b) break; // the end, or the trailer
+        if (kind == 0x21) {                               // extension: label, then sub-blocks
+            at += 2;
+            if (!SkipSubBlocks(b, &at)) return kTruncatedData;
+        } else if (kind == 0x2c) {
+            unsigned char d[10];
+            if (!b.Read(at, d, 10)) return kTruncatedData;
+            const uint32_t w = LE16(d + 5), ht = LE16(d + 7);
+            if (w == 0 || ht == 0) return kHeaderError;
+            pixels += static_cast<uint64_t>(w) * ht;
+            ++frames;
+            at += 10 + (d[9] & 0x80 ? 3u << ((d[9] & 7) + 1) : 0);
+            // The reader's decoder runs past its tables with longer codes.
+            unsigned char codeSize = 0;
+            if (!b.Read(at, &codeSize, 1)) return kTruncatedData;
+            if (codeSize < 2 || codeSize > 8) return kHeaderError;
+            ++at;
+            if (!SkipSubBlocks(b, &at)) return kTruncatedData;
+        } else {
+            break; // the reader stops here too
+        }
+    }
+    if (frames == 0) return kTruncatedData;
+    if (pixels * 4 > PlausiblePictureBytes(b.Size())) return kImplausible;
+    return SizeFault(LE16(h + 6), LE16(h + 8), b.Size());
+}
+
+// ---------------------------------------------------------------- PCX
+
+std::string PcxFault(CBytes& b)
+{
+    unsigned char h[128];
+    if (!b.Read(0, h, 1) || h[0] != 0x0a) return "Not a PCX file";
+    if (!b.Read(0, h, 128)) return kTruncatedHeader;
+    const int version = h[1], encoding = h[2], bits = h[3], planes = h[65];
+    const uint32_t xmin = LE16(h + 4), ymin = LE16(h + 6), xmax = LE16(h + 8), ymax = LE16(h + 10);
+    const uint32_t lineBytes = LE16(h + 66);
+    if (version > 5 || encoding != 1 || bits != 8 || (planes != 1 && planes != 3)) return kHeaderError;
+    if (xmax < xmin || ymax < ymin) return kHeaderError;
+    const uint64_t w = xmax - xmin + 1, ht = ymax - ymin + 1;
+    if (lineBytes < w) return kHeaderError;
+    std::string fault = SizeFault(w, ht, b.Size());
+    if (!fault.empty()) return fault;
+    // One plane of colour indices ends with its colour map: a 12, then 256
+    // colours.
+    uint64_t end = b.Size();
+    if (planes == 1) {
+        unsigned char mark = 0;
+        if (end < 128 + 769 || !b.Read(end - 769, &mark, 1) || mark != 12) return kTruncatedData;
+        end -= 769;
+    }
+    // Run-length data of every row and plane, in chunks.
+    uint64_t need = ht * planes * lineBytes;
+    uint64_t at = 128;
+    unsigned char buf[4096];
+    size_t have = 0, pos = 0;
+    while (need > 0) {
+        if (pos + 2 > have) {
+            const size_t keep = have - pos;
+            std::memmove(buf, buf + pos, keep);
+            const uint64_t left = end - at;
+            const size_t more = static_cast<size_t>(std::min<uint64_t>(sizeof buf - keep, left));
+            if (more > 0 && !b.Read(at, buf + keep, more)) return kTruncatedData;
+            at += more;
+            have = keep + more;
+            pos = 0;
+            if (have == 0) return kTruncatedData;
+        }
+        if ((buf[pos] & 0xc0) == 0xc0) {
+            if (pos + 1 >= have) return kTruncatedData;
+            need -= std::min<uint64_t>(need, buf[pos] & 0x3f);
+            pos += 2;
+        } else {
+            --need;
+            ++pos;
+        }
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- PNM
+
+// The next number of a PNM header from *at, past white space and comments.
+bool PnmNumber(const std::vector<unsigned char>& t, size_t* at, uint64_t* v)
+{
+    size_t i = *at;
+    for (;;) {
+        while (i < t.size() && std::strchr(" \t\r\n\v\f", t[i]) && t[i]) ++i;
+        if (i < t.size() && t[i] == '#') {
+            while (i < t.size() && t[i] != '\n' && t[i] != '\r') ++i;
+            continue;
+        }
+        break;
+    }
+    if (i >= t.size() || t[i] < '0' || t[i] > '9') return false;
+    *v = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+        *v = *v * 10 + static_cast<uint64_t>(t[i] - '0');
+        if (*v > UINT32_MAX) return false;
+    }
+    *at = i;
+    return true;
+}
+
+// A carriage return without a line feed after it: the reader's text stream
+// then keeps the next character to itself, and a comment after it goes
+// unseen.
+bool LoneReturn(const std::vector<unsigned char>& t, size_t i)
+{
+    return t[i] == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n');
+}
+
+// Moves *at past the end of its line ("\n" or "\r\n"); false when the text
+// ends first or the line holds anything but printable ASCII and tabs (the
+// reader's text stream ends a line early at a zero byte or a character it
+// cannot decode, and then reads the rest as numbers).
+bool SkipLine(const std::vector<unsigned char>& t, size_t* at)
+{
+    size_t i = *at;
+    for (; i < t.size() && t[i] != '\n' && t[i] != '\r'; ++i)
+        if ((t[i] < 0x20 && t[i] != '\t') || t[i] > 0x7e) return false;
+    if (i >= t.size() || LoneReturn(t, i)) return false;
+    *at = i + (t[i] == '\r' ? 2 : 1);
+    return true;
+}
+
+// The header as the reader takes it: the rest of the magic number's line
+// ignored, then comment lines; width and height as words apart by white
+// space, each taking the one character after it; comment lines again only
+// right there; the maximum the same way, and the samples right after it. A
+// word that is no number gives the reader a maximum of 0 to divide by.
+std::string PnmFault(CBytes& b)
+{
+    unsigned char m[2];
+    if (!b.Read(0, m, 2) || m[0] != 'P' || m[1] < '1' || m[1] > '6') return "Not a PNM file";
+    const int kind = m[1] - '0';
+    // The reader knows grey and colour maps only, as text or binary.
+    if (kind == 1 || kind == 4) return kHeaderError;
+    std::vector<unsigned char> t(static_cast<size_t>(std::min<uint64_t>(b.Size(), 1u << 16)));
+    if (!b.Read(0, t.data(), t.size())) return kTruncatedHeader;
+    auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    size_t at = 2;
+    auto comments = [&]() {
+        while (at < t.size() && t[at] == '#')
+            if (!SkipLine(t, &at)) return false;
+        return true;
+    };
+    auto word = [&](uint64_t* v) {
+        for (; at < t.size() && blank(t[at]); ++at)
+            if (LoneReturn(t, at)) return false;
+        if (at >= t.size() || t[at] < '0' || t[at] > '9') return false;
+        *v = 0;
+        for (; at < t.size() && !blank(t[at]); ++at) {
+            if (t[at] < '0' || t[at] > '9') return false;
+            *v = *v * 10 + static_cast<uint64_t>(t[at] - '0');
+            if (*v > UINT32_MAX) return false;
+        }
+        if (at < t.size() && LoneReturn(t, at)) return false;
+        if (at < t.size()) ++at; // the white space after it
+        return true;
+    };
+    uint64_t w = 0, ht = 0, maxval = 0;
+    if (!SkipLine(t, &at) || !comments()) return kHeaderError;
+    if (!word(&w) || !word(&ht) || !comments() || !word(&maxval)) return kHeaderError;
+    if (maxval == 0 || maxval > 65535) return kHeaderError;
+    std::string fault = SizeFault(w, ht, b.Size());
+    if (!fault.empty()) return fault;
+    const uint64_t samples = w * ht * (kind == 3 || kind == 6 ? 3 : 1);
+    // Binary samples are one or two bytes each; text ones at least a digit.
+    const uint64_t bytes = kind >= 5 ? samples * (maxval > 255 ? 2 : 1) : samples;
+    if (at > b.Size() || bytes > b.Size() - at) return kTruncatedData;
+    return {};
+}
+
+// ---------------------------------------------------------------- TGA
+
+std::string TgaFault(CBytes& b)
+{
+    unsigned char h[18];
+    if (!b.Read(0, h, 18)) return kTruncatedHeader;
+    const int idLength = h[0], mapType = h[1], type = h[2], bpp = h[16];
+    const uint32_t mapLength = LE16(h + 5), mapBits = h[7];
+    if (mapType > 1) return "Not a TGA file";
+    const bool mapped = type == 1 || type == 9, grey = type == 3 || type == 11;
+    if (!mapped && !grey && type != 2 && type != 10) return "Not a TGA file";
+    // The reader looks every pixel up in a colour map it only reads when
+    // the header announces one.
+    if (mapped && (mapType != 1 || mapLength == 0)) return "Colour-mapped TGA without a colour map";
+    if (mapType == 1 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32) return kHeaderError;
+    if ((mapped || grey) ? bpp != 8 && bpp != 16 : bpp != 16 && bpp != 24 && bpp != 32) return kHeaderError;
+    // The reader takes the origin off the size.
+    const int64_t w = static_cast<int64_t>(LE16(h + 12)) - LE16(h + 8);
+    const int64_t ht = static_cast<int64_t>(LE16(h + 14)) - LE16(h + 10);
+    if (w <= 0 || ht <= 0) return kHeaderError;
+    std::string fault = SizeFault(static_cast<uint64_t>(w), static_cast<uint64_t>(ht), b.Size());
+    if (!fault.empty()) return fault;
+    if (type >= 9) return {}; // run-length data: the reader stops at its end
+    const uint64_t dataAt = 18u + idLength + (mapType == 1 ? mapLength * ((mapBits + 7) / 8) : 0);
+    if (dataAt + static_cast<uint64_t>(w * ht) * (bpp / 8) > b.Size()) return kTruncatedData;
+    return {};
+}
+
+// ---------------------------------------------------------------- TIFF
+
+// libtiff reading the stream, silently.
+tmsize_t TiffRead(thandle_t h, void* buf, tmsize_t n)
+{
+    auto* s = static_cast<wxInputStream*>(h);
+    return static_cast<tmsize_t>(s->Read(buf, static_cast<size_t>(n)).LastRead());
+}
+tmsize_t TiffWrite(thandle_t, void*, tmsize_t) { return -1; }
+toff_t TiffSeek(thandle_t h, toff_t off, int whence)
+{
+    auto* s = static_cast<wxInputStream*>(h);
+    const wxSeekMode mode = whence == SEEK_CUR ? wxFromCurrent : whence == SEEK_END ? wxFromEnd : wxFromStart;
+    const wxFileOffset r = s->SeekI(static_cast<wxFileOffset>(off), mode);
+    return r == wxInvalidOffset ? static_cast<toff_t>(-1) : static_cast<toff_t>(r);
+}
+int TiffClose(thandle_t) { return 0; }
+toff_t TiffSize(thandle_t h) { return static_cast<toff_t>(static_cast<wxInputStream*>(h)->GetLength()); }
+int TiffMap(thandle_t, void**, toff_t*) { return 0; }
+void TiffUnmap(thandle_t, void*, toff_t) {}
+int TiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+std::string TiffFault(CBytes& b)
+{
+    if (!Starts(b, "II*\0", 4) && !Starts(b, "MM\0*", 4) && !Starts(b, "II+\0", 4) && !Starts(b, "MM\0+", 4))
+        return "Not a TIFF file";
+    if (b.Start() != 0) return {}; // libtiff's offsets count from the file's start
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, TiffQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, TiffQuiet, nullptr);
+    b.Stream().SeekI(0);
+    TIFF* tif = TIFFClientOpenExt("picture", "rm", &b.Stream(), TiffRead, TiffWrite, TiffSeek, TiffClose,
+                                  TiffSize, TiffMap, TiffUnmap, opts);
+    TIFFOpenOptionsFree(opts);
+    if (tif == nullptr) return kHeaderError;
+    uint32_t w = 0, ht = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &ht);
+    TIFFClose(tif);
+    return SizeFault(w, ht, b.Size());
+}
+
+// ---------------------------------------------------------------- ICO, CUR, ANI
+
+// An icon directory at offset at of size bytes (kind 1 icons, 2 cursors, 0
+// either): every picture in it sound.
+std::string IconFault(CBytes& b, uint64_t at, uint64_t size, int kind, uint64_t* pixels)
+{
+    unsigned char h[16];
+    if (size < 6 || !b.Read(at, h, 6)) return kTruncatedHeader;
+    const uint32_t type = LE16(h + 2);
+    if (LE16(h) != 0 || (kind ? type != static_cast<uint32_t>(kind) : type != 1 && type != 2))
+        return kind == 2 ? "Not a CUR file" : "Not an ICO file";
+    const uint32_t count = LE16(h + 4);
+    if (count == 0) return kHeaderError;
+    if (6 + 16ull * count > size) return kTruncatedHeader;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!b.Read(at + 6 + 16ull * i, h, 16)) return kTruncatedHeader;
+        const uint64_t bytes = LE32(h + 8), offset = LE32(h + 12);
+        if (offset < 6 + 16ull * count || offset > size || bytes > size - offset || bytes < 12)
+            return kTruncatedData;
+        unsigned char sig[8];
+        if (!b.Read(at + offset, sig, 8)) return kTruncatedData;
+        std::string fault;
+        uint64_t n = 0;
+        if (std::memcmp(sig, "\x89PNG\r\n\x1a\n", 8) == 0) {
+            unsigned char p[24];
+            if (bytes < 24 || !b.Read(at + offset, p, 24)) return kTruncatedData;
+            fault = SizeFault(BE32(p + 16), BE32(p + 20), b.Size());
+            n = static_cast<uint64_t>(BE32(p + 16)) * BE32(p + 20);
+        } else {
+            fault = DibFault(b, at + offset, true, 0, &n);
+        }
+        if (!fault.empty()) return fault;
+        *pixels += n;
+    }
+    return {};
+}
+
+// The reader sizes its frame table from the header's frame count and its
+// step table from the step count, then shows the icon that step 0 names:
+// from the sequence chunk, or without one the icon of the same number, when
+// there are as many icons as steps (otherwise no icon at all, and it reads
+// before its table).
+std::string AniFault(CBytes& b)
+{
+    unsigned char h[12];
+    if (!b.Read(0, h, 12) || std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "ACON", 4) != 0)
+        return "Not an ANI file";
+    uint64_t pixels = 0, icons = 0, frames = 0, steps = 0, named = 0;
+    bool header = false, sequence = false;
+    // Chunks, with the icons of a LIST chunk among them.
+    uint64_t at = 12;
+    while (at + 8 <= b.Size()) {
+        if (!b.Read(at, h, 8)) return kTruncatedData;
+        const uint64_t len = LE32(h + 4);
+        if (std::memcmp(h, "LIST", 4) == 0) {
+            at += 12; // into the list, past its type
+            continue;
+        }
+        if (len > b.Size() - at - 8) return kTruncatedData;
+        if (std::memcmp(h, "anih", 4) == 0) {
+            unsigned char a[36];
+            if (header || len != 36 || !b.Read(at + 8, a, 36)) return kHeaderError;
+            frames = LE32(a + 4);
+            steps = LE32(a + 8);
+            if (steps == 0 || steps > b.Size()) return kHeaderError;
+            header = true;
+        } else if (std::memcmp(h, "seq ", 4) == 0) {
+            if (!header || len < 4 * steps) return kHeaderError;
+            for (uint64_t i = 0; i < steps; ++i) {
+                unsigned char e[4];
+                if (!b.Read(at + 8 + 4 * i, e, 4)) return kTruncatedData;
+                named = std::max<uint64_t>(named, LE32(e));
+            }
+            sequence = true;
+        } else if (std::memcmp(h, "icon", 4) == 0) {
+            std::string fault = IconFault(b, at + 8, len, 0, &pixels);
+            if (!fault.empty()) return fault;
+            ++icons;
+        }
+        at += 8 + len + (len & 1);
+    }
+    if (!header || icons == 0 || frames > icons) return kHeaderError;
+    if (sequence ? named >= icons : steps != icons) return kHeaderError;
+    if (pixels * 4 > PlausiblePictureBytes(b.Size())) return kImplausible;
+    return {};
+}
+
+// ---------------------------------------------------------------- IFF
+
+std::string IffFault(CBytes& b)
+{
+    unsigned char h[20];
+    if (!b.Read(0, h, 12) || std::memcmp(h, "FORM", 4) != 0) return "Not an IFF file";
+    if (std::memcmp(h + 8, "ILBM", 4) != 0) return kHeaderError;
+    // Chunks as the reader walks them, up to the picture's body.
+    bool bmhd = false;
+    uint32_t w = 0, ht = 0, planes = 0, compression = 0, transparent = 0, colours = 0;
+    uint64_t at = 12;
+    while (at + 8 <= b.Size()) {
+        if (!b.Read(at, h, 8)) return kTruncatedData;
+        const uint64_t len = (static_cast<uint64_t>(BE32(h + 4)) + 1) & ~static_cast<uint64_t>(1);
+        const bool whole = len <= b.Size() - at - 8;
+        if (std::memcmp(h, "BMHD", 4) == 0) {
+            if (len < 14 || !whole || !b.Read(at + 8, h, 14)) return kTruncatedHeader;
+            w = BE16(h);
+            ht = BE16(h + 2);
+            planes = h[8];
+            compression = h[10];
+            transparent = BE16(h + 12);
+            bmhd = true;
+        } else if (std::memcmp(h, "CMAP", 4) == 0) {
+            if (!whole) return kTruncatedData;
+            colours = static_cast<uint32_t>(std::min<uint64_t>(len / 3, UINT32_MAX));
+        } else if (std::memcmp(h, "BODY", 4) == 0) {
+            if (!bmhd) return kHeaderError;
+            // The reader divides by the width and the planes, sizes its
+            // picture from the header alone, and looks the transparent
+            // colour up in the colour map.
+            if ((planes < 1 || planes > 8) && planes != 24) return kHeaderError;
+            if (compression > 1 || transparent >= colours) return kHeaderError;
+            std::string fault = SizeFault(w, ht, b.Size());
+            if (!fault.empty()) return fault;
+            const uint64_t rows = (static_cast<uint64_t>(w) + 15) / 16 * 2 * ht * planes;
+            if (compression == 0 && (!whole || len < rows)) return kTruncatedData;
+            return {};
+        }
+        at += 8 + len;
+    }
+    return kTruncatedData;
+}
+
+// ---------------------------------------------------------------- XPM
+
+// The strings of an XPM file, outside comments, checked against the values
+// string (width, height, colours, characters per pixel): as many strings as
+// it announces, each colour string holding a key and each pixel row all its
+// pixels. The reader of the GUI library is given these strings rather than
+// the file: its own extraction copies each string over the text before it
+// with strncpy, whose result is undefined where the two overlap (a row
+// longer than what lies before it, as in every wide picture).
+std::string XpmLines(CBytes& b, std::vector<std::string>* lines)
+{
+    if (!Starts(b, "/* XPM */", 9)) return "Not an XPM file";
+    std::vector<char> t(static_cast<size_t>(b.Size()));
+    if (!b.Read(0, t.data(), t.size())) return kTruncatedData;
+    lines->clear();
+    for (size_t at = 9; at < t.size(); ++at) {
+        if (t[at] == '/' && at + 1 < t.size() && t[at + 1] == '*') {
+            const char* end = "*/";
+            const auto close =
+                std::search(t.begin() + static_cast<std::ptrdiff_t>(at) + 2, t.end(), end, end + 2);
+            if (close == t.end()) return kTruncatedData;
+            at = static_cast<size_t>(close - t.begin()) + 1;
+        } else if (t[at] == '"') {
+            const auto close = std::find(t.begin() + static_cast<std::ptrdiff_t>(at) + 1, t.end(), '"');
+            if (close == t.end()) return kTruncatedData;
+            const size_t to = static_cast<size_t>(close - t.begin());
+            lines->emplace_back(t.data() + at + 1, to - at - 1);
+            at = to;
+        }
+    }
+    if (lines->empty()) return kTruncatedHeader;
+    const std::string& values = lines->front();
+    const std::vector<unsigned char> v(values.begin(), values.end());
+    size_t at = 0;
+    uint64_t w = 0, ht = 0, colours = 0, chars = 0;
+    if (!PnmNumber(v, &at, &w) || !PnmNumber(v, &at, &ht) || !PnmNumber(v, &at, &colours) ||
+        !PnmNumber(v, &at, &chars))
+        return kHeaderError;
+    if (colours == 0 || chars == 0 || chars > 8) return kHeaderError;
+    std::string fault = SizeFault(w, ht, b.Size());
+    if (!fault.empty()) return fault;
+    if (lines->size() < 1 + colours + ht) return kTruncatedData;
+    for (uint64_t i = 1; i <= colours; ++i)
+        if ((*lines)[i].size() < chars) return kHeaderError;
+    for (uint64_t y = 0; y < ht; ++y)
+        if ((*lines)[1 + colours + y].size() < w * chars) return kTruncatedData;
+    return {};
+}
+
+std::string XpmFault(CBytes& b)
+{
+    std::vector<std::string> lines;
+    return XpmLines(b, &lines);
+}
+
+// The picture a checked stream holds, by the GUI library's reader of its
+// kind (XPM from our own extraction of its strings).
+bool ReadPicture(wxInputStream& stream, wxBitmapType type, wxImage* image, bool verbose)
+{
+    if (type != wxBITMAP_TYPE_XPM) return image->LoadFile(stream, type, -1);
+    std::vector<std::string> lines;
+    {
+        CBytes b(stream);
+        if (!XpmLines(b, &lines).empty()) return false;
+    }
+    std::vector<const char*> data;
+    for (const std::string& line : lines) data.push_back(line.c_str());
+    data.push_back(nullptr);
+    *image = wxXPMDecoder().ReadData(data.data());
+    if (!image->IsOk() && verbose) wxLogError("Failed to read the XPM picture.");
+    return image->IsOk();
+}
+
+std::string KindFault(wxBitmapType type, CBytes& b)
+{
+    switch (type) {
+    case wxBITMAP_TYPE_BMP: return BmpFault(b);
+    case wxBITMAP_TYPE_PNG: return PngFault(b);
+    case wxBITMAP_TYPE_JPEG: return JpegFault(b);
+    case wxBITMAP_TYPE_GIF: return GifFault(b);
+    case wxBITMAP_TYPE_PCX: return PcxFault(b);
+    case wxBITMAP_TYPE_PNM: return PnmFault(b);
+    case wxBITMAP_TYPE_TGA: return TgaFault(b);
+    case wxBITMAP_TYPE_TIFF: return TiffFault(b);
+    case wxBITMAP_TYPE_ICO:
+    case wxBITMAP_TYPE_CUR: {
+        uint64_t pixels = 0;
+        std::string fault = IconFault(b, 0, b.Size(), type == wxBITMAP_TYPE_ICO ? 1 : 2, &pixels);
+        if (fault.empty() && pixels * 4 > PlausiblePictureBytes(b.Size())) return kImplausible;
+        return fault;
+    }
+    case wxBITMAP_TYPE_ANI: return AniFault(b);
+    case wxBITMAP_TYPE_IFF: return IffFault(b);
+    case wxBITMAP_TYPE_XPM: return XpmFault(b);
+    default: return "Unknown picture format";
+    }
+}
+
+// A handler of the GUI library whose reader sees only what PictureFault
+// lets through.
+template <class Base, wxBitmapType kType> class CGuarded : public Base {
+public:
+    bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose = true, int index = -1) override
+    {
+        const std::string fault = PictureFault(kType, stream);
+        if (!fault.empty()) {
+            if (verbose) wxLogError("%s", wxString::FromUTF8(fault.c_str()));
+            return false;
+        }
+        if (kType == wxBITMAP_TYPE_XPM) return ReadPicture(stream, kType, image, verbose);
+        return Base::LoadFile(image, stream, verbose, index);
+    }
+
+protected:
+    bool DoCanRead(wxInputStream& stream) override
+    {
+        if (!PictureFault(kType, stream).empty()) return false;
+        return Base::DoCanRead(stream);
+    }
+};
+
+template <class Base, wxBitmapType kType> void Install()
+{
+    if (wxImageHandler* old = wxImage::FindHandler(kType)) wxImage::RemoveHandler(old->GetName());
+    wxImage::AddHandler(new CGuarded<Base, kType>);
+}
+
+} // namespace
+
+wxBitmapType PictureTypeOfName(const wxString& path)
+{
+    const wxString ext = wxFileName(path).GetExt();
+    static const struct {
+        const char* ext;
+        wxBitmapType type;
+    } table[] = {{"bmp", wxBITMAP_TYPE_BMP},   {"png", wxBITMAP_TYPE_PNG},  {"jpg", wxBITMAP_TYPE_JPEG},
+                 {"jpeg", wxBITMAP_TYPE_JPEG}, {"gif", wxBITMAP_TYPE_GIF},  {"pcx", wxBITMAP_TYPE_PCX},
+                 {"pnm", wxBITMAP_TYPE_PNM},   {"pbm", wxBITMAP_TYPE_PNM},  {"pgm", wxBITMAP_TYPE_PNM},
+                 {"ppm", wxBITMAP_TYPE_PNM},   {"tif", wxBITMAP_TYPE_TIFF}, {"tiff", wxBITMAP_TYPE_TIFF},
+                 {"tga", wxBITMAP_TYPE_TGA},   {"ico", wxBITMAP_TYPE_ICO},  {"cur", wxBITMAP_TYPE_CUR},
+                 {"ani", wxBITMAP_TYPE_ANI},   {"iff", wxBITMAP_TYPE_IFF},  {"xpm", wxBITMAP_TYPE_XPM}};
+    for (const auto& e : table)
+        if (ext.CmpNoCase(e.ext) == 0) return e.type;
+    return wxBITMAP_TYPE_INVALID;
+}
+
+wxBitmapType PictureTypeOfBytes(wxInputStream& stream)
+{
+    CBytes b(stream);
+    unsigned char h[12] = {};
+    if (!b.Ok() || !b.Read(0, h, std::min<uint64_t>(b.Size(), sizeof h))) return wxBITMAP_TYPE_INVALID;
+    auto is = [&](const char* magic, size_t n, size_t at = 0) { return std::memcmp(h + at, magic, n) == 0; };
+    if (is("BM", 2)) return wxBITMAP_TYPE_BMP;
+    if (is("\x89PNG", 4)) return wxBITMAP_TYPE_PNG;
+    if (is("\xff\xd8\xff", 3)) return wxBITMAP_TYPE_JPEG;
+    if (is("GIF8", 4)) return wxBITMAP_TYPE_GIF;
+    if (is("II*\0", 4) || is("MM\0*", 4) || is("II+\0", 4) || is("MM\0+", 4)) return wxBITMAP_TYPE_TIFF;
+    if (h[0] == 'P' && h[1] >= '1' && h[1] <= '6') return wxBITMAP_TYPE_PNM;
+    if (h[0] == 0x0a && h[1] <= 5 && h[2] == 1) return wxBITMAP_TYPE_PCX;
+    if (is("FORM", 4)) return wxBITMAP_TYPE_IFF;
+    if (is("RIFF", 4) && is("ACON", 4, 8)) return wxBITMAP_TYPE_ANI;
+    if (is("\0\0\1\0", 4)) return wxBITMAP_TYPE_ICO;
+    if (is("\0\0\2\0", 4)) return wxBITMAP_TYPE_CUR;
+    if (is("/* XPM */", 9)) return wxBITMAP_TYPE_XPM;
+    return wxBITMAP_TYPE_INVALID;
+}
+
+uint64_t PlausiblePictureBytes(uint64_t fileBytes) { return fileBytes * 2048 + (1u << 22); }
+
+std::string PictureFault(wxBitmapType type, wxInputStream& stream)
+{
+    if (!stream.IsSeekable()) return "Picture stream not seekable";
+    CBytes b(stream);
+    if (!b.Ok()) return "Picture stream not seekable";
+    return KindFault(type, b);
+}
+
+namespace {
+
+// The file opened for reading, buffered as wxImage::LoadFile reads it; false
+// when it cannot be opened.
+bool OpenPictureFile(const wxString& path, wxFile* file)
+{
+    wxLogNull quiet; // the callers' messages say it
+    return wxFileName::FileExists(path) && file->Open(path);
+}
+
+} // namespace
+
+std::string PictureFileFault(const wxString& path, wxBitmapType type)
+{
+    wxFile file;
+    if (!OpenPictureFile(path, &file)) return "Failed to open";
+    wxFileInputStream raw(file);
+    wxBufferedInputStream is(raw);
+    if (type == wxBITMAP_TYPE_INVALID) type = PictureTypeOfBytes(is);
+    return PictureFault(type, is);
+}
+
+bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, const char* who)
+{
+    auto fail = [&](const std::string& why) {
+        OutWchar(std::cerr << who << ' ' << why << ": ", path.wc_str()) << '\n';
+        std::cerr.flush();
+        return false;
+    };
+    wxFile file;
+    if (!OpenPictureFile(path, &file)) return fail("Failed to open");
+    wxFileInputStream raw(file);
+    wxBufferedInputStream is(raw);
+    if (type == wxBITMAP_TYPE_INVALID) type = PictureTypeOfBytes(is);
+    const std::string fault = PictureFault(type, is);
+    if (!fault.empty()) return fail(fault);
+    wxImage loaded;
+    if (!ReadPicture(is, type, &loaded, true)) return fail("Failed to read the picture");
+    *picture = loaded;
+    return true;
+}
+
+void InitImageHandlers()
+{
+    // The order of wxInitAllImageHandlers, which readers of any kind try in
+    // turn.
+    Install<wxBMPHandler, wxBITMAP_TYPE_BMP>();
+    Install<wxPNGHandler, wxBITMAP_TYPE_PNG>();
+    Install<wxJPEGHandler, wxBITMAP_TYPE_JPEG>();
+    Install<wxTIFFHandler, wxBITMAP_TYPE_TIFF>();
+    Install<wxGIFHandler, wxBITMAP_TYPE_GIF>();
+    Install<wxPNMHandler, wxBITMAP_TYPE_PNM>();
+    Install<wxPCXHandler, wxBITMAP_TYPE_PCX>();
+    Install<wxIFFHandler, wxBITMAP_TYPE_IFF>();
+    Install<wxICOHandler, wxBITMAP_TYPE_ICO>();
+    Install<wxCURHandler, wxBITMAP_TYPE_CUR>();
+    Install<wxANIHandler, wxBITMAP_TYPE_ANI>();
+    Install<wxTGAHandler, wxBITMAP_TYPE_TGA>();
+    Install<wxXPMHandler, wxBITMAP_TYPE_XPM>();
+}
+
+} // namespace VOQ

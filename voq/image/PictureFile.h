@@ -1,0 +1,69 @@
+// The GUI library's picture files, handed to its readers only after a look
+// of our own.
+//
+// wxWidgets' readers trust their headers: a colour-mapped TGA without a
+// colour map makes the 3.2 reader read through a null pointer, an IFF of
+// width 0 divides by zero, and a header of a few bytes sizes a picture of
+// gigabytes. So a file goes to one reader only, of the kind its name says
+// (or, for a name of no picture kind, its signature says), when its leading
+// bytes are of that kind and the header fields that reader trusts are sound.
+//
+// Kinds (wxBitmapType): BMP, PNG, JPEG, GIF, PCX, PNM, TIFF, TGA, ICO, CUR,
+// ANI, IFF, XPM.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <wx/gdicmn.h>
+
+class wxImage;
+class wxInputStream;
+class wxString;
+
+namespace VOQ {
+
+// The picture kind the file name's extension names, letter case ignored:
+// bmp, png, jpg, jpeg, gif, pcx, pnm, pbm, pgm, ppm, tif, tiff, tga, ico,
+// cur, ani, iff, xpm; wxBITMAP_TYPE_INVALID for any other.
+wxBitmapType PictureTypeOfName(const wxString& path);
+
+// The picture kind whose signature the stream starts with, from its current
+// position (left there); wxBITMAP_TYPE_INVALID when none. TGA has no
+// signature and is never found so.
+wxBitmapType PictureTypeOfBytes(wxInputStream& stream);
+
+// Decoded bytes that a file of this many bytes may plausibly make: deflate
+// expands at most about a thousand times, so a header alone never sizes a
+// huge picture. A picture of w × h pixels is plausible when w × h × 4 is
+// at most this.
+uint64_t PlausiblePictureBytes(uint64_t fileBytes);
+
+// Empty when the stream, from its current position to its end, is a file of
+// the given kind that the GUI library's reader of that kind can be given:
+// the kind's signature, header fields in the range that reader handles, a
+// picture of at least one pixel that is plausible for the file's size
+// (every frame of an animation counted), and for data stored without
+// compression all its bytes. Otherwise the reason, such as "Not a PNG
+// file" or "Colour-mapped TGA without a colour map". The stream must be
+// seekable; it is left where it was.
+std::string PictureFault(wxBitmapType type, wxInputStream& stream);
+
+// PictureFault of a file (wxBITMAP_TYPE_INVALID: of the kind its signature
+// shows); "Failed to open" when it cannot be opened.
+std::string PictureFileFault(const wxString& path, wxBitmapType type);
+
+// Loads a picture file of the given kind (wxBITMAP_TYPE_INVALID: the kind
+// its signature shows) into *picture, after PictureFault. On failure writes
+// who, a space, the reason (or "Failed to read the picture"), ": " and the
+// path to the standard error stream and returns false; *picture is then
+// unchanged.
+bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, const char* who);
+
+// Installs the GUI library's picture handlers, as wxInitAllImageHandlers
+// does, each reader behind PictureFault: every wxImage::LoadFile of the
+// process, of a given kind or of any kind, then refuses what that check
+// refuses (with a wxLog error). Replaces handlers of the same kinds that are
+// already installed; calling it again changes nothing.
+void InitImageHandlers();
+
+} // namespace VOQ
