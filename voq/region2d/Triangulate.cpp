@@ -266,7 +266,9 @@ private:
             if (!(v > g0)) return 0;
             const int last = Cells() - 1;
             if (even) {
+                // Beyond the range of a double from g0, f is no number.
                 const double f = (v - g0) * gs;
+                if (!(f > 0)) return 0;
                 return f >= last ? last : static_cast<int>(f);
             }
             return Search(v);
@@ -411,8 +413,8 @@ template <class T> void CRankGrid::Init(const CPt2D<T>* pts, int n, int wanted)
     } else if (h > 0) {
         ny = static_cast<int>(cells);
     }
-    m_x.Even(x0, x1, w > 0 ? nx : 1);
-    m_y.Even(y0, y1, h > 0 ? ny : 1);
+    m_x.Even(x0, w > 0 ? x1 : x0, nx);
+    m_y.Even(y0, h > 0 ? y1 : y0, ny);
 
     // Even steps serve unless cells gather many more points than the
     // average of about one: points along a curve share cells with a few
