@@ -167,6 +167,47 @@ template <class T> inline bool Finite(const CPt2D<T>& p)
     return std::isfinite(static_cast<double>(p.x)) && std::isfinite(static_cast<double>(p.y));
 }
 
+// The box of the finite points and even steps over it: about `wanted`
+// cells, columns and rows in the box's proportion. A box wider or taller
+// than a double holds gives cell sizes that are no numbers: one cell then
+// (w = h = 0).
+struct SEvenSteps {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, w = 0, h = 0;
+    int nx = 1, ny = 1;
+};
+
+template <class T> SEvenSteps EvenSteps(const CPt2D<T>* pts, int n, int wanted)
+{
+    SEvenSteps e;
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        if (!Finite(pts[i])) continue;
+        const double x = static_cast<double>(pts[i].x), y = static_cast<double>(pts[i].y);
+        if (!any) {
+            e.x0 = e.x1 = x;
+            e.y0 = e.y1 = y;
+            any = true;
+        }
+        e.x0 = std::min(e.x0, x);
+        e.x1 = std::max(e.x1, x);
+        e.y0 = std::min(e.y0, y);
+        e.y1 = std::max(e.y1, y);
+    }
+    e.w = e.x1 - e.x0;
+    e.h = e.y1 - e.y0;
+    if (!std::isfinite(e.w) || !std::isfinite(e.h)) e.w = e.h = 0;
+    const double cells = std::max(1.0, std::min(static_cast<double>(wanted), 4.0e6));
+    if (e.w > 0 && e.h > 0) {
+        e.nx = static_cast<int>(std::clamp(std::sqrt(cells * e.w / e.h), 1.0, cells));
+        e.ny = static_cast<int>(std::clamp(cells / e.nx, 1.0, cells));
+    } else if (e.w > 0) {
+        e.nx = static_cast<int>(cells);
+    } else if (e.h > 0) {
+        e.ny = static_cast<int>(cells);
+    }
+    return e;
+}
+
 // Uniform cells over the box of the finite points, about `wanted` of them.
 // Coordinates out of range (or not numbers) fall into the border cells, so
 // every lookup stays valid; only the speed suffers.
@@ -174,40 +215,13 @@ class CCellGrid {
 public:
     template <class T> void Init(const CPt2D<T>* pts, int n, int wanted)
     {
-        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        bool any = false;
-        for (int i = 0; i < n; ++i) {
-            if (!Finite(pts[i])) continue;
-            const double x = static_cast<double>(pts[i].x), y = static_cast<double>(pts[i].y);
-            if (!any) {
-                x0 = x1 = x;
-                y0 = y1 = y;
-                any = true;
-            }
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-        }
-        double w = x1 - x0, h = y1 - y0;
-        // A box wider or taller than a double holds gives cell sizes that
-        // are no numbers: one cell then.
-        if (!std::isfinite(w) || !std::isfinite(h)) w = h = 0;
-        const double cells = std::max(1.0, std::min(static_cast<double>(wanted), 4.0e6));
-        if (w > 0 && h > 0) {
-            m_nx = static_cast<int>(std::clamp(std::sqrt(cells * w / h), 1.0, cells));
-            m_ny = static_cast<int>(std::clamp(cells / m_nx, 1.0, cells));
-        } else if (w > 0) {
-            m_nx = static_cast<int>(cells);
-            m_ny = 1;
-        } else {
-            m_nx = 1;
-            m_ny = h > 0 ? static_cast<int>(cells) : 1;
-        }
-        m_x0 = x0;
-        m_y0 = y0;
-        m_sx = w > 0 ? m_nx / w : 0;
-        m_sy = h > 0 ? m_ny / h : 0;
+        const SEvenSteps e = EvenSteps(pts, n, wanted);
+        m_nx = e.nx;
+        m_ny = e.ny;
+        m_x0 = e.x0;
+        m_y0 = e.y0;
+        m_sx = e.w > 0 ? m_nx / e.w : 0;
+        m_sy = e.h > 0 ? m_ny / e.h : 0;
     }
     int Col(double x) const { return Index(x, m_x0, m_sx, m_nx); }
     int Row(double y) const { return Index(y, m_y0, m_sy, m_ny); }
@@ -385,36 +399,10 @@ int CRankGrid::SAxis::Search(double v) const
 
 template <class T> void CRankGrid::Init(const CPt2D<T>* pts, int n, int wanted)
 {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    size_t finite = 0;
-    for (int i = 0; i < n; ++i) {
-        if (!Finite(pts[i])) continue;
-        const double x = static_cast<double>(pts[i].x), y = static_cast<double>(pts[i].y);
-        if (finite++ == 0) {
-            x0 = x1 = x;
-            y0 = y1 = y;
-        }
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-    }
-    double w = x1 - x0, h = y1 - y0;
-    // A box wider or taller than a double holds gives cell sizes that are
-    // no numbers: one cell then.
-    if (!std::isfinite(w) || !std::isfinite(h)) w = h = 0;
+    const SEvenSteps e = EvenSteps(pts, n, wanted);
+    m_x.Even(e.x0, e.w > 0 ? e.x1 : e.x0, e.nx);
+    m_y.Even(e.y0, e.h > 0 ? e.y1 : e.y0, e.ny);
     const double cells = std::max(1.0, std::min(static_cast<double>(wanted), 4.0e6));
-    int nx = 1, ny = 1;
-    if (w > 0 && h > 0) {
-        nx = static_cast<int>(std::clamp(std::sqrt(cells * w / h), 1.0, cells));
-        ny = static_cast<int>(std::clamp(cells / nx, 1.0, cells));
-    } else if (w > 0) {
-        nx = static_cast<int>(cells);
-    } else if (h > 0) {
-        ny = static_cast<int>(cells);
-    }
-    m_x.Even(x0, w > 0 ? x1 : x0, nx);
-    m_y.Even(y0, h > 0 ? y1 : y0, ny);
 
     // Even steps serve unless cells gather many more points than the
     // average of about one: points along a curve share cells with a few
@@ -433,8 +421,8 @@ template <class T> void CRankGrid::Init(const CPt2D<T>* pts, int n, int wanted)
     if (crowd <= kCrowd * static_cast<double>(n)) return;
 
     std::vector<double> xs, ys;
-    xs.reserve(finite);
-    ys.reserve(finite);
+    xs.reserve(static_cast<size_t>(n));
+    ys.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         if (!Finite(pts[i])) continue;
         xs.push_back(static_cast<double>(pts[i].x));
