@@ -481,11 +481,12 @@ template <class F> void CRankGrid::Along(double ax, double ay, double bx, double
     }
 }
 
-// How far from a segment the rounding of the ear test's side tests can
-// place a crossing with another segment whose box meets its box: the
-// coordinate differences (rounded in T) and the products (in double) are
-// off by a few units in the last place of the distances between the four
-// points; the lookup of cells along it, by units of its coordinates.
+// How far apart two segments whose boxes meet can be and still be taken
+// for crossing by the ear test's side tests, as far as it falls to this
+// one: the coordinate differences (rounded in T) and the products (in
+// double) are off by a few units in the last place of the distances among
+// the four points, which the two segments' extents bound. The cells along
+// the segment are found to a few units of its coordinates.
 template <class T> double Rounding(const CPt2D<T>& a, const CPt2D<T>& b)
 {
     const double e = std::numeric_limits<double>::epsilon();
