@@ -247,8 +247,9 @@ private:
 // in one cell (points packed into a small part of the box, a cluster far
 // from the other corners), the cells are bounded at quantiles of the
 // points' coordinates instead, so the points spread over the cells as
-// evenly spread ones do, and columns and rows are split by how far the
-// outline's edges reach in rank along either axis. Coordinates out of range
+// evenly spread ones do; columns and rows are split by how far the
+// outline's edges reach in rank along either axis, and a coordinate that
+// many points share gets a cell of its own. Coordinates out of range
 // (or not numbers) fall into the border cells, so every lookup stays valid.
 class CRankGrid {
 public:
@@ -274,7 +275,7 @@ private:
 
         int Cells() const { return static_cast<int>(bound.size()); }
         void Even(double lo, double hi, int cells);
-        void Quantiles(const std::vector<double>& sorted, int cells);
+        void Quantiles(const std::vector<double>& sorted, int cells, bool runs);
         int Index(double v) const
         {
             if (!(v > g0)) return 0;
@@ -338,8 +339,9 @@ void CRankGrid::SAxis::Even(double lo, double hi, int cells)
     if (!(gs > 0)) bound.assign(1, lo);
 }
 
-void CRankGrid::SAxis::Quantiles(const std::vector<double>& sorted, int cells)
+void CRankGrid::SAxis::Quantiles(const std::vector<double>& sorted, int cells, bool runs)
 {
+    int split = 0;
     even = false;
     bound.clear();
     guess.clear();
@@ -349,12 +351,28 @@ void CRankGrid::SAxis::Quantiles(const std::vector<double>& sorted, int cells)
         bound.push_back(0);
         return;
     }
-    for (int c = 0; c < cells; ++c) {
-        const double b = sorted[static_cast<size_t>(static_cast<double>(c) * m / cells)];
-        if (bound.empty() || b > bound.back()) bound.push_back(b);
-    }
-    g0 = bound.front();
     top = sorted.back();
+    for (int c = 0; c < cells; ++c)
+        bound.push_back(sorted[static_cast<size_t>(static_cast<double>(c) * m / cells)]);
+    // A coordinate shared by many points (a row of them on one line) gets a
+    // cell of its own, so that a diagonal reaching that line at a slant
+    // meets the row's edges only near where it reaches it.
+    constexpr size_t kRun = 64;
+    for (size_t i = 0; i < m;) {
+        const auto next =
+            std::upper_bound(sorted.begin() + static_cast<std::ptrdiff_t>(i), sorted.end(), sorted[i]);
+        const size_t j = static_cast<size_t>(next - sorted.begin());
+        if (runs && j - i > kRun && split < cells) {
+            bound.push_back(sorted[i]);
+            const double above = std::nextafter(sorted[i], std::numeric_limits<double>::infinity());
+            if (above <= top) bound.push_back(above);
+            ++split;
+        }
+        i = j;
+    }
+    std::sort(bound.begin(), bound.end());
+    bound.erase(std::unique(bound.begin(), bound.end()), bound.end());
+    g0 = bound.front();
     const int buckets = 2 * Cells();
     // A span wider than a double holds gives no step: every lookup then
     // searches all bounds.
@@ -443,17 +461,26 @@ template <class T> void CRankGrid::Init(const CPt2D<T>* pts, int n, int wanted)
         a += std::fabs(rank(xs, static_cast<double>(p.x)) - rank(xs, static_cast<double>(q.x)));
         b += std::fabs(rank(ys, static_cast<double>(p.y)) - rank(ys, static_cast<double>(q.y)));
     }
-    m_x.Quantiles(xs, static_cast<int>(std::clamp(std::sqrt(cells * b / a), 1.0, cells)));
+    // Cells much longer one way than the other would have a long diagonal
+    // cross as many cells as there are points: columns and rows differ by
+    // a factor of at most 256 in number.
+    const double most = std::min(cells, 16 * std::sqrt(cells));
     // Columns lost to repeated coordinates go to the rows, and the other
-    // way round.
-    const int rows = static_cast<int>(std::max(1.0, std::floor(cells / m_x.Cells())));
-    m_y.Quantiles(ys, rows);
-    if (m_y.Cells() < rows)
-        m_x.Quantiles(xs, static_cast<int>(std::max(1.0, std::floor(cells / m_y.Cells()))));
+    // way round; where the cells of shared coordinates would make too many,
+    // there are none.
+    for (const bool runs : {true, false}) {
+        m_x.Quantiles(xs, static_cast<int>(std::clamp(std::sqrt(cells * b / a), 1.0, most)), runs);
+        const int rows = static_cast<int>(std::clamp(std::floor(cells / m_x.Cells()), 1.0, most));
+        m_y.Quantiles(ys, rows, runs);
+        if (m_y.Cells() < rows)
+            m_x.Quantiles(xs, static_cast<int>(std::clamp(std::floor(cells / m_y.Cells()), 1.0, most)), runs);
+        if (static_cast<double>(Count()) <= 4 * cells) break;
+    }
 }
 
 template <class F> void CRankGrid::Along(double ax, double ay, double bx, double by, double tol, F f) const
 {
+    constexpr double kEps = std::numeric_limits<double>::epsilon();
     if (ay > by) {
         std::swap(ax, bx);
         std::swap(ay, by);
@@ -476,7 +503,10 @@ template <class F> void CRankGrid::Along(double ax, double ay, double bx, double
             xa = xAt(ylo);
             xb = xAt(std::max(ylo, yhi));
         }
-        const int c0 = m_x.Lo(std::min(xa, xb), tol), c1 = m_x.Hi(std::max(xa, xb), tol);
+        // Where x is interpolated, it is off by a few units of the
+        // coordinates.
+        const double tx = r0 != r1 && dy > 0 ? tol + 4 * kEps * (std::fabs(ax) + std::fabs(bx)) : tol;
+        const int c0 = m_x.Lo(std::min(xa, xb), tx), c1 = m_x.Hi(std::max(xa, xb), tx);
         for (int c = c0; c <= c1; ++c) f(static_cast<size_t>(r) * cols + static_cast<size_t>(c));
     }
 }
@@ -485,16 +515,14 @@ template <class F> void CRankGrid::Along(double ax, double ay, double bx, double
 // for crossing by the ear test's side tests, as far as it falls to this
 // one: the coordinate differences (rounded in T) and the products (in
 // double) are off by a few units in the last place of the distances among
-// the four points, which the two segments' extents bound. The cells along
-// the segment are found to a few units of its coordinates.
+// the four points, which the two segments' extents bound.
 template <class T> double Rounding(const CPt2D<T>& a, const CPt2D<T>& b)
 {
     const double e = std::numeric_limits<double>::epsilon();
     const double et = std::is_floating_point<T>::value ? std::numeric_limits<T>::epsilon() : 0.0;
     const double ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
     const double bx = static_cast<double>(b.x), by = static_cast<double>(b.y);
-    return 16 * (e + et) * (std::fabs(bx - ax) + std::fabs(by - ay)) +
-           4 * e * (std::fabs(ax) + std::fabs(ay) + std::fabs(bx) + std::fabs(by));
+    return 16 * (e + et) * (std::fabs(bx - ax) + std::fabs(by - ay));
 }
 
 // The ear clipping of TriangulatePolygon. The present vertices form a linked
