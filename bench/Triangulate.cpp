@@ -146,7 +146,7 @@ BENCHMARK(BM_RegionTriangulateIdx)->DenseRange(0, 2)->Unit(benchmark::kMilliseco
 // Faces of 100,000 corners crowded into a small part of their box, closed
 // by far corners, as a mesh file can hold them: a wavy arc within 1e-7, two
 // such clusters, an arc at the scale of 1e-30, a random zigzag in a box of
-// 1e-7.
+// 1e-7, and one whose tips lie on one line.
 std::vector<VOQ::CPt2D<double>> ClusteredFace(int which)
 {
     const int n = 100000;
@@ -180,6 +180,11 @@ std::vector<VOQ::CPt2D<double>> ClusteredFace(int which)
         v.emplace_back(-1, -1);
         v.emplace_back(1, -1);
         break;
+    case 4:
+        for (int i = 0; i < n; ++i) v.emplace_back(0.5 + 1e-7 * i / n, 0.5 + (i % 2 ? 1e-7 : 0.0));
+        v.emplace_back(2, 1.5);
+        v.emplace_back(-1, 1.5);
+        break;
     default:
         for (int i = 0; i < n; ++i) v.emplace_back(1e-7 * i / n, 1e-7 * (i % 2 ? 0.5 : 0.0) + 5e-8 * next());
         v.emplace_back(2, 1);
@@ -189,7 +194,8 @@ std::vector<VOQ::CPt2D<double>> ClusteredFace(int which)
     return v;
 }
 
-const char* const kClusterCase[] = {"one cluster", "two clusters", "cluster at 1e-30", "zigzag"};
+const char* const kClusterCase[] = {"one cluster", "two clusters", "cluster at 1e-30", "zigzag",
+                                    "zigzag, tips on a line"};
 
 void BM_TriangulateClusteredFace(benchmark::State& state)
 {
@@ -203,7 +209,7 @@ void BM_TriangulateClusteredFace(benchmark::State& state)
     state.SetLabel(kClusterCase[state.range(0)]);
     state.counters["triangles"] = tri;
 }
-BENCHMARK(BM_TriangulateClusteredFace)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriangulateClusteredFace)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 #if defined(VOQ_HAVE_CGAL)
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;

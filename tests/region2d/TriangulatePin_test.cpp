@@ -63,8 +63,8 @@ template <class T> uint64_t PolygonHash(const std::vector<CPt2D<T>>& poly)
 
 // Faces whose corners crowd into a small part of their box: a wavy arc or a
 // random star of corners within `size` of (cx, cy), closed by two far
-// corners; two such clusters; a random zigzag in a tiny box. Every corner
-// count is a few thousand.
+// corners; two such clusters; a random zigzag in a tiny box, and one whose
+// tips lie on one line. Every corner count is a few thousand.
 template <class T> std::vector<CPt2D<T>> ClusteredFace(SRng& r, int kind, int n)
 {
     const double pi = 3.141592653589793;
@@ -98,6 +98,11 @@ template <class T> std::vector<CPt2D<T>> ClusteredFace(SRng& r, int kind, int n)
         arc(n, 0, 0, 1e-30, 0.01, true);
         add(-1, -1);
         add(1, -1);
+        break;
+    case 5: // zigzag whose tips lie on one line, and whose valleys do
+        for (int i = 0; i < n; ++i) add(0.5 + 1e-7 * i / n, 0.5 + (i % 2 ? 1e-7 : 0.0));
+        add(2, 1.5);
+        add(-1, 1.5);
         break;
     default: // zigzag in a box of 1e-7
         for (int i = 0; i < n; ++i)
@@ -291,11 +296,11 @@ TYPED_TEST(TriangulatePin, SameTrianglesAsBefore)
 TEST(TriangulatePin, ClusteredFacesAsBefore)
 {
     const uint64_t wantDouble[] = {0x3b893379050088dcull, 0x1aa9fa06b2a04f2bull, 0xc8549c746599434cull,
-                                   0x25978bf674a2d8fdull, 0xffe0849cccd1e5e6ull};
+                                   0x25978bf674a2d8fdull, 0xffe0849cccd1e5e6ull, 0xac3939bfb77d6912ull};
     const uint64_t wantFloat[] = {0x3b6b89b64d90602cull, 0x5eac0b14393175b0ull, 0x9e0b71f9e494855eull,
-                                  0x7eb442b1a44cbdc1ull, 0x3e247bcac6e8a005ull};
+                                  0x7eb442b1a44cbdc1ull, 0x3e247bcac6e8a005ull, 0xeea19eade57bf9b4ull};
     SRng rd{4711}, rf{4711};
-    for (int kind = 0; kind < 5; ++kind) {
+    for (int kind = 0; kind < 6; ++kind) {
         EXPECT_EQ(PolygonHash(ClusteredFace<double>(rd, kind, 3000)), wantDouble[kind])
             << "double, kind " << kind;
         EXPECT_EQ(PolygonHash(ClusteredFace<float>(rf, kind, 3000)), wantFloat[kind])
