@@ -5,11 +5,13 @@
 // beside the region's own TriangulateIdx after the same nesting (the same
 // ear clipper, the rims joined at their closest points). With the
 // references, CGAL's constrained Delaunay triangulation of the same
-// outlines.
+// outlines. TriangulatePolygon on faces whose corners crowd into a small
+// part of their box.
 #include "voq/region2d/Triangulate.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "voq/mesh/GenerateRing3D.h"
@@ -140,6 +142,74 @@ void BM_RegionTriangulateIdx(benchmark::State& state)
     state.counters["triangles"] = tri;
 }
 BENCHMARK(BM_RegionTriangulateIdx)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Faces of 100,000 corners crowded into a small part of their box, closed
+// by far corners, as a mesh file can hold them: a wavy arc within 1e-7, two
+// such clusters, an arc at the scale of 1e-30, a random zigzag in a box of
+// 1e-7, and one whose tips lie on one line.
+std::vector<VOQ::CPt2D<double>> ClusteredFace(int which)
+{
+    const int n = 100000;
+    const double pi = 3.141592653589793;
+    std::vector<VOQ::CPt2D<double>> v;
+    auto arc = [&](int m, double cx, double cy, double size, double a0) {
+        for (int i = 0; i < m; ++i) {
+            const double a = a0 + (pi - 0.02) * (i + 0.5) / m, r = size * (i % 2 ? 0.6 : 1.0);
+            v.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+        }
+    };
+    uint32_t seed = 4711;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / 16777216.0;
+    };
+    switch (which) {
+    case 0:
+        arc(n, 0.5, 0.5, 1e-7, 0.01);
+        v.emplace_back(-0.5, -0.5);
+        v.emplace_back(1.5, -0.5);
+        break;
+    case 1:
+        arc(n / 2, 0, 0, 1e-7, pi + 0.01);
+        arc(n - n / 2, 1, 0, 1e-7, pi + 0.01);
+        v.emplace_back(2, 1);
+        v.emplace_back(-1, 1);
+        break;
+    case 2:
+        arc(n, 0, 0, 1e-30, 0.01);
+        v.emplace_back(-1, -1);
+        v.emplace_back(1, -1);
+        break;
+    case 4:
+        for (int i = 0; i < n; ++i) v.emplace_back(0.5 + 1e-7 * i / n, 0.5 + (i % 2 ? 1e-7 : 0.0));
+        v.emplace_back(2, 1.5);
+        v.emplace_back(-1, 1.5);
+        break;
+    default:
+        for (int i = 0; i < n; ++i) v.emplace_back(1e-7 * i / n, 1e-7 * (i % 2 ? 0.5 : 0.0) + 5e-8 * next());
+        v.emplace_back(2, 1);
+        v.emplace_back(-1, 1);
+        break;
+    }
+    return v;
+}
+
+const char* const kClusterCase[] = {"one cluster", "two clusters", "cluster at 1e-30", "zigzag",
+                                    "zigzag, tips on a line"};
+
+void BM_TriangulateClusteredFace(benchmark::State& state)
+{
+    const auto face = ClusteredFace(static_cast<int>(state.range(0)));
+    std::vector<int> idx;
+    int tri = 0;
+    for (auto _ : state) {
+        tri = VOQ::TriangulatePolygon(face.data(), static_cast<int>(face.size()), &idx);
+        benchmark::DoNotOptimize(idx.data());
+    }
+    state.SetLabel(kClusterCase[state.range(0)]);
+    state.counters["triangles"] = tri;
+}
+BENCHMARK(BM_TriangulateClusteredFace)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 #if defined(VOQ_HAVE_CGAL)
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;

@@ -61,6 +61,59 @@ template <class T> uint64_t PolygonHash(const std::vector<CPt2D<T>>& poly)
     return h.h;
 }
 
+// Faces whose corners crowd into a small part of their box: a wavy arc or a
+// random star of corners within `size` of (cx, cy), closed by two far
+// corners; two such clusters; a random zigzag in a tiny box, and one whose
+// tips lie on one line. Every corner count is a few thousand.
+template <class T> std::vector<CPt2D<T>> ClusteredFace(SRng& r, int kind, int n)
+{
+    const double pi = 3.141592653589793;
+    std::vector<CPt2D<T>> v;
+    auto add = [&](double x, double y) { v.emplace_back(static_cast<T>(x), static_cast<T>(y)); };
+    auto arc = [&](int m, double cx, double cy, double size, double a0, bool wavy) {
+        for (int i = 0; i < m; ++i) {
+            const double a = a0 + (pi - 0.02) * (i + 0.5) / m;
+            const double rad = size * (wavy ? (i % 2 ? 0.6 : 1.0) : 0.2 + 0.8 * r.Below(1000) / 1000.0);
+            add(cx + rad * std::cos(a), cy + rad * std::sin(a));
+        }
+    };
+    switch (kind) {
+    case 0: // wavy arc within 1e-7, far corners below
+        arc(n, 0.5, 0.5, 1e-7, 0.01, true);
+        add(-0.5, -0.5);
+        add(1.5, -0.5);
+        break;
+    case 1: // random star arc
+        arc(n, 0.5, 0.5, 1e-7, 0.01, false);
+        add(-0.5, -0.5);
+        add(1.5, -0.5);
+        break;
+    case 2: // two clusters, far corners above
+        arc(n / 2, 0, 0, 1e-7, pi + 0.01, true);
+        arc(n - n / 2, 1, 0, 1e-7, pi + 0.01, true);
+        add(2, 1);
+        add(-1, 1);
+        break;
+    case 3: // a cluster at the scale of 1e-30
+        arc(n, 0, 0, 1e-30, 0.01, true);
+        add(-1, -1);
+        add(1, -1);
+        break;
+    case 5: // zigzag whose tips lie on one line, and whose valleys do
+        for (int i = 0; i < n; ++i) add(0.5 + 1e-7 * i / n, 0.5 + (i % 2 ? 1e-7 : 0.0));
+        add(2, 1.5);
+        add(-1, 1.5);
+        break;
+    default: // zigzag in a box of 1e-7
+        for (int i = 0; i < n; ++i)
+            add(1e-7 * i / n, 1e-7 * (i % 2 ? 0.5 : 0.0) + 5e-8 * r.Below(1000) / 1000.0);
+        add(2, 1);
+        add(-1, 1);
+        break;
+    }
+    return v;
+}
+
 template <class T> uint64_t RegionHash(const CRing2D<T>& rg)
 {
     std::vector<CPt2D<int>> idx;
@@ -236,4 +289,21 @@ TYPED_TEST(TriangulatePin, SameTrianglesAsBefore)
     if (!std::is_same<T, int>::value) want = &wantFloat;
     ASSERT_EQ(got.size(), want->size());
     for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k].second, (*want)[k]) << got[k].first;
+}
+
+// Clustered faces, where every corner once fell into one cell of the edge
+// lookup; the hashes were recorded with the earlier clipper.
+TEST(TriangulatePin, ClusteredFacesAsBefore)
+{
+    const uint64_t wantDouble[] = {0x3b893379050088dcull, 0x1aa9fa06b2a04f2bull, 0xc8549c746599434cull,
+                                   0x25978bf674a2d8fdull, 0xffe0849cccd1e5e6ull, 0xac3939bfb77d6912ull};
+    const uint64_t wantFloat[] = {0x3b6b89b64d90602cull, 0x5eac0b14393175b0ull, 0x9e0b71f9e494855eull,
+                                  0x7eb442b1a44cbdc1ull, 0x3e247bcac6e8a005ull, 0xeea19eade57bf9b4ull};
+    SRng rd{4711}, rf{4711};
+    for (int kind = 0; kind < 6; ++kind) {
+        EXPECT_EQ(PolygonHash(ClusteredFace<double>(rd, kind, 3000)), wantDouble[kind])
+            << "double, kind " << kind;
+        EXPECT_EQ(PolygonHash(ClusteredFace<float>(rf, kind, 3000)), wantFloat[kind])
+            << "float, kind " << kind;
+    }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <new>
 #include <queue>
@@ -166,6 +167,47 @@ template <class T> inline bool Finite(const CPt2D<T>& p)
     return std::isfinite(static_cast<double>(p.x)) && std::isfinite(static_cast<double>(p.y));
 }
 
+// The box of the finite points and even steps over it: about `wanted`
+// cells, columns and rows in the box's proportion. A box wider or taller
+// than a double holds gives cell sizes that are no numbers: one cell then
+// (w = h = 0).
+struct SEvenSteps {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, w = 0, h = 0;
+    int nx = 1, ny = 1;
+};
+
+template <class T> SEvenSteps EvenSteps(const CPt2D<T>* pts, int n, int wanted)
+{
+    SEvenSteps e;
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        if (!Finite(pts[i])) continue;
+        const double x = static_cast<double>(pts[i].x), y = static_cast<double>(pts[i].y);
+        if (!any) {
+            e.x0 = e.x1 = x;
+            e.y0 = e.y1 = y;
+            any = true;
+        }
+        e.x0 = std::min(e.x0, x);
+        e.x1 = std::max(e.x1, x);
+        e.y0 = std::min(e.y0, y);
+        e.y1 = std::max(e.y1, y);
+    }
+    e.w = e.x1 - e.x0;
+    e.h = e.y1 - e.y0;
+    if (!std::isfinite(e.w) || !std::isfinite(e.h)) e.w = e.h = 0;
+    const double cells = std::max(1.0, std::min(static_cast<double>(wanted), 4.0e6));
+    if (e.w > 0 && e.h > 0) {
+        e.nx = static_cast<int>(std::clamp(std::sqrt(cells * e.w / e.h), 1.0, cells));
+        e.ny = static_cast<int>(std::clamp(cells / e.nx, 1.0, cells));
+    } else if (e.w > 0) {
+        e.nx = static_cast<int>(cells);
+    } else if (e.h > 0) {
+        e.ny = static_cast<int>(cells);
+    }
+    return e;
+}
+
 // Uniform cells over the box of the finite points, about `wanted` of them.
 // Coordinates out of range (or not numbers) fall into the border cells, so
 // every lookup stays valid; only the speed suffers.
@@ -173,70 +215,18 @@ class CCellGrid {
 public:
     template <class T> void Init(const CPt2D<T>* pts, int n, int wanted)
     {
-        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        bool any = false;
-        for (int i = 0; i < n; ++i) {
-            if (!Finite(pts[i])) continue;
-            const double x = static_cast<double>(pts[i].x), y = static_cast<double>(pts[i].y);
-            if (!any) {
-                x0 = x1 = x;
-                y0 = y1 = y;
-                any = true;
-            }
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-        }
-        double w = x1 - x0, h = y1 - y0;
-        // A box wider or taller than a double holds gives cell sizes that
-        // are no numbers: one cell then.
-        if (!std::isfinite(w) || !std::isfinite(h)) w = h = 0;
-        const double cells = std::max(1.0, std::min(static_cast<double>(wanted), 4.0e6));
-        if (w > 0 && h > 0) {
-            m_nx = static_cast<int>(std::clamp(std::sqrt(cells * w / h), 1.0, cells));
-            m_ny = static_cast<int>(std::clamp(cells / m_nx, 1.0, cells));
-        } else if (w > 0) {
-            m_nx = static_cast<int>(cells);
-            m_ny = 1;
-        } else {
-            m_nx = 1;
-            m_ny = h > 0 ? static_cast<int>(cells) : 1;
-        }
-        m_x0 = x0;
-        m_y0 = y0;
-        m_sx = w > 0 ? m_nx / w : 0;
-        m_sy = h > 0 ? m_ny / h : 0;
+        const SEvenSteps e = EvenSteps(pts, n, wanted);
+        m_nx = e.nx;
+        m_ny = e.ny;
+        m_x0 = e.x0;
+        m_y0 = e.y0;
+        m_sx = e.w > 0 ? m_nx / e.w : 0;
+        m_sy = e.h > 0 ? m_ny / e.h : 0;
     }
     int Col(double x) const { return Index(x, m_x0, m_sx, m_nx); }
     int Row(double y) const { return Index(y, m_y0, m_sy, m_ny); }
     size_t Cell(int cx, int cy) const { return static_cast<size_t>(cy) * static_cast<size_t>(m_nx) + cx; }
     size_t Count() const { return static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny); }
-
-    // Calls f with every cell that the segment a-b passes through, and the
-    // cells within a hundredth of a cell of it, row by row: two segments
-    // that meet are both handed the cell where they meet.
-    template <class F> void Along(double ax, double ay, double bx, double by, F f) const
-    {
-        if (ay > by) {
-            std::swap(ax, bx);
-            std::swap(ay, by);
-        }
-        const double mx = m_sx > 0 ? 0.01 / m_sx : 0, my = m_sy > 0 ? 0.01 / m_sy : 0;
-        const int r0 = Row(ay - my), r1 = Row(by + my);
-        const double dx = bx - ax, dy = by - ay;
-        for (int r = r0; r <= r1; ++r) {
-            double xa = ax, xb = bx;
-            if (r0 != r1 && dy > 0) {
-                const double ylo = std::max(ay, m_y0 + r / m_sy - my);
-                const double yhi = std::min(by, m_y0 + (r + 1) / m_sy + my);
-                xa = ax + dx * ((ylo - ay) / dy);
-                xb = ax + dx * ((yhi - ay) / dy);
-            }
-            const int c0 = Col(std::min(xa, xb) - mx), c1 = Col(std::max(xa, xb) + mx);
-            for (int c = c0; c <= c1; ++c) f(Cell(c, r));
-        }
-    }
 
 private:
     static int Index(double v, double v0, double scale, int count)
@@ -250,6 +240,290 @@ private:
     double m_x0 = 0, m_y0 = 0, m_sx = 0, m_sy = 0;
     int m_nx = 1, m_ny = 1;
 };
+
+// Cells for the ear test's edge lookup, about `wanted` of them. Where the
+// points spread over the box, the cells are even steps of it (columns and
+// rows in the box's proportion); where even steps would gather many points
+// in one cell (points packed into a small part of the box, a cluster far
+// from the other corners), the cells are bounded at quantiles of the
+// points' coordinates instead, so the points spread over the cells as
+// evenly spread ones do; columns and rows are split by how far the
+// outline's edges reach in rank along either axis, and a coordinate that
+// many points share gets a cell of its own. Coordinates out of range
+// (or not numbers) fall into the border cells, so every lookup stays valid.
+class CRankGrid {
+public:
+    template <class T> void Init(const CPt2D<T>* pts, int n, int wanted);
+    size_t Count() const { return static_cast<size_t>(m_x.Cells()) * static_cast<size_t>(m_y.Cells()); }
+
+    // Calls f with every cell that the segment a-b passes through, and the
+    // cells within tol of it or within a hundredth of a cell, row by row:
+    // two segments that meet, or come as near as the rounding of their
+    // side tests reaches, are both handed a cell where they meet.
+    template <class F> void Along(double ax, double ay, double bx, double by, double tol, F f) const;
+
+private:
+    // One axis: cell c holds [bound[c], bound[c + 1]), the first cell also
+    // what lies below, the last what lies above. Even steps are found by
+    // scaling; quantiles start from guess[b], the cell at the start of
+    // bucket b of even steps, and search from there.
+    struct SAxis {
+        std::vector<double> bound;
+        std::vector<int> guess;
+        double g0 = 0, gs = 0, top = 0;
+        bool even = true;
+
+        int Cells() const { return static_cast<int>(bound.size()); }
+        void Even(double lo, double hi, int cells);
+        void Quantiles(const std::vector<double>& sorted, int cells, bool runs);
+        int Index(double v) const
+        {
+            if (!(v > g0)) return 0;
+            const int last = Cells() - 1;
+            if (even) {
+                // Beyond the range of a double from g0, f is no number.
+                const double f = (v - g0) * gs;
+                if (!(f > 0)) return 0;
+                return f >= last ? last : static_cast<int>(f);
+            }
+            return Search(v);
+        }
+        int Search(double v) const;
+        double Ext(int c) const
+        {
+            const size_t i = static_cast<size_t>(c);
+            if (c + 1 < Cells()) return bound[i + 1] - bound[i];
+            if (top > bound[i]) return top - bound[i];
+            return c > 0 ? bound[i] - bound[i - 1] : 0;
+        }
+        // A hundredth of the narrowest of cell c and its neighbours: the
+        // border cells reach out to points far from the others.
+        double Margin(int c) const
+        {
+            if (even) return gs > 0 ? 0.01 / gs : 0;
+            double e = Ext(c);
+            if (c > 0) e = std::min(e, Ext(c - 1));
+            if (c + 1 < Cells()) e = std::min(e, Ext(c + 1));
+            return 0.01 * e;
+        }
+        // The cells of v - tol and of v + tol, widened by Margin.
+        int Lo(double v, double tol) const
+        {
+            if (even) return Index(v - tol - Margin(0));
+            int c = Index(v);
+            const double w = v - tol - Margin(c);
+            while (c > 0 && w < bound[static_cast<size_t>(c)]) --c;
+            return c;
+        }
+        int Hi(double v, double tol) const
+        {
+            if (even) return Index(v + tol + Margin(0));
+            int c = Index(v);
+            const double w = v + tol + Margin(c);
+            while (c + 1 < Cells() && w >= bound[static_cast<size_t>(c) + 1]) ++c;
+            return c;
+        }
+    };
+    SAxis m_x, m_y;
+};
+
+void CRankGrid::SAxis::Even(double lo, double hi, int cells)
+{
+    even = true;
+    guess.clear();
+    bound.resize(static_cast<size_t>(cells));
+    g0 = lo;
+    top = hi;
+    gs = hi > lo ? cells / (hi - lo) : 0;
+    for (int c = 0; c < cells; ++c) bound[static_cast<size_t>(c)] = lo + c / gs;
+    if (!(gs > 0)) bound.assign(1, lo);
+}
+
+void CRankGrid::SAxis::Quantiles(const std::vector<double>& sorted, int cells, bool runs)
+{
+    int split = 0;
+    even = false;
+    bound.clear();
+    guess.clear();
+    g0 = gs = top = 0;
+    const size_t m = sorted.size();
+    if (m == 0) {
+        bound.push_back(0);
+        return;
+    }
+    top = sorted.back();
+    for (int c = 0; c < cells; ++c)
+        bound.push_back(sorted[static_cast<size_t>(static_cast<double>(c) * m / cells)]);
+    // A coordinate shared by many points (a row of them on one line) gets a
+    // cell of its own, so that a diagonal reaching that line at a slant
+    // meets the row's edges only near where it reaches it.
+    constexpr size_t kRun = 64;
+    for (size_t i = 0; i < m;) {
+        const auto next =
+            std::upper_bound(sorted.begin() + static_cast<std::ptrdiff_t>(i), sorted.end(), sorted[i]);
+        const size_t j = static_cast<size_t>(next - sorted.begin());
+        if (runs && j - i > kRun && split < cells) {
+            bound.push_back(sorted[i]);
+            const double above = std::nextafter(sorted[i], std::numeric_limits<double>::infinity());
+            if (above <= top) bound.push_back(above);
+            ++split;
+        }
+        i = j;
+    }
+    std::sort(bound.begin(), bound.end());
+    bound.erase(std::unique(bound.begin(), bound.end()), bound.end());
+    g0 = bound.front();
+    const int buckets = 2 * Cells();
+    // A span wider than a double holds gives no step: every lookup then
+    // searches all bounds.
+    if (top - g0 > 0 && std::isfinite(top - g0)) gs = buckets / (top - g0);
+    if (!(gs > 0 && std::isfinite(gs))) {
+        gs = 0;
+        return;
+    }
+    guess.resize(static_cast<size_t>(buckets) + 1);
+    int c = 0;
+    for (int b = 0; b <= buckets; ++b) {
+        const double at = g0 + b / gs;
+        while (c + 1 < Cells() && bound[static_cast<size_t>(c) + 1] <= at) ++c;
+        guess[static_cast<size_t>(b)] = c;
+    }
+}
+
+int CRankGrid::SAxis::Search(double v) const
+{
+    const int last = Cells() - 1;
+    int lo = 0, hi = last;
+    if (gs > 0) {
+        const double f = (v - g0) * gs;
+        const int buckets = static_cast<int>(guess.size()) - 1;
+        const int b = f >= buckets ? buckets - 1 : static_cast<int>(f);
+        lo = guess[static_cast<size_t>(b)];
+        hi = guess[static_cast<size_t>(b) + 1];
+        // The steps are rounded: widen until the bounds enclose v.
+        while (lo > 0 && bound[static_cast<size_t>(lo)] > v) --lo;
+        while (hi < last && bound[static_cast<size_t>(hi) + 1] <= v) ++hi;
+    }
+    // The last cell among lo..hi whose lower bound is at most v.
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (bound[static_cast<size_t>(mid)] <= v)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+template <class T> void CRankGrid::Init(const CPt2D<T>* pts, int n, int wanted)
+{
+    const SEvenSteps e = EvenSteps(pts, n, wanted);
+    m_x.Even(e.x0, e.w > 0 ? e.x1 : e.x0, e.nx);
+    m_y.Even(e.y0, e.h > 0 ? e.y1 : e.y0, e.ny);
+    const double cells = std::max(1.0, std::min(static_cast<double>(wanted), 4.0e6));
+
+    // Even steps serve unless cells gather many more points than the
+    // average of about one: points along a curve share cells with a few
+    // hundred others at most, a cluster with all of them.
+    constexpr double kCrowd = 128;
+    std::vector<int> count(Count(), 0);
+    double crowd = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!Finite(pts[i])) continue;
+        const size_t cell = static_cast<size_t>(m_y.Index(static_cast<double>(pts[i].y))) * m_x.Cells() +
+                            static_cast<size_t>(m_x.Index(static_cast<double>(pts[i].x)));
+        // The pairs of points sharing a cell, a measure of the ear tests'
+        // work among them.
+        crowd += count[cell]++;
+    }
+    if (crowd <= kCrowd * static_cast<double>(n)) return;
+
+    std::vector<double> xs, ys;
+    xs.reserve(static_cast<size_t>(n));
+    ys.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        if (!Finite(pts[i])) continue;
+        xs.push_back(static_cast<double>(pts[i].x));
+        ys.push_back(static_cast<double>(pts[i].y));
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    // How far the edges reach in rank along x (a) and y (b): the grid that
+    // crosses the fewest cells along them has about sqrt(cells * b / a)
+    // columns.
+    double a = 1, b = 1;
+    auto rank = [](const std::vector<double>& s, double v) {
+        return static_cast<double>(std::lower_bound(s.begin(), s.end(), v) - s.begin());
+    };
+    for (int i = 0; i < n; ++i) {
+        const CPt2D<T>&p = pts[i], &q = pts[i + 1 == n ? 0 : i + 1];
+        if (!Finite(p) || !Finite(q)) continue;
+        a += std::fabs(rank(xs, static_cast<double>(p.x)) - rank(xs, static_cast<double>(q.x)));
+        b += std::fabs(rank(ys, static_cast<double>(p.y)) - rank(ys, static_cast<double>(q.y)));
+    }
+    // Cells much longer one way than the other would have a long diagonal
+    // cross as many cells as there are points: columns and rows differ by
+    // a factor of at most 256 in number.
+    const double most = std::min(cells, 16 * std::sqrt(cells));
+    // Columns lost to repeated coordinates go to the rows, and the other
+    // way round; where the cells of shared coordinates would make too many,
+    // there are none.
+    for (const bool runs : {true, false}) {
+        m_x.Quantiles(xs, static_cast<int>(std::clamp(std::sqrt(cells * b / a), 1.0, most)), runs);
+        const int rows = static_cast<int>(std::clamp(std::floor(cells / m_x.Cells()), 1.0, most));
+        m_y.Quantiles(ys, rows, runs);
+        if (m_y.Cells() < rows)
+            m_x.Quantiles(xs, static_cast<int>(std::clamp(std::floor(cells / m_y.Cells()), 1.0, most)), runs);
+        if (static_cast<double>(Count()) <= 4 * cells) break;
+    }
+}
+
+template <class F> void CRankGrid::Along(double ax, double ay, double bx, double by, double tol, F f) const
+{
+    constexpr double kEps = std::numeric_limits<double>::epsilon();
+    if (ay > by) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    const int r0 = m_y.Lo(ay, tol), r1 = m_y.Hi(by, tol);
+    const double dx = bx - ax, dy = by - ay;
+    // From the nearer end, so that the rounding stays as small as the
+    // distance to it.
+    auto xAt = [&](double y) {
+        return y - ay <= by - y ? ax + dx * ((y - ay) / dy) : bx - dx * ((by - y) / dy);
+    };
+    const size_t cols = static_cast<size_t>(m_x.Cells());
+    for (int r = r0; r <= r1; ++r) {
+        double xa = ax, xb = bx;
+        if (r0 != r1 && dy > 0) {
+            const double my = tol + m_y.Margin(r);
+            const size_t i = static_cast<size_t>(r);
+            const double ylo = r > 0 ? std::max(ay, m_y.bound[i] - my) : ay;
+            const double yhi = r + 1 < m_y.Cells() ? std::min(by, m_y.bound[i + 1] + my) : by;
+            xa = xAt(ylo);
+            xb = xAt(std::max(ylo, yhi));
+        }
+        // Where x is interpolated, it is off by a few units of the
+        // coordinates.
+        const double tx = r0 != r1 && dy > 0 ? tol + 4 * kEps * (std::fabs(ax) + std::fabs(bx)) : tol;
+        const int c0 = m_x.Lo(std::min(xa, xb), tx), c1 = m_x.Hi(std::max(xa, xb), tx);
+        for (int c = c0; c <= c1; ++c) f(static_cast<size_t>(r) * cols + static_cast<size_t>(c));
+    }
+}
+
+// How far apart two segments whose boxes meet can be and still be taken
+// for crossing by the ear test's side tests, as far as it falls to this
+// one: the coordinate differences (rounded in T) and the products (in
+// double) are off by a few units in the last place of the distances among
+// the four points, which the two segments' extents bound.
+template <class T> double Rounding(const CPt2D<T>& a, const CPt2D<T>& b)
+{
+    const double e = std::numeric_limits<double>::epsilon();
+    const double et = std::is_floating_point<T>::value ? std::numeric_limits<T>::epsilon() : 0.0;
+    const double ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
+    const double bx = static_cast<double>(b.x), by = static_cast<double>(b.y);
+    return 16 * (e + et) * (std::fabs(bx - ax) + std::fabs(by - ay));
+}
 
 // The ear clipping of TriangulatePolygon. The present vertices form a linked
 // list, queue entries are dropped lazily instead of searched for, and the
@@ -274,6 +548,14 @@ public:
 
 private:
     bool Clip(bool steady, std::vector<int>* out);
+    // A filing of the edge from vertex j; it is out of date once the edge
+    // is filed again (m_filed[j] counts the filings) or j is removed, and
+    // goes when a lookup meets it, so that cells keep only current edges.
+    struct SFiled {
+        int j;
+        uint32_t at;
+    };
+    bool Current(const SFiled& e) const { return m_mask[e.j] != 0 && m_filed[e.j] == e.at; }
     struct SEntry {
         double key;
         uint64_t seq;
@@ -294,7 +576,8 @@ private:
     bool NeighbourOffLine(int a, int c, int* before, int* after) const;
     bool InCorner(int a, int c) const;
     bool Blocks(const CLine2D<T>& diag, int p, int q, int j) const;
-    bool NothingBlocks(int p, int q) const;
+    template <class F> bool NoneOf(std::vector<SFiled>* cell, F blocks);
+    bool NothingBlocks(int p, int q);
     bool Ear(int v, double* key);
     void Settle(int v);
     bool Finished(const std::vector<int>& out, size_t cut) const;
@@ -307,20 +590,23 @@ private:
     std::vector<uint32_t> m_stamp;
     std::priority_queue<SEntry> m_queue;
     uint64_t m_seq = 0;
-    CCellGrid m_grid;
-    std::vector<std::vector<int>> m_cells;
-    std::vector<int> m_wild, m_work;
+    CRankGrid m_grid;
+    std::vector<uint32_t> m_filed;
+    std::vector<std::vector<SFiled>> m_cells;
+    std::vector<SFiled> m_wild;
+    std::vector<int> m_work;
 };
 
 template <class T> void CEarCore<T>::FileEdge(int j)
 {
     const CPt2D<T>&a = m_p[j], &b = m_p[m_next[j]];
+    const SFiled e{j, ++m_filed[j]};
     if (!Finite(a) || !Finite(b)) {
-        m_wild.push_back(j);
+        m_wild.push_back(e);
         return;
     }
     m_grid.Along(static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
-                 static_cast<double>(b.y), [&](size_t cell) { m_cells[cell].push_back(j); });
+                 static_cast<double>(b.y), Rounding(a, b), [&](size_t cell) { m_cells[cell].push_back(e); });
 }
 
 template <class T> void CEarCore<T>::Drop(int v)
@@ -384,27 +670,43 @@ template <class T> bool CEarCore<T>::Blocks(const CLine2D<T>& diag, int p, int q
     return code > 0 && (code & 6) == 0;
 }
 
-template <class T> bool CEarCore<T>::NothingBlocks(int p, int q) const
+// Drops the filings that are out of date from cell as it meets them (the
+// order of the others does not matter to the result); false when an edge
+// passes the test `blocks`.
+template <class T> template <class F> bool CEarCore<T>::NoneOf(std::vector<SFiled>* cell, F blocks)
+{
+    for (size_t i = 0; i < cell->size();) {
+        const SFiled e = (*cell)[i];
+        if (!Current(e)) {
+            (*cell)[i] = cell->back();
+            cell->pop_back();
+            continue;
+        }
+        if (blocks(e.j)) return false;
+        ++i;
+    }
+    return true;
+}
+
+template <class T> bool CEarCore<T>::NothingBlocks(int p, int q)
 {
     const CLine2D<T> diag(m_p[p], m_p[q]);
-    for (int j : m_wild)
-        if (m_mask[j] != 0 && Blocks(diag, p, q, j)) return false;
+    if (!NoneOf(&m_wild, [&](int j) { return Blocks(diag, p, q, j); })) return false;
     const CPt2D<T>&P = m_p[p], &Q = m_p[q];
     const double lx = std::min<double>(P.x, Q.x), hx = std::max<double>(P.x, Q.x);
     const double ly = std::min<double>(P.y, Q.y), hy = std::max<double>(P.y, Q.y);
     bool clear = true;
     m_grid.Along(static_cast<double>(P.x), static_cast<double>(P.y), static_cast<double>(Q.x),
-                 static_cast<double>(Q.y), [&](size_t cell) {
-                     for (int j : m_cells[cell]) {
-                         if (!clear) return;
-                         if (m_mask[j] == 0) continue;
+                 static_cast<double>(Q.y), Rounding(P, Q), [&](size_t cell) {
+                     if (!clear) return;
+                     clear = NoneOf(&m_cells[cell], [&](int j) {
                          const CPt2D<T>&A = m_p[j], &B = m_p[m_next[j]];
                          // Boxes apart: no crossing, whatever the arithmetic.
                          if (std::max<double>(A.x, B.x) < lx || std::min<double>(A.x, B.x) > hx ||
                              std::max<double>(A.y, B.y) < ly || std::min<double>(A.y, B.y) > hy)
-                             continue;
-                         if (Blocks(diag, p, q, j)) clear = false;
-                     }
+                             return false;
+                         return Blocks(diag, p, q, j);
+                     });
                  });
     return clear;
 }
@@ -483,6 +785,7 @@ template <class T> void CEarCore<T>::Run(std::vector<int>* out)
     if (m_n < 3) return;
     m_s = Sign(Area2(m_p, m_n));
     if (m_s == 0) return;
+    m_grid.Init(m_p, m_n, m_n);
     if (Clip(false, out)) return;
     // A spike left standing while clipping can hide a corner from the ear
     // test, so that a wrong ear is cut before the clipping runs dry: once
@@ -511,7 +814,7 @@ template <class T> bool CEarCore<T>::Clip(bool steady, std::vector<int>* out)
         m_prev[i] = i == 0 ? n - 1 : i - 1;
         m_next[i] = i + 1 == n ? 0 : i + 1;
     }
-    m_grid.Init(m_p, n, n);
+    m_filed.assign(n, 0);
     m_cells.assign(m_grid.Count(), {});
     for (int j = 0; j < n; ++j) FileEdge(j);
     out->reserve(3 * static_cast<size_t>(n));

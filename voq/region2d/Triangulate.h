@@ -13,11 +13,14 @@
 // Working state of one call (n vertices): the present vertices as a linked
 // list, a live mask (0 removed, 1 live, 2 live but marked as a spike tip),
 // the ear queue (entries of vertices that are no ear any more are skipped
-// when they come up), and uniform cells (about n) in which every edge
-// between consecutive present vertices is filed under its box; an ear test
-// reads the edges filed where the diagonal's box lies, so it decides as a
-// scan of all edges would, in about constant time for outlines whose edges
-// are short against the whole. About O(n log n) on large outlines.
+// when they come up), and cells (about n) in which every edge between
+// consecutive present vertices is filed along its length; an ear test reads
+// the edges filed where the diagonal runs, so it decides as a scan of all
+// edges would, in about constant time for outlines whose edges are short
+// against the whole. The cells are even steps of the polygon's box, or,
+// where those would gather many points in a cell (corners crowded into a
+// small part of the box), bounded at quantiles of the coordinates. About
+// O(n log n) on large outlines.
 //
 // Where the clipping runs dry with part of the polygon left (the present
 // vertices enclose more than the last three would close), which happens on
