@@ -47,12 +47,29 @@ std::string Le32(unsigned v) { return Le16(v & 0xffff) + Le16(v >> 16); }
 std::string Be16(unsigned v) { return {static_cast<char>(v >> 8), static_cast<char>(v & 0xff)}; }
 std::string Be32(unsigned v) { return Be16(v >> 16) + Be16(v & 0xffff); }
 
-// An 18-byte TGA header.
-std::string Tga(int mapType, int type, unsigned mapLength, unsigned w, unsigned h, int bpp)
+// An 18-byte TGA header (a colour map of 24 bits an entry, from entry first).
+std::string Tga(int mapType, int type, unsigned mapLength, unsigned w, unsigned h, int bpp,
+                unsigned first = 0)
 {
-    return std::string{0, static_cast<char>(mapType), static_cast<char>(type)} + Le16(0) + Le16(mapLength) +
-           std::string(1, 24) + Le16(0) + Le16(0) + Le16(w) + Le16(h) +
+    return std::string{0, static_cast<char>(mapType), static_cast<char>(type)} + Le16(first) +
+           Le16(mapLength) + std::string(1, 24) + Le16(0) + Le16(0) + Le16(w) + Le16(h) +
            std::string{static_cast<char>(bpp), 0};
+}
+
+// A TGA picture of 2 × 2 pixels with a colour map of two entries, from
+// entry first.
+std::string MappedTga(int type, int bpp, unsigned first = 0)
+{
+    return Tga(1, type, 2, 2, 2, bpp, first) + std::string(6, '\x40') + std::string(12, '\x01');
+}
+
+// A BMP picture of 3 × 2 pixels, run-length coded at 8 or 4 bits a pixel,
+// with two palette entries.
+std::string RleBmp(int bits, const std::string& runs)
+{
+    return "BM" + Le32(62 + runs.size()) + Le32(0) + Le32(62) + Le32(40) + Le32(3) + Le32(2) + Le16(1) +
+           Le16(bits) + Le32(bits == 8 ? 1 : 2) + Le32(runs.size()) + Le32(0) + Le32(0) + Le32(2) + Le32(0) +
+           Le32(0x00302010) + Le32(0x00605040) + runs;
 }
 
 std::string IffChunk(const char* id, const std::string& data) { return id + Be32(data.size()) + data; }
@@ -132,6 +149,11 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         {"rle-mapped-no-map.tga", Tga(0, 9, 4, 2, 2, 8) + std::string(5, '\0'),
          "Colour-mapped TGA without a colour map"},
         {"bad-type.tga", Tga(0, 7, 0, 2, 2, 24) + std::string(12, '\0'), "Not a TGA file"},
+        {"mapped.tga", MappedTga(1, 8), nullptr, 2},
+        {"mapped-16-bit-indices.tga", MappedTga(1, 16), "Picture header error"},
+        {"map-from-entry-1.tga", MappedTga(1, 8, 1), "Picture header error"},
+        {"true-colour-map-from-entry-100.tga", MappedTga(2, 24, 100), "Picture header error"},
+        {"true-colour-16-bit-beside-map.tga", MappedTga(2, 16), "Picture header error"},
         {"huge.tga", Tga(0, 2, 0, 60000, 60000, 24) + std::string(12, '\0'),
          "Picture size implausible for the file"},
         {"short-data.tga", tga.substr(0, tga.size() - 3), "Truncated picture data"},
@@ -148,6 +170,13 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
          "Picture size implausible for the file"},
         {"bad-depth.bmp", bmp.substr(0, 28) + Le16(7) + bmp.substr(30), "Picture header error"},
         {"short-rows.bmp", bmp.substr(0, bmp.size() - 8), "Truncated picture data"},
+        // Runs of pixels given one by one past the row's end, at 8 and 4
+        // bits, and a jump past the last row; then runs that stay inside:
+        // one by one, a jump to the last row and a run there.
+        {"rle-past-row.bmp", RleBmp(8, std::string("\0\4\1\1\1\1\0\1", 8)), "Picture data error"},
+        {"rle4-past-row.bmp", RleBmp(4, std::string("\0\4\x11\x11\0\1", 6)), "Picture data error"},
+        {"rle-jump-out.bmp", RleBmp(8, std::string("\0\2\0\5\3\1\0\1", 8)), "Picture data error"},
+        {"rle-inside.bmp", RleBmp(8, std::string("\0\3\1\1\1\0\0\2\0\1\3\0\0\1", 14)), nullptr},
         {"junk.tif", std::string("II*\0garbage", 11), "Picture header error"},
         {"half.pcx", pcx.substr(0, pcx.size() / 2), "Truncated picture data"},
         {"no-data.pcx", pcx.substr(0, 128) + pcx.substr(pcx.size() - 769), "Truncated picture data"},
@@ -183,6 +212,7 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         {"transparent-beyond-map.iff", Iff(2, 1, 1, 0x5c00), "Picture header error"},
         {"no-frame.gif", kGif.substr(0, 19) + ";", "Truncated picture data"},
         {"long-codes.gif", kGif.substr(0, 37) + "\x20" + kGif.substr(38), "Picture header error"},
+        {"frame-of-no-rows.gif", kGif.substr(0, 34) + Le16(0) + kGif.substr(36), "Picture header error"},
         {"huge-frame-no-trailer.gif", kGif.substr(0, 32) + "\xff\xff\xff\xff" + kGif.substr(36, 6),
          "Picture size implausible for the file"},
     };

@@ -75,6 +75,7 @@ const char* const kTruncatedHeader = "Truncated picture header";
 const char* const kHeaderError = "Picture header error";
 const char* const kImplausible = "Picture size implausible for the file";
 const char* const kTruncatedData = "Truncated picture data";
+const char* const kDataError = "Picture data error";
 
 // Empty when w × h pixels are at least one and plausible for the file.
 std::string SizeFault(uint64_t w, uint64_t h, uint64_t fileBytes)
@@ -91,6 +92,55 @@ bool Starts(CBytes& b, const char* magic, size_t n)
 }
 
 // ---------------------------------------------------------------- BMP
+
+// Whether the run-length coded rows of a BMP file (8 or 4 bits a pixel,
+// from offset at) write only inside its w × h pixels. The reader keeps runs
+// of one repeated value inside the picture, but writes past its buffer on
+// pixels given one by one past a row's end, and on any pixels of a row that
+// a jump or an end of row leads past the last. Data that ends first is no
+// fault: the reader stops there.
+bool RunsInside(CBytes& b, uint64_t at, uint64_t w, uint64_t h, bool fourBits)
+{
+    // Read in pieces: a seek and a read for each pair of bytes is slow.
+    unsigned char buf[4096];
+    uint64_t bufAt = 0, bufEnd = 0;
+    auto pair = [&](unsigned char* out) {
+        if (at < bufAt || at + 2 > bufEnd) {
+            if (at >= b.Size()) return false;
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof buf, b.Size() - at));
+            if (n < 2 || !b.Read(at, buf, n)) return false;
+            bufAt = at;
+            bufEnd = at + n;
+        }
+        out[0] = buf[at - bufAt];
+        out[1] = buf[at - bufAt + 1];
+        at += 2;
+        return true;
+    };
+    uint64_t x = 0, y = 0;
+    unsigned char run[2];
+    while (pair(run)) {
+        if (run[0] != 0) { // a run of one value
+            if (y >= h) return false;
+            x += run[0];
+        } else if (run[1] == 0) { // end of row
+            x = 0;
+            ++y;
+        } else if (run[1] == 1) { // end of picture
+            return true;
+        } else if (run[1] == 2) { // jump
+            if (!pair(run)) return true;
+            x += run[0];
+            y += run[1];
+        } else { // pixels one by one, padded to 16 bits
+            if (y >= h || x + run[1] > w) return false;
+            x += run[1];
+            const uint64_t bytes = fourBits ? (run[1] + 1u) / 2 : run[1];
+            at += bytes + (bytes & 1);
+        }
+    }
+    return true;
+}
 
 // A device-independent bitmap's header at offset at: in a BMP file after
 // its 14-byte file header, in an icon at its entry's offset (then with the
@@ -132,7 +182,11 @@ std::string DibFault(CBytes& b, uint64_t at, bool icon, uint64_t dataAt, uint64_
     if (icon && comp != 0) return kHeaderError;
     std::string fault = SizeFault(static_cast<uint64_t>(w), static_cast<uint64_t>(ht), b.Size());
     if (pixels) *pixels = static_cast<uint64_t>(w * ht);
-    if (!fault.empty() || rle) return fault;
+    if (!fault.empty()) return fault;
+    if (rle)
+        return RunsInside(b, dataAt, static_cast<uint64_t>(w), static_cast<uint64_t>(ht), comp == 2)
+                   ? std::string()
+                   : kDataError;
     // Uncompressed rows, the last one perhaps without its padding.
     const uint64_t rowBytes = (static_cast<uint64_t>(w) * bpp + 31) / 32 * 4;
     const uint64_t lastRow = (static_cast<uint64_t>(w) * bpp + 7) / 8;
@@ -437,7 +491,12 @@ std::string TgaFault(CBytes& b)
     // the header announces one.
     if (mapped && (mapType != 1 || mapLength == 0)) return "Colour-mapped TGA without a colour map";
     if (mapType == 1 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32) return kHeaderError;
-    if ((mapped || grey) ? bpp != 8 && bpp != 16 : bpp != 16 && bpp != 24 && bpp != 32) return kHeaderError;
+    // It writes a colour map that starts past entry 0 past the map's end,
+    // indices wider than 8 bits past its buffers, and ends the program on
+    // pixels of 16 or 32 bits beside a colour map.
+    if (mapType == 1 && (LE16(h + 3) != 0 || (bpp != 8 && bpp != 24))) return kHeaderError;
+    if (mapped ? bpp != 8 : grey ? bpp != 8 && bpp != 16 : bpp != 16 && bpp != 24 && bpp != 32)
+        return kHeaderError;
     // The reader takes the origin off the size.
     const int64_t w = static_cast<int64_t>(LE16(h + 12)) - LE16(h + 8);
     const int64_t ht = static_cast<int64_t>(LE16(h + 14)) - LE16(h + 10);

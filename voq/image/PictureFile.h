@@ -42,8 +42,9 @@ uint64_t PlausiblePictureBytes(uint64_t fileBytes);
 // the given kind that the GUI library's reader of that kind can be given:
 // the kind's signature, header fields in the range that reader handles, a
 // picture of at least one pixel that is plausible for the file's size
-// (every frame of an animation counted), and for data stored without
-// compression all its bytes. Otherwise the reason, such as "Not a PNG
+// (every frame of an animation counted), for data stored without
+// compression all its bytes, and for run-length coded BMP rows runs that
+// stay inside the picture. Otherwise the reason, such as "Not a PNG
 // file" or "Colour-mapped TGA without a colour map". The stream must be
 // seekable; it is left where it was.
 std::string PictureFault(wxBitmapType type, wxInputStream& stream);
