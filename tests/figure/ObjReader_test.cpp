@@ -221,18 +221,37 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
     tga[16] = 24;
     TempFile big("big.tga", tga + "abcdef");
     TempFile pnm("zero.pnm", "P6\n2 3\n0\n" + std::string(18, '\x01'));
+    // Colour-mapped TGA images (plain and run-length coded) whose header
+    // gives a map length but no map, or a map of no entries: the GUI
+    // library's decoder reads the missing map through a null pointer.
+    auto mapped = [](char type, char mapType, char mapLength) {
+        std::string h(18, '\0');
+        h[1] = mapType;
+        h[2] = type;
+        h[5] = mapLength;
+        h[7] = 24;
+        h[12] = h[14] = 2;
+        h[16] = 8;
+        return h + std::string(5, '\x01');
+    };
+    TempFile noMap("nomap.tga", mapped(1, 0, 2)), noMapRle("nomaprle.tga", mapped(9, 0, 2));
+    TempFile emptyMap("emptymap.tga", mapped(1, 1, 0));
+    const char* tooLarge = "[CObj::OpenMTL] Texture image of more than 67108864 pixels left out: ";
+    const char* malformed = "[CObj::OpenMTL] Texture image whose header is cut short or malformed left out: ";
     struct Case {
         const TempFile* image;
         const char* message;
-    } cases[] = {{&pnm, ""}, {&big, "[CObj::OpenMTL] Texture image of more than 67108864 pixels left out: "}};
+    } cases[] = {
+        {&pnm, ""}, {&big, tooLarge}, {&noMap, malformed}, {&noMapRle, malformed}, {&emptyMap, malformed}};
     for (const Case& c : cases) {
         TempFile mtl("z.mtl", "newmtl m\nKd 0 0 1\nmap_Kd " + c.image->Path().filename().string() + "\n");
         std::vector<VOQ::SMtl> mtls;
         testing::internal::CaptureStderr();
         ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
-        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos)
+            << c.image->Path();
         ASSERT_EQ(mtls.size(), 1u);
-        EXPECT_FALSE(mtls[0].image.IsOk());
+        EXPECT_FALSE(mtls[0].image.IsOk()) << c.image->Path();
         EXPECT_EQ(mtls[0].color, SColor(0, 0, 255));
     }
 }

@@ -91,6 +91,12 @@ bool ReadMtl(const wchar_t* path, std::vector<SMtl>* mtls, detail::CImageCache* 
                                    << detail::kMaxTexturePixels << " pixels left out: ",
                          file)
                     << '\n';
+            else if (images->BadHeader())
+                OutWchar(
+                    std::cerr
+                        << "[CObj::OpenMTL] Texture image whose header is cut short or malformed left out: ",
+                    file)
+                    << '\n';
         }
     }
     if (!work.name.empty()) mtls->push_back(work);

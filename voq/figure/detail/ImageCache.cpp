@@ -61,6 +61,15 @@ int64_t JpegPixels(wxInputStream& in, int64_t size)
     return -1;
 }
 
+// True when a TGA header describes an image the GUI library's decoder can
+// read safely: a colour-mapped image (types 1 and 9) needs its colour map,
+// which the decoder otherwise reads through a null pointer.
+bool TgaHeaderSound(const unsigned char* h)
+{
+    const bool mapped = h[2] == 1 || h[2] == 9;
+    return !mapped || (h[1] == 1 && Le16(h + 5) > 0);
+}
+
 // The pixels the first directory of a TIFF file declares; -1 when it does
 // not say.
 int64_t TiffPixels(wxInputStream& in, const unsigned char* head)
@@ -84,14 +93,15 @@ int64_t TiffPixels(wxInputStream& in, const unsigned char* head)
 
 // The pixels an image file of the type declares in its header, which the
 // GUI library's decoder allocates before it reads any pixel; -1 when the
-// header is cut short or does not say.
+// header is cut short, does not say, or is one the decoder cannot read
+// safely.
 int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
 {
     const wxFileOffset size = in.GetLength();
     // The header bytes each type's sizes need.
     const wxFileOffset need = type == wxBITMAP_TYPE_PNG   ? 24
                               : type == wxBITMAP_TYPE_BMP ? 26
-                              : type == wxBITMAP_TYPE_TGA ? 16
+                              : type == wxBITMAP_TYPE_TGA ? 18
                               : type == wxBITMAP_TYPE_GIF ? 10
                                                           : 8;
     unsigned char b[32] = {};
@@ -99,7 +109,7 @@ int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
     switch (type) {
     case wxBITMAP_TYPE_PNG: return Area(Be32(b + 16), Be32(b + 20));
     case wxBITMAP_TYPE_GIF: return int64_t{Le16(b + 6)} * Le16(b + 8);
-    case wxBITMAP_TYPE_TGA: return int64_t{Le16(b + 12)} * Le16(b + 14);
+    case wxBITMAP_TYPE_TGA: return TgaHeaderSound(b) ? int64_t{Le16(b + 12)} * Le16(b + 14) : -1;
     case wxBITMAP_TYPE_BMP: {
         // The core header of 12 bytes holds 16-bit sizes; a height below 0
         // stands for rows top down.
@@ -115,8 +125,10 @@ int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
 
 // Decodes the file at path as the first of those types that takes its
 // bytes, when its header declares at most maxPixels pixels (*tooLarge set
-// otherwise); false when no type takes it or decoding fails.
-bool DecodeTexture(const std::wstring& path, int64_t maxPixels, wxImage* img, bool* tooLarge)
+// otherwise); false
+// when no type takes it, its header is refused (*badHeader set) or
+// decoding fails.
+bool DecodeTexture(const std::wstring& path, int64_t maxPixels, wxImage* img, bool* tooLarge, bool* badHeader)
 {
     wxFileInputStream in{wxString(path)};
     if (!in.IsOk()) return false;
@@ -125,6 +137,7 @@ bool DecodeTexture(const std::wstring& path, int64_t maxPixels, wxImage* img, bo
         if (h == nullptr || !h->CanRead(in)) continue;
         const int64_t pixels = DeclaredPixels(in, t);
         if (pixels > maxPixels) *tooLarge = true;
+        if (pixels < 0) *badHeader = true;
         if (pixels < 0 || pixels > maxPixels || in.SeekI(0) == wxInvalidOffset) return false;
         return img->LoadFile(in, t) && img->IsOk();
     }
@@ -149,6 +162,7 @@ bool PlainFileKey(const std::wstring& path, std::string* key)
 wxImage CImageCache::Load(const std::wstring& path, int64_t maxPixels)
 {
     m_tooLarge = false;
+    m_badHeader = false;
     const auto spelled = m_byPath.find(path);
     if (spelled != m_byPath.end()) return spelled->second;
     wxImage img;
@@ -159,7 +173,7 @@ wxImage CImageCache::Load(const std::wstring& path, int64_t maxPixels)
             img = known->second;
         } else {
             ++m_decodes;
-            if (DecodeTexture(path, maxPixels, &img, &m_tooLarge)) {
+            if (DecodeTexture(path, maxPixels, &img, &m_tooLarge, &m_badHeader)) {
                 m_pixels += int64_t{img.GetWidth()} * img.GetHeight();
             } else {
                 img = wxImage();
