@@ -236,13 +236,23 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
     };
     TempFile noMap("nomap.tga", mapped(1, 0, 2)), noMapRle("nomaprle.tga", mapped(9, 0, 2));
     TempFile emptyMap("emptymap.tga", mapped(1, 1, 0));
+    // A GIF of a 1 x 1 screen whose frame is 9000 x 9000 pixels: the image
+    // decoded takes the frame's size.
+    const std::string gif("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0,\0\0\0\0\x28\x23\x28\x23\0\x02\x02"
+                          "D\x01\0;",
+                          35);
+    TempFile wideFrame("frame.gif", gif);
     const char* tooLarge = "[CObj::OpenMTL] Texture image of more than 67108864 pixels left out: ";
     const char* malformed = "[CObj::OpenMTL] Texture image whose header is cut short or malformed left out: ";
     struct Case {
         const TempFile* image;
         const char* message;
-    } cases[] = {
-        {&pnm, ""}, {&big, tooLarge}, {&noMap, malformed}, {&noMapRle, malformed}, {&emptyMap, malformed}};
+    } cases[] = {{&pnm, ""},
+                 {&big, tooLarge},
+                 {&noMap, malformed},
+                 {&noMapRle, malformed},
+                 {&emptyMap, malformed},
+                 {&wideFrame, tooLarge}};
     for (const Case& c : cases) {
         TempFile mtl("z.mtl", "newmtl m\nKd 0 0 1\nmap_Kd " + c.image->Path().filename().string() + "\n");
         std::vector<VOQ::SMtl> mtls;

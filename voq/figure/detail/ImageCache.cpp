@@ -61,6 +61,43 @@ int64_t JpegPixels(wxInputStream& in, int64_t size)
     return -1;
 }
 
+// The pixels a GIF file's decoder allocates: its screen, or its frames
+// together when they hold more (the decoder allocates each frame at its own
+// size, which may pass the screen's, and the image decoded takes the first
+// frame's); -1 when a frame's header is cut short. Blocks are walked by
+// their lengths.
+int64_t GifPixels(wxInputStream& in, const unsigned char* head, int64_t size)
+{
+    const int64_t screen = int64_t{Le16(head + 6)} * Le16(head + 8);
+    int64_t frames = 0;
+    unsigned char b[10];
+    int64_t pos = 13 + ((head[10] & 0x80) ? 3 * (int64_t{2} << (head[10] & 7)) : 0);
+    // Skips the data sub-blocks from pos on, up to their ending empty one.
+    auto skipBlocks = [&in, size](int64_t* p) {
+        unsigned char n = 0;
+        for (;;) {
+            if (*p >= size || !ReadAt(in, *p, &n, 1)) return false;
+            *p += 1 + n;
+            if (n == 0) return true;
+        }
+    };
+    while (pos < size && frames < int64_t{1} << 60) {
+        if (!ReadAt(in, pos, b, 1)) return -1;
+        if (b[0] == 0x21) { // extension: label, then sub-blocks
+            pos += 2;
+            if (!skipBlocks(&pos)) break;
+        } else if (b[0] == 0x2C) { // image descriptor
+            if (!ReadAt(in, pos, b, 10)) return -1;
+            frames += int64_t{Le16(b + 5)} * Le16(b + 7);
+            pos += 10 + ((b[9] & 0x80) ? 3 * (int64_t{2} << (b[9] & 7)) : 0) + 1; // LZW code size
+            if (!skipBlocks(&pos)) break;
+        } else {
+            break; // trailer, or bytes the decoder stops at
+        }
+    }
+    return frames > screen ? frames : screen;
+}
+
 // True when a TGA header describes an image the GUI library's decoder can
 // read safely: a colour-mapped image (types 1 and 9) needs its colour map,
 // which the decoder otherwise reads through a null pointer.
@@ -102,13 +139,13 @@ int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
     const wxFileOffset need = type == wxBITMAP_TYPE_PNG   ? 24
                               : type == wxBITMAP_TYPE_BMP ? 26
                               : type == wxBITMAP_TYPE_TGA ? 18
-                              : type == wxBITMAP_TYPE_GIF ? 10
+                              : type == wxBITMAP_TYPE_GIF ? 13
                                                           : 8;
     unsigned char b[32] = {};
     if (size < need || !ReadAt(in, 0, b, static_cast<size_t>(need))) return -1;
     switch (type) {
     case wxBITMAP_TYPE_PNG: return Area(Be32(b + 16), Be32(b + 20));
-    case wxBITMAP_TYPE_GIF: return int64_t{Le16(b + 6)} * Le16(b + 8);
+    case wxBITMAP_TYPE_GIF: return GifPixels(in, b, size);
     case wxBITMAP_TYPE_TGA: return TgaHeaderSound(b) ? int64_t{Le16(b + 12)} * Le16(b + 14) : -1;
     case wxBITMAP_TYPE_BMP: {
         // The core header of 12 bytes holds 16-bit sizes; a height below 0
@@ -125,7 +162,7 @@ int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
 
 // Decodes the file at path as the first of those types that takes its
 // bytes, when its header declares at most maxPixels pixels (*tooLarge set
-// otherwise); false
+// otherwise, and when the image decoded holds more all the same); false
 // when no type takes it, its header is refused (*badHeader set) or
 // decoding fails.
 bool DecodeTexture(const std::wstring& path, int64_t maxPixels, wxImage* img, bool* tooLarge, bool* badHeader)
@@ -139,7 +176,10 @@ bool DecodeTexture(const std::wstring& path, int64_t maxPixels, wxImage* img, bo
         if (pixels > maxPixels) *tooLarge = true;
         if (pixels < 0) *badHeader = true;
         if (pixels < 0 || pixels > maxPixels || in.SeekI(0) == wxInvalidOffset) return false;
-        return img->LoadFile(in, t) && img->IsOk();
+        if (!img->LoadFile(in, t) || !img->IsOk()) return false;
+        if (int64_t{img->GetWidth()} * img->GetHeight() <= maxPixels) return true;
+        *tooLarge = true;
+        return false;
     }
     return false;
 }

@@ -37,7 +37,8 @@ public:
     // JPEG, BMP, GIF, TIFF and TGA, told by the file's bytes (the handlers
     // of the GUI library must be installed). An empty image when the path is
     // no plain file, the file is of none of these types, its header declares
-    // more than maxPixels pixels (then TooLarge() is true until the next Load), its header is cut short or
+    // more than maxPixels pixels or decodes to more all the same (then
+    // TooLarge() is true until the next Load), its header is cut short or
     // one the GUI library cannot decode safely (then BadHeader() is true
     // until the next Load) or it does not decode; none of these is tried
     // again. Messages of failed decodes are the GUI library's own (a caller
