@@ -243,16 +243,17 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
                           35);
     TempFile wideFrame("frame.gif", gif);
     const char* tooLarge = "[CObj::OpenMTL] Texture image of more than 67108864 pixels left out: ";
-    const char* malformed = "[CObj::OpenMTL] Texture image whose header is cut short or malformed left out: ";
+    const char* malformed = "[CObj::OpenMTL] Texture image left out, its header is cut short or malformed: ";
     struct Case {
         const TempFile* image;
         const char* message;
-    } cases[] = {{&pnm, ""},
-                 {&big, tooLarge},
-                 {&noMap, malformed},
-                 {&noMapRle, malformed},
-                 {&emptyMap, malformed},
-                 {&wideFrame, tooLarge}};
+    } cases[] = {
+        {&pnm, "[CObj::OpenMTL] Texture image left out, it is no PNG, JPEG, BMP, GIF, TIFF or TGA image: "},
+        {&big, tooLarge},
+        {&noMap, malformed},
+        {&noMapRle, malformed},
+        {&emptyMap, malformed},
+        {&wideFrame, tooLarge}};
     for (const Case& c : cases) {
         TempFile mtl("z.mtl", "newmtl m\nKd 0 0 1\nmap_Kd " + c.image->Path().filename().string() + "\n");
         std::vector<VOQ::SMtl> mtls;
@@ -449,3 +450,4 @@ TEST_F(ObjReader, LibrariesAndImagesNamedAgainAreReadOnce)
     ASSERT_EQ(o.FaceColors().size(), 1u);
     EXPECT_EQ(o.FaceColors()[0], SColor(0, 0, 255));
 }
+

@@ -91,11 +91,9 @@ bool ReadMtl(const wchar_t* path, std::vector<SMtl>* mtls, detail::CImageCache* 
                                    << detail::kMaxTexturePixels << " pixels left out: ",
                          file)
                     << '\n';
-            else if (images->BadHeader())
-                OutWchar(
-                    std::cerr
-                        << "[CObj::OpenMTL] Texture image whose header is cut short or malformed left out: ",
-                    file)
+            else if (images->Refusal() != nullptr)
+                OutWchar(std::cerr << "[CObj::OpenMTL] Texture image left out, " << images->Refusal() << ": ",
+                         file)
                     << '\n';
         }
     }

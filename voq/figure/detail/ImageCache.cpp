@@ -163,24 +163,29 @@ int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
 // Decodes the file at path as the first of those types that takes its
 // bytes, when its header declares at most maxPixels pixels (*tooLarge set
 // otherwise, and when the image decoded holds more all the same); false
-// when no type takes it, its header is refused (*badHeader set) or
-// decoding fails.
-bool DecodeTexture(const std::wstring& path, int64_t maxPixels, wxImage* img, bool* tooLarge, bool* badHeader)
+// when decoding fails, or, with *refusal saying why, when the file cannot
+// be opened, no type takes it or its header is refused.
+bool DecodeTexture(const std::wstring& path, int64_t maxPixels, wxImage* img, bool* tooLarge,
+                   const char** refusal)
 {
     wxFileInputStream in{wxString(path)};
-    if (!in.IsOk()) return false;
+    if (!in.IsOk()) {
+        *refusal = "it cannot be opened";
+        return false;
+    }
     for (const wxBitmapType t : kTextureTypes) {
         wxImageHandler* h = wxImage::FindHandler(t);
         if (h == nullptr || !h->CanRead(in)) continue;
         const int64_t pixels = DeclaredPixels(in, t);
         if (pixels > maxPixels) *tooLarge = true;
-        if (pixels < 0) *badHeader = true;
+        if (pixels < 0) *refusal = "its header is cut short or malformed";
         if (pixels < 0 || pixels > maxPixels || in.SeekI(0) == wxInvalidOffset) return false;
         if (!img->LoadFile(in, t) || !img->IsOk()) return false;
         if (int64_t{img->GetWidth()} * img->GetHeight() <= maxPixels) return true;
         *tooLarge = true;
         return false;
     }
+    *refusal = "it is no PNG, JPEG, BMP, GIF, TIFF or TGA image";
     return false;
 }
 
@@ -202,7 +207,7 @@ bool PlainFileKey(const std::wstring& path, std::string* key)
 wxImage CImageCache::Load(const std::wstring& path, int64_t maxPixels)
 {
     m_tooLarge = false;
-    m_badHeader = false;
+    m_refusal = nullptr;
     const auto spelled = m_byPath.find(path);
     if (spelled != m_byPath.end()) return spelled->second;
     wxImage img;
@@ -213,7 +218,7 @@ wxImage CImageCache::Load(const std::wstring& path, int64_t maxPixels)
             img = known->second;
         } else {
             ++m_decodes;
-            if (DecodeTexture(path, maxPixels, &img, &m_tooLarge, &m_badHeader)) {
+            if (DecodeTexture(path, maxPixels, &img, &m_tooLarge, &m_refusal)) {
                 m_pixels += int64_t{img.GetWidth()} * img.GetHeight();
             } else {
                 img = wxImage();
