@@ -242,6 +242,14 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
                           "D\x01\0;",
                           35);
     TempFile wideFrame("frame.gif", gif);
+    // The same GIF at 2 x 2 pixels with a starting code size of 20 bits:
+    // the decoder writes past its code tables.
+    std::string wideCodes = gif;
+    wideCodes[24] = wideCodes[26] = 2;
+    wideCodes[25] = wideCodes[27] = 0;
+    wideCodes[29] = 20;
+    wideCodes.insert(30, "\xff" + std::string(255, '\x5a'));
+    TempFile codeSize("codes.gif", wideCodes);
     const char* tooLarge = "[CObj::OpenMTL] Texture image of more than 67108864 pixels left out: ";
     const char* malformed = "[CObj::OpenMTL] Texture image left out, its header is cut short or malformed: ";
     struct Case {
@@ -253,7 +261,8 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
         {&noMap, malformed},
         {&noMapRle, malformed},
         {&emptyMap, malformed},
-        {&wideFrame, tooLarge}};
+        {&wideFrame, tooLarge},
+        {&codeSize, malformed}};
     for (const Case& c : cases) {
         TempFile mtl("z.mtl", "newmtl m\nKd 0 0 1\nmap_Kd " + c.image->Path().filename().string() + "\n");
         std::vector<VOQ::SMtl> mtls;
@@ -450,4 +459,3 @@ TEST_F(ObjReader, LibrariesAndImagesNamedAgainAreReadOnce)
     ASSERT_EQ(o.FaceColors().size(), 1u);
     EXPECT_EQ(o.FaceColors()[0], SColor(0, 0, 255));
 }
-

@@ -64,8 +64,9 @@ int64_t JpegPixels(wxInputStream& in, int64_t size)
 // The pixels a GIF file's decoder allocates: its screen, or its frames
 // together when they hold more (the decoder allocates each frame at its own
 // size, which may pass the screen's, and the image decoded takes the first
-// frame's); -1 when a frame's header is cut short. Blocks are walked by
-// their lengths.
+// frame's); -1 when a frame's header is cut short or gives a starting code
+// size other than 2 to 8, or a byte between blocks starts none. Blocks are
+// walked by their lengths.
 int64_t GifPixels(wxInputStream& in, const unsigned char* head, int64_t size)
 {
     const int64_t screen = int64_t{Le16(head + 6)} * Le16(head + 8);
@@ -89,10 +90,17 @@ int64_t GifPixels(wxInputStream& in, const unsigned char* head, int64_t size)
         } else if (b[0] == 0x2C) { // image descriptor
             if (!ReadAt(in, pos, b, 10)) return -1;
             frames += int64_t{Le16(b + 5)} * Le16(b + 7);
-            pos += 10 + ((b[9] & 0x80) ? 3 * (int64_t{2} << (b[9] & 7)) : 0) + 1; // LZW code size
+            pos += 10 + ((b[9] & 0x80) ? 3 * (int64_t{2} << (b[9] & 7)) : 0);
+            // The decoder's code tables hold codes of up to 12 bits and take
+            // the starting code size as it comes: one past 8 writes past
+            // them.
+            if (!ReadAt(in, pos, b, 1) || b[0] < 2 || b[0] > 8) return -1;
+            ++pos;
             if (!skipBlocks(&pos)) break;
+        } else if (b[0] == 0x3B) {
+            break; // trailer
         } else {
-            break; // trailer, or bytes the decoder stops at
+            return -1;
         }
     }
     return frames > screen ? frames : screen;
