@@ -223,19 +223,24 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
     TempFile pnm("zero.pnm", "P6\n2 3\n0\n" + std::string(18, '\x01'));
     // Colour-mapped TGA images (plain and run-length coded) whose header
     // gives a map length but no map, or a map of no entries: the GUI
-    // library's decoder reads the missing map through a null pointer.
-    auto mapped = [](char type, char mapType, char mapLength) {
+    // library's decoder reads the missing map through a null pointer. On
+    // indices of 16 bits, or a colour map that starts past entry 0 (in a
+    // true-colour image too), it writes past its buffers.
+    auto mapped = [](char type, char mapType, char mapLength, char bits = 8, char first = 0) {
         std::string h(18, '\0');
         h[1] = mapType;
         h[2] = type;
+        h[3] = first;
         h[5] = mapLength;
         h[7] = 24;
         h[12] = h[14] = 2;
-        h[16] = 8;
-        return h + std::string(5, '\x01');
+        h[16] = bits;
+        return h + std::string(static_cast<size_t>(3 * mapLength), '\x40') + std::string(12, '\x01');
     };
     TempFile noMap("nomap.tga", mapped(1, 0, 2)), noMapRle("nomaprle.tga", mapped(9, 0, 2));
-    TempFile emptyMap("emptymap.tga", mapped(1, 1, 0));
+    TempFile emptyMap("emptymap.tga", mapped(1, 1, 0)), wideIndex("wide.tga", mapped(1, 1, 2, 16));
+    TempFile laterMap("later.tga", mapped(1, 1, 2, 8, 1)),
+        laterMapRgb("laterrgb.tga", mapped(2, 1, 2, 24, 100));
     // A GIF of a 1 x 1 screen whose frame is 9000 x 9000 pixels: the image
     // decoded takes the frame's size.
     const std::string gif("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0,\0\0\0\0\x28\x23\x28\x23\0\x02\x02"
@@ -261,6 +266,9 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
         {&noMap, malformed},
         {&noMapRle, malformed},
         {&emptyMap, malformed},
+        {&wideIndex, malformed},
+        {&laterMap, malformed},
+        {&laterMapRgb, malformed},
         {&wideFrame, tooLarge},
         {&codeSize, malformed}};
     for (const Case& c : cases) {
@@ -274,6 +282,17 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
         EXPECT_FALSE(mtls[0].image.IsOk()) << c.image->Path();
         EXPECT_EQ(mtls[0].color, SColor(0, 0, 255));
     }
+    // A colour-mapped image with its map from entry 0 and indices of 8 bits
+    // loads: index 1 is the second entry.
+    std::string sound = mapped(1, 1, 2);
+    sound[18 + 3] = 0x10;
+    TempFile soundMap("sound.tga", sound);
+    TempFile mtl("z.mtl", "newmtl m\nmap_Kd " + soundMap.Path().filename().string() + "\n");
+    std::vector<VOQ::SMtl> mtls;
+    ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+    ASSERT_TRUE(mtls[0].image.IsOk());
+    EXPECT_EQ(mtls[0].image.GetRed(0, 0), 0x40);
+    EXPECT_EQ(mtls[0].image.GetBlue(0, 0), 0x10);
 }
 
 TEST_F(ObjReader, TextureSizesAreReadFromEachTypesHeader)

@@ -107,12 +107,16 @@ int64_t GifPixels(wxInputStream& in, const unsigned char* head, int64_t size)
 }
 
 // True when a TGA header describes an image the GUI library's decoder can
-// read safely: a colour-mapped image (types 1 and 9) needs its colour map,
-// which the decoder otherwise reads through a null pointer.
+// read safely. A colour-mapped image (types 1 and 9) needs its colour map,
+// which the decoder otherwise reads through a null pointer, and indices of
+// 8 bits (it writes past its buffers on wider ones); a colour map, of any
+// type of image, must start at entry 0 (the decoder writes a map that
+// starts later past its end).
 bool TgaHeaderSound(const unsigned char* h)
 {
     const bool mapped = h[2] == 1 || h[2] == 9;
-    return !mapped || (h[1] == 1 && Le16(h + 5) > 0);
+    if (h[1] == 1 && Le16(h + 3) != 0) return false;
+    return !mapped || (h[1] == 1 && Le16(h + 5) > 0 && h[16] == 8);
 }
 
 // The pixels the first directory of a TIFF file declares; -1 when it does
