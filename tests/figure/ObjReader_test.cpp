@@ -255,6 +255,34 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
     wideCodes[29] = 20;
     wideCodes.insert(30, "\xff" + std::string(255, '\x5a'));
     TempFile codeSize("codes.gif", wideCodes);
+    // The application has the BMP handler from the GUI library's start.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
+    // Run-length coded BMP images of 3 x 2 pixels (8 and 4 bits a pixel,
+    // two palette entries): pixels given one by one past the row's end, or
+    // after a jump past the last row, are written past the decoder's buffer.
+    auto rle = [](int bits, const std::string& runs) {
+        std::string h(62, '\0');
+        auto put = [&h](size_t at, uint32_t v, int bytes) {
+            for (int k = 0; k < bytes; ++k) h[at + static_cast<size_t>(k)] = static_cast<char>(v >> (8 * k));
+        };
+        h[0] = 'B';
+        h[1] = 'M';
+        put(2, static_cast<uint32_t>(62 + runs.size()), 4);
+        put(10, 62, 4);
+        put(14, 40, 4);
+        put(18, 3, 4);
+        put(22, 2, 4);
+        put(26, 1, 2);
+        put(28, static_cast<uint32_t>(bits), 2);
+        put(30, bits == 8 ? 1 : 2, 4);
+        put(46, 2, 4);
+        put(54, 0x00302010, 4); // entry 0
+        put(58, 0x00605040, 4); // entry 1
+        return h + runs;
+    };
+    TempFile pastRow("pastrow.bmp", rle(8, std::string("\0\4\1\1\1\1\0\1", 8)));
+    TempFile pastRow4("pastrow4.bmp", rle(4, std::string("\0\4\x11\x11\0\1", 6)));
+    TempFile jumpOut("jump.bmp", rle(8, std::string("\0\2\0\5\3\1\0\1", 8)));
     const char* tooLarge = "[CObj::OpenMTL] Texture image of more than 67108864 pixels left out: ";
     const char* malformed = "[CObj::OpenMTL] Texture image left out, its header is cut short or malformed: ";
     struct Case {
@@ -269,6 +297,9 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
         {&wideIndex, malformed},
         {&laterMap, malformed},
         {&laterMapRgb, malformed},
+        {&pastRow, malformed},
+        {&pastRow4, malformed},
+        {&jumpOut, malformed},
         {&wideFrame, tooLarge},
         {&codeSize, malformed}};
     for (const Case& c : cases) {
@@ -293,6 +324,15 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
     ASSERT_TRUE(mtls[0].image.IsOk());
     EXPECT_EQ(mtls[0].image.GetRed(0, 0), 0x40);
     EXPECT_EQ(mtls[0].image.GetBlue(0, 0), 0x10);
+
+    // Runs that stay inside the image load: a row of entry 1 given one by
+    // one, a jump to the last row and a run of entry 0 there.
+    TempFile inside("inside.bmp", rle(8, std::string("\0\3\1\1\1\0\0\2\0\1\3\0\0\1", 14)));
+    mtl.Write("newmtl m\nmap_Kd " + inside.Path().filename().string() + "\n");
+    ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+    ASSERT_TRUE(mtls[0].image.IsOk());
+    EXPECT_EQ(mtls[0].image.GetRed(2, 1), 0x60); // the first row is the bottom one
+    EXPECT_EQ(mtls[0].image.GetRed(2, 0), 0x30);
 }
 
 TEST_F(ObjReader, TextureSizesAreReadFromEachTypesHeader)

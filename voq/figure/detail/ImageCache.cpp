@@ -140,6 +140,55 @@ int64_t TiffPixels(wxInputStream& in, const unsigned char* head)
     return w < 0 || h < 0 ? -1 : Area(w, h);
 }
 
+// True when the run-length coded pixels of a BMP file (8 or 4 bits a pixel,
+// from pos on) write only inside its w x h pixels. The GUI library's
+// decoder keeps runs of repeated pixels inside the image, but not runs of
+// pixels given one by one, nor the rows a jump leads to: it writes past
+// its buffer on those.
+bool BmpRunsInside(wxInputStream& in, int64_t pos, int64_t size, int64_t w, int64_t h, bool rle4)
+{
+    // Read in pieces: a pair of bytes a read would take a call each.
+    unsigned char buf[4096];
+    int64_t bufAt = 0, bufEnd = 0;
+    auto byte = [&](int64_t at, unsigned char* out) {
+        if (at < bufAt || at >= bufEnd) {
+            if (at >= size || in.SeekI(at) == wxInvalidOffset) return false;
+            in.Read(buf, sizeof buf);
+            bufAt = at;
+            bufEnd = at + static_cast<int64_t>(in.LastRead());
+            if (bufEnd <= at) return false;
+        }
+        *out = buf[at - bufAt];
+        return true;
+    };
+    int64_t x = 0, y = 0;
+    unsigned char n = 0, v = 0;
+    while (byte(pos, &n) && byte(pos + 1, &v)) {
+        pos += 2;
+        if (n > 0) { // a run of one pixel value
+            if (y >= h) return false;
+            x += n;
+        } else if (v == 0) { // end of row
+            x = 0;
+            ++y;
+        } else if (v == 1) { // end of image
+            return true;
+        } else if (v == 2) { // jump
+            unsigned char dx = 0, dy = 0;
+            if (!byte(pos, &dx) || !byte(pos + 1, &dy)) return true;
+            pos += 2;
+            x += dx;
+            y += dy;
+        } else { // v pixels given one by one, padded to 16 bits
+            if (y >= h || x + v > w) return false;
+            x += v;
+            const int64_t bytes = rle4 ? (v + 1) / 2 : v;
+            pos += bytes + (bytes & 1);
+        }
+    }
+    return true;
+}
+
 // The pixels an image file of the type declares in its header, which the
 // GUI library's decoder allocates before it reads any pixel; -1 when the
 // header is cut short, does not say, or is one the decoder cannot read
@@ -163,8 +212,19 @@ int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
         // The core header of 12 bytes holds 16-bit sizes; a height below 0
         // stands for rows top down.
         if (Le32(b + 14) == 12) return int64_t{Le16(b + 18)} * Le16(b + 20);
-        const int64_t w = static_cast<int32_t>(Le32(b + 18)), h = static_cast<int32_t>(Le32(b + 22));
-        return Area(w < 0 ? -w : w, h < 0 ? -h : h);
+        int64_t w = static_cast<int32_t>(Le32(b + 18)), h = static_cast<int32_t>(Le32(b + 22));
+        w = w < 0 ? -w : w;
+        h = h < 0 ? -h : h;
+        // Bits a pixel and the coding: runs of 8 or 4 bits a pixel (codings
+        // 1 and 2) are walked before the decoder writes them.
+        unsigned char c[6];
+        if (!ReadAt(in, 28, c, 6)) return -1;
+        const uint32_t bits = Le16(c), coding = Le32(c + 2);
+        if (coding == 1 || coding == 2) {
+            if (bits != (coding == 1 ? 8u : 4u) || !BmpRunsInside(in, Le32(b + 10), size, w, h, coding == 2))
+                return -1;
+        }
+        return Area(w, h);
     }
     case wxBITMAP_TYPE_JPEG: return JpegPixels(in, size);
     case wxBITMAP_TYPE_TIFF: return TiffPixels(in, b);
