@@ -255,6 +255,11 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
     wideCodes[29] = 20;
     wideCodes.insert(30, "\xff" + std::string(255, '\x5a'));
     TempFile codeSize("codes.gif", wideCodes);
+    // And with a frame of 2 x 0 pixels: the decoder writes into a buffer of
+    // no bytes.
+    wideCodes[26] = 0;
+    wideCodes[29] = 2;
+    TempFile noRows("norows.gif", wideCodes);
     // The application has the BMP handler from the GUI library's start.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
     // Run-length coded BMP images of 3 x 2 pixels (8 and 4 bits a pixel,
@@ -301,7 +306,8 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
         {&pastRow4, malformed},
         {&jumpOut, malformed},
         {&wideFrame, tooLarge},
-        {&codeSize, malformed}};
+        {&codeSize, malformed},
+        {&noRows, malformed}};
     for (const Case& c : cases) {
         TempFile mtl("z.mtl", "newmtl m\nKd 0 0 1\nmap_Kd " + c.image->Path().filename().string() + "\n");
         std::vector<VOQ::SMtl> mtls;

@@ -64,8 +64,9 @@ int64_t JpegPixels(wxInputStream& in, int64_t size)
 // The pixels a GIF file's decoder allocates: its screen, or its frames
 // together when they hold more (the decoder allocates each frame at its own
 // size, which may pass the screen's, and the image decoded takes the first
-// frame's); -1 when a frame's header is cut short or gives a starting code
-// size other than 2 to 8, or a byte between blocks starts none. Blocks are
+// frame's); -1 when a frame's header is cut short, gives a width or a
+// height of 0 (not both) or a starting code size other than 2 to 8, or a
+// byte between blocks starts none. Blocks are
 // walked by their lengths.
 int64_t GifPixels(wxInputStream& in, const unsigned char* head, int64_t size)
 {
@@ -89,6 +90,9 @@ int64_t GifPixels(wxInputStream& in, const unsigned char* head, int64_t size)
             if (!skipBlocks(&pos)) break;
         } else if (b[0] == 0x2C) { // image descriptor
             if (!ReadAt(in, pos, b, 10)) return -1;
+            // A frame of no rows or no columns, but not both, has the decoder
+            // write into a buffer of no bytes.
+            if ((Le16(b + 5) == 0) != (Le16(b + 7) == 0)) return -1;
             frames += int64_t{Le16(b + 5)} * Le16(b + 7);
             pos += 10 + ((b[9] & 0x80) ? 3 * (int64_t{2} << (b[9] & 7)) : 0);
             // The decoder's code tables hold codes of up to 12 bits and take
