@@ -241,6 +241,9 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
     TempFile emptyMap("emptymap.tga", mapped(1, 1, 0)), wideIndex("wide.tga", mapped(1, 1, 2, 16));
     TempFile laterMap("later.tga", mapped(1, 1, 2, 8, 1)),
         laterMapRgb("laterrgb.tga", mapped(2, 1, 2, 24, 100));
+    // A true-colour image of 16 bits a pixel with a colour map beside it
+    // ends the program.
+    TempFile mapRgb16("maprgb16.tga", mapped(2, 1, 2, 16));
     // A GIF of a 1 x 1 screen whose frame is 9000 x 9000 pixels: the image
     // decoded takes the frame's size.
     const std::string gif("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0,\0\0\0\0\x28\x23\x28\x23\0\x02\x02"
@@ -302,6 +305,7 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
         {&wideIndex, malformed},
         {&laterMap, malformed},
         {&laterMapRgb, malformed},
+        {&mapRgb16, malformed},
         {&pastRow, malformed},
         {&pastRow4, malformed},
         {&jumpOut, malformed},

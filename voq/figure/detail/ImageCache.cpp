@@ -115,11 +115,12 @@ int64_t GifPixels(wxInputStream& in, const unsigned char* head, int64_t size)
 // which the decoder otherwise reads through a null pointer, and indices of
 // 8 bits (it writes past its buffers on wider ones); a colour map, of any
 // type of image, must start at entry 0 (the decoder writes a map that
-// starts later past its end).
+// starts later past its end) and come with pixels of 8 or 24 bits (it
+// ends the program on 16 or 32).
 bool TgaHeaderSound(const unsigned char* h)
 {
     const bool mapped = h[2] == 1 || h[2] == 9;
-    if (h[1] == 1 && Le16(h + 3) != 0) return false;
+    if (h[1] == 1 && (Le16(h + 3) != 0 || (h[16] != 8 && h[16] != 24))) return false;
     return !mapped || (h[1] == 1 && Le16(h + 5) > 0 && h[16] == 8);
 }
 
