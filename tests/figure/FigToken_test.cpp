@@ -470,6 +470,26 @@ TEST(FigToken, TexturesPastThePixelBudgetAreRefused)
     EXPECT_EQ(y, (std::vector<float>{7, 8}));
 }
 
+TEST(FigToken, TexturesTheDecoderCannotTakeSafely)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    TempDir dir;
+    // A colour-mapped TGA image whose header gives a map length but no map
+    // (the GUI library's decoder reads the map through a null pointer): the
+    // figure has no texture.
+    std::string tga(18, '\0');
+    tga[2] = 1;
+    tga[5] = 2;
+    tga[7] = 24;
+    tga[12] = tga[14] = 2;
+    tga[16] = 8;
+    dir.Write("m.tga", tga + std::string(5, '\x01'));
+    CFigFile doc;
+    ASSERT_TRUE(OpenText(&doc, dir, "\nBEGIN_CURVE\nY 1 2\nTexFile m.tga\nEND_CURVE\n"));
+    ASSERT_EQ(doc.FigCount(), 1);
+    EXPECT_FALSE(doc.GetFigInfo(0)->texImage.IsOk());
+}
+
 TEST(FigToken, FailedDataFileFailsSaveAndRemovesTheTokenFile)
 {
     TempDir dir;

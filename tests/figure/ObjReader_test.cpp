@@ -221,20 +221,128 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
     tga[16] = 24;
     TempFile big("big.tga", tga + "abcdef");
     TempFile pnm("zero.pnm", "P6\n2 3\n0\n" + std::string(18, '\x01'));
+    // Colour-mapped TGA images (plain and run-length coded) whose header
+    // gives a map length but no map, or a map of no entries: the GUI
+    // library's decoder reads the missing map through a null pointer. On
+    // indices of 16 bits, or a colour map that starts past entry 0 (in a
+    // true-colour image too), it writes past its buffers.
+    auto mapped = [](char type, char mapType, char mapLength, char bits = 8, char first = 0) {
+        std::string h(18, '\0');
+        h[1] = mapType;
+        h[2] = type;
+        h[3] = first;
+        h[5] = mapLength;
+        h[7] = 24;
+        h[12] = h[14] = 2;
+        h[16] = bits;
+        return h + std::string(static_cast<size_t>(3 * mapLength), '\x40') + std::string(12, '\x01');
+    };
+    TempFile noMap("nomap.tga", mapped(1, 0, 2)), noMapRle("nomaprle.tga", mapped(9, 0, 2));
+    TempFile emptyMap("emptymap.tga", mapped(1, 1, 0)), wideIndex("wide.tga", mapped(1, 1, 2, 16));
+    TempFile laterMap("later.tga", mapped(1, 1, 2, 8, 1)),
+        laterMapRgb("laterrgb.tga", mapped(2, 1, 2, 24, 100));
+    // A true-colour image of 16 bits a pixel with a colour map beside it
+    // ends the program.
+    TempFile mapRgb16("maprgb16.tga", mapped(2, 1, 2, 16));
+    // A GIF of a 1 x 1 screen whose frame is 9000 x 9000 pixels: the image
+    // decoded takes the frame's size.
+    const std::string gif("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0,\0\0\0\0\x28\x23\x28\x23\0\x02\x02"
+                          "D\x01\0;",
+                          35);
+    TempFile wideFrame("frame.gif", gif);
+    // The same GIF at 2 x 2 pixels with a starting code size of 20 bits:
+    // the decoder writes past its code tables.
+    std::string wideCodes = gif;
+    wideCodes[24] = wideCodes[26] = 2;
+    wideCodes[25] = wideCodes[27] = 0;
+    wideCodes[29] = 20;
+    wideCodes.insert(30, "\xff" + std::string(255, '\x5a'));
+    TempFile codeSize("codes.gif", wideCodes);
+    // And with a frame of 2 x 0 pixels: the decoder writes into a buffer of
+    // no bytes.
+    wideCodes[26] = 0;
+    wideCodes[29] = 2;
+    TempFile noRows("norows.gif", wideCodes);
+    // The application has the BMP handler from the GUI library's start.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
+    // Run-length coded BMP images of 3 x 2 pixels (8 and 4 bits a pixel,
+    // two palette entries): pixels given one by one past the row's end, or
+    // after a jump past the last row, are written past the decoder's buffer.
+    auto rle = [](int bits, const std::string& runs) {
+        std::string h(62, '\0');
+        auto put = [&h](size_t at, uint32_t v, int bytes) {
+            for (int k = 0; k < bytes; ++k) h[at + static_cast<size_t>(k)] = static_cast<char>(v >> (8 * k));
+        };
+        h[0] = 'B';
+        h[1] = 'M';
+        put(2, static_cast<uint32_t>(62 + runs.size()), 4);
+        put(10, 62, 4);
+        put(14, 40, 4);
+        put(18, 3, 4);
+        put(22, 2, 4);
+        put(26, 1, 2);
+        put(28, static_cast<uint32_t>(bits), 2);
+        put(30, bits == 8 ? 1 : 2, 4);
+        put(46, 2, 4);
+        put(54, 0x00302010, 4); // entry 0
+        put(58, 0x00605040, 4); // entry 1
+        return h + runs;
+    };
+    TempFile pastRow("pastrow.bmp", rle(8, std::string("\0\4\1\1\1\1\0\1", 8)));
+    TempFile pastRow4("pastrow4.bmp", rle(4, std::string("\0\4\x11\x11\0\1", 6)));
+    TempFile jumpOut("jump.bmp", rle(8, std::string("\0\2\0\5\3\1\0\1", 8)));
+    const char* tooLarge = "[CObj::OpenMTL] Texture image of more than 67108864 pixels left out: ";
+    const char* malformed = "[CObj::OpenMTL] Texture image left out, its header is cut short or malformed: ";
     struct Case {
         const TempFile* image;
         const char* message;
-    } cases[] = {{&pnm, ""}, {&big, "[CObj::OpenMTL] Texture image of more than 67108864 pixels left out: "}};
+    } cases[] = {
+        {&pnm, "[CObj::OpenMTL] Texture image left out, it is no PNG, JPEG, BMP, GIF, TIFF or TGA image: "},
+        {&big, tooLarge},
+        {&noMap, malformed},
+        {&noMapRle, malformed},
+        {&emptyMap, malformed},
+        {&wideIndex, malformed},
+        {&laterMap, malformed},
+        {&laterMapRgb, malformed},
+        {&mapRgb16, malformed},
+        {&pastRow, malformed},
+        {&pastRow4, malformed},
+        {&jumpOut, malformed},
+        {&wideFrame, tooLarge},
+        {&codeSize, malformed},
+        {&noRows, malformed}};
     for (const Case& c : cases) {
         TempFile mtl("z.mtl", "newmtl m\nKd 0 0 1\nmap_Kd " + c.image->Path().filename().string() + "\n");
         std::vector<VOQ::SMtl> mtls;
         testing::internal::CaptureStderr();
         ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
-        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos)
+            << c.image->Path();
         ASSERT_EQ(mtls.size(), 1u);
-        EXPECT_FALSE(mtls[0].image.IsOk());
+        EXPECT_FALSE(mtls[0].image.IsOk()) << c.image->Path();
         EXPECT_EQ(mtls[0].color, SColor(0, 0, 255));
     }
+    // A colour-mapped image with its map from entry 0 and indices of 8 bits
+    // loads: index 1 is the second entry.
+    std::string sound = mapped(1, 1, 2);
+    sound[18 + 3] = 0x10;
+    TempFile soundMap("sound.tga", sound);
+    TempFile mtl("z.mtl", "newmtl m\nmap_Kd " + soundMap.Path().filename().string() + "\n");
+    std::vector<VOQ::SMtl> mtls;
+    ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+    ASSERT_TRUE(mtls[0].image.IsOk());
+    EXPECT_EQ(mtls[0].image.GetRed(0, 0), 0x40);
+    EXPECT_EQ(mtls[0].image.GetBlue(0, 0), 0x10);
+
+    // Runs that stay inside the image load: a row of entry 1 given one by
+    // one, a jump to the last row and a run of entry 0 there.
+    TempFile inside("inside.bmp", rle(8, std::string("\0\3\1\1\1\0\0\2\0\1\3\0\0\1", 14)));
+    mtl.Write("newmtl m\nmap_Kd " + inside.Path().filename().string() + "\n");
+    ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+    ASSERT_TRUE(mtls[0].image.IsOk());
+    EXPECT_EQ(mtls[0].image.GetRed(2, 1), 0x60); // the first row is the bottom one
+    EXPECT_EQ(mtls[0].image.GetRed(2, 0), 0x30);
 }
 
 TEST_F(ObjReader, TextureSizesAreReadFromEachTypesHeader)

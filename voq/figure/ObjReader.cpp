@@ -91,6 +91,10 @@ bool ReadMtl(const wchar_t* path, std::vector<SMtl>* mtls, detail::CImageCache* 
                                    << detail::kMaxTexturePixels << " pixels left out: ",
                          file)
                     << '\n';
+            else if (images->Refusal() != nullptr)
+                OutWchar(std::cerr << "[CObj::OpenMTL] Texture image left out, " << images->Refusal() << ": ",
+                         file)
+                    << '\n';
         }
     }
     if (!work.name.empty()) mtls->push_back(work);

@@ -64,7 +64,10 @@ public:
     // image file once: materials naming one file share its pixels. Images
     // are PNG, JPEG, BMP, GIF, TIFF or TGA files; one whose header declares
     // more than 8192 x 8192 pixels is left out ("[CObj::OpenMTL] Texture
-    // image of more than <n> pixels left out: <path>").
+    // image of more than <n> pixels left out: <path>"), as is one that
+    // cannot be opened, is of none of these types, or whose header is cut
+    // short or one the GUI library cannot decode safely ("[CObj::OpenMTL]
+    // Texture image left out, <reason>: <path>").
     static bool OpenMTL(const wchar_t* path, std::vector<SMtl>* mtls);
     // Faces of 3 vertices as triangles, longer ones as polygons, in file
     // order, after the loose points (vertices no face uses). Colours, in the

@@ -61,6 +61,69 @@ int64_t JpegPixels(wxInputStream& in, int64_t size)
     return -1;
 }
 
+// The pixels a GIF file's decoder allocates: its screen, or its frames
+// together when they hold more (the decoder allocates each frame at its own
+// size, which may pass the screen's, and the image decoded takes the first
+// frame's); -1 when a frame's header is cut short, gives a width or a
+// height of 0 (not both) or a starting code size other than 2 to 8, or a
+// byte between blocks starts none. Blocks are
+// walked by their lengths.
+int64_t GifPixels(wxInputStream& in, const unsigned char* head, int64_t size)
+{
+    const int64_t screen = int64_t{Le16(head + 6)} * Le16(head + 8);
+    int64_t frames = 0;
+    unsigned char b[10];
+    int64_t pos = 13 + ((head[10] & 0x80) ? 3 * (int64_t{2} << (head[10] & 7)) : 0);
+    // Skips the data sub-blocks from pos on, up to their ending empty one.
+    auto skipBlocks = [&in, size](int64_t* p) {
+        unsigned char n = 0;
+        for (;;) {
+            if (*p >= size || !ReadAt(in, *p, &n, 1)) return false;
+            *p += 1 + n;
+            if (n == 0) return true;
+        }
+    };
+    while (pos < size && frames < int64_t{1} << 60) {
+        if (!ReadAt(in, pos, b, 1)) return -1;
+        if (b[0] == 0x21) { // extension: label, then sub-blocks
+            pos += 2;
+            if (!skipBlocks(&pos)) break;
+        } else if (b[0] == 0x2C) { // image descriptor
+            if (!ReadAt(in, pos, b, 10)) return -1;
+            // A frame of no rows or no columns, but not both, has the decoder
+            // write into a buffer of no bytes.
+            if ((Le16(b + 5) == 0) != (Le16(b + 7) == 0)) return -1;
+            frames += int64_t{Le16(b + 5)} * Le16(b + 7);
+            pos += 10 + ((b[9] & 0x80) ? 3 * (int64_t{2} << (b[9] & 7)) : 0);
+            // The decoder's code tables hold codes of up to 12 bits and take
+            // the starting code size as it comes: one past 8 writes past
+            // them.
+            if (!ReadAt(in, pos, b, 1) || b[0] < 2 || b[0] > 8) return -1;
+            ++pos;
+            if (!skipBlocks(&pos)) break;
+        } else if (b[0] == 0x3B) {
+            break; // trailer
+        } else {
+            return -1;
+        }
+    }
+    return frames > screen ? frames : screen;
+}
+
+// True when a TGA header describes an image the GUI library's decoder can
+// read safely. A colour-mapped image (types 1 and 9) needs its colour map,
+// which the decoder otherwise reads through a null pointer, and indices of
+// 8 bits (it writes past its buffers on wider ones); a colour map, of any
+// type of image, must start at entry 0 (the decoder writes a map that
+// starts later past its end) and come with pixels of 8 or 24 bits (it
+// ends the program on 16 or 32).
+bool TgaHeaderSound(const unsigned char* h)
+{
+    const bool mapped = h[2] == 1 || h[2] == 9;
+    if (h[1] == 1 && (Le16(h + 3) != 0 || (h[16] != 8 && h[16] != 24))) return false;
+    return !mapped || (h[1] == 1 && Le16(h + 5) > 0 && h[16] == 8);
+}
+
 // The pixels the first directory of a TIFF file declares; -1 when it does
 // not say.
 int64_t TiffPixels(wxInputStream& in, const unsigned char* head)
@@ -82,30 +145,91 @@ int64_t TiffPixels(wxInputStream& in, const unsigned char* head)
     return w < 0 || h < 0 ? -1 : Area(w, h);
 }
 
+// True when the run-length coded pixels of a BMP file (8 or 4 bits a pixel,
+// from pos on) write only inside its w x h pixels. The GUI library's
+// decoder keeps runs of repeated pixels inside the image, but not runs of
+// pixels given one by one, nor the rows a jump leads to: it writes past
+// its buffer on those.
+bool BmpRunsInside(wxInputStream& in, int64_t pos, int64_t size, int64_t w, int64_t h, bool rle4)
+{
+    // Read in pieces: a pair of bytes a read would take a call each.
+    unsigned char buf[4096];
+    int64_t bufAt = 0, bufEnd = 0;
+    auto byte = [&](int64_t at, unsigned char* out) {
+        if (at < bufAt || at >= bufEnd) {
+            if (at >= size || in.SeekI(at) == wxInvalidOffset) return false;
+            in.Read(buf, sizeof buf);
+            bufAt = at;
+            bufEnd = at + static_cast<int64_t>(in.LastRead());
+            if (bufEnd <= at) return false;
+        }
+        *out = buf[at - bufAt];
+        return true;
+    };
+    int64_t x = 0, y = 0;
+    unsigned char n = 0, v = 0;
+    while (byte(pos, &n) && byte(pos + 1, &v)) {
+        pos += 2;
+        if (n > 0) { // a run of one pixel value
+            if (y >= h) return false;
+            x += n;
+        } else if (v == 0) { // end of row
+            x = 0;
+            ++y;
+        } else if (v == 1) { // end of image
+            return true;
+        } else if (v == 2) { // jump
+            unsigned char dx = 0, dy = 0;
+            if (!byte(pos, &dx) || !byte(pos + 1, &dy)) return true;
+            pos += 2;
+            x += dx;
+            y += dy;
+        } else { // v pixels given one by one, padded to 16 bits
+            if (y >= h || x + v > w) return false;
+            x += v;
+            const int64_t bytes = rle4 ? (v + 1) / 2 : v;
+            pos += bytes + (bytes & 1);
+        }
+    }
+    return true;
+}
+
 // The pixels an image file of the type declares in its header, which the
 // GUI library's decoder allocates before it reads any pixel; -1 when the
-// header is cut short or does not say.
+// header is cut short, does not say, or is one the decoder cannot read
+// safely.
 int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
 {
     const wxFileOffset size = in.GetLength();
     // The header bytes each type's sizes need.
     const wxFileOffset need = type == wxBITMAP_TYPE_PNG   ? 24
                               : type == wxBITMAP_TYPE_BMP ? 26
-                              : type == wxBITMAP_TYPE_TGA ? 16
-                              : type == wxBITMAP_TYPE_GIF ? 10
+                              : type == wxBITMAP_TYPE_TGA ? 18
+                              : type == wxBITMAP_TYPE_GIF ? 13
                                                           : 8;
     unsigned char b[32] = {};
     if (size < need || !ReadAt(in, 0, b, static_cast<size_t>(need))) return -1;
     switch (type) {
     case wxBITMAP_TYPE_PNG: return Area(Be32(b + 16), Be32(b + 20));
-    case wxBITMAP_TYPE_GIF: return int64_t{Le16(b + 6)} * Le16(b + 8);
-    case wxBITMAP_TYPE_TGA: return int64_t{Le16(b + 12)} * Le16(b + 14);
+    case wxBITMAP_TYPE_GIF: return GifPixels(in, b, size);
+    case wxBITMAP_TYPE_TGA: return TgaHeaderSound(b) ? int64_t{Le16(b + 12)} * Le16(b + 14) : -1;
     case wxBITMAP_TYPE_BMP: {
         // The core header of 12 bytes holds 16-bit sizes; a height below 0
         // stands for rows top down.
         if (Le32(b + 14) == 12) return int64_t{Le16(b + 18)} * Le16(b + 20);
-        const int64_t w = static_cast<int32_t>(Le32(b + 18)), h = static_cast<int32_t>(Le32(b + 22));
-        return Area(w < 0 ? -w : w, h < 0 ? -h : h);
+        int64_t w = static_cast<int32_t>(Le32(b + 18)), h = static_cast<int32_t>(Le32(b + 22));
+        w = w < 0 ? -w : w;
+        h = h < 0 ? -h : h;
+        // Bits a pixel and the coding: runs of 8 or 4 bits a pixel (codings
+        // 1 and 2) are walked before the decoder writes them.
+        unsigned char c[6];
+        if (!ReadAt(in, 28, c, 6)) return -1;
+        const uint32_t bits = Le16(c), coding = Le32(c + 2);
+        if (coding == 1 || coding == 2) {
+            if (bits != (coding == 1 ? 8u : 4u) || !BmpRunsInside(in, Le32(b + 10), size, w, h, coding == 2))
+                return -1;
+        }
+        return Area(w, h);
     }
     case wxBITMAP_TYPE_JPEG: return JpegPixels(in, size);
     case wxBITMAP_TYPE_TIFF: return TiffPixels(in, b);
@@ -115,19 +239,30 @@ int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
 
 // Decodes the file at path as the first of those types that takes its
 // bytes, when its header declares at most maxPixels pixels (*tooLarge set
-// otherwise); false when no type takes it or decoding fails.
-bool DecodeTexture(const std::wstring& path, int64_t maxPixels, wxImage* img, bool* tooLarge)
+// otherwise, and when the image decoded holds more all the same); false
+// when decoding fails, or, with *refusal saying why, when the file cannot
+// be opened, no type takes it or its header is refused.
+bool DecodeTexture(const std::wstring& path, int64_t maxPixels, wxImage* img, bool* tooLarge,
+                   const char** refusal)
 {
     wxFileInputStream in{wxString(path)};
-    if (!in.IsOk()) return false;
+    if (!in.IsOk()) {
+        *refusal = "it cannot be opened";
+        return false;
+    }
     for (const wxBitmapType t : kTextureTypes) {
         wxImageHandler* h = wxImage::FindHandler(t);
         if (h == nullptr || !h->CanRead(in)) continue;
         const int64_t pixels = DeclaredPixels(in, t);
         if (pixels > maxPixels) *tooLarge = true;
+        if (pixels < 0) *refusal = "its header is cut short or malformed";
         if (pixels < 0 || pixels > maxPixels || in.SeekI(0) == wxInvalidOffset) return false;
-        return img->LoadFile(in, t) && img->IsOk();
+        if (!img->LoadFile(in, t) || !img->IsOk()) return false;
+        if (int64_t{img->GetWidth()} * img->GetHeight() <= maxPixels) return true;
+        *tooLarge = true;
+        return false;
     }
+    *refusal = "it is no PNG, JPEG, BMP, GIF, TIFF or TGA image";
     return false;
 }
 
@@ -149,6 +284,7 @@ bool PlainFileKey(const std::wstring& path, std::string* key)
 wxImage CImageCache::Load(const std::wstring& path, int64_t maxPixels)
 {
     m_tooLarge = false;
+    m_refusal = nullptr;
     const auto spelled = m_byPath.find(path);
     if (spelled != m_byPath.end()) return spelled->second;
     wxImage img;
@@ -159,7 +295,7 @@ wxImage CImageCache::Load(const std::wstring& path, int64_t maxPixels)
             img = known->second;
         } else {
             ++m_decodes;
-            if (DecodeTexture(path, maxPixels, &img, &m_tooLarge)) {
+            if (DecodeTexture(path, maxPixels, &img, &m_tooLarge, &m_refusal)) {
                 m_pixels += int64_t{img.GetWidth()} * img.GetHeight();
             } else {
                 img = wxImage();

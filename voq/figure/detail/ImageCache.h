@@ -37,11 +37,18 @@ public:
     // JPEG, BMP, GIF, TIFF and TGA, told by the file's bytes (the handlers
     // of the GUI library must be installed). An empty image when the path is
     // no plain file, the file is of none of these types, its header declares
-    // more than maxPixels pixels (then TooLarge() is true until the next
-    // Load) or it does not decode; none of these is tried again. Messages
-    // are the GUI library's own (a caller wanting none holds a wxLogNull).
+    // more than maxPixels pixels or decodes to more all the same (then
+    // TooLarge() is true until the next Load), or it does not decode; none
+    // of these is tried again. Messages of failed decodes are the GUI
+    // library's own (a caller wanting none holds a wxLogNull); those of the
+    // other refusals are the caller's.
     wxImage Load(const std::wstring& path, int64_t maxPixels);
     bool TooLarge() const { return m_tooLarge; }
+    // Why the plain file the last Load decoded was not tried (it cannot be
+    // opened, is of none of the types, or its header is cut short or one the
+    // GUI library cannot decode safely); null when it was, or came from an
+    // earlier Load.
+    const char* Refusal() const { return m_refusal; }
     // Files decoded (or tried) so far.
     int64_t Decodes() const { return m_decodes; }
     // Pixels of the images decoded so far.
@@ -53,6 +60,7 @@ private:
     int64_t m_decodes = 0;
     int64_t m_pixels = 0;
     bool m_tooLarge = false;
+    const char* m_refusal = nullptr;
 };
 
 } // namespace detail
