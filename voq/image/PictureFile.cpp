@@ -27,6 +27,7 @@
 #include <wx/xpmdecod.h>
 
 #include "voq/foundation/FileStream.h"
+#include "voq/foundation/detail/PictureRules.h"
 
 namespace VOQ {
 
@@ -94,52 +95,13 @@ bool Starts(CBytes& b, const char* magic, size_t n)
 // ---------------------------------------------------------------- BMP
 
 // Whether the run-length coded rows of a BMP file (8 or 4 bits a pixel,
-// from offset at) write only inside its w × h pixels. The reader keeps runs
-// of one repeated value inside the picture, but writes past its buffer on
-// pixels given one by one past a row's end, and on any pixels of a row that
-// a jump or an end of row leads past the last. Data that ends first is no
-// fault: the reader stops there.
+// from offset at) write only inside its w × h pixels.
 bool RunsInside(CBytes& b, uint64_t at, uint64_t w, uint64_t h, bool fourBits)
 {
-    // Read in pieces: a seek and a read for each pair of bytes is slow.
-    unsigned char buf[4096];
-    uint64_t bufAt = 0, bufEnd = 0;
-    auto pair = [&](unsigned char* out) {
-        if (at < bufAt || at + 2 > bufEnd) {
-            if (at >= b.Size()) return false;
-            const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof buf, b.Size() - at));
-            if (n < 2 || !b.Read(at, buf, n)) return false;
-            bufAt = at;
-            bufEnd = at + n;
-        }
-        out[0] = buf[at - bufAt];
-        out[1] = buf[at - bufAt + 1];
-        at += 2;
-        return true;
+    const detail::PictureReadAt read = [&b](uint64_t from, unsigned char* dst, size_t n) {
+        return b.Read(from, dst, n);
     };
-    uint64_t x = 0, y = 0;
-    unsigned char run[2];
-    while (pair(run)) {
-        if (run[0] != 0) { // a run of one value
-            if (y >= h) return false;
-            x += run[0];
-        } else if (run[1] == 0) { // end of row
-            x = 0;
-            ++y;
-        } else if (run[1] == 1) { // end of picture
-            return true;
-        } else if (run[1] == 2) { // jump
-            if (!pair(run)) return true;
-            x += run[0];
-            y += run[1];
-        } else { // pixels one by one, padded to 16 bits
-            if (y >= h || x + run[1] > w) return false;
-            x += run[1];
-            const uint64_t bytes = fourBits ? (run[1] + 1u) / 2 : run[1];
-            at += bytes + (bytes & 1);
-        }
-    }
-    return true;
+    return detail::BmpRunsInside(read, b.Size(), at, w, h, fourBits);
 }
 
 // A device-independent bitmap's header at offset at: in a BMP file after
@@ -299,7 +261,7 @@ std::string GifFault(CBytes& b)
     // The reader decodes every frame and keeps them all.
     uint64_t pixels = 0;
     int frames = 0;
-    uint64_t at = 13 + (h[10] & 0x80 ? 3u << ((h[10] & 7) + 1) : 0);
+    uint64_t at = 13 + detail::GifColourTableBytes(h[10]);
     for (;;) {
         unsigned char kind;
         if (!b.Read(at, &kind, 1) || kind == 0x3b) break; // the end, or the trailer
@@ -313,11 +275,10 @@ std::string GifFault(CBytes& b)
             if (w == 0 || ht == 0) return kHeaderError;
             pixels += static_cast<uint64_t>(w) * ht;
             ++frames;
-            at += 10 + (d[9] & 0x80 ? 3u << ((d[9] & 7) + 1) : 0);
-            // The reader's decoder runs past its tables with longer codes.
+            at += 10 + detail::GifColourTableBytes(d[9]);
             unsigned char codeSize = 0;
             if (!b.Read(at, &codeSize, 1)) return kTruncatedData;
-            if (codeSize < 2 || codeSize > 8) return kHeaderError;
+            if (!detail::GifCodeSizeSound(codeSize)) return kHeaderError;
             ++at;
             if (!SkipSubBlocks(b, &at)) return kTruncatedData;
         } else {
@@ -487,16 +448,11 @@ std::string TgaFault(CBytes& b)
     if (mapType > 1) return "Not a TGA file";
     const bool mapped = type == 1 || type == 9, grey = type == 3 || type == 11;
     if (!mapped && !grey && type != 2 && type != 10) return "Not a TGA file";
-    // The reader looks every pixel up in a colour map it only reads when
-    // the header announces one.
-    if (mapped && (mapType != 1 || mapLength == 0)) return "Colour-mapped TGA without a colour map";
+    const detail::ETgaColourMap map = detail::TgaColourMap(h);
+    if (map == detail::ETgaColourMap::Missing) return "Colour-mapped TGA without a colour map";
     if (mapType == 1 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32) return kHeaderError;
-    // It writes a colour map that starts past entry 0 past the map's end,
-    // indices wider than 8 bits past its buffers, and ends the program on
-    // pixels of 16 or 32 bits beside a colour map.
-    if (mapType == 1 && (LE16(h + 3) != 0 || (bpp != 8 && bpp != 24))) return kHeaderError;
-    if (mapped ? bpp != 8 : grey ? bpp != 8 && bpp != 16 : bpp != 16 && bpp != 24 && bpp != 32)
-        return kHeaderError;
+    if (map != detail::ETgaColourMap::Sound) return kHeaderError;
+    if (!mapped && (grey ? bpp != 8 && bpp != 16 : bpp != 16 && bpp != 24 && bpp != 32)) return kHeaderError;
     // The reader takes the origin off the size.
     const int64_t w = static_cast<int64_t>(LE16(h + 12)) - LE16(h + 8);
     const int64_t ht = static_cast<int64_t>(LE16(h + 14)) - LE16(h + 10);

@@ -5,6 +5,7 @@
 #include <wx/wfstream.h>
 
 #include "voq/foundation/FileStream.h"
+#include "voq/foundation/detail/PictureRules.h"
 
 namespace VOQ {
 namespace detail {
@@ -73,7 +74,7 @@ int64_t GifPixels(wxInputStream& in, const unsigned char* head, int64_t size)
     const int64_t screen = int64_t{Le16(head + 6)} * Le16(head + 8);
     int64_t frames = 0;
     unsigned char b[10];
-    int64_t pos = 13 + ((head[10] & 0x80) ? 3 * (int64_t{2} << (head[10] & 7)) : 0);
+    int64_t pos = 13 + static_cast<int64_t>(GifColourTableBytes(head[10]));
     // Skips the data sub-blocks from pos on, up to their ending empty one.
     auto skipBlocks = [&in, size](int64_t* p) {
         unsigned char n = 0;
@@ -94,11 +95,8 @@ int64_t GifPixels(wxInputStream& in, const unsigned char* head, int64_t size)
             // write into a buffer of no bytes.
             if ((Le16(b + 5) == 0) != (Le16(b + 7) == 0)) return -1;
             frames += int64_t{Le16(b + 5)} * Le16(b + 7);
-            pos += 10 + ((b[9] & 0x80) ? 3 * (int64_t{2} << (b[9] & 7)) : 0);
-            // The decoder's code tables hold codes of up to 12 bits and take
-            // the starting code size as it comes: one past 8 writes past
-            // them.
-            if (!ReadAt(in, pos, b, 1) || b[0] < 2 || b[0] > 8) return -1;
+            pos += 10 + static_cast<int64_t>(GifColourTableBytes(b[9]));
+            if (!ReadAt(in, pos, b, 1) || !GifCodeSizeSound(b[0])) return -1;
             ++pos;
             if (!skipBlocks(&pos)) break;
         } else if (b[0] == 0x3B) {
@@ -108,20 +106,6 @@ int64_t GifPixels(wxInputStream& in, const unsigned char* head, int64_t size)
         }
     }
     return frames > screen ? frames : screen;
-}
-
-// True when a TGA header describes an image the GUI library's decoder can
-// read safely. A colour-mapped image (types 1 and 9) needs its colour map,
-// which the decoder otherwise reads through a null pointer, and indices of
-// 8 bits (it writes past its buffers on wider ones); a colour map, of any
-// type of image, must start at entry 0 (the decoder writes a map that
-// starts later past its end) and come with pixels of 8 or 24 bits (it
-// ends the program on 16 or 32).
-bool TgaHeaderSound(const unsigned char* h)
-{
-    const bool mapped = h[2] == 1 || h[2] == 9;
-    if (h[1] == 1 && (Le16(h + 3) != 0 || (h[16] != 8 && h[16] != 24))) return false;
-    return !mapped || (h[1] == 1 && Le16(h + 5) > 0 && h[16] == 8);
 }
 
 // The pixels the first directory of a TIFF file declares; -1 when it does
@@ -145,55 +129,6 @@ int64_t TiffPixels(wxInputStream& in, const unsigned char* head)
     return w < 0 || h < 0 ? -1 : Area(w, h);
 }
 
-// True when the run-length coded pixels of a BMP file (8 or 4 bits a pixel,
-// from pos on) write only inside its w x h pixels. The GUI library's
-// decoder keeps runs of repeated pixels inside the image, but not runs of
-// pixels given one by one, nor the rows a jump leads to: it writes past
-// its buffer on those.
-bool BmpRunsInside(wxInputStream& in, int64_t pos, int64_t size, int64_t w, int64_t h, bool rle4)
-{
-    // Read in pieces: a pair of bytes a read would take a call each.
-    unsigned char buf[4096];
-    int64_t bufAt = 0, bufEnd = 0;
-    auto byte = [&](int64_t at, unsigned char* out) {
-        if (at < bufAt || at >= bufEnd) {
-            if (at >= size || in.SeekI(at) == wxInvalidOffset) return false;
-            in.Read(buf, sizeof buf);
-            bufAt = at;
-            bufEnd = at + static_cast<int64_t>(in.LastRead());
-            if (bufEnd <= at) return false;
-        }
-        *out = buf[at - bufAt];
-        return true;
-    };
-    int64_t x = 0, y = 0;
-    unsigned char n = 0, v = 0;
-    while (byte(pos, &n) && byte(pos + 1, &v)) {
-        pos += 2;
-        if (n > 0) { // a run of one pixel value
-            if (y >= h) return false;
-            x += n;
-        } else if (v == 0) { // end of row
-            x = 0;
-            ++y;
-        } else if (v == 1) { // end of image
-            return true;
-        } else if (v == 2) { // jump
-            unsigned char dx = 0, dy = 0;
-            if (!byte(pos, &dx) || !byte(pos + 1, &dy)) return true;
-            pos += 2;
-            x += dx;
-            y += dy;
-        } else { // v pixels given one by one, padded to 16 bits
-            if (y >= h || x + v > w) return false;
-            x += v;
-            const int64_t bytes = rle4 ? (v + 1) / 2 : v;
-            pos += bytes + (bytes & 1);
-        }
-    }
-    return true;
-}
-
 // The pixels an image file of the type declares in its header, which the
 // GUI library's decoder allocates before it reads any pixel; -1 when the
 // header is cut short, does not say, or is one the decoder cannot read
@@ -212,7 +147,8 @@ int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
     switch (type) {
     case wxBITMAP_TYPE_PNG: return Area(Be32(b + 16), Be32(b + 20));
     case wxBITMAP_TYPE_GIF: return GifPixels(in, b, size);
-    case wxBITMAP_TYPE_TGA: return TgaHeaderSound(b) ? int64_t{Le16(b + 12)} * Le16(b + 14) : -1;
+    case wxBITMAP_TYPE_TGA:
+        return TgaColourMap(b) == ETgaColourMap::Sound ? int64_t{Le16(b + 12)} * Le16(b + 14) : -1;
     case wxBITMAP_TYPE_BMP: {
         // The core header of 12 bytes holds 16-bit sizes; a height below 0
         // stands for rows top down.
@@ -226,7 +162,12 @@ int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
         if (!ReadAt(in, 28, c, 6)) return -1;
         const uint32_t bits = Le16(c), coding = Le32(c + 2);
         if (coding == 1 || coding == 2) {
-            if (bits != (coding == 1 ? 8u : 4u) || !BmpRunsInside(in, Le32(b + 10), size, w, h, coding == 2))
+            const PictureReadAt read = [&in](uint64_t at, unsigned char* dst, size_t n) {
+                return ReadAt(in, static_cast<int64_t>(at), dst, n);
+            };
+            if (bits != (coding == 1 ? 8u : 4u) ||
+                !BmpRunsInside(read, static_cast<uint64_t>(size), Le32(b + 10), static_cast<uint64_t>(w),
+                               static_cast<uint64_t>(h), coding == 2))
                 return -1;
         }
         return Area(w, h);
