@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <string>
 #include <tuple>
@@ -217,6 +218,28 @@ TEST(Triangulate, DoubleCoordinatesNearTheRangesEnds)
     std::vector<int> idx;
     EXPECT_LE(VOQ::TriangulatePolygon(sq.data(), 5, &idx), 3);
     EXPECT_EQ(idx.size() % 3, 0u);
+}
+
+TEST(Triangulate, DiagonalToAPointOutOfRangeIsBlockedAsByAScan)
+{
+    // The diagonal of vertex 2 runs from (-12.45, 3.57) to the point at
+    // infinity and crosses the edge (-12, 4.2)-(-11.5, 3.33), as the ear
+    // test's scan of all edges finds: vertex 2 is no ear, whatever cells
+    // the finite points fall into.
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<CPt2D<double>> d = {{-13.9, 1.36}, {-12.45, 3.57}, {-13.6, 1.74},
+                                          {inf, 1.78},   {-12.0, 4.2},   {-11.5, 3.33}};
+    std::vector<CPt2D<float>> f;
+    for (const auto& p : d) f.push_back(CPt2D<float>(static_cast<float>(p.x), static_cast<float>(p.y)));
+    std::vector<char> mask(6, 1);
+    double key = 0;
+    const int s = VOQ::Area2(d.data(), 6) > 0 ? 1 : -1;
+    EXPECT_FALSE(VOQ::TestEar(d.data(), mask.data(), 6, 2, s, &key));
+    std::vector<int> idx;
+    VOQ::TriangulatePolygon(d.data(), 6, &idx);
+    for (size_t k = 0; k + 2 < idx.size(); k += 3) EXPECT_NE(idx[k + 1], 2) << "double, triangle " << k / 3;
+    VOQ::TriangulatePolygon(f.data(), 6, &idx);
+    for (size_t k = 0; k + 2 < idx.size(); k += 3) EXPECT_NE(idx[k + 1], 2) << "float, triangle " << k / 3;
 }
 
 TYPED_TEST(TriangulateTyped, RegionWithHole)

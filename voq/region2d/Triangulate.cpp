@@ -696,6 +696,13 @@ template <class T> bool CEarCore<T>::NothingBlocks(int p, int q)
     const double lx = std::min<double>(P.x, Q.x), hx = std::max<double>(P.x, Q.x);
     const double ly = std::min<double>(P.y, Q.y), hy = std::max<double>(P.y, Q.y);
     bool clear = true;
+    // A diagonal to a point out of range has no cells to run through:
+    // every filed edge is read, as for edges out of range.
+    if (!Finite(P) || !Finite(Q)) {
+        for (auto& cell : m_cells)
+            if (!NoneOf(&cell, [&](int j) { return Blocks(diag, p, q, j); })) return false;
+        return true;
+    }
     m_grid.Along(static_cast<double>(P.x), static_cast<double>(P.y), static_cast<double>(Q.x),
                  static_cast<double>(Q.y), Rounding(P, Q), [&](size_t cell) {
                      if (!clear) return;
