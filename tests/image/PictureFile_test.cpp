@@ -7,6 +7,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/quantize.h>
 
 #include "ImageTestUtil.h"
 #include "voq/foundation/Color.h"
@@ -163,6 +164,11 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         {"huge.jpg",
          jpg.substr(0, jpg.find("\xff\xc0") + 5) + "\xff\xff\xff\xff" + jpg.substr(jpg.find("\xff\xc0") + 9),
          "Picture size implausible for the file"},
+        {"huge.png", png.substr(0, 16) + Be32(60000) + Be32(60000) + png.substr(24),
+         "Picture size implausible for the file"},
+        {"huge-bilevel.png",
+         png.substr(0, 16) + Be32(60000) + Be32(60000) + std::string{1, 0} + png.substr(26),
+         "Picture size implausible for the file"},
         {"signature-only.png", png.substr(0, 12), "Truncated picture header"},
         {"after-header.png", png.substr(0, 40), "Failed to read the picture"},
         {"empty.png", "", "Not a PNG file"},
@@ -272,4 +278,82 @@ TEST_F(PictureFileTest, GuardedHandlersProtectEveryPictureLoad)
     wxMemoryInputStream mem(mappedNoMap.data(), mappedNoMap.size());
     EXPECT_EQ(VOQ::PictureFault(wxBITMAP_TYPE_TGA, mem), "Colour-mapped TGA without a colour map");
     EXPECT_EQ(mem.TellI(), 0);
+}
+
+TEST_F(PictureFileTest, ValidVariantsOfEveryKindAreRead)
+{
+    // Each variant as a writer makes it; the check must pass all and the
+    // reader read them.
+    struct Variant {
+        const char* name;
+        std::string bytes;
+    };
+    auto saved = [](const char* ext, wxBitmapType type, int w, int h, const char* option, int value,
+                    bool alpha = false, bool blank = false) {
+        wxImage img(w, h);
+        unsigned char* d = img.GetData();
+        for (int i = 0; i < 3 * w * h; ++i) d[i] = blank ? 0 : static_cast<unsigned char>(i * 13 % 200);
+        if (alpha) {
+            img.InitAlpha();
+            for (int i = 0; i < w * h; ++i) img.GetAlpha()[i] = static_cast<unsigned char>(i * 7);
+        }
+        if (option) img.SetOption(option, value);
+        if (type == wxBITMAP_TYPE_GIF) {
+            wxImage mapped;
+            wxQuantize::Quantize(img, mapped, 236, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE);
+            img = mapped;
+        }
+        const std::filesystem::path p =
+            std::filesystem::temp_directory_path() / (std::string("voq_pic_var.") + ext);
+        EXPECT_TRUE(img.SaveFile(wxString(p.string()), type)) << ext;
+        std::string bytes = ReadBytes(p);
+        std::filesystem::remove(p);
+        return bytes;
+    };
+    std::string topDown = saved("bmp", wxBITMAP_TYPE_BMP, 3, 2, nullptr, 0);
+    topDown.replace(22, 4, Le32(static_cast<unsigned>(-2)));
+    // 3 × 2 pixels of 24 bits, one run of six.
+    const std::string rleTga = std::string{0, 0, 10} + std::string(9, '\0') + Le16(3) + Le16(2) +
+                               std::string{24, 0x20} + std::string{static_cast<char>(0x85), 1, 2, 3};
+    const std::string png = saved("png", wxBITMAP_TYPE_PNG, 2, 2, nullptr, 0);
+    const std::string pngIcon = std::string("\0\0\1\0\1\0", 6) + std::string{2, 2, 0, 0} + Le16(1) +
+                                Le16(32) + Le32(png.size()) + Le32(22) + png;
+    const std::vector<Variant> variants = {
+        {"rgb.png", saved("png", wxBITMAP_TYPE_PNG, 5, 3, nullptr, 0)},
+        {"alpha.png", saved("png", wxBITMAP_TYPE_PNG, 5, 3, nullptr, 0, true)},
+        {"grey.png", saved("png", wxBITMAP_TYPE_PNG, 5, 3, "PngFormat", wxPNG_TYPE_GREY)},
+        {"palette.png", saved("png", wxBITMAP_TYPE_PNG, 5, 3, "PngFormat", wxPNG_TYPE_PALETTE)},
+        {"deep.png", saved("png", wxBITMAP_TYPE_PNG, 5, 3, "PngBitDepth", 16)},
+        {"blank_grey.png",
+         saved("png", wxBITMAP_TYPE_PNG, 3000, 3000, "PngFormat", wxPNG_TYPE_GREY, false, true)},
+        {"blank.png", saved("png", wxBITMAP_TYPE_PNG, 3000, 3000, nullptr, 0, false, true)},
+        {"blank.jpg", saved("jpg", wxBITMAP_TYPE_JPEG, 3000, 3000, nullptr, 0, false, true)},
+        {"blank.tif", saved("tif", wxBITMAP_TYPE_TIFF, 2000, 2000, "Compression", 5, false, true)},
+        {"q.jpg", saved("jpg", wxBITMAP_TYPE_JPEG, 17, 9, "quality", 30)},
+        {"1.bmp", saved("bmp", wxBITMAP_TYPE_BMP, 5, 3, "wxBMP_FORMAT", wxBMP_1BPP)},
+        {"4.bmp", saved("bmp", wxBITMAP_TYPE_BMP, 5, 3, "wxBMP_FORMAT", wxBMP_4BPP)},
+        {"8.bmp", saved("bmp", wxBITMAP_TYPE_BMP, 5, 3, "wxBMP_FORMAT", wxBMP_8BPP_GREY)},
+        {"24.bmp", saved("bmp", wxBITMAP_TYPE_BMP, 5, 3, nullptr, 0)},
+        {"down.bmp", topDown},
+        {"a.gif", saved("gif", wxBITMAP_TYPE_GIF, 5, 3, nullptr, 0)},
+        {"lzw.tif", saved("tif", wxBITMAP_TYPE_TIFF, 5, 30, "Compression", 5)},
+        {"strips.tif", saved("tif", wxBITMAP_TYPE_TIFF, 5, 30, "RowsPerStrip", 1)},
+        {"a.tga", saved("tga", wxBITMAP_TYPE_TGA, 5, 3, nullptr, 0)},
+        {"alpha.tga", saved("tga", wxBITMAP_TYPE_TGA, 5, 3, nullptr, 0, true)},
+        {"rle.tga", rleTga},
+        {"a.ico", saved("ico", wxBITMAP_TYPE_ICO, 16, 16, nullptr, 0)},
+        {"png.ico", pngIcon},
+        {"a.pcx", saved("pcx", wxBITMAP_TYPE_PCX, 5, 3, nullptr, 0)},
+        {"a.ppm", saved("ppm", wxBITMAP_TYPE_PNM, 5, 3, nullptr, 0)},
+        {"p2.pgm", "P2\n# made by hand\n2 2\n# max\n255\n0 1\n2 3\n"},
+        {"p3.ppm", "P3\n# made by hand\n1 2\n255\n1 2 3\n4 5 6\n"},
+        {"p5.pgm", "P5\n# one\n# two\n2 1\n255\n\x10\x20"},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        WriteBytes(dir.Path(v.name), v.bytes);
+        EXPECT_EQ(VOQ::PictureFileFault(P(v.name), VOQ::PictureTypeOfName(P(v.name))), "");
+        CFltImg img;
+        EXPECT_TRUE(img.Open(P(v.name)));
+    }
 }

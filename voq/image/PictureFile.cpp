@@ -176,10 +176,19 @@ std::string BmpFault(CBytes& b)
 std::string PngFault(CBytes& b)
 {
     if (!Starts(b, "\x89PNG\r\n\x1a\n", 8)) return "Not a PNG file";
-    unsigned char h[24];
-    if (!b.Read(0, h, 24)) return kTruncatedHeader;
+    unsigned char h[26];
+    if (!b.Read(0, h, 26)) return kTruncatedHeader;
     if (BE32(h + 8) != 13 || std::memcmp(h + 12, "IHDR", 4) != 0) return kHeaderError;
-    return SizeFault(BE32(h + 16), BE32(h + 20), b.Size());
+    const uint64_t w = BE32(h + 16), ht = BE32(h + 20);
+    std::string fault = SizeFault(w, ht, b.Size());
+    if (fault != kImplausible || w > (1u << 30) || ht > (1u << 30)) return fault;
+    // Rows of fewer than four bytes a pixel (grey, palette, low bit depths)
+    // inflate to fewer bytes than the picture decodes to: a plain picture of
+    // them is plausible when the file holds enough deflated rows.
+    static const uint64_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const uint64_t channels = h[25] < 7 ? kChannels[h[25]] : 0;
+    const uint64_t rows = ht * (1 + (w * channels * h[24] + 7) / 8);
+    return channels != 0 && rows <= b.Size() * 2048 ? std::string() : fault;
 }
 
 // ---------------------------------------------------------------- JPEG
