@@ -335,6 +335,7 @@ TEST_F(PictureFileTest, ValidVariantsOfEveryKindAreRead)
         {"8.bmp", saved("bmp", wxBITMAP_TYPE_BMP, 5, 3, "wxBMP_FORMAT", wxBMP_8BPP_GREY)},
         {"24.bmp", saved("bmp", wxBITMAP_TYPE_BMP, 5, 3, nullptr, 0)},
         {"down.bmp", topDown},
+        {"blank.gif", saved("gif", wxBITMAP_TYPE_GIF, 2000, 2000, nullptr, 0, false, true)},
         {"a.gif", saved("gif", wxBITMAP_TYPE_GIF, 5, 3, nullptr, 0)},
         {"lzw.tif", saved("tif", wxBITMAP_TYPE_TIFF, 5, 30, "Compression", 5)},
         {"strips.tif", saved("tif", wxBITMAP_TYPE_TIFF, 5, 30, "RowsPerStrip", 1)},

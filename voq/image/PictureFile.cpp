@@ -295,8 +295,14 @@ std::string GifFault(CBytes& b)
         }
     }
     if (frames == 0) return kTruncatedData;
-    if (pixels * 4 > PlausiblePictureBytes(b.Size())) return kImplausible;
-    return SizeFault(LE16(h + 6), LE16(h + 8), b.Size());
+    // An LZW code of at most 12 bits gives at most 4096 pixels, more than
+    // the decoded size allows for: a plain picture is plausible when the
+    // file holds enough codes.
+    const uint64_t codedPixels = b.Size() * 8 / 12 * 4096;
+    const uint64_t screen = static_cast<uint64_t>(LE16(h + 6)) * LE16(h + 8);
+    if (pixels * 4 > PlausiblePictureBytes(b.Size()) && pixels > codedPixels) return kImplausible;
+    const std::string fault = SizeFault(LE16(h + 6), LE16(h + 8), b.Size());
+    return fault == kImplausible && screen <= codedPixels ? std::string() : fault;
 }
 
 // ---------------------------------------------------------------- PCX
