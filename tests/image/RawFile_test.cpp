@@ -220,3 +220,36 @@ TEST(RawFile, TextMatrixReadsBackWhateverValueComesFirst)
     EXPECT_EQ(w, 4);
     EXPECT_EQ(h, 1);
 }
+
+TEST(RawFile, TextMatrixHeadingWithNonFiniteWordsIsSkipped)
+{
+    // A whole "nan" or "inf" word is a value only where a line of values
+    // begins; in a heading it is text like any other.
+    TempDir dir;
+    struct Case {
+        const char* text;
+        int w, h;
+        bool firstNan;
+    };
+    const Case cases[] = {
+        {"NaN marks missing pixels\n1 2\n3 4\n", 2, 2, false},
+        {"Missing pixels: nan\n1 2\n3 4\n", 2, 2, false},
+        {"Depth map, inf = no hit\n1 2 3\n", 3, 1, false},
+        {"Inf. data\n-nan 2\n+inf 4\n", 2, 2, true},
+        {"heading\n  nan 1,5 2\n3 4 5\n", 3, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteBytes(dir.Path("m.asc"), c.text);
+        std::vector<float> v;
+        int w = 0, h = 0;
+        CerrCapture cap;
+        EXPECT_TRUE(VOQ::ImgReadASCII(dir.WPath("m.asc").c_str(), &v, &w, &h)) << cap.Text();
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(v.size(), static_cast<size_t>(c.w * c.h));
+        if (v.size() != static_cast<size_t>(c.w * c.h)) continue;
+        EXPECT_EQ(std::isnan(v[0]), c.firstNan);
+        if (!c.firstNan) EXPECT_EQ(v[0], 1.f);
+    }
+}

@@ -149,16 +149,51 @@ template <class T> bool ImgReadASCII(const wchar_t* path, std::vector<T>* values
 
     // Up to the first value: the first decimal digit, with a sign and/or
     // point right before it, or a word that is a whole infinity or NaN as
-    // the writer spells them (a depth map's first pixel is often missing).
-    // Any other text, such as a heading, is skipped.
+    // the writer spells them (a depth map's first pixel is often missing)
+    // at the start of a line of values only. Any other text, such as a
+    // heading ("NaN marks missing pixels"), is skipped.
+    std::string pending; // the rest of a line looked at ahead, read before the file
+    size_t pendingAt = 0;
+    auto next = [&]() -> int {
+        if (pendingAt < pending.size()) return static_cast<unsigned char>(pending[pendingAt++]);
+        return sb->sbumpc();
+    };
+    // Whether the rest of the line after a word (from ch, a white space)
+    // holds only values; looked at ahead and kept for reading again.
+    auto restIsValues = [&](int ch) {
+        std::string rest(1, static_cast<char>(ch));
+        for (int c = ch; c != '\n';) {
+            c = next();
+            if (c == eof) break;
+            rest.push_back(static_cast<char>(c));
+        }
+        pending = rest.substr(1);
+        pendingAt = 0;
+        bool values = true;
+        for (size_t i = 0; i < rest.size() && values;) {
+            size_t end = i;
+            while (end < rest.size() && !IsSpace(rest[end])) ++end;
+            if (end > i) {
+                const std::string t = rest.substr(i, end - i);
+                char* stop = nullptr;
+                std::strtod(t.c_str(), &stop);
+                values = stop != t.c_str(); // as the reader takes "1,5"
+            }
+            i = end + 1;
+        }
+        return values;
+    };
     std::string token;
     std::string word; // the skipped characters since the last white space, up to a few
     bool longWord = false;
+    bool textOnLine = false;      // skipped text before the word on its line
     int prev1 = eof, prev2 = eof; // the last and the second-to-last skipped characters
-    int ch = sb->sbumpc();
-    for (; ch != eof && !(ch >= '0' && ch <= '9'); ch = sb->sbumpc()) {
+    int ch = next();
+    for (; ch != eof && !(ch >= '0' && ch <= '9'); ch = next()) {
         if (IsSpace(ch)) {
-            if (!longWord && IsNonFiniteWord(word)) break;
+            if (!longWord && !textOnLine && IsNonFiniteWord(word) && restIsValues(ch)) break;
+            if (!word.empty() || longWord) textOnLine = true;
+            if (ch == '\n') textOnLine = false;
             word.clear();
             longWord = false;
         } else if (word.size() < kLongestNonFinite) {
@@ -169,7 +204,7 @@ template <class T> bool ImgReadASCII(const wchar_t* path, std::vector<T>* values
         prev2 = prev1;
         prev1 = ch;
     }
-    const bool wordIsValue = !longWord && IsNonFiniteWord(word) && (ch == eof || IsSpace(ch));
+    const bool wordIsValue = !longWord && !textOnLine && IsNonFiniteWord(word) && (ch == eof || IsSpace(ch));
     if (wordIsValue) {
         token = word;
     } else if (ch == eof) {
@@ -204,7 +239,7 @@ template <class T> bool ImgReadASCII(const wchar_t* path, std::vector<T>* values
         if (onLine++ == 0) ++lines;
     };
 
-    for (; ch != eof; ch = sb->sbumpc()) {
+    for (; ch != eof; ch = next()) {
         if (!IsSpace(ch)) {
             token.push_back(static_cast<char>(ch));
             continue;

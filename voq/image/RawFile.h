@@ -51,8 +51,10 @@ bool ImgSaveASCII(const T* data, int width, int height, const CRect<int>& region
 // file's first decimal digit, together with a sign and/or point directly
 // ahead of it (so "-1.5" and ".5" read as written), unless a word before it
 // is a whole infinity or NaN ("inf", "-inf", "nan", "infinity", any letter
-// case), which is then the first value; other text before the first value,
-// such as a heading line, is skipped. So whatever ImgSaveASCII writes reads
+// case) that begins its line and is followed on it only by tokens that
+// begin a number, which is then the first value; other text before the
+// first value, such as a heading line ("NaN marks missing pixels"), is
+// skipped. So whatever ImgSaveASCII writes reads
 // back value for value. Each further run of non-white-space characters is
 // one value, converted as strtod does (a token of letters gives 0). Lines of
 // white space only are not counted. A line whose count differs from the first
