@@ -35,7 +35,10 @@ wxBitmapType PictureTypeOfBytes(wxInputStream& stream);
 // Decoded bytes that a file of this many bytes may plausibly make: deflate
 // expands at most about a thousand times, so a header alone never sizes a
 // huge picture. A picture of w × h pixels is plausible when w × h × 4 is
-// at most this.
+// at most this; plain grey or palette PNG and plain GIF pictures compress
+// further, so a PNG is also plausible when its rows before deflate are at
+// most 2048 bytes for each byte of the file, and a GIF when its pixels fit
+// the file's bytes read as 12-bit codes of 4096 pixels each.
 uint64_t PlausiblePictureBytes(uint64_t fileBytes);
 
 // Empty when the stream, from its current position to its end, is a file of
