@@ -569,3 +569,27 @@ TEST(Triangulate3D, HostileFacesAreCutThroughEveryCorner)
     for (unsigned seed : {1u, 2u, 3u}) SweepHostileFaces<std::mt19937>(seed);
     for (unsigned seed : {4u, 5u}) SweepHostileFaces<std::minstd_rand>(seed);
 }
+
+// Faces whose corners, once the nearly coinciding ones are merged, lie on
+// one line: all their area is in the merged corners. They still give
+// n - 2 triangles that add up to the face's vector area.
+TEST(Triangulate3D, AreaOnlyInNearlyCoincidingCornersIsCut)
+{
+    const std::vector<std::vector<P3>> faces = {
+        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1e-6f, 1e-6f}, {2, 0, 1e-6f}},
+        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1e-6f, 0}, {2, 1e-6f, 1e-6f}},
+        {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1e-6f, 2, 1e-6f}, {0, 2, 1e-6f}},
+        {{5, 5, 5}, {6, 5, 5}, {7, 5, 5}, {7, 5 + 1e-6f, 5 + 1e-6f}, {7, 5, 5 + 1e-6f}},
+    };
+    for (size_t k = 0; k < faces.size(); ++k) {
+        const std::vector<P3>& f = faces[k];
+        const V3 face = FaceVec(f);
+        ASSERT_GT(Len(face), 0) << "face " << k;
+        const std::vector<int> idx = Cut(f);
+        ASSERT_EQ(idx.size(), 3 * (f.size() - 2)) << "face " << k;
+        V3 sum(0, 0, 0);
+        for (size_t t = 0; t < idx.size(); t += 3) sum += Cross3(f[idx[t]], f[idx[t + 1]], f[idx[t + 2]]);
+        EXPECT_NEAR(Len(V3(sum.x - face.x, sum.y - face.y, sum.z - face.z)), 0, 1e-3 * Len(face))
+            << "face " << k;
+    }
+}

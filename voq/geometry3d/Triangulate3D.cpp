@@ -500,13 +500,15 @@ template <class T> bool CutMerged(const CPt3D<T>* p, int n, double gap, std::vec
     // Nothing to merge, or a face so thin that merging leaves no area: the
     // other fallbacks cut it.
     if (m == n || m < 3) return false;
-    out->clear();
     {
         std::vector<CPt3D<T>> r(static_cast<size_t>(m));
         for (int k = 0; k < m; ++k) r[static_cast<size_t>(k)] = p[keep[static_cast<size_t>(k)]];
         std::vector<int> sub;
         Cut(r.data(), m, &sub, false);
-        if (sub.empty()) return true;
+        // The corners kept lie on one line: the area is all in the merged
+        // ones, which the other fallbacks cut.
+        if (sub.empty()) return false;
+        out->clear();
         for (int i : sub) out->push_back(keep[static_cast<size_t>(i)]);
     }
     // Slivers: a merged corner with the first corner of its run and the
