@@ -7,7 +7,8 @@
 // rest is the file. Whatever the bytes, Open returns: a refused file leaves
 // the image as it was, and a picture that opens is one of the kind its
 // extension names (the leading bytes agree), of at least one pixel and no
-// more pixels than the file's bytes can plausibly make.
+// more pixels than the file's bytes can plausibly make (PlausiblePictureBytes,
+// with the allowances for plain PNG and GIF pictures).
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -88,6 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     FUZZ_CHECK(Agrees(ext, file, n));
     FUZZ_CHECK(img.Width() > 0 && img.Height() > 0);
     const uint64_t pixels = static_cast<uint64_t>(img.Width()) * static_cast<uint64_t>(img.Height());
-    FUZZ_CHECK(pixels * 4 <= static_cast<uint64_t>(n) * 2048 + (1u << 22));
+    // Plain PNG rows pack up to 8 pixels a byte and inflate to at most 2048
+    // bytes for each byte of the file; a GIF's 12-bit codes give up to 4096
+    // pixels each.
+    const uint64_t bytes = static_cast<uint64_t>(n);
+    FUZZ_CHECK(pixels * 4 <= VOQ::PlausiblePictureBytes(bytes) ||
+               (ext == "png" && pixels <= bytes * 2048 * 8) ||
+               (ext == "gif" && pixels <= bytes * 8 / 12 * 4096));
     return 0;
 }
