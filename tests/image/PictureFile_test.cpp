@@ -169,6 +169,13 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         {"huge-bilevel.png",
          png.substr(0, 16) + Be32(60000) + Be32(60000) + std::string{1, 0} + png.substr(26),
          "Picture size implausible for the file"},
+        // Plain 1-bit rows of 65536 × 65536 pixels fit a file of 520 KB
+        // deflated, but the reader would build 13 GB of them.
+        {"huge-plain.png",
+         png.substr(0, 16) + Be32(65536) + Be32(65536) + std::string{1, 0} + png.substr(26) +
+             std::string(540000, '\0'),
+         "Picture size implausible for the file"},
+        {"odd-depth.png", png.substr(0, 24) + std::string{3, 0} + png.substr(26), "Picture header error"},
         {"signature-only.png", png.substr(0, 12), "Truncated picture header"},
         {"after-header.png", png.substr(0, 40), "Failed to read the picture"},
         {"empty.png", "", "Not a PNG file"},

@@ -171,6 +171,12 @@ std::string BmpFault(CBytes& b)
     return DibFault(b, 14, false, dataAt);
 }
 
+// A plain picture (grey, palette or low bit depths in a PNG, long LZW codes
+// in a GIF) may decode to more than its file size makes plausible, but never
+// past this many pixels: the reader builds three or four bytes a pixel
+// whatever the file holds.
+constexpr uint64_t kPlainPicturePixels = uint64_t{8192} * 8192;
+
 // ---------------------------------------------------------------- PNG
 
 std::string PngFault(CBytes& b)
@@ -180,14 +186,16 @@ std::string PngFault(CBytes& b)
     if (!b.Read(0, h, 26)) return kTruncatedHeader;
     if (BE32(h + 8) != 13 || std::memcmp(h + 12, "IHDR", 4) != 0) return kHeaderError;
     const uint64_t w = BE32(h + 16), ht = BE32(h + 20);
+    const unsigned depth = h[24];
+    if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return kHeaderError;
     std::string fault = SizeFault(w, ht, b.Size());
-    if (fault != kImplausible || w > (1u << 30) || ht > (1u << 30)) return fault;
+    if (fault != kImplausible || w * ht > kPlainPicturePixels) return fault;
     // Rows of fewer than four bytes a pixel (grey, palette, low bit depths)
     // inflate to fewer bytes than the picture decodes to: a plain picture of
     // them is plausible when the file holds enough deflated rows.
     static const uint64_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
     const uint64_t channels = h[25] < 7 ? kChannels[h[25]] : 0;
-    const uint64_t rows = ht * (1 + (w * channels * h[24] + 7) / 8);
+    const uint64_t rows = ht * (1 + (w * channels * depth + 7) / 8);
     return channels != 0 && rows <= b.Size() * 2048 ? std::string() : fault;
 }
 
@@ -298,7 +306,7 @@ std::string GifFault(CBytes& b)
     // An LZW code of at most 12 bits gives at most 4096 pixels, more than
     // the decoded size allows for: a plain picture is plausible when the
     // file holds enough codes.
-    const uint64_t codedPixels = b.Size() * 8 / 12 * 4096;
+    const uint64_t codedPixels = std::min<uint64_t>(b.Size() * 8 / 12 * 4096, kPlainPicturePixels);
     const uint64_t screen = static_cast<uint64_t>(LE16(h + 6)) * LE16(h + 8);
     if (pixels * 4 > PlausiblePictureBytes(b.Size()) && pixels > codedPixels) return kImplausible;
     const std::string fault = SizeFault(LE16(h + 6), LE16(h + 8), b.Size());
