@@ -37,6 +37,8 @@ std::string QuadTorus(int nu, int nv)
         (std::filesystem::temp_directory_path() / ("voq_bench_" + std::to_string(getpid()) + "_quads.obj"))
             .string();
     std::ofstream os(path, std::ios::binary);
+    // Nine digits, so that every float reads back as written.
+    os.precision(9);
     const double R = 50, r = 15, pi = 3.14159265358979323846;
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
