@@ -190,7 +190,7 @@ TEST_F(DxfRead, EllipsesAndPolylines)
     const std::string body =
         "0 ELLIPSE|10 0|20 0|11 10|21 0|40 0.5|41 0|42 6.2831853|"              // 0 full
         "0 ELLIPSE|10 0|20 0|11 10|21 0|40 0.5|41 0|42 6.28|"                   // 1 arc
-        "0 LWPOLYLINE|70 128|10 0|20 0|10 5|20 0|10 5|20 5|"                    // 2 closed by flag
+        "0 LWPOLYLINE|70 129|10 0|20 0|10 5|20 0|10 5|20 5|"                    // 2 closed by bit 1
         "0 ELLIPSE|10 0|20 0|11 10|21 0|40 0.5|41 0.001|42 6.283185307179586|"  // 3 arc
         "0 LWPOLYLINE|42 9|10 0|20 0|10 5|20 0|10 5|20 5|10 0|20 0|"            // 4 first = last
         "0 LWPOLYLINE|10 0|20 0|42 0.5|10 5|20 0|42 -0.25|10 5|20 5|10 0|20 9|" // 5 bulges
@@ -217,7 +217,7 @@ TEST_F(DxfRead, EllipsesAndPolylines)
     const CPolyDisp* p6 = s.At<CPolyDisp>(6);
     ASSERT_EQ(p6->m_poly.Count(), 3); // the POLYLINE's own point is no vertex
     EXPECT_EQ(p6->m_poly.VtxVec()[0], CPt2D<double>(0, 0));
-    EXPECT_TRUE(p6->m_bClosed);
+    EXPECT_FALSE(p6->m_bClosed); // vertex flags never close
     EXPECT_TRUE(s.At<CPolyDisp>(7)->m_bClosed); // vertex flags 0 keep the head's closed flag
 }
 

@@ -8,6 +8,7 @@
 // become radians as value * pi / 180.
 #pragma once
 
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -113,7 +114,10 @@ public:
 
     // Appends the shapes of the drawing to *shapes (not emptied first; the
     // caller owns them) and fills the layer table; true when the list is not
-    // empty afterwards. A file cut off before its EOF group, or one whose
+    // empty afterwards. Entities the reader does not take (MTEXT, SPLINE,
+    // HATCH, POINT, meshes, ...) are passed over and counted by kind on one
+    // line of the error stream; a binary DXF, or a drawing that holds
+    // nothing the reader takes, fails with a line that says so. A file cut off before its EOF group, or one whose
     // inserts would produce more than kMaxInsertShapes shapes, whose shapes
     // would make more than kMaxReadPoints points (kMaxGroupedPoints with their
     // parts when parts or texts are grouped), or whose part and text
@@ -212,7 +216,20 @@ private:
                                 double* work);
     static bool GroupPartText(std::vector<CShape*>* shapes, double* work);
 
+    // Counts an entity of this kind as passed over (see Read).
+    void PassOver(const std::string& kind);
+    // The line on the error stream that counts what the read passed over.
+    void ReportPassedOver() const;
+
     std::vector<CShape*>* m_pOutput = nullptr;
+    // The polyline being read is a polygon or polyface mesh.
+    bool m_bMesh = false;
+    // The open block's own groups (name, base point) are still being read.
+    bool m_bBlockHead = false;
+    // Entities passed over in this read, by kind (at most kPassedKinds
+    // names; m_nPassedOther counts the rest).
+    std::map<std::string, size_t> m_passed;
+    size_t m_nPassedOther = 0;
     std::vector<CShape*>* m_pCaller = nullptr;
     size_t m_nInserted = 0;
     size_t m_nPoints = 0;

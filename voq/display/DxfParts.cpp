@@ -380,15 +380,105 @@ namespace {
 // list order): each region becomes a part whose members are marked taken.
 // The nesting takes its comparisons from *work (null: no bound); false, and
 // no part made, when they run out.
+// Whether b runs through the points of a in the same cyclic order, from
+// any start and either way round. Tries a few starts where a's first point
+// recurs in b, so that an outline passing one point many times costs no
+// more than a few scans.
+bool SameLoop(const std::vector<CPt2D<double>>& a, const std::vector<CPt2D<double>>& b)
+{
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n == 0) return true;
+    int starts = 0;
+    for (size_t j = 0; j < n && starts < 8; ++j) {
+        if (!(b[j] == a[0])) continue;
+        ++starts;
+        for (int dir : {1, -1}) {
+            size_t k = 1;
+            for (; k < n; ++k) {
+                const size_t at = dir > 0 ? (j + k) % n : (j + n - k % n) % n;
+                if (!(b[at] == a[k])) break;
+            }
+            if (k == n) return true;
+        }
+    }
+    return false;
+}
+
+// For every outline, the index of the first earlier outline that runs
+// through the same points (drawn twice, or as a copy over the first), or
+// its own index. Outlines are sorted by their points to meet their equals.
+std::vector<int> FirstOfEqualOutlines(const std::vector<std::vector<CPt2D<double>>>& outlines)
+{
+    const int n = static_cast<int>(outlines.size());
+    std::vector<int> first(static_cast<size_t>(n));
+    std::vector<std::vector<CPt2D<double>>> sorted(static_cast<size_t>(n));
+    const auto less = [](const CPt2D<double>& u, const CPt2D<double>& v) {
+        return u.x < v.x || (u.x == v.x && u.y < v.y);
+    };
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        first[k] = order[k] = k;
+        sorted[k] = outlines[k];
+        std::sort(sorted[k].begin(), sorted[k].end(), less);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int u, int v) {
+        return std::lexicographical_compare(sorted[u].begin(), sorted[u].end(), sorted[v].begin(),
+                                            sorted[v].end(), less);
+    });
+    // Runs of equal point sets, in list order within a run (stable sort):
+    // each outline is matched against the distinct loops of its run.
+    for (size_t i = 0; i < order.size();) {
+        size_t j = i + 1;
+        while (j < order.size() && sorted[order[j]] == sorted[order[i]]) ++j;
+        std::vector<int> loops;
+        for (size_t k = i; k < j; ++k) {
+            const int o = order[k];
+            for (int l : loops)
+                if (loops.size() < 8 && SameLoop(outlines[l], outlines[o])) {
+                    first[o] = l;
+                    break;
+                }
+            if (first[o] == o) loops.push_back(o);
+        }
+        i = j;
+    }
+    return first;
+}
+
 bool LayerParts(const std::vector<CShape*>& list, const std::vector<size_t>& where, int markLayer,
                 std::vector<char>* taken, std::vector<CShape*>* parts, double* work)
 {
     if (where.empty()) return true;
-    std::vector<std::vector<CPt2D<double>>> outlines(where.size());
-    for (size_t k = 0; k < where.size(); ++k) list[where[k]]->ToPolygon(&outlines[k]);
+    std::vector<std::vector<CPt2D<double>>> all(where.size());
+    for (size_t k = 0; k < where.size(); ++k) list[where[k]]->ToPolygon(&all[k]);
+    // An outline drawn twice on a layer bounds the region once: the copies
+    // join the part of the first as members, but give it no rim.
+    const std::vector<int> first = FirstOfEqualOutlines(all);
+    std::vector<std::vector<int>> copies(all.size());
+    std::vector<int> kept; // outline index of each outline given to the nesting
+    std::vector<std::vector<CPt2D<double>>> outlines;
+    for (size_t k = 0; k < all.size(); ++k) {
+        if (first[k] != static_cast<int>(k)) {
+            copies[static_cast<size_t>(first[k])].push_back(static_cast<int>(k));
+            continue;
+        }
+        kept.push_back(static_cast<int>(k));
+        outlines.push_back(std::move(all[k]));
+    }
     std::vector<CRing2D<double>> regions;
     std::vector<std::vector<int>> sources;
     if (!GenerateRingBounded<double>(&outlines, &regions, &sources, work)) return false;
+    for (std::vector<int>& src : sources) {
+        std::vector<int> withCopies;
+        for (int o : src) {
+            const int k = kept[static_cast<size_t>(o)];
+            withCopies.push_back(k);
+            withCopies.insert(withCopies.end(), copies[static_cast<size_t>(k)].begin(),
+                              copies[static_cast<size_t>(k)].end());
+        }
+        src.swap(withCopies);
+    }
     for (size_t r = 0; r < regions.size(); ++r) {
         if (sources[r].empty()) continue;
         CShape* src = list[where[static_cast<size_t>(sources[r][0])]];

@@ -41,17 +41,16 @@ enum EState : int {
     ST_UNSUPPORTED = 12
 };
 
-const char* const kUnsupported[] = {"3DFACE",   "3DSOLID",      "ACAD_PROXY_ENTITY",
-                                    "ATTDEF",   "BODY",         "DIMENSION",
-                                    "HATCH",    "HELIX",        "IMAGE",
-                                    "LEADER",   "LIGHT",        "MESH",
-                                    "MLINE",    "MLEADERSTYLE", "MLEADER",
-                                    "MTEXT",    "OLEFRAME",     "OLE2FRAME",
-                                    "RAY",      "REGION",       "SHAPE",
-                                    "SOLID",    "SPLINE",       "SUN",
-                                    "TABLE",    "TOLERANCE",    "TRACE",
-                                    "UNDERLAY", "VIEWPORT",     "WIPEOUT",
-                                    "XLINE"};
+// Group 0 names that frame sections and blocks: they are no entities.
+bool IsFraming(const std::string& name)
+{
+    return name == "ENDBLK" || name == "ENDSEC" || name == "SECTION" || name == "EOF" || name == "BLOCK";
+}
+
+// Kinds listed by name on the passed-over line; more are summed up.
+constexpr size_t kPassedKinds = 12;
+// A name longer than this is counted as it begins.
+constexpr size_t kPassedNameLength = 32;
 
 const char* SkipBlanks(const char* p, const char* end)
 {
@@ -371,6 +370,12 @@ void CDxf::Read_LWPOLYLINE(std::vector<CShape*>* output)
         }
         m_nEntity = ST_NONE;
         m_bAcceptVertex = false;
+        // A mesh's vertices are points in space and its faces records of
+        // indices: no outline.
+        if (m_bMesh) {
+            PassOver("POLYLINE mesh");
+            return;
+        }
         if (!output || m_vVertex.size() < 2) return;
         if (m_vVertex.front() == m_vVertex.back()) {
             m_vVertex.pop_back();
@@ -389,11 +394,17 @@ void CDxf::Read_LWPOLYLINE(std::vector<CShape*>* output)
     }
     if (m_nCode == 70) {
         if (ToInt(m_strValue, &n)) {
-            // A vertex flag of 0 must not reopen a polyline closed by its head.
-            if (m_nEntity == ST_POLYLINE && m_bAcceptVertex)
-                m_bClosed = m_bClosed || n != 0;
-            else
-                m_bClosed = n != 0;
+            if (m_nEntity == ST_POLYLINE && m_bAcceptVertex) {
+                // Vertex flags say how a vertex was made (fitting, 3D,
+                // mesh), never that the polyline closes; 64 and 128 mark
+                // the vertices and face records of a mesh.
+                if (n & (64 | 128)) m_bMesh = true;
+            } else {
+                // Bit 1 closes; the others are linetype generation (128),
+                // 3D (8), fitting (2, 4), and meshes (16, 64).
+                m_bClosed = (n & 1) != 0;
+                if (m_nEntity == ST_POLYLINE && (n & (16 | 64))) m_bMesh = true;
+            }
         }
         return;
     }
@@ -556,6 +567,7 @@ void CDxf::OpenBlock()
     m_vBlock.push_back(std::move(block));
     m_pOutput = &m_vBlock.back().group->m_vShape;
     m_bInBlock = true;
+    m_bBlockHead = true;
 }
 
 void CDxf::Read_BLOCK(bool connect, bool close)
@@ -563,6 +575,9 @@ void CDxf::Read_BLOCK(bool connect, bool close)
     if (m_nEntity != ST_NONE || m_vBlock.empty()) return;
     SBlock& block = m_vBlock.back();
     double v = 0;
+    // Name and base point are the BLOCK's own groups, before its first
+    // entity: a point of an entity inside must not move the block.
+    if (m_nCode != 0 && !m_bBlockHead) return;
     switch (m_nCode) {
     case 2:
     case 3: block.name = m_strValue; break;
@@ -573,6 +588,7 @@ void CDxf::Read_BLOCK(bool connect, bool close)
         if (ToDouble(m_strValue, &v)) block.base.y = -v;
         break;
     case 0:
+        m_bBlockHead = false;
         if (m_strValue != "ENDBLK") break;
         if (!block.name.empty() && block.group && !block.group->m_vShape.empty()) {
             if (connect) ConnectSegment(&block.group->m_vShape);
@@ -621,6 +637,7 @@ void CDxf::StartEntity(const std::string& name)
         m_vVertex.clear();
         m_vBulge.clear();
         m_bAcceptVertex = state == ST_LWPOLYLINE;
+        m_bMesh = false;
     } else if (name == "TEXT" || name == "ATTRIB") {
         state = ST_TEXT;
         m_dRotation = 0;
@@ -628,9 +645,12 @@ void CDxf::StartEntity(const std::string& name)
         m_pt = CPt2D<double>(0, 0);
         m_font.pointSize = 12;
         m_font.underline = 0;
-    } else {
-        for (const char* u : kUnsupported)
-            if (name == u) state = ST_UNSUPPORTED;
+    } else if (!IsFraming(name)) {
+        // Whatever the reader does not take is passed over whole, so that
+        // none of its groups is taken for the block's or anything else's.
+        state = ST_UNSUPPORTED;
+        // A polyline's vertices and its end belong to it, not counted apart.
+        if (name != "VERTEX" && name != "SEQEND") PassOver(name);
     }
     m_nEntity = state;
 }
@@ -660,8 +680,23 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
         OutWchar(std::cerr << "[CDxf::Read] Failed to open: ", path) << '\n';
         return false;
     }
+    // Binary DXF begins with its sentinel; its groups are not text lines.
+    static const char kBinary[] = "AutoCAD Binary DXF";
+    char head[sizeof kBinary - 1] = {};
+    in.read(head, sizeof head);
+    if (in.gcount() == static_cast<std::streamsize>(sizeof head) &&
+        std::string(head, sizeof head) == kBinary) {
+        OutWchar(std::cerr << "[CDxf::Read] Binary DXF is not read, only ASCII DXF: ", path) << '\n';
+        return false;
+    }
+    in.clear();
+    in.seekg(0);
     m_vLayer.clear();
     m_vBlock.clear();
+    m_passed.clear();
+    m_nPassedOther = 0;
+    m_bBlockHead = false;
+    m_bMesh = false;
     m_layerIndex.clear();
     m_nLayerIndexed = 0;
     m_blockIndex.clear();
@@ -773,6 +808,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
         for (CShape* s : read) delete s;
         return false;
     }
+    ReportPassedOver();
     if (!grouped) {
         shapes->insert(shapes->end(), read.begin(), read.end());
         if (connect) ConnectSegment(shapes);
@@ -780,7 +816,33 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     }
     SetLineWidth(shapes);
     ProcessLayer(&m_vLayer);
+    if (shapes->empty()) std::cerr << "[CDxf::Read] The drawing holds nothing the reader takes.\n";
     return !shapes->empty();
+}
+
+void CDxf::PassOver(const std::string& kind)
+{
+    const std::string name = kind.substr(0, kPassedNameLength);
+    auto it = m_passed.find(name);
+    if (it != m_passed.end())
+        ++it->second;
+    else if (m_passed.size() < kPassedKinds)
+        m_passed.emplace(name, 1);
+    else
+        ++m_nPassedOther;
+}
+
+void CDxf::ReportPassedOver() const
+{
+    if (m_passed.empty()) return;
+    std::string line = "[CDxf::Read] Passed over: ";
+    bool first = true;
+    for (const auto& [name, n] : m_passed) {
+        line += (first ? "" : ", ") + std::to_string(n) + " " + name;
+        first = false;
+    }
+    if (m_nPassedOther > 0) line += ", " + std::to_string(m_nPassedOther) + " of other kinds";
+    std::cerr << line << ".\n";
 }
 
 bool CDxf::PostProcess(std::vector<CShape*>* shapes, bool connect, bool close, bool partsByLayer,
