@@ -1,4 +1,5 @@
 // The drawing files: shape file, DXF and SVG writers, extruded solids as STL.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -438,4 +439,49 @@ TEST_F(DrawingFiles, ExtrudedSolids)
     open.AddLine(CLine2D<double>(0, 0, 5, 5), c, true);
     EXPECT_FALSE(open.SaveSTL(tmp.W("b.stl").c_str(), 3));
     EXPECT_FALSE(fs::exists(tmp.dir / "b.stl"));
+}
+
+// Every part of non-zero area becomes a closed solid of its area times the
+// thickness, as admesh measures it: an outline through its own waist with
+// loops turning either way (10.5), a square (100) and a door, a 4 x 59.8
+// rectangle whose 4 x 38 hole spans its width (87.2). An outline crossing
+// itself between its points is named, and a false result always says why.
+TEST_F(DrawingFiles, PartsBecomeClosedSolids)
+{
+    auto lw = [](const std::vector<std::pair<double, double>>& pts) {
+        std::ostringstream s;
+        s << "0\nLWPOLYLINE\n8\n0\n90\n" << pts.size() << "\n70\n1\n";
+        for (const auto& [x, y] : pts) s << "10\n" << x << "\n20\n" << y << "\n";
+        return s.str();
+    };
+    const std::string parts = lw({{0, 0}, {3, 0}, {6, 3.5}, {6, 0}, {3, 0}, {0, 3.5}}) +
+                              lw({{20, 0}, {30, 0}, {30, 10}, {20, 10}}) +
+                              lw({{40, 0}, {44, 0}, {44, 59.8}, {40, 59.8}}) +
+                              lw({{40, 10}, {44, 10}, {44, 48}, {40, 48}});
+    const std::string crossing = lw({{60, 0}, {66, 6}, {66, 0}, {60, 8}});
+    WriteText(tmp.S("a.dxf"), "0\nSECTION\n2\nENTITIES\n" + parts + crossing + "0\nENDSEC\n0\nEOF\n");
+    CDispMgr m;
+    ASSERT_TRUE(m.OpenDXF(tmp.W("a.dxf").c_str(), false, false, true, false));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(m.SaveSTL(tmp.W("a.stl").c_str(), 3));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("[SaveRingSTL] Region ", 0), 0u) << err;
+    EXPECT_NE(err.find("left out: "), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    if (std::system("command -v admesh >/dev/null 2>&1") != 0) GTEST_SKIP() << "admesh is not installed";
+    const std::string report = ShellOutput("admesh '" + tmp.S("a.stl") + "'");
+    EXPECT_NE(report.find("Total disconnected facets        :     0"), std::string::npos) << report;
+    EXPECT_NE(report.find("Edges fixed           :     0"), std::string::npos) << report;
+    EXPECT_NE(report.find("Backwards edges       :     0"), std::string::npos) << report;
+    const size_t v = report.find("Volume   :");
+    ASSERT_NE(v, std::string::npos) << report;
+    EXPECT_NEAR(std::atof(report.c_str() + v + 11), (10.5 + 100 + 4 * 59.8 - 4 * 38) * 3, 1e-3) << report;
+
+    // Nothing to extrude: said.
+    CDispMgr open;
+    open.AddLine(CLine2D<double>(0, 0, 5, 5), SColor(), true);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(open.SaveSTL(tmp.W("b.stl").c_str(), 3));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[CDispMgr::SaveSTL] Nothing to write: the drawing holds no closed outline, region or part.\n");
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "support/GLFixture.h"
 #include "voq/display/DispMgr.h"
 #include "voq/display/Dxf.h"
+#include "voq/region2d/Area2.h"
 #include "voq/shape/ArcDisp.h"
 #include "voq/shape/CircleDisp.h"
 #include "voq/shape/EllipseDisp.h"
@@ -217,7 +219,7 @@ TEST_F(DxfRead, EllipsesAndPolylines)
     const CPolyDisp* p6 = s.At<CPolyDisp>(6);
     ASSERT_EQ(p6->m_poly.Count(), 3); // the POLYLINE's own point is no vertex
     EXPECT_EQ(p6->m_poly.VtxVec()[0], CPt2D<double>(0, 0));
-    EXPECT_FALSE(p6->m_bClosed); // vertex flags never close
+    EXPECT_FALSE(p6->m_bClosed);                // vertex flags never close
     EXPECT_TRUE(s.At<CPolyDisp>(7)->m_bClosed); // vertex flags 0 keep the head's closed flag
 }
 
@@ -450,10 +452,11 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
         {"nested scaled circles", NestedBlocks(12, "0 CIRCLE|10 0|20 0|40 1000", 1, true), ALL, -1},
         {"nested scaled circles, one part each", NestedBlocks(12, "0 CIRCLE|10 0|20 0|40 1000", 1, true),
          TEXTS, 1 << 12},
-        // Copies of a circle with a text in its box but outside it: every
-        // text is tested against every copy.
+        // Copies of a circle, no two alike, with a text in its box but
+        // outside it: every text is tested against every copy. (Copies
+        // alike are one outline.)
         {"texts beside nested circles",
-         NestedBlocks(6, "0 CIRCLE|10 0|20 0|40 10|0 TEXT|10 -9.9|20 -9.9|40 1|1 x"), ALL, -1},
+         NestedBlocks(6, "0 CIRCLE|10 0|20 0|40 10|0 TEXT|10 -9.9|20 -9.9|40 1|1 x", 13, true), ALL, -1},
     };
     for (const Case& c : cases) {
         auto T0 = std::chrono::steady_clock::now();
@@ -480,7 +483,11 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
             EXPECT_EQ(s.v.front(), first) << c.what;
         } else {
             EXPECT_TRUE(ok) << c.what;
-            EXPECT_EQ(err, "") << c.what;
+            // What the reader passes over is counted, nothing else said.
+            EXPECT_EQ(err, c.text.find("SPLINE") != std::string::npos
+                               ? "[CDxf::Read] Passed over: 1 SPLINE.\n"
+                               : "")
+                << c.what;
             // Grouping makes parts of the shapes read.
             if (!(c.options & 4)) { EXPECT_EQ(s.v.size(), static_cast<size_t>(c.made) + 1) << c.what; }
         }
@@ -1081,4 +1088,144 @@ TEST(DxfParts, ConnectSegmentMatchesThePlainScan)
             EXPECT_EQ(poly->m_bClosed, made[i].second) << "drawing " << drawing;
         }
     }
+}
+
+// A block's name and base point are its own groups, read before its first
+// entity: a POINT (a connection mark of a symbol) or any entity passed
+// over does not move the block or rename it.
+TEST_F(DxfRead, BlocksKeepTheirOwnBasePoint)
+{
+    Shapes s;
+    const std::string blocks = "0 SECTION|2 BLOCKS|"
+                               "0 BLOCK|8 0|2 SYM|70 0|10 0|20 0|30 0|3 SYM|"
+                               "0 LINE|8 0|10 0|20 0|11 1|21 0|0 POINT|8 0|10 5|20 5|30 0|0 ENDBLK|"
+                               "0 BLOCK|2 B|10 2|20 1|0 POINT|10 9|20 9|0 LINE|10 2|20 1|11 4|21 1|"
+                               "0 ATTDEF|2 TAG|3 prompt|10 7|20 7|0 ENDBLK|0 ENDSEC|";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Read(G(blocks) + Entities(G("0 INSERT|2 SYM|10 0|20 0|0 INSERT|2 B|10 10|20 0")), &s));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CDxf::Read] Passed over: 1 ATTDEF, 2 POINT.\n");
+    ASSERT_EQ(s.v.size(), 2u);
+    EXPECT_EQ(s.At<CLineDisp>(0)->m_line.start, CPt2D<double>(0, 0));
+    EXPECT_EQ(s.At<CLineDisp>(0)->m_line.end, CPt2D<double>(1, 0));
+    // Base point (2, 1): the line from the base point lands on the insert's.
+    EXPECT_EQ(s.At<CLineDisp>(1)->m_line.start, CPt2D<double>(10, 0));
+    EXPECT_EQ(s.At<CLineDisp>(1)->m_line.end, CPt2D<double>(12, 0));
+    ASSERT_EQ(reader.m_vBlock.size(), 2u);
+    EXPECT_EQ(reader.m_vBlock[1].name, "B");
+}
+
+// Group 70 of a polyline is a bit set: only bit 1 closes it. Meshes
+// (polygon mesh 16, polyface mesh 64) are no outlines and are passed over.
+TEST_F(DxfRead, PolylineFlags)
+{
+    const std::string square = "|10 0|20 0|10 10|20 0|10 10|20 10";
+    auto vertices = [](int flag) {
+        std::string v;
+        for (const char* xy : {"10 0|20 0", "10 10|20 0", "10 10|20 10"})
+            v += std::string("|0 VERTEX|") + xy + "|30 0|70 " + std::to_string(flag);
+        return v + "|0 SEQEND";
+    };
+    struct Case {
+        const char* what;
+        std::string body;
+        int closed; // -1: no shape
+    };
+    const Case cases[] = {
+        {"LWPOLYLINE linetype generation", "0 LWPOLYLINE|70 128" + square, 0},
+        {"LWPOLYLINE closed, linetype generation", "0 LWPOLYLINE|70 129" + square, 1},
+        {"3D polyline", "0 POLYLINE|66 1|70 8" + vertices(32), 0},
+        {"3D polyline closed", "0 POLYLINE|66 1|70 9" + vertices(32), 1},
+        {"vertices made by fitting", "0 POLYLINE|66 1|70 0" + vertices(1), 0},
+        {"polygon mesh", "0 POLYLINE|66 1|70 16|71 3|72 1" + vertices(64), -1},
+        {"polyface mesh",
+         "0 POLYLINE|66 1|70 64|71 3|72 1" + vertices(192).substr(0, vertices(192).size() - 9) +
+             "|0 VERTEX|10 0|20 0|70 128|71 1|72 2|73 3|0 SEQEND",
+         -1},
+    };
+    for (const Case& c : cases) {
+        Shapes s;
+        testing::internal::CaptureStderr();
+        const bool ok = Read(Entities(G(c.body + "|0 LINE|10 0|20 0|11 1|21 1")), &s);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ok) << c.what;
+        if (c.closed < 0) {
+            EXPECT_EQ(s.v.size(), 1u) << c.what; // the line only
+            EXPECT_EQ(err, "[CDxf::Read] Passed over: 1 POLYLINE mesh.\n") << c.what;
+            continue;
+        }
+        EXPECT_EQ(err, "") << c.what;
+        const CPolyDisp* p = s.At<CPolyDisp>(0);
+        ASSERT_NE(p, nullptr) << c.what;
+        EXPECT_EQ(p->m_poly.Count(), 3) << c.what;
+        EXPECT_EQ(p->m_bClosed, c.closed == 1) << c.what;
+    }
+}
+
+// Refusals and omissions say why, and the result stays: true when shapes
+// were read.
+TEST_F(DxfRead, RefusalsAndOmissionsSayWhy)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        bool ok;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "\x00\x02\x00SECTION", false,
+         "[CDxf::Read] Binary DXF is not read, only ASCII DXF: "},
+        {"empty", Entities(G("999 nothing")), false,
+         "[CDxf::Read] The drawing holds nothing the reader takes.\n"},
+        {"3DFACE only", Entities(G("0 3DFACE|10 0|20 0|11 1|21 0|12 1|22 1|13 0|23 1")), false,
+         "[CDxf::Read] Passed over: 1 3DFACE.\n[CDxf::Read] The drawing holds nothing the reader takes.\n"},
+        {"in part",
+         Entities(
+             G("0 MTEXT|10 0|20 0|1 a|0 MTEXT|1 b|0 SPLINE|10 0|20 0|0 MTEXT|1 c|0 SPLINE|0 LINE|10 0|20 "
+               "0|11 5|21 5|0 HATCH|0 SEQEND")),
+         true, "[CDxf::Read] Passed over: 1 HATCH, 3 MTEXT, 2 SPLINE.\n"},
+    };
+    for (const Case& c : cases) {
+        Shapes s;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Read(c.text, &s), c.ok) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.substr(0, std::strlen(c.err)), c.err) << c.what;
+        EXPECT_EQ(s.v.size(), c.ok ? 1u : 0u) << c.what;
+    }
+    // Kinds beyond a dozen are summed up, and long names cut.
+    std::string many;
+    for (int k = 0; k < 14; ++k) many += "0 KIND" + std::to_string(k + 10) + "|";
+    Shapes s;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(Read(Entities(G(many + "0 " + std::string(100, 'Z') + "|0 LINE|10 0|20 0|11 1|21 1")), &s));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("[CDxf::Read] Passed over: 1 KIND10, 1 KIND11,", 0), 0u) << err;
+    EXPECT_NE(err.find(", 1 KIND21, 3 of other kinds.\n"), std::string::npos) << err;
+}
+
+// An outline drawn twice on a layer (or as a copy over itself, from
+// another vertex and the other way round) bounds its part once: a 60 x 60
+// square with two equal circles of radius 20 is 3,600 less one circle.
+TEST(DxfParts, OutlinesDrawnTwiceCountOnce)
+{
+    Shapes s;
+    const SColor c(1, 1, 1);
+    auto* a = new CCircleDisp(CCircle<double>(30, 30, 20), c, true);
+    auto* b = new CCircleDisp(CCircle<double>(30, 30, 20), c, true);
+    s.v = {Py(Square(0, 0, 60), true), a, b, Py({{40, 40}, {40, 50}, {50, 50}, {50, 40}}, true),
+           Py({{50, 50}, {50, 40}, {40, 40}, {40, 50}}, true)};
+    CDxf::GenPartOneLayer(&s.v, 0, -1);
+    ASSERT_EQ(s.v.size(), 1u);
+    const CPart* part = s.At<CPart>(0);
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->Count(), 6); // the region and every outline, copies too
+    const CRing2D<double>& rg = dynamic_cast<const CRingDisp*>(part->m_vShape[0])->m_ring;
+    ASSERT_EQ(rg.CountIRim(), 2);
+    double area = std::fabs(Area2(rg.ORim().data(), static_cast<int>(rg.ORim().size()))) / 2;
+    for (int h = 0; h < 2; ++h)
+        area -= std::fabs(Area2(rg.IRim(h).data(), static_cast<int>(rg.IRim(h).size()))) / 2;
+    // The circle is drawn as a polygon a little inside it.
+    const double want = 3600 - 3.141592653589793 * 400 - 100;
+    EXPECT_GT(area, want);
+    EXPECT_LT(area, want + 0.002 * 3.141592653589793 * 400);
 }

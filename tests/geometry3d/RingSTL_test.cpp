@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -5,6 +7,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
+#include <random>
 #include <string>
 
 #include "region2d/RegionTestUtil.h"
@@ -208,4 +212,149 @@ TEST_F(RingSTL, WriteFailureIsReported)
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("[SaveRingSTL] Failed to save: /dev/full"),
               std::string::npos);
     EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+namespace {
+
+// A solid is closed when every edge of a facet is run as often the other
+// way by other facets (where rims touch, two solids meet along an upright
+// edge); its volume then is the sum of the signed tetrahedra of its facets
+// with the origin.
+struct Solid {
+    bool closed = true;
+    double volume = 0;
+};
+
+Solid Check(const Stl& s)
+{
+    using P = std::array<float, 3>;
+    std::map<std::pair<P, P>, int> edges;
+    Solid r;
+    for (const Facet& f : s.facets) {
+        P c[3];
+        for (int k = 0; k < 3; ++k) c[k] = {f.c[k][0], f.c[k][1], f.c[k][2]};
+        for (int k = 0; k < 3; ++k) ++edges[{c[k], c[(k + 1) % 3]}];
+        const double a[3] = {c[0][0], c[0][1], c[0][2]}, b[3] = {c[1][0], c[1][1], c[1][2]},
+                     d[3] = {c[2][0], c[2][1], c[2][2]};
+        r.volume += (a[0] * (b[1] * d[2] - b[2] * d[1]) - a[1] * (b[0] * d[2] - b[2] * d[0]) +
+                     a[2] * (b[0] * d[1] - b[1] * d[0])) /
+                    6;
+    }
+    for (const auto& [e, n] : edges) {
+        const auto back = edges.find({e.second, e.first});
+        if (back == edges.end() || back->second != n) r.closed = false;
+    }
+    return r;
+}
+
+} // namespace
+
+// Regions whose rims touch or share sides become closed solids of their
+// area: an outline through its own waist with loops turning either way
+// (area 10.5, none as it runs), a door with a hole across its whole width
+// (two pieces, the shared sides without walls), an outline touching itself
+// at a corner, a hole touching the outline, and a hole corner lying inside
+// a side of the outline (the caps cut there). An outline crossing itself
+// where it has no point is left out and named.
+TEST_F(RingSTL, TouchingAndSharedRimsMakeClosedSolids)
+{
+    struct Case {
+        const char* what;
+        CRing2D<double> rg;
+        double area;
+    };
+    CRing2D<double> door(Square<double>(0, 0, 4, 59.8));
+    door.AddIRim(Square<double>(0, 10, 4, 48));
+    CRing2D<double> touching(Square<double>(0, 0, 10, 10));
+    touching.AddIRim(Pts<double>({{0, 5}, {5, 2}, {5, 8}}));
+    CRing2D<double> corner(Square<double>(0, 0, 10, 10));
+    corner.AddIRim(Pts<double>({{5, 0}, {8, 3}, {2, 3}}));
+    const Case cases[] = {
+        {"figure eight turning both ways",
+         CRing2D<double>(Pts<double>({{0, 0}, {3, 0}, {6, 3.5}, {6, 0}, {3, 0}, {0, 3.5}})), 10.5},
+        {"figure eight turning one way",
+         CRing2D<double>(Pts<double>({{0, 0}, {6, 0}, {3, 3}, {6, 7}, {0, 7}, {3, 3}})), 21},
+        {"door", door, 4 * 59.8 - 4 * 38},
+        {"hole touching the outline", touching, 100 - 15},
+        {"hole corner inside a side", corner, 100 - 9},
+    };
+    for (const Case& c : cases)
+        for (double h : {1.0, 2.5}) {
+            ::testing::internal::CaptureStderr();
+            ASSERT_TRUE(SaveRingSTL<double>(Path("t.stl").c_str(), &c.rg, 1, h, false)) << c.what;
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.what;
+            const Stl s = ReadStl(dir_ / "t.stl");
+            ASSERT_EQ(s.facets.size(), s.count) << c.what;
+            const Solid solid = Check(s);
+            EXPECT_TRUE(solid.closed) << c.what;
+            EXPECT_NEAR(solid.volume, c.area * h, 1e-4 * c.area * h) << c.what;
+            // Caps face up and down, walls sideways.
+            for (const Facet& f : s.facets)
+                EXPECT_TRUE(Near(f.n, 0, 0, 1) || Near(f.n, 0, 0, -1) || std::fabs(f.n[2]) < 1e-6) << c.what;
+        }
+    // A crossing where the outline has no point: named, the other region
+    // still written.
+    const CRing2D<double> two[] = {CRing2D<double>(Pts<double>({{0, 0}, {6, 6}, {6, 0}, {0, 8}})),
+                                   CRing2D<double>(Square<double>(20, 0, 30, 10))};
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(SaveRingSTL<double>(Path("x.stl").c_str(), two, 2, 1.0, false));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("[SaveRingSTL] Region 1 of 2, within (0, 0) to (6, 8), left out: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    const Solid rest = Check(ReadStl(dir_ / "x.stl"));
+    EXPECT_TRUE(rest.closed);
+    EXPECT_NEAR(rest.volume, 100, 1e-4);
+}
+
+// Random regions on a grid, where rims meet in every way: an 8 x 8 square
+// with points added along its sides, and rectangular holes on whole cells
+// that never overlap but may touch each other and the outline at corners,
+// along parts of sides or along whole sides (cutting the region apart).
+// Two generators (holes of one cell, holes of up to 3 x 3 cells), several
+// seeds each: every solid is closed and has the region's area.
+TEST_F(RingSTL, GridRegionsSweep)
+{
+    for (int gen = 0; gen < 2; ++gen)
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            std::mt19937 rnd(seed * 7919u + static_cast<unsigned>(gen));
+            const int n = 8;
+            Rim<double> outer;
+            const int corners[4][2] = {{0, 0}, {n, 0}, {n, n}, {0, n}};
+            for (int k = 0; k < 4; ++k) {
+                const int* a = corners[k];
+                const int* b = corners[(k + 1) % 4];
+                outer.emplace_back(a[0], a[1]);
+                for (int t = 1; t < n; ++t)
+                    if (rnd() % 3 == 0)
+                        outer.emplace_back(a[0] + (b[0] - a[0]) * t / n, a[1] + (b[1] - a[1]) * t / n);
+            }
+            CRing2D<double> rg(outer);
+            std::vector<char> used(n * n, 0);
+            double area = n * n;
+            const int holes = 1 + static_cast<int>(rnd() % 6);
+            for (int h = 0; h < holes; ++h) {
+                const int w = gen == 0 ? 1 : 1 + static_cast<int>(rnd() % 3);
+                const int d = gen == 0 ? 1 : 1 + static_cast<int>(rnd() % 3);
+                const int x = static_cast<int>(rnd() % (n - w + 1)),
+                          y = static_cast<int>(rnd() % (n - d + 1));
+                bool free = true;
+                for (int i = x; i < x + w; ++i)
+                    for (int j = y; j < y + d; ++j) free = free && !used[j * n + i];
+                if (!free || area - w * d < n) continue;
+                for (int i = x; i < x + w; ++i)
+                    for (int j = y; j < y + d; ++j) used[j * n + i] = 1;
+                Rim<double> hole = Square<double>(x, y, x + w, y + d);
+                if (rnd() % 2) hole = Reversed(hole);
+                rg.AddIRim(hole);
+                area -= w * d;
+            }
+            ::testing::internal::CaptureStderr();
+            const bool ok = SaveRingSTL<double>(Path("g.stl").c_str(), &rg, 1, 1.0, false);
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(ok) << gen << " " << seed << " " << err;
+            EXPECT_EQ(err, "") << gen << " " << seed;
+            const Solid solid = Check(ReadStl(dir_ / "g.stl"));
+            EXPECT_TRUE(solid.closed) << gen << " " << seed;
+            EXPECT_NEAR(solid.volume, area, 1e-6 * area) << gen << " " << seed;
+        }
 }

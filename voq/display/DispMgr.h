@@ -192,7 +192,9 @@ public:
     bool SaveSVG(const wchar_t* path);
     // Every part region and closed outline of a copy of the drawing, after
     // parts are built per layer, extruded to thickness as one binary STL.
-    // False when there is nothing to write or the file fails.
+    // Every part of non-zero area becomes a closed solid; one that cannot
+    // be made is named on the error stream with its reason. False, with a
+    // line that says why, when there is nothing to write or the file fails.
     bool SaveSTL(const wchar_t* path, double thickness);
     // The region of the shape at index: the outline of a closed shape, a
     // region shape's region, a part's region or a group's outlines (the first

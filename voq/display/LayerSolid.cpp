@@ -1,4 +1,6 @@
 // Extruded solids of a drawing's parts and closed outlines, as one binary STL.
+#include <iostream>
+
 #include "voq/display/DispMgr.h"
 #include "voq/display/Dxf.h"
 #include "voq/geometry3d/RingSTL.h"
@@ -74,7 +76,13 @@ bool CDispMgr::SaveSTL(const wchar_t* path, double thickness)
         CRing2D<double> r;
         if (copy.GetNestItem(i, &r)) regions.push_back(std::move(r));
     }
-    if (regions.empty()) return false;
+    if (regions.empty()) {
+        std::cerr << "[CDispMgr::SaveSTL] Nothing to write: the drawing holds no closed outline, region or "
+                     "part.\n";
+        return false;
+    }
+    // Regions that cannot be made into solids are named by SaveRingSTL
+    // (by their place in this list and their box), and so is a failure.
     return SaveRingSTL<double>(path, regions.data(), static_cast<int>(regions.size()), thickness, true);
 }
 

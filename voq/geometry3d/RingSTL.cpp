@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
+#include <locale>
+#include <map>
+#include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,8 +19,7 @@
 #include "voq/foundation/Numerics.h"
 #include "voq/geometry3d/Pt3D.h"
 #include "voq/geometry3d/Vector3D.h"
-#include "voq/region2d/Area2.h"
-#include "voq/region2d/Triangulate.h"
+#include "voq/region2d/GenerateRing.h"
 
 namespace VOQ {
 
@@ -49,16 +53,342 @@ void PutFacet(std::ostream& os, const CPt3D<float>& n, const CPt3D<float>* c)
     os.write(attr, 2);
 }
 
-// One region ready for writing: its joined rims and their triangles.
+// One region ready for writing: its cap triangles, three corners each,
+// turning counter-clockwise seen from +z, and the sides of their boundary
+// (the region on their left), from which the walls rise.
 template <class T> struct Slab {
-    const CRing2D<T>* rg;
-    std::vector<CPt2D<T>> poly;
-    std::vector<int> tri;
+    std::vector<CPt2D<T>> tri;
+    std::vector<std::pair<CPt2D<T>, CPt2D<T>>> wall;
 };
 
 void FailedToSave(const wchar_t* path)
 {
     OutWchar(std::cerr << "[SaveRingSTL] Failed to save: ", path) << std::endl;
+}
+
+template <class T> inline bool PtLess(const CPt2D<T>& u, const CPt2D<T>& v)
+{
+    return u.x < v.x || (u.x == v.x && u.y < v.y);
+}
+
+template <class T> inline bool Finite(const CPt2D<T>& p)
+{
+    return std::isfinite(static_cast<double>(p.x)) && std::isfinite(static_cast<double>(p.y));
+}
+
+// (b - a) x (c - a), positive where a, b, c turn counter-clockwise seen from
+// +z (y up).
+template <class T> inline double Turn(const CPt2D<T>& a, const CPt2D<T>& b, const CPt2D<T>& c)
+{
+    const double ux = static_cast<double>(b.x) - a.x, uy = static_cast<double>(b.y) - a.y;
+    const double wx = static_cast<double>(c.x) - a.x, wy = static_cast<double>(c.y) - a.y;
+    return ux * wy - uy * wx;
+}
+
+template <class T> double TwiceArea(const std::vector<CPt2D<T>>& rim)
+{
+    double s = 0;
+    for (size_t k = 0, n = rim.size(); k < n; ++k) s += Turn(rim[0], rim[k], rim[(k + 1) % n]);
+    return s;
+}
+
+// A side kept with a before b (x, then y), its weight negated where that
+// turned it round: a side run both ways weighs nothing.
+template <class T> struct SSide {
+    CPt2D<T> a, b;
+    int w;
+};
+
+template <class T> void AddSide(std::vector<SSide<T>>* sides, const CPt2D<T>& a, const CPt2D<T>& b, int w)
+{
+    if (a == b || w == 0) return;
+    if (PtLess(b, a))
+        sides->push_back({b, a, -w});
+    else
+        sides->push_back({a, b, w});
+}
+
+template <class T> void MergeSides(std::vector<SSide<T>>* sides)
+{
+    std::sort(sides->begin(), sides->end(), [](const SSide<T>& u, const SSide<T>& v) {
+        return PtLess(u.a, v.a) || (u.a == v.a && PtLess(u.b, v.b));
+    });
+    size_t out = 0;
+    for (size_t i = 0; i < sides->size();) {
+        SSide<T> s = (*sides)[i];
+        size_t j = i + 1;
+        for (; j < sides->size() && (*sides)[j].a == s.a && (*sides)[j].b == s.b; ++j) s.w += (*sides)[j].w;
+        if (s.w != 0) (*sides)[out++] = s;
+        i = j;
+    }
+    sides->resize(out);
+}
+
+// Points lying inside a side, from a to b, by side.
+template <class T>
+using SplitMap =
+    std::map<std::pair<CPt2D<T>, CPt2D<T>>, std::vector<CPt2D<T>>,
+             bool (*)(const std::pair<CPt2D<T>, CPt2D<T>>&, const std::pair<CPt2D<T>, CPt2D<T>>&)>;
+
+template <class T>
+bool PairLess(const std::pair<CPt2D<T>, CPt2D<T>>& u, const std::pair<CPt2D<T>, CPt2D<T>>& v)
+{
+    return PtLess(u.first, v.first) || (u.first == v.first && PtLess(u.second, v.second));
+}
+
+// The sides added up as pieces of lines: equal sides first, then what is
+// left cut at every end point of the sides left that lies inside another
+// (one chain has a corner where the other runs straight on), and added up
+// again. *cuts (may be null) receives the points each cut side was cut at.
+// An end point is looked for among those whose x (or y, where fewer) lies
+// within the side's; false when that would look at more than *work points.
+template <class T> bool CancelSides(std::vector<SSide<T>>* sides, SplitMap<T>* cuts, double* work)
+{
+    MergeSides(sides);
+    if (sides->empty()) return true;
+    std::vector<CPt2D<T>> byX, byY;
+    byX.reserve(2 * sides->size());
+    for (const SSide<T>& s : *sides) {
+        byX.push_back(s.a);
+        byX.push_back(s.b);
+    }
+    std::sort(byX.begin(), byX.end(), PtLess<T>);
+    byX.erase(std::unique(byX.begin(), byX.end()), byX.end());
+    byY = byX;
+    const auto yLess = [](const CPt2D<T>& u, const CPt2D<T>& v) {
+        return u.y < v.y || (u.y == v.y && u.x < v.x);
+    };
+    std::sort(byY.begin(), byY.end(), yLess);
+    std::vector<SSide<T>> cut;
+    std::vector<std::pair<double, CPt2D<T>>> on;
+    for (const SSide<T>& s : *sides) {
+        on.clear();
+        const T ly = std::min(s.a.y, s.b.y), hy = std::max(s.a.y, s.b.y);
+        const auto x0 = std::lower_bound(byX.begin(), byX.end(), s.a, PtLess<T>);
+        const auto x1 = std::upper_bound(byX.begin(), byX.end(), s.b, PtLess<T>);
+        const auto y0 =
+            std::lower_bound(byY.begin(), byY.end(), CPt2D<T>(std::numeric_limits<T>::lowest(), ly), yLess);
+        const auto y1 =
+            std::upper_bound(byY.begin(), byY.end(), CPt2D<T>(std::numeric_limits<T>::max(), hy), yLess);
+        const bool alongX = x1 - x0 <= y1 - y0;
+        auto it = alongX ? x0 : y0;
+        const auto end = alongX ? x1 : y1;
+        *work -= static_cast<double>(end - it);
+        if (*work < 0) return false;
+        for (; it != end; ++it) {
+            const CPt2D<T>& p = *it;
+            if (p == s.a || p == s.b || p.x < s.a.x || p.x > s.b.x || p.y < ly || p.y > hy) continue;
+            if (Turn(s.a, s.b, p) != 0) continue;
+            const double dx = static_cast<double>(p.x) - s.a.x, dy = static_cast<double>(p.y) - s.a.y;
+            on.emplace_back(dx * dx + dy * dy, p);
+        }
+        if (on.empty()) {
+            cut.push_back(s);
+            continue;
+        }
+        std::sort(on.begin(), on.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
+        CPt2D<T> from = s.a;
+        std::vector<CPt2D<T>> at;
+        for (const auto& [d, p] : on) {
+            AddSide(&cut, from, p, s.w);
+            from = p;
+            at.push_back(p);
+        }
+        AddSide(&cut, from, s.b, s.w);
+        if (cuts) (*cuts)[{s.a, s.b}] = std::move(at);
+    }
+    sides->swap(cut);
+    MergeSides(sides);
+    return true;
+}
+
+// A cap triangle cut where points of the boundary lie inside its sides, so
+// that every side of a cap triangle meets one other triangle or one wall
+// exactly: fans from the corner across a side that holds points.
+template <class T> void CutTriangle(const CPt2D<T>* c, const SplitMap<T>& cuts, std::vector<CPt2D<T>>* out)
+{
+    struct SWork {
+        CPt2D<T> p[3];
+        std::vector<CPt2D<T>> in[3]; // points inside side k (p[k] to p[k + 1]), in that order
+    };
+    SWork first;
+    for (int k = 0; k < 3; ++k) {
+        first.p[k] = c[k];
+        const CPt2D<T>&a = c[k], &b = c[(k + 1) % 3];
+        const bool fwd = PtLess(a, b);
+        const auto it = cuts.find(fwd ? std::make_pair(a, b) : std::make_pair(b, a));
+        if (it == cuts.end()) continue;
+        first.in[k] = it->second;
+        if (!fwd) std::reverse(first.in[k].begin(), first.in[k].end());
+    }
+    std::vector<SWork> todo;
+    todo.push_back(std::move(first));
+    while (!todo.empty()) {
+        SWork w = std::move(todo.back());
+        todo.pop_back();
+        int k = 0;
+        while (k < 3 && w.in[k].empty()) ++k;
+        if (k == 3) {
+            out->insert(out->end(), w.p, w.p + 3);
+            continue;
+        }
+        // Side k from a to b with points x1..xm inside, c across: the fan
+        // (a, x1, c), (x1, x2, c), ..., (xm, b, c) keeps the turn; the first
+        // triangle keeps the side c to a, the last the side b to c.
+        const CPt2D<T> a = w.p[k], b = w.p[(k + 1) % 3], cc = w.p[(k + 2) % 3];
+        std::vector<CPt2D<T>> x;
+        x.push_back(a);
+        x.insert(x.end(), w.in[k].begin(), w.in[k].end());
+        x.push_back(b);
+        const size_t m = x.size() - 1;
+        for (size_t i = 0; i < m; ++i) {
+            SWork t;
+            t.p[0] = x[i], t.p[1] = x[i + 1], t.p[2] = cc;
+            if (i + 1 == m) t.in[1] = std::move(w.in[(k + 1) % 3]);
+            if (i == 0) t.in[2] = std::move(w.in[(k + 2) % 3]);
+            todo.push_back(std::move(t));
+        }
+    }
+}
+
+// The loops of a rim that passes some points more than once, cut apart at
+// those points; a rim that passes no point twice is its only loop.
+template <class T> void RimLoops(const std::vector<CPt2D<T>>& rim, std::vector<std::vector<CPt2D<T>>>* loops)
+{
+    std::map<CPt2D<T>, size_t, bool (*)(const CPt2D<T>&, const CPt2D<T>&)> at(PtLess<T>);
+    std::vector<CPt2D<T>> stack;
+    for (const CPt2D<T>& p : rim) {
+        const auto it = at.find(p);
+        if (it != at.end() && it->second < stack.size() && stack[it->second] == p) {
+            std::vector<CPt2D<T>> loop(stack.begin() + static_cast<std::ptrdiff_t>(it->second), stack.end());
+            for (size_t k = it->second + 1; k < stack.size(); ++k) at.erase(stack[k]);
+            stack.resize(it->second + 1);
+            if (loop.size() >= 3) loops->push_back(std::move(loop));
+            continue;
+        }
+        at[p] = stack.size();
+        stack.push_back(p);
+    }
+    if (stack.size() >= 3) loops->push_back(std::move(stack));
+}
+
+template <class T> bool PassesPointTwice(const std::vector<CPt2D<T>>& rim)
+{
+    std::vector<CPt2D<T>> v = rim;
+    std::sort(v.begin(), v.end(), PtLess<T>);
+    return std::adjacent_find(v.begin(), v.end()) != v.end();
+}
+
+// Comparisons the nesting of a region's loops and the search for points on
+// sides may make, a few seconds at most.
+constexpr double kWorkPerRegion = 4e8;
+
+// The cap triangles and walls of one region of non-zero area, or the
+// reason why it cannot be made.
+template <class T> bool MakeSlab(const CRing2D<T>& rg, Slab<T>* slab, std::string* why)
+{
+    if (rg.ORim().size() < 3) {
+        *why = "its outline has fewer than 3 points";
+        return false;
+    }
+    for (int r = -1; r < rg.CountIRim(); ++r)
+        for (const CPt2D<T>& p : r < 0 ? rg.ORim() : rg.IRim(r))
+            if (!Finite(p)) {
+                *why = "a point of it is not a number";
+                return false;
+            }
+    double work = kWorkPerRegion;
+    // A rim that touches itself at a point, with loops that may turn
+    // either way (a figure eight drawn through its waist): the loops are
+    // nested anew, each inside an even number of others an outline.
+    std::vector<CRing2D<T>> pieces;
+    bool loops = false;
+    for (int r = -1; r < rg.CountIRim() && !loops; ++r)
+        loops = PassesPointTwice(r < 0 ? rg.ORim() : rg.IRim(r));
+    if (loops) {
+        std::vector<std::vector<CPt2D<T>>> all;
+        for (int r = -1; r < rg.CountIRim(); ++r) RimLoops(r < 0 ? rg.ORim() : rg.IRim(r), &all);
+        if (!GenerateRingBounded<T>(&all, &pieces, nullptr, &work)) {
+            *why = "its outlines are too many to nest";
+            return false;
+        }
+    } else {
+        pieces.push_back(rg);
+    }
+    std::vector<SSide<T>> sides, tris;
+    std::vector<CPt2D<T>> pts;
+    for (const CRing2D<T>& piece : pieces) {
+        const double outer = TwiceArea(piece.ORim());
+        if (outer == 0) continue;
+        const int s = outer > 0 ? 1 : -1;
+        // The region's boundary: the outer rim counter-clockwise, every
+        // hole clockwise (seen from +z).
+        for (int r = -1; r < piece.CountIRim(); ++r) {
+            const std::vector<CPt2D<T>>& rim = r < 0 ? piece.ORim() : piece.IRim(r);
+            // Taken negated, so that the triangles' sides cancel them.
+            const int w = r < 0 ? -s : (TwiceArea(rim) > 0 ? 1 : -1);
+            for (size_t k = 0, n = rim.size(); k < n; ++k) AddSide(&sides, rim[k], rim[(k + 1) % n], w);
+        }
+        piece.Triangulate(&pts);
+        for (size_t k = 0; k + 2 < pts.size(); k += 3) {
+            CPt2D<T> c[3] = {pts[k], pts[k + 1], pts[k + 2]};
+            const double t = Turn(c[0], c[1], c[2]);
+            if (t == 0) continue; // flat: its sides cancel as pieces of lines
+            if (t * s < 0) {
+                *why = "its rims could not be cut into triangles that cover it once (an outline crossing "
+                       "itself, or holes overlapping)";
+                return false;
+            }
+            if (t < 0) std::swap(c[1], c[2]);
+            slab->tri.insert(slab->tri.end(), c, c + 3);
+            for (int j = 0; j < 3; ++j) AddSide(&tris, c[j], c[(j + 1) % 3], 1);
+        }
+    }
+    if (slab->tri.empty()) {
+        *why = "its outline encloses no area as it runs (it may cross itself)";
+        return false;
+    }
+    // The triangles cover the region once where their sides, added up as
+    // pieces of lines, are its boundary: then the sides left of the
+    // triangles are the boundary's, and the walls stand on them.
+    SplitMap<T> cuts(PairLess<T>);
+    sides.insert(sides.end(), tris.begin(), tris.end());
+    if (!CancelSides(&tris, &cuts, &work) ||
+        !CancelSides(&sides, static_cast<SplitMap<T>*>(nullptr), &work)) {
+        *why = "too many of its sides lie in line to be checked";
+        return false;
+    }
+    if (!sides.empty()) {
+        *why = "its rims could not be cut into triangles that cover it once (an outline crossing itself, or "
+               "holes overlapping)";
+        return false;
+    }
+    for (const SSide<T>& w : tris) {
+        if (w.w != 1 && w.w != -1) {
+            *why = "its triangles overlap";
+            return false;
+        }
+        slab->wall.push_back(w.w > 0 ? std::make_pair(w.a, w.b) : std::make_pair(w.b, w.a));
+    }
+    if (!cuts.empty()) {
+        std::vector<CPt2D<T>> whole;
+        whole.swap(slab->tri);
+        for (size_t k = 0; k + 2 < whole.size(); k += 3) CutTriangle(&whole[k], cuts, &slab->tri);
+    }
+    return true;
+}
+
+template <class T> std::string Box(const CRing2D<T>& rg)
+{
+    double l = HUGE_VAL, t = HUGE_VAL, r = -HUGE_VAL, b = -HUGE_VAL;
+    for (const CPt2D<T>& p : rg.ORim()) {
+        l = std::min<double>(l, p.x), r = std::max<double>(r, p.x);
+        t = std::min<double>(t, p.y), b = std::max<double>(b, p.y);
+    }
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    os << "(" << l << ", " << t << ") to (" << r << ", " << b << ")";
+    return os.str();
 }
 
 } // namespace
@@ -69,24 +399,31 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rgs, int count, T thickn
     const T h = thickness < 0 ? static_cast<T>(-thickness) : thickness;
     std::vector<Slab<T>> slabs;
     std::uint64_t n = 0;
-    for (int i = 0; i < count && rgs != nullptr; ++i) {
+    if (count <= 0 || rgs == nullptr) {
+        std::cerr << "[SaveRingSTL] Nothing to write: no region given.\n";
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
         Slab<T> s;
-        s.rg = &rgs[i];
-        std::vector<CPt2D<int>> origin;
-        rgs[i].CombineRim(&s.poly, &origin); // catches its own failures
-        const int t = TriangulatePolygon<T>(s.poly.data(), static_cast<int>(s.poly.size()), &s.tri);
-        if (t <= 0) continue;
-        if (h > 0) {
-            std::uint64_t edges = rgs[i].ORim().size();
-            for (const std::vector<CPt2D<T>>& r : rgs[i].AllIRim())
-                if (r.size() >= 3) edges += r.size();
-            n += 2 * (static_cast<std::uint64_t>(t) + edges);
-        } else {
-            n += static_cast<std::uint64_t>(t);
+        std::string why;
+        try {
+            if (!MakeSlab(rgs[i], &s, &why)) {
+                std::cerr << "[SaveRingSTL] Region " << i + 1 << " of " << count << ", within " << Box(rgs[i])
+                          << ", left out: " << why << ".\n";
+                continue;
+            }
+        } catch (const std::bad_alloc&) {
+            std::cerr << "[SaveRingSTL] Insufficient memory.\n";
+            return false;
         }
+        const std::uint64_t t = s.tri.size() / 3;
+        n += h > 0 ? 2 * (t + s.wall.size()) : t;
         slabs.push_back(std::move(s));
     }
-    if (n == 0) return false;
+    if (n == 0) {
+        std::cerr << "[SaveRingSTL] Nothing to write: no region could be made into a solid.\n";
+        return false;
+    }
     if (n > 0xFFFFFFFFull) {
         FailedToSave(path);
         return false;
@@ -121,39 +458,30 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rgs, int count, T thickn
     PutU32(fs, static_cast<std::uint32_t>(n));
     const T zero = 0;
     for (Slab<T>& s : slabs) {
-        const std::vector<CPt2D<T>>& orim = s.rg->ORim();
-        const double so = Area2<T>(orim.data(), static_cast<int>(orim.size()));
-        // Reversing the index list reverses every triangle's corner order.
-        if (so > 0) std::reverse(s.tri.begin(), s.tri.end());
         CPt3D<float> c[3];
         for (size_t k = 0; k + 2 < s.tri.size(); k += 3) {
-            for (int j = 0; j < 3; ++j) c[j] = corner(s.poly[static_cast<size_t>(s.tri[k + j])], h);
+            for (int j = 0; j < 3; ++j) c[j] = corner(s.tri[k + j], h);
             PutFacet(fs, top, c);
         }
         // The same test as the count above: a thickness that is not a
         // number gets no walls there, so none here either.
         if (!(h > 0)) continue;
+        // Reversing the corner list turns every triangle over.
         std::reverse(s.tri.begin(), s.tri.end());
         for (size_t k = 0; k + 2 < s.tri.size(); k += 3) {
-            for (int j = 0; j < 3; ++j) c[j] = corner(s.poly[static_cast<size_t>(s.tri[k + j])], zero);
+            for (int j = 0; j < 3; ++j) c[j] = corner(s.tri[k + j], zero);
             PutFacet(fs, bottom, c);
         }
-        for (int r = -1; r < s.rg->CountIRim(); ++r) {
-            std::vector<CPt2D<T>> rim = r < 0 ? orim : s.rg->IRim(r);
-            if (rim.size() < 3) continue;
-            const double a = Area2<T>(rim.data(), static_cast<int>(rim.size()));
-            if ((r < 0 && a < 0) || (r >= 0 && a > 0)) std::reverse(rim.begin(), rim.end());
-            for (size_t k = 0; k < rim.size(); ++k) {
-                const CPt2D<T>& p = rim[k];
-                const CPt2D<T>& q = rim[(k + 1) % rim.size()];
-                const CPt3D<float> p0 = corner(p, zero), ph = corner(p, h), qh = corner(q, h),
-                                   q0 = corner(q, zero);
-                const CPt3D<float> wn = NormalVector<float>(p0, ph, qh);
-                c[0] = p0, c[1] = ph, c[2] = qh;
-                PutFacet(fs, wn, c);
-                c[0] = p0, c[1] = qh, c[2] = q0;
-                PutFacet(fs, wn, c);
-            }
+        // A boundary side from p to q has the material on its left: the
+        // wall, seen from outside, runs from q to p.
+        for (const auto& [p, q] : s.wall) {
+            const CPt3D<float> q0 = corner(q, zero), qh = corner(q, h), ph = corner(p, h),
+                               p0 = corner(p, zero);
+            const CPt3D<float> wn = NormalVector<float>(q0, qh, ph);
+            c[0] = q0, c[1] = qh, c[2] = ph;
+            PutFacet(fs, wn, c);
+            c[0] = q0, c[1] = ph, c[2] = p0;
+            PutFacet(fs, wn, c);
         }
     }
     bool ok = static_cast<bool>(fs.flush());

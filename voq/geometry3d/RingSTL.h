@@ -6,15 +6,23 @@
 namespace VOQ {
 
 // Extrudes every region of rgs[0..count-1] along z from 0 to |thickness| and
-// writes all slabs into one binary STL file: top and bottom caps triangulated
-// through the region's joined rims, and two wall facets for every edge of
-// every rim of at least 3 vertices, all facing away from the material. A
-// thickness of 0 writes the top caps only. stand_up turns the solid by -90
-// degrees about x, so that (x, y, z) is written as (x, z, -y) and the slabs
-// rise along y. Regions whose rims cannot be triangulated are left out.
-// Returns false without a file when there is nothing to write; returns
-// false, with a "[SaveRingSTL] Failed to save: " line and no file left
-// behind, when the file cannot be opened or written. Instances: float, double.
+// writes all slabs into one binary STL file. The caps are the region's
+// triangles (CRing2D::Triangulate, with its fallbacks for holes touching or
+// sharing sides and outlines touching themselves; a rim passing a point
+// twice is first cut into loops there and the loops nested anew), the
+// walls stand on the boundary those triangles leave (a side that two rims
+// share gets none), and triangles are cut where a corner of the boundary
+// lies inside their sides: every region of non-zero area becomes a closed
+// solid of its area times the thickness, all facets facing away from the
+// material. A thickness of 0 writes the top caps only. stand_up turns the
+// solid by -90 degrees about x, so that (x, y, z) is written as (x, z, -y)
+// and the slabs rise along y. A region that cannot be made (its triangles
+// do not cover it once, as where an outline crosses itself) is left out
+// with a "[SaveRingSTL] Region k of n, within (box), left out: reason."
+// line. Returns false with a line that says why when there is nothing to
+// write, and with a "[SaveRingSTL] Failed to save: " line and no file left
+// behind when the file cannot be opened or written. Instances: float,
+// double.
 template <class T>
 bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rgs, int count, T thickness, bool stand_up);
 
