@@ -194,6 +194,7 @@ TEST_F(DxfRead, EllipsesAndPolylines)
         "0 ELLIPSE|10 0|20 0|11 10|21 0|40 0.5|41 0|42 6.28|"                   // 1 arc
         "0 LWPOLYLINE|70 129|10 0|20 0|10 5|20 0|10 5|20 5|"                    // 2 closed by bit 1
         "0 ELLIPSE|10 0|20 0|11 10|21 0|40 0.5|41 0.001|42 6.283185307179586|"  // 3 arc
+        "0 ELLIPSE|10 0|20 0|11 10|21 0|40 0.5|41 6.59e-17|42 6.28318530718|"   // 3b full
         "0 LWPOLYLINE|42 9|10 0|20 0|10 5|20 0|10 5|20 5|10 0|20 0|"            // 4 first = last
         "0 LWPOLYLINE|10 0|20 0|42 0.5|10 5|20 0|42 -0.25|10 5|20 5|10 0|20 9|" // 5 bulges
         "0 POLYLINE|10 99|20 99|66 1|0 VERTEX|10 0|20 0|70 0|0 VERTEX|10 7|20 0|70 1|0 VERTEX|10 7|20 "
@@ -202,7 +203,11 @@ TEST_F(DxfRead, EllipsesAndPolylines)
         "0 POLYLINE|70 1|0 VERTEX|10 0|20 0|70 0|0 VERTEX|10 7|20 0|70 0|0 VERTEX|10 7|20 7|70 0|0 "
         "SEQEND"; // 7
     ASSERT_TRUE(Read(Entities(G(body)), &s));
-    ASSERT_EQ(s.v.size(), 8u);
+    ASSERT_EQ(s.v.size(), 9u);
+    // A start a rounding away from 0 begins a whole ellipse.
+    EXPECT_NE(s.At<CEllipseDisp>(4), nullptr);
+    delete s.v[4];
+    s.v.erase(s.v.begin() + 4);
     EXPECT_NE(s.At<CEllipseDisp>(0), nullptr);
     ASSERT_NE(s.At<CPolyDisp>(1), nullptr);
     EXPECT_FALSE(s.At<CPolyDisp>(1)->m_bClosed);

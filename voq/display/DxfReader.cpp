@@ -307,7 +307,9 @@ void CDxf::Read_ELLIPSE(std::vector<CShape*>* output)
     case 0:
         m_nEntity = ST_NONE;
         if (!output || !(m_dRatio > 0)) break;
-        if (m_dStart == 0 && std::fabs(m_dEnd - 6.283185307179586) < 1e-6) {
+        // A start a rounding away from 0 (6.6e-17 as CAD programs write it)
+        // still begins a whole ellipse.
+        if (std::fabs(m_dStart) < 1e-12 && std::fabs(m_dEnd - 6.283185307179586) < 1e-6) {
             AppendCounted(output, new CEllipseDisp(CEllipse<double>(m_seg.start, m_seg.end, m_dRatio),
                                                    LookupColor(), true));
         } else {

@@ -287,10 +287,8 @@ constexpr double kWorkPerRegion = 4e8;
 // reason why it cannot be made.
 template <class T> bool MakeSlab(const CRing2D<T>& rg, Slab<T>* slab, std::string* why)
 {
-    if (rg.ORim().size() < 3) {
-        *why = "its outline has fewer than 3 points";
-        return false;
-    }
+    // Fewer than 3 points are a line drawn closed: no part, and no news.
+    if (rg.ORim().size() < 3) return false;
     for (int r = -1; r < rg.CountIRim(); ++r)
         for (const CPt2D<T>& p : r < 0 ? rg.ORim() : rg.IRim(r))
             if (!Finite(p)) {
@@ -408,8 +406,9 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rgs, int count, T thickn
         std::string why;
         try {
             if (!MakeSlab(rgs[i], &s, &why)) {
-                std::cerr << "[SaveRingSTL] Region " << i + 1 << " of " << count << ", within " << Box(rgs[i])
-                          << ", left out: " << why << ".\n";
+                if (!why.empty())
+                    std::cerr << "[SaveRingSTL] Region " << i + 1 << " of " << count << ", within "
+                              << Box(rgs[i]) << ", left out: " << why << ".\n";
                 continue;
             }
         } catch (const std::bad_alloc&) {

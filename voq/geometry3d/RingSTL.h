@@ -19,7 +19,8 @@ namespace VOQ {
 // and the slabs rise along y. A region that cannot be made (its triangles
 // do not cover it once, as where an outline crosses itself) is left out
 // with a "[SaveRingSTL] Region k of n, within (box), left out: reason."
-// line. Returns false with a line that says why when there is nothing to
+// line; a region whose outline has fewer than 3 points is passed over
+// without one. Returns false with a line that says why when there is nothing to
 // write, and with a "[SaveRingSTL] Failed to save: " line and no file left
 // behind when the file cannot be opened or written. Instances: float,
 // double.
