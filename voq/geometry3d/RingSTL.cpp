@@ -347,12 +347,14 @@ template <class T> bool MakeSlab(const CRing2D<T>& rg, Slab<T>* slab, std::strin
         return false;
     }
     // The triangles cover the region once where their sides, added up as
-    // pieces of lines, are its boundary: then the sides left of the
-    // triangles are the boundary's, and the walls stand on them.
+    // pieces of lines, are its boundary (the rims' sides, taken negated,
+    // cancel them). Most sides cancel as they are; only those left are cut
+    // where an end of another lies inside them (rims sharing sides, or a
+    // corner inside a side), so the search stays with the few.
     SplitMap<T> cuts(PairLess<T>);
     sides.insert(sides.end(), tris.begin(), tris.end());
-    if (!CancelSides(&tris, &cuts, &work) ||
-        !CancelSides(&sides, static_cast<SplitMap<T>*>(nullptr), &work)) {
+    MergeSides(&sides);
+    if (!sides.empty() && !CancelSides(&sides, &cuts, &work)) {
         *why = "too many of its sides lie in line to be checked";
         return false;
     }
@@ -360,6 +362,27 @@ template <class T> bool MakeSlab(const CRing2D<T>& rg, Slab<T>* slab, std::strin
         *why = "its rims could not be cut into triangles that cover it once (an outline crossing itself, or "
                "holes overlapping)";
         return false;
+    }
+    // The walls stand on the triangles' sides left, cut where the boundary
+    // was (pieces on both sides of a corner inside a side cancel).
+    MergeSides(&tris);
+    if (!cuts.empty()) {
+        std::vector<SSide<T>> cut;
+        for (const SSide<T>& w : tris) {
+            const auto it = cuts.find({w.a, w.b});
+            if (it == cuts.end()) {
+                cut.push_back(w);
+                continue;
+            }
+            CPt2D<T> from = w.a;
+            for (const CPt2D<T>& p : it->second) {
+                AddSide(&cut, from, p, w.w);
+                from = p;
+            }
+            AddSide(&cut, from, w.b, w.w);
+        }
+        tris.swap(cut);
+        MergeSides(&tris);
     }
     for (const SSide<T>& w : tris) {
         if (w.w != 1 && w.w != -1) {
