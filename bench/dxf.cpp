@@ -12,6 +12,8 @@
 // with a one-letter label in A0 and the last block inserted 13 times scaled
 // by 2, so that every copy is measured again (refused from depth 12 with
 // every option on, from 13 with every option off; needs a display).
+// SaveSTL of that drawing's parts, and extruded regions of many holes,
+// apart and sharing sides.
 // Without ezdxf the drawing is not made and the read benchmarks are skipped.
 // Peak memory of one depth: /usr/bin/time -v with
 // --benchmark_filter='BM_DxfNestedBlocks/9/15$'.
@@ -31,6 +33,7 @@
 #include "bench/BenchGui.h"
 #include "voq/display/DispMgr.h"
 #include "voq/foundation/Color.h"
+#include "voq/geometry3d/RingSTL.h"
 #include "voq/shape/LineDisp.h"
 
 namespace {
@@ -240,6 +243,56 @@ void BM_DxfNearlyClosedOutlines(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_DxfNearlyClosedOutlines)->Unit(benchmark::kMillisecond);
+
+// SaveSTL of the 50,000-entity drawing's parts (squares with a round
+// hole, 6,250 of them, written as closed solids), the drawing read with
+// parts once before timing.
+void BM_SaveSTLParts(benchmark::State& state)
+{
+    const std::string& path = Drawing();
+    if (path.empty()) {
+        state.SkipWithError("python3-ezdxf is not installed");
+        return;
+    }
+    VOQ::SColorTable::Initialize();
+    VOQ::CDispMgr m;
+    if (!m.OpenDXF(std::wstring(path.begin(), path.end()).c_str(), true, true, true, false)) {
+        state.SkipWithError("read failed");
+        return;
+    }
+    const std::wstring out =
+        (std::filesystem::temp_directory_path() / ("voq_bench_parts_" + std::to_string(getpid()) + ".stl"))
+            .wstring();
+    for (auto _ : state)
+        if (!m.SaveSTL(out.c_str(), 3)) state.SkipWithError("save failed");
+    state.counters["shapes"] = m.Count();
+    std::filesystem::remove(out);
+}
+BENCHMARK(BM_SaveSTLParts)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One region of n square holes in rows: apart (arg 0), or each touching
+// the next along a whole side and the rows touching the outline's sides
+// (arg 1), so that the rims' sides meet the triangles' only in pieces.
+void BM_SaveRingSTLHoles(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const bool touching = state.range(1) != 0;
+    const int perRow = 100, rows = (n + perRow - 1) / perRow;
+    const double step = touching ? 1 : 2, w = perRow * step + (touching ? 0 : 1);
+    VOQ::CRing2D<double> rg(
+        std::vector<VOQ::CPt2D<double>>{{0, 0}, {w, 0}, {w, 3.0 * rows + 1}, {0, 3.0 * rows + 1}});
+    for (int k = 0; k < n; ++k) {
+        const double x = (touching ? 0 : 1) + (k % perRow) * step, y = 1 + 3.0 * (k / perRow);
+        rg.AddIRim(std::vector<VOQ::CPt2D<double>>{{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}});
+    }
+    const std::wstring out =
+        (std::filesystem::temp_directory_path() / ("voq_bench_holes_" + std::to_string(getpid()) + ".stl"))
+            .wstring();
+    for (auto _ : state)
+        if (!VOQ::SaveRingSTL<double>(out.c_str(), &rg, 1, 3.0, true)) state.SkipWithError("save failed");
+    std::filesystem::remove(out);
+}
+BENCHMARK(BM_SaveRingSTLHoles)->ArgsProduct({{1000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ConnectSegment)
     ->RangeMultiplier(2)

@@ -3,7 +3,9 @@
 //
 // Checks: a failed read appends nothing to the caller's list, whatever it
 // held; a successful one leaves no empty entry; every shape's layer index
-// lies in the layer table or is 0; and the shapes read write a DXF body.
+// lies in the layer table or is 0; the shapes read write a DXF body; and
+// the regions of the parts read are extruded into solids (written to
+// /dev/null), which either succeeds or says why.
 #include "voq/display/Dxf.h"
 
 #include <cstdint>
@@ -12,7 +14,10 @@
 
 #include "fuzz/support/FuzzGui.h"
 #include "fuzz/support/FuzzUtil.h"
+#include "voq/geometry3d/RingSTL.h"
 #include "voq/shape/LineDisp.h"
+#include "voq/shape/Part.h"
+#include "voq/shape/RingDisp.h"
 #include "voq/shape/Shape.h"
 
 namespace {
@@ -45,6 +50,15 @@ void ReadOnce(const std::wstring& path, bool on)
     }
     std::ostringstream out;
     VOQ::CShape::WriteDXF(out, list.v, reader.m_vLayer, 100.0);
+    if (!on) return;
+    std::vector<VOQ::CRing2D<double>> regions;
+    for (const VOQ::CShape* s : list.v)
+        if (const auto* part = dynamic_cast<const VOQ::CPart*>(s))
+            if (!part->m_vShape.empty())
+                if (const auto* r = dynamic_cast<const VOQ::CRingDisp*>(part->m_vShape[0]))
+                    regions.push_back(r->m_ring);
+    if (regions.empty()) return;
+    VOQ::SaveRingSTL<double>(L"/dev/null", regions.data(), static_cast<int>(regions.size()), 2.0, true);
 }
 
 } // namespace
