@@ -273,6 +273,8 @@ BENCHMARK(BM_SaveSTLParts)->Unit(benchmark::kMillisecond)->Iterations(3);
 // One region of n square holes in rows: apart (arg 0), or each touching
 // the next along a whole side and the rows touching the outline's sides
 // (arg 1), so that the rims' sides meet the triangles' only in pieces.
+// The joining of the holes into one polygon takes most of the time, and
+// grows faster than their number.
 void BM_SaveRingSTLHoles(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -292,7 +294,7 @@ void BM_SaveRingSTLHoles(benchmark::State& state)
         if (!VOQ::SaveRingSTL<double>(out.c_str(), &rg, 1, 3.0, true)) state.SkipWithError("save failed");
     std::filesystem::remove(out);
 }
-BENCHMARK(BM_SaveRingSTLHoles)->ArgsProduct({{1000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRingSTLHoles)->ArgsProduct({{250, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ConnectSegment)
     ->RangeMultiplier(2)
