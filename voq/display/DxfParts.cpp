@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <unordered_map>
 
 #include "voq/display/Dxf.h"
@@ -393,78 +394,67 @@ bool SameLoop(const std::vector<CPt2D<double>>& a, const std::vector<CPt2D<doubl
     for (size_t j = 0; j < n && starts < 8; ++j) {
         if (!(b[j] == a[0])) continue;
         ++starts;
-        for (int dir : {1, -1}) {
-            size_t k = 1;
-            for (; k < n; ++k) {
-                const size_t at = dir > 0 ? (j + k) % n : (j + n - k % n) % n;
-                if (!(b[at] == a[k])) break;
-            }
-            if (k == n) return true;
+        // Forward: b[j..n) then b[0..j) against a.
+        if (std::equal(b.begin() + static_cast<std::ptrdiff_t>(j), b.end(), a.begin()) &&
+            std::equal(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(j),
+                       a.begin() + static_cast<std::ptrdiff_t>(n - j)))
+            return true;
+        // Backward: b[j], b[j - 1], ..., b[0], b[n - 1], ... against a.
+        size_t k = 1, at = j;
+        for (; k < n; ++k) {
+            at = at == 0 ? n - 1 : at - 1;
+            if (!(b[at] == a[k])) break;
         }
+        if (k == n) return true;
     }
     return false;
 }
 
-// For every outline, the index of the first earlier outline that runs
-// through the same points (drawn twice, or as a copy over the first), or
-// its own index. Outlines are sorted by their points to meet their equals.
-std::vector<int> FirstOfEqualOutlines(const std::vector<std::vector<CPt2D<double>>>& outlines)
+// A hash of an outline's points that does not depend on where it starts or
+// which way it runs: a sum of mixed point hashes.
+std::uint64_t LoopHash(const std::vector<CPt2D<double>>& v)
 {
-    const int n = static_cast<int>(outlines.size());
-    std::vector<int> first(static_cast<size_t>(n));
-    std::vector<std::vector<CPt2D<double>>> sorted(static_cast<size_t>(n));
-    const auto less = [](const CPt2D<double>& u, const CPt2D<double>& v) {
-        return u.x < v.x || (u.x == v.x && u.y < v.y);
-    };
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) {
-        first[k] = order[k] = k;
-        sorted[k] = outlines[k];
-        std::sort(sorted[k].begin(), sorted[k].end(), less);
+    std::uint64_t sum = v.size();
+    for (const CPt2D<double>& p : v) {
+        // +0.0 for -0.0, so that equal points hash alike.
+        std::uint64_t h =
+            std::hash<double>()(p.x + 0.0) * 0x9E3779B97F4A7C15ull ^ std::hash<double>()(p.y + 0.0);
+        h ^= h >> 30, h *= 0xBF58476D1CE4E5B9ull, h ^= h >> 27, h *= 0x94D049BB133111EBull, h ^= h >> 31;
+        sum += h;
     }
-    std::stable_sort(order.begin(), order.end(), [&](int u, int v) {
-        return std::lexicographical_compare(sorted[u].begin(), sorted[u].end(), sorted[v].begin(),
-                                            sorted[v].end(), less);
-    });
-    // Runs of equal point sets, in list order within a run (stable sort):
-    // each outline is matched against the distinct loops of its run.
-    for (size_t i = 0; i < order.size();) {
-        size_t j = i + 1;
-        while (j < order.size() && sorted[order[j]] == sorted[order[i]]) ++j;
-        std::vector<int> loops;
-        for (size_t k = i; k < j; ++k) {
-            const int o = order[k];
-            for (int l : loops)
-                if (loops.size() < 8 && SameLoop(outlines[l], outlines[o])) {
-                    first[o] = l;
-                    break;
-                }
-            if (first[o] == o) loops.push_back(o);
-        }
-        i = j;
-    }
-    return first;
+    return sum;
 }
 
 bool LayerParts(const std::vector<CShape*>& list, const std::vector<size_t>& where, int markLayer,
                 std::vector<char>* taken, std::vector<CShape*>* parts, double* work)
 {
     if (where.empty()) return true;
-    std::vector<std::vector<CPt2D<double>>> all(where.size());
-    for (size_t k = 0; k < where.size(); ++k) list[where[k]]->ToPolygon(&all[k]);
-    // An outline drawn twice on a layer bounds the region once: the copies
-    // join the part of the first as members, but give it no rim.
-    const std::vector<int> first = FirstOfEqualOutlines(all);
-    std::vector<std::vector<int>> copies(all.size());
-    std::vector<int> kept; // outline index of each outline given to the nesting
+    // An outline drawn twice on a layer (or a copy over the first) bounds
+    // the region once: the copies join the part of the first as members,
+    // but give it no rim. Outlines meet their equals through their hashes,
+    // a few distinct loops per hash compared; a copy's points are not kept.
     std::vector<std::vector<CPt2D<double>>> outlines;
-    for (size_t k = 0; k < all.size(); ++k) {
-        if (first[k] != static_cast<int>(k)) {
-            copies[static_cast<size_t>(first[k])].push_back(static_cast<int>(k));
+    std::vector<int> kept; // where-index of each outline given to the nesting
+    std::vector<std::vector<int>> copies(where.size());
+    std::unordered_map<std::uint64_t, std::vector<int>> byHash;
+    std::vector<CPt2D<double>> pts;
+    for (size_t k = 0; k < where.size(); ++k) {
+        list[where[k]]->ToPolygon(&pts);
+        std::vector<int>& same = byHash[LoopHash(pts)];
+        int match = -1;
+        for (int o : same)
+            if (SameLoop(outlines[static_cast<size_t>(o)], pts)) {
+                match = o;
+                break;
+            }
+        if (match >= 0) {
+            copies[static_cast<size_t>(kept[static_cast<size_t>(match)])].push_back(static_cast<int>(k));
             continue;
         }
+        if (same.size() < 8) same.push_back(static_cast<int>(outlines.size()));
         kept.push_back(static_cast<int>(k));
-        outlines.push_back(std::move(all[k]));
+        outlines.push_back(std::move(pts));
+        pts.clear();
     }
     std::vector<CRing2D<double>> regions;
     std::vector<std::vector<int>> sources;
