@@ -32,25 +32,18 @@ void PutU32(std::ostream& os, std::uint32_t v)
     os.write(b, 4);
 }
 
-void PutFloat(std::ostream& os, float f)
-{
-    std::uint32_t v;
-    std::memcpy(&v, &f, 4);
-    PutU32(os, v);
-}
-
+// One 50-byte record, written at once.
 void PutFacet(std::ostream& os, const CPt3D<float>& n, const CPt3D<float>* c)
 {
-    PutFloat(os, n.x);
-    PutFloat(os, n.y);
-    PutFloat(os, n.z);
-    for (int i = 0; i < 3; ++i) {
-        PutFloat(os, c[i].x);
-        PutFloat(os, c[i].y);
-        PutFloat(os, c[i].z);
+    char rec[50] = {};
+    const float v[12] = {n.x,    n.y,    n.z,    c[0].x, c[0].y, c[0].z,
+                         c[1].x, c[1].y, c[1].z, c[2].x, c[2].y, c[2].z};
+    for (int i = 0; i < 12; ++i) {
+        std::uint32_t u;
+        std::memcpy(&u, &v[i], 4);
+        for (int b = 0; b < 4; ++b) rec[4 * i + b] = static_cast<char>((u >> (8 * b)) & 0xFF);
     }
-    const char attr[2] = {0, 0};
-    os.write(attr, 2);
+    os.write(rec, 50);
 }
 
 // One region ready for writing: its cap triangles, three corners each,
@@ -352,8 +345,23 @@ template <class T> bool MakeSlab(const CRing2D<T>& rg, Slab<T>* slab, std::strin
     // where an end of another lies inside them (rims sharing sides, or a
     // corner inside a side), so the search stays with the few.
     SplitMap<T> cuts(PairLess<T>);
+    std::vector<SSide<T>> rims = sides;
     sides.insert(sides.end(), tris.begin(), tris.end());
     MergeSides(&sides);
+    if (sides.empty()) {
+        // The usual case: the triangles' sides left are the rims' sides as
+        // they are (those two rims share cancel), so the walls stand on
+        // those, turned back, and no side needs cutting.
+        MergeSides(&rims);
+        for (const SSide<T>& w : rims) {
+            if (w.w != 1 && w.w != -1) {
+                *why = "its triangles overlap";
+                return false;
+            }
+            slab->wall.push_back(w.w < 0 ? std::make_pair(w.a, w.b) : std::make_pair(w.b, w.a));
+        }
+        return true;
+    }
     if (!sides.empty() && !CancelSides(&sides, &cuts, &work)) {
         *why = "too many of its sides lie in line to be checked";
         return false;
