@@ -164,7 +164,9 @@ public:
     // Closes open polylines whose ends nearly meet (1 % of the box's mean side).
     static void ClosePolyline(std::vector<CShape*>* shapes);
     // Nests the closed outlines of one layer into regions and wraps each into
-    // a part appended at the end; members on markLayer are marked.
+    // a part appended at the end; members on markLayer are marked. Outlines
+    // through the same points (drawn twice) bound a region once: the copies
+    // become members of the first one's part.
     static void GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLayer);
     // GenPartOneLayer on every selected layer that carries shapes.
     static void GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers);
