@@ -277,6 +277,8 @@ TEST_F(RingSTL, TouchingAndSharedRimsMakeClosedSolids)
         {"door", door, 4 * 59.8 - 4 * 38},
         {"hole touching the outline", touching, 100 - 15},
         {"hole corner inside a side", corner, 100 - 9},
+        {"outline corner inside its own side",
+         CRing2D<double>(Pts<double>({{0, 0}, {4, 0}, {4, 4}, {3, 4}, {2, 0}, {1, 4}, {0, 4}})), 16 - 4},
     };
     for (const Case& c : cases)
         for (double h : {1.0, 2.5}) {
