@@ -272,15 +272,140 @@ template <class T> bool PassesPointTwice(const std::vector<CPt2D<T>>& rim)
     return std::adjacent_find(v.begin(), v.end()) != v.end();
 }
 
+// Buffers one call reuses from region to region.
+template <class T> struct SScratch {
+    std::vector<SSide<T>> sides;
+    std::vector<CPt2D<T>> pts;
+};
+
+constexpr const char* kNotCovered =
+    "its rims could not be cut into triangles that cover it once (an outline crossing itself, or holes "
+    "overlapping)";
+
+// The region's boundary, each side taken negated (so that the triangles'
+// sides cancel it): the outer rim counter-clockwise, every hole clockwise
+// (seen from +z). s is the sign of the outer rim's turn.
+template <class T> void AddRimSides(const CRing2D<T>& piece, int s, std::vector<SSide<T>>* sides)
+{
+    for (int r = -1; r < piece.CountIRim(); ++r) {
+        const std::vector<CPt2D<T>>& rim = r < 0 ? piece.ORim() : piece.IRim(r);
+        const int w = r < 0 ? -s : (TwiceArea(rim) > 0 ? 1 : -1);
+        for (size_t k = 0, n = rim.size(); k < n; ++k) AddSide(sides, rim[k], rim[(k + 1) % n], w);
+    }
+}
+
+// The cap triangles and walls of the pieces of a region, or false with the
+// reason.
+template <class T>
+bool BuildSlab(const std::vector<const CRing2D<T>*>& pieces, Slab<T>* slab, std::string* why, double* work,
+               SScratch<T>* scratch)
+{
+    slab->tri.clear();
+    slab->wall.clear();
+    std::vector<SSide<T>>& sides = scratch->sides;
+    std::vector<CPt2D<T>>& pts = scratch->pts;
+    sides.clear();
+    for (const CRing2D<T>* piece : pieces) {
+        const double outer = TwiceArea(piece->ORim());
+        if (outer == 0) continue;
+        const int s = outer > 0 ? 1 : -1;
+        AddRimSides(*piece, s, &sides);
+        piece->Triangulate(&pts);
+        for (size_t k = 0; k + 2 < pts.size(); k += 3) {
+            CPt2D<T> c[3] = {pts[k], pts[k + 1], pts[k + 2]};
+            const double t = Turn(c[0], c[1], c[2]);
+            if (t == 0) continue; // flat: its sides cancel as pieces of lines
+            if (t * s < 0) {
+                *why = kNotCovered;
+                return false;
+            }
+            if (t < 0) std::swap(c[1], c[2]);
+            slab->tri.insert(slab->tri.end(), c, c + 3);
+            for (int j = 0; j < 3; ++j) AddSide(&sides, c[j], c[(j + 1) % 3], 1);
+        }
+    }
+    if (slab->tri.empty()) {
+        *why = "its outline encloses no area as it runs (it may cross itself)";
+        return false;
+    }
+    // The triangles cover the region once where their sides, added up as
+    // pieces of lines, are its boundary. Most sides cancel as they are;
+    // only those left are cut where an end of another lies inside them
+    // (rims sharing sides, or a corner inside a side), so the search stays
+    // with the few.
+    MergeSides(&sides);
+    SplitMap<T> cuts(PairLess<T>);
+    if (!sides.empty()) {
+        if (!CancelSides(&sides, &cuts, work)) {
+            *why = "too many of its sides lie in line to be checked";
+            return false;
+        }
+        if (!sides.empty()) {
+            *why = kNotCovered;
+            return false;
+        }
+    }
+    // The walls stand on the triangles' sides that are left. Where every
+    // side cancelled as it is, those are the rims' sides (less those two
+    // rims share); otherwise the triangles' own, cut where the boundary
+    // was (pieces on both sides of a corner inside a side cancel).
+    const bool fromRims = cuts.empty();
+    sides.clear();
+    if (fromRims) {
+        for (const CRing2D<T>* piece : pieces) {
+            const double outer = TwiceArea(piece->ORim());
+            if (outer != 0) AddRimSides(*piece, outer > 0 ? 1 : -1, &sides);
+        }
+    } else {
+        for (size_t k = 0; k + 2 < slab->tri.size(); k += 3)
+            for (int j = 0; j < 3; ++j) {
+                const CPt2D<T>&a = slab->tri[k + j], &b = slab->tri[k + (j + 1) % 3];
+                const bool fwd = PtLess(a, b);
+                const auto it = cuts.find(fwd ? std::make_pair(a, b) : std::make_pair(b, a));
+                CPt2D<T> from = a;
+                if (it != cuts.end()) {
+                    if (fwd) {
+                        for (const CPt2D<T>& p : it->second) {
+                            AddSide(&sides, from, p, 1);
+                            from = p;
+                        }
+                    } else {
+                        for (auto q = it->second.rbegin(); q != it->second.rend(); ++q) {
+                            AddSide(&sides, from, *q, 1);
+                            from = *q;
+                        }
+                    }
+                }
+                AddSide(&sides, from, b, 1);
+            }
+    }
+    MergeSides(&sides);
+    for (const SSide<T>& w : sides) {
+        if (w.w != 1 && w.w != -1) {
+            *why = "its triangles overlap";
+            return false;
+        }
+        // Rim sides were taken negated.
+        const bool along = fromRims ? w.w < 0 : w.w > 0;
+        slab->wall.push_back(along ? std::make_pair(w.a, w.b) : std::make_pair(w.b, w.a));
+    }
+    if (!fromRims) {
+        std::vector<CPt2D<T>> whole;
+        whole.swap(slab->tri);
+        for (size_t k = 0; k + 2 < whole.size(); k += 3) CutTriangle(&whole[k], cuts, &slab->tri);
+    }
+    return true;
+}
+
 // Comparisons the nesting of a region's loops and the search for points on
 // sides may make, a few seconds at most.
 constexpr double kWorkPerRegion = 4e8;
 
 // The cap triangles and walls of one region of non-zero area, or the
-// reason why it cannot be made.
-template <class T> bool MakeSlab(const CRing2D<T>& rg, Slab<T>* slab, std::string* why)
+// reason why it cannot be made (none for an outline of fewer than 3
+// points, which is a line drawn closed).
+template <class T> bool MakeSlab(const CRing2D<T>& rg, Slab<T>* slab, std::string* why, SScratch<T>* scratch)
 {
-    // Fewer than 3 points are a line drawn closed: no part, and no news.
     if (rg.ORim().size() < 3) return false;
     for (int r = -1; r < rg.CountIRim(); ++r)
         for (const CPt2D<T>& p : r < 0 ? rg.ORim() : rg.IRim(r))
@@ -289,122 +414,25 @@ template <class T> bool MakeSlab(const CRing2D<T>& rg, Slab<T>* slab, std::strin
                 return false;
             }
     double work = kWorkPerRegion;
+    if (BuildSlab<T>({&rg}, slab, why, &work, scratch)) return true;
     // A rim that touches itself at a point, with loops that may turn
     // either way (a figure eight drawn through its waist): the loops are
     // nested anew, each inside an even number of others an outline.
-    std::vector<CRing2D<T>> pieces;
     bool loops = false;
     for (int r = -1; r < rg.CountIRim() && !loops; ++r)
         loops = PassesPointTwice(r < 0 ? rg.ORim() : rg.IRim(r));
-    if (loops) {
-        std::vector<std::vector<CPt2D<T>>> all;
-        for (int r = -1; r < rg.CountIRim(); ++r) RimLoops(r < 0 ? rg.ORim() : rg.IRim(r), &all);
-        if (!GenerateRingBounded<T>(&all, &pieces, nullptr, &work)) {
-            *why = "its outlines are too many to nest";
-            return false;
-        }
-    } else {
-        pieces.push_back(rg);
-    }
-    std::vector<SSide<T>> sides, tris;
-    std::vector<CPt2D<T>> pts;
-    for (const CRing2D<T>& piece : pieces) {
-        const double outer = TwiceArea(piece.ORim());
-        if (outer == 0) continue;
-        const int s = outer > 0 ? 1 : -1;
-        // The region's boundary: the outer rim counter-clockwise, every
-        // hole clockwise (seen from +z).
-        for (int r = -1; r < piece.CountIRim(); ++r) {
-            const std::vector<CPt2D<T>>& rim = r < 0 ? piece.ORim() : piece.IRim(r);
-            // Taken negated, so that the triangles' sides cancel them.
-            const int w = r < 0 ? -s : (TwiceArea(rim) > 0 ? 1 : -1);
-            for (size_t k = 0, n = rim.size(); k < n; ++k) AddSide(&sides, rim[k], rim[(k + 1) % n], w);
-        }
-        piece.Triangulate(&pts);
-        for (size_t k = 0; k + 2 < pts.size(); k += 3) {
-            CPt2D<T> c[3] = {pts[k], pts[k + 1], pts[k + 2]};
-            const double t = Turn(c[0], c[1], c[2]);
-            if (t == 0) continue; // flat: its sides cancel as pieces of lines
-            if (t * s < 0) {
-                *why = "its rims could not be cut into triangles that cover it once (an outline crossing "
-                       "itself, or holes overlapping)";
-                return false;
-            }
-            if (t < 0) std::swap(c[1], c[2]);
-            slab->tri.insert(slab->tri.end(), c, c + 3);
-            for (int j = 0; j < 3; ++j) AddSide(&tris, c[j], c[(j + 1) % 3], 1);
-        }
-    }
-    if (slab->tri.empty()) {
-        *why = "its outline encloses no area as it runs (it may cross itself)";
+    if (!loops) return false;
+    std::vector<std::vector<CPt2D<T>>> all;
+    for (int r = -1; r < rg.CountIRim(); ++r) RimLoops(r < 0 ? rg.ORim() : rg.IRim(r), &all);
+    std::vector<CRing2D<T>> pieces;
+    if (!GenerateRingBounded<T>(&all, &pieces, nullptr, &work)) {
+        *why = "its outlines are too many to nest";
         return false;
     }
-    // The triangles cover the region once where their sides, added up as
-    // pieces of lines, are its boundary (the rims' sides, taken negated,
-    // cancel them). Most sides cancel as they are; only those left are cut
-    // where an end of another lies inside them (rims sharing sides, or a
-    // corner inside a side), so the search stays with the few.
-    SplitMap<T> cuts(PairLess<T>);
-    std::vector<SSide<T>> rims = sides;
-    sides.insert(sides.end(), tris.begin(), tris.end());
-    MergeSides(&sides);
-    if (sides.empty()) {
-        // The usual case: the triangles' sides left are the rims' sides as
-        // they are (those two rims share cancel), so the walls stand on
-        // those, turned back, and no side needs cutting.
-        MergeSides(&rims);
-        for (const SSide<T>& w : rims) {
-            if (w.w != 1 && w.w != -1) {
-                *why = "its triangles overlap";
-                return false;
-            }
-            slab->wall.push_back(w.w < 0 ? std::make_pair(w.a, w.b) : std::make_pair(w.b, w.a));
-        }
-        return true;
-    }
-    if (!sides.empty() && !CancelSides(&sides, &cuts, &work)) {
-        *why = "too many of its sides lie in line to be checked";
-        return false;
-    }
-    if (!sides.empty()) {
-        *why = "its rims could not be cut into triangles that cover it once (an outline crossing itself, or "
-               "holes overlapping)";
-        return false;
-    }
-    // The walls stand on the triangles' sides left, cut where the boundary
-    // was (pieces on both sides of a corner inside a side cancel).
-    MergeSides(&tris);
-    if (!cuts.empty()) {
-        std::vector<SSide<T>> cut;
-        for (const SSide<T>& w : tris) {
-            const auto it = cuts.find({w.a, w.b});
-            if (it == cuts.end()) {
-                cut.push_back(w);
-                continue;
-            }
-            CPt2D<T> from = w.a;
-            for (const CPt2D<T>& p : it->second) {
-                AddSide(&cut, from, p, w.w);
-                from = p;
-            }
-            AddSide(&cut, from, w.b, w.w);
-        }
-        tris.swap(cut);
-        MergeSides(&tris);
-    }
-    for (const SSide<T>& w : tris) {
-        if (w.w != 1 && w.w != -1) {
-            *why = "its triangles overlap";
-            return false;
-        }
-        slab->wall.push_back(w.w > 0 ? std::make_pair(w.a, w.b) : std::make_pair(w.b, w.a));
-    }
-    if (!cuts.empty()) {
-        std::vector<CPt2D<T>> whole;
-        whole.swap(slab->tri);
-        for (size_t k = 0; k + 2 < whole.size(); k += 3) CutTriangle(&whole[k], cuts, &slab->tri);
-    }
-    return true;
+    std::vector<const CRing2D<T>*> ptr;
+    for (const CRing2D<T>& p : pieces) ptr.push_back(&p);
+    why->clear();
+    return BuildSlab(ptr, slab, why, &work, scratch);
 }
 
 template <class T> std::string Box(const CRing2D<T>& rg)
@@ -432,11 +460,12 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rgs, int count, T thickn
         std::cerr << "[SaveRingSTL] Nothing to write: no region given.\n";
         return false;
     }
+    SScratch<T> scratch;
     for (int i = 0; i < count; ++i) {
         Slab<T> s;
         std::string why;
         try {
-            if (!MakeSlab(rgs[i], &s, &why)) {
+            if (!MakeSlab(rgs[i], &s, &why, &scratch)) {
                 if (!why.empty())
                     std::cerr << "[SaveRingSTL] Region " << i + 1 << " of " << count << ", within "
                               << Box(rgs[i]) << ", left out: " << why << ".\n";
