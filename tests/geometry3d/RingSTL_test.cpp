@@ -360,3 +360,40 @@ TEST_F(RingSTL, GridRegionsSweep)
             EXPECT_NEAR(solid.volume, area, 1e-6 * area) << gen << " " << seed;
         }
 }
+
+// Rims that share sides at a slant, as a door symbol or a grille turned in a
+// plan: the turned corners of a hole lie on the outline's sides only to a
+// rounding (of the turn, or of a file written with 6 decimals), and the
+// solid is still closed with the region's area.
+TEST_F(RingSTL, SharedSidesAtASlant)
+{
+    for (int digits : {0, 6})
+        for (int deg = 0; deg < 360; deg += 11) {
+            const double a = deg * 3.14159265358979323846 / 180, c = std::cos(a), s = std::sin(a);
+            auto turned = [&](const Rim<double>& r) {
+                Rim<double> t;
+                for (const CPt2D<double>& p : r) {
+                    double x = p.x * c - p.y * s + 1000, y = p.x * s + p.y * c + 250;
+                    if (digits) x = std::round(x * 1e6) / 1e6, y = std::round(y * 1e6) / 1e6;
+                    t.emplace_back(x, y);
+                }
+                return t;
+            };
+            CRing2D<double> door(turned(Square<double>(0, 0, 4, 59.8)));
+            door.AddIRim(turned(Square<double>(0, 10, 4, 48)));
+            CRing2D<double> grille(turned(Square<double>(0, 0, 100, 20)));
+            for (int k = 0; k < 9; ++k) grille.AddIRim(turned(Square<double>(10 + k * 9, 5, 19 + k * 9, 15)));
+            const std::pair<const CRing2D<double>*, double> cases[] = {{&door, 4 * 59.8 - 4 * 38},
+                                                                       {&grille, 2000 - 810}};
+            for (const auto& [rg, area] : cases) {
+                ::testing::internal::CaptureStderr();
+                const bool ok = SaveRingSTL<double>(Path("s.stl").c_str(), rg, 1, 1.0, false);
+                const std::string err = ::testing::internal::GetCapturedStderr();
+                ASSERT_TRUE(ok) << deg << " " << digits << " " << area << " " << err;
+                EXPECT_EQ(err, "") << deg << " " << digits;
+                const Solid solid = Check(ReadStl(dir_ / "s.stl"));
+                EXPECT_TRUE(solid.closed) << deg << " " << digits << " " << area;
+                EXPECT_NEAR(solid.volume, area, 2e-4 * area) << deg << " " << digits << " " << area;
+            }
+        }
+}

@@ -129,40 +129,48 @@ bool PairLess(const std::pair<CPt2D<T>, CPt2D<T>>& u, const std::pair<CPt2D<T>, 
     return PtLess(u.first, v.first) || (u.first == v.first && PtLess(u.second, v.second));
 }
 
-// The sides added up as pieces of lines: equal sides first, then what is
-// left cut at every end point of the sides left that lies inside another
-// (one chain has a corner where the other runs straight on), and added up
-// again. *cuts (may be null) receives the points each cut side was cut at.
-// An end point is looked for among those whose x (or y, where fewer) lies
-// within the side's; false when that would look at more than *work points.
-template <class T> bool CancelSides(std::vector<SSide<T>>* sides, SplitMap<T>* cuts, double* work)
-{
-    MergeSides(sides);
-    if (sides->empty()) return true;
-    std::vector<CPt2D<T>> byX, byY;
-    byX.reserve(2 * sides->size());
-    for (const SSide<T>& s : *sides) {
-        byX.push_back(s.a);
-        byX.push_back(s.b);
+// Points sorted by x and by y, to find those lying inside a side.
+template <class T> class CPointIndex {
+public:
+    // pts is taken over; repeated points count once.
+    explicit CPointIndex(std::vector<CPt2D<T>>* pts)
+    {
+        m_byX.swap(*pts);
+        std::sort(m_byX.begin(), m_byX.end(), PtLess<T>);
+        m_byX.erase(std::unique(m_byX.begin(), m_byX.end()), m_byX.end());
+        m_byY = m_byX;
+        std::sort(m_byY.begin(), m_byY.end(), YLess);
     }
-    std::sort(byX.begin(), byX.end(), PtLess<T>);
-    byX.erase(std::unique(byX.begin(), byX.end()), byX.end());
-    byY = byX;
-    const auto yLess = [](const CPt2D<T>& u, const CPt2D<T>& v) {
-        return u.y < v.y || (u.y == v.y && u.x < v.x);
-    };
-    std::sort(byY.begin(), byY.end(), yLess);
-    std::vector<SSide<T>> cut;
-    std::vector<std::pair<double, CPt2D<T>>> on;
-    for (const SSide<T>& s : *sides) {
-        on.clear();
-        const T ly = std::min(s.a.y, s.b.y), hy = std::max(s.a.y, s.b.y);
-        const auto x0 = std::lower_bound(byX.begin(), byX.end(), s.a, PtLess<T>);
-        const auto x1 = std::upper_bound(byX.begin(), byX.end(), s.b, PtLess<T>);
-        const auto y0 =
-            std::lower_bound(byY.begin(), byY.end(), CPt2D<T>(std::numeric_limits<T>::lowest(), ly), yLess);
+
+    // The points other than a and b that lie inside the side from a to b,
+    // within a rounding of the coordinates (corners of a hole turned with
+    // the outline, as a door or a grille drawn at a slant or written with
+    // few digits, lie on its sides only so), each with how far along it
+    // lies, in no order. Looks among the points whose x (or y, where fewer)
+    // lies within the side's; false when that would look at more than
+    // *work points.
+    bool Inside(const CPt2D<T>& a, const CPt2D<T>& b, double* work,
+                std::vector<std::pair<double, CPt2D<T>>>* on) const
+    {
+        on->clear();
+        const double ux = static_cast<double>(b.x) - a.x, uy = static_cast<double>(b.y) - a.y;
+        const double len2 = ux * ux + uy * uy;
+        const double scale = std::max(
+            {std::fabs(static_cast<double>(a.x)), std::fabs(static_cast<double>(a.y)),
+             std::fabs(static_cast<double>(b.x)), std::fabs(static_cast<double>(b.y)), std::sqrt(len2)});
+        const double e = std::max(1e-9, 16.0 * std::numeric_limits<T>::epsilon()) * scale;
+        const T lx = static_cast<T>(std::min<double>(a.x, b.x) - e),
+                hx = static_cast<T>(std::max<double>(a.x, b.x) + e);
+        const T ly = static_cast<T>(std::min<double>(a.y, b.y) - e),
+                hy = static_cast<T>(std::max<double>(a.y, b.y) + e);
+        const auto x0 = std::lower_bound(m_byX.begin(), m_byX.end(),
+                                         CPt2D<T>(lx, std::numeric_limits<T>::lowest()), PtLess<T>);
+        const auto x1 = std::upper_bound(m_byX.begin(), m_byX.end(),
+                                         CPt2D<T>(hx, std::numeric_limits<T>::max()), PtLess<T>);
+        const auto y0 = std::lower_bound(m_byY.begin(), m_byY.end(),
+                                         CPt2D<T>(std::numeric_limits<T>::lowest(), ly), YLess);
         const auto y1 =
-            std::upper_bound(byY.begin(), byY.end(), CPt2D<T>(std::numeric_limits<T>::max(), hy), yLess);
+            std::upper_bound(m_byY.begin(), m_byY.end(), CPt2D<T>(std::numeric_limits<T>::max(), hy), YLess);
         const bool alongX = x1 - x0 <= y1 - y0;
         auto it = alongX ? x0 : y0;
         const auto end = alongX ? x1 : y1;
@@ -170,11 +178,43 @@ template <class T> bool CancelSides(std::vector<SSide<T>>* sides, SplitMap<T>* c
         if (*work < 0) return false;
         for (; it != end; ++it) {
             const CPt2D<T>& p = *it;
-            if (p == s.a || p == s.b || p.x < s.a.x || p.x > s.b.x || p.y < ly || p.y > hy) continue;
-            if (Turn(s.a, s.b, p) != 0) continue;
-            const double dx = static_cast<double>(p.x) - s.a.x, dy = static_cast<double>(p.y) - s.a.y;
-            on.emplace_back(dx * dx + dy * dy, p);
+            if (p == a || p == b) continue;
+            const double dx = static_cast<double>(p.x) - a.x, dy = static_cast<double>(p.y) - a.y;
+            const double along = dx * ux + dy * uy;
+            if (!(along > 0 && along < len2)) continue;
+            // Distance from the line times the side's length.
+            if (std::fabs(dx * uy - dy * ux) > e * std::sqrt(len2)) continue;
+            on->emplace_back(along, p);
         }
+        return true;
+    }
+
+private:
+    static bool YLess(const CPt2D<T>& u, const CPt2D<T>& v) { return u.y < v.y || (u.y == v.y && u.x < v.x); }
+
+    std::vector<CPt2D<T>> m_byX, m_byY;
+};
+
+// The sides added up as pieces of lines: equal sides first, then what is
+// left cut at every end point of the sides left that lies inside another
+// (one chain has a corner where the other runs straight on), and added up
+// again. *cuts (may be null) receives the points each cut side was cut at.
+// False when the search would look at more than *work points.
+template <class T> bool CancelSides(std::vector<SSide<T>>* sides, SplitMap<T>* cuts, double* work)
+{
+    MergeSides(sides);
+    if (sides->empty()) return true;
+    std::vector<CPt2D<T>> ends;
+    ends.reserve(2 * sides->size());
+    for (const SSide<T>& s : *sides) {
+        ends.push_back(s.a);
+        ends.push_back(s.b);
+    }
+    const CPointIndex<T> index(&ends);
+    std::vector<SSide<T>> cut;
+    std::vector<std::pair<double, CPt2D<T>>> on;
+    for (const SSide<T>& s : *sides) {
+        if (!index.Inside(s.a, s.b, work, &on)) return false;
         if (on.empty()) {
             cut.push_back(s);
             continue;
@@ -270,6 +310,39 @@ template <class T> bool PassesPointTwice(const std::vector<CPt2D<T>>& rim)
     std::vector<CPt2D<T>> v = rim;
     std::sort(v.begin(), v.end(), PtLess<T>);
     return std::adjacent_find(v.begin(), v.end()) != v.end();
+}
+
+// The region with every corner of its rims that lies inside a side (of
+// another rim or its own) put into that side, so that rims sharing sides
+// at a slant, which meet there only to a rounding, share them point for
+// point. False when no corner was put in, or the search ran out of *work.
+template <class T> bool Weld(const CRing2D<T>& rg, CRing2D<T>* out, double* work)
+{
+    std::vector<CPt2D<T>> all(rg.ORim());
+    for (const std::vector<CPt2D<T>>& rim : rg.AllIRim()) all.insert(all.end(), rim.begin(), rim.end());
+    const CPointIndex<T> index(&all);
+    bool any = false;
+    std::vector<std::pair<double, CPt2D<T>>> on;
+    const auto weld = [&](const std::vector<CPt2D<T>>& rim, std::vector<CPt2D<T>>* w) {
+        w->clear();
+        for (size_t k = 0, n = rim.size(); k < n; ++k) {
+            w->push_back(rim[k]);
+            if (!index.Inside(rim[k], rim[(k + 1) % n], work, &on)) return false;
+            std::sort(on.begin(), on.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
+            for (const auto& [d, p] : on) w->push_back(p);
+            any = any || !on.empty();
+        }
+        return true;
+    };
+    std::vector<CPt2D<T>> w;
+    if (!weld(rg.ORim(), &w)) return false;
+    out->Clear();
+    out->SetORim(w);
+    for (const std::vector<CPt2D<T>>& rim : rg.AllIRim()) {
+        if (!weld(rim, &w)) return false;
+        out->AddIRim(w);
+    }
+    return any;
 }
 
 // Buffers one call reuses from region to region.
@@ -415,15 +488,27 @@ template <class T> bool MakeSlab(const CRing2D<T>& rg, Slab<T>* slab, std::strin
             }
     double work = kWorkPerRegion;
     if (BuildSlab<T>({&rg}, slab, why, &work, scratch)) return true;
+    // Rims sharing sides at a slant: tried again with the corners put into
+    // the sides they lie in.
+    CRing2D<T> welded;
+    const CRing2D<T>* use = &rg;
+    if (Weld(rg, &welded, &work)) {
+        std::string again;
+        if (BuildSlab<T>({&welded}, slab, &again, &work, scratch)) {
+            why->clear();
+            return true;
+        }
+        use = &welded;
+    }
     // A rim that touches itself at a point, with loops that may turn
     // either way (a figure eight drawn through its waist): the loops are
     // nested anew, each inside an even number of others an outline.
     bool loops = false;
-    for (int r = -1; r < rg.CountIRim() && !loops; ++r)
-        loops = PassesPointTwice(r < 0 ? rg.ORim() : rg.IRim(r));
+    for (int r = -1; r < use->CountIRim() && !loops; ++r)
+        loops = PassesPointTwice(r < 0 ? use->ORim() : use->IRim(r));
     if (!loops) return false;
     std::vector<std::vector<CPt2D<T>>> all;
-    for (int r = -1; r < rg.CountIRim(); ++r) RimLoops(r < 0 ? rg.ORim() : rg.IRim(r), &all);
+    for (int r = -1; r < use->CountIRim(); ++r) RimLoops(r < 0 ? use->ORim() : use->IRim(r), &all);
     std::vector<CRing2D<T>> pieces;
     if (!GenerateRingBounded<T>(&all, &pieces, nullptr, &work)) {
         *why = "its outlines are too many to nest";
