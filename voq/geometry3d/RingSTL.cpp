@@ -345,27 +345,49 @@ template <class T> bool Weld(const CRing2D<T>& rg, CRing2D<T>* out, double* work
     return any;
 }
 
+// A side between two points by their ids, the lower id first, its weight
+// negated where that turned it round (as SSide).
+struct SKeySide {
+    std::uint64_t key;
+    int w;
+};
+
+inline void AddKey(std::vector<SKeySide>* v, std::uint32_t a, std::uint32_t b, int w)
+{
+    if (a == b) return;
+    if (b < a)
+        v->push_back({static_cast<std::uint64_t>(b) << 32 | a, -w});
+    else
+        v->push_back({static_cast<std::uint64_t>(a) << 32 | b, w});
+}
+
+inline void MergeKeys(std::vector<SKeySide>* v)
+{
+    std::sort(v->begin(), v->end(), [](const SKeySide& u, const SKeySide& w) { return u.key < w.key; });
+    size_t out = 0;
+    for (size_t i = 0; i < v->size();) {
+        SKeySide s = (*v)[i];
+        size_t j = i + 1;
+        for (; j < v->size() && (*v)[j].key == s.key; ++j) s.w += (*v)[j].w;
+        if (s.w != 0) (*v)[out++] = s;
+        i = j;
+    }
+    v->resize(out);
+}
+
 // Buffers one call reuses from region to region.
 template <class T> struct SScratch {
     std::vector<SSide<T>> sides;
-    std::vector<CPt2D<T>> pts;
+    std::vector<CPt2D<int>> corners;
+    std::vector<std::pair<CPt2D<T>, std::uint32_t>> order;
+    std::vector<std::uint32_t> id;
+    std::vector<CPt2D<T>> at;
+    std::vector<SKeySide> keys, rimKeys;
 };
 
 constexpr const char* kNotCovered =
     "its rims could not be cut into triangles that cover it once (an outline crossing itself, or holes "
     "overlapping)";
-
-// The region's boundary, each side taken negated (so that the triangles'
-// sides cancel it): the outer rim counter-clockwise, every hole clockwise
-// (seen from +z). s is the sign of the outer rim's turn.
-template <class T> void AddRimSides(const CRing2D<T>& piece, int s, std::vector<SSide<T>>* sides)
-{
-    for (int r = -1; r < piece.CountIRim(); ++r) {
-        const std::vector<CPt2D<T>>& rim = r < 0 ? piece.ORim() : piece.IRim(r);
-        const int w = r < 0 ? -s : (TwiceArea(rim) > 0 ? 1 : -1);
-        for (size_t k = 0, n = rim.size(); k < n; ++k) AddSide(sides, rim[k], rim[(k + 1) % n], w);
-    }
-}
 
 // The cap triangles and walls of the pieces of a region, or false with the
 // reason.
@@ -375,26 +397,74 @@ bool BuildSlab(const std::vector<const CRing2D<T>*>& pieces, Slab<T>* slab, std:
 {
     slab->tri.clear();
     slab->wall.clear();
-    std::vector<SSide<T>>& sides = scratch->sides;
-    std::vector<CPt2D<T>>& pts = scratch->pts;
-    sides.clear();
-    for (const CRing2D<T>* piece : pieces) {
-        const double outer = TwiceArea(piece->ORim());
+    // Every rim point gets the id of its place among the distinct points
+    // (x, then y), so that sides are summed as pairs of numbers, and a
+    // side's ends in id order are its ends in that order too.
+    auto& order = scratch->order;
+    auto& id = scratch->id;
+    auto& at = scratch->at;
+    order.clear();
+    std::vector<std::vector<std::uint32_t>> first(pieces.size());
+    for (size_t pi = 0; pi < pieces.size(); ++pi) {
+        const CRing2D<T>& piece = *pieces[pi];
+        for (int r = -1; r < piece.CountIRim(); ++r) {
+            first[pi].push_back(static_cast<std::uint32_t>(order.size()));
+            for (const CPt2D<T>& p : r < 0 ? piece.ORim() : piece.IRim(r))
+                order.emplace_back(p, static_cast<std::uint32_t>(order.size()));
+        }
+        first[pi].push_back(static_cast<std::uint32_t>(order.size()));
+    }
+    std::sort(order.begin(), order.end(),
+              [](const auto& u, const auto& v) { return PtLess(u.first, v.first); });
+    id.resize(order.size());
+    at.clear();
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k == 0 || !(order[k].first == order[k - 1].first)) at.push_back(order[k].first);
+        id[order[k].second] = static_cast<std::uint32_t>(at.size() - 1);
+    }
+    // The region's boundary, each side taken negated (so that the
+    // triangles' sides cancel it): the outer rim counter-clockwise, every
+    // hole clockwise (seen from +z).
+    auto& keys = scratch->keys;
+    auto& rimKeys = scratch->rimKeys;
+    keys.clear();
+    rimKeys.clear();
+    std::vector<CPt2D<int>>& corners = scratch->corners;
+    for (size_t pi = 0; pi < pieces.size(); ++pi) {
+        const CRing2D<T>& piece = *pieces[pi];
+        const double outer = TwiceArea(piece.ORim());
         if (outer == 0) continue;
         const int s = outer > 0 ? 1 : -1;
-        AddRimSides(*piece, s, &sides);
-        piece->Triangulate(&pts);
-        for (size_t k = 0; k + 2 < pts.size(); k += 3) {
-            CPt2D<T> c[3] = {pts[k], pts[k + 1], pts[k + 2]};
+        for (int r = -1; r < piece.CountIRim(); ++r) {
+            const std::vector<CPt2D<T>>& rim = r < 0 ? piece.ORim() : piece.IRim(r);
+            const int w = r < 0 ? -s : (TwiceArea(rim) > 0 ? 1 : -1);
+            const std::uint32_t f = first[pi][static_cast<size_t>(r + 1)];
+            for (size_t k = 0, n = rim.size(); k < n; ++k)
+                AddKey(&rimKeys, id[f + k], id[f + (k + 1) % n], w);
+        }
+        piece.TriangulateIdx(&corners);
+        for (size_t k = 0; k + 2 < corners.size(); k += 3) {
+            std::uint32_t q[3];
+            for (int j = 0; j < 3; ++j) {
+                const CPt2D<int>& o = corners[k + j];
+                const std::uint32_t f = o.x >= 0 && o.x <= piece.CountIRim() ? first[pi][o.x] : 0;
+                if (o.x < 0 || o.x > piece.CountIRim() || o.y < 0 ||
+                    static_cast<std::uint32_t>(o.y) >= first[pi][o.x + 1] - f) {
+                    *why = kNotCovered;
+                    return false;
+                }
+                q[j] = id[f + static_cast<std::uint32_t>(o.y)];
+            }
+            CPt2D<T> c[3] = {at[q[0]], at[q[1]], at[q[2]]};
             const double t = Turn(c[0], c[1], c[2]);
             if (t == 0) continue; // flat: its sides cancel as pieces of lines
             if (t * s < 0) {
                 *why = kNotCovered;
                 return false;
             }
-            if (t < 0) std::swap(c[1], c[2]);
+            if (t < 0) std::swap(c[1], c[2]), std::swap(q[1], q[2]);
             slab->tri.insert(slab->tri.end(), c, c + 3);
-            for (int j = 0; j < 3; ++j) AddSide(&sides, c[j], c[(j + 1) % 3], 1);
+            for (int j = 0; j < 3; ++j) AddKey(&keys, q[j], q[(j + 1) % 3], 1);
         }
     }
     if (slab->tri.empty()) {
@@ -406,7 +476,11 @@ bool BuildSlab(const std::vector<const CRing2D<T>*>& pieces, Slab<T>* slab, std:
     // only those left are cut where an end of another lies inside them
     // (rims sharing sides, or a corner inside a side), so the search stays
     // with the few.
-    MergeSides(&sides);
+    keys.insert(keys.end(), rimKeys.begin(), rimKeys.end());
+    MergeKeys(&keys);
+    std::vector<SSide<T>>& sides = scratch->sides;
+    sides.clear();
+    for (const SKeySide& k : keys) sides.push_back({at[k.key >> 32], at[k.key & 0xFFFFFFFFu], k.w});
     SplitMap<T> cuts(PairLess<T>);
     if (!sides.empty()) {
         if (!CancelSides(&sides, &cuts, work)) {
@@ -425,10 +499,8 @@ bool BuildSlab(const std::vector<const CRing2D<T>*>& pieces, Slab<T>* slab, std:
     const bool fromRims = cuts.empty();
     sides.clear();
     if (fromRims) {
-        for (const CRing2D<T>* piece : pieces) {
-            const double outer = TwiceArea(piece->ORim());
-            if (outer != 0) AddRimSides(*piece, outer > 0 ? 1 : -1, &sides);
-        }
+        MergeKeys(&rimKeys);
+        for (const SKeySide& k : rimKeys) sides.push_back({at[k.key >> 32], at[k.key & 0xFFFFFFFFu], k.w});
     } else {
         for (size_t k = 0; k + 2 < slab->tri.size(); k += 3)
             for (int j = 0; j < 3; ++j) {
@@ -451,8 +523,8 @@ bool BuildSlab(const std::vector<const CRing2D<T>*>& pieces, Slab<T>* slab, std:
                 }
                 AddSide(&sides, from, b, 1);
             }
+        MergeSides(&sides);
     }
-    MergeSides(&sides);
     for (const SSide<T>& w : sides) {
         if (w.w != 1 && w.w != -1) {
             *why = "its triangles overlap";
