@@ -8,8 +8,10 @@ namespace VOQ {
 // Extrudes every region of rgs[0..count-1] along z from 0 to |thickness| and
 // writes all slabs into one binary STL file. The caps are the region's
 // triangles (CRing2D::Triangulate, with its fallbacks for holes touching or
-// sharing sides and outlines touching themselves; a rim passing a point
-// twice is first cut into loops there and the loops nested anew), the
+// sharing sides and outlines touching themselves; corners lying in a side
+// of another rim to a rounding, as where rims share sides at a slant, are
+// then put into that side, and a rim passing a point twice is cut into
+// loops there and the loops nested anew), the
 // walls stand on the boundary those triangles leave (a side that two rims
 // share gets none), and triangles are cut where a corner of the boundary
 // lies inside their sides: every region of non-zero area becomes a closed
