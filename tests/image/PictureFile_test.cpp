@@ -3,11 +3,14 @@
 // its header; a malformed one is refused with a reason, never read through.
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/quantize.h>
+#include <wx/stream.h>
+#include <wx/wfstream.h>
 
 #include "ImageTestUtil.h"
 #include "voq/foundation/Color.h"
@@ -285,6 +288,54 @@ TEST_F(PictureFileTest, GuardedHandlersProtectEveryPictureLoad)
     wxMemoryInputStream mem(mappedNoMap.data(), mappedNoMap.size());
     EXPECT_EQ(VOQ::PictureFault(wxBITMAP_TYPE_TGA, mem), "Colour-mapped TGA without a colour map");
     EXPECT_EQ(mem.TellI(), 0);
+}
+
+// A file stream that counts its reads of the file.
+class CCountingStream : public wxFFileInputStream {
+public:
+    explicit CCountingStream(const wxString& path) : wxFFileInputStream(path, "rb") {}
+    int reads = 0;
+
+protected:
+    size_t OnSysRead(void* buffer, size_t size) override
+    {
+        ++reads;
+        return wxFFileInputStream::OnSysRead(buffer, size);
+    }
+};
+
+TEST_F(PictureFileTest, ChecksLeaveABufferedStreamReadingInPieces)
+{
+    // The checks of JPEG and PCX read up to the file's last bytes. Through
+    // the GUI library's buffered stream that left its buffer as short as the
+    // last read got, and the reader after the check got a byte or two a read.
+    wxImage photo(300, 200);
+    unsigned r = 7;
+    for (int i = 0; i < 300 * 200 * 3; ++i) {
+        r = r * 1664525u + 1013904223u;
+        photo.GetData()[i] = static_cast<unsigned char>(i / 3 % 300 + (r >> 29));
+    }
+    for (const auto& [name, type] : {std::pair<const char*, wxBitmapType>{"b.jpg", wxBITMAP_TYPE_JPEG},
+                                     {"b.pcx", wxBITMAP_TYPE_PCX},
+                                     {"b.tif", wxBITMAP_TYPE_TIFF}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(photo.SaveFile(P(name), type));
+        const std::string bytes = ReadBytes(dir.Path(name));
+        CCountingStream file(P(name));
+        wxBufferedInputStream buffered(file);
+        EXPECT_EQ(VOQ::PictureFault(type, buffered), "");
+        EXPECT_EQ(buffered.TellI(), 0);
+        file.reads = 0;
+        std::string again(bytes.size(), '\0');
+        EXPECT_EQ(buffered.Read(again.data(), again.size()).LastRead(), bytes.size());
+        EXPECT_EQ(again, bytes);
+        EXPECT_LE(file.reads, static_cast<int>(bytes.size() / 512) + 4) << bytes.size() << " bytes";
+        // And the reader after it reads the picture.
+        buffered.SeekI(0);
+        wxImage img;
+        EXPECT_TRUE(img.LoadFile(buffered, type));
+        EXPECT_EQ(img.GetWidth(), 300);
+    }
 }
 
 TEST_F(PictureFileTest, ValidVariantsOfEveryKindAreRead)

@@ -109,16 +109,19 @@ bool CFltImg::Open(const wxString& path)
     case EKind::Tiff: {
         // A file that no TIFF reader can take is refused once, with the
         // reason; libtiff's and the GUI library's own reports of a file
-        // that is no 16-bit TIFF stay silent.
-        const std::string fault = PictureFileFault(path, wxBITMAP_TYPE_TIFF);
-        if (!fault.empty()) {
-            OutWchar(std::cerr << "[CFltImg::Open] " << fault << ": ", path.wc_str()) << '\n';
+        // that is no 16-bit TIFF stay silent. The file is checked once for
+        // both readers.
+        CPictureFile file(path, wxBITMAP_TYPE_TIFF);
+        if (!file.Fault().empty()) {
+            OutWchar(std::cerr << "[CFltImg::Open] " << file.Fault() << ": ", path.wc_str()) << '\n';
             return false;
         }
         wxLogNull quiet;
         ok = OpenTIFF16(Utf8Path(path).c_str());
         if (!ok) {
-            ok = LoadPicture(path, wxBITMAP_TYPE_TIFF, &picture, "[CFltImg::Open]");
+            ok = file.Read(&picture);
+            if (!ok)
+                OutWchar(std::cerr << "[CFltImg::Open] Failed to read the picture: ", path.wc_str()) << '\n';
             direct = false;
         }
         break;

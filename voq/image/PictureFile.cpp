@@ -7,9 +7,10 @@
 #include <cstdarg>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <tiffio.h>
 #include <vector>
-#include <wx/file.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/imaggif.h>
@@ -34,13 +35,24 @@ namespace VOQ {
 namespace {
 
 // Random access to the stream from the position it had, which it gets back
-// at the end.
+// at the end. Small reads are served from a window of the file read in one
+// piece, so a check that walks a file by a few bytes at a time costs a read
+// for many of them.
 class CBytes {
 public:
-    explicit CBytes(wxInputStream& s) : m_s(s), m_start(s.TellI())
+    explicit CBytes(wxInputStream& s) : m_s(s), m_from(&s), m_start(s.TellI())
     {
         const wxFileOffset len = m_start == wxInvalidOffset ? wxInvalidOffset : s.GetLength();
         m_size = len != wxInvalidOffset && len >= m_start ? static_cast<uint64_t>(len - m_start) : 0;
+        // Past the buffer of a buffered stream, to the stream it buffers: its
+        // buffer shrinks for good to what a read near the file's end got, and
+        // the reader after the check would then get a byte or two a read.
+        // Seeking the buffered stream back at the end drops what it held.
+        while (auto* buffered = dynamic_cast<wxBufferedInputStream*>(m_from)) {
+            wxInputStream* inner = buffered->GetFilterInputStream();
+            if (inner == nullptr || !inner->IsSeekable()) break;
+            m_from = inner;
+        }
     }
     ~CBytes()
     {
@@ -55,16 +67,43 @@ public:
     bool Read(uint64_t at, void* dst, size_t n)
     {
         if (at > m_size || n > m_size - at) return false;
-        if (m_s.SeekI(m_start + static_cast<wxFileOffset>(at)) == wxInvalidOffset) return false;
-        return m_s.Read(dst, n).LastRead() == n;
+        if (n == 0) return true;
+        if (at >= m_windowAt && at - m_windowAt + n <= m_window.size()) {
+            std::memcpy(dst, m_window.data() + (at - m_windowAt), n);
+            return true;
+        }
+        if (n >= kWindow) return Fetch(at, dst, n);
+        // The window grows from a few kilobytes, so a check that needs only
+        // the header reads little more.
+        const size_t size = static_cast<size_t>(std::min<uint64_t>(std::max(m_next, n), m_size - at));
+        m_next = std::min(m_next * 2, kWindow);
+        m_window.resize(size);
+        if (!Fetch(at, m_window.data(), size)) {
+            m_window.clear();
+            return false;
+        }
+        m_windowAt = at;
+        std::memcpy(dst, m_window.data(), n);
+        return true;
     }
-    wxInputStream& Stream() { return m_s; }
     wxFileOffset Start() const { return m_start; }
 
 private:
+    static constexpr size_t kWindow = size_t{1} << 16;
+
+    bool Fetch(uint64_t at, void* dst, size_t n)
+    {
+        if (m_from->SeekI(m_start + static_cast<wxFileOffset>(at)) == wxInvalidOffset) return false;
+        return m_from->Read(dst, n).LastRead() == n;
+    }
+
     wxInputStream& m_s;
+    wxInputStream* m_from; // where the bytes are read
     wxFileOffset m_start;
     uint64_t m_size = 0;
+    std::vector<unsigned char> m_window;
+    uint64_t m_windowAt = 0;
+    size_t m_next = size_t{1} << 12;
 };
 
 uint32_t LE16(const unsigned char* p) { return p[0] | static_cast<uint32_t>(p[1]) << 8; }
@@ -490,22 +529,31 @@ std::string TgaFault(CBytes& b)
 
 // ---------------------------------------------------------------- TIFF
 
-// libtiff reading the stream, silently.
+// libtiff reading the checked bytes, silently.
+struct STiffSource {
+    CBytes* bytes;
+    uint64_t at;
+};
 tmsize_t TiffRead(thandle_t h, void* buf, tmsize_t n)
 {
-    auto* s = static_cast<wxInputStream*>(h);
-    return static_cast<tmsize_t>(s->Read(buf, static_cast<size_t>(n)).LastRead());
+    auto* s = static_cast<STiffSource*>(h);
+    const uint64_t left = s->at < s->bytes->Size() ? s->bytes->Size() - s->at : 0;
+    const size_t m =
+        static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(std::max<tmsize_t>(n, 0)), left));
+    if (m > 0 && !s->bytes->Read(s->at, buf, m)) return 0;
+    s->at += m;
+    return static_cast<tmsize_t>(m);
 }
 tmsize_t TiffWrite(thandle_t, void*, tmsize_t) { return -1; }
 toff_t TiffSeek(thandle_t h, toff_t off, int whence)
 {
-    auto* s = static_cast<wxInputStream*>(h);
-    const wxSeekMode mode = whence == SEEK_CUR ? wxFromCurrent : whence == SEEK_END ? wxFromEnd : wxFromStart;
-    const wxFileOffset r = s->SeekI(static_cast<wxFileOffset>(off), mode);
-    return r == wxInvalidOffset ? static_cast<toff_t>(-1) : static_cast<toff_t>(r);
+    auto* s = static_cast<STiffSource*>(h);
+    const uint64_t base = whence == SEEK_CUR ? s->at : whence == SEEK_END ? s->bytes->Size() : 0;
+    s->at = base + static_cast<uint64_t>(off); // reads past the end get nothing
+    return static_cast<toff_t>(s->at);
 }
 int TiffClose(thandle_t) { return 0; }
-toff_t TiffSize(thandle_t h) { return static_cast<toff_t>(static_cast<wxInputStream*>(h)->GetLength()); }
+toff_t TiffSize(thandle_t h) { return static_cast<toff_t>(static_cast<STiffSource*>(h)->bytes->Size()); }
 int TiffMap(thandle_t, void**, toff_t*) { return 0; }
 void TiffUnmap(thandle_t, void*, toff_t) {}
 int TiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
@@ -518,8 +566,8 @@ std::string TiffFault(CBytes& b)
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(opts, TiffQuiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, TiffQuiet, nullptr);
-    b.Stream().SeekI(0);
-    TIFF* tif = TIFFClientOpenExt("picture", "rm", &b.Stream(), TiffRead, TiffWrite, TiffSeek, TiffClose,
+    STiffSource source{&b, 0};
+    TIFF* tif = TIFFClientOpenExt("picture", "rm", &source, TiffRead, TiffWrite, TiffSeek, TiffClose,
                                   TiffSize, TiffMap, TiffUnmap, opts);
     TIFFOpenOptionsFree(opts);
     if (tif == nullptr) return kHeaderError;
@@ -716,16 +764,9 @@ std::string XpmFault(CBytes& b)
     return XpmLines(b, &lines);
 }
 
-// The picture a checked stream holds, by the GUI library's reader of its
-// kind (XPM from our own extraction of its strings).
-bool ReadPicture(wxInputStream& stream, wxBitmapType type, wxImage* image, bool verbose)
+// The picture of the strings of a checked XPM file.
+bool DecodeXpm(const std::vector<std::string>& lines, wxImage* image, bool verbose)
 {
-    if (type != wxBITMAP_TYPE_XPM) return image->LoadFile(stream, type, -1);
-    std::vector<std::string> lines;
-    {
-        CBytes b(stream);
-        if (!XpmLines(b, &lines).empty()) return false;
-    }
     std::vector<const char*> data;
     for (const std::string& line : lines) data.push_back(line.c_str());
     data.push_back(nullptr);
@@ -759,26 +800,70 @@ std::string KindFault(wxBitmapType type, CBytes& b)
     }
 }
 
+// The stream of a load that has checked it already as a picture of the
+// kind, while its reader runs: the guarded handler of that kind then gives
+// it on unchecked.
+struct SChecked {
+    const wxInputStream* stream = nullptr;
+    wxBitmapType type = wxBITMAP_TYPE_INVALID;
+};
+thread_local SChecked t_checked;
+
+class CCheckedScope {
+public:
+    CCheckedScope(const wxInputStream& stream, wxBitmapType type) : m_was(t_checked)
+    {
+        t_checked = {&stream, type};
+    }
+    ~CCheckedScope() { t_checked = m_was; }
+    CCheckedScope(const CCheckedScope&) = delete;
+    CCheckedScope& operator=(const CCheckedScope&) = delete;
+
+private:
+    SChecked m_was;
+};
+
 // A handler of the GUI library whose reader sees only what PictureFault
-// lets through.
+// lets through. A refusal leaves its reason in the image's option
+// kPictureFaultOption, and logs it unless the image had that option before.
 template <class Base, wxBitmapType kType> class CGuarded : public Base {
 public:
     bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose = true, int index = -1) override
     {
-        const std::string fault = PictureFault(kType, stream);
+        if (Checked(stream)) return Base::LoadFile(image, stream, verbose, index);
+        std::vector<std::string> lines;
+        std::string fault;
+        if (kType != wxBITMAP_TYPE_XPM) {
+            fault = PictureFault(kType, stream);
+        } else if (!stream.IsSeekable()) {
+            fault = "Picture stream not seekable";
+        } else {
+            CBytes b(stream);
+            fault = b.Ok() ? XpmLines(b, &lines) : "Picture stream not seekable";
+        }
         if (!fault.empty()) {
-            if (verbose) wxLogError("%s", wxString::FromUTF8(fault.c_str()));
+            // A caller that gave the image the option asks for the reason
+            // there, to say it in its own message.
+            if (verbose && !image->HasOption(detail::kPictureFaultOption))
+                wxLogError("%s", wxString::FromUTF8(fault.c_str()));
+            image->SetOption(detail::kPictureFaultOption, wxString::FromUTF8(fault.c_str()));
             return false;
         }
-        if (kType == wxBITMAP_TYPE_XPM) return ReadPicture(stream, kType, image, verbose);
+        if (kType == wxBITMAP_TYPE_XPM) return DecodeXpm(lines, image, verbose);
         return Base::LoadFile(image, stream, verbose, index);
     }
 
 protected:
     bool DoCanRead(wxInputStream& stream) override
     {
-        if (!PictureFault(kType, stream).empty()) return false;
+        if (!Checked(stream) && !PictureFault(kType, stream).empty()) return false;
         return Base::DoCanRead(stream);
+    }
+
+private:
+    static bool Checked(const wxInputStream& stream)
+    {
+        return t_checked.stream == &stream && t_checked.type == kType;
     }
 };
 
@@ -838,26 +923,42 @@ std::string PictureFault(wxBitmapType type, wxInputStream& stream)
     return KindFault(type, b);
 }
 
-namespace {
-
-// The file opened for reading, buffered as wxImage::LoadFile reads it; false
-// when it cannot be opened.
-bool OpenPictureFile(const wxString& path, wxFile* file)
+CPictureFile::CPictureFile(const wxString& path, wxBitmapType type) : m_type(type)
 {
-    wxLogNull quiet; // the callers' messages say it
-    return wxFileName::FileExists(path) && file->Open(path);
+    {
+        wxLogNull quiet; // the callers' messages say it
+        if (!wxFileName::FileExists(path) || !m_file.Open(path, "rb")) {
+            m_fault = "Failed to open";
+            return;
+        }
+    }
+    // The streams of wxImage::LoadFile: the reader is given a buffered
+    // stream of its own after the check, which reads in pieces of its own.
+    m_stream = std::make_unique<wxFFileInputStream>(m_file);
+    if (m_type == wxBITMAP_TYPE_INVALID) m_type = PictureTypeOfBytes(*m_stream);
+    if (m_type != wxBITMAP_TYPE_XPM) {
+        m_fault = PictureFault(m_type, *m_stream);
+        return;
+    }
+    CBytes b(*m_stream);
+    m_fault = b.Ok() ? XpmLines(b, &m_xpmLines) : "Picture stream not seekable";
 }
 
-} // namespace
+CPictureFile::~CPictureFile() = default;
+
+bool CPictureFile::Read(wxImage* picture)
+{
+    if (!m_fault.empty() || !m_stream) return false;
+    if (m_type == wxBITMAP_TYPE_XPM) return DecodeXpm(m_xpmLines, picture, true);
+    if (m_stream->SeekI(0) == wxInvalidOffset) return false;
+    wxBufferedInputStream buffered(*m_stream);
+    const CCheckedScope checked(buffered, m_type);
+    return picture->LoadFile(buffered, m_type, -1);
+}
 
 std::string PictureFileFault(const wxString& path, wxBitmapType type)
 {
-    wxFile file;
-    if (!OpenPictureFile(path, &file)) return "Failed to open";
-    wxFileInputStream raw(file);
-    wxBufferedInputStream is(raw);
-    if (type == wxBITMAP_TYPE_INVALID) type = PictureTypeOfBytes(is);
-    return PictureFault(type, is);
+    return CPictureFile(path, type).Fault();
 }
 
 bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, const char* who)
@@ -867,15 +968,10 @@ bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, cons
         std::cerr.flush();
         return false;
     };
-    wxFile file;
-    if (!OpenPictureFile(path, &file)) return fail("Failed to open");
-    wxFileInputStream raw(file);
-    wxBufferedInputStream is(raw);
-    if (type == wxBITMAP_TYPE_INVALID) type = PictureTypeOfBytes(is);
-    const std::string fault = PictureFault(type, is);
-    if (!fault.empty()) return fail(fault);
+    CPictureFile file(path, type);
+    if (!file.Fault().empty()) return fail(file.Fault());
     wxImage loaded;
-    if (!ReadPicture(is, type, &loaded, true)) return fail("Failed to read the picture");
+    if (!file.Read(&loaded)) return fail("Failed to read the picture");
     *picture = loaded;
     return true;
 }

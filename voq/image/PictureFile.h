@@ -13,9 +13,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+#include <wx/ffile.h>
 #include <wx/gdicmn.h>
 
+class wxFFileInputStream;
 class wxImage;
 class wxInputStream;
 class wxString;
@@ -53,6 +57,32 @@ uint64_t PlausiblePictureBytes(uint64_t fileBytes);
 // seekable; it is left where it was.
 std::string PictureFault(wxBitmapType type, wxInputStream& stream);
 
+// One load of a picture file: the file opened once and checked once by
+// PictureFault as a file of the given kind (wxBITMAP_TYPE_INVALID: of the
+// kind its signature shows), then given to the GUI library's reader of that
+// kind, which does not check it again.
+class CPictureFile {
+public:
+    CPictureFile(const wxString& path, wxBitmapType type);
+    ~CPictureFile();
+    CPictureFile(const CPictureFile&) = delete;
+    CPictureFile& operator=(const CPictureFile&) = delete;
+
+    // Empty when the reader may be given the file; otherwise why not
+    // ("Failed to open" when it cannot be opened).
+    const std::string& Fault() const { return m_fault; }
+    // The picture, by the reader of the file's kind; false when Fault() is
+    // not empty or the reader fails (with the GUI library's message).
+    bool Read(wxImage* picture);
+
+private:
+    wxFFile m_file;
+    std::unique_ptr<wxFFileInputStream> m_stream;
+    wxBitmapType m_type;
+    std::string m_fault;
+    std::vector<std::string> m_xpmLines; // an XPM file's strings, as checked
+};
+
 // PictureFault of a file (wxBITMAP_TYPE_INVALID: of the kind its signature
 // shows); "Failed to open" when it cannot be opened.
 std::string PictureFileFault(const wxString& path, wxBitmapType type);
@@ -67,7 +97,9 @@ bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, cons
 // Installs the GUI library's picture handlers, as wxInitAllImageHandlers
 // does, each reader behind PictureFault: every wxImage::LoadFile of the
 // process, of a given kind or of any kind, then refuses what that check
-// refuses (with a wxLog error). Replaces handlers of the same kinds that are
+// refuses (with a wxLog error; a handler's LoadFile called without its
+// CanRead also leaves the reason in the image's option
+// detail::kPictureFaultOption). Replaces handlers of the same kinds that are
 // already installed; calling it again changes nothing.
 void InitImageHandlers();
 

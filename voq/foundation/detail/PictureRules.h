@@ -11,6 +11,12 @@
 namespace VOQ {
 namespace detail {
 
+// The wxImage option in which the checked picture readers leave the reason
+// they refused a file for. A caller that sets it (to anything) on the image
+// before the reader's LoadFile gets the reason there alone, without the
+// reader's log message.
+constexpr const char* kPictureFaultOption = "VOQPictureFault";
+
 // n bytes of a file at offset at into dst; false when it holds fewer.
 using PictureReadAt = std::function<bool(uint64_t at, unsigned char* dst, size_t n)>;
 
