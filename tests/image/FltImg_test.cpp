@@ -1,5 +1,6 @@
 // CFltImg: value semantics, colour planes, display settings and the display
 // mapping. Everything here works on wxImage only and runs without a display.
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -260,6 +261,44 @@ TEST_F(FltImgTest, LoadingPicturesThroughSetwxImage)
     EXPECT_GT(d->GetGreen(1, 0), d->GetBlue(1, 0));
 
     EXPECT_FALSE(img.SetwxImage(wxImage(), true));
+}
+
+TEST_F(FltImgTest, PictureValuesAreTheGreyOfEachPixelExactly)
+{
+    // Every value of each channel beside varied others; a picture whose
+    // colour shows only in its last pixel is a colour picture.
+    for (int seed : {1, 2, 3}) {
+        wxImage pic(256, 64);
+        unsigned r = static_cast<unsigned>(seed) * 2654435761u;
+        for (int i = 0; i < 256 * 64; ++i) {
+            r = r * 1664525u + 1013904223u;
+            unsigned char* p = pic.GetData() + 3 * i;
+            p[seed - 1] = static_cast<unsigned char>(i & 255);
+            p[seed % 3] = static_cast<unsigned char>(r >> 24);
+            p[(seed + 1) % 3] = static_cast<unsigned char>(r >> 16);
+        }
+        CFltImg img;
+        ASSERT_TRUE(img.SetwxImage(pic, true));
+        for (int i = 0; i < 256 * 64; ++i) {
+            const unsigned char* p = pic.GetData() + 3 * i;
+            ASSERT_EQ(img.Data()[i], (p[0] * 0.299f + p[1] * 0.587f) + p[2] * 0.114f) << i;
+        }
+        EXPECT_TRUE(img.HasTrueColor());
+        // Picture values are shown as they are, limits 0 and 255.
+        float mn = 0, mx = 0;
+        ASSERT_TRUE(img.GetDisplayLimit(&mn, &mx));
+        EXPECT_EQ(mn, 0.f);
+        EXPECT_EQ(mx, 255.f);
+    }
+    wxImage grey(4, 1);
+    std::fill(grey.GetData(), grey.GetData() + 12, 90);
+    grey.GetData()[11] = 91;
+    CFltImg img;
+    ASSERT_TRUE(img.SetwxImage(grey, true));
+    EXPECT_TRUE(img.HasTrueColor());
+    grey.GetData()[11] = 90;
+    ASSERT_TRUE(img.SetwxImage(grey, true));
+    EXPECT_FALSE(img.HasTrueColor());
 }
 
 TEST_F(FltImgTest, ASmallerRebuildKeepsTheLoadedColour)

@@ -1,6 +1,7 @@
 // The display mapping of CFltImg: values to the 8-bit display image and back,
 // drawing, the clipboard and the pixel readout.
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -181,18 +182,36 @@ bool CFltImg::PII_to_Flt()
         std::cerr << "[CFltImg::PII_to_Flt] Insufficient memory.\n";
         return false;
     }
-    m_hasTrueColor = false;
-    const unsigned char* p = m_display.GetData();
+    // The three products of Grey for every byte value: a pixel's grey is
+    // then the same two additions of the same products, without converting
+    // and multiplying each time (every picture opened comes through here).
+    static const std::array<float, 768> kProducts = [] {
+        std::array<float, 768> t{};
+        for (int c = 0; c < 256; ++c) {
+            const auto b = static_cast<unsigned char>(c);
+            t[static_cast<size_t>(c)] = b * 0.299f;
+            t[static_cast<size_t>(256 + c)] = b * 0.587f;
+            t[static_cast<size_t>(512 + c)] = b * 0.114f;
+        }
+        return t;
+    }();
+    const float* red = kProducts.data();
+    const float* green = red + 256;
+    const float* blue = red + 512;
+    const unsigned char* const rgb = m_display.GetData();
+    const unsigned char* p = rgb;
     float* v = m_data.Ptr();
     float lo = 255.0f, hi = 0.0f;
     const int64_t n = static_cast<int64_t>(w) * h;
     for (int64_t i = 0; i < n; ++i, p += 3) {
-        const float g = Grey(p[0], p[1], p[2]);
+        const float g = (red[p[0]] + green[p[1]]) + blue[p[2]];
         v[i] = g;
-        if (!m_hasTrueColor && (p[0] != p[1] || p[1] != p[2])) m_hasTrueColor = true;
-        if (g < lo) lo = g;
-        if (g > hi) hi = g;
+        lo = g < lo ? g : lo;
+        hi = g > hi ? g : hi;
     }
+    m_hasTrueColor = false;
+    p = rgb;
+    for (int64_t i = 0; i < n && !m_hasTrueColor; ++i, p += 3) m_hasTrueColor = p[0] != p[1] || p[1] != p[2];
     if (m_mode != DisplayUser) {
         m_dispMin = lo;
         m_dispMax = hi > lo ? hi : lo + 1.0f;
