@@ -283,9 +283,22 @@ TEST_F(FltImgTest, PictureValuesAreTheGreyOfEachPixelExactly)
             const unsigned char* p = pic.GetData() + 3 * i;
             ASSERT_EQ(img.Data()[i], (p[0] * 0.299f + p[1] * 0.587f) + p[2] * 0.114f) << i;
         }
-        EXPECT_TRUE(img.HasTrueColor());
-        // Picture values are shown as they are, limits 0 and 255.
+        // Into an image shown between its own limits, the picture's least
+        // and greatest grey (from the last pixels too) become them.
+        CFltImg autoImg(2, 2, 7.f);
+        autoImg.SetDisplayMode(CFltImg::DisplayAuto);
+        pic.GetData()[3 * (256 * 64 - 1)] = 255;
+        pic.GetData()[3 * (256 * 64 - 1) + 1] = 255;
+        pic.GetData()[3 * (256 * 64 - 1) + 2] = 255;
+        ASSERT_TRUE(autoImg.SetwxImage(pic, true));
         float mn = 0, mx = 0;
+        ASSERT_TRUE(autoImg.GetDisplayLimit(&mn, &mx));
+        const float* v = autoImg.Data().Ptr();
+        EXPECT_EQ(mn, *std::min_element(v, v + 256 * 64));
+        EXPECT_EQ(mx, v[256 * 64 - 1]);
+        EXPECT_EQ(mx, *std::max_element(v, v + 256 * 64));
+        EXPECT_TRUE(img.HasTrueColor());
+        // A fresh load is shown as it is, between 0 and 255.
         ASSERT_TRUE(img.GetDisplayLimit(&mn, &mx));
         EXPECT_EQ(mn, 0.f);
         EXPECT_EQ(mx, 255.f);

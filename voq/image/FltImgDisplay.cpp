@@ -201,13 +201,28 @@ bool CFltImg::PII_to_Flt()
     const unsigned char* const rgb = m_display.GetData();
     const unsigned char* p = rgb;
     float* v = m_data.Ptr();
-    float lo = 255.0f, hi = 0.0f;
     const int64_t n = static_cast<int64_t>(w) * h;
-    for (int64_t i = 0; i < n; ++i, p += 3) {
-        const float g = (red[p[0]] + green[p[1]]) + blue[p[2]];
-        v[i] = g;
-        lo = g < lo ? g : lo;
-        hi = g > hi ? g : hi;
+    for (int64_t i = 0; i < n; ++i, p += 3) v[i] = (red[p[0]] + green[p[1]]) + blue[p[2]];
+    // The limits only where the display mode uses them, in four runs that
+    // do not wait for one another (a least and a greatest are the same in
+    // any order).
+    float lo = 255.0f, hi = 0.0f;
+    if (m_mode != DisplayUser) {
+        float l[4] = {lo, lo, lo, lo}, u[4] = {hi, hi, hi, hi};
+        int64_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (int k = 0; k < 4; ++k) {
+                l[k] = v[i + k] < l[k] ? v[i + k] : l[k];
+                u[k] = v[i + k] > u[k] ? v[i + k] : u[k];
+            }
+        for (; i < n; ++i) {
+            l[0] = v[i] < l[0] ? v[i] : l[0];
+            u[0] = v[i] > u[0] ? v[i] : u[0];
+        }
+        for (int k = 0; k < 4; ++k) {
+            lo = l[k] < lo ? l[k] : lo;
+            hi = u[k] > hi ? u[k] : hi;
+        }
     }
     m_hasTrueColor = false;
     p = rgb;
