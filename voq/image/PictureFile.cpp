@@ -398,8 +398,12 @@ std::string PcxFault(CBytes& b)
             need -= std::min<uint64_t>(need, buf[pos] & 0x3f);
             pos += 2;
         } else {
-            --need;
-            ++pos;
+            // Bytes given one by one, as many as follow in the buffer.
+            const size_t stop = static_cast<size_t>(std::min<uint64_t>(have, pos + need));
+            size_t end = pos + 1;
+            while (end < stop && (buf[end] & 0xc0) != 0xc0) ++end;
+            need -= end - pos;
+            pos = end;
         }
     }
     return {};
