@@ -1,6 +1,7 @@
 // OBJ and MTL reading: indices, vertex and face colours, textures, export
 // order and hostile files.
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <wx/image.h>
@@ -346,10 +347,14 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
     EXPECT_EQ(mtls[0].image.GetRed(2, 0), 0x30);
 }
 
-TEST_F(ObjReader, TextureSizesAreReadFromEachTypesHeader)
+namespace {
+
+// Each texture type saved small loads; the same file with its header's sizes
+// set to w x h is left out, and expect judges the standard error output of
+// that read.
+void SizedTexturesAreLeftOut(int w, int h,
+                             const std::function<void(const std::string& err, const TempFile& file)>& expect)
 {
-    // Each type saved small loads; the same file with its header's sizes
-    // set to 9000 x 9000 is left out before the GUI library allocates them.
     struct Case {
         wxBitmapType type;
         const char* ext;
@@ -370,8 +375,9 @@ TEST_F(ObjReader, TextureSizesAreReadFromEachTypesHeader)
                           "D\x01\0;",
                           35);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.ext);
         TempFile file(std::string("s.") + c.ext, gif);
-        if (c.type != wxBITMAP_TYPE_GIF) ASSERT_TRUE(img.SaveFile(wxString(file.W()), c.type)) << c.ext;
+        if (c.type != wxBITMAP_TYPE_GIF) ASSERT_TRUE(img.SaveFile(wxString(file.W()), c.type));
         std::string bytes;
         {
             std::ifstream is(file.Path(), std::ios::binary);
@@ -381,8 +387,8 @@ TEST_F(ObjReader, TextureSizesAreReadFromEachTypesHeader)
         std::vector<VOQ::SMtl> mtls;
         ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
         ASSERT_EQ(mtls.size(), 1u);
-        ASSERT_TRUE(mtls[0].image.IsOk()) << c.ext;
-        EXPECT_EQ(mtls[0].image.GetWidth(), c.type == wxBITMAP_TYPE_GIF ? 1 : 3) << c.ext;
+        ASSERT_TRUE(mtls[0].image.IsOk());
+        EXPECT_EQ(mtls[0].image.GetWidth(), c.type == wxBITMAP_TYPE_GIF ? 1 : 3);
         if (c.bytes == 0) continue;
 
         size_t at = static_cast<size_t>(c.at);
@@ -394,17 +400,30 @@ TEST_F(ObjReader, TextureSizesAreReadFromEachTypesHeader)
                     at = k + 5;
             ASSERT_NE(at, std::string::npos);
         }
+        // A JPEG frame header gives the height first.
+        const int sizes[2] = {c.at < 0 ? h : w, c.at < 0 ? w : h};
         for (int f = 0; f < 2; ++f)
             for (int b = 0; b < c.bytes; ++b) {
                 const int shift = 8 * (c.big ? c.bytes - 1 - b : b);
-                bytes[at + static_cast<size_t>(f * c.bytes + b)] = static_cast<char>((9000 >> shift) & 0xFF);
+                bytes[at + static_cast<size_t>(f * c.bytes + b)] =
+                    static_cast<char>((sizes[f] >> shift) & 0xFF);
             }
         file.Write(bytes);
         testing::internal::CaptureStderr();
         ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("left out"), std::string::npos) << c.ext;
-        EXPECT_FALSE(mtls[0].image.IsOk()) << c.ext;
+        expect(testing::internal::GetCapturedStderr(), file);
+        EXPECT_FALSE(mtls[0].image.IsOk());
     }
+}
+
+} // namespace
+
+TEST_F(ObjReader, TextureSizesAreReadFromEachTypesHeader)
+{
+    // 9000 x 9000 pixels are left out before the GUI library allocates them.
+    SizedTexturesAreLeftOut(9000, 9000, [](const std::string& err, const TempFile&) {
+        EXPECT_NE(err.find("left out"), std::string::npos);
+    });
 }
 
 TEST_F(ObjReader, TexturesRefusedByThePictureCheckGiveItsReason)
@@ -414,64 +433,11 @@ TEST_F(ObjReader, TexturesRefusedByThePictureCheckGiveItsReason)
     // file cannot plausibly hold (4000 x 3000, within the texture budget) is
     // left out with the check's reason, not as an image of no known type;
     // the same files whole load through the same readers.
-    struct Case {
-        wxBitmapType type;
-        const char* ext;
-        int at;    // of the width, the height after it; -1: in a JPEG's frame header
-        bool big;  // big-endian
-        int bytes; // of each size
-    } cases[] = {
-        {wxBITMAP_TYPE_PNG, "png", 16, true, 4},  {wxBITMAP_TYPE_JPEG, "jpg", -1, true, 2},
-        {wxBITMAP_TYPE_GIF, "gif", 6, false, 2},  {wxBITMAP_TYPE_TGA, "tga", 12, false, 2},
-        {wxBITMAP_TYPE_BMP, "bmp", 18, false, 4}, {wxBITMAP_TYPE_TIFF, "tif", 0, false, 0}, // loads only
-    };
     VOQ::InitImageHandlers();
-    wxImage img(3, 2);
-    img.SetRGB(wxRect(0, 0, 3, 2), 40, 80, 120);
-    const std::string gif("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02"
-                          "D\x01\0;",
-                          35);
-    for (const Case& c : cases) {
-        TempFile file(std::string("r.") + c.ext, gif);
-        if (c.type != wxBITMAP_TYPE_GIF) ASSERT_TRUE(img.SaveFile(wxString(file.W()), c.type)) << c.ext;
-        TempFile mtl("r.mtl", "newmtl m\nmap_Kd " + file.Path().filename().string() + "\n");
-        std::vector<VOQ::SMtl> mtls;
-        ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
-        ASSERT_EQ(mtls.size(), 1u);
-        ASSERT_TRUE(mtls[0].image.IsOk()) << c.ext;
-        EXPECT_EQ(mtls[0].image.GetWidth(), c.type == wxBITMAP_TYPE_GIF ? 1 : 3) << c.ext;
-        if (c.bytes == 0) continue;
-
-        std::string bytes;
-        {
-            std::ifstream is(file.Path(), std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>());
-        }
-        size_t at = static_cast<size_t>(c.at);
-        if (c.at < 0) {
-            at = std::string::npos;
-            for (size_t k = 2; k + 9 <= bytes.size() && at == std::string::npos; ++k)
-                if (static_cast<unsigned char>(bytes[k]) == 0xFF &&
-                    (static_cast<unsigned char>(bytes[k + 1]) | 2) == 0xC2)
-                    at = k + 5;
-            ASSERT_NE(at, std::string::npos);
-        }
-        const int sizes[2] = {4000, 3000};
-        for (int f = 0; f < 2; ++f)
-            for (int b = 0; b < c.bytes; ++b) {
-                const int shift = 8 * (c.big ? c.bytes - 1 - b : b);
-                const int v = c.at < 0 ? sizes[1 - f] : sizes[f]; // a JPEG gives the height first
-                bytes[at + static_cast<size_t>(f * c.bytes + b)] = static_cast<char>((v >> shift) & 0xFF);
-            }
-        file.Write(bytes);
-        testing::internal::CaptureStderr();
-        ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "[CObj::OpenMTL] Texture image left out, Picture size implausible for the file: " +
-                      file.Path().string() + "\n")
-            << c.ext;
-        EXPECT_FALSE(mtls[0].image.IsOk()) << c.ext;
-    }
+    SizedTexturesAreLeftOut(4000, 3000, [](const std::string& err, const TempFile& file) {
+        EXPECT_EQ(err, "[CObj::OpenMTL] Texture image left out, Picture size implausible for the file: " +
+                           file.Path().string() + "\n");
+    });
     // The other tests of the suite read through the GUI library's own handlers.
     wxImage::CleanUpHandlers();
     wxImage::AddHandler(new wxBMPHandler);
