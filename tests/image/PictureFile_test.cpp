@@ -3,6 +3,7 @@
 // its header; a malformed one is refused with a reason, never read through.
 #include <gtest/gtest.h>
 #include <string>
+#include <tiffio.h>
 #include <vector>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -99,6 +100,31 @@ std::string Ani(const std::string& icon, std::vector<unsigned> frameCounts, unsi
     return "RIFF" + Le32(body.size()) + body;
 }
 
+// A bilevel page of w × h pixels, CCITT Group 4 coded as scanners and fax
+// software write it: white but for a black bar across its middle.
+std::string G4Page(uint32_t w, uint32_t h)
+{
+    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_g4.tif";
+    TIFF* t = TIFFOpen(p.string().c_str(), "w");
+    EXPECT_NE(t, nullptr);
+    if (t == nullptr) return {};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(1));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_MINISWHITE));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, static_cast<uint16_t>(COMPRESSION_CCITTFAX4));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    std::vector<unsigned char> row((w + 7) / 8);
+    for (uint32_t y = 0; y < h; ++y) {
+        std::fill(row.begin(), row.end(), y == h / 2 ? 0xff : 0);
+        EXPECT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+    }
+    TIFFClose(t);
+    const std::string bytes = ReadBytes(p);
+    std::filesystem::remove(p);
+    return bytes;
+}
+
 const std::string
     kGif("GIF89a\1\0\1\0\x80\0\0\0\0\0\xff\xff\xff!\xf9\4\1\0\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 43);
 
@@ -191,6 +217,10 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         {"rle-jump-out.bmp", RleBmp(8, std::string("\0\2\0\5\3\1\0\1", 8)), "Picture data error"},
         {"rle-inside.bmp", RleBmp(8, std::string("\0\3\1\1\1\0\0\2\0\1\3\0\0\1", 14)), nullptr},
         {"junk.tif", std::string("II*\0garbage", 11), "Picture header error"},
+        // A nearly blank A4 page at 300 dpi codes in a few hundred bytes; a
+        // bilevel picture still may not pass 8192 × 8192 pixels.
+        {"a4-page.tif", G4Page(2480, 3508), nullptr, 2480},
+        {"huge-page.tif", G4Page(8200, 8200), "Picture size implausible for the file"},
         {"half.pcx", pcx.substr(0, pcx.size() / 2), "Truncated picture data"},
         {"no-data.pcx", pcx.substr(0, 128) + pcx.substr(pcx.size() - 769), "Truncated picture data"},
         {"short.pnm", "P6\n3 2\n255\n" + std::string(5, 'x'), "Truncated picture data"},
@@ -220,6 +250,15 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         {"open-string.xpm", "/* XPM */\n\"1 1 1 1\",\n\"a c #000000\",\n\"a};\n", "Truncated picture data"},
         {"huge.xpm", "/* XPM */\nstatic char* x[] = {\n\"60000 60000 1 1\",\n\"a c #000000\",\n\"a\"};\n",
          "Picture size implausible for the file"},
+        // The picture ends at its closing brace: what follows is no part of
+        // it, be it padding or appended data.
+        {"nul-padded.xpm",
+         "/* XPM */\nstatic char* x[] = {\n\"1 1 1 1\",\n\"a c #000000\",\n\"a\"};\nSIMPLE  = T \"\x89\x03" +
+             std::string(300, '\0'),
+         nullptr, 1},
+        {"appended.xpm",
+         "/* XPM */\nstatic char* x[] = {\n\"1 1 1 1\",\n\"a c #000000\",\n\"a\"};\n/* \"more\n\x89PNG\x01",
+         nullptr, 1},
         {"zero-width.iff", Iff(0, 1, 1, 0), "Picture header error"},
         {"zero-planes.iff", Iff(2, 1, 0, 0), "Picture header error"},
         {"transparent-beyond-map.iff", Iff(2, 1, 1, 0x5c00), "Picture header error"},

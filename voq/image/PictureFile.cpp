@@ -172,7 +172,8 @@ std::string BmpFault(CBytes& b)
 }
 
 // A plain picture (grey, palette or low bit depths in a PNG, long LZW codes
-// in a GIF) may decode to more than its file size makes plausible, but never
+// in a GIF, a bilevel TIFF) may decode to more than its file size makes
+// plausible, but never
 // past this many pixels: the reader builds three or four bytes a pixel
 // whatever the file holds.
 constexpr uint64_t kPlainPicturePixels = uint64_t{8192} * 8192;
@@ -524,10 +525,23 @@ std::string TiffFault(CBytes& b)
     TIFFOpenOptionsFree(opts);
     if (tif == nullptr) return kHeaderError;
     uint32_t w = 0, ht = 0;
+    uint16_t bits = 1, samples = 1, compression = COMPRESSION_NONE;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &ht);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFClose(tif);
-    return SizeFault(w, ht, b.Size());
+    std::string fault = SizeFault(w, ht, b.Size());
+    const uint64_t pixels = static_cast<uint64_t>(w) * ht;
+    if (fault != kImplausible || bits != 1 || samples != 1 || pixels > kPlainPicturePixels) return fault;
+    // Bilevel pages (scans, faxes) compress far beyond what the decoded
+    // size allows for: fax coding spends as little as a bit on a blank row,
+    // other coding at least a byte on 2048 bytes of rows, as deflate does.
+    const bool fax = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+                     compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
+    const uint64_t rows = fax ? ht : ht * ((static_cast<uint64_t>(w) + 7) / 8);
+    return rows <= b.Size() * (fax ? 8 : 2048) ? std::string() : fault;
 }
 
 // ---------------------------------------------------------------- ICO, CUR, ANI
@@ -663,10 +677,10 @@ std::string IffFault(CBytes& b)
 
 // ---------------------------------------------------------------- XPM
 
-// The strings of an XPM file, outside comments, checked against the values
-// string (width, height, colours, characters per pixel): as many strings as
-// it announces, each colour string holding a key and each pixel row all its
-// pixels. The reader of the GUI library is given these strings rather than
+// The strings of an XPM file, outside comments and up to the closing brace
+// of its array, checked against the values string (width, height, colours,
+// characters per pixel): as many strings as it announces, each colour
+// string holding a key and each pixel row all its pixels. The reader of the GUI library is given these strings rather than
 // the file: its own extraction copies each string over the text before it
 // with strncpy, whose result is undefined where the two overlap (a row
 // longer than what lies before it, as in every wide picture).
@@ -689,6 +703,8 @@ std::string XpmLines(CBytes& b, std::vector<std::string>* lines)
             const size_t to = static_cast<size_t>(close - t.begin());
             lines->emplace_back(t.data() + at + 1, to - at - 1);
             at = to;
+        } else if (t[at] == '}') {
+            break; // the array's end: what follows (padding, appended data) is no part of it
         }
     }
     if (lines->empty()) return kTruncatedHeader;
