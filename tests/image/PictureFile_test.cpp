@@ -236,6 +236,13 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         {"zero-byte-in-comment.pnm", std::string("P3\n3 2\n#f\0ff\n3\n", 15) + std::string(18, '1'),
          "Picture header error"},
         {"lone-return-before-comment.pnm", "P5\n3 2\r#\n255\n" + std::string(6, 'x'), "Picture header error"},
+        // Fields on the magic number's line, which the reader skips.
+        // (the reader would open this 3 × 2 picture as 2 × 1)
+        {"one-line.pnm", "P3 3 2 255\n2 1 255 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n",
+         "PNM header on the magic number's line"},
+        {"one-line-binary.pnm", "P5\t2 1 255\n" + std::string(2, '7'),
+         "PNM header on the magic number's line"},
+        {"comment-on-magic-line.pnm", "P2 # grey\n2 1\n20\n1 2\n", nullptr, 2},
         {"comment-lines.pnm", "P2\n# made by hand\n2 2\n# maximum next\n20\n1 2 3 4\n", nullptr, 2},
         {"frames-beyond-icons.ani", Ani(ico, {0xffff1000u}), "Picture header error"},
         {"steps-beyond-file.ani", Ani(ico, {1}, 0x22000000u), "Picture header error"},

@@ -449,7 +449,13 @@ std::string PnmFault(CBytes& b)
         return true;
     };
     uint64_t w = 0, ht = 0, maxval = 0;
-    if (!SkipLine(t, &at) || !comments()) return kHeaderError;
+    if (!SkipLine(t, &at)) return kHeaderError;
+    // The reader skips the rest of the magic number's line: fields there
+    // ("P3 265 352 255") would have it take its sizes from the samples.
+    size_t rest = 2;
+    while (rest < at && (t[rest] == ' ' || t[rest] == '\t')) ++rest;
+    if (t[rest] != '\n' && t[rest] != '\r' && t[rest] != '#') return "PNM header on the magic number's line";
+    if (!comments()) return kHeaderError;
     if (!word(&w) || !word(&ht) || !comments() || !word(&maxval)) return kHeaderError;
     if (maxval == 0 || maxval > 65535) return kHeaderError;
     std::string fault = SizeFault(w, ht, b.Size());
