@@ -411,3 +411,58 @@ TEST_F(PictureFileTest, ValidVariantsOfEveryKindAreRead)
         EXPECT_TRUE(img.Open(P(v.name)));
     }
 }
+
+TEST_F(PictureFileTest, RunLengthCodedBmpsReadAsOtherReadersDo)
+{
+    // Rows of 3 pixels coded with their padding to 4, as encoders that code
+    // each padded row write them: a run of one pixel past each row's end.
+    // Colour 0 is (0x30, 0x20, 0x10), colour 1 (0x60, 0x50, 0x40); the
+    // first row in the file is the bottom one.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* top;    // colours of the top row
+        const char* bottom; // and of the bottom row
+    };
+    const Case cases[] = {
+        {"padded.bmp",
+         RleBmp(8, std::string("\2\1\1\0\1\1\0\0"
+                               "\1\0\2\1\1\0\0\0"
+                               "\0\1",
+                               18)),
+         "011", "110"},
+        {"padded4.bmp",
+         RleBmp(4, std::string("\3\x10\1\0\0\0"
+                               "\1\0\2\x11\1\0\0\0"
+                               "\0\1",
+                               16)),
+         "011", "101"},
+        // Pixels given one by one, a row left out by its end, a jump.
+        {"mixed.bmp",
+         RleBmp(8, std::string("\0\3\1\0\1\0\0\0"
+                               "\0\2\1\0"
+                               "\1\1\0\1",
+                               16)),
+         "010", "101"},
+        // Data that ends early leaves the rest of colour 0.
+        {"short.bmp", RleBmp(8, std::string("\3\1\0\0\1\1", 6)), "100", "111"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        std::string want;
+        for (const char* row : {c.top, c.bottom})
+            for (const char* p = row; *p; ++p) want += *p == '1' ? "\x60\x50\x40" : "\x30\x20\x10";
+        CFltImg img;
+        CerrCapture cap;
+        ASSERT_TRUE(img.Open(P(c.name))) << cap.Text();
+        const wxImage* shown = img.GetwxImage();
+        ASSERT_EQ(shown->GetWidth(), 3);
+        ASSERT_EQ(shown->GetHeight(), 2);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown->GetData()), 18), want);
+        // Every load of the process through the installed handlers alike.
+        wxImage direct;
+        ASSERT_TRUE(direct.LoadFile(P(c.name), wxBITMAP_TYPE_ANY));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(direct.GetData()), 18), want);
+    }
+}

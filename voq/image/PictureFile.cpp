@@ -104,6 +104,25 @@ bool RunsInside(CBytes& b, uint64_t at, uint64_t w, uint64_t h, bool fourBits)
     return detail::BmpRunsInside(read, b.Size(), at, w, h, fourBits);
 }
 
+// A run-length coded BMP read by our own decoder, which the GUI library's
+// reader gets wrong (see BmpRunsDecode): 1 when read, 0 when not, -1 when
+// the stream holds no such file. Its header must have passed BmpFault.
+int ReadBmpRuns(wxInputStream& stream, wxImage* image)
+{
+    CBytes b(stream);
+    const detail::PictureReadAt read = [&b](uint64_t from, unsigned char* dst, size_t n) {
+        return b.Read(from, dst, n);
+    };
+    detail::SBmpRuns runs;
+    if (!b.Ok() || !detail::BmpRunsHeader(read, b.Size(), &runs)) return -1;
+    if (runs.w > 32767 || runs.h > 32767) return 0;
+    wxImage decoded(static_cast<int>(runs.w), static_cast<int>(runs.h), false);
+    if (!decoded.IsOk()) return 0;
+    detail::BmpRunsDecode(read, b.Size(), runs, decoded.GetData());
+    *image = decoded;
+    return 1;
+}
+
 // A device-independent bitmap's header at offset at: in a BMP file after
 // its 14-byte file header, in an icon at its entry's offset (then with the
 // height of colour and mask rows together). dataAt is where the rows begin
@@ -742,6 +761,8 @@ std::string XpmFault(CBytes& b)
 // kind (XPM from our own extraction of its strings).
 bool ReadPicture(wxInputStream& stream, wxBitmapType type, wxImage* image, bool verbose)
 {
+    const int runs = type == wxBITMAP_TYPE_BMP ? ReadBmpRuns(stream, image) : -1;
+    if (runs >= 0) return runs == 1;
     if (type != wxBITMAP_TYPE_XPM) return image->LoadFile(stream, type, -1);
     std::vector<std::string> lines;
     {
@@ -793,6 +814,8 @@ public:
             return false;
         }
         if (kType == wxBITMAP_TYPE_XPM) return ReadPicture(stream, kType, image, verbose);
+        const int runs = kType == wxBITMAP_TYPE_BMP ? ReadBmpRuns(stream, image) : -1;
+        if (runs >= 0) return runs == 1;
         return Base::LoadFile(image, stream, verbose, index);
     }
 

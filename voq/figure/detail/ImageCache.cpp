@@ -178,6 +178,25 @@ int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
     }
 }
 
+// Decodes a BMP file whose rows are run-length coded into *img with our own
+// decoder, which the GUI library's gets wrong (see BmpRunsDecode); false,
+// with the stream where it was, when the file is no such BMP.
+bool DecodeBmpRuns(wxInputStream& in, wxImage* img)
+{
+    const PictureReadAt read = [&in](uint64_t at, unsigned char* dst, size_t n) {
+        return ReadAt(in, static_cast<int64_t>(at), dst, n);
+    };
+    const wxFileOffset size = in.GetLength(), from = in.TellI();
+    SBmpRuns runs;
+    if (size <= 0 || !BmpRunsHeader(read, static_cast<uint64_t>(size), &runs)) {
+        in.SeekI(from); // for the GUI library's decoder
+        return false;
+    }
+    *img = wxImage(static_cast<int>(runs.w), static_cast<int>(runs.h), false);
+    if (img->IsOk()) BmpRunsDecode(read, static_cast<uint64_t>(size), runs, img->GetData());
+    return true;
+}
+
 // Decodes the file at path as the first of those types that takes its
 // bytes, when its header declares at most maxPixels pixels (*tooLarge set
 // otherwise, and when the image decoded holds more all the same); false
@@ -198,7 +217,8 @@ bool DecodeTexture(const std::wstring& path, int64_t maxPixels, wxImage* img, bo
         if (pixels > maxPixels) *tooLarge = true;
         if (pixels < 0) *refusal = "its header is cut short or malformed";
         if (pixels < 0 || pixels > maxPixels || in.SeekI(0) == wxInvalidOffset) return false;
-        if (!img->LoadFile(in, t) || !img->IsOk()) return false;
+        const bool runs = t == wxBITMAP_TYPE_BMP && DecodeBmpRuns(in, img);
+        if ((!runs && !img->LoadFile(in, t)) || !img->IsOk()) return false;
         if (int64_t{img->GetWidth()} * img->GetHeight() <= maxPixels) return true;
         *tooLarge = true;
         return false;
