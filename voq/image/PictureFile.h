@@ -63,7 +63,9 @@ std::string PictureFileFault(const wxString& path, wxBitmapType type);
 // its signature shows) into *picture, after PictureFault. On failure writes
 // who, a space, the reason (or "Failed to read the picture"), ": " and the
 // path to the standard error stream and returns false; *picture is then
-// unchanged.
+// unchanged. A BMP of run-length coded rows is read by our own decoder,
+// here and behind the handlers of InitImageHandlers alike: the GUI
+// library's loses rows of such files (see detail::BmpRunsDecode).
 bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, const char* who);
 
 // Installs the GUI library's picture handlers, as wxInitAllImageHandlers
