@@ -236,12 +236,12 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         {"zero-byte-in-comment.pnm", std::string("P3\n3 2\n#f\0ff\n3\n", 15) + std::string(18, '1'),
          "Picture header error"},
         {"lone-return-before-comment.pnm", "P5\n3 2\r#\n255\n" + std::string(6, 'x'), "Picture header error"},
-        // Fields on the magic number's line, which the reader skips.
-        // (the reader would open this 3 × 2 picture as 2 × 1)
-        {"one-line.pnm", "P3 3 2 255\n2 1 255 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n",
-         "PNM header on the magic number's line"},
-        {"one-line-binary.pnm", "P5\t2 1 255\n" + std::string(2, '7'),
-         "PNM header on the magic number's line"},
+        // Fields on the magic number's line, which the reader skips (it
+        // would open the first as 2 × 1), read as the format has them.
+        {"one-line.pnm", "P3 3 2 255\n2 1 255 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n", nullptr},
+        {"one-line-binary.pnm", "P5\t2 1 255\n" + std::string(2, '7'), nullptr, 2},
+        {"one-line-comment.pnm", "P2 2 # width\n 1 20\n1 2\n", nullptr, 2},
+        {"one-line-short.pnm", "P6 3 2 255\n" + std::string(17, 'x'), "Truncated picture data"},
         {"comment-on-magic-line.pnm", "P2 # grey\n2 1\n20\n1 2\n", nullptr, 2},
         {"comment-lines.pnm", "P2\n# made by hand\n2 2\n# maximum next\n20\n1 2 3 4\n", nullptr, 2},
         {"frames-beyond-icons.ani", Ani(ico, {0xffff1000u}), "Picture header error"},
@@ -464,5 +464,31 @@ TEST_F(PictureFileTest, RunLengthCodedBmpsReadAsOtherReadersDo)
         wxImage direct;
         ASSERT_TRUE(direct.LoadFile(P(c.name), wxBITMAP_TYPE_ANY));
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(direct.GetData()), 18), want);
+    }
+}
+
+TEST_F(PictureFileTest, PnmHeadersOnTheMagicNumbersLineReadAsWritten)
+{
+    std::string samples, text;
+    for (int i = 1; i <= 18; ++i) {
+        samples += static_cast<char>(i * 13);
+        text += std::to_string(i * 13) + (i % 9 ? " " : "\n");
+    }
+    const std::pair<const char*, std::string> files[] = {
+        {"p3.ppm", "P3 3 2 255\n" + text},
+        {"p6.ppm", "P6 3 2 255\n" + samples},
+        {"p6-comment.ppm", "P6 3 # width, then height\n2\t255\n" + samples},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.first);
+        WriteBytes(dir.Path(f.first), f.second);
+        CFltImg img;
+        ASSERT_TRUE(img.Open(P(f.first)));
+        ASSERT_EQ(img.GetwxImage()->GetWidth(), 3);
+        ASSERT_EQ(img.GetwxImage()->GetHeight(), 2);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(img.GetwxImage()->GetData()), 18), samples);
+        wxImage direct;
+        ASSERT_TRUE(direct.LoadFile(P(f.first), wxBITMAP_TYPE_ANY));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(direct.GetData()), 18), samples);
     }
 }

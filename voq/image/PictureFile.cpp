@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstring>
 #include <iostream>
+#include <new>
+#include <string>
 #include <tiffio.h>
 #include <vector>
 #include <wx/file.h>
@@ -22,6 +24,7 @@
 #include <wx/imagtiff.h>
 #include <wx/imagxpm.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/stream.h>
 #include <wx/wfstream.h>
 #include <wx/xpmdecod.h>
@@ -432,6 +435,28 @@ bool SkipLine(const std::vector<unsigned char>& t, size_t* at)
     return true;
 }
 
+// A PNM header whose fields stand on the magic number's line
+// ("P3 265 352 255"), as the format allows: the fields apart by white space
+// and comments, then one white space character before the samples.
+struct SPnmOneLine {
+    uint64_t w = 0, h = 0, maxval = 0;
+    size_t dataAt = 0;
+};
+
+// Whether the text t begins with such a header, then *h.
+bool PnmOneLine(const std::vector<unsigned char>& t, SPnmOneLine* h)
+{
+    size_t at = 2;
+    while (at < t.size() && (t[at] == ' ' || t[at] == '\t')) ++at;
+    if (at >= t.size() || t[at] < '0' || t[at] > '9') return false;
+    at = 2;
+    if (!PnmNumber(t, &at, &h->w) || !PnmNumber(t, &at, &h->h) || !PnmNumber(t, &at, &h->maxval))
+        return false;
+    if (at >= t.size() || !std::strchr(" \t\r\n\v\f", t[at]) || t[at] == 0) return false;
+    h->dataAt = at + 1;
+    return true;
+}
+
 // The header as the reader takes it: the rest of the magic number's line
 // ignored, then comment lines; width and height as words apart by white
 // space, each taking the one character after it; comment lines again only
@@ -468,14 +493,23 @@ std::string PnmFault(CBytes& b)
         return true;
     };
     uint64_t w = 0, ht = 0, maxval = 0;
-    if (!SkipLine(t, &at)) return kHeaderError;
-    // The reader skips the rest of the magic number's line: fields there
-    // ("P3 265 352 255") would have it take its sizes from the samples.
-    size_t rest = 2;
-    while (rest < at && (t[rest] == ' ' || t[rest] == '\t')) ++rest;
-    if (t[rest] != '\n' && t[rest] != '\r' && t[rest] != '#') return "PNM header on the magic number's line";
-    if (!comments()) return kHeaderError;
-    if (!word(&w) || !word(&ht) || !comments() || !word(&maxval)) return kHeaderError;
+    SPnmOneLine one;
+    if (PnmOneLine(t, &one)) {
+        // The reader skips the rest of the magic number's line, and would
+        // take the sizes from the samples: ReadPnmOneLine gives it a copy
+        // with the fields on lines of their own.
+        w = one.w;
+        ht = one.h;
+        maxval = one.maxval;
+        at = one.dataAt;
+    } else {
+        if (!SkipLine(t, &at)) return kHeaderError;
+        size_t rest = 2;
+        while (rest < at && (t[rest] == ' ' || t[rest] == '\t')) ++rest;
+        if (t[rest] != '\n' && t[rest] != '\r' && t[rest] != '#') return kHeaderError;
+        if (!comments()) return kHeaderError;
+        if (!word(&w) || !word(&ht) || !comments() || !word(&maxval)) return kHeaderError;
+    }
     if (maxval == 0 || maxval > 65535) return kHeaderError;
     std::string fault = SizeFault(w, ht, b.Size());
     if (!fault.empty()) return fault;
@@ -757,11 +791,38 @@ std::string XpmFault(CBytes& b)
     return XpmLines(b, &lines);
 }
 
+// A checked PNM whose header fields stand on the magic number's line, read
+// by the GUI library's reader from a copy with the header on lines of its
+// own: 1 when read, 0 when not, -1 when the stream holds no such file.
+int ReadPnmOneLine(wxInputStream& stream, wxImage* image)
+{
+    CBytes b(stream);
+    std::vector<unsigned char> t(static_cast<size_t>(std::min<uint64_t>(b.Size(), 1u << 16)));
+    SPnmOneLine h;
+    if (!b.Ok() || t.size() < 2 || !b.Read(0, t.data(), t.size()) || !PnmOneLine(t, &h)) return -1;
+    try {
+        std::string copy = std::string{'P', static_cast<char>(t[1]), '\n'} + std::to_string(h.w) + ' ' +
+                           std::to_string(h.h) + '\n' + std::to_string(h.maxval) + '\n';
+        const size_t head = copy.size();
+        copy.resize(head + static_cast<size_t>(b.Size() - h.dataAt));
+        if (!b.Read(h.dataAt, &copy[head], copy.size() - head)) return 0;
+        wxMemoryInputStream mem(copy.data(), copy.size());
+        wxImage read;
+        if (!read.LoadFile(mem, wxBITMAP_TYPE_PNM)) return 0;
+        *image = read;
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
 // The picture a checked stream holds, by the GUI library's reader of its
 // kind (XPM from our own extraction of its strings).
 bool ReadPicture(wxInputStream& stream, wxBitmapType type, wxImage* image, bool verbose)
 {
-    const int runs = type == wxBITMAP_TYPE_BMP ? ReadBmpRuns(stream, image) : -1;
+    const int runs = type == wxBITMAP_TYPE_BMP   ? ReadBmpRuns(stream, image)
+                     : type == wxBITMAP_TYPE_PNM ? ReadPnmOneLine(stream, image)
+                                                 : -1;
     if (runs >= 0) return runs == 1;
     if (type != wxBITMAP_TYPE_XPM) return image->LoadFile(stream, type, -1);
     std::vector<std::string> lines;
@@ -814,7 +875,9 @@ public:
             return false;
         }
         if (kType == wxBITMAP_TYPE_XPM) return ReadPicture(stream, kType, image, verbose);
-        const int runs = kType == wxBITMAP_TYPE_BMP ? ReadBmpRuns(stream, image) : -1;
+        const int runs = kType == wxBITMAP_TYPE_BMP   ? ReadBmpRuns(stream, image)
+                         : kType == wxBITMAP_TYPE_PNM ? ReadPnmOneLine(stream, image)
+                                                      : -1;
         if (runs >= 0) return runs == 1;
         return Base::LoadFile(image, stream, verbose, index);
     }
