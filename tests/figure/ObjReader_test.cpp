@@ -345,6 +345,17 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
     ASSERT_TRUE(mtls[0].image.IsOk());
     EXPECT_EQ(mtls[0].image.GetRed(2, 1), 0x60); // the first row is the bottom one
     EXPECT_EQ(mtls[0].image.GetRed(2, 0), 0x30);
+
+    // Rows coded with their padding to 4 pixels, a run past each row's end,
+    // read as other readers read them: bottom row 1 1 0, top row 0 1 1.
+    TempFile padded("padded.bmp", rle(8, std::string("\2\1\1\0\1\1\0\0\1\0\2\1\1\0\0\0\0\1", 18)));
+    mtl.Write("newmtl m\nmap_Kd " + padded.Path().filename().string() + "\n");
+    ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+    ASSERT_TRUE(mtls[0].image.IsOk());
+    std::string reds;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) reds += mtls[0].image.GetRed(x, y) == 0x60 ? '1' : '0';
+    EXPECT_EQ(reds, "011110");
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <string>
 #include <tiffio.h>
 #include <vector>
 #include <wx/ffile.h>
@@ -23,6 +25,7 @@
 #include <wx/imagtiff.h>
 #include <wx/imagxpm.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/stream.h>
 #include <wx/wfstream.h>
 #include <wx/xpmdecod.h>
@@ -143,6 +146,25 @@ bool RunsInside(CBytes& b, uint64_t at, uint64_t w, uint64_t h, bool fourBits)
     return detail::BmpRunsInside(read, b.Size(), at, w, h, fourBits);
 }
 
+// A run-length coded BMP read by our own decoder, which the GUI library's
+// reader gets wrong (see BmpRunsDecode): 1 when read, 0 when not, -1 when
+// the stream holds no such file. Its header must have passed BmpFault.
+int ReadBmpRuns(wxInputStream& stream, wxImage* image)
+{
+    CBytes b(stream);
+    const detail::PictureReadAt read = [&b](uint64_t from, unsigned char* dst, size_t n) {
+        return b.Read(from, dst, n);
+    };
+    detail::SBmpRuns runs;
+    if (!b.Ok() || !detail::BmpRunsHeader(read, b.Size(), &runs)) return -1;
+    if (runs.w > 32767 || runs.h > 32767) return 0;
+    wxImage decoded(static_cast<int>(runs.w), static_cast<int>(runs.h), false);
+    if (!decoded.IsOk()) return 0;
+    detail::BmpRunsDecode(read, b.Size(), runs, decoded.GetData());
+    *image = decoded;
+    return 1;
+}
+
 // A device-independent bitmap's header at offset at: in a BMP file after
 // its 14-byte file header, in an icon at its entry's offset (then with the
 // height of colour and mask rows together). dataAt is where the rows begin
@@ -211,7 +233,8 @@ std::string BmpFault(CBytes& b)
 }
 
 // A plain picture (grey, palette or low bit depths in a PNG, long LZW codes
-// in a GIF) may decode to more than its file size makes plausible, but never
+// in a GIF, a bilevel TIFF) may decode to more than its file size makes
+// plausible, but never
 // past this many pixels: the reader builds three or four bytes a pixel
 // whatever the file holds.
 constexpr uint64_t kPlainPicturePixels = uint64_t{8192} * 8192;
@@ -455,6 +478,28 @@ bool SkipLine(const std::vector<unsigned char>& t, size_t* at)
     return true;
 }
 
+// A PNM header whose fields stand on the magic number's line
+// ("P3 265 352 255"), as the format allows: the fields apart by white space
+// and comments, then one white space character before the samples.
+struct SPnmOneLine {
+    uint64_t w = 0, h = 0, maxval = 0;
+    size_t dataAt = 0;
+};
+
+// Whether the text t begins with such a header, then *h.
+bool PnmOneLine(const std::vector<unsigned char>& t, SPnmOneLine* h)
+{
+    size_t at = 2;
+    while (at < t.size() && (t[at] == ' ' || t[at] == '\t')) ++at;
+    if (at >= t.size() || t[at] < '0' || t[at] > '9') return false;
+    at = 2;
+    if (!PnmNumber(t, &at, &h->w) || !PnmNumber(t, &at, &h->h) || !PnmNumber(t, &at, &h->maxval))
+        return false;
+    if (at >= t.size() || !std::strchr(" \t\r\n\v\f", t[at]) || t[at] == 0) return false;
+    h->dataAt = at + 1;
+    return true;
+}
+
 // The header as the reader takes it: the rest of the magic number's line
 // ignored, then comment lines; width and height as words apart by white
 // space, each taking the one character after it; comment lines again only
@@ -491,8 +536,23 @@ std::string PnmFault(CBytes& b)
         return true;
     };
     uint64_t w = 0, ht = 0, maxval = 0;
-    if (!SkipLine(t, &at) || !comments()) return kHeaderError;
-    if (!word(&w) || !word(&ht) || !comments() || !word(&maxval)) return kHeaderError;
+    SPnmOneLine one;
+    if (PnmOneLine(t, &one)) {
+        // The reader skips the rest of the magic number's line, and would
+        // take the sizes from the samples: ReadPnmOneLine gives it a copy
+        // with the fields on lines of their own.
+        w = one.w;
+        ht = one.h;
+        maxval = one.maxval;
+        at = one.dataAt;
+    } else {
+        if (!SkipLine(t, &at)) return kHeaderError;
+        size_t rest = 2;
+        while (rest < at && (t[rest] == ' ' || t[rest] == '\t')) ++rest;
+        if (t[rest] != '\n' && t[rest] != '\r' && t[rest] != '#') return kHeaderError;
+        if (!comments()) return kHeaderError;
+        if (!word(&w) || !word(&ht) || !comments() || !word(&maxval)) return kHeaderError;
+    }
     if (maxval == 0 || maxval > 65535) return kHeaderError;
     std::string fault = SizeFault(w, ht, b.Size());
     if (!fault.empty()) return fault;
@@ -576,10 +636,23 @@ std::string TiffFault(CBytes& b)
     TIFFOpenOptionsFree(opts);
     if (tif == nullptr) return kHeaderError;
     uint32_t w = 0, ht = 0;
+    uint16_t bits = 1, samples = 1, compression = COMPRESSION_NONE;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &ht);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFClose(tif);
-    return SizeFault(w, ht, b.Size());
+    std::string fault = SizeFault(w, ht, b.Size());
+    const uint64_t pixels = static_cast<uint64_t>(w) * ht;
+    if (fault != kImplausible || bits != 1 || samples != 1 || pixels > kPlainPicturePixels) return fault;
+    // Bilevel pages (scans, faxes) compress far beyond what the decoded
+    // size allows for: fax coding spends as little as a bit on a blank row,
+    // other coding at least a byte on 2048 bytes of rows, as deflate does.
+    const bool fax = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+                     compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
+    const uint64_t rows = fax ? ht : ht * ((static_cast<uint64_t>(w) + 7) / 8);
+    return rows <= b.Size() * (fax ? 8 : 2048) ? std::string() : fault;
 }
 
 // ---------------------------------------------------------------- ICO, CUR, ANI
@@ -715,10 +788,10 @@ std::string IffFault(CBytes& b)
 
 // ---------------------------------------------------------------- XPM
 
-// The strings of an XPM file, outside comments, checked against the values
-// string (width, height, colours, characters per pixel): as many strings as
-// it announces, each colour string holding a key and each pixel row all its
-// pixels. The reader of the GUI library is given these strings rather than
+// The strings of an XPM file, outside comments and up to the closing brace
+// of its array, checked against the values string (width, height, colours,
+// characters per pixel): as many strings as it announces, each colour
+// string holding a key and each pixel row all its pixels. The reader of the GUI library is given these strings rather than
 // the file: its own extraction copies each string over the text before it
 // with strncpy, whose result is undefined where the two overlap (a row
 // longer than what lies before it, as in every wide picture).
@@ -741,6 +814,8 @@ std::string XpmLines(CBytes& b, std::vector<std::string>* lines)
             const size_t to = static_cast<size_t>(close - t.begin());
             lines->emplace_back(t.data() + at + 1, to - at - 1);
             at = to;
+        } else if (t[at] == '}') {
+            break; // the array's end: what follows (padding, appended data) is no part of it
         }
     }
     if (lines->empty()) return kTruncatedHeader;
@@ -766,6 +841,31 @@ std::string XpmFault(CBytes& b)
 {
     std::vector<std::string> lines;
     return XpmLines(b, &lines);
+}
+
+// A checked PNM whose header fields stand on the magic number's line, read
+// by the GUI library's reader from a copy with the header on lines of its
+// own: 1 when read, 0 when not, -1 when the stream holds no such file.
+int ReadPnmOneLine(wxInputStream& stream, wxImage* image)
+{
+    CBytes b(stream);
+    std::vector<unsigned char> t(static_cast<size_t>(std::min<uint64_t>(b.Size(), 1u << 16)));
+    SPnmOneLine h;
+    if (!b.Ok() || t.size() < 2 || !b.Read(0, t.data(), t.size()) || !PnmOneLine(t, &h)) return -1;
+    try {
+        std::string copy = std::string{'P', static_cast<char>(t[1]), '\n'} + std::to_string(h.w) + ' ' +
+                           std::to_string(h.h) + '\n' + std::to_string(h.maxval) + '\n';
+        const size_t head = copy.size();
+        copy.resize(head + static_cast<size_t>(b.Size() - h.dataAt));
+        if (!b.Read(h.dataAt, &copy[head], copy.size() - head)) return 0;
+        wxMemoryInputStream mem(copy.data(), copy.size());
+        wxImage read;
+        if (!read.LoadFile(mem, wxBITMAP_TYPE_PNM)) return 0;
+        *image = read;
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
 // The picture of the strings of a checked XPM file.
@@ -834,7 +934,7 @@ template <class Base, wxBitmapType kType> class CGuarded : public Base {
 public:
     bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose = true, int index = -1) override
     {
-        if (Checked(stream)) return Base::LoadFile(image, stream, verbose, index);
+        if (Checked(stream)) return ReadChecked(image, stream, verbose, index);
         std::vector<std::string> lines;
         std::string fault;
         if (kType != wxBITMAP_TYPE_XPM) {
@@ -854,7 +954,7 @@ public:
             return false;
         }
         if (kType == wxBITMAP_TYPE_XPM) return DecodeXpm(lines, image, verbose);
-        return Base::LoadFile(image, stream, verbose, index);
+        return ReadChecked(image, stream, verbose, index);
     }
 
 protected:
@@ -868,6 +968,18 @@ private:
     static bool Checked(const wxInputStream& stream)
     {
         return t_checked.stream == &stream && t_checked.type == kType;
+    }
+
+    // The reader of a checked stream: our own where the GUI library's reads
+    // a valid file wrong (run-length coded BMP rows, a PNM header on its
+    // magic number's line), else the GUI library's.
+    bool ReadChecked(wxImage* image, wxInputStream& stream, bool verbose, int index)
+    {
+        const int own = kType == wxBITMAP_TYPE_BMP   ? ReadBmpRuns(stream, image)
+                        : kType == wxBITMAP_TYPE_PNM ? ReadPnmOneLine(stream, image)
+                                                     : -1;
+        if (own >= 0) return own == 1;
+        return Base::LoadFile(image, stream, verbose, index);
     }
 };
 

@@ -42,8 +42,10 @@ wxBitmapType PictureTypeOfBytes(wxInputStream& stream);
 // at most this; plain grey or palette PNG and plain GIF pictures compress
 // further, so a PNG is also plausible when its rows before deflate are at
 // most 2048 bytes for each byte of the file, and a GIF when its pixels fit
-// the file's bytes read as 12-bit codes of 4096 pixels each; either only up
-// to 8192 × 8192 pixels, since the reader builds 3 or 4 bytes a pixel.
+// the file's bytes read as 12-bit codes of 4096 pixels each, and a bilevel
+// TIFF when its rows of packed bits are at most 2048 bytes for each byte of
+// the file, or, fax coded, its rows at most 8 for each byte; each only up to
+// 8192 × 8192 pixels, since the reader builds 3 or 4 bytes a pixel.
 uint64_t PlausiblePictureBytes(uint64_t fileBytes);
 
 // Empty when the stream, from its current position to its end, is a file of
@@ -91,7 +93,9 @@ std::string PictureFileFault(const wxString& path, wxBitmapType type);
 // its signature shows) into *picture, after PictureFault. On failure writes
 // who, a space, the reason (or "Failed to read the picture"), ": " and the
 // path to the standard error stream and returns false; *picture is then
-// unchanged.
+// unchanged. A BMP of run-length coded rows is read by our own decoder,
+// here and behind the handlers of InitImageHandlers alike: the GUI
+// library's loses rows of such files (see detail::BmpRunsDecode).
 bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, const char* who);
 
 // Installs the GUI library's picture handlers, as wxInitAllImageHandlers

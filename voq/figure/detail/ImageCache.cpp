@@ -180,6 +180,25 @@ int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
     }
 }
 
+// Decodes a BMP file whose rows are run-length coded into *img with our own
+// decoder, which the GUI library's gets wrong (see BmpRunsDecode); false,
+// with the stream where it was, when the file is no such BMP.
+bool DecodeBmpRuns(wxInputStream& in, wxImage* img)
+{
+    const PictureReadAt read = [&in](uint64_t at, unsigned char* dst, size_t n) {
+        return ReadAt(in, static_cast<int64_t>(at), dst, n);
+    };
+    const wxFileOffset size = in.GetLength(), from = in.TellI();
+    SBmpRuns runs;
+    if (size <= 0 || !BmpRunsHeader(read, static_cast<uint64_t>(size), &runs)) {
+        in.SeekI(from); // for the GUI library's decoder
+        return false;
+    }
+    *img = wxImage(static_cast<int>(runs.w), static_cast<int>(runs.h), false);
+    if (img->IsOk()) BmpRunsDecode(read, static_cast<uint64_t>(size), runs, img->GetData());
+    return true;
+}
+
 const char* const kNoTexture = "it is no PNG, JPEG, BMP, GIF, TIFF or TGA image";
 
 // The texture type of a file by its leading bytes; a TGA file, which has no
@@ -251,7 +270,8 @@ bool DecodeTexture(const std::wstring& path, int64_t maxPixels, wxImage* img, bo
     if (pixels < 0 || pixels > maxPixels || in.SeekI(0) == wxInvalidOffset) return false;
     wxImage loaded;
     loaded.SetOption(kPictureFaultOption, wxString()); // a refusal's reason is ours to say
-    if (!h->LoadFile(&loaded, in, true, -1) || !loaded.IsOk()) {
+    const bool runs = t == wxBITMAP_TYPE_BMP && DecodeBmpRuns(in, &loaded);
+    if ((!runs && !h->LoadFile(&loaded, in, true, -1)) || !loaded.IsOk()) {
         const wxString why = loaded.GetOption(kPictureFaultOption);
         if (!why.empty())
             *refusal = why.StartsWith("Not a") ? std::string(kNoTexture) : std::string(why.utf8_str());
