@@ -259,6 +259,23 @@ wxImage Paletted(const wxImage& img)
     return out;
 }
 
+// The values of a decoded 1296 x 864 picture, as every picture opened
+// turns into them: colour (0) and grey (1), where every pixel is looked at
+// to tell that it has no colour.
+void BM_PictureValues(benchmark::State& state)
+{
+    wxImage picture = Photo(1296, 864);
+    if (state.range(0) == 1) picture = picture.ConvertToGreyscale();
+    VOQ::SColorTable::Initialize();
+    for (auto _ : state) {
+        VOQ::CFltImg img;
+        if (!img.SetwxImage(picture, false)) state.SkipWithError("SetwxImage failed");
+        benchmark::DoNotOptimize(img.Data().Ptr());
+    }
+    state.SetItemsProcessed(state.iterations() * 1296 * 864);
+}
+BENCHMARK(BM_PictureValues)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 struct SPicture {
     const char* name; // family name, and the file's extension after the last '_'
     wxBitmapType type;

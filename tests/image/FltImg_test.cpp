@@ -314,6 +314,54 @@ TEST_F(FltImgTest, PictureValuesAreTheGreyOfEachPixelExactly)
     EXPECT_FALSE(img.HasTrueColor());
 }
 
+TEST_F(FltImgTest, PictureValuesOfEverySizeAndOneColouredPixelAnywhere)
+{
+    // Sizes whose pixel count leaves every remainder by sixteen, into fresh
+    // storage, into storage of the same count and another shape, and into
+    // storage of another count; a grey picture with a single channel of a
+    // single pixel changed, at every place in a run of sixteen and at the
+    // end, is a colour picture.
+    unsigned r = 12345u;
+    CFltImg reused;
+    for (int w : {1, 3, 15, 16, 17, 31, 33, 47, 700}) {
+        for (int h : {1, 2, 5}) {
+            wxImage pic(w, h);
+            unsigned char* d = pic.GetData();
+            for (int i = 0; i < w * h; ++i) {
+                r = r * 1664525u + 1013904223u;
+                d[3 * i] = d[3 * i + 1] = d[3 * i + 2] = static_cast<unsigned char>(r >> 24);
+            }
+            const auto check = [&](CFltImg& img, bool colour) {
+                ASSERT_TRUE(img.SetwxImage(pic, false));
+                ASSERT_EQ(img.Width(), w);
+                ASSERT_EQ(img.Height(), h);
+                for (int i = 0; i < w * h; ++i) {
+                    const unsigned char* p = d + 3 * i;
+                    ASSERT_EQ(img.Data()[i], (p[0] * 0.299f + p[1] * 0.587f) + p[2] * 0.114f)
+                        << w << ' ' << i;
+                }
+                EXPECT_EQ(img.HasTrueColor(), colour) << w << 'x' << h;
+            };
+            CFltImg fresh;
+            check(fresh, false);
+            CFltImg sameCount(h, w); // the other shape, same count
+            check(sameCount, false);
+            check(reused, false);
+            for (int at : {0, 1, 7, 14, 15, 16, 17, 40, w * h - 1}) {
+                if (at >= w * h) continue;
+                for (int c = 0; c < 3; ++c) {
+                    unsigned char& byte = d[3 * at + c];
+                    const unsigned char was = byte;
+                    byte = static_cast<unsigned char>(was ^ (1u << (at % 8)));
+                    CFltImg img;
+                    check(img, true);
+                    byte = was;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(FltImgTest, ASmallerRebuildKeepsTheLoadedColour)
 {
     // The colour lives only in the loaded picture until the first rebuild,
