@@ -543,3 +543,35 @@ TEST_F(PictureFileTest, PnmHeadersOnTheMagicNumbersLineReadAsWritten)
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(direct.GetData()), 18), samples);
     }
 }
+
+TEST_F(PictureFileTest, OwnReadersServeEveryLoadWhateverHandlersAreInstalled)
+{
+    // A program that installs the GUI library's own handlers still opens
+    // run-length coded BMPs and one-line PNM headers as written.
+    wxImage::CleanUpHandlers();
+    wxImage::AddHandler(new wxBMPHandler);
+    wxInitAllImageHandlers();
+    std::string samples;
+    for (int i = 1; i <= 18; ++i) samples += static_cast<char>(i * 13);
+    // Rows of 3 pixels coded with their padding to 4: bottom 1 1 0, top 0 1 1.
+    const std::string lo("\x30\x20\x10", 3), hi("\x60\x50\x40", 3);
+    const std::pair<const char*, std::pair<std::string, std::string>> files[] = {
+        {"p6.ppm", {"P6 3 2 255\n" + samples, samples}},
+        {"padded.bmp",
+         {RleBmp(8, std::string("\2\1\1\0\1\1\0\0\1\0\2\1\1\0\0\0\0\1", 18)), lo + hi + hi + hi + hi + lo}},
+    };
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        WriteBytes(dir.Path(name), file.first);
+        CFltImg img;
+        CerrCapture cap;
+        ASSERT_TRUE(img.Open(P(name))) << cap.Text();
+        ASSERT_EQ(img.GetwxImage()->GetWidth(), 3);
+        ASSERT_EQ(img.GetwxImage()->GetHeight(), 2);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(img.GetwxImage()->GetData()), 18), file.second);
+        wxImage loaded;
+        ASSERT_TRUE(VOQ::LoadPicture(P(name), wxBITMAP_TYPE_INVALID, &loaded, "[test]"));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(loaded.GetData()), 18), file.second);
+    }
+    VOQ::InitImageHandlers();
+}

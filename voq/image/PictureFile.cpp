@@ -843,6 +843,29 @@ std::string XpmFault(CBytes& b)
     return XpmLines(b, &lines);
 }
 
+// The stream of a load that has checked it already as a picture of the
+// kind, while its reader runs: the guarded handler of that kind then gives
+// it on unchecked.
+struct SChecked {
+    const wxInputStream* stream = nullptr;
+    wxBitmapType type = wxBITMAP_TYPE_INVALID;
+};
+thread_local SChecked t_checked;
+
+class CCheckedScope {
+public:
+    CCheckedScope(const wxInputStream& stream, wxBitmapType type) : m_was(t_checked)
+    {
+        t_checked = {&stream, type};
+    }
+    ~CCheckedScope() { t_checked = m_was; }
+    CCheckedScope(const CCheckedScope&) = delete;
+    CCheckedScope& operator=(const CCheckedScope&) = delete;
+
+private:
+    SChecked m_was;
+};
+
 // A checked PNM whose header fields stand on the magic number's line, read
 // by the GUI library's reader from a copy with the header on lines of its
 // own: 1 when read, 0 when not, -1 when the stream holds no such file.
@@ -859,6 +882,7 @@ int ReadPnmOneLine(wxInputStream& stream, wxImage* image)
         copy.resize(head + static_cast<size_t>(b.Size() - h.dataAt));
         if (!b.Read(h.dataAt, &copy[head], copy.size() - head)) return 0;
         wxMemoryInputStream mem(copy.data(), copy.size());
+        const CCheckedScope checked(mem, wxBITMAP_TYPE_PNM); // as its file was
         wxImage read;
         if (!read.LoadFile(mem, wxBITMAP_TYPE_PNM)) return 0;
         *image = read;
@@ -866,6 +890,17 @@ int ReadPnmOneLine(wxInputStream& stream, wxImage* image)
     } catch (const std::bad_alloc&) {
         return 0;
     }
+}
+
+// A checked file read by our own reader where the GUI library's reads a
+// valid file wrong (run-length coded BMP rows, a PNM header on its magic
+// number's line): 1 when read, 0 when not, -1 when the GUI library's reader
+// is to read it.
+int ReadOwn(wxBitmapType type, wxInputStream& stream, wxImage* image)
+{
+    return type == wxBITMAP_TYPE_BMP   ? ReadBmpRuns(stream, image)
+           : type == wxBITMAP_TYPE_PNM ? ReadPnmOneLine(stream, image)
+                                       : -1;
 }
 
 // The picture of the strings of a checked XPM file.
@@ -903,29 +938,6 @@ std::string KindFault(wxBitmapType type, CBytes& b)
     default: return "Unknown picture format";
     }
 }
-
-// The stream of a load that has checked it already as a picture of the
-// kind, while its reader runs: the guarded handler of that kind then gives
-// it on unchecked.
-struct SChecked {
-    const wxInputStream* stream = nullptr;
-    wxBitmapType type = wxBITMAP_TYPE_INVALID;
-};
-thread_local SChecked t_checked;
-
-class CCheckedScope {
-public:
-    CCheckedScope(const wxInputStream& stream, wxBitmapType type) : m_was(t_checked)
-    {
-        t_checked = {&stream, type};
-    }
-    ~CCheckedScope() { t_checked = m_was; }
-    CCheckedScope(const CCheckedScope&) = delete;
-    CCheckedScope& operator=(const CCheckedScope&) = delete;
-
-private:
-    SChecked m_was;
-};
 
 // A handler of the GUI library whose reader sees only what PictureFault
 // lets through. A refusal leaves its reason in the image's option
@@ -970,14 +982,10 @@ private:
         return t_checked.stream == &stream && t_checked.type == kType;
     }
 
-    // The reader of a checked stream: our own where the GUI library's reads
-    // a valid file wrong (run-length coded BMP rows, a PNM header on its
-    // magic number's line), else the GUI library's.
+    // The reader of a checked stream: ReadOwn's, else the GUI library's.
     bool ReadChecked(wxImage* image, wxInputStream& stream, bool verbose, int index)
     {
-        const int own = kType == wxBITMAP_TYPE_BMP   ? ReadBmpRuns(stream, image)
-                        : kType == wxBITMAP_TYPE_PNM ? ReadPnmOneLine(stream, image)
-                                                     : -1;
+        const int own = ReadOwn(kType, stream, image);
         if (own >= 0) return own == 1;
         return Base::LoadFile(image, stream, verbose, index);
     }
@@ -1067,6 +1075,9 @@ bool CPictureFile::Read(wxImage* picture)
     if (!m_fault.empty() || !m_stream) return false;
     if (m_type == wxBITMAP_TYPE_XPM) return DecodeXpm(m_xpmLines, picture, true);
     if (m_stream->SeekI(0) == wxInvalidOffset) return false;
+    // Our own readers here too, whatever handlers are installed.
+    const int own = ReadOwn(m_type, *m_stream, picture);
+    if (own >= 0) return own == 1;
     wxBufferedInputStream buffered(*m_stream);
     const CCheckedScope checked(buffered, m_type);
     return picture->LoadFile(buffered, m_type, -1);
