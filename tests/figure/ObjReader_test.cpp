@@ -449,6 +449,33 @@ TEST_F(ObjReader, TexturesRefusedByThePictureCheckGiveItsReason)
         EXPECT_EQ(err, "[CObj::OpenMTL] Texture image left out, Picture size implausible for the file: " +
                            file.Path().string() + "\n");
     });
+    // A run-length coded BMP alike: its rows are read by our own decoder,
+    // which must not build what the check refuses.
+    std::string runs(62, '\0');
+    auto put = [&runs](size_t at, uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k) runs[at + static_cast<size_t>(k)] = static_cast<char>(v >> (8 * k));
+    };
+    runs[0] = 'B';
+    runs[1] = 'M';
+    put(10, 62, 4);
+    put(14, 40, 4);
+    put(18, 4000, 4);
+    put(22, 3000, 4);
+    put(26, 1, 2);
+    put(28, 8, 2);
+    put(30, 1, 4);
+    put(46, 2, 4);
+    runs += std::string("\0\1", 2); // the end of the picture, all of colour 0
+    TempFile blank("blank.bmp", runs);
+    TempFile mtl("b.mtl", "newmtl m\nmap_Kd " + blank.Path().filename().string() + "\n");
+    std::vector<VOQ::SMtl> mtls;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[CObj::OpenMTL] Texture image left out, Picture size implausible for the file: " +
+                  blank.Path().string() + "\n");
+    ASSERT_EQ(mtls.size(), 1u);
+    EXPECT_FALSE(mtls[0].image.IsOk());
     // The other tests of the suite read through the GUI library's own handlers.
     wxImage::CleanUpHandlers();
     wxImage::AddHandler(new wxBMPHandler);

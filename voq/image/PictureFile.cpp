@@ -1037,7 +1037,7 @@ wxBitmapType PictureTypeOfBytes(wxInputStream& stream)
     return wxBITMAP_TYPE_INVALID;
 }
 
-uint64_t PlausiblePictureBytes(uint64_t fileBytes) { return fileBytes * 2048 + (1u << 22); }
+uint64_t PlausiblePictureBytes(uint64_t fileBytes) { return detail::PictureBytesOfFile(fileBytes); }
 
 std::string PictureFault(wxBitmapType type, wxInputStream& stream)
 {

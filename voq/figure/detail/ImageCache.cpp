@@ -180,10 +180,14 @@ int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
     }
 }
 
+const char* const kImplausible = "Picture size implausible for the file";
+
 // Decodes a BMP file whose rows are run-length coded into *img with our own
-// decoder, which the GUI library's gets wrong (see BmpRunsDecode); false,
-// with the stream where it was, when the file is no such BMP.
-bool DecodeBmpRuns(wxInputStream& in, wxImage* img)
+// decoder, which the GUI library's gets wrong (see BmpRunsDecode): 1 when
+// decoded, 0 when its picture is more than the file can plausibly make (as
+// the check before the GUI library's reader refuses it), -1, with the
+// stream where it was, when the file is no such BMP.
+int DecodeBmpRuns(wxInputStream& in, wxImage* img)
 {
     const PictureReadAt read = [&in](uint64_t at, unsigned char* dst, size_t n) {
         return ReadAt(in, static_cast<int64_t>(at), dst, n);
@@ -192,11 +196,15 @@ bool DecodeBmpRuns(wxInputStream& in, wxImage* img)
     SBmpRuns runs;
     if (size <= 0 || !BmpRunsHeader(read, static_cast<uint64_t>(size), &runs)) {
         in.SeekI(from); // for the GUI library's decoder
-        return false;
+        return -1;
     }
+    // A few bytes may declare a huge picture of colour 0.
+    if (runs.w > (1u << 30) || runs.h > (1u << 30) ||
+        runs.w * runs.h * 4 > PictureBytesOfFile(static_cast<uint64_t>(size)))
+        return 0;
     *img = wxImage(static_cast<int>(runs.w), static_cast<int>(runs.h), false);
     if (img->IsOk()) BmpRunsDecode(read, static_cast<uint64_t>(size), runs, img->GetData());
-    return true;
+    return 1;
 }
 
 const char* const kNoTexture = "it is no PNG, JPEG, BMP, GIF, TIFF or TGA image";
@@ -270,8 +278,12 @@ bool DecodeTexture(const std::wstring& path, int64_t maxPixels, wxImage* img, bo
     if (pixels < 0 || pixels > maxPixels || in.SeekI(0) == wxInvalidOffset) return false;
     wxImage loaded;
     loaded.SetOption(kPictureFaultOption, wxString()); // a refusal's reason is ours to say
-    const bool runs = t == wxBITMAP_TYPE_BMP && DecodeBmpRuns(in, &loaded);
-    if ((!runs && !h->LoadFile(&loaded, in, true, -1)) || !loaded.IsOk()) {
+    const int runs = t == wxBITMAP_TYPE_BMP ? DecodeBmpRuns(in, &loaded) : -1;
+    if (runs == 0) {
+        *refusal = kImplausible;
+        return false;
+    }
+    if ((runs < 0 && !h->LoadFile(&loaded, in, true, -1)) || !loaded.IsOk()) {
         const wxString why = loaded.GetOption(kPictureFaultOption);
         if (!why.empty())
             *refusal = why.StartsWith("Not a") ? std::string(kNoTexture) : std::string(why.utf8_str());

@@ -17,6 +17,10 @@ namespace detail {
 // reader's log message.
 constexpr const char* kPictureFaultOption = "VOQPictureFault";
 
+// Decoded bytes that a picture file of this many bytes may plausibly make
+// (the picture files' PlausiblePictureBytes).
+constexpr uint64_t PictureBytesOfFile(uint64_t fileBytes) { return fileBytes * 2048 + (uint64_t{1} << 22); }
+
 // n bytes of a file at offset at into dst; false when it holds fewer.
 using PictureReadAt = std::function<bool(uint64_t at, unsigned char* dst, size_t n)>;
 
