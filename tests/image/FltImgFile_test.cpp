@@ -65,9 +65,10 @@ void WriteTiff(const std::string& path, int w, int h, int spp, int sampleFormat,
 
 // Writes a 16-bit grey TIFF of w × h samples (row after row) as other tools
 // do: without a SampleFormat tag when sampleFormat is 0, in tiles of
-// tile × tile samples when tile is not 0, deflated when asked.
+// tile × tile samples when tile is not 0, deflated when asked (or coded as
+// compression says).
 void WriteGrey16(const std::string& path, int w, int h, int sampleFormat, int tile,
-                 const std::vector<uint16_t>& v, bool deflate = false)
+                 const std::vector<uint16_t>& v, bool deflate = false, uint16_t compression = COMPRESSION_NONE)
 {
     TIFF* t = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(t, nullptr);
@@ -76,7 +77,8 @@ void WriteGrey16(const std::string& path, int w, int h, int sampleFormat, int ti
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(16));
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_MINISBLACK));
     if (sampleFormat != 0) TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, static_cast<uint16_t>(sampleFormat));
-    if (deflate) TIFFSetField(t, TIFFTAG_COMPRESSION, static_cast<uint16_t>(COMPRESSION_ADOBE_DEFLATE));
+    if (deflate) compression = COMPRESSION_ADOBE_DEFLATE;
+    if (compression != COMPRESSION_NONE) TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
     if (tile == 0) {
         std::vector<uint16_t> row(static_cast<size_t>(w));
         for (int y = 0; y < h; ++y) {
@@ -332,6 +334,22 @@ TEST_F(FltImgFileTest, HostileTiffsFailWithTheImageUnchanged)
         EXPECT_FALSE(img.Open(P(name)));
         EXPECT_EQ(img.Width(), 2);
         EXPECT_EQ(img.Data()[3], 10.f);
+    }
+
+    // A blank picture of 2048 × 2048 zstd coded samples in 512 × 512 tiles
+    // makes a file of a few hundred bytes: its 16 MB of values are more
+    // than such a file plausibly makes (tiles that share their data make
+    // many times more of a file of that size).
+    if (TIFFIsCODECConfigured(COMPRESSION_ZSTD)) {
+        WriteGrey16(N("blank.tif"), 2048, 2048, 0, 512, std::vector<uint16_t>(2048 * 2048), false,
+                    COMPRESSION_ZSTD);
+        ASSERT_LT(std::filesystem::file_size(dir.Path("blank.tif")), 4096u);
+        CerrCapture cap;
+        wxLogNull quiet;
+        EXPECT_FALSE(img.OpenTIFF16(N("blank.tif").c_str()));
+        EXPECT_EQ(cap.Text(),
+                  "[CFltImg::OpenTIFF16] Picture size implausible for the file: " + N("blank.tif") + "\n");
+        EXPECT_EQ(img.Width(), 2);
     }
 }
 

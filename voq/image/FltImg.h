@@ -209,7 +209,8 @@ public:
     // says so (2, as SaveTIFF16 writes), else as unsigned (1 or no tag); it
     // fails silently for other layouts, so another reader may try, prints
     // "[CFltImg::OpenTIFF16] ", the reason, ": " and the path when data of
-    // its layout cannot be read, and leaves the image unchanged on failure.
+    // its layout cannot be read or makes more values than the file's size
+    // makes plausible, and leaves the image unchanged on failure.
     // Open refuses such a file with the reason rather than give it to
     // another reader.
     bool OpenTIFF16(const char* path);

@@ -136,6 +136,13 @@ ETiff16 ReadTiff16(const char* path, std::vector<float>* values, int* pw, int* p
         TIFFClose(tif);
         return ETiff16::Other;
     }
+    // Nor the whole picture: compressed rows or tiles, or ones that share
+    // their data, may make far more than the file's bytes.
+    if (static_cast<uint64_t>(width) * length * sizeof(float) > lineLimit) {
+        TIFFClose(tif);
+        *why = "Picture size implausible for the file";
+        return ETiff16::Failed;
+    }
     const bool isSigned = format == SAMPLEFORMAT_INT;
     const int w = static_cast<int>(width), h = static_cast<int>(length);
     uint32_t tileW = 0, tileH = 0;
