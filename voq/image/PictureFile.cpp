@@ -849,14 +849,15 @@ std::string XpmFault(CBytes& b)
 struct SChecked {
     const wxInputStream* stream = nullptr;
     wxBitmapType type = wxBITMAP_TYPE_INVALID;
+    bool ownRead = false; // ReadOwn has had it already
 };
 thread_local SChecked t_checked;
 
 class CCheckedScope {
 public:
-    CCheckedScope(const wxInputStream& stream, wxBitmapType type) : m_was(t_checked)
+    CCheckedScope(const wxInputStream& stream, wxBitmapType type, bool ownRead = false) : m_was(t_checked)
     {
-        t_checked = {&stream, type};
+        t_checked = {&stream, type, ownRead};
     }
     ~CCheckedScope() { t_checked = m_was; }
     CCheckedScope(const CCheckedScope&) = delete;
@@ -882,7 +883,7 @@ int ReadPnmOneLine(wxInputStream& stream, wxImage* image)
         copy.resize(head + static_cast<size_t>(b.Size() - h.dataAt));
         if (!b.Read(h.dataAt, &copy[head], copy.size() - head)) return 0;
         wxMemoryInputStream mem(copy.data(), copy.size());
-        const CCheckedScope checked(mem, wxBITMAP_TYPE_PNM); // as its file was
+        const CCheckedScope checked(mem, wxBITMAP_TYPE_PNM, true); // as its file was
         wxImage read;
         if (!read.LoadFile(mem, wxBITMAP_TYPE_PNM)) return 0;
         *image = read;
@@ -946,7 +947,10 @@ template <class Base, wxBitmapType kType> class CGuarded : public Base {
 public:
     bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose = true, int index = -1) override
     {
-        if (Checked(stream)) return ReadChecked(image, stream, verbose, index);
+        if (Checked(stream)) {
+            if (t_checked.ownRead) return Base::LoadFile(image, stream, verbose, index);
+            return ReadChecked(image, stream, verbose, index);
+        }
         std::vector<std::string> lines;
         std::string fault;
         if (kType != wxBITMAP_TYPE_XPM) {
@@ -1079,7 +1083,7 @@ bool CPictureFile::Read(wxImage* picture)
     const int own = ReadOwn(m_type, *m_stream, picture);
     if (own >= 0) return own == 1;
     wxBufferedInputStream buffered(*m_stream);
-    const CCheckedScope checked(buffered, m_type);
+    const CCheckedScope checked(buffered, m_type, true);
     return picture->LoadFile(buffered, m_type, -1);
 }
 
