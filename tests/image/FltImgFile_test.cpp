@@ -68,7 +68,8 @@ void WriteTiff(const std::string& path, int w, int h, int spp, int sampleFormat,
 // tile × tile samples when tile is not 0, deflated when asked (or coded as
 // compression says).
 void WriteGrey16(const std::string& path, int w, int h, int sampleFormat, int tile,
-                 const std::vector<uint16_t>& v, bool deflate = false, uint16_t compression = COMPRESSION_NONE)
+                 const std::vector<uint16_t>& v, bool deflate = false,
+                 uint16_t compression = COMPRESSION_NONE)
 {
     TIFF* t = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(t, nullptr);
