@@ -6,22 +6,39 @@
 // within 1.2 times of it) and, with -DVOQ_BENCH_REFERENCES=ON, OpenCV's
 // imread(IMREAD_UNCHANGED) and imwrite of the same TIFF (goal: within 1.5
 // times).
+//
+// Pictures of every kind the GUI library reads, made here by its writers
+// from one photograph-like picture: BM_PictureOpen (CFltImg::Open, its
+// check and the reader behind it), BM_TextureLoad (the figure layer's
+// texture decoder of MTL materials) and, as their reference, BM_ToolkitRead
+// (wxImage::LoadFile of the same file with the GUI library's own handlers).
+// Goal: within 1.2 times of the reference.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include <wx/anidecod.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/imaggif.h>
+#include <wx/log.h>
+#include <wx/palette.h>
+#include <wx/quantize.h>
+#include <wx/wfstream.h>
 
 #include "bench/BenchGui.h"
 #include "voq/display/DispMgr.h"
 #include "voq/display/SaveEPS.h"
+#include "voq/figure/detail/ImageCache.h"
 #include "voq/foundation/Color.h"
 #include "voq/image/FltImg.h"
+#include "voq/image/PictureFile.h"
 
 #if VOQ_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -202,5 +219,207 @@ void BM_EPS(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(file.path));
 }
 BENCHMARK(BM_EPS)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- pictures
+
+// A photograph-like picture: smooth shading, edges and fine noise, so that
+// JPEG and the deflate of PNG and TIFF work as on real pictures. With
+// levels > 0 each channel keeps that many values (a palette picture for
+// GIF, PCX and XPM).
+wxImage Photo(int w, int h, int levels = 0, unsigned seed = 1)
+{
+    wxImage img(w, h, false);
+    unsigned char* p = img.GetData();
+    unsigned r = seed * 2654435761u;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x, p += 3) {
+            r = r * 1664525u + 1013904223u;
+            const int noise = static_cast<int>(r >> 28) - 8;
+            const int ring = ((x - w / 3) * (x - w / 3) + (y - h / 2) * (y - h / 2)) / 4000 % 2 ? 40 : 0;
+            int v[3] = {x * 255 / w + noise + ring, y * 255 / h + noise,
+                        (x + y) * 255 / (w + h) - ring + noise};
+            for (int c = 0; c < 3; ++c) {
+                int q = v[c] < 0 ? 0 : v[c] > 255 ? 255 : v[c];
+                if (levels > 0) q = q * levels / 256 * 255 / (levels - 1);
+                p[c] = static_cast<unsigned char>(q);
+            }
+        }
+    return img;
+}
+
+// The picture with a palette of its colours, as the GIF writer needs it.
+wxImage Paletted(const wxImage& img)
+{
+    wxImage out;
+    wxPalette* palette = nullptr;
+    if (!wxQuantize::Quantize(img, out, &palette, 256, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE) ||
+        palette == nullptr)
+        return img;
+    out.SetPalette(*palette); // the palette stays: one per picture written
+    return out;
+}
+
+// The values of a decoded 1296 x 864 picture, as every picture opened
+// turns into them: colour (0) and grey (1), where every pixel is looked at
+// to tell that it has no colour.
+void BM_PictureValues(benchmark::State& state)
+{
+    wxImage picture = Photo(1296, 864);
+    if (state.range(0) == 1) picture = picture.ConvertToGreyscale();
+    VOQ::SColorTable::Initialize();
+    for (auto _ : state) {
+        VOQ::CFltImg img;
+        if (!img.SetwxImage(picture, false)) state.SkipWithError("SetwxImage failed");
+        benchmark::DoNotOptimize(img.Data().Ptr());
+    }
+    state.SetItemsProcessed(state.iterations() * 1296 * 864);
+}
+BENCHMARK(BM_PictureValues)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+struct SPicture {
+    const char* name; // family name, and the file's extension after the last '_'
+    wxBitmapType type;
+};
+
+const SPicture kPictures[] = {
+    {"jpg", wxBITMAP_TYPE_JPEG},     {"jpg_large", wxBITMAP_TYPE_JPEG}, {"png", wxBITMAP_TYPE_PNG},
+    {"gif", wxBITMAP_TYPE_GIF},      {"gif_anim", wxBITMAP_TYPE_GIF},   {"bmp", wxBITMAP_TYPE_BMP},
+    {"bmp_8bit", wxBITMAP_TYPE_BMP}, {"tif_lzw", wxBITMAP_TYPE_TIFF},   {"tif", wxBITMAP_TYPE_TIFF},
+    {"pcx", wxBITMAP_TYPE_PCX},      {"pnm", wxBITMAP_TYPE_PNM},        {"tga", wxBITMAP_TYPE_TGA},
+    {"xpm", wxBITMAP_TYPE_XPM},      {"ico", wxBITMAP_TYPE_ICO}};
+
+std::string Ext(const std::string& name)
+{
+    const std::string e = name.substr(0, name.find('_'));
+    return e;
+}
+
+// The GUI library's own handlers, or ours behind the checks.
+void UseHandlers(bool checked)
+{
+    static int current = -1;
+    if (current == static_cast<int>(checked)) return;
+    wxImage::CleanUpHandlers();
+    if (checked)
+        VOQ::InitImageHandlers();
+    else {
+        wxImage::AddHandler(new wxBMPHandler); // the one the GUI library installs itself
+        wxInitAllImageHandlers();
+    }
+    current = checked;
+}
+
+// The file of a picture family, written once by the GUI library's writer.
+const std::string& PictureFile(const std::string& name)
+{
+    static std::vector<std::pair<std::string, std::string>> made;
+    static std::vector<std::unique_ptr<Removed>> files;
+    for (const auto& m : made)
+        if (m.first == name) return m.second;
+    UseHandlers(false);
+    const std::string path = TempPath("picture_" + name + "." + Ext(name));
+    wxImage img = name == "jpg_large"                                    ? Photo(2126, 1463)
+                  : name == "xpm"                                        ? Photo(800, 600, 4)
+                  : name == "ico"                                        ? Photo(256, 256)
+                  : name == "gif_anim"                                   ? Photo(640, 480, 6)
+                  : name == "gif" || name == "pcx" || name == "bmp_8bit" ? Photo(1296, 864, 6)
+                                                                         : Photo(1296, 864);
+    bool ok = false;
+    if (name == "gif_anim") {
+        wxImageArray frames;
+        for (unsigned i = 0; i < 24; ++i) frames.Add(Paletted(Photo(640, 480, 6, i + 1)));
+        wxFileOutputStream os(wxString::FromUTF8(path.c_str()));
+        wxGIFHandler gif;
+        ok = gif.SaveAnimation(frames, &os, false, 100);
+    } else {
+        if (name == "tif_lzw") img.SetOption(wxIMAGE_OPTION_COMPRESSION, 5);
+        if (name == "tif") img.SetOption(wxIMAGE_OPTION_COMPRESSION, 1);
+        if (name == "bmp_8bit") img.SetOption(wxIMAGE_OPTION_BMP_FORMAT, wxBMP_8BPP);
+        if (name == "gif") img = Paletted(img);
+        wxBitmapType type = wxBITMAP_TYPE_INVALID;
+        for (const SPicture& p : kPictures)
+            if (name == p.name) type = p.type;
+        ok = img.SaveFile(wxString::FromUTF8(path.c_str()), type);
+    }
+    if (!ok) std::fprintf(stderr, "picture %s not written\n", name.c_str());
+    files.push_back(std::unique_ptr<Removed>(new Removed{path}));
+    made.emplace_back(name, path);
+    return made.back().second;
+}
+
+void BM_ToolkitRead(benchmark::State& state, const SPicture& pic)
+{
+    const wxString path = wxString::FromUTF8(PictureFile(pic.name).c_str());
+    UseHandlers(false);
+    for (auto _ : state) {
+        wxImage img;
+        if (!img.LoadFile(path, pic.type)) state.SkipWithError("LoadFile failed");
+        benchmark::DoNotOptimize(img.GetData());
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(std::filesystem::file_size(path.ToStdString())));
+}
+
+void BM_PictureOpen(benchmark::State& state, const SPicture& pic)
+{
+    const wxString path = wxString::FromUTF8(PictureFile(pic.name).c_str());
+    UseHandlers(true);
+    VOQ::SColorTable::Initialize();
+    for (auto _ : state) {
+        VOQ::CFltImg img;
+        if (!img.Open(path)) state.SkipWithError("Open failed");
+        benchmark::DoNotOptimize(img.Data().Ptr());
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(std::filesystem::file_size(path.ToStdString())));
+}
+
+// The check and the reader alone, without the conversion into values.
+void BM_PictureLoad(benchmark::State& state, const SPicture& pic)
+{
+    const wxString path = wxString::FromUTF8(PictureFile(pic.name).c_str());
+    UseHandlers(true);
+    for (auto _ : state) {
+        wxImage img;
+        if (!VOQ::LoadPicture(path, pic.type, &img, "[bench]")) state.SkipWithError("LoadPicture failed");
+        benchmark::DoNotOptimize(img.GetData());
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(std::filesystem::file_size(path.ToStdString())));
+}
+
+// The texture decoder of MTL materials; it takes PNG, JPEG, BMP, GIF, TIFF
+// and TGA.
+void BM_TextureLoad(benchmark::State& state, const SPicture& pic)
+{
+    const std::string& file = PictureFile(pic.name);
+    const std::wstring path = std::filesystem::path(file).wstring();
+    UseHandlers(true);
+    for (auto _ : state) {
+        VOQ::detail::CImageCache cache;
+        const wxImage img = cache.Load(path, VOQ::detail::kMaxTexturePixels);
+        if (!img.IsOk()) state.SkipWithError("texture not decoded");
+        benchmark::DoNotOptimize(img.GetData());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(file)));
+}
+
+// Families side by side per kind: the reference first.
+const bool kPictureFamilies = [] {
+    for (const SPicture& p : kPictures) {
+        const std::string n = p.name;
+        benchmark::RegisterBenchmark(("BM_ToolkitRead/" + n).c_str(), BM_ToolkitRead, p)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_PictureOpen/" + n).c_str(), BM_PictureOpen, p)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_PictureLoad/" + n).c_str(), BM_PictureLoad, p)
+            ->Unit(benchmark::kMillisecond);
+        const std::string e = Ext(n);
+        if (e == "png" || e == "jpg" || e == "bmp" || e == "gif" || e == "tif" || e == "tga")
+            benchmark::RegisterBenchmark(("BM_TextureLoad/" + n).c_str(), BM_TextureLoad, p)
+                ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 } // namespace

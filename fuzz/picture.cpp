@@ -8,7 +8,7 @@
 // the image as it was, and a picture that opens is one of the kind its
 // extension names (the leading bytes agree), of at least one pixel and no
 // more pixels than the file's bytes can plausibly make (PlausiblePictureBytes,
-// with the allowances for plain PNG and GIF pictures).
+// with the allowances for plain PNG and GIF pictures and bilevel TIFF).
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -91,10 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const uint64_t pixels = static_cast<uint64_t>(img.Width()) * static_cast<uint64_t>(img.Height());
     // Plain PNG rows pack up to 8 pixels a byte and inflate to at most 2048
     // bytes for each byte of the file; a GIF's 12-bit codes give up to 4096
-    // pixels each.
+    // pixels each; a bilevel TIFF's fax coding a row for each bit.
     const uint64_t bytes = static_cast<uint64_t>(n);
     FUZZ_CHECK(pixels * 4 <= VOQ::PlausiblePictureBytes(bytes) ||
                (ext == "png" && pixels <= bytes * 2048 * 8) ||
-               (ext == "gif" && pixels <= bytes * 8 / 12 * 4096));
+               (ext == "gif" && pixels <= bytes * 8 / 12 * 4096) ||
+               ((ext == "tif" || ext == "tiff") && pixels <= uint64_t{8192} * 8192 &&
+                (static_cast<uint64_t>(img.Height()) <= bytes * 8 || pixels <= bytes * 2048 * 8)));
     return 0;
 }

@@ -1,6 +1,7 @@
 // OBJ and MTL reading: indices, vertex and face colours, textures, export
 // order and hostile files.
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <wx/image.h>
@@ -8,6 +9,7 @@
 #include "FigTestUtil.h"
 #include "voq/figure/FigFile.h"
 #include "voq/figure/ObjReader.h"
+#include "voq/image/PictureFile.h"
 
 using figtest::TempFile;
 using VOQ::CObj;
@@ -343,12 +345,27 @@ TEST_F(ObjReader, TexturesThatCannotBeDecodedSafelyAreLeftOut)
     ASSERT_TRUE(mtls[0].image.IsOk());
     EXPECT_EQ(mtls[0].image.GetRed(2, 1), 0x60); // the first row is the bottom one
     EXPECT_EQ(mtls[0].image.GetRed(2, 0), 0x30);
+
+    // Rows coded with their padding to 4 pixels, a run past each row's end,
+    // read as other readers read them: bottom row 1 1 0, top row 0 1 1.
+    TempFile padded("padded.bmp", rle(8, std::string("\2\1\1\0\1\1\0\0\1\0\2\1\1\0\0\0\0\1", 18)));
+    mtl.Write("newmtl m\nmap_Kd " + padded.Path().filename().string() + "\n");
+    ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+    ASSERT_TRUE(mtls[0].image.IsOk());
+    std::string reds;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) reds += mtls[0].image.GetRed(x, y) == 0x60 ? '1' : '0';
+    EXPECT_EQ(reds, "011110");
 }
 
-TEST_F(ObjReader, TextureSizesAreReadFromEachTypesHeader)
+namespace {
+
+// Each texture type saved small loads; the same file with its header's sizes
+// set to w x h is left out, and expect judges the standard error output of
+// that read.
+void SizedTexturesAreLeftOut(int w, int h,
+                             const std::function<void(const std::string& err, const TempFile& file)>& expect)
 {
-    // Each type saved small loads; the same file with its header's sizes
-    // set to 9000 x 9000 is left out before the GUI library allocates them.
     struct Case {
         wxBitmapType type;
         const char* ext;
@@ -369,8 +386,9 @@ TEST_F(ObjReader, TextureSizesAreReadFromEachTypesHeader)
                           "D\x01\0;",
                           35);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.ext);
         TempFile file(std::string("s.") + c.ext, gif);
-        if (c.type != wxBITMAP_TYPE_GIF) ASSERT_TRUE(img.SaveFile(wxString(file.W()), c.type)) << c.ext;
+        if (c.type != wxBITMAP_TYPE_GIF) ASSERT_TRUE(img.SaveFile(wxString(file.W()), c.type));
         std::string bytes;
         {
             std::ifstream is(file.Path(), std::ios::binary);
@@ -380,8 +398,8 @@ TEST_F(ObjReader, TextureSizesAreReadFromEachTypesHeader)
         std::vector<VOQ::SMtl> mtls;
         ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
         ASSERT_EQ(mtls.size(), 1u);
-        ASSERT_TRUE(mtls[0].image.IsOk()) << c.ext;
-        EXPECT_EQ(mtls[0].image.GetWidth(), c.type == wxBITMAP_TYPE_GIF ? 1 : 3) << c.ext;
+        ASSERT_TRUE(mtls[0].image.IsOk());
+        EXPECT_EQ(mtls[0].image.GetWidth(), c.type == wxBITMAP_TYPE_GIF ? 1 : 3);
         if (c.bytes == 0) continue;
 
         size_t at = static_cast<size_t>(c.at);
@@ -393,17 +411,75 @@ TEST_F(ObjReader, TextureSizesAreReadFromEachTypesHeader)
                     at = k + 5;
             ASSERT_NE(at, std::string::npos);
         }
+        // A JPEG frame header gives the height first.
+        const int sizes[2] = {c.at < 0 ? h : w, c.at < 0 ? w : h};
         for (int f = 0; f < 2; ++f)
             for (int b = 0; b < c.bytes; ++b) {
                 const int shift = 8 * (c.big ? c.bytes - 1 - b : b);
-                bytes[at + static_cast<size_t>(f * c.bytes + b)] = static_cast<char>((9000 >> shift) & 0xFF);
+                bytes[at + static_cast<size_t>(f * c.bytes + b)] =
+                    static_cast<char>((sizes[f] >> shift) & 0xFF);
             }
         file.Write(bytes);
         testing::internal::CaptureStderr();
         ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("left out"), std::string::npos) << c.ext;
-        EXPECT_FALSE(mtls[0].image.IsOk()) << c.ext;
+        expect(testing::internal::GetCapturedStderr(), file);
+        EXPECT_FALSE(mtls[0].image.IsOk());
     }
+}
+
+} // namespace
+
+TEST_F(ObjReader, TextureSizesAreReadFromEachTypesHeader)
+{
+    // 9000 x 9000 pixels are left out before the GUI library allocates them.
+    SizedTexturesAreLeftOut(9000, 9000, [](const std::string& err, const TempFile&) {
+        EXPECT_NE(err.find("left out"), std::string::npos);
+    });
+}
+
+TEST_F(ObjReader, TexturesRefusedByThePictureCheckGiveItsReason)
+{
+    // With the handlers as the application installs them, behind the
+    // picture checks: a texture whose header declares a picture that its
+    // file cannot plausibly hold (4000 x 3000, within the texture budget) is
+    // left out with the check's reason, not as an image of no known type;
+    // the same files whole load through the same readers.
+    VOQ::InitImageHandlers();
+    SizedTexturesAreLeftOut(4000, 3000, [](const std::string& err, const TempFile& file) {
+        EXPECT_EQ(err, "[CObj::OpenMTL] Texture image left out, Picture size implausible for the file: " +
+                           file.Path().string() + "\n");
+    });
+    // A run-length coded BMP alike: its rows are read by our own decoder,
+    // which must not build what the check refuses.
+    std::string runs(62, '\0');
+    auto put = [&runs](size_t at, uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k) runs[at + static_cast<size_t>(k)] = static_cast<char>(v >> (8 * k));
+    };
+    runs[0] = 'B';
+    runs[1] = 'M';
+    put(10, 62, 4);
+    put(14, 40, 4);
+    put(18, 4000, 4);
+    put(22, 3000, 4);
+    put(26, 1, 2);
+    put(28, 8, 2);
+    put(30, 1, 4);
+    put(46, 2, 4);
+    runs += std::string("\0\1", 2); // the end of the picture, all of colour 0
+    TempFile blank("blank.bmp", runs);
+    TempFile mtl("b.mtl", "newmtl m\nmap_Kd " + blank.Path().filename().string() + "\n");
+    std::vector<VOQ::SMtl> mtls;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[CObj::OpenMTL] Texture image left out, Picture size implausible for the file: " +
+                  blank.Path().string() + "\n");
+    ASSERT_EQ(mtls.size(), 1u);
+    EXPECT_FALSE(mtls[0].image.IsOk());
+    // The other tests of the suite read through the GUI library's own handlers.
+    wxImage::CleanUpHandlers();
+    wxImage::AddHandler(new wxBMPHandler);
+    wxInitAllImageHandlers();
 }
 
 TEST_F(ObjReader, NamesFromTheFileOpenOnlyWhatTheyName)

@@ -1,6 +1,7 @@
 // CFltImg files by extension: Zr3 kinds, text, 16-bit TIFF read back with
 // libtiff, and pictures through the GUI library's handlers (no display
 // needed).
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -58,6 +59,48 @@ void WriteTiff(const std::string& path, int w, int h, int spp, int sampleFormat,
     for (int y = 0; y < h; ++y) {
         std::memcpy(row.data(), reinterpret_cast<const unsigned char*>(v.data()) + y * rowBytes, rowBytes);
         TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0);
+    }
+    TIFFClose(t);
+}
+
+// Writes a 16-bit grey TIFF of w × h samples (row after row) as other tools
+// do: without a SampleFormat tag when sampleFormat is 0, in tiles of
+// tile × tile samples when tile is not 0, deflated when asked (or coded as
+// compression says).
+void WriteGrey16(const std::string& path, int w, int h, int sampleFormat, int tile,
+                 const std::vector<uint16_t>& v, bool deflate = false,
+                 uint16_t compression = COMPRESSION_NONE)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(h));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(16));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_MINISBLACK));
+    if (sampleFormat != 0) TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, static_cast<uint16_t>(sampleFormat));
+    if (deflate) compression = COMPRESSION_ADOBE_DEFLATE;
+    if (compression != COMPRESSION_NONE) TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    if (tile == 0) {
+        std::vector<uint16_t> row(static_cast<size_t>(w));
+        for (int y = 0; y < h; ++y) {
+            std::copy(v.begin() + y * w, v.begin() + (y + 1) * w, row.begin());
+            ASSERT_EQ(TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0), 1);
+        }
+    } else {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, static_cast<uint32_t>(tile));
+        TIFFSetField(t, TIFFTAG_TILELENGTH, static_cast<uint32_t>(tile));
+        std::vector<uint16_t> buf(static_cast<size_t>(tile) * tile);
+        for (int y0 = 0; y0 < h; y0 += tile)
+            for (int x0 = 0; x0 < w; x0 += tile) {
+                std::fill(buf.begin(), buf.end(), uint16_t{0xdead});
+                for (int y = y0; y < std::min(h, y0 + tile); ++y)
+                    for (int x = x0; x < std::min(w, x0 + tile); ++x)
+                        buf[static_cast<size_t>((y - y0) * tile + x - x0)] =
+                            v[static_cast<size_t>(y * w + x)];
+                ASSERT_GE(
+                    TIFFWriteTile(t, buf.data(), static_cast<uint32_t>(x0), static_cast<uint32_t>(y0), 0, 0),
+                    0);
+            }
     }
     TIFFClose(t);
 }
@@ -179,13 +222,62 @@ TEST_F(FltImgFileTest, Tiff16WritesSignedGreySamples)
     EXPECT_FALSE(img.SaveTIFF16(N("no/dir/x.tiff").c_str()));
 }
 
-TEST_F(FltImgFileTest, Tiff16ReadsUnsignedAsSignedAndUtf8Paths)
+TEST_F(FltImgFileTest, Tiff16SampleFormatsTilesAndUtf8Paths)
 {
-    WriteTiff(N("u.tif"), 2, 1, 1, SAMPLEFORMAT_UINT, {40000, 5});
-    CFltImg img;
-    ASSERT_TRUE(img.Open(P("u.tif")));
-    EXPECT_EQ(img.Data()[0], 40000.f - 65536.f);
-    EXPECT_EQ(img.Data()[1], 5.f);
+    // Samples across the whole 16-bit range, in a picture whose tiles of
+    // 16 × 16 leave partial ones at the right and the bottom.
+    const int w = 37, h = 21;
+    std::vector<uint16_t> v(static_cast<size_t>(w * h));
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint16_t>(i * 977 + (i % 3 == 0 ? 40000 : 5));
+    struct Case {
+        const char* name;
+        int sampleFormat; // 0: no tag
+        int tile;
+        bool deflate;
+    };
+    const Case cases[] = {
+        {"no-format.tif", 0, 0, false},
+        {"unsigned.tiff", SAMPLEFORMAT_UINT, 0, false},
+        {"signed.tif", SAMPLEFORMAT_INT, 0, false},
+        {"tiled-unsigned.tif", 0, 16, false},
+        {"tiled-signed.tiff", SAMPLEFORMAT_INT, 16, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteGrey16(N(c.name), w, h, c.sampleFormat, c.tile, v, c.deflate);
+        const bool isSigned = c.sampleFormat == SAMPLEFORMAT_INT;
+        CFltImg img;
+        CerrCapture cap;
+        ASSERT_TRUE(img.Open(P(c.name))) << cap.Text();
+        EXPECT_EQ(cap.Text(), "");
+        ASSERT_EQ(img.Width(), w);
+        ASSERT_EQ(img.Height(), h);
+        int wrong = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            const float want =
+                isSigned ? static_cast<float>(static_cast<int16_t>(v[i])) : static_cast<float>(v[i]);
+            wrong += img.Data()[static_cast<int>(i)] != want;
+        }
+        EXPECT_EQ(wrong, 0);
+        CFltImg direct;
+        ASSERT_TRUE(direct.OpenTIFF16(N(c.name).c_str()));
+        EXPECT_EQ(direct.Data()[w * h - 1], img.Data()[w * h - 1]);
+    }
+
+    // Tiles whose deflated data is damaged are refused with the reason,
+    // never read as the GUI library's 8-bit values.
+    WriteGrey16(N("damaged.tif"), w, h, 0, 16, v, true);
+    std::string bytes = ReadBytes(dir.Path("damaged.tif"));
+    for (size_t i = 8; i < 40; ++i) bytes[i] = '\xff'; // the first tile follows the 8-byte header
+    WriteBytes(dir.Path("damaged.tif"), bytes);
+    CFltImg img = Ramp(2, 2, 1.f, 7.f);
+    {
+        CerrCapture cap;
+        EXPECT_FALSE(img.Open(P("damaged.tif")));
+        EXPECT_EQ(cap.Text(), "[CFltImg::Open] Picture data error: " + N("damaged.tif") + "\n");
+    }
+    EXPECT_EQ(img.Width(), 2);
+    EXPECT_EQ(img.Data()[0], 7.f);
 
     const std::string name = "bild-\xC3\xA4\xE2\x82\xAC.tiff"; // a-umlaut, euro sign
     const CFltImg ramp = Ramp(4, 3);
@@ -243,6 +335,22 @@ TEST_F(FltImgFileTest, HostileTiffsFailWithTheImageUnchanged)
         EXPECT_FALSE(img.Open(P(name)));
         EXPECT_EQ(img.Width(), 2);
         EXPECT_EQ(img.Data()[3], 10.f);
+    }
+
+    // A blank picture of 2048 × 2048 zstd coded samples in 512 × 512 tiles
+    // makes a file of a few hundred bytes: its 16 MB of values are more
+    // than such a file plausibly makes (tiles that share their data make
+    // many times more of a file of that size).
+    if (TIFFIsCODECConfigured(COMPRESSION_ZSTD)) {
+        WriteGrey16(N("blank.tif"), 2048, 2048, 0, 512, std::vector<uint16_t>(2048 * 2048), false,
+                    COMPRESSION_ZSTD);
+        ASSERT_LT(std::filesystem::file_size(dir.Path("blank.tif")), 4096u);
+        CerrCapture cap;
+        wxLogNull quiet;
+        EXPECT_FALSE(img.OpenTIFF16(N("blank.tif").c_str()));
+        EXPECT_EQ(cap.Text(),
+                  "[CFltImg::OpenTIFF16] Picture size implausible for the file: " + N("blank.tif") + "\n");
+        EXPECT_EQ(img.Width(), 2);
     }
 }
 

@@ -1,5 +1,6 @@
 // CFltImg: value semantics, colour planes, display settings and the display
 // mapping. Everything here works on wxImage only and runs without a display.
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -260,6 +261,105 @@ TEST_F(FltImgTest, LoadingPicturesThroughSetwxImage)
     EXPECT_GT(d->GetGreen(1, 0), d->GetBlue(1, 0));
 
     EXPECT_FALSE(img.SetwxImage(wxImage(), true));
+}
+
+TEST_F(FltImgTest, PictureValuesAreTheGreyOfEachPixelExactly)
+{
+    // Every value of each channel beside varied others; a picture whose
+    // colour shows only in its last pixel is a colour picture.
+    for (int seed : {1, 2, 3}) {
+        wxImage pic(256, 64);
+        unsigned r = static_cast<unsigned>(seed) * 2654435761u;
+        for (int i = 0; i < 256 * 64; ++i) {
+            r = r * 1664525u + 1013904223u;
+            unsigned char* p = pic.GetData() + 3 * i;
+            p[seed - 1] = static_cast<unsigned char>(i & 255);
+            p[seed % 3] = static_cast<unsigned char>(r >> 24);
+            p[(seed + 1) % 3] = static_cast<unsigned char>(r >> 16);
+        }
+        CFltImg img;
+        ASSERT_TRUE(img.SetwxImage(pic, true));
+        for (int i = 0; i < 256 * 64; ++i) {
+            const unsigned char* p = pic.GetData() + 3 * i;
+            ASSERT_EQ(img.Data()[i], (p[0] * 0.299f + p[1] * 0.587f) + p[2] * 0.114f) << i;
+        }
+        // Into an image shown between its own limits, the picture's least
+        // and greatest grey (from the last pixels too) become them.
+        CFltImg autoImg(2, 2, 7.f);
+        autoImg.SetDisplayMode(CFltImg::DisplayAuto);
+        pic.GetData()[3 * (256 * 64 - 1)] = 255;
+        pic.GetData()[3 * (256 * 64 - 1) + 1] = 255;
+        pic.GetData()[3 * (256 * 64 - 1) + 2] = 255;
+        ASSERT_TRUE(autoImg.SetwxImage(pic, true));
+        float mn = 0, mx = 0;
+        ASSERT_TRUE(autoImg.GetDisplayLimit(&mn, &mx));
+        const float* v = autoImg.Data().Ptr();
+        EXPECT_EQ(mn, *std::min_element(v, v + 256 * 64));
+        EXPECT_EQ(mx, v[256 * 64 - 1]);
+        EXPECT_EQ(mx, *std::max_element(v, v + 256 * 64));
+        EXPECT_TRUE(img.HasTrueColor());
+        // A fresh load is shown as it is, between 0 and 255.
+        ASSERT_TRUE(img.GetDisplayLimit(&mn, &mx));
+        EXPECT_EQ(mn, 0.f);
+        EXPECT_EQ(mx, 255.f);
+    }
+    wxImage grey(4, 1);
+    std::fill(grey.GetData(), grey.GetData() + 12, 90);
+    grey.GetData()[11] = 91;
+    CFltImg img;
+    ASSERT_TRUE(img.SetwxImage(grey, true));
+    EXPECT_TRUE(img.HasTrueColor());
+    grey.GetData()[11] = 90;
+    ASSERT_TRUE(img.SetwxImage(grey, true));
+    EXPECT_FALSE(img.HasTrueColor());
+}
+
+TEST_F(FltImgTest, PictureValuesOfEverySizeAndOneColouredPixelAnywhere)
+{
+    // Sizes whose pixel count leaves every remainder by sixteen, into fresh
+    // storage, into storage of the same count and another shape, and into
+    // storage of another count; a grey picture with a single channel of a
+    // single pixel changed, at every place in a run of sixteen and at the
+    // end, is a colour picture.
+    unsigned r = 12345u;
+    CFltImg reused;
+    for (int w : {1, 3, 15, 16, 17, 31, 33, 47, 700}) {
+        for (int h : {1, 2, 5}) {
+            wxImage pic(w, h);
+            unsigned char* d = pic.GetData();
+            for (int i = 0; i < w * h; ++i) {
+                r = r * 1664525u + 1013904223u;
+                d[3 * i] = d[3 * i + 1] = d[3 * i + 2] = static_cast<unsigned char>(r >> 24);
+            }
+            const auto check = [&](CFltImg& img, bool colour) {
+                ASSERT_TRUE(img.SetwxImage(pic, false));
+                ASSERT_EQ(img.Width(), w);
+                ASSERT_EQ(img.Height(), h);
+                for (int i = 0; i < w * h; ++i) {
+                    const unsigned char* p = d + 3 * i;
+                    ASSERT_EQ(img.Data()[i], (p[0] * 0.299f + p[1] * 0.587f) + p[2] * 0.114f)
+                        << w << ' ' << i;
+                }
+                EXPECT_EQ(img.HasTrueColor(), colour) << w << 'x' << h;
+            };
+            CFltImg fresh;
+            check(fresh, false);
+            CFltImg sameCount(h, w); // the other shape, same count
+            check(sameCount, false);
+            check(reused, false);
+            for (int at : {0, 1, 7, 14, 15, 16, 17, 40, w * h - 1}) {
+                if (at >= w * h) continue;
+                for (int c = 0; c < 3; ++c) {
+                    unsigned char& byte = d[3 * at + c];
+                    const unsigned char was = byte;
+                    byte = static_cast<unsigned char>(was ^ (1u << (at % 8)));
+                    CFltImg img;
+                    check(img, true);
+                    byte = was;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(FltImgTest, ASmallerRebuildKeepsTheLoadedColour)

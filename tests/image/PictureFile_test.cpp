@@ -3,11 +3,15 @@
 // its header; a malformed one is refused with a reason, never read through.
 #include <gtest/gtest.h>
 #include <string>
+#include <tiffio.h>
+#include <utility>
 #include <vector>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/quantize.h>
+#include <wx/stream.h>
+#include <wx/wfstream.h>
 
 #include "ImageTestUtil.h"
 #include "voq/foundation/Color.h"
@@ -97,6 +101,31 @@ std::string Ani(const std::string& icon, std::vector<unsigned> frameCounts, unsi
     const std::string chunk = "icon" + Le32(icon.size()) + icon + std::string(icon.size() % 2, '\0');
     body += "LIST" + Le32(4 + chunk.size()) + "fram" + chunk;
     return "RIFF" + Le32(body.size()) + body;
+}
+
+// A bilevel page of w × h pixels, CCITT Group 4 coded as scanners and fax
+// software write it: white but for a black bar across its middle.
+std::string G4Page(uint32_t w, uint32_t h)
+{
+    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_g4.tif";
+    TIFF* t = TIFFOpen(p.string().c_str(), "w");
+    EXPECT_NE(t, nullptr);
+    if (t == nullptr) return {};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(1));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_MINISWHITE));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, static_cast<uint16_t>(COMPRESSION_CCITTFAX4));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    std::vector<unsigned char> row((w + 7) / 8);
+    for (uint32_t y = 0; y < h; ++y) {
+        std::fill(row.begin(), row.end(), y == h / 2 ? 0xff : 0);
+        EXPECT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+    }
+    TIFFClose(t);
+    const std::string bytes = ReadBytes(p);
+    std::filesystem::remove(p);
+    return bytes;
 }
 
 const std::string
@@ -191,6 +220,10 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         {"rle-jump-out.bmp", RleBmp(8, std::string("\0\2\0\5\3\1\0\1", 8)), "Picture data error"},
         {"rle-inside.bmp", RleBmp(8, std::string("\0\3\1\1\1\0\0\2\0\1\3\0\0\1", 14)), nullptr},
         {"junk.tif", std::string("II*\0garbage", 11), "Picture header error"},
+        // A nearly blank A4 page at 300 dpi codes in a few hundred bytes; a
+        // bilevel picture still may not pass 8192 × 8192 pixels.
+        {"a4-page.tif", G4Page(2480, 3508), nullptr, 2480},
+        {"huge-page.tif", G4Page(8200, 8200), "Picture size implausible for the file"},
         {"half.pcx", pcx.substr(0, pcx.size() / 2), "Truncated picture data"},
         {"no-data.pcx", pcx.substr(0, 128) + pcx.substr(pcx.size() - 769), "Truncated picture data"},
         {"short.pnm", "P6\n3 2\n255\n" + std::string(5, 'x'), "Truncated picture data"},
@@ -206,6 +239,13 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         {"zero-byte-in-comment.pnm", std::string("P3\n3 2\n#f\0ff\n3\n", 15) + std::string(18, '1'),
          "Picture header error"},
         {"lone-return-before-comment.pnm", "P5\n3 2\r#\n255\n" + std::string(6, 'x'), "Picture header error"},
+        // Fields on the magic number's line, which the reader skips (it
+        // would open the first as 2 × 1), read as the format has them.
+        {"one-line.pnm", "P3 3 2 255\n2 1 255 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n", nullptr},
+        {"one-line-binary.pnm", "P5\t2 1 255\n" + std::string(2, '7'), nullptr, 2},
+        {"one-line-comment.pnm", "P2 2 # width\n 1 20\n1 2\n", nullptr, 2},
+        {"one-line-short.pnm", "P6 3 2 255\n" + std::string(17, 'x'), "Truncated picture data"},
+        {"comment-on-magic-line.pnm", "P2 # grey\n2 1\n20\n1 2\n", nullptr, 2},
         {"comment-lines.pnm", "P2\n# made by hand\n2 2\n# maximum next\n20\n1 2 3 4\n", nullptr, 2},
         {"frames-beyond-icons.ani", Ani(ico, {0xffff1000u}), "Picture header error"},
         {"steps-beyond-file.ani", Ani(ico, {1}, 0x22000000u), "Picture header error"},
@@ -220,6 +260,15 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         {"open-string.xpm", "/* XPM */\n\"1 1 1 1\",\n\"a c #000000\",\n\"a};\n", "Truncated picture data"},
         {"huge.xpm", "/* XPM */\nstatic char* x[] = {\n\"60000 60000 1 1\",\n\"a c #000000\",\n\"a\"};\n",
          "Picture size implausible for the file"},
+        // The picture ends at its closing brace: what follows is no part of
+        // it, be it padding or appended data.
+        {"nul-padded.xpm",
+         "/* XPM */\nstatic char* x[] = {\n\"1 1 1 1\",\n\"a c #000000\",\n\"a\"};\nSIMPLE  = T \"\x89\x03" +
+             std::string(300, '\0'),
+         nullptr, 1},
+        {"appended.xpm",
+         "/* XPM */\nstatic char* x[] = {\n\"1 1 1 1\",\n\"a c #000000\",\n\"a\"};\n/* \"more\n\x89PNG\x01",
+         nullptr, 1},
         {"zero-width.iff", Iff(0, 1, 1, 0), "Picture header error"},
         {"zero-planes.iff", Iff(2, 1, 0, 0), "Picture header error"},
         {"transparent-beyond-map.iff", Iff(2, 1, 1, 0x5c00), "Picture header error"},
@@ -285,6 +334,54 @@ TEST_F(PictureFileTest, GuardedHandlersProtectEveryPictureLoad)
     wxMemoryInputStream mem(mappedNoMap.data(), mappedNoMap.size());
     EXPECT_EQ(VOQ::PictureFault(wxBITMAP_TYPE_TGA, mem), "Colour-mapped TGA without a colour map");
     EXPECT_EQ(mem.TellI(), 0);
+}
+
+// A file stream that counts its reads of the file.
+class CCountingStream : public wxFFileInputStream {
+public:
+    explicit CCountingStream(const wxString& path) : wxFFileInputStream(path, "rb") {}
+    int reads = 0;
+
+protected:
+    size_t OnSysRead(void* buffer, size_t size) override
+    {
+        ++reads;
+        return wxFFileInputStream::OnSysRead(buffer, size);
+    }
+};
+
+TEST_F(PictureFileTest, ChecksLeaveABufferedStreamReadingInPieces)
+{
+    // The checks of JPEG and PCX read up to the file's last bytes. Through
+    // the GUI library's buffered stream that left its buffer as short as the
+    // last read got, and the reader after the check got a byte or two a read.
+    wxImage photo(300, 200);
+    unsigned r = 7;
+    for (int i = 0; i < 300 * 200 * 3; ++i) {
+        r = r * 1664525u + 1013904223u;
+        photo.GetData()[i] = static_cast<unsigned char>(i / 3 % 300 + (r >> 29));
+    }
+    for (const auto& [name, type] : {std::pair<const char*, wxBitmapType>{"b.jpg", wxBITMAP_TYPE_JPEG},
+                                     {"b.pcx", wxBITMAP_TYPE_PCX},
+                                     {"b.tif", wxBITMAP_TYPE_TIFF}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(photo.SaveFile(P(name), type));
+        const std::string bytes = ReadBytes(dir.Path(name));
+        CCountingStream file(P(name));
+        wxBufferedInputStream buffered(file);
+        EXPECT_EQ(VOQ::PictureFault(type, buffered), "");
+        EXPECT_EQ(buffered.TellI(), 0);
+        file.reads = 0;
+        std::string again(bytes.size(), '\0');
+        EXPECT_EQ(buffered.Read(again.data(), again.size()).LastRead(), bytes.size());
+        EXPECT_EQ(again, bytes);
+        EXPECT_LE(file.reads, static_cast<int>(bytes.size() / 512) + 4) << bytes.size() << " bytes";
+        // And the reader after it reads the picture.
+        buffered.SeekI(0);
+        wxImage img;
+        EXPECT_TRUE(img.LoadFile(buffered, type));
+        EXPECT_EQ(img.GetWidth(), 300);
+    }
 }
 
 TEST_F(PictureFileTest, ValidVariantsOfEveryKindAreRead)
@@ -364,4 +461,117 @@ TEST_F(PictureFileTest, ValidVariantsOfEveryKindAreRead)
         CFltImg img;
         EXPECT_TRUE(img.Open(P(v.name)));
     }
+}
+
+TEST_F(PictureFileTest, RunLengthCodedBmpsReadAsOtherReadersDo)
+{
+    // Rows of 3 pixels coded with their padding to 4, as encoders that code
+    // each padded row write them: a run of one pixel past each row's end.
+    // Colour 0 is (0x30, 0x20, 0x10), colour 1 (0x60, 0x50, 0x40); the
+    // first row in the file is the bottom one.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* top;    // colours of the top row
+        const char* bottom; // and of the bottom row
+    };
+    const Case cases[] = {
+        {"padded.bmp",
+         RleBmp(8, std::string("\2\1\1\0\1\1\0\0"
+                               "\1\0\2\1\1\0\0\0"
+                               "\0\1",
+                               18)),
+         "011", "110"},
+        {"padded4.bmp",
+         RleBmp(4, std::string("\3\x10\1\0\0\0"
+                               "\1\0\2\x11\1\0\0\0"
+                               "\0\1",
+                               16)),
+         "011", "101"},
+        // Pixels given one by one, a row left out by its end, a jump.
+        {"mixed.bmp",
+         RleBmp(8, std::string("\0\3\1\0\1\0\0\0"
+                               "\0\2\1\0"
+                               "\1\1\0\1",
+                               16)),
+         "010", "101"},
+        // Data that ends early leaves the rest of colour 0.
+        {"short.bmp", RleBmp(8, std::string("\3\1\0\0\1\1", 6)), "100", "111"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        std::string want;
+        for (const char* row : {c.top, c.bottom})
+            for (const char* p = row; *p; ++p) want += *p == '1' ? "\x60\x50\x40" : "\x30\x20\x10";
+        CFltImg img;
+        CerrCapture cap;
+        ASSERT_TRUE(img.Open(P(c.name))) << cap.Text();
+        const wxImage* shown = img.GetwxImage();
+        ASSERT_EQ(shown->GetWidth(), 3);
+        ASSERT_EQ(shown->GetHeight(), 2);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown->GetData()), 18), want);
+        // Every load of the process through the installed handlers alike.
+        wxImage direct;
+        ASSERT_TRUE(direct.LoadFile(P(c.name), wxBITMAP_TYPE_ANY));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(direct.GetData()), 18), want);
+    }
+}
+
+TEST_F(PictureFileTest, PnmHeadersOnTheMagicNumbersLineReadAsWritten)
+{
+    std::string samples, text;
+    for (int i = 1; i <= 18; ++i) {
+        samples += static_cast<char>(i * 13);
+        text += std::to_string(i * 13) + (i % 9 ? " " : "\n");
+    }
+    const std::pair<const char*, std::string> files[] = {
+        {"p3.ppm", "P3 3 2 255\n" + text},
+        {"p6.ppm", "P6 3 2 255\n" + samples},
+        {"p6-comment.ppm", "P6 3 # width, then height\n2\t255\n" + samples},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.first);
+        WriteBytes(dir.Path(f.first), f.second);
+        CFltImg img;
+        ASSERT_TRUE(img.Open(P(f.first)));
+        ASSERT_EQ(img.GetwxImage()->GetWidth(), 3);
+        ASSERT_EQ(img.GetwxImage()->GetHeight(), 2);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(img.GetwxImage()->GetData()), 18), samples);
+        wxImage direct;
+        ASSERT_TRUE(direct.LoadFile(P(f.first), wxBITMAP_TYPE_ANY));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(direct.GetData()), 18), samples);
+    }
+}
+
+TEST_F(PictureFileTest, OwnReadersServeEveryLoadWhateverHandlersAreInstalled)
+{
+    // A program that installs the GUI library's own handlers still opens
+    // run-length coded BMPs and one-line PNM headers as written.
+    wxImage::CleanUpHandlers();
+    wxImage::AddHandler(new wxBMPHandler);
+    wxInitAllImageHandlers();
+    std::string samples;
+    for (int i = 1; i <= 18; ++i) samples += static_cast<char>(i * 13);
+    // Rows of 3 pixels coded with their padding to 4: bottom 1 1 0, top 0 1 1.
+    const std::string lo("\x30\x20\x10", 3), hi("\x60\x50\x40", 3);
+    const std::pair<const char*, std::pair<std::string, std::string>> files[] = {
+        {"p6.ppm", {"P6 3 2 255\n" + samples, samples}},
+        {"padded.bmp",
+         {RleBmp(8, std::string("\2\1\1\0\1\1\0\0\1\0\2\1\1\0\0\0\0\1", 18)), lo + hi + hi + hi + hi + lo}},
+    };
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        WriteBytes(dir.Path(name), file.first);
+        CFltImg img;
+        CerrCapture cap;
+        ASSERT_TRUE(img.Open(P(name))) << cap.Text();
+        ASSERT_EQ(img.GetwxImage()->GetWidth(), 3);
+        ASSERT_EQ(img.GetwxImage()->GetHeight(), 2);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(img.GetwxImage()->GetData()), 18), file.second);
+        wxImage loaded;
+        ASSERT_TRUE(VOQ::LoadPicture(P(name), wxBITMAP_TYPE_INVALID, &loaded, "[test]"));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(loaded.GetData()), 18), file.second);
+    }
+    VOQ::InitImageHandlers();
 }

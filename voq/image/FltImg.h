@@ -204,9 +204,15 @@ public:
     bool Open(const wxString& path);
     // Save may rebuild the display image; it never changes the values.
     bool Save(const wxString& path);
-    // Single-channel 16-bit TIFF (path in UTF-8). OpenTIFF16 takes the
-    // samples as signed; it fails silently for other layouts, so another
-    // reader may try, and leaves the image unchanged on failure.
+    // Single-channel 16-bit TIFF (path in UTF-8), in strips or tiles.
+    // OpenTIFF16 takes the samples as signed when the file's SampleFormat
+    // says so (2, as SaveTIFF16 writes), else as unsigned (1 or no tag); it
+    // fails silently for other layouts, so another reader may try, prints
+    // "[CFltImg::OpenTIFF16] ", the reason, ": " and the path when data of
+    // its layout cannot be read or makes more values than the file's size
+    // makes plausible, and leaves the image unchanged on failure.
+    // Open refuses such a file with the reason rather than give it to
+    // another reader.
     bool OpenTIFF16(const char* path);
     // Writes the values as signed 16-bit grey samples (truncated, clamped,
     // NaN 0), uncompressed, one scanline at a time. Failures print

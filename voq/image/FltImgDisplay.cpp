@@ -2,13 +2,19 @@
 // drawing, the clipboard and the pixel readout.
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <vector>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/dc.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "voq/image/FltImg.h"
 #include "voq/imgproc/ImgHistogram.h"
@@ -20,6 +26,57 @@ namespace {
 inline float Grey(unsigned char r, unsigned char g, unsigned char b)
 {
     return (r * 0.299f + g * 0.587f) + b * 0.114f;
+}
+
+// The grey of count pixels of RGB bytes at p into out, each the same sum
+// of the same products as Grey. Returns whether any pixel has colour.
+bool GreyRun(const unsigned char* p, int64_t count, float* out)
+{
+    int64_t i = 0;
+    unsigned colour = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels at a time: their channels apart, widened to 32 bits and
+    // converted exactly, then the same products and sums four at a time.
+    const __m128 kr = _mm_set1_ps(0.299f), kg = _mm_set1_ps(0.587f), kb = _mm_set1_ps(0.114f);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i apart = zero;
+    for (; i + 16 <= count; i += 16, p += 48, out += 16) {
+        // Each round of byte interleaving moves the channels one step
+        // further apart; after four the registers hold the reds, the greens
+        // and the blues.
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        for (int round = 0; round < 4; ++round) {
+            const __m128i a2 = _mm_unpacklo_epi8(a, _mm_unpackhi_epi64(b, b));
+            const __m128i b2 = _mm_unpacklo_epi8(_mm_unpackhi_epi64(a, a), c);
+            const __m128i c2 = _mm_unpacklo_epi8(b, _mm_unpackhi_epi64(c, c));
+            a = a2;
+            b = b2;
+            c = c2;
+        }
+        apart = _mm_or_si128(apart, _mm_or_si128(_mm_xor_si128(a, b), _mm_xor_si128(b, c)));
+        const __m128i r16[2] = {_mm_unpacklo_epi8(a, zero), _mm_unpackhi_epi8(a, zero)};
+        const __m128i g16[2] = {_mm_unpacklo_epi8(b, zero), _mm_unpackhi_epi8(b, zero)};
+        const __m128i b16[2] = {_mm_unpacklo_epi8(c, zero), _mm_unpackhi_epi8(c, zero)};
+        for (int h = 0; h < 2; ++h) {
+            const __m128i r32[2] = {_mm_unpacklo_epi16(r16[h], zero), _mm_unpackhi_epi16(r16[h], zero)};
+            const __m128i g32[2] = {_mm_unpacklo_epi16(g16[h], zero), _mm_unpackhi_epi16(g16[h], zero)};
+            const __m128i b32[2] = {_mm_unpacklo_epi16(b16[h], zero), _mm_unpackhi_epi16(b16[h], zero)};
+            for (int q = 0; q < 2; ++q) {
+                const __m128 rg = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(r32[q]), kr),
+                                             _mm_mul_ps(_mm_cvtepi32_ps(g32[q]), kg));
+                _mm_storeu_ps(out + 8 * h + 4 * q, _mm_add_ps(rg, _mm_mul_ps(_mm_cvtepi32_ps(b32[q]), kb)));
+            }
+        }
+    }
+    colour = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(apart, zero))) ^ 0xFFFFu;
+#endif
+    for (int64_t k = 0; i < count; ++i, ++k, p += 3) {
+        out[k] = Grey(p[0], p[1], p[2]);
+        colour |= static_cast<unsigned>(p[0] ^ p[1]) | static_cast<unsigned>(p[1] ^ p[2]);
+    }
+    return colour != 0;
 }
 
 // Level 0..255 from t = (v - min) * scale + 0.5: NaN and negatives give 0.
@@ -175,24 +232,58 @@ bool CFltImg::PII_to_Flt()
             m_displayStale = true;
         }
     }
-    try {
-        m_data.Alloc(w, h);
-    } catch (const std::exception&) {
-        std::cerr << "[CFltImg::PII_to_Flt] Insufficient memory.\n";
-        return false;
-    }
-    m_hasTrueColor = false;
-    const unsigned char* p = m_display.GetData();
-    float* v = m_data.Ptr();
-    float lo = 255.0f, hi = 0.0f;
+    const unsigned char* const rgb = m_display.GetData();
     const int64_t n = static_cast<int64_t>(w) * h;
-    for (int64_t i = 0; i < n; ++i, p += 3) {
-        const float g = Grey(p[0], p[1], p[2]);
-        v[i] = g;
-        if (!m_hasTrueColor && (p[0] != p[1] || p[1] != p[2])) m_hasTrueColor = true;
-        if (g < lo) lo = g;
-        if (g > hi) hi = g;
+    // One pass gives each pixel's grey and whether any pixel has colour.
+    // The values go into the storage the image already holds when it has
+    // the right size. Fresh storage is filled a short run at a time from a
+    // buffer that stays in the cache, and so is written once: zeroing it
+    // first would cost as much again as the values themselves.
+    bool colour = false;
+    if (!m_data.IsEmpty() && static_cast<int64_t>(m_data.Width()) * m_data.Height() == n) {
+        m_data.Alloc(w, h); // the same number of pixels: only the sizes change
+        colour = GreyRun(rgb, n, m_data.Ptr());
+    } else {
+        try {
+            if (n > INT_MAX) throw std::bad_alloc();
+            std::vector<float> fresh;
+            fresh.reserve(static_cast<size_t>(n));
+            constexpr int64_t kRun = 2048;
+            float run[kRun];
+            for (int64_t i = 0; i < n; i += kRun) {
+                const int64_t k = std::min(kRun, n - i);
+                colour |= GreyRun(rgb + i * 3, k, run);
+                fresh.insert(fresh.end(), run, run + k);
+            }
+            m_data.Swap(fresh, w, h);
+        } catch (const std::exception&) {
+            std::cerr << "[CFltImg::PII_to_Flt] Insufficient memory.\n";
+            return false;
+        }
     }
+    const float* v = m_data.Ptr();
+    // The limits only where the display mode uses them, in four runs that
+    // do not wait for one another (a least and a greatest are the same in
+    // any order).
+    float lo = 255.0f, hi = 0.0f;
+    if (m_mode != DisplayUser) {
+        float l[4] = {lo, lo, lo, lo}, u[4] = {hi, hi, hi, hi};
+        int64_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (int k = 0; k < 4; ++k) {
+                l[k] = v[i + k] < l[k] ? v[i + k] : l[k];
+                u[k] = v[i + k] > u[k] ? v[i + k] : u[k];
+            }
+        for (; i < n; ++i) {
+            l[0] = v[i] < l[0] ? v[i] : l[0];
+            u[0] = v[i] > u[0] ? v[i] : u[0];
+        }
+        for (int k = 0; k < 4; ++k) {
+            lo = l[k] < lo ? l[k] : lo;
+            hi = u[k] > hi ? u[k] : hi;
+        }
+    }
+    m_hasTrueColor = colour;
     if (m_mode != DisplayUser) {
         m_dispMin = lo;
         m_dispMax = hi > lo ? hi : lo + 1.0f;
@@ -234,10 +325,7 @@ bool CFltImg::SetwxImage(const wxImage& image, bool copy)
 void CFltImg::SetBitmapToFloat()
 {
     if (m_data.IsEmpty() || !RefreshFullSize()) return;
-    const unsigned char* p = m_display.GetData();
-    float* v = m_data.Ptr();
-    const int64_t n = static_cast<int64_t>(m_data.Width()) * m_data.Height();
-    for (int64_t i = 0; i < n; ++i, p += 3) v[i] = Grey(p[0], p[1], p[2]);
+    GreyRun(m_display.GetData(), static_cast<int64_t>(m_data.Width()) * m_data.Height(), m_data.Ptr());
     MarkDataChanged();
 }
 

@@ -88,6 +88,128 @@ template <class T> bool OpenZr3As(CFltImg* img, const wxString& path)
     return true;
 }
 
+// What a read of a file as a single-channel 16-bit TIFF came to.
+enum class ETiff16 {
+    Other,  // another layout (or no TIFF): another reader may try
+    Failed, // this layout, but its data cannot be read: *why says why
+    Read,
+};
+
+// Converts n 16-bit samples, signed or unsigned, into floats.
+void Samples16(const unsigned char* p, size_t n, bool isSigned, float* out)
+{
+    for (size_t i = 0; i < n; ++i, p += 2) {
+        uint16_t u;
+        std::memcpy(&u, p, 2);
+        out[i] = isSigned ? static_cast<float>(static_cast<int16_t>(u)) : static_cast<float>(u);
+    }
+}
+
+ETiff16 ReadTiff16(const char* path, std::vector<float>* values, int* pw, int* ph, const char** why)
+{
+    TIFF* tif = TIFFOpen(path, "r");
+    if (tif == nullptr) {
+        std::cerr << "[CFltImg::OpenTIFF16] Failed to open: " << path << '\n';
+        return ETiff16::Other;
+    }
+    uint32_t width = 0, length = 0;
+    uint16_t bits = 0, samples = 1, format = SAMPLEFORMAT_UINT;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const tmsize_t scanline = TIFFScanlineSize(tif);
+
+    // A header alone must never size a huge buffer: a line, or a band of
+    // tiles, no larger than the file's bytes can plausibly make.
+    const uint64_t lineLimit = PlausiblePictureBytes(FileBytes(path));
+    // Integer samples only: signed where the file says so (as SaveTIFF16
+    // writes them), else unsigned, the format's default.
+    const bool accepted = width != 0 && length != 0 && bits == 16 && samples == 1 &&
+                          (format == SAMPLEFORMAT_UINT || format == SAMPLEFORMAT_INT) && width <= INT_MAX &&
+                          length <= INT_MAX && static_cast<uint64_t>(width) * length <= INT_MAX &&
+                          scanline >= static_cast<tmsize_t>(2) * width &&
+                          static_cast<uint64_t>(scanline) <= lineLimit;
+    if (!accepted) {
+        TIFFClose(tif);
+        return ETiff16::Other;
+    }
+    // Nor the whole picture: compressed rows or tiles, or ones that share
+    // their data, may make far more than the file's bytes.
+    if (static_cast<uint64_t>(width) * length * sizeof(float) > lineLimit) {
+        TIFFClose(tif);
+        *why = "Picture size implausible for the file";
+        return ETiff16::Failed;
+    }
+    const bool isSigned = format == SAMPLEFORMAT_INT;
+    const int w = static_cast<int>(width), h = static_cast<int>(length);
+    uint32_t tileW = 0, tileH = 0;
+    tmsize_t tileBytes = 0;
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileW);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileH);
+        tileBytes = TIFFTileSize(tif);
+        if (tileW == 0 || tileH == 0 || tileBytes <= 0 || static_cast<uint64_t>(tileBytes) > lineLimit ||
+            static_cast<uint64_t>(tileBytes) / (uint64_t{2} * tileW) < tileH ||
+            static_cast<uint64_t>(width) * 2 * tileH > lineLimit) {
+            TIFFClose(tif);
+            *why = "Picture size implausible for the file";
+            return ETiff16::Failed;
+        }
+    }
+    try {
+        // Room for what the file's bytes can hold uncompressed, so that a
+        // plain file never reallocates; compressed data grows the values as
+        // rows arrive.
+        const uint64_t area = static_cast<uint64_t>(width) * length;
+        values->reserve(static_cast<size_t>(std::min<uint64_t>(area, FileBytes(path) / 2 + w)));
+        if (!tiled) {
+            std::vector<unsigned char> line(static_cast<size_t>(scanline));
+            std::vector<float> row(static_cast<size_t>(w));
+            for (int y = 0; y < h; ++y) {
+                if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) {
+                    TIFFClose(tif);
+                    *why = "Picture data error";
+                    return ETiff16::Failed;
+                }
+                Samples16(line.data(), row.size(), isSigned, row.data());
+                values->insert(values->end(), row.begin(), row.end());
+            }
+        } else {
+            // A band of tiles at a time, each tile's rows clipped to the
+            // picture.
+            std::vector<unsigned char> tile(static_cast<size_t>(tileBytes));
+            for (uint32_t y0 = 0; y0 < length; y0 += tileH) {
+                const uint32_t rows = std::min(tileH, length - y0);
+                const size_t bandAt = values->size();
+                values->resize(bandAt + static_cast<size_t>(rows) * width);
+                for (uint32_t x0 = 0; x0 < width; x0 += tileW) {
+                    if (TIFFReadTile(tif, tile.data(), x0, y0, 0, 0) < 0) {
+                        TIFFClose(tif);
+                        *why = "Picture data error";
+                        return ETiff16::Failed;
+                    }
+                    const uint32_t cols = std::min(tileW, width - x0);
+                    for (uint32_t r = 0; r < rows; ++r)
+                        Samples16(tile.data() + static_cast<size_t>(r) * tileW * 2, cols, isSigned,
+                                  values->data() + bandAt + static_cast<size_t>(r) * width + x0);
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        TIFFClose(tif);
+        std::cerr << "[CFltImg::OpenTIFF16] Insufficient memory.\n";
+        *why = nullptr;
+        return ETiff16::Failed;
+    }
+    TIFFClose(tif);
+    *pw = w;
+    *ph = h;
+    return ETiff16::Read;
+}
+
 } // namespace
 
 bool CFltImg::Open(const wxString& path)
@@ -109,16 +231,32 @@ bool CFltImg::Open(const wxString& path)
     case EKind::Tiff: {
         // A file that no TIFF reader can take is refused once, with the
         // reason; libtiff's and the GUI library's own reports of a file
-        // that is no 16-bit TIFF stay silent.
-        const std::string fault = PictureFileFault(path, wxBITMAP_TYPE_TIFF);
-        if (!fault.empty()) {
-            OutWchar(std::cerr << "[CFltImg::Open] " << fault << ": ", path.wc_str()) << '\n';
+        // that is no 16-bit TIFF stay silent. The file is checked once for
+        // both readers.
+        CPictureFile file(path, wxBITMAP_TYPE_TIFF);
+        if (!file.Fault().empty()) {
+            OutWchar(std::cerr << "[CFltImg::Open] " << file.Fault() << ": ", path.wc_str()) << '\n';
             return false;
         }
         wxLogNull quiet;
-        ok = OpenTIFF16(Utf8Path(path).c_str());
-        if (!ok) {
-            ok = LoadPicture(path, wxBITMAP_TYPE_TIFF, &picture, "[CFltImg::Open]");
+        // A 16-bit grey file whose data cannot be read is refused: the GUI
+        // library would make 8-bit values of it, or of what it could read.
+        std::vector<float> values;
+        int w = 0, h = 0;
+        const char* why = nullptr;
+        const ETiff16 tiff16 = ReadTiff16(Utf8Path(path).c_str(), &values, &w, &h, &why);
+        if (tiff16 == ETiff16::Failed) {
+            if (why != nullptr)
+                OutWchar(std::cerr << "[CFltImg::Open] " << why << ": ", path.wc_str()) << '\n';
+            return false;
+        }
+        ok = tiff16 == ETiff16::Read;
+        if (ok) {
+            Swap(values, w, h);
+        } else {
+            ok = file.Read(&picture);
+            if (!ok)
+                OutWchar(std::cerr << "[CFltImg::Open] Failed to read the picture: ", path.wc_str()) << '\n';
             direct = false;
         }
         break;
@@ -150,58 +288,13 @@ bool CFltImg::Open(const wxString& path)
 
 bool CFltImg::OpenTIFF16(const char* path)
 {
-    TIFF* tif = TIFFOpen(path, "r");
-    if (tif == nullptr) {
-        std::cerr << "[CFltImg::OpenTIFF16] Failed to open: " << path << '\n';
-        return false;
-    }
-    uint32_t width = 0, length = 0;
-    uint16_t bits = 0, samples = 1;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    const tmsize_t scanline = TIFFScanlineSize(tif);
-
-    // A header alone must never size a huge buffer.
-    const uint64_t lineLimit = PlausiblePictureBytes(FileBytes(path));
-    const bool accepted = width != 0 && length != 0 && bits == 16 && samples == 1 && width <= INT_MAX &&
-                          length <= INT_MAX && static_cast<uint64_t>(width) * length <= INT_MAX &&
-                          scanline >= static_cast<tmsize_t>(2) * width &&
-                          static_cast<uint64_t>(scanline) <= lineLimit;
-    if (!accepted) {
-        TIFFClose(tif);
-        return false;
-    }
-    const int w = static_cast<int>(width), h = static_cast<int>(length);
     std::vector<float> values;
-    try {
-        // Room for what the file's bytes can hold uncompressed, so that a
-        // plain file never reallocates; compressed data grows the values as
-        // rows arrive.
-        const uint64_t area = static_cast<uint64_t>(width) * length;
-        values.reserve(static_cast<size_t>(std::min<uint64_t>(area, FileBytes(path) / 2 + w)));
-        std::vector<unsigned char> line(static_cast<size_t>(scanline));
-        std::vector<float> row(static_cast<size_t>(w));
-        for (int y = 0; y < h; ++y) {
-            if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) {
-                TIFFClose(tif);
-                return false;
-            }
-            const unsigned char* p = line.data();
-            for (int x = 0; x < w; ++x, p += 2) {
-                int16_t s;
-                std::memcpy(&s, p, 2);
-                row[static_cast<size_t>(x)] = static_cast<float>(s);
-            }
-            values.insert(values.end(), row.begin(), row.end());
-        }
-    } catch (const std::bad_alloc&) {
-        TIFFClose(tif);
-        std::cerr << "[CFltImg::OpenTIFF16] Insufficient memory.\n";
-        return false;
-    }
-    TIFFClose(tif);
+    int w = 0, h = 0;
+    const char* why = nullptr;
+    const ETiff16 r = ReadTiff16(path, &values, &w, &h, &why);
+    if (r == ETiff16::Failed && why != nullptr)
+        std::cerr << "[CFltImg::OpenTIFF16] " << why << ": " << path << '\n';
+    if (r != ETiff16::Read) return false;
     Swap(values, w, h);
     return true;
 }

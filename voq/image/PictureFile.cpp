@@ -7,9 +7,12 @@
 #include <cstdarg>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <new>
+#include <string>
 #include <tiffio.h>
 #include <vector>
-#include <wx/file.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/imaggif.h>
@@ -22,6 +25,7 @@
 #include <wx/imagtiff.h>
 #include <wx/imagxpm.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/stream.h>
 #include <wx/wfstream.h>
 #include <wx/xpmdecod.h>
@@ -34,13 +38,24 @@ namespace VOQ {
 namespace {
 
 // Random access to the stream from the position it had, which it gets back
-// at the end.
+// at the end. Small reads are served from a window of the file read in one
+// piece, so a check that walks a file by a few bytes at a time costs a read
+// for many of them.
 class CBytes {
 public:
-    explicit CBytes(wxInputStream& s) : m_s(s), m_start(s.TellI())
+    explicit CBytes(wxInputStream& s) : m_s(s), m_from(&s), m_start(s.TellI())
     {
         const wxFileOffset len = m_start == wxInvalidOffset ? wxInvalidOffset : s.GetLength();
         m_size = len != wxInvalidOffset && len >= m_start ? static_cast<uint64_t>(len - m_start) : 0;
+        // Past the buffer of a buffered stream, to the stream it buffers: its
+        // buffer shrinks for good to what a read near the file's end got, and
+        // the reader after the check would then get a byte or two a read.
+        // Seeking the buffered stream back at the end drops what it held.
+        while (auto* buffered = dynamic_cast<wxBufferedInputStream*>(m_from)) {
+            wxInputStream* inner = buffered->GetFilterInputStream();
+            if (inner == nullptr || !inner->IsSeekable()) break;
+            m_from = inner;
+        }
     }
     ~CBytes()
     {
@@ -55,16 +70,43 @@ public:
     bool Read(uint64_t at, void* dst, size_t n)
     {
         if (at > m_size || n > m_size - at) return false;
-        if (m_s.SeekI(m_start + static_cast<wxFileOffset>(at)) == wxInvalidOffset) return false;
-        return m_s.Read(dst, n).LastRead() == n;
+        if (n == 0) return true;
+        if (at >= m_windowAt && at - m_windowAt + n <= m_window.size()) {
+            std::memcpy(dst, m_window.data() + (at - m_windowAt), n);
+            return true;
+        }
+        if (n >= kWindow) return Fetch(at, dst, n);
+        // The window grows from a few kilobytes, so a check that needs only
+        // the header reads little more.
+        const size_t size = static_cast<size_t>(std::min<uint64_t>(std::max(m_next, n), m_size - at));
+        m_next = std::min(m_next * 2, kWindow);
+        m_window.resize(size);
+        if (!Fetch(at, m_window.data(), size)) {
+            m_window.clear();
+            return false;
+        }
+        m_windowAt = at;
+        std::memcpy(dst, m_window.data(), n);
+        return true;
     }
-    wxInputStream& Stream() { return m_s; }
     wxFileOffset Start() const { return m_start; }
 
 private:
+    static constexpr size_t kWindow = size_t{1} << 16;
+
+    bool Fetch(uint64_t at, void* dst, size_t n)
+    {
+        if (m_from->SeekI(m_start + static_cast<wxFileOffset>(at)) == wxInvalidOffset) return false;
+        return m_from->Read(dst, n).LastRead() == n;
+    }
+
     wxInputStream& m_s;
+    wxInputStream* m_from; // where the bytes are read
     wxFileOffset m_start;
     uint64_t m_size = 0;
+    std::vector<unsigned char> m_window;
+    uint64_t m_windowAt = 0;
+    size_t m_next = size_t{1} << 12;
 };
 
 uint32_t LE16(const unsigned char* p) { return p[0] | static_cast<uint32_t>(p[1]) << 8; }
@@ -102,6 +144,25 @@ bool RunsInside(CBytes& b, uint64_t at, uint64_t w, uint64_t h, bool fourBits)
         return b.Read(from, dst, n);
     };
     return detail::BmpRunsInside(read, b.Size(), at, w, h, fourBits);
+}
+
+// A run-length coded BMP read by our own decoder, which the GUI library's
+// reader gets wrong (see BmpRunsDecode): 1 when read, 0 when not, -1 when
+// the stream holds no such file. Its header must have passed BmpFault.
+int ReadBmpRuns(wxInputStream& stream, wxImage* image)
+{
+    CBytes b(stream);
+    const detail::PictureReadAt read = [&b](uint64_t from, unsigned char* dst, size_t n) {
+        return b.Read(from, dst, n);
+    };
+    detail::SBmpRuns runs;
+    if (!b.Ok() || !detail::BmpRunsHeader(read, b.Size(), &runs)) return -1;
+    if (runs.w > 32767 || runs.h > 32767) return 0;
+    wxImage decoded(static_cast<int>(runs.w), static_cast<int>(runs.h), false);
+    if (!decoded.IsOk()) return 0;
+    detail::BmpRunsDecode(read, b.Size(), runs, decoded.GetData());
+    *image = decoded;
+    return 1;
 }
 
 // A device-independent bitmap's header at offset at: in a BMP file after
@@ -172,7 +233,8 @@ std::string BmpFault(CBytes& b)
 }
 
 // A plain picture (grey, palette or low bit depths in a PNG, long LZW codes
-// in a GIF) may decode to more than its file size makes plausible, but never
+// in a GIF, a bilevel TIFF) may decode to more than its file size makes
+// plausible, but never
 // past this many pixels: the reader builds three or four bytes a pixel
 // whatever the file holds.
 constexpr uint64_t kPlainPicturePixels = uint64_t{8192} * 8192;
@@ -359,8 +421,12 @@ std::string PcxFault(CBytes& b)
             need -= std::min<uint64_t>(need, buf[pos] & 0x3f);
             pos += 2;
         } else {
-            --need;
-            ++pos;
+            // Bytes given one by one, as many as follow in the buffer.
+            const size_t stop = static_cast<size_t>(std::min<uint64_t>(have, pos + need));
+            size_t end = pos + 1;
+            while (end < stop && (buf[end] & 0xc0) != 0xc0) ++end;
+            need -= end - pos;
+            pos = end;
         }
     }
     return {};
@@ -412,6 +478,28 @@ bool SkipLine(const std::vector<unsigned char>& t, size_t* at)
     return true;
 }
 
+// A PNM header whose fields stand on the magic number's line
+// ("P3 265 352 255"), as the format allows: the fields apart by white space
+// and comments, then one white space character before the samples.
+struct SPnmOneLine {
+    uint64_t w = 0, h = 0, maxval = 0;
+    size_t dataAt = 0;
+};
+
+// Whether the text t begins with such a header, then *h.
+bool PnmOneLine(const std::vector<unsigned char>& t, SPnmOneLine* h)
+{
+    size_t at = 2;
+    while (at < t.size() && (t[at] == ' ' || t[at] == '\t')) ++at;
+    if (at >= t.size() || t[at] < '0' || t[at] > '9') return false;
+    at = 2;
+    if (!PnmNumber(t, &at, &h->w) || !PnmNumber(t, &at, &h->h) || !PnmNumber(t, &at, &h->maxval))
+        return false;
+    if (at >= t.size() || !std::strchr(" \t\r\n\v\f", t[at]) || t[at] == 0) return false;
+    h->dataAt = at + 1;
+    return true;
+}
+
 // The header as the reader takes it: the rest of the magic number's line
 // ignored, then comment lines; width and height as words apart by white
 // space, each taking the one character after it; comment lines again only
@@ -448,8 +536,23 @@ std::string PnmFault(CBytes& b)
         return true;
     };
     uint64_t w = 0, ht = 0, maxval = 0;
-    if (!SkipLine(t, &at) || !comments()) return kHeaderError;
-    if (!word(&w) || !word(&ht) || !comments() || !word(&maxval)) return kHeaderError;
+    SPnmOneLine one;
+    if (PnmOneLine(t, &one)) {
+        // The reader skips the rest of the magic number's line, and would
+        // take the sizes from the samples: ReadPnmOneLine gives it a copy
+        // with the fields on lines of their own.
+        w = one.w;
+        ht = one.h;
+        maxval = one.maxval;
+        at = one.dataAt;
+    } else {
+        if (!SkipLine(t, &at)) return kHeaderError;
+        size_t rest = 2;
+        while (rest < at && (t[rest] == ' ' || t[rest] == '\t')) ++rest;
+        if (t[rest] != '\n' && t[rest] != '\r' && t[rest] != '#') return kHeaderError;
+        if (!comments()) return kHeaderError;
+        if (!word(&w) || !word(&ht) || !comments() || !word(&maxval)) return kHeaderError;
+    }
     if (maxval == 0 || maxval > 65535) return kHeaderError;
     std::string fault = SizeFault(w, ht, b.Size());
     if (!fault.empty()) return fault;
@@ -490,22 +593,31 @@ std::string TgaFault(CBytes& b)
 
 // ---------------------------------------------------------------- TIFF
 
-// libtiff reading the stream, silently.
+// libtiff reading the checked bytes, silently.
+struct STiffSource {
+    CBytes* bytes;
+    uint64_t at;
+};
 tmsize_t TiffRead(thandle_t h, void* buf, tmsize_t n)
 {
-    auto* s = static_cast<wxInputStream*>(h);
-    return static_cast<tmsize_t>(s->Read(buf, static_cast<size_t>(n)).LastRead());
+    auto* s = static_cast<STiffSource*>(h);
+    const uint64_t left = s->at < s->bytes->Size() ? s->bytes->Size() - s->at : 0;
+    const size_t m =
+        static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(std::max<tmsize_t>(n, 0)), left));
+    if (m > 0 && !s->bytes->Read(s->at, buf, m)) return 0;
+    s->at += m;
+    return static_cast<tmsize_t>(m);
 }
 tmsize_t TiffWrite(thandle_t, void*, tmsize_t) { return -1; }
 toff_t TiffSeek(thandle_t h, toff_t off, int whence)
 {
-    auto* s = static_cast<wxInputStream*>(h);
-    const wxSeekMode mode = whence == SEEK_CUR ? wxFromCurrent : whence == SEEK_END ? wxFromEnd : wxFromStart;
-    const wxFileOffset r = s->SeekI(static_cast<wxFileOffset>(off), mode);
-    return r == wxInvalidOffset ? static_cast<toff_t>(-1) : static_cast<toff_t>(r);
+    auto* s = static_cast<STiffSource*>(h);
+    const uint64_t base = whence == SEEK_CUR ? s->at : whence == SEEK_END ? s->bytes->Size() : 0;
+    s->at = base + static_cast<uint64_t>(off); // reads past the end get nothing
+    return static_cast<toff_t>(s->at);
 }
 int TiffClose(thandle_t) { return 0; }
-toff_t TiffSize(thandle_t h) { return static_cast<toff_t>(static_cast<wxInputStream*>(h)->GetLength()); }
+toff_t TiffSize(thandle_t h) { return static_cast<toff_t>(static_cast<STiffSource*>(h)->bytes->Size()); }
 int TiffMap(thandle_t, void**, toff_t*) { return 0; }
 void TiffUnmap(thandle_t, void*, toff_t) {}
 int TiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
@@ -518,16 +630,29 @@ std::string TiffFault(CBytes& b)
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(opts, TiffQuiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, TiffQuiet, nullptr);
-    b.Stream().SeekI(0);
-    TIFF* tif = TIFFClientOpenExt("picture", "rm", &b.Stream(), TiffRead, TiffWrite, TiffSeek, TiffClose,
+    STiffSource source{&b, 0};
+    TIFF* tif = TIFFClientOpenExt("picture", "rm", &source, TiffRead, TiffWrite, TiffSeek, TiffClose,
                                   TiffSize, TiffMap, TiffUnmap, opts);
     TIFFOpenOptionsFree(opts);
     if (tif == nullptr) return kHeaderError;
     uint32_t w = 0, ht = 0;
+    uint16_t bits = 1, samples = 1, compression = COMPRESSION_NONE;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &ht);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFClose(tif);
-    return SizeFault(w, ht, b.Size());
+    std::string fault = SizeFault(w, ht, b.Size());
+    const uint64_t pixels = static_cast<uint64_t>(w) * ht;
+    if (fault != kImplausible || bits != 1 || samples != 1 || pixels > kPlainPicturePixels) return fault;
+    // Bilevel pages (scans, faxes) compress far beyond what the decoded
+    // size allows for: fax coding spends as little as a bit on a blank row,
+    // other coding at least a byte on 2048 bytes of rows, as deflate does.
+    const bool fax = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+                     compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
+    const uint64_t rows = fax ? ht : ht * ((static_cast<uint64_t>(w) + 7) / 8);
+    return rows <= b.Size() * (fax ? 8 : 2048) ? std::string() : fault;
 }
 
 // ---------------------------------------------------------------- ICO, CUR, ANI
@@ -663,10 +788,10 @@ std::string IffFault(CBytes& b)
 
 // ---------------------------------------------------------------- XPM
 
-// The strings of an XPM file, outside comments, checked against the values
-// string (width, height, colours, characters per pixel): as many strings as
-// it announces, each colour string holding a key and each pixel row all its
-// pixels. The reader of the GUI library is given these strings rather than
+// The strings of an XPM file, outside comments and up to the closing brace
+// of its array, checked against the values string (width, height, colours,
+// characters per pixel): as many strings as it announces, each colour
+// string holding a key and each pixel row all its pixels. The reader of the GUI library is given these strings rather than
 // the file: its own extraction copies each string over the text before it
 // with strncpy, whose result is undefined where the two overlap (a row
 // longer than what lies before it, as in every wide picture).
@@ -689,6 +814,8 @@ std::string XpmLines(CBytes& b, std::vector<std::string>* lines)
             const size_t to = static_cast<size_t>(close - t.begin());
             lines->emplace_back(t.data() + at + 1, to - at - 1);
             at = to;
+        } else if (t[at] == '}') {
+            break; // the array's end: what follows (padding, appended data) is no part of it
         }
     }
     if (lines->empty()) return kTruncatedHeader;
@@ -716,16 +843,70 @@ std::string XpmFault(CBytes& b)
     return XpmLines(b, &lines);
 }
 
-// The picture a checked stream holds, by the GUI library's reader of its
-// kind (XPM from our own extraction of its strings).
-bool ReadPicture(wxInputStream& stream, wxBitmapType type, wxImage* image, bool verbose)
-{
-    if (type != wxBITMAP_TYPE_XPM) return image->LoadFile(stream, type, -1);
-    std::vector<std::string> lines;
+// The stream of a load that has checked it already as a picture of the
+// kind, while its reader runs: the guarded handler of that kind then gives
+// it on unchecked.
+struct SChecked {
+    const wxInputStream* stream = nullptr;
+    wxBitmapType type = wxBITMAP_TYPE_INVALID;
+    bool ownRead = false; // ReadOwn has had it already
+};
+thread_local SChecked t_checked;
+
+class CCheckedScope {
+public:
+    CCheckedScope(const wxInputStream& stream, wxBitmapType type, bool ownRead = false) : m_was(t_checked)
     {
-        CBytes b(stream);
-        if (!XpmLines(b, &lines).empty()) return false;
+        t_checked = {&stream, type, ownRead};
     }
+    ~CCheckedScope() { t_checked = m_was; }
+    CCheckedScope(const CCheckedScope&) = delete;
+    CCheckedScope& operator=(const CCheckedScope&) = delete;
+
+private:
+    SChecked m_was;
+};
+
+// A checked PNM whose header fields stand on the magic number's line, read
+// by the GUI library's reader from a copy with the header on lines of its
+// own: 1 when read, 0 when not, -1 when the stream holds no such file.
+int ReadPnmOneLine(wxInputStream& stream, wxImage* image)
+{
+    CBytes b(stream);
+    std::vector<unsigned char> t(static_cast<size_t>(std::min<uint64_t>(b.Size(), 1u << 16)));
+    SPnmOneLine h;
+    if (!b.Ok() || t.size() < 2 || !b.Read(0, t.data(), t.size()) || !PnmOneLine(t, &h)) return -1;
+    try {
+        std::string copy = std::string{'P', static_cast<char>(t[1]), '\n'} + std::to_string(h.w) + ' ' +
+                           std::to_string(h.h) + '\n' + std::to_string(h.maxval) + '\n';
+        const size_t head = copy.size();
+        copy.resize(head + static_cast<size_t>(b.Size() - h.dataAt));
+        if (!b.Read(h.dataAt, &copy[head], copy.size() - head)) return 0;
+        wxMemoryInputStream mem(copy.data(), copy.size());
+        const CCheckedScope checked(mem, wxBITMAP_TYPE_PNM, true); // as its file was
+        wxImage read;
+        if (!read.LoadFile(mem, wxBITMAP_TYPE_PNM)) return 0;
+        *image = read;
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+// A checked file read by our own reader where the GUI library's reads a
+// valid file wrong (run-length coded BMP rows, a PNM header on its magic
+// number's line): 1 when read, 0 when not, -1 when the GUI library's reader
+// is to read it.
+int ReadOwn(wxBitmapType type, wxInputStream& stream, wxImage* image)
+{
+    return type == wxBITMAP_TYPE_BMP   ? ReadBmpRuns(stream, image)
+           : type == wxBITMAP_TYPE_PNM ? ReadPnmOneLine(stream, image)
+                                       : -1;
+}
+
+// The picture of the strings of a checked XPM file.
+bool DecodeXpm(const std::vector<std::string>& lines, wxImage* image, bool verbose)
+{
     std::vector<const char*> data;
     for (const std::string& line : lines) data.push_back(line.c_str());
     data.push_back(nullptr);
@@ -760,25 +941,57 @@ std::string KindFault(wxBitmapType type, CBytes& b)
 }
 
 // A handler of the GUI library whose reader sees only what PictureFault
-// lets through.
+// lets through. A refusal leaves its reason in the image's option
+// kPictureFaultOption, and logs it unless the image had that option before.
 template <class Base, wxBitmapType kType> class CGuarded : public Base {
 public:
     bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose = true, int index = -1) override
     {
-        const std::string fault = PictureFault(kType, stream);
+        if (Checked(stream)) {
+            if (t_checked.ownRead) return Base::LoadFile(image, stream, verbose, index);
+            return ReadChecked(image, stream, verbose, index);
+        }
+        std::vector<std::string> lines;
+        std::string fault;
+        if (kType != wxBITMAP_TYPE_XPM) {
+            fault = PictureFault(kType, stream);
+        } else if (!stream.IsSeekable()) {
+            fault = "Picture stream not seekable";
+        } else {
+            CBytes b(stream);
+            fault = b.Ok() ? XpmLines(b, &lines) : "Picture stream not seekable";
+        }
         if (!fault.empty()) {
-            if (verbose) wxLogError("%s", wxString::FromUTF8(fault.c_str()));
+            // A caller that gave the image the option asks for the reason
+            // there, to say it in its own message.
+            if (verbose && !image->HasOption(detail::kPictureFaultOption))
+                wxLogError("%s", wxString::FromUTF8(fault.c_str()));
+            image->SetOption(detail::kPictureFaultOption, wxString::FromUTF8(fault.c_str()));
             return false;
         }
-        if (kType == wxBITMAP_TYPE_XPM) return ReadPicture(stream, kType, image, verbose);
-        return Base::LoadFile(image, stream, verbose, index);
+        if (kType == wxBITMAP_TYPE_XPM) return DecodeXpm(lines, image, verbose);
+        return ReadChecked(image, stream, verbose, index);
     }
 
 protected:
     bool DoCanRead(wxInputStream& stream) override
     {
-        if (!PictureFault(kType, stream).empty()) return false;
+        if (!Checked(stream) && !PictureFault(kType, stream).empty()) return false;
         return Base::DoCanRead(stream);
+    }
+
+private:
+    static bool Checked(const wxInputStream& stream)
+    {
+        return t_checked.stream == &stream && t_checked.type == kType;
+    }
+
+    // The reader of a checked stream: ReadOwn's, else the GUI library's.
+    bool ReadChecked(wxImage* image, wxInputStream& stream, bool verbose, int index)
+    {
+        const int own = ReadOwn(kType, stream, image);
+        if (own >= 0) return own == 1;
+        return Base::LoadFile(image, stream, verbose, index);
     }
 };
 
@@ -828,7 +1041,7 @@ wxBitmapType PictureTypeOfBytes(wxInputStream& stream)
     return wxBITMAP_TYPE_INVALID;
 }
 
-uint64_t PlausiblePictureBytes(uint64_t fileBytes) { return fileBytes * 2048 + (1u << 22); }
+uint64_t PlausiblePictureBytes(uint64_t fileBytes) { return detail::PictureBytesOfFile(fileBytes); }
 
 std::string PictureFault(wxBitmapType type, wxInputStream& stream)
 {
@@ -838,26 +1051,45 @@ std::string PictureFault(wxBitmapType type, wxInputStream& stream)
     return KindFault(type, b);
 }
 
-namespace {
-
-// The file opened for reading, buffered as wxImage::LoadFile reads it; false
-// when it cannot be opened.
-bool OpenPictureFile(const wxString& path, wxFile* file)
+CPictureFile::CPictureFile(const wxString& path, wxBitmapType type) : m_type(type)
 {
-    wxLogNull quiet; // the callers' messages say it
-    return wxFileName::FileExists(path) && file->Open(path);
+    {
+        wxLogNull quiet; // the callers' messages say it
+        if (!wxFileName::FileExists(path) || !m_file.Open(path, "rb")) {
+            m_fault = "Failed to open";
+            return;
+        }
+    }
+    // The streams of wxImage::LoadFile: the reader is given a buffered
+    // stream of its own after the check, which reads in pieces of its own.
+    m_stream = std::make_unique<wxFFileInputStream>(m_file);
+    if (m_type == wxBITMAP_TYPE_INVALID) m_type = PictureTypeOfBytes(*m_stream);
+    if (m_type != wxBITMAP_TYPE_XPM) {
+        m_fault = PictureFault(m_type, *m_stream);
+        return;
+    }
+    CBytes b(*m_stream);
+    m_fault = b.Ok() ? XpmLines(b, &m_xpmLines) : "Picture stream not seekable";
 }
 
-} // namespace
+CPictureFile::~CPictureFile() = default;
+
+bool CPictureFile::Read(wxImage* picture)
+{
+    if (!m_fault.empty() || !m_stream) return false;
+    if (m_type == wxBITMAP_TYPE_XPM) return DecodeXpm(m_xpmLines, picture, true);
+    if (m_stream->SeekI(0) == wxInvalidOffset) return false;
+    // Our own readers here too, whatever handlers are installed.
+    const int own = ReadOwn(m_type, *m_stream, picture);
+    if (own >= 0) return own == 1;
+    wxBufferedInputStream buffered(*m_stream);
+    const CCheckedScope checked(buffered, m_type, true);
+    return picture->LoadFile(buffered, m_type, -1);
+}
 
 std::string PictureFileFault(const wxString& path, wxBitmapType type)
 {
-    wxFile file;
-    if (!OpenPictureFile(path, &file)) return "Failed to open";
-    wxFileInputStream raw(file);
-    wxBufferedInputStream is(raw);
-    if (type == wxBITMAP_TYPE_INVALID) type = PictureTypeOfBytes(is);
-    return PictureFault(type, is);
+    return CPictureFile(path, type).Fault();
 }
 
 bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, const char* who)
@@ -867,15 +1099,10 @@ bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, cons
         std::cerr.flush();
         return false;
     };
-    wxFile file;
-    if (!OpenPictureFile(path, &file)) return fail("Failed to open");
-    wxFileInputStream raw(file);
-    wxBufferedInputStream is(raw);
-    if (type == wxBITMAP_TYPE_INVALID) type = PictureTypeOfBytes(is);
-    const std::string fault = PictureFault(type, is);
-    if (!fault.empty()) return fail(fault);
+    CPictureFile file(path, type);
+    if (!file.Fault().empty()) return fail(file.Fault());
     wxImage loaded;
-    if (!ReadPicture(is, type, &loaded, true)) return fail("Failed to read the picture");
+    if (!file.Read(&loaded)) return fail("Failed to read the picture");
     *picture = loaded;
     return true;
 }

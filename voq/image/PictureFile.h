@@ -13,9 +13,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+#include <wx/ffile.h>
 #include <wx/gdicmn.h>
 
+class wxFFileInputStream;
 class wxImage;
 class wxInputStream;
 class wxString;
@@ -38,8 +42,10 @@ wxBitmapType PictureTypeOfBytes(wxInputStream& stream);
 // at most this; plain grey or palette PNG and plain GIF pictures compress
 // further, so a PNG is also plausible when its rows before deflate are at
 // most 2048 bytes for each byte of the file, and a GIF when its pixels fit
-// the file's bytes read as 12-bit codes of 4096 pixels each; either only up
-// to 8192 × 8192 pixels, since the reader builds 3 or 4 bytes a pixel.
+// the file's bytes read as 12-bit codes of 4096 pixels each, and a bilevel
+// TIFF when its rows of packed bits are at most 2048 bytes for each byte of
+// the file, or, fax coded, its rows at most 8 for each byte; each only up to
+// 8192 × 8192 pixels, since the reader builds 3 or 4 bytes a pixel.
 uint64_t PlausiblePictureBytes(uint64_t fileBytes);
 
 // Empty when the stream, from its current position to its end, is a file of
@@ -53,6 +59,32 @@ uint64_t PlausiblePictureBytes(uint64_t fileBytes);
 // seekable; it is left where it was.
 std::string PictureFault(wxBitmapType type, wxInputStream& stream);
 
+// One load of a picture file: the file opened once and checked once by
+// PictureFault as a file of the given kind (wxBITMAP_TYPE_INVALID: of the
+// kind its signature shows), then given to the GUI library's reader of that
+// kind, which does not check it again.
+class CPictureFile {
+public:
+    CPictureFile(const wxString& path, wxBitmapType type);
+    ~CPictureFile();
+    CPictureFile(const CPictureFile&) = delete;
+    CPictureFile& operator=(const CPictureFile&) = delete;
+
+    // Empty when the reader may be given the file; otherwise why not
+    // ("Failed to open" when it cannot be opened).
+    const std::string& Fault() const { return m_fault; }
+    // The picture, by the reader of the file's kind; false when Fault() is
+    // not empty or the reader fails (with the GUI library's message).
+    bool Read(wxImage* picture);
+
+private:
+    wxFFile m_file;
+    std::unique_ptr<wxFFileInputStream> m_stream;
+    wxBitmapType m_type;
+    std::string m_fault;
+    std::vector<std::string> m_xpmLines; // an XPM file's strings, as checked
+};
+
 // PictureFault of a file (wxBITMAP_TYPE_INVALID: of the kind its signature
 // shows); "Failed to open" when it cannot be opened.
 std::string PictureFileFault(const wxString& path, wxBitmapType type);
@@ -61,13 +93,17 @@ std::string PictureFileFault(const wxString& path, wxBitmapType type);
 // its signature shows) into *picture, after PictureFault. On failure writes
 // who, a space, the reason (or "Failed to read the picture"), ": " and the
 // path to the standard error stream and returns false; *picture is then
-// unchanged.
+// unchanged. A BMP of run-length coded rows is read by our own decoder,
+// here and behind the handlers of InitImageHandlers alike: the GUI
+// library's loses rows of such files (see detail::BmpRunsDecode).
 bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, const char* who);
 
 // Installs the GUI library's picture handlers, as wxInitAllImageHandlers
 // does, each reader behind PictureFault: every wxImage::LoadFile of the
 // process, of a given kind or of any kind, then refuses what that check
-// refuses (with a wxLog error). Replaces handlers of the same kinds that are
+// refuses (with a wxLog error; a handler's LoadFile called without its
+// CanRead also leaves the reason in the image's option
+// detail::kPictureFaultOption). Replaces handlers of the same kinds that are
 // already installed; calling it again changes nothing.
 void InitImageHandlers();
 

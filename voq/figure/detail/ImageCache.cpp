@@ -1,8 +1,12 @@
 #include "voq/figure/detail/ImageCache.h"
 
 #include <cstdint>
+#include <cstring>
+#include <exception>
 #include <filesystem>
-#include <wx/wfstream.h>
+#include <fstream>
+#include <vector>
+#include <wx/mstream.h>
 
 #include "voq/foundation/FileStream.h"
 #include "voq/foundation/detail/PictureRules.h"
@@ -12,13 +16,11 @@ namespace detail {
 
 namespace {
 
-// The types texture images come in, decoded by established libraries or
-// by the GUI library's simpler decoders that hold malformed files. Other
-// types the GUI library knows are not decoded: some of its decoders fall
-// over on a malformed file (a PNM file whose maximum value is 0 divides by
-// zero and ends the program).
-const wxBitmapType kTextureTypes[] = {wxBITMAP_TYPE_PNG, wxBITMAP_TYPE_JPEG, wxBITMAP_TYPE_BMP,
-                                      wxBITMAP_TYPE_GIF, wxBITMAP_TYPE_TIFF, wxBITMAP_TYPE_TGA};
+// The types texture images come in (PNG, JPEG, BMP, GIF, TIFF and TGA),
+// decoded by established libraries or by the GUI library's simpler decoders
+// that hold malformed files. Other types the GUI library knows are not
+// decoded: some of its decoders fall over on a malformed file (a PNM file
+// whose maximum value is 0 divides by zero and ends the program).
 
 // n bytes of the stream from pos on; false when it holds fewer.
 bool ReadAt(wxInputStream& in, int64_t pos, unsigned char* buf, size_t n)
@@ -178,32 +180,118 @@ int64_t DeclaredPixels(wxInputStream& in, wxBitmapType type)
     }
 }
 
-// Decodes the file at path as the first of those types that takes its
-// bytes, when its header declares at most maxPixels pixels (*tooLarge set
-// otherwise, and when the image decoded holds more all the same); false
-// when decoding fails, or, with *refusal saying why, when the file cannot
-// be opened, no type takes it or its header is refused.
-bool DecodeTexture(const std::wstring& path, int64_t maxPixels, wxImage* img, bool* tooLarge,
-                   const char** refusal)
+const char* const kImplausible = "Picture size implausible for the file";
+
+// Decodes a BMP file whose rows are run-length coded into *img with our own
+// decoder, which the GUI library's gets wrong (see BmpRunsDecode): 1 when
+// decoded, 0 when its picture is more than the file can plausibly make (as
+// the check before the GUI library's reader refuses it), -1, with the
+// stream where it was, when the file is no such BMP.
+int DecodeBmpRuns(wxInputStream& in, wxImage* img)
 {
-    wxFileInputStream in{wxString(path)};
-    if (!in.IsOk()) {
+    const PictureReadAt read = [&in](uint64_t at, unsigned char* dst, size_t n) {
+        return ReadAt(in, static_cast<int64_t>(at), dst, n);
+    };
+    const wxFileOffset size = in.GetLength(), from = in.TellI();
+    SBmpRuns runs;
+    if (size <= 0 || !BmpRunsHeader(read, static_cast<uint64_t>(size), &runs)) {
+        in.SeekI(from); // for the GUI library's decoder
+        return -1;
+    }
+    // A few bytes may declare a huge picture of colour 0.
+    if (runs.w > (1u << 30) || runs.h > (1u << 30) ||
+        runs.w * runs.h * 4 > PictureBytesOfFile(static_cast<uint64_t>(size)))
+        return 0;
+    *img = wxImage(static_cast<int>(runs.w), static_cast<int>(runs.h), false);
+    if (img->IsOk()) BmpRunsDecode(read, static_cast<uint64_t>(size), runs, img->GetData());
+    return 1;
+}
+
+const char* const kNoTexture = "it is no PNG, JPEG, BMP, GIF, TIFF or TGA image";
+
+// The texture type of a file by its leading bytes; a TGA file, which has no
+// signature, by a colour-map type and an image type that TGA knows.
+// wxBITMAP_TYPE_INVALID for none.
+wxBitmapType TextureType(const std::vector<unsigned char>& bytes)
+{
+    auto is = [&bytes](const char* magic, size_t n) {
+        return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
+    };
+    if (is("\x89PNG", 4)) return wxBITMAP_TYPE_PNG;
+    if (is("\xff\xd8", 2)) return wxBITMAP_TYPE_JPEG;
+    if (is("BM", 2)) return wxBITMAP_TYPE_BMP;
+    if (is("GIF8", 4)) return wxBITMAP_TYPE_GIF;
+    if (is("II*\0", 4) || is("MM\0*", 4)) return wxBITMAP_TYPE_TIFF;
+    if (bytes.size() >= 18 && bytes[1] <= 1) {
+        const unsigned type = bytes[2];
+        if (type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11)
+            return wxBITMAP_TYPE_TGA;
+    }
+    return wxBITMAP_TYPE_INVALID;
+}
+
+// The whole file, in one read: the decoders and the header walks read a few
+// bytes at a time, a system call each from an unbuffered file.
+bool ReadFileBytes(const std::wstring& path, std::vector<unsigned char>* bytes)
+{
+    std::ifstream fs;
+    if (!OpenFileStream(fs, path.c_str(), std::ios::binary)) return false;
+    fs.seekg(0, std::ios::end);
+    const std::streamoff size = fs.tellg();
+    if (size < 0) return false;
+    fs.seekg(0);
+    try {
+        bytes->resize(static_cast<size_t>(size));
+    } catch (const std::exception&) {
+        return false;
+    }
+    fs.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(size));
+    return fs.gcount() == size;
+}
+
+// Decodes the file at path as the type its bytes show, when its header
+// declares at most maxPixels pixels (*tooLarge set otherwise, and when the
+// image decoded holds more all the same); false when decoding fails, or,
+// with *refusal saying why, when the file cannot be opened, is of none of
+// the types, or its header is refused. The reader is the handler's own,
+// without wxImage::LoadFile's CanRead before it: the check the picture
+// files install before each reader is stricter than that, runs once, and
+// leaves its reason in the image.
+bool DecodeTexture(const std::wstring& path, int64_t maxPixels, wxImage* img, bool* tooLarge,
+                   std::string* refusal)
+{
+    std::vector<unsigned char> bytes;
+    if (!ReadFileBytes(path, &bytes)) {
         *refusal = "it cannot be opened";
         return false;
     }
-    for (const wxBitmapType t : kTextureTypes) {
-        wxImageHandler* h = wxImage::FindHandler(t);
-        if (h == nullptr || !h->CanRead(in)) continue;
-        const int64_t pixels = DeclaredPixels(in, t);
-        if (pixels > maxPixels) *tooLarge = true;
-        if (pixels < 0) *refusal = "its header is cut short or malformed";
-        if (pixels < 0 || pixels > maxPixels || in.SeekI(0) == wxInvalidOffset) return false;
-        if (!img->LoadFile(in, t) || !img->IsOk()) return false;
-        if (int64_t{img->GetWidth()} * img->GetHeight() <= maxPixels) return true;
-        *tooLarge = true;
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    const wxBitmapType t = TextureType(bytes);
+    wxImageHandler* h = t == wxBITMAP_TYPE_INVALID ? nullptr : wxImage::FindHandler(t);
+    if (h == nullptr) {
+        *refusal = kNoTexture;
         return false;
     }
-    *refusal = "it is no PNG, JPEG, BMP, GIF, TIFF or TGA image";
+    const int64_t pixels = DeclaredPixels(in, t);
+    if (pixels > maxPixels) *tooLarge = true;
+    if (pixels < 0) *refusal = "its header is cut short or malformed";
+    if (pixels < 0 || pixels > maxPixels || in.SeekI(0) == wxInvalidOffset) return false;
+    wxImage loaded;
+    loaded.SetOption(kPictureFaultOption, wxString()); // a refusal's reason is ours to say
+    const int runs = t == wxBITMAP_TYPE_BMP ? DecodeBmpRuns(in, &loaded) : -1;
+    if (runs == 0) {
+        *refusal = kImplausible;
+        return false;
+    }
+    if ((runs < 0 && !h->LoadFile(&loaded, in, true, -1)) || !loaded.IsOk()) {
+        const wxString why = loaded.GetOption(kPictureFaultOption);
+        if (!why.empty())
+            *refusal = why.StartsWith("Not a") ? std::string(kNoTexture) : std::string(why.utf8_str());
+        return false;
+    }
+    *img = loaded;
+    if (int64_t{img->GetWidth()} * img->GetHeight() <= maxPixels) return true;
+    *tooLarge = true;
     return false;
 }
 
@@ -225,7 +313,7 @@ bool PlainFileKey(const std::wstring& path, std::string* key)
 wxImage CImageCache::Load(const std::wstring& path, int64_t maxPixels)
 {
     m_tooLarge = false;
-    m_refusal = nullptr;
+    m_refused = false;
     const auto spelled = m_byPath.find(path);
     if (spelled != m_byPath.end()) return spelled->second;
     wxImage img;
@@ -236,10 +324,13 @@ wxImage CImageCache::Load(const std::wstring& path, int64_t maxPixels)
             img = known->second;
         } else {
             ++m_decodes;
-            if (DecodeTexture(path, maxPixels, &img, &m_tooLarge, &m_refusal)) {
+            std::string refusal;
+            if (DecodeTexture(path, maxPixels, &img, &m_tooLarge, &refusal)) {
                 m_pixels += int64_t{img.GetWidth()} * img.GetHeight();
             } else {
                 img = wxImage();
+                m_refused = !refusal.empty();
+                m_refusal = refusal;
             }
             m_byFile.emplace(key, img);
         }

@@ -35,7 +35,8 @@ public:
     // is asked for, through whatever spelling of its path; later requests
     // give the same image, sharing its pixels. The types decoded are PNG,
     // JPEG, BMP, GIF, TIFF and TGA, told by the file's bytes (the handlers
-    // of the GUI library must be installed). An empty image when the path is
+    // of the GUI library must be installed, behind the picture files'
+    // checks: the file goes to the reader of its type without CanRead). An empty image when the path is
     // no plain file, the file is of none of these types, its header declares
     // more than maxPixels pixels or decodes to more all the same (then
     // TooLarge() is true until the next Load), or it does not decode; none
@@ -45,10 +46,10 @@ public:
     wxImage Load(const std::wstring& path, int64_t maxPixels);
     bool TooLarge() const { return m_tooLarge; }
     // Why the plain file the last Load decoded was not tried (it cannot be
-    // opened, is of none of the types, or its header is cut short or one the
-    // GUI library cannot decode safely); null when it was, or came from an
-    // earlier Load.
-    const char* Refusal() const { return m_refusal; }
+    // opened, is of none of the types, its header is cut short, or the check
+    // that stands before the GUI library's reader refused it: then that
+    // check's reason); null when it was, or came from an earlier Load.
+    const char* Refusal() const { return m_refused ? m_refusal.c_str() : nullptr; }
     // Files decoded (or tried) so far.
     int64_t Decodes() const { return m_decodes; }
     // Pixels of the images decoded so far.
@@ -60,7 +61,8 @@ private:
     int64_t m_decodes = 0;
     int64_t m_pixels = 0;
     bool m_tooLarge = false;
-    const char* m_refusal = nullptr;
+    bool m_refused = false;
+    std::string m_refusal;
 };
 
 } // namespace detail
