@@ -283,28 +283,29 @@ inline bool Opposite(double u, double v) { return (u > 0 && v < 0) || (u < 0 && 
 // node, then the other child. Only the nodes on the way to the tied points
 // matter, so the tree is built lazily along that way with the very selection
 // steps the full build makes. v holds the tree's points in the order the
-// tree is built from, each with its index as id; cand marks the tied ones.
+// tree is built from; cand lists the ids of the tied ones.
 template <class T>
-int TreeTieWinner(std::vector<SIdPt<T, 2>>& v, const CPt2D<T>& q, const std::vector<char>& cand)
+int TreeTieWinner(std::vector<SIdPt<T, 2>>& v, const CPt2D<T>& q, const std::vector<int>& cand)
 {
     const int n = static_cast<int>(v.size());
+    auto isCand = [&cand](int id) { return std::find(cand.begin(), cand.end(), id) != cand.end(); };
     const T qq[2] = {q.x, q.y};
     int lo = 0, hi = n - 1, depth = 0;
     while (lo <= hi) {
         const int axis = depth % 2;
         const int mid = lo + (hi - lo) / 2;
+        // The selection looks at coordinates only, so the ids may name
+        // anything; here they name the candidates' sites or vertices.
         std::nth_element(v.begin() + lo, v.begin() + mid, v.begin() + hi + 1,
                          typename CKDNode<T, 2>::CompareCoord(axis));
-        bool inLeft = false, inRight = false;
-        for (int k = lo; k < mid && !inLeft; ++k) inLeft = cand[v[k].id] != 0;
-        for (int k = mid + 1; k <= hi && !inRight; ++k) inRight = cand[v[k].id] != 0;
         const bool goLeft = qq[axis] < v[mid].pt[axis];
-        if (goLeft ? inLeft : inRight) {
-            if (goLeft)
-                hi = mid - 1;
-            else
-                lo = mid + 1;
-        } else if (cand[v[mid].id]) {
+        const int nearLo = goLeft ? lo : mid + 1, nearHi = goLeft ? mid - 1 : hi;
+        bool nearHas = false;
+        for (int k = nearLo; k <= nearHi && !nearHas; ++k) nearHas = isCand(v[k].id);
+        if (nearHas) {
+            lo = nearLo;
+            hi = nearHi;
+        } else if (isCand(v[mid].id)) {
             return v[mid].id;
         } else if (goLeft) {
             lo = mid + 1;
@@ -455,6 +456,7 @@ private:
     std::vector<SBox> m_box;
     std::vector<int> m_live;
     std::vector<char> m_alive;
+    std::vector<int> m_path;
     int m_aliveL = 0;
 
     struct SEntry {
@@ -465,8 +467,7 @@ private:
     std::vector<SEntry> m_heap;
     // Scratch of the tie settling, kept between passes.
     std::vector<SIdPt<T, 2>> m_tieV;
-    std::vector<char> m_tieCand, m_tieSite;
-    std::vector<int> m_tieBack;
+    std::vector<int> m_tieCand;
 
     // Edge grid. An edge record is owned by a list node (the edge from it to
     // the next node) or, while its rim is not joined, by an inner-rim vertex
@@ -600,21 +601,48 @@ private:
         m_alive.assign(static_cast<size_t>(n), 1);
         m_aliveL = n;
     }
+    // Removes vertex g and shrinks the boxes on its way to the root, so that
+    // searches stop early among the vertices already joined.
     void Kill(int g)
     {
         const int pos = m_tpos[g - m_n0];
+        m_alive[g - m_n0] = 0;
+        --m_aliveL;
         int lo = 0, hi = m_nAll - m_n0 - 1;
+        m_path.clear();
         for (;;) {
             const int mid = lo + (hi - lo) / 2;
             --m_live[mid];
+            m_path.push_back(lo);
+            m_path.push_back(hi);
             if (mid == pos) break;
             if (pos < mid)
                 hi = mid - 1;
             else
                 lo = mid + 1;
         }
-        m_alive[g - m_n0] = 0;
-        --m_aliveL;
+        for (size_t k = m_path.size(); k >= 2; k -= 2) {
+            const int l2 = m_path[k - 2], h2 = m_path[k - 1], mid = l2 + (h2 - l2) / 2;
+            if (m_live[mid] == 0) continue;
+            bool any = false;
+            SBox bx{};
+            auto grow = [&](const SBox& c) {
+                if (!any) {
+                    bx = c;
+                    any = true;
+                    return;
+                }
+                bx.x0 = std::min(bx.x0, c.x0);
+                bx.x1 = std::max(bx.x1, c.x1);
+                bx.y0 = std::min(bx.y0, c.y0);
+                bx.y1 = std::max(bx.y1, c.y1);
+            };
+            const int g2 = m_tid[mid];
+            if (m_alive[g2 - m_n0]) grow(SBox{m_pt[g2].x, m_pt[g2].x, m_pt[g2].y, m_pt[g2].y});
+            if (l2 <= mid - 1 && m_live[l2 + (mid - 1 - l2) / 2] > 0) grow(m_box[l2 + (mid - 1 - l2) / 2]);
+            if (mid + 1 <= h2 && m_live[mid + 1 + (h2 - mid - 1) / 2] > 0) grow(m_box[mid + 1 + (h2 - mid - 1) / 2]);
+            m_box[mid] = bx;
+        }
     }
     static double BoxBound(const SBox& b, const CPt2D<T>& q)
     {
@@ -796,44 +824,34 @@ private:
     {
         std::vector<SIdPt<T, 2>>& v = m_tieV;
         v.clear();
-        m_tieCand.clear();
-        m_tieBack.clear();
-        auto add = [&](const CPt2D<T>& p, int back) {
+        auto add = [&v](const CPt2D<T>& p, int id) {
             SIdPt<T, 2> e;
-            e.id = static_cast<int>(v.size());
+            e.id = id;
             e.pt[0] = p.x;
             e.pt[1] = p.y;
             v.push_back(e);
-            m_tieBack.push_back(back);
         };
+        m_tieCand.clear();
         if (treeOverPolygon) {
-            m_tieSite.resize(m_occ.size(), 0);
-            for (int t : tied) m_tieSite[m_site[t]] = 1;
-            for (int y = m_list.nxt[0]; y >= 0; y = m_list.nxt[y]) {
-                add(P(y), y);
-                m_tieCand.push_back(m_tieSite[m_site[m_gOf[y]]]);
-            }
-            for (int t : tied) m_tieSite[m_site[t]] = 0;
+            // Ids are sites: the occurrences of one point are equivalent.
+            for (int t : tied) m_tieCand.push_back(m_site[t]);
+            for (int y = m_list.nxt[0]; y >= 0; y = m_list.nxt[y]) add(P(y), m_site[m_gOf[y]]);
         } else {
-            m_tieSite.resize(static_cast<size_t>(m_nAll), 0);
-            for (int t : tied) m_tieSite[t] = 1;
+            m_tieCand = tied;
             for (int h = 0; h < m_rg.CountIRim(); ++h) {
                 if (m_joined[h]) continue;
                 const int m = static_cast<int>(m_rg.IRim(h).size());
-                for (int k = 0; k < m; ++k) {
-                    add(m_pt[m_off[h] + k], m_off[h] + k);
-                    m_tieCand.push_back(m_tieSite[m_off[h] + k]);
-                }
+                for (int k = 0; k < m; ++k) add(m_pt[m_off[h] + k], m_off[h] + k);
             }
-            for (int t : tied) m_tieSite[t] = 0;
         }
         const int w = TreeTieWinner(v, m_pt[*q], m_tieCand);
         if (treeOverPolygon) {
-            *winner = -1 - m_tieBack[w]; // a list node, marked
-            *d = Dist2InT(m_pt[*q], P(m_tieBack[w]));
+            const int node = m_occ[static_cast<size_t>(w)].front();
+            *winner = -1 - node; // a list node, marked
+            *d = Dist2InT(m_pt[*q], P(node));
         } else {
-            *winner = m_tieBack[w];
-            *d = Dist2InT(m_pt[*q], m_pt[*winner]);
+            *winner = w;
+            *d = Dist2InT(m_pt[*q], m_pt[w]);
         }
         *resolved = true;
     }
