@@ -24,10 +24,10 @@
 #include <wx/socket.h>
 
 #include "voq/display/Dxf.h"
-#include "voq/geometry3d/Ring3D.h"
 #include "voq/figure/FigFile.h"
 #include "voq/geometry2d/Polyline.h"
 #include "voq/geometry2d/RectGrid.h"
+#include "voq/geometry3d/Ring3D.h"
 #include "voq/image/FltImg.h"
 #include "voq/mesh/Mesh.h"
 #include "voq/shape/Detector.h"
@@ -489,14 +489,16 @@ CRing2D<float> HoleRegion(HoleFamily f, int n)
     const float pitch = 20;
     rg.ORim() = {{0, 0}, {cols * pitch + 4, 0}, {cols * pitch + 4, rows * pitch + 4}, {0, rows * pitch + 4}};
     for (int k = 0; k < n; ++k) {
-        const float x = 2 + pitch * static_cast<float>(k % cols) + 2, y = 2 + pitch * static_cast<float>(k / cols) + 2;
+        const float x = 2 + pitch * static_cast<float>(k % cols) + 2,
+                    y = 2 + pitch * static_cast<float>(k / cols) + 2;
         if (f == HoleFamily::Square) {
             rg.AddIRim({{x, y}, {x + 14, y}, {x + 14, y + 14}, {x, y + 14}});
         } else {
             std::vector<CPt2D<float>> h;
             for (int a = 0; a < 360; ++a) {
                 const double t = 2 * kPi * a / 360;
-                h.emplace_back(static_cast<float>(x + 7 + 7 * std::cos(t)), static_cast<float>(y + 7 + 7 * std::sin(t)));
+                h.emplace_back(static_cast<float>(x + 7 + 7 * std::cos(t)),
+                               static_cast<float>(y + 7 + 7 * std::sin(t)));
             }
             rg.AddIRim(h);
         }
@@ -546,10 +548,10 @@ void RunRegionTriangulate(benchmark::State& state, HoleFamily f, int path)
     state.counters["triangles"] = n / 3.0;
 }
 
-#define VOQ_HOLE_BENCH(Name, F)                                                                                  \
-    void BM_JoinRims##Name(benchmark::State& state) { RunJoinRims(state, F); }                                   \
-    void BM_Triangulate##Name(benchmark::State& state) { RunRegionTriangulate(state, F, 0); }                    \
-    void BM_TriangulateIdx##Name(benchmark::State& state) { RunRegionTriangulate(state, F, 1); }                 \
+#define VOQ_HOLE_BENCH(Name, F)                                                                              \
+    void BM_JoinRims##Name(benchmark::State& state) { RunJoinRims(state, F); }                               \
+    void BM_Triangulate##Name(benchmark::State& state) { RunRegionTriangulate(state, F, 0); }                \
+    void BM_TriangulateIdx##Name(benchmark::State& state) { RunRegionTriangulate(state, F, 1); }             \
     void BM_Ring3DTriangulate##Name(benchmark::State& state) { RunRegionTriangulate(state, F, 2); }
 VOQ_HOLE_BENCH(SquareGrille, HoleFamily::Square)
 VOQ_HOLE_BENCH(RoundGrille, HoleFamily::Round)
@@ -586,9 +588,16 @@ void BM_CGALJitteredSlots(benchmark::State& state) { RunCGALRegion(state, HoleFa
 #endif
 
 // Holes 1,000 to 16,000 (round grilles: 360 points a hole, to 8,000).
-#define VOQ_HOLE_SIZES(b, top)                                                                                    \
-    BENCHMARK(b)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(top)->Unit(benchmark::kMillisecond)->Iterations(1)
-#define VOQ_ROUND_SIZES(b)                                                                                        \
+#define VOQ_HOLE_SIZES(b, top)                                                                               \
+    BENCHMARK(b)                                                                                             \
+        ->Arg(1000)                                                                                          \
+        ->Arg(2000)                                                                                          \
+        ->Arg(4000)                                                                                          \
+        ->Arg(8000)                                                                                          \
+        ->Arg(top)                                                                                           \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->Iterations(1)
+#define VOQ_ROUND_SIZES(b)                                                                                   \
     BENCHMARK(b)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1)
 VOQ_HOLE_SIZES(BM_JoinRimsSquareGrille, 16000);
 VOQ_ROUND_SIZES(BM_JoinRimsRoundGrille);

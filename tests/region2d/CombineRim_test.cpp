@@ -320,7 +320,16 @@ namespace {
 // at equal distances (ties everywhere), holes sharing corners and sides,
 // rims that pass twice through a vertex, random holes that may overlap (so
 // that bridges cross rims), and both orientations of the outer rim.
-enum class Family { SquareGrille, RoundGrille, AlignedSlots, JitteredSlots, RandomHoles, CornerTouch, SideShare, Repeated };
+enum class Family {
+    SquareGrille,
+    RoundGrille,
+    AlignedSlots,
+    JitteredSlots,
+    RandomHoles,
+    CornerTouch,
+    SideShare,
+    Repeated
+};
 
 template <class T> std::vector<CPt2D<T>> Box(double x0, double y0, double x1, double y1, bool backwards)
 {
@@ -395,7 +404,8 @@ template <class T> CRing2D<T> MakeRegion(Family f, int n, unsigned seed, bool fl
             std::vector<CPt2D<T>> h;
             for (int a = 0; a < m; ++a) {
                 const double t = 6.283185307179586 * a / m + u(rng) * 0.5;
-                h.push_back(CPt2D<T>(T(std::round(cx + r * std::cos(t))), T(std::round(cy + r * std::sin(t)))));
+                h.push_back(
+                    CPt2D<T>(T(std::round(cx + r * std::cos(t))), T(std::round(cy + r * std::sin(t)))));
             }
             rg.AddIRim(h);
         }
@@ -429,8 +439,8 @@ template <class T> void ExpectSameAsPlain(const CRing2D<T>& rg, SweepCount* coun
 TYPED_TEST(CombineRimTyped, JoiningMatchesThePlainFormOverSweeps)
 {
     using T = TypeParam;
-    const Family families[] = {Family::SquareGrille, Family::RoundGrille, Family::AlignedSlots,
-                               Family::JitteredSlots, Family::RandomHoles,  Family::CornerTouch,
+    const Family families[] = {Family::SquareGrille,  Family::RoundGrille, Family::AlignedSlots,
+                               Family::JitteredSlots, Family::RandomHoles, Family::CornerTouch,
                                Family::SideShare,     Family::Repeated};
     SweepCount count;
     for (Family f : families)
@@ -438,18 +448,11 @@ TYPED_TEST(CombineRimTyped, JoiningMatchesThePlainFormOverSweeps)
             for (int flip = 0; flip < 2; ++flip) {
                 int n = 0;
                 switch (f) {
-                case Family::RoundGrille:
-                    n = 1 + static_cast<int>(seed);
-                    break;
+                case Family::RoundGrille: n = 1 + static_cast<int>(seed); break;
                 case Family::AlignedSlots:
-                case Family::JitteredSlots:
-                    n = 15 * static_cast<int>(seed);
-                    break;
-                case Family::RandomHoles:
-                    n = 25 * static_cast<int>(seed);
-                    break;
-                default:
-                    n = 2 + 2 * static_cast<int>(seed);
+                case Family::JitteredSlots: n = 15 * static_cast<int>(seed); break;
+                case Family::RandomHoles: n = 25 * static_cast<int>(seed); break;
+                default: n = 2 + 2 * static_cast<int>(seed);
                 }
                 const CRing2D<T> rg = MakeRegion<T>(f, n, seed, flip == 1);
                 ExpectSameAsPlain(rg, &count,

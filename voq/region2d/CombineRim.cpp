@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <unordered_map>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -234,31 +234,11 @@ bool CombineRimAlgo1Plain(const CRing2D<T>& rg, std::vector<CPt2D<T>>* pts, std:
 
 namespace {
 
-// Squared distance with the k-d tree's arithmetic (see KDTree.h), and its
-// per-axis term, which also bounds the distance to a box from below.
-inline double TreeSq(int a, int b)
-{
-    const long long d = static_cast<long long>(a) - static_cast<long long>(b);
-    const unsigned long long u = static_cast<unsigned long long>(d < 0 ? -d : d);
-    return static_cast<double>(u * u);
-}
-inline double TreeSq(float a, float b)
-{
-    const float d = a - b;
-    const float s = d * d;
-    return static_cast<double>(s);
-}
-inline double TreeSq(double a, double b)
-{
-    const double d = a - b;
-    return d * d;
-}
+// Squared distance with the k-d tree's arithmetic.
 template <class T> inline double TreeDist(const CPt2D<T>& a, const CPt2D<T>& b)
 {
-    double s = 0.0;
-    s += TreeSq(a.x, b.x);
-    s += TreeSq(a.y, b.y);
-    return s;
+    const T pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
+    return CKDNode<T, 2>::DistSq(pa, pb);
 }
 
 template <class T> inline bool Finite(T v)
@@ -437,8 +417,8 @@ private:
     std::vector<int> m_holeOf; // inner rim of each inner-rim vertex (by id - n0)
     std::vector<CPt2D<T>> m_pt;
     std::vector<CPt2D<int>> m_org;
-    std::vector<int> m_site;          // equal points share a site
-    std::vector<char> m_repeated;     // inner-rim vertex that occurs twice in its rim
+    std::vector<int> m_site;             // equal points share a site
+    std::vector<char> m_repeated;        // inner-rim vertex that occurs twice in its rim
     std::vector<std::vector<int>> m_occ; // list nodes of each site in the polygon
     std::vector<char> m_joined;
 
@@ -569,9 +549,8 @@ private:
         if (lo > hi) return;
         const int mid = lo + (hi - lo) / 2;
         const bool ax = depth % 2 == 0;
-        std::nth_element(m_tid.begin() + lo, m_tid.begin() + mid, m_tid.begin() + hi + 1, [&](int a, int b) {
-            return ax ? m_pt[a].x < m_pt[b].x : m_pt[a].y < m_pt[b].y;
-        });
+        std::nth_element(m_tid.begin() + lo, m_tid.begin() + mid, m_tid.begin() + hi + 1,
+                         [&](int a, int b) { return ax ? m_pt[a].x < m_pt[b].x : m_pt[a].y < m_pt[b].y; });
         BuildTreeRange(lo, mid - 1, depth + 1);
         BuildTreeRange(mid + 1, hi, depth + 1);
         SBox b{m_pt[m_tid[mid]].x, m_pt[m_tid[mid]].x, m_pt[m_tid[mid]].y, m_pt[m_tid[mid]].y};
@@ -640,18 +619,18 @@ private:
             const int g2 = m_tid[mid];
             if (m_alive[g2 - m_n0]) grow(SBox{m_pt[g2].x, m_pt[g2].x, m_pt[g2].y, m_pt[g2].y});
             if (l2 <= mid - 1 && m_live[l2 + (mid - 1 - l2) / 2] > 0) grow(m_box[l2 + (mid - 1 - l2) / 2]);
-            if (mid + 1 <= h2 && m_live[mid + 1 + (h2 - mid - 1) / 2] > 0) grow(m_box[mid + 1 + (h2 - mid - 1) / 2]);
+            if (mid + 1 <= h2 && m_live[mid + 1 + (h2 - mid - 1) / 2] > 0)
+                grow(m_box[mid + 1 + (h2 - mid - 1) / 2]);
             m_box[mid] = bx;
         }
     }
+    // The distance to the box's nearest point: per axis it grows with the
+    // coordinate difference, so it bounds the distance to any point inside.
     static double BoxBound(const SBox& b, const CPt2D<T>& q)
     {
         const T cx = q.x < b.x0 ? b.x0 : (q.x > b.x1 ? b.x1 : q.x);
         const T cy = q.y < b.y0 ? b.y0 : (q.y > b.y1 ? b.y1 : q.y);
-        double s = 0.0;
-        s += TreeSq(cx, q.x);
-        s += TreeSq(cy, q.y);
-        return s;
+        return TreeDist(CPt2D<T>(cx, cy), q);
     }
     void Nearest(int lo, int hi, const CPt2D<T>& q, double* best, int* id) const
     {
@@ -668,9 +647,8 @@ private:
             }
             // Nearer child first, the other one by recursion into the loop.
             const int llo = lo, lhi = mid - 1, rlo = mid + 1, rhi = hi;
-            const bool leftFirst =
-                llo <= lhi && (rlo > rhi || BoxBound(m_box[llo + (lhi - llo) / 2], q) <=
-                                                BoxBound(m_box[rlo + (rhi - rlo) / 2], q));
+            const bool leftFirst = llo <= lhi && (rlo > rhi || BoxBound(m_box[llo + (lhi - llo) / 2], q) <=
+                                                                   BoxBound(m_box[rlo + (rhi - rlo) / 2], q));
             if (leftFirst) {
                 Nearest(llo, lhi, q, best, id);
                 lo = rlo;
@@ -744,26 +722,28 @@ private:
         // Query set and tree set as ClosestPointPair chooses them.
         const bool treeOverPolygon = m_count > m_aliveL;
         // Group by query point: a polygon site, or a rim vertex.
-        std::sort(pairs.begin(), pairs.end(), [&](const std::pair<int, int>& a, const std::pair<int, int>& b) {
-            const int ka = treeOverPolygon ? a.second : m_site[a.first];
-            const int kb = treeOverPolygon ? b.second : m_site[b.first];
-            if (ka != kb) return ka < kb;
-            const int ta = treeOverPolygon ? m_site[a.first] : a.second;
-            const int tb = treeOverPolygon ? m_site[b.first] : b.second;
-            return ta < tb;
-        });
+        std::sort(pairs.begin(), pairs.end(),
+                  [&](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+                      const int ka = treeOverPolygon ? a.second : m_site[a.first];
+                      const int kb = treeOverPolygon ? b.second : m_site[b.first];
+                      if (ka != kb) return ka < kb;
+                      const int ta = treeOverPolygon ? m_site[a.first] : a.second;
+                      const int tb = treeOverPolygon ? m_site[b.first] : b.second;
+                      return ta < tb;
+                  });
         struct SQuery {
-            int q;                  // rim vertex id, or a polygon vertex id of the site
-            std::vector<int> tied;  // tree-side partners (sites or rim ids) at the least tree distance
-            double d;               // the pair's distance as ClosestPointPair forms it
+            int q;                 // rim vertex id, or a polygon vertex id of the site
+            std::vector<int> tied; // tree-side partners (sites or rim ids) at the least tree distance
+            double d;              // the pair's distance as ClosestPointPair forms it
             bool resolved;
-            int winner;             // tree-side partner chosen
+            int winner; // tree-side partner chosen
         };
         std::vector<SQuery> qs;
         for (size_t a = 0; a < pairs.size();) {
             size_t b = a;
             const int key = treeOverPolygon ? pairs[a].second : m_site[pairs[a].first];
-            while (b < pairs.size() && (treeOverPolygon ? pairs[b].second : m_site[pairs[b].first]) == key) ++b;
+            while (b < pairs.size() && (treeOverPolygon ? pairs[b].second : m_site[pairs[b].first]) == key)
+                ++b;
             SQuery sq;
             sq.q = treeOverPolygon ? pairs[a].second : pairs[a].first;
             double md = std::numeric_limits<double>::infinity();
@@ -805,12 +785,14 @@ private:
                     }
             }
         }
-        if (!pick->resolved) Resolve(treeOverPolygon, &pick->q, pick->tied, &pick->winner, &pick->resolved, &pick->d);
+        if (!pick->resolved)
+            Resolve(treeOverPolygon, &pick->q, pick->tied, &pick->winner, &pick->resolved, &pick->d);
         if (treeOverPolygon) {
             *pl = pick->q;
             // Any occurrence of the point: where it repeats, the wedge test
             // picks among all of them.
-            *px = pick->resolved && pick->winner < 0 ? -1 - pick->winner : m_occ[m_site[pick->winner]].front();
+            *px =
+                pick->resolved && pick->winner < 0 ? -1 - pick->winner : m_occ[m_site[pick->winner]].front();
         } else {
             *px = pickNode;
             *pl = pick->winner;
@@ -819,8 +801,8 @@ private:
 
     // Settles the tree's own tie for query q among the tied partners: builds
     // the array ClosestPointPair would build the tree from.
-    void Resolve(bool treeOverPolygon, const int* q, const std::vector<int>& tied, int* winner, bool* resolved,
-                 double* d)
+    void Resolve(bool treeOverPolygon, const int* q, const std::vector<int>& tied, int* winner,
+                 bool* resolved, double* d)
     {
         std::vector<SIdPt<T, 2>>& v = m_tieV;
         v.clear();
@@ -993,7 +975,9 @@ private:
         std::vector<int> fill(m_cellStart.begin(), m_cellStart.end() - 1);
         for (int e = 0; e < static_cast<int>(m_owner.size()); ++e) {
             EdgeEnds(e, &a, &b);
-            ForCells(a, b, [&](long long c) { m_cellEdges[static_cast<size_t>(fill[static_cast<size_t>(c)]++)] = e; });
+            ForCells(a, b, [&](long long c) {
+                m_cellEdges[static_cast<size_t>(fill[static_cast<size_t>(c)]++)] = e;
+            });
         }
     }
     void AddEdge(int owner)
@@ -1052,7 +1036,8 @@ private:
             hit = EdgeHit(e, seg);
         };
         ForCells(seg.start, seg.end, [&](long long c) {
-            for (int k = m_cellStart[static_cast<size_t>(c)]; k < m_cellStart[static_cast<size_t>(c) + 1]; ++k)
+            for (int k = m_cellStart[static_cast<size_t>(c)]; k < m_cellStart[static_cast<size_t>(c) + 1];
+                 ++k)
                 test(m_cellEdges[static_cast<size_t>(k)]);
             const auto it = m_extra.find(c);
             if (it != m_extra.end())
@@ -1228,8 +1213,8 @@ template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D
 }
 
 #define VOQ_COMBINERIM_INST(T)                                                                               \
-    template bool detail::CombineRimAlgo1Plain<T>(const CRing2D<T>&, std::vector<CPt2D<T>>*,                      \
-                                                 std::vector<CPt2D<int>>*);                                     \
+    template bool detail::CombineRimAlgo1Plain<T>(const CRing2D<T>&, std::vector<CPt2D<T>>*,                 \
+                                                  std::vector<CPt2D<int>>*);                                 \
     template double ClosestPointPair<T>(const CPt2D<T>*, int, const CPt2D<T>*, int, int*, int*);             \
     template void CRing2D<T>::CombineRim(std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*) const;            \
     template bool CRing2D<T>::CombineRim_Algo1(std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*) const;      \
