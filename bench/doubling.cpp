@@ -535,17 +535,17 @@ void RunRegionTriangulate(benchmark::State& state, HoleFamily f, int path)
     std::vector<CPt2D<float>> tri;
     std::vector<CPt2D<int>> idx;
     std::vector<CPt3D<float>> tri3;
-    int n = 0;
+    size_t corners = 0;
     for (auto _ : state) {
         if (path == 0)
-            n = rg.Triangulate(&tri);
+            corners = (rg.Triangulate(&tri), tri.size());
         else if (path == 1)
-            n = rg.TriangulateIdx(&idx);
+            corners = (rg.TriangulateIdx(&idx), idx.size());
         else
-            n = r3.Triangulate(&tri3);
-        benchmark::DoNotOptimize(n);
+            corners = (r3.Triangulate(&tri3), tri3.size());
+        benchmark::DoNotOptimize(corners);
     }
-    state.counters["triangles"] = n / 3.0;
+    state.counters["triangles"] = static_cast<double>(corners) / 3.0;
 }
 
 #define VOQ_HOLE_BENCH(Name, F)                                                                              \

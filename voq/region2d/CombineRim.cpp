@@ -395,7 +395,7 @@ public:
                 break;
             }
             const CPt2D<T> q = m_pt[l];
-            if (m_occ[m_site[m_gOf[x]]].size() > 1 && !ChooseOccurrence(q, &x)) {
+            if (OccCount(m_site[m_gOf[x]]) > 1 && !ChooseOccurrence(q, &x)) {
                 ok = false;
                 break;
             }
@@ -417,9 +417,12 @@ private:
     std::vector<int> m_holeOf; // inner rim of each inner-rim vertex (by id - n0)
     std::vector<CPt2D<T>> m_pt;
     std::vector<CPt2D<int>> m_org;
-    std::vector<int> m_site;             // equal points share a site
-    std::vector<char> m_repeated;        // inner-rim vertex that occurs twice in its rim
-    std::vector<std::vector<int>> m_occ; // list nodes of each site in the polygon
+    std::vector<int> m_site;      // equal points share a site
+    std::vector<char> m_repeated; // inner-rim vertex that occurs twice in its rim
+    // List nodes of each site in the polygon: the first one, and any further
+    // ones (bridge ends, touching rims) aside.
+    std::vector<int> m_occFirst;
+    std::unordered_map<int, std::vector<int>> m_occMore;
     std::vector<char> m_joined;
 
     // The polygon: list nodes after the sentinel 0, each naming a vertex.
@@ -465,11 +468,29 @@ private:
     int RingPrev(int x) const { return m_list.prv[x] > 0 ? m_list.prv[x] : m_last; }
     const CPt2D<T>& P(int x) const { return m_pt[m_gOf[x]]; }
 
+    int OccCount(int site) const
+    {
+        const auto it = m_occMore.find(site);
+        return (m_occFirst[site] >= 0 ? 1 : 0) +
+               (it == m_occMore.end() ? 0 : static_cast<int>(it->second.size()));
+    }
+    std::vector<int> Occurrences(int site) const
+    {
+        std::vector<int> v;
+        if (m_occFirst[site] >= 0) v.push_back(m_occFirst[site]);
+        const auto it = m_occMore.find(site);
+        if (it != m_occMore.end()) v.insert(v.end(), it->second.begin(), it->second.end());
+        return v;
+    }
     int NewNode(int g)
     {
         const int y = m_list.Add();
         m_gOf.push_back(g);
-        m_occ[m_site[g]].push_back(y);
+        const int site = m_site[g];
+        if (m_occFirst[site] < 0)
+            m_occFirst[site] = y;
+        else
+            m_occMore[site].push_back(y);
         ++m_count;
         return y;
     }
@@ -526,7 +547,7 @@ private:
                 m_repeated[ord[k - 1] - m_n0] = 1;
             }
         }
-        m_occ.assign(static_cast<size_t>(sites), std::vector<int>());
+        m_occFirst.assign(static_cast<size_t>(sites), -1);
         m_joined.assign(static_cast<size_t>(nh), 0);
 
         // The polygon starts as the outer rim.
@@ -778,7 +799,7 @@ private:
             if (treeOverPolygon) {
                 if (!pick || sq.q < pick->q) pick = &sq;
             } else {
-                for (int y : m_occ[m_site[sq.q]])
+                for (int y : Occurrences(m_site[sq.q]))
                     if (pickNode < 0 || m_list.lab[y] < m_list.lab[pickNode]) {
                         pickNode = y;
                         pick = &sq;
@@ -791,8 +812,7 @@ private:
             *pl = pick->q;
             // Any occurrence of the point: where it repeats, the wedge test
             // picks among all of them.
-            *px =
-                pick->resolved && pick->winner < 0 ? -1 - pick->winner : m_occ[m_site[pick->winner]].front();
+            *px = pick->resolved && pick->winner < 0 ? -1 - pick->winner : m_occFirst[m_site[pick->winner]];
         } else {
             *px = pickNode;
             *pl = pick->winner;
@@ -828,7 +848,7 @@ private:
         }
         const int w = TreeTieWinner(v, m_pt[*q], m_tieCand);
         if (treeOverPolygon) {
-            const int node = m_occ[static_cast<size_t>(w)].front();
+            const int node = m_occFirst[static_cast<size_t>(w)];
             *winner = -1 - node; // a list node, marked
             *d = Dist2InT(m_pt[*q], P(node));
         } else {
@@ -844,7 +864,7 @@ private:
     {
         const int n = m_count;
         if (n < 3) return false;
-        std::vector<int> occ = m_occ[m_site[m_gOf[*x]]];
+        std::vector<int> occ = Occurrences(m_site[m_gOf[*x]]);
         std::sort(occ.begin(), occ.end(), [&](int a, int b) { return m_list.lab[a] < m_list.lab[b]; });
         const CPt2D<T> v = P(*x);
         for (int k : occ) {
