@@ -486,4 +486,12 @@ TEST(CombineRim, JoiningMatchesThePlainFormFarFromTheOrigin)
         ExpectSameAsPlain(rg, &count, "double");
         ExpectSameAsPlain(ri, &count, "int");
     }
+    // A coordinate that compares with nothing takes the plain form as well
+    // (judged by the origins: a NaN vertex never equals itself).
+    CRing2D<float> rf = MakeRegion<float>(Family::SquareGrille, 3, 1, false);
+    rf.IRim(4)[2].x = std::numeric_limits<float>::quiet_NaN();
+    std::vector<CPt2D<float>> fast, plain;
+    std::vector<CPt2D<int>> fastOrg, plainOrg;
+    EXPECT_EQ(rf.CombineRim_Algo1(&fast, &fastOrg), VOQ::detail::CombineRimAlgo1Plain(rf, &plain, &plainOrg));
+    EXPECT_EQ(fastOrg, plainOrg);
 }
