@@ -495,3 +495,23 @@ TEST(CombineRim, JoiningMatchesThePlainFormFarFromTheOrigin)
     EXPECT_EQ(rf.CombineRim_Algo1(&fast, &fastOrg), VOQ::detail::CombineRimAlgo1Plain(rf, &plain, &plainOrg));
     EXPECT_EQ(fastOrg, plainOrg);
 }
+
+// Where every distance between the outer rim and a hole overflows (to
+// infinity in the tree's arithmetic, or only in the pair's own float sum),
+// no pair exists and the joining refuses as the plain form does.
+TEST(CombineRim, JoiningRefusesLikeThePlainFormWhenDistancesOverflow)
+{
+    SweepCount count;
+    for (float e : {3e19f, 1.6e19f}) {
+        CRing2D<float> rf;
+        rf.ORim() = Box<float>(-e, -e, e, e, false);
+        rf.AddIRim(Box<float>(0, 0, 1, 1, false));
+        ExpectSameAsPlain(rf, &count, "float");
+    }
+    CRing2D<double> rd;
+    rd.ORim() = Box<double>(-1e160, -1e160, 1e160, 1e160, true);
+    rd.AddIRim(Box<double>(0, 0, 1, 1, false));
+    rd.AddIRim(Box<double>(0, 5, 1, 6, false));
+    ExpectSameAsPlain(rd, &count, "double");
+    EXPECT_EQ(count.refused, count.cases);
+}

@@ -387,7 +387,12 @@ public:
         for (int pass = 0; pass < nh; ++pass) {
             if (m_aliveL == 0) break;
             int x = -1, l = -1;
-            FindPair(&x, &l);
+            // Distances that overflow to infinity leave no pair at all, and
+            // the plain search refuses then too.
+            if (!FindPair(&x, &l)) {
+                ok = false;
+                break;
+            }
             const int h = m_holeOf[l - m_n0];
             const int j = l - m_off[h];
             if (m_repeated[l - m_n0]) {
@@ -710,12 +715,15 @@ private:
     }
 
     // The pair ClosestPointPair(polygon, gathered rims) gives, as a list node
-    // of the polygon and an inner-rim vertex id.
-    void FindPair(int* px, int* pl)
+    // of the polygon and an inner-rim vertex id; false when no pair is at a
+    // finite distance.
+    bool FindPair(int* px, int* pl)
     {
         // The smallest distance between the polygon and the rims, then every
         // pair within a hair of it (the pair's own arithmetic decides below).
-        while (!m_alive[m_heap.front().l - m_n0]) {
+        for (;;) {
+            if (m_heap.empty()) return false;
+            if (m_alive[m_heap.front().l - m_n0]) break;
             const SEntry e = PopHeap();
             PushNearest(e.g);
         }
@@ -791,6 +799,9 @@ private:
         }
         double dmin = std::numeric_limits<double>::infinity();
         for (const SQuery& sq : qs) dmin = std::min(dmin, sq.d);
+        // A float sum of squares may overflow where the tree's double sum
+        // does not; the plain search takes no pair beyond the largest double.
+        if (!(dmin < std::numeric_limits<double>::max())) return false;
         // The earliest query point at the least distance keeps the pair.
         SQuery* pick = nullptr;
         int pickNode = -1;
@@ -817,6 +828,7 @@ private:
             *px = pickNode;
             *pl = pick->winner;
         }
+        return true;
     }
 
     // Settles the tree's own tie for query q among the tied partners: builds
