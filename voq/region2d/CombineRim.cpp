@@ -377,7 +377,7 @@ public:
 
     CJoin(const CRing2D<T>& rg, double s) : m_rg(rg), m_s(s) {}
 
-    // Returns 1 when joined, 0 when refused; the outputs hold the polygon
+    // True when joined, false when refused; the outputs hold the polygon
     // built so far either way.
     bool Run(Rim* pts, std::vector<CPt2D<int>>* origin)
     {
@@ -714,13 +714,24 @@ private:
         return e;
     }
 
-    // The pair ClosestPointPair(polygon, gathered rims) gives, as a list node
-    // of the polygon and an inner-rim vertex id; false when no pair is at a
-    // finite distance.
-    bool FindPair(int* px, int* pl)
+    // A query point of ClosestPointPair near the least distance, with its
+    // partners on the tree's side.
+    struct SQuery {
+        int q;                 // rim vertex id, or a polygon vertex id of the site
+        std::vector<int> tied; // tree-side partners (sites or rim ids) at the least tree distance
+        double d;              // the pair's distance as ClosestPointPair forms it
+        bool resolved;
+        int winner; // tree-side partner chosen
+    };
+
+    // Every pair (polygon vertex id, rim vertex id) within a hair of the
+    // least distance between the polygon and the rims not joined yet; false
+    // when no pair is at a finite distance.
+    bool PairsNearLeast(std::vector<std::pair<int, int>>* pairs)
     {
         // The smallest distance between the polygon and the rims, then every
-        // pair within a hair of it (the pair's own arithmetic decides below).
+        // pair within a hair of it: the pair's own sum of squares, which
+        // decides later, differs from the tree's by rounding only.
         for (;;) {
             if (m_heap.empty()) return false;
             if (m_alive[m_heap.front().l - m_n0]) break;
@@ -730,7 +741,6 @@ private:
         const double dStar = m_heap.front().key;
         const double thresh = dStar + dStar * 1e-5;
         std::vector<SEntry> held;
-        std::vector<std::pair<int, int>> pairs; // (polygon vertex id, rim vertex id)
         std::vector<int> found;
         while (!m_heap.empty() && m_heap.front().key <= thresh) {
             const SEntry e = PopHeap();
@@ -741,16 +751,19 @@ private:
             held.push_back(e);
             found.clear();
             Within(0, m_nAll - m_n0 - 1, m_pt[e.g], thresh, &found);
-            for (int l : found) pairs.emplace_back(e.g, l);
+            for (int l : found) pairs->emplace_back(e.g, l);
         }
         for (const SEntry& e : held) {
             m_heap.push_back(e);
             std::push_heap(m_heap.begin(), m_heap.end());
         }
+        return true;
+    }
 
-        // Query set and tree set as ClosestPointPair chooses them.
-        const bool treeOverPolygon = m_count > m_aliveL;
-        // Group by query point: a polygon site, or a rim vertex.
+    // Groups the pairs by query point (a polygon site, or a rim vertex) and
+    // finds each query's nearest partner as the tree would.
+    std::vector<SQuery> Queries(std::vector<std::pair<int, int>>& pairs, bool treeOverPolygon)
+    {
         std::sort(pairs.begin(), pairs.end(),
                   [&](const std::pair<int, int>& a, const std::pair<int, int>& b) {
                       const int ka = treeOverPolygon ? a.second : m_site[a.first];
@@ -760,13 +773,6 @@ private:
                       const int tb = treeOverPolygon ? m_site[b.first] : b.second;
                       return ta < tb;
                   });
-        struct SQuery {
-            int q;                 // rim vertex id, or a polygon vertex id of the site
-            std::vector<int> tied; // tree-side partners (sites or rim ids) at the least tree distance
-            double d;              // the pair's distance as ClosestPointPair forms it
-            bool resolved;
-            int winner; // tree-side partner chosen
-        };
         std::vector<SQuery> qs;
         for (size_t a = 0; a < pairs.size();) {
             size_t b = a;
@@ -797,6 +803,19 @@ private:
             qs.push_back(std::move(sq));
             a = b;
         }
+        return qs;
+    }
+
+    // The pair ClosestPointPair(polygon, gathered rims) gives, as a list node
+    // of the polygon and an inner-rim vertex id; false when no pair is at a
+    // finite distance.
+    bool FindPair(int* px, int* pl)
+    {
+        std::vector<std::pair<int, int>> pairs;
+        if (!PairsNearLeast(&pairs)) return false;
+        // Query set and tree set as ClosestPointPair chooses them.
+        const bool treeOverPolygon = m_count > m_aliveL;
+        std::vector<SQuery> qs = Queries(pairs, treeOverPolygon);
         double dmin = std::numeric_limits<double>::infinity();
         for (const SQuery& sq : qs) dmin = std::min(dmin, sq.d);
         // A float sum of squares may overflow where the tree's double sum
