@@ -515,3 +515,68 @@ TEST(CombineRim, JoiningRefusesLikeThePlainFormWhenDistancesOverflow)
     ExpectSameAsPlain(rd, &count, "double");
     EXPECT_EQ(count.refused, count.cases);
 }
+
+namespace {
+
+// Small lattice regions where nearly everything ties or touches: collinear
+// outer vertices, empty holes, holes of one or two vertices, holes of no
+// area, holes repeated in either direction, holes on the outer rim and
+// overlapping holes, put on a lattice scaled and shifted as given.
+template <class T> CRing2D<T> LatticeRegion(unsigned seed, double scale, double off)
+{
+    std::mt19937 rng(seed);
+    auto U = [&rng](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    auto P = [&](int x, int y) { return CPt2D<T>(T(x * scale + off), T(y * scale + off)); };
+    const int L = 12;
+    CRing2D<T> rg;
+    std::vector<CPt2D<T>>& o = rg.ORim();
+    o.push_back(P(0, 0));
+    if (seed % 2)
+        for (int x = 1; x < L; x += U(1, 3)) o.push_back(P(x, 0));
+    o.push_back(P(L, 0));
+    o.push_back(P(L, L));
+    o.push_back(P(0, L));
+    if (U(0, 1)) std::reverse(o.begin(), o.end());
+    const int nh = 1 + static_cast<int>(seed % 12);
+    for (int h = 0; h < nh; ++h) {
+        std::vector<CPt2D<T>> r;
+        const int kind = U(0, 9), x = U(0, L), y = U(0, L);
+        if (kind == 1 || kind == 2) {
+            for (int k = 0; k < kind; ++k) r.push_back(P(U(0, L), U(0, L)));
+        } else if (kind == 3 && h > 0) {
+            r = rg.IRim(U(0, h - 1));
+            if (U(0, 1)) std::reverse(r.begin(), r.end());
+        } else if (kind == 4) {
+            const int dx = U(-1, 1), dy = U(-1, 1);
+            for (int k = 0; k < 3; ++k) r.push_back(P(x + dx * k, y + dy * k));
+        } else if (kind > 4) {
+            const int m = U(3, 6), rad = U(1, 3);
+            for (int k = 0; k < m; ++k) {
+                const double t = 6.283185307179586 * k / m;
+                r.push_back(P(x + static_cast<int>(std::lround(rad * std::cos(t))),
+                              y + static_cast<int>(std::lround(rad * std::sin(t)))));
+            }
+            if (U(0, 1)) std::reverse(r.begin(), r.end());
+        }
+        rg.AddIRim(r);
+    }
+    return rg;
+}
+
+} // namespace
+
+TEST(CombineRim, JoiningMatchesThePlainFormOnDegenerateLattices)
+{
+    SweepCount count;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        ExpectSameAsPlain(LatticeRegion<int>(seed, 1, 0), &count, ("int " + std::to_string(seed)).c_str());
+        ExpectSameAsPlain(LatticeRegion<int>(seed, 3, -1073741800), &count,
+                          ("int near -2^30 " + std::to_string(seed)).c_str());
+        ExpectSameAsPlain(LatticeRegion<float>(seed, 1, 1e7), &count,
+                          ("float " + std::to_string(seed)).c_str());
+        ExpectSameAsPlain(LatticeRegion<double>(seed, 1e-3, 0), &count,
+                          ("double " + std::to_string(seed)).c_str());
+    }
+    EXPECT_GT(count.refused, 0);
+    EXPECT_LT(count.refused, count.cases);
+}
