@@ -109,6 +109,35 @@ void Splice(const CRing2D<T>& rg, int h, int v, int j, double s, std::vector<CPt
     splice(*origin, horg);
 }
 
+// Whether the polygon's corner at a vertex v holds q: before(t) and after(t)
+// give the points t = 1, 2, ... steps before and after that vertex, asked in
+// that order, over a polygon of n vertices. -1 when the polygon around v is
+// degenerate, which refuses the bridge.
+template <class T, class Before, class After>
+int CornerHolds(const CPt2D<T>& v, const CPt2D<T>& q, double s, int n, Before before, After after)
+{
+    // The corner's sides skip repeats of v and, ahead, straight runs.
+    bool found = false;
+    CPt2D<T> prev = v;
+    for (int t = 1; t <= n - 2 && !found; ++t) {
+        prev = before(t);
+        found = prev != v;
+    }
+    if (!found) return -1;
+    CPt2D<T> cur = v, nxt = v;
+    double turn = 0;
+    for (int t = 1; t <= n - 2; ++t) {
+        nxt = after(t);
+        turn = Cross(prev, nxt, prev, cur);
+        if (turn != 0) break;
+        cur = nxt;
+    }
+    if (turn == 0) return -1;
+    const double d = Cross(prev, q, prev, cur) * s;
+    const double e = Cross(q, nxt, q, cur) * s;
+    return (turn * s > 0 ? (d > 0 && e > 0) : (d > 0 || e > 0)) ? 1 : 0;
+}
+
 // Picks, among the occurrences of the polygon vertex pts[*iv], the first whose
 // corner holds q. False when none does or the polygon around it is
 // degenerate.
@@ -120,29 +149,10 @@ bool ChooseOccurrence(const std::vector<CPt2D<T>>& pts, const CPt2D<T>& q, doubl
     const CPt2D<T> v = pts[*iv];
     for (int k = 0; k < n; ++k) {
         if (pts[k] != v) continue;
-        int ip = -1;
-        for (int t = 1; t <= n - 2; ++t) {
-            const int i = (k - t + n) % n;
-            if (pts[i] != v) {
-                ip = i;
-                break;
-            }
-        }
-        if (ip < 0) return false;
-        const CPt2D<T> prev = pts[ip];
-        CPt2D<T> cur = v, nxt = v;
-        double turn = 0;
-        for (int t = 1; t <= n - 2; ++t) {
-            nxt = pts[(k + t) % n];
-            turn = Cross(prev, nxt, prev, cur);
-            if (turn != 0) break;
-            cur = nxt;
-        }
-        if (turn == 0) return false;
-        const double d = Cross(prev, q, prev, cur) * s;
-        const double e = Cross(q, nxt, q, cur) * s;
-        const bool ok = turn * s > 0 ? (d > 0 && e > 0) : (d > 0 || e > 0);
-        if (ok) {
+        const int held = CornerHolds(
+            v, q, s, n, [&](int t) { return pts[(k - t + n) % n]; }, [&](int t) { return pts[(k + t) % n]; });
+        if (held < 0) return false;
+        if (held > 0) {
             *iv = k;
             return true;
         }
@@ -899,32 +909,20 @@ private:
         std::sort(occ.begin(), occ.end(), [&](int a, int b) { return m_list.lab[a] < m_list.lab[b]; });
         const CPt2D<T> v = P(*x);
         for (int k : occ) {
-            int ip = -1;
-            int y = k;
-            for (int t = 1; t <= n - 2; ++t) {
-                y = RingPrev(y);
-                if (P(y) != v) {
-                    ip = y;
-                    break;
-                }
-            }
-            if (ip < 0) return false;
-            const CPt2D<T> prev = P(ip);
-            CPt2D<T> cur = v, nxt = v;
-            double turn = 0;
-            y = k;
-            for (int t = 1; t <= n - 2; ++t) {
-                y = RingNext(y);
-                nxt = P(y);
-                turn = Cross(prev, nxt, prev, cur);
-                if (turn != 0) break;
-                cur = nxt;
-            }
-            if (turn == 0) return false;
-            const double d = Cross(prev, q, prev, cur) * m_s;
-            const double e = Cross(q, nxt, q, cur) * m_s;
-            const bool ok = turn * m_s > 0 ? (d > 0 && e > 0) : (d > 0 || e > 0);
-            if (ok) {
+            // The steps are asked one after another, so each side walks on.
+            int back = k, ahead = k;
+            const int held = CornerHolds(
+                v, q, m_s, n,
+                [&](int) {
+                    back = RingPrev(back);
+                    return P(back);
+                },
+                [&](int) {
+                    ahead = RingNext(ahead);
+                    return P(ahead);
+                });
+            if (held < 0) return false;
+            if (held > 0) {
                 *x = k;
                 return true;
             }
