@@ -27,11 +27,17 @@
 #include "voq/figure/FigFile.h"
 #include "voq/geometry2d/Polyline.h"
 #include "voq/geometry2d/RectGrid.h"
+#include "voq/geometry3d/Ring3D.h"
 #include "voq/image/FltImg.h"
 #include "voq/mesh/Mesh.h"
 #include "voq/shape/Detector.h"
 #include "voq/shape/PolyDisp.h"
 #include "voq/shape/PtDisp.h"
+
+#if defined(VOQ_HAVE_CGAL)
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#endif
 
 using namespace VOQ;
 
@@ -447,6 +453,176 @@ BENCHMARK(BM_SocketRemovesFigures)->Arg(5000)->Arg(10000)->Unit(benchmark::kMill
 BENCHMARK(BM_ReadBufferFigures)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RectGridCluster)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CircleDetector)->Arg(850)->Arg(1700)->Arg(3400)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---------------------------------------------------------------- regions with many holes
+
+// Perforated plates, grilles and slotted panels of n holes: square holes and
+// round holes (360 points) in a grid, thin slots stacked with their ends on
+// one x (aligned) or moved by up to 8 units (jittered). Joining the rims
+// (CombineRim) alone, the region's triangulation (Triangulate,
+// TriangulateIdx), the same region flat in 3D (CRing3D::Triangulate) and,
+// with the references, CGAL's constrained Delaunay triangulation of its rims
+// (constraints only, faces not marked: a lower bound of a full region
+// triangulation there).
+enum class HoleFamily { Square, Round, AlignedSlots, JitteredSlots };
+
+CRing2D<float> HoleRegion(HoleFamily f, int n)
+{
+    CRing2D<float> rg;
+    if (f == HoleFamily::AlignedSlots || f == HoleFamily::JitteredSlots) {
+        std::mt19937 rng(9);
+        std::uniform_int_distribution<int> jitter(0, 8);
+        rg.ORim() = {{0, 0}, {400, 0}, {400, 6.0f * n + 4}, {0, 6.0f * n + 4}};
+        for (int i = 0; i < n; ++i) {
+            float x0 = 10, x1 = 390;
+            if (f == HoleFamily::JitteredSlots) {
+                x0 += static_cast<float>(jitter(rng));
+                x1 -= static_cast<float>(jitter(rng));
+            }
+            const float y = 2.0f + 6.0f * i;
+            rg.AddIRim({{x0, y}, {x1, y}, {x1, y + 2}, {x0, y + 2}});
+        }
+        return rg;
+    }
+    const int cols = std::max(1, static_cast<int>(std::lround(std::sqrt(static_cast<double>(n)))));
+    const int rows = (n + cols - 1) / cols;
+    const float pitch = 20;
+    rg.ORim() = {{0, 0}, {cols * pitch + 4, 0}, {cols * pitch + 4, rows * pitch + 4}, {0, rows * pitch + 4}};
+    for (int k = 0; k < n; ++k) {
+        const float x = 2 + pitch * static_cast<float>(k % cols) + 2,
+                    y = 2 + pitch * static_cast<float>(k / cols) + 2;
+        if (f == HoleFamily::Square) {
+            rg.AddIRim({{x, y}, {x + 14, y}, {x + 14, y + 14}, {x, y + 14}});
+        } else {
+            std::vector<CPt2D<float>> h;
+            for (int a = 0; a < 360; ++a) {
+                const double t = 2 * kPi * a / 360;
+                h.emplace_back(static_cast<float>(x + 7 + 7 * std::cos(t)),
+                               static_cast<float>(y + 7 + 7 * std::sin(t)));
+            }
+            rg.AddIRim(h);
+        }
+    }
+    return rg;
+}
+
+void RunJoinRims(benchmark::State& state, HoleFamily f)
+{
+    const CRing2D<float> rg = HoleRegion(f, static_cast<int>(state.range(0)));
+    std::vector<CPt2D<float>> pts;
+    std::vector<CPt2D<int>> origin;
+    for (auto _ : state) {
+        rg.CombineRim(&pts, &origin);
+        benchmark::DoNotOptimize(pts.data());
+    }
+    state.counters["vertices"] = static_cast<double>(pts.size());
+}
+
+void RunRegionTriangulate(benchmark::State& state, HoleFamily f, int path)
+{
+    const CRing2D<float> rg = HoleRegion(f, static_cast<int>(state.range(0)));
+    CRing3D<float> r3;
+    if (path == 2) {
+        // Flat in a tilted plane: z = x / 4 + y / 8.
+        auto lift = [](const std::vector<CPt2D<float>>& r) {
+            std::vector<CPt3D<float>> v;
+            for (const auto& p : r) v.emplace_back(p.x, p.y, p.x / 4 + p.y / 8);
+            return v;
+        };
+        r3.SetORim(lift(rg.ORim()));
+        for (int h = 0; h < rg.CountIRim(); ++h) r3.AddIRim(lift(rg.IRim(h)));
+    }
+    std::vector<CPt2D<float>> tri;
+    std::vector<CPt2D<int>> idx;
+    std::vector<CPt3D<float>> tri3;
+    size_t corners = 0;
+    for (auto _ : state) {
+        if (path == 0)
+            corners = (rg.Triangulate(&tri), tri.size());
+        else if (path == 1)
+            corners = (rg.TriangulateIdx(&idx), idx.size());
+        else
+            corners = (r3.Triangulate(&tri3), tri3.size());
+        benchmark::DoNotOptimize(corners);
+    }
+    state.counters["triangles"] = static_cast<double>(corners) / 3.0;
+}
+
+#define VOQ_HOLE_BENCH(Name, F)                                                                              \
+    void BM_JoinRims##Name(benchmark::State& state) { RunJoinRims(state, F); }                               \
+    void BM_Triangulate##Name(benchmark::State& state) { RunRegionTriangulate(state, F, 0); }                \
+    void BM_TriangulateIdx##Name(benchmark::State& state) { RunRegionTriangulate(state, F, 1); }             \
+    void BM_Ring3DTriangulate##Name(benchmark::State& state) { RunRegionTriangulate(state, F, 2); }
+VOQ_HOLE_BENCH(SquareGrille, HoleFamily::Square)
+VOQ_HOLE_BENCH(RoundGrille, HoleFamily::Round)
+VOQ_HOLE_BENCH(AlignedSlots, HoleFamily::AlignedSlots)
+VOQ_HOLE_BENCH(JitteredSlots, HoleFamily::JitteredSlots)
+#undef VOQ_HOLE_BENCH
+
+#if defined(VOQ_HAVE_CGAL)
+void RunCGALRegion(benchmark::State& state, HoleFamily f)
+{
+    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;
+    const CRing2D<float> rg = HoleRegion(f, static_cast<int>(state.range(0)));
+    std::vector<std::vector<Kernel::Point_2>> loops;
+    auto add = [&loops](const std::vector<CPt2D<float>>& r) {
+        loops.emplace_back();
+        for (const auto& p : r) loops.back().emplace_back(p.x, p.y);
+    };
+    add(rg.ORim());
+    for (int h = 0; h < rg.CountIRim(); ++h) add(rg.IRim(h));
+    size_t faces = 0;
+    for (auto _ : state) {
+        CDT cdt;
+        for (const auto& l : loops) cdt.insert_constraint(l.begin(), l.end(), true);
+        faces = cdt.number_of_faces();
+        benchmark::DoNotOptimize(faces);
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+}
+void BM_CGALSquareGrille(benchmark::State& state) { RunCGALRegion(state, HoleFamily::Square); }
+void BM_CGALRoundGrille(benchmark::State& state) { RunCGALRegion(state, HoleFamily::Round); }
+void BM_CGALAlignedSlots(benchmark::State& state) { RunCGALRegion(state, HoleFamily::AlignedSlots); }
+void BM_CGALJitteredSlots(benchmark::State& state) { RunCGALRegion(state, HoleFamily::JitteredSlots); }
+#endif
+
+// Holes 1,000 to 16,000 (round grilles: 360 points a hole, to 8,000).
+#define VOQ_HOLE_SIZES(b, top)                                                                               \
+    BENCHMARK(b)                                                                                             \
+        ->Arg(1000)                                                                                          \
+        ->Arg(2000)                                                                                          \
+        ->Arg(4000)                                                                                          \
+        ->Arg(8000)                                                                                          \
+        ->Arg(top)                                                                                           \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->Iterations(1)
+#define VOQ_ROUND_SIZES(b)                                                                                   \
+    BENCHMARK(b)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1)
+VOQ_HOLE_SIZES(BM_JoinRimsSquareGrille, 16000);
+VOQ_ROUND_SIZES(BM_JoinRimsRoundGrille);
+VOQ_HOLE_SIZES(BM_JoinRimsAlignedSlots, 16000);
+VOQ_HOLE_SIZES(BM_JoinRimsJitteredSlots, 16000);
+VOQ_HOLE_SIZES(BM_TriangulateSquareGrille, 16000);
+VOQ_ROUND_SIZES(BM_TriangulateRoundGrille);
+VOQ_HOLE_SIZES(BM_TriangulateAlignedSlots, 16000);
+VOQ_HOLE_SIZES(BM_TriangulateJitteredSlots, 16000);
+VOQ_HOLE_SIZES(BM_TriangulateIdxSquareGrille, 16000);
+VOQ_ROUND_SIZES(BM_TriangulateIdxRoundGrille);
+VOQ_HOLE_SIZES(BM_TriangulateIdxAlignedSlots, 16000);
+VOQ_HOLE_SIZES(BM_TriangulateIdxJitteredSlots, 16000);
+VOQ_HOLE_SIZES(BM_Ring3DTriangulateSquareGrille, 16000);
+VOQ_ROUND_SIZES(BM_Ring3DTriangulateRoundGrille);
+VOQ_HOLE_SIZES(BM_Ring3DTriangulateAlignedSlots, 16000);
+VOQ_HOLE_SIZES(BM_Ring3DTriangulateJitteredSlots, 16000);
+#if defined(VOQ_HAVE_CGAL)
+VOQ_HOLE_SIZES(BM_CGALSquareGrille, 16000);
+VOQ_ROUND_SIZES(BM_CGALRoundGrille);
+VOQ_HOLE_SIZES(BM_CGALAlignedSlots, 16000);
+VOQ_HOLE_SIZES(BM_CGALJitteredSlots, 16000);
+#endif
+#undef VOQ_HOLE_SIZES
+#undef VOQ_ROUND_SIZES
 
 // The console table, then time(2n) / time(n) of every benchmark run at two sizes.
 class CRatioReporter : public benchmark::ConsoleReporter {

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "RegionTestUtil.h"
@@ -8,6 +10,7 @@
 #include "voq/region2d/CombineRim.h"
 #include "voq/region2d/Ring2D.h"
 #include "voq/region2d/Triangulate.h"
+#include "voq/region2d/detail/CombineRimRef.h"
 
 using VOQ::CPt2D;
 using VOQ::CRing2D;
@@ -309,4 +312,271 @@ TYPED_TEST(CombineRimTyped, RayMethodBridgesToReflexVertexInView)
                         {0, 4},
                         {0, 5},
                         {0, 6}}));
+}
+
+namespace {
+
+// Region families for holding the joining against its plain form: many holes
+// at equal distances (ties everywhere), holes sharing corners and sides,
+// rims that pass twice through a vertex, random holes that may overlap (so
+// that bridges cross rims), and both orientations of the outer rim.
+enum class Family {
+    SquareGrille,
+    RoundGrille,
+    AlignedSlots,
+    JitteredSlots,
+    RandomHoles,
+    CornerTouch,
+    SideShare,
+    Repeated
+};
+
+template <class T> std::vector<CPt2D<T>> Box(double x0, double y0, double x1, double y1, bool backwards)
+{
+    std::vector<CPt2D<T>> r{CPt2D<T>(T(x0), T(y0)), CPt2D<T>(T(x1), T(y0)), CPt2D<T>(T(x1), T(y1)),
+                            CPt2D<T>(T(x0), T(y1))};
+    if (backwards) std::reverse(r.begin(), r.end());
+    return r;
+}
+
+template <class T> CRing2D<T> MakeRegion(Family f, int n, unsigned seed, bool flipOuter)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    CRing2D<T> rg;
+    switch (f) {
+    case Family::SquareGrille:
+    case Family::CornerTouch:
+    case Family::SideShare:
+    case Family::Repeated: {
+        const double pitch = 10, side = (f == Family::CornerTouch || f == Family::SideShare) ? 10 : 6;
+        const double w = n * pitch + 4;
+        rg.ORim() = Box<T>(0, 0, w, w, flipOuter);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                if (f == Family::CornerTouch && (i + j) % 2) continue;
+                if (f == Family::SideShare && j % 2) continue;
+                const double x = 2 + i * pitch, y = 2 + j * pitch;
+                std::vector<CPt2D<T>> h = Box<T>(x, y, x + side, y + side, (i + j + seed) % 3 == 0);
+                if (f == Family::Repeated && u(rng) < 0.2) h.insert(h.begin() + 2, h[1]);
+                if (f == Family::Repeated && u(rng) < 0.1) {
+                    h.push_back(h[0]);
+                    h.push_back(CPt2D<T>(T(x + side / 2), T(y + 1)));
+                }
+                rg.AddIRim(h);
+            }
+        break;
+    }
+    case Family::RoundGrille: {
+        const double pitch = 20, w = n * pitch + 4;
+        rg.ORim() = Box<T>(0, 0, w, w, flipOuter);
+        const int m = 12 + static_cast<int>(seed % 3) * 20;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                std::vector<CPt2D<T>> h;
+                const double cx = 11 + i * pitch, cy = 11 + j * pitch;
+                for (int a = 0; a < m; ++a) {
+                    const double t = 6.283185307179586 * a / m;
+                    h.push_back(CPt2D<T>(T(cx + 8 * std::cos(t)), T(cy + 8 * std::sin(t))));
+                }
+                rg.AddIRim(h);
+            }
+        break;
+    }
+    case Family::AlignedSlots:
+    case Family::JitteredSlots: {
+        rg.ORim() = Box<T>(0, 0, 200, n * 6 + 4, flipOuter);
+        for (int i = 0; i < n; ++i) {
+            double x0 = 10, x1 = 190;
+            if (f == Family::JitteredSlots) {
+                x0 += std::floor(u(rng) * 8);
+                x1 -= std::floor(u(rng) * 8);
+            }
+            rg.AddIRim(Box<T>(x0, 2 + i * 6, x1, 4 + i * 6, (i + seed) % 2 == 1));
+        }
+        break;
+    }
+    case Family::RandomHoles: {
+        rg.ORim() = Box<T>(0, 0, 1000, 1000, flipOuter);
+        for (int i = 0; i < n; ++i) {
+            const double cx = 20 + u(rng) * 960, cy = 20 + u(rng) * 960, r = 2 + u(rng) * 15;
+            const int m = 3 + static_cast<int>(u(rng) * 6);
+            std::vector<CPt2D<T>> h;
+            for (int a = 0; a < m; ++a) {
+                const double t = 6.283185307179586 * a / m + u(rng) * 0.5;
+                h.push_back(
+                    CPt2D<T>(T(std::round(cx + r * std::cos(t))), T(std::round(cy + r * std::sin(t)))));
+            }
+            rg.AddIRim(h);
+        }
+        break;
+    }
+    }
+    return rg;
+}
+
+struct SweepCount {
+    int cases = 0, refused = 0;
+};
+
+template <class T> void ExpectSameAsPlain(const CRing2D<T>& rg, SweepCount* count, const char* what)
+{
+    std::vector<CPt2D<T>> fast, plain;
+    std::vector<CPt2D<int>> fastOrg, plainOrg;
+    const bool a = rg.CombineRim_Algo1(&fast, &fastOrg);
+    const bool b = VOQ::detail::CombineRimAlgo1Plain(rg, &plain, &plainOrg);
+    EXPECT_EQ(a, b) << what;
+    EXPECT_EQ(fast, plain) << what;
+    EXPECT_EQ(fastOrg, plainOrg) << what;
+    ++count->cases;
+    if (!b) ++count->refused;
+}
+
+} // namespace
+
+// The joining gives the plain form's polygon and origins vertex for vertex,
+// refusals included, over families full of ties, shared points and crossings.
+TYPED_TEST(CombineRimTyped, JoiningMatchesThePlainFormOverSweeps)
+{
+    using T = TypeParam;
+    const Family families[] = {Family::SquareGrille,  Family::RoundGrille, Family::AlignedSlots,
+                               Family::JitteredSlots, Family::RandomHoles, Family::CornerTouch,
+                               Family::SideShare,     Family::Repeated};
+    SweepCount count;
+    for (Family f : families)
+        for (unsigned seed = 1; seed <= 4; ++seed)
+            for (int flip = 0; flip < 2; ++flip) {
+                int n = 0;
+                switch (f) {
+                case Family::RoundGrille: n = 1 + static_cast<int>(seed); break;
+                case Family::AlignedSlots:
+                case Family::JitteredSlots: n = 15 * static_cast<int>(seed); break;
+                case Family::RandomHoles: n = 25 * static_cast<int>(seed); break;
+                default: n = 2 + 2 * static_cast<int>(seed);
+                }
+                const CRing2D<T> rg = MakeRegion<T>(f, n, seed, flip == 1);
+                ExpectSameAsPlain(rg, &count,
+                                  ("family " + std::to_string(static_cast<int>(f)) + " seed " +
+                                   std::to_string(seed) + " flip " + std::to_string(flip))
+                                      .c_str());
+            }
+    // Both outcomes occur, so the refusals are held against the plain form too.
+    EXPECT_GT(count.refused, 0);
+    EXPECT_LT(count.refused, count.cases);
+}
+
+// Shifted far from the origin, the same regions still match: the grid and the
+// nearest search work on differences, not on absolute coordinates.
+TEST(CombineRim, JoiningMatchesThePlainFormFarFromTheOrigin)
+{
+    SweepCount count;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        CRing2D<double> rg = MakeRegion<double>(Family::RandomHoles, 40, seed, false);
+        CRing2D<int> ri = MakeRegion<int>(Family::SquareGrille, 5, seed, seed == 2);
+        auto shift = [](auto& rim, auto d) {
+            for (auto& p : rim) {
+                p.x += d;
+                p.y -= d;
+            }
+        };
+        shift(rg.ORim(), 1e7);
+        for (int h = 0; h < rg.CountIRim(); ++h) shift(rg.IRim(h), 1e7);
+        shift(ri.ORim(), 1000000000);
+        for (int h = 0; h < ri.CountIRim(); ++h) shift(ri.IRim(h), 1000000000);
+        ExpectSameAsPlain(rg, &count, "double");
+        ExpectSameAsPlain(ri, &count, "int");
+    }
+    // A coordinate that compares with nothing takes the plain form as well
+    // (judged by the origins: a NaN vertex never equals itself).
+    CRing2D<float> rf = MakeRegion<float>(Family::SquareGrille, 3, 1, false);
+    rf.IRim(4)[2].x = std::numeric_limits<float>::quiet_NaN();
+    std::vector<CPt2D<float>> fast, plain;
+    std::vector<CPt2D<int>> fastOrg, plainOrg;
+    EXPECT_EQ(rf.CombineRim_Algo1(&fast, &fastOrg), VOQ::detail::CombineRimAlgo1Plain(rf, &plain, &plainOrg));
+    EXPECT_EQ(fastOrg, plainOrg);
+}
+
+// Where every distance between the outer rim and a hole overflows (to
+// infinity in the tree's arithmetic, or only in the pair's own float sum),
+// no pair exists and the joining refuses as the plain form does.
+TEST(CombineRim, JoiningRefusesLikeThePlainFormWhenDistancesOverflow)
+{
+    SweepCount count;
+    for (float e : {3e19f, 1.6e19f}) {
+        CRing2D<float> rf;
+        rf.ORim() = Box<float>(-e, -e, e, e, false);
+        rf.AddIRim(Box<float>(0, 0, 1, 1, false));
+        ExpectSameAsPlain(rf, &count, "float");
+    }
+    CRing2D<double> rd;
+    rd.ORim() = Box<double>(-1e160, -1e160, 1e160, 1e160, true);
+    rd.AddIRim(Box<double>(0, 0, 1, 1, false));
+    rd.AddIRim(Box<double>(0, 5, 1, 6, false));
+    ExpectSameAsPlain(rd, &count, "double");
+    EXPECT_EQ(count.refused, count.cases);
+}
+
+namespace {
+
+// Small lattice regions where nearly everything ties or touches: collinear
+// outer vertices, empty holes, holes of one or two vertices, holes of no
+// area, holes repeated in either direction, holes on the outer rim and
+// overlapping holes, put on a lattice scaled and shifted as given.
+template <class T> CRing2D<T> LatticeRegion(unsigned seed, double scale, double off)
+{
+    std::mt19937 rng(seed);
+    auto U = [&rng](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    auto P = [&](int x, int y) { return CPt2D<T>(T(x * scale + off), T(y * scale + off)); };
+    const int L = 12;
+    CRing2D<T> rg;
+    std::vector<CPt2D<T>>& o = rg.ORim();
+    o.push_back(P(0, 0));
+    if (seed % 2)
+        for (int x = 1; x < L; x += U(1, 3)) o.push_back(P(x, 0));
+    o.push_back(P(L, 0));
+    o.push_back(P(L, L));
+    o.push_back(P(0, L));
+    if (U(0, 1)) std::reverse(o.begin(), o.end());
+    const int nh = 1 + static_cast<int>(seed % 12);
+    for (int h = 0; h < nh; ++h) {
+        std::vector<CPt2D<T>> r;
+        const int kind = U(0, 9), x = U(0, L), y = U(0, L);
+        if (kind == 1 || kind == 2) {
+            for (int k = 0; k < kind; ++k) r.push_back(P(U(0, L), U(0, L)));
+        } else if (kind == 3 && h > 0) {
+            r = rg.IRim(U(0, h - 1));
+            if (U(0, 1)) std::reverse(r.begin(), r.end());
+        } else if (kind == 4) {
+            const int dx = U(-1, 1), dy = U(-1, 1);
+            for (int k = 0; k < 3; ++k) r.push_back(P(x + dx * k, y + dy * k));
+        } else if (kind > 4) {
+            const int m = U(3, 6), rad = U(1, 3);
+            for (int k = 0; k < m; ++k) {
+                const double t = 6.283185307179586 * k / m;
+                r.push_back(P(x + static_cast<int>(std::lround(rad * std::cos(t))),
+                              y + static_cast<int>(std::lround(rad * std::sin(t)))));
+            }
+            if (U(0, 1)) std::reverse(r.begin(), r.end());
+        }
+        rg.AddIRim(r);
+    }
+    return rg;
+}
+
+} // namespace
+
+TEST(CombineRim, JoiningMatchesThePlainFormOnDegenerateLattices)
+{
+    SweepCount count;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        ExpectSameAsPlain(LatticeRegion<int>(seed, 1, 0), &count, ("int " + std::to_string(seed)).c_str());
+        ExpectSameAsPlain(LatticeRegion<int>(seed, 3, -1073741800), &count,
+                          ("int near -2^30 " + std::to_string(seed)).c_str());
+        ExpectSameAsPlain(LatticeRegion<float>(seed, 1, 1e7), &count,
+                          ("float " + std::to_string(seed)).c_str());
+        ExpectSameAsPlain(LatticeRegion<double>(seed, 1e-3, 0), &count,
+                          ("double " + std::to_string(seed)).c_str());
+    }
+    EXPECT_GT(count.refused, 0);
+    EXPECT_LT(count.refused, count.cases);
 }

@@ -4,15 +4,20 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 #include <type_traits>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "voq/foundation/KDTree.h"
 #include "voq/geometry2d/Distance.h"
+#include "voq/geometry2d/Intersect.h"
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/RingCut.h"
+#include "voq/region2d/detail/CombineRimRef.h"
 
 namespace VOQ {
 
@@ -104,6 +109,35 @@ void Splice(const CRing2D<T>& rg, int h, int v, int j, double s, std::vector<CPt
     splice(*origin, horg);
 }
 
+// Whether the polygon's corner at a vertex v holds q: before(t) and after(t)
+// give the points t = 1, 2, ... steps before and after that vertex, asked in
+// that order, over a polygon of n vertices. -1 when the polygon around v is
+// degenerate, which refuses the bridge.
+template <class T, class Before, class After>
+int CornerHolds(const CPt2D<T>& v, const CPt2D<T>& q, double s, int n, Before before, After after)
+{
+    // The corner's sides skip repeats of v and, ahead, straight runs.
+    bool found = false;
+    CPt2D<T> prev = v;
+    for (int t = 1; t <= n - 2 && !found; ++t) {
+        prev = before(t);
+        found = prev != v;
+    }
+    if (!found) return -1;
+    CPt2D<T> cur = v, nxt = v;
+    double turn = 0;
+    for (int t = 1; t <= n - 2; ++t) {
+        nxt = after(t);
+        turn = Cross(prev, nxt, prev, cur);
+        if (turn != 0) break;
+        cur = nxt;
+    }
+    if (turn == 0) return -1;
+    const double d = Cross(prev, q, prev, cur) * s;
+    const double e = Cross(q, nxt, q, cur) * s;
+    return (turn * s > 0 ? (d > 0 && e > 0) : (d > 0 || e > 0)) ? 1 : 0;
+}
+
 // Picks, among the occurrences of the polygon vertex pts[*iv], the first whose
 // corner holds q. False when none does or the polygon around it is
 // degenerate.
@@ -115,29 +149,10 @@ bool ChooseOccurrence(const std::vector<CPt2D<T>>& pts, const CPt2D<T>& q, doubl
     const CPt2D<T> v = pts[*iv];
     for (int k = 0; k < n; ++k) {
         if (pts[k] != v) continue;
-        int ip = -1;
-        for (int t = 1; t <= n - 2; ++t) {
-            const int i = (k - t + n) % n;
-            if (pts[i] != v) {
-                ip = i;
-                break;
-            }
-        }
-        if (ip < 0) return false;
-        const CPt2D<T> prev = pts[ip];
-        CPt2D<T> cur = v, nxt = v;
-        double turn = 0;
-        for (int t = 1; t <= n - 2; ++t) {
-            nxt = pts[(k + t) % n];
-            turn = Cross(prev, nxt, prev, cur);
-            if (turn != 0) break;
-            cur = nxt;
-        }
-        if (turn == 0) return false;
-        const double d = Cross(prev, q, prev, cur) * s;
-        const double e = Cross(q, nxt, q, cur) * s;
-        const bool ok = turn * s > 0 ? (d > 0 && e > 0) : (d > 0 || e > 0);
-        if (ok) {
+        const int held = CornerHolds(
+            v, q, s, n, [&](int t) { return pts[(k - t + n) % n]; }, [&](int t) { return pts[(k + t) % n]; });
+        if (held < 0) return false;
+        if (held > 0) {
             *iv = k;
             return true;
         }
@@ -182,18 +197,22 @@ template <class T> void CRing2D<T>::CombineRim(Rim* pts, std::vector<CPt2D<int>>
     }
 }
 
-template <class T> bool CRing2D<T>::CombineRim_Algo1(Rim* pts, std::vector<CPt2D<int>>* origin) const
+namespace detail {
+
+template <class T>
+bool CombineRimAlgo1Plain(const CRing2D<T>& rg, std::vector<CPt2D<T>>* pts, std::vector<CPt2D<int>>* origin)
 {
+    using Rim = std::vector<CPt2D<T>>;
     double s = 0;
-    if (!StartJoin(*this, pts, origin, &s)) return true;
-    const int nh = CountIRim();
-    CRing2D<T> work(*this);
+    if (!StartJoin(rg, pts, origin, &s)) return true;
+    const int nh = rg.CountIRim();
+    CRing2D<T> work(rg);
     std::vector<bool> joined(static_cast<size_t>(nh), false);
     Rim left, scratch;
     for (int pass = 0; pass < nh; ++pass) {
         left.clear();
         for (int h = 0; h < nh; ++h)
-            if (!joined[h]) left.insert(left.end(), m_irim[h].begin(), m_irim[h].end());
+            if (!joined[h]) left.insert(left.end(), rg.IRim(h).begin(), rg.IRim(h).end());
         if (left.empty()) return true;
 
         int iv = -1, il = -1;
@@ -204,21 +223,943 @@ template <class T> bool CRing2D<T>::CombineRim_Algo1(Rim* pts, std::vector<CPt2D
         int h = 0, j = il;
         for (; h < nh; ++h) {
             if (joined[h]) continue;
-            const int m = static_cast<int>(m_irim[h].size());
+            const int m = static_cast<int>(rg.IRim(h).size());
             if (j < m) break;
             j -= m;
         }
-        const CPt2D<T> q = m_irim[h][j];
-        if (Count(m_irim[h], q) > 1) return false;
+        const CPt2D<T> q = rg.IRim(h)[j];
+        if (Count(rg.IRim(h), q) > 1) return false;
         if (Count(*pts, (*pts)[iv]) > 1 && !ChooseOccurrence(*pts, q, s, &iv)) return false;
         if (IntsecLnRg(CLine2D<T>((*pts)[iv], q), work, &scratch, nullptr) > 0) return false;
 
-        Splice(*this, h, iv, j, s, pts, origin);
+        Splice(rg, h, iv, j, s, pts, origin);
         work.ORim() = *pts;
         work.IRim(h).clear();
         joined[h] = true;
     }
     return true;
+}
+
+} // namespace detail
+
+namespace {
+
+// Squared distance with the k-d tree's arithmetic.
+template <class T> inline double TreeDist(const CPt2D<T>& a, const CPt2D<T>& b)
+{
+    const T pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
+    return CKDNode<T, 2>::DistSq(pa, pb);
+}
+
+template <class T> inline bool Finite(T v)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return std::isfinite(v);
+    else
+        return true;
+}
+
+// Side value of x against the line through a towards b, as the segment
+// crossing search forms it.
+template <class T> inline double SideOf(const CPt2D<T>& a, const CPt2D<T>& b, const CPt2D<T>& x)
+{
+    return Dif(x.x, a.x) * Dif(b.y, a.y) - Dif(x.y, a.y) * Dif(b.x, a.x);
+}
+inline bool Opposite(double u, double v) { return (u > 0 && v < 0) || (u < 0 && v > 0); }
+
+// The k-d tree of ClosestPointPair breaks ties between equally near points
+// by its own search order: the first such point in the in-order walk that
+// visits, at every node, the child on the query's side first, then the
+// node, then the other child. Only the nodes on the way to the tied points
+// matter, so the tree is built lazily along that way with the very selection
+// steps the full build makes. v holds the tree's points in the order the
+// tree is built from; cand lists the ids of the tied ones.
+template <class T>
+int TreeTieWinner(std::vector<SIdPt<T, 2>>& v, const CPt2D<T>& q, const std::vector<int>& cand)
+{
+    const int n = static_cast<int>(v.size());
+    auto isCand = [&cand](int id) { return std::find(cand.begin(), cand.end(), id) != cand.end(); };
+    const T qq[2] = {q.x, q.y};
+    int lo = 0, hi = n - 1, depth = 0;
+    while (lo <= hi) {
+        const int axis = depth % 2;
+        const int mid = lo + (hi - lo) / 2;
+        // The selection looks at coordinates only, so the ids may name
+        // anything; here they name the candidates' sites or vertices.
+        std::nth_element(v.begin() + lo, v.begin() + mid, v.begin() + hi + 1,
+                         typename CKDNode<T, 2>::CompareCoord(axis));
+        const bool goLeft = qq[axis] < v[mid].pt[axis];
+        const int nearLo = goLeft ? lo : mid + 1, nearHi = goLeft ? mid - 1 : hi;
+        bool nearHas = false;
+        for (int k = nearLo; k <= nearHi && !nearHas; ++k) nearHas = isCand(v[k].id);
+        if (nearHas) {
+            lo = nearLo;
+            hi = nearHi;
+        } else if (isCand(v[mid].id)) {
+            return v[mid].id;
+        } else if (goLeft) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+        ++depth;
+    }
+    return -1;
+}
+
+// Labels that keep the order of a linked list under insertions (the
+// list-labelling scheme with relabelling of the smallest sparse enough label
+// range): comparing two labels compares two positions.
+class COrderLabels {
+public:
+    static constexpr int kBits = 62;
+    // Node 0 is the list's head sentinel with label 0.
+    std::vector<unsigned long long> lab;
+    std::vector<int> prv, nxt;
+
+    COrderLabels() { Add(); }
+    int Add()
+    {
+        lab.push_back(0);
+        prv.push_back(-1);
+        nxt.push_back(-1);
+        return static_cast<int>(lab.size()) - 1;
+    }
+    // Inserts node y (already added) after node x.
+    void InsertAfter(int x, int y)
+    {
+        const unsigned long long top = 1ULL << kBits;
+        unsigned long long hiLab = nxt[x] >= 0 ? lab[nxt[x]] : top;
+        if (hiLab - lab[x] < 2) {
+            Relabel(x);
+            hiLab = nxt[x] >= 0 ? lab[nxt[x]] : top;
+        }
+        lab[y] = lab[x] + (hiLab - lab[x]) / 2;
+        prv[y] = x;
+        nxt[y] = nxt[x];
+        if (nxt[x] >= 0) prv[nxt[x]] = y;
+        nxt[x] = y;
+    }
+
+private:
+    // Spreads the labels of the smallest aligned label range around x whose
+    // nodes (with one more) stay below the density (3/4)^i.
+    void Relabel(int x)
+    {
+        int first = x, last = x;
+        long long count = 1;
+        double limit = 1.0;
+        for (int i = 1; i <= kBits; ++i) {
+            const unsigned long long size = 1ULL << i;
+            const unsigned long long base = lab[x] & ~(size - 1);
+            while (prv[first] >= 0 && lab[prv[first]] >= base) {
+                first = prv[first];
+                ++count;
+            }
+            while (nxt[last] >= 0 && lab[nxt[last]] < base + size && lab[nxt[last]] >= base) {
+                last = nxt[last];
+                ++count;
+            }
+            limit *= 4.0 / 3.0;
+            if (static_cast<double>(count + 1) <= limit || i == kBits) {
+                const unsigned long long step = size / static_cast<unsigned long long>(count + 1);
+                unsigned long long l = base + (first == 0 ? 0 : step / 2);
+                if (first == 0) l = 0;
+                for (int y = first;; y = nxt[y]) {
+                    lab[y] = l;
+                    l += step;
+                    if (y == last) break;
+                }
+                return;
+            }
+        }
+    }
+};
+
+// Joins the rims as CombineRim_Algo1 defines it, with structures that keep
+// every pass small: the polygon as a labelled linked list, the nearest rim
+// vertex of every polygon vertex in a heap over a k-d tree of the rims not
+// joined yet (from which vertices are removed), the multiplicity of every
+// point, and a grid of all edges and bridges for the crossing search.
+template <class T> class CJoin {
+public:
+    using Rim = std::vector<CPt2D<T>>;
+
+    CJoin(const CRing2D<T>& rg, double s) : m_rg(rg), m_s(s) {}
+
+    // True when joined, false when refused; the outputs hold the polygon
+    // built so far either way.
+    bool Run(Rim* pts, std::vector<CPt2D<int>>* origin)
+    {
+        Setup();
+        const int nh = m_rg.CountIRim();
+        bool ok = true;
+        for (int pass = 0; pass < nh; ++pass) {
+            if (m_aliveL == 0) break;
+            int x = -1, l = -1;
+            // Distances that overflow to infinity leave no pair at all, and
+            // the plain search refuses then too.
+            if (!FindPair(&x, &l)) {
+                ok = false;
+                break;
+            }
+            const int h = m_holeOf[l - m_n0];
+            const int j = l - m_off[h];
+            if (m_repeated[l - m_n0]) {
+                ok = false;
+                break;
+            }
+            const CPt2D<T> q = m_pt[l];
+            if (OccCount(m_site[m_gOf[x]]) > 1 && !ChooseOccurrence(q, &x)) {
+                ok = false;
+                break;
+            }
+            if (Crosses(CLine2D<T>(m_pt[m_gOf[x]], q))) {
+                ok = false;
+                break;
+            }
+            Join(h, j, x);
+        }
+        Output(pts, origin);
+        return ok;
+    }
+
+private:
+    const CRing2D<T>& m_rg;
+    const double m_s;
+    int m_n0 = 0, m_nAll = 0;
+    std::vector<int> m_off;    // global id of the first vertex of each inner rim
+    std::vector<int> m_holeOf; // inner rim of each inner-rim vertex (by id - n0)
+    std::vector<CPt2D<T>> m_pt;
+    std::vector<CPt2D<int>> m_org;
+    std::vector<int> m_site;      // equal points share a site
+    std::vector<char> m_repeated; // inner-rim vertex that occurs twice in its rim
+    // List nodes of each site in the polygon: the first one, and any further
+    // ones (bridge ends, touching rims) aside.
+    std::vector<int> m_occFirst;
+    std::unordered_map<int, std::vector<int>> m_occMore;
+    std::vector<char> m_joined;
+
+    // The polygon: list nodes after the sentinel 0, each naming a vertex.
+    COrderLabels m_list;
+    std::vector<int> m_gOf;
+    int m_last = 0, m_count = 0;
+
+    // K-d tree over the inner-rim vertices with live counts per subtree.
+    struct SBox {
+        T x0, x1, y0, y1;
+    };
+    std::vector<int> m_tid;  // vertex id at each tree position
+    std::vector<int> m_tpos; // tree position of each inner-rim vertex
+    std::vector<SBox> m_box;
+    std::vector<int> m_live;
+    std::vector<char> m_alive;
+    std::vector<int> m_path;
+    int m_aliveL = 0;
+
+    struct SEntry {
+        double key;
+        int g, l;
+        bool operator<(const SEntry& o) const { return key > o.key; }
+    };
+    std::vector<SEntry> m_heap;
+    // Scratch of the tie settling, kept between passes.
+    std::vector<SIdPt<T, 2>> m_tieV;
+    std::vector<int> m_tieCand;
+
+    // Edge grid. An edge record is owned by a list node (the edge from it to
+    // the next node) or, while its rim is not joined, by an inner-rim vertex
+    // (code -1 - id, the edge to the rim's next vertex).
+    std::vector<int> m_owner;
+    std::vector<int> m_edgeOfHole; // edge record of each inner-rim vertex's edge
+    double m_gx0 = 0, m_gy0 = 0, m_cw = 1, m_ch = 1, m_eps = 0;
+    int m_nx = 1, m_ny = 1;
+    std::vector<int> m_cellStart, m_cellEdges;
+    std::unordered_map<long long, std::vector<int>> m_extra;
+    std::vector<int> m_stamp;
+    int m_stampNow = 0;
+
+    int RingNext(int x) const { return m_list.nxt[x] >= 0 ? m_list.nxt[x] : m_list.nxt[0]; }
+    int RingPrev(int x) const { return m_list.prv[x] > 0 ? m_list.prv[x] : m_last; }
+    const CPt2D<T>& P(int x) const { return m_pt[m_gOf[x]]; }
+
+    int OccCount(int site) const
+    {
+        const auto it = m_occMore.find(site);
+        return (m_occFirst[site] >= 0 ? 1 : 0) +
+               (it == m_occMore.end() ? 0 : static_cast<int>(it->second.size()));
+    }
+    std::vector<int> Occurrences(int site) const
+    {
+        std::vector<int> v;
+        if (m_occFirst[site] >= 0) v.push_back(m_occFirst[site]);
+        const auto it = m_occMore.find(site);
+        if (it != m_occMore.end()) v.insert(v.end(), it->second.begin(), it->second.end());
+        return v;
+    }
+    int NewNode(int g)
+    {
+        const int y = m_list.Add();
+        m_gOf.push_back(g);
+        const int site = m_site[g];
+        if (m_occFirst[site] < 0)
+            m_occFirst[site] = y;
+        else
+            m_occMore[site].push_back(y);
+        ++m_count;
+        return y;
+    }
+    void InsertAfter(int x, int y)
+    {
+        m_list.InsertAfter(x, y);
+        if (x == m_last) m_last = y;
+    }
+
+    void Setup()
+    {
+        const int nh = m_rg.CountIRim();
+        m_n0 = static_cast<int>(m_rg.ORim().size());
+        m_off.resize(static_cast<size_t>(nh));
+        long long total = m_n0;
+        for (int h = 0; h < nh; ++h) {
+            m_off[h] = static_cast<int>(total);
+            total += static_cast<long long>(m_rg.IRim(h).size());
+        }
+        if (total > std::numeric_limits<int>::max() / 2) throw std::bad_alloc();
+        m_nAll = static_cast<int>(total);
+        m_pt.reserve(static_cast<size_t>(m_nAll));
+        m_org.reserve(static_cast<size_t>(m_nAll));
+        for (int i = 0; i < m_n0; ++i) {
+            m_pt.push_back(m_rg.ORim()[i]);
+            m_org.push_back(CPt2D<int>(0, i));
+        }
+        m_holeOf.resize(static_cast<size_t>(m_nAll - m_n0));
+        for (int h = 0; h < nh; ++h) {
+            const Rim& r = m_rg.IRim(h);
+            for (int k = 0; k < static_cast<int>(r.size()); ++k) {
+                m_pt.push_back(r[k]);
+                m_org.push_back(CPt2D<int>(h + 1, k));
+                m_holeOf[m_off[h] + k - m_n0] = h;
+            }
+        }
+        // Sites: sort the ids by point, equal points share one.
+        std::vector<int> ord(static_cast<size_t>(m_nAll));
+        for (int i = 0; i < m_nAll; ++i) ord[i] = i;
+        std::sort(ord.begin(), ord.end(), [this](int a, int b) {
+            const CPt2D<T>&p = m_pt[a], &q = m_pt[b];
+            return p.x < q.x || (p.x == q.x && (p.y < q.y || (p.y == q.y && a < b)));
+        });
+        m_site.assign(static_cast<size_t>(m_nAll), 0);
+        m_repeated.assign(static_cast<size_t>(m_nAll - m_n0), 0);
+        int sites = 0;
+        for (int k = 0; k < m_nAll; ++k) {
+            const bool same = k > 0 && m_pt[ord[k]] == m_pt[ord[k - 1]];
+            if (!same) ++sites;
+            m_site[ord[k]] = sites - 1;
+            // Within a site the ids ascend, so those of one rim are adjacent.
+            if (same && ord[k - 1] >= m_n0 && m_holeOf[ord[k - 1] - m_n0] == m_holeOf[ord[k] - m_n0]) {
+                m_repeated[ord[k] - m_n0] = 1;
+                m_repeated[ord[k - 1] - m_n0] = 1;
+            }
+        }
+        m_occFirst.assign(static_cast<size_t>(sites), -1);
+        m_joined.assign(static_cast<size_t>(nh), 0);
+
+        // The polygon starts as the outer rim.
+        m_gOf.push_back(-1); // sentinel
+        int prev = 0;
+        for (int i = 0; i < m_n0; ++i) {
+            const int y = NewNode(i);
+            InsertAfter(prev, y);
+            prev = y;
+        }
+
+        BuildTree();
+        BuildGrid();
+        for (int i = 0; i < m_n0; ++i) PushNearest(i);
+    }
+
+    // --- k-d tree of the inner-rim vertices not joined yet ---
+    void BuildTreeRange(int lo, int hi, int depth)
+    {
+        if (lo > hi) return;
+        const int mid = lo + (hi - lo) / 2;
+        const bool ax = depth % 2 == 0;
+        std::nth_element(m_tid.begin() + lo, m_tid.begin() + mid, m_tid.begin() + hi + 1,
+                         [&](int a, int b) { return ax ? m_pt[a].x < m_pt[b].x : m_pt[a].y < m_pt[b].y; });
+        BuildTreeRange(lo, mid - 1, depth + 1);
+        BuildTreeRange(mid + 1, hi, depth + 1);
+        SBox b{m_pt[m_tid[mid]].x, m_pt[m_tid[mid]].x, m_pt[m_tid[mid]].y, m_pt[m_tid[mid]].y};
+        auto grow = [&](int l2, int h2) {
+            if (l2 > h2) return;
+            const SBox& c = m_box[l2 + (h2 - l2) / 2];
+            b.x0 = std::min(b.x0, c.x0);
+            b.x1 = std::max(b.x1, c.x1);
+            b.y0 = std::min(b.y0, c.y0);
+            b.y1 = std::max(b.y1, c.y1);
+        };
+        grow(lo, mid - 1);
+        grow(mid + 1, hi);
+        m_box[mid] = b;
+        m_live[mid] = hi - lo + 1;
+    }
+    void BuildTree()
+    {
+        const int n = m_nAll - m_n0;
+        m_tid.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) m_tid[i] = m_n0 + i;
+        m_box.resize(static_cast<size_t>(n));
+        m_live.assign(static_cast<size_t>(n), 0);
+        BuildTreeRange(0, n - 1, 0);
+        m_tpos.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) m_tpos[m_tid[i] - m_n0] = i;
+        m_alive.assign(static_cast<size_t>(n), 1);
+        m_aliveL = n;
+    }
+    // Removes vertex g and shrinks the boxes on its way to the root, so that
+    // searches stop early among the vertices already joined.
+    void Kill(int g)
+    {
+        const int pos = m_tpos[g - m_n0];
+        m_alive[g - m_n0] = 0;
+        --m_aliveL;
+        int lo = 0, hi = m_nAll - m_n0 - 1;
+        m_path.clear();
+        for (;;) {
+            const int mid = lo + (hi - lo) / 2;
+            --m_live[mid];
+            m_path.push_back(lo);
+            m_path.push_back(hi);
+            if (mid == pos) break;
+            if (pos < mid)
+                hi = mid - 1;
+            else
+                lo = mid + 1;
+        }
+        for (size_t k = m_path.size(); k >= 2; k -= 2) {
+            const int l2 = m_path[k - 2], h2 = m_path[k - 1], mid = l2 + (h2 - l2) / 2;
+            if (m_live[mid] == 0) continue;
+            bool any = false;
+            SBox bx{};
+            auto grow = [&](const SBox& c) {
+                if (!any) {
+                    bx = c;
+                    any = true;
+                    return;
+                }
+                bx.x0 = std::min(bx.x0, c.x0);
+                bx.x1 = std::max(bx.x1, c.x1);
+                bx.y0 = std::min(bx.y0, c.y0);
+                bx.y1 = std::max(bx.y1, c.y1);
+            };
+            const int g2 = m_tid[mid];
+            if (m_alive[g2 - m_n0]) grow(SBox{m_pt[g2].x, m_pt[g2].x, m_pt[g2].y, m_pt[g2].y});
+            if (l2 <= mid - 1 && m_live[l2 + (mid - 1 - l2) / 2] > 0) grow(m_box[l2 + (mid - 1 - l2) / 2]);
+            if (mid + 1 <= h2 && m_live[mid + 1 + (h2 - mid - 1) / 2] > 0)
+                grow(m_box[mid + 1 + (h2 - mid - 1) / 2]);
+            m_box[mid] = bx;
+        }
+    }
+    // The distance to the box's nearest point: per axis it grows with the
+    // coordinate difference, so it bounds the distance to any point inside.
+    static double BoxBound(const SBox& b, const CPt2D<T>& q)
+    {
+        const T cx = q.x < b.x0 ? b.x0 : (q.x > b.x1 ? b.x1 : q.x);
+        const T cy = q.y < b.y0 ? b.y0 : (q.y > b.y1 ? b.y1 : q.y);
+        return TreeDist(CPt2D<T>(cx, cy), q);
+    }
+    void Nearest(int lo, int hi, const CPt2D<T>& q, double* best, int* id) const
+    {
+        while (lo <= hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (m_live[mid] == 0 || BoxBound(m_box[mid], q) >= *best) return;
+            const int g = m_tid[mid];
+            if (m_alive[g - m_n0]) {
+                const double d = TreeDist(m_pt[g], q);
+                if (d < *best) {
+                    *best = d;
+                    *id = g;
+                }
+            }
+            // Nearer child first, the other one by recursion into the loop.
+            const int llo = lo, lhi = mid - 1, rlo = mid + 1, rhi = hi;
+            const bool leftFirst = llo <= lhi && (rlo > rhi || BoxBound(m_box[llo + (lhi - llo) / 2], q) <=
+                                                                   BoxBound(m_box[rlo + (rhi - rlo) / 2], q));
+            if (leftFirst) {
+                Nearest(llo, lhi, q, best, id);
+                lo = rlo;
+            } else {
+                Nearest(rlo, rhi, q, best, id);
+                lo = llo;
+                hi = lhi;
+            }
+        }
+    }
+    void Within(int lo, int hi, const CPt2D<T>& q, double r2, std::vector<int>* out) const
+    {
+        while (lo <= hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (m_live[mid] == 0 || BoxBound(m_box[mid], q) > r2) return;
+            const int g = m_tid[mid];
+            if (m_alive[g - m_n0] && TreeDist(m_pt[g], q) <= r2) out->push_back(g);
+            Within(lo, mid - 1, q, r2, out);
+            lo = mid + 1;
+        }
+    }
+    void PushNearest(int g)
+    {
+        if (m_aliveL == 0) return;
+        double best = std::numeric_limits<double>::infinity();
+        int id = -1;
+        Nearest(0, m_nAll - m_n0 - 1, m_pt[g], &best, &id);
+        if (id < 0) return;
+        m_heap.push_back(SEntry{best, g, id});
+        std::push_heap(m_heap.begin(), m_heap.end());
+    }
+    SEntry PopHeap()
+    {
+        std::pop_heap(m_heap.begin(), m_heap.end());
+        const SEntry e = m_heap.back();
+        m_heap.pop_back();
+        return e;
+    }
+
+    // A query point of ClosestPointPair near the least distance, with its
+    // partners on the tree's side.
+    struct SQuery {
+        int q;                 // rim vertex id, or a polygon vertex id of the site
+        std::vector<int> tied; // tree-side partners (sites or rim ids) at the least tree distance
+        double d;              // the pair's distance as ClosestPointPair forms it
+        bool resolved;
+        int winner; // tree-side partner chosen
+    };
+
+    // Every pair (polygon vertex id, rim vertex id) within a hair of the
+    // least distance between the polygon and the rims not joined yet; false
+    // when no pair is at a finite distance.
+    bool PairsNearLeast(std::vector<std::pair<int, int>>* pairs)
+    {
+        // The smallest distance between the polygon and the rims, then every
+        // pair within a hair of it: the pair's own sum of squares, which
+        // decides later, differs from the tree's by rounding only.
+        for (;;) {
+            if (m_heap.empty()) return false;
+            if (m_alive[m_heap.front().l - m_n0]) break;
+            const SEntry e = PopHeap();
+            PushNearest(e.g);
+        }
+        const double dStar = m_heap.front().key;
+        const double thresh = dStar + dStar * 1e-5;
+        std::vector<SEntry> held;
+        std::vector<int> found;
+        while (!m_heap.empty() && m_heap.front().key <= thresh) {
+            const SEntry e = PopHeap();
+            if (!m_alive[e.l - m_n0]) {
+                PushNearest(e.g);
+                continue;
+            }
+            held.push_back(e);
+            found.clear();
+            Within(0, m_nAll - m_n0 - 1, m_pt[e.g], thresh, &found);
+            for (int l : found) pairs->emplace_back(e.g, l);
+        }
+        for (const SEntry& e : held) {
+            m_heap.push_back(e);
+            std::push_heap(m_heap.begin(), m_heap.end());
+        }
+        return true;
+    }
+
+    // Groups the pairs by query point (a polygon site, or a rim vertex) and
+    // finds each query's nearest partner as the tree would.
+    std::vector<SQuery> Queries(std::vector<std::pair<int, int>>& pairs, bool treeOverPolygon)
+    {
+        std::sort(pairs.begin(), pairs.end(),
+                  [&](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+                      const int ka = treeOverPolygon ? a.second : m_site[a.first];
+                      const int kb = treeOverPolygon ? b.second : m_site[b.first];
+                      if (ka != kb) return ka < kb;
+                      const int ta = treeOverPolygon ? m_site[a.first] : a.second;
+                      const int tb = treeOverPolygon ? m_site[b.first] : b.second;
+                      return ta < tb;
+                  });
+        std::vector<SQuery> qs;
+        for (size_t a = 0; a < pairs.size();) {
+            size_t b = a;
+            const int key = treeOverPolygon ? pairs[a].second : m_site[pairs[a].first];
+            while (b < pairs.size() && (treeOverPolygon ? pairs[b].second : m_site[pairs[b].first]) == key)
+                ++b;
+            SQuery sq;
+            sq.q = treeOverPolygon ? pairs[a].second : pairs[a].first;
+            double md = std::numeric_limits<double>::infinity();
+            int lastTree = -1;
+            std::vector<int> partners; // rim ids or polygon vertex ids (one per site)
+            for (size_t k = a; k < b; ++k) {
+                const int t = treeOverPolygon ? m_site[pairs[k].first] : pairs[k].second;
+                if (t == lastTree) continue;
+                lastTree = t;
+                partners.push_back(treeOverPolygon ? pairs[k].first : pairs[k].second);
+            }
+            const CPt2D<T> qp = m_pt[sq.q];
+            for (int t : partners) md = std::min(md, TreeDist(qp, m_pt[t]));
+            for (int t : partners)
+                if (TreeDist(qp, m_pt[t]) == md) sq.tied.push_back(t);
+            sq.resolved = sq.tied.size() == 1;
+            sq.winner = sq.tied.front();
+            sq.d = Dist2InT(qp, m_pt[sq.winner]);
+            bool sameD = true;
+            for (int t : sq.tied) sameD = sameD && Dist2InT(qp, m_pt[t]) == sq.d;
+            if (!sameD) Resolve(treeOverPolygon, &sq.q, sq.tied, &sq.winner, &sq.resolved, &sq.d);
+            qs.push_back(std::move(sq));
+            a = b;
+        }
+        return qs;
+    }
+
+    // The pair ClosestPointPair(polygon, gathered rims) gives, as a list node
+    // of the polygon and an inner-rim vertex id; false when no pair is at a
+    // finite distance.
+    bool FindPair(int* px, int* pl)
+    {
+        std::vector<std::pair<int, int>> pairs;
+        if (!PairsNearLeast(&pairs)) return false;
+        // Query set and tree set as ClosestPointPair chooses them.
+        const bool treeOverPolygon = m_count > m_aliveL;
+        std::vector<SQuery> qs = Queries(pairs, treeOverPolygon);
+        double dmin = std::numeric_limits<double>::infinity();
+        for (const SQuery& sq : qs) dmin = std::min(dmin, sq.d);
+        // A float sum of squares may overflow where the tree's double sum
+        // does not; the plain search takes no pair beyond the largest double.
+        if (!(dmin < std::numeric_limits<double>::max())) return false;
+        // The earliest query point at the least distance keeps the pair.
+        SQuery* pick = nullptr;
+        int pickNode = -1;
+        for (SQuery& sq : qs) {
+            if (!(sq.d == dmin)) continue;
+            if (treeOverPolygon) {
+                if (!pick || sq.q < pick->q) pick = &sq;
+            } else {
+                for (int y : Occurrences(m_site[sq.q]))
+                    if (pickNode < 0 || m_list.lab[y] < m_list.lab[pickNode]) {
+                        pickNode = y;
+                        pick = &sq;
+                    }
+            }
+        }
+        if (!pick->resolved)
+            Resolve(treeOverPolygon, &pick->q, pick->tied, &pick->winner, &pick->resolved, &pick->d);
+        if (treeOverPolygon) {
+            *pl = pick->q;
+            // Any occurrence of the point: where it repeats, the wedge test
+            // picks among all of them.
+            *px = pick->resolved && pick->winner < 0 ? -1 - pick->winner : m_occFirst[m_site[pick->winner]];
+        } else {
+            *px = pickNode;
+            *pl = pick->winner;
+        }
+        return true;
+    }
+
+    // Settles the tree's own tie for query q among the tied partners: builds
+    // the array ClosestPointPair would build the tree from.
+    void Resolve(bool treeOverPolygon, const int* q, const std::vector<int>& tied, int* winner,
+                 bool* resolved, double* d)
+    {
+        std::vector<SIdPt<T, 2>>& v = m_tieV;
+        v.clear();
+        auto add = [&v](const CPt2D<T>& p, int id) {
+            SIdPt<T, 2> e;
+            e.id = id;
+            e.pt[0] = p.x;
+            e.pt[1] = p.y;
+            v.push_back(e);
+        };
+        m_tieCand.clear();
+        if (treeOverPolygon) {
+            // Ids are sites: the occurrences of one point are equivalent.
+            for (int t : tied) m_tieCand.push_back(m_site[t]);
+            for (int y = m_list.nxt[0]; y >= 0; y = m_list.nxt[y]) add(P(y), m_site[m_gOf[y]]);
+        } else {
+            m_tieCand = tied;
+            for (int h = 0; h < m_rg.CountIRim(); ++h) {
+                if (m_joined[h]) continue;
+                const int m = static_cast<int>(m_rg.IRim(h).size());
+                for (int k = 0; k < m; ++k) add(m_pt[m_off[h] + k], m_off[h] + k);
+            }
+        }
+        const int w = TreeTieWinner(v, m_pt[*q], m_tieCand);
+        if (treeOverPolygon) {
+            const int node = m_occFirst[static_cast<size_t>(w)];
+            *winner = -1 - node; // a list node, marked
+            *d = Dist2InT(m_pt[*q], P(node));
+        } else {
+            *winner = w;
+            *d = Dist2InT(m_pt[*q], m_pt[w]);
+        }
+        *resolved = true;
+    }
+
+    // Among the occurrences of the polygon point at node *x (in list order),
+    // the first whose corner holds q; false when the test refuses.
+    bool ChooseOccurrence(const CPt2D<T>& q, int* x)
+    {
+        const int n = m_count;
+        if (n < 3) return false;
+        std::vector<int> occ = Occurrences(m_site[m_gOf[*x]]);
+        std::sort(occ.begin(), occ.end(), [&](int a, int b) { return m_list.lab[a] < m_list.lab[b]; });
+        const CPt2D<T> v = P(*x);
+        for (int k : occ) {
+            // The steps are asked one after another, so each side walks on.
+            int back = k, ahead = k;
+            const int held = CornerHolds(
+                v, q, m_s, n,
+                [&](int) {
+                    back = RingPrev(back);
+                    return P(back);
+                },
+                [&](int) {
+                    ahead = RingNext(ahead);
+                    return P(ahead);
+                });
+            if (held < 0) return false;
+            if (held > 0) {
+                *x = k;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // --- edge grid ---
+    int CellX(double x) const
+    {
+        const double c = std::floor((x - m_gx0) / m_cw);
+        return c < 0 ? 0 : (c >= m_nx ? m_nx - 1 : static_cast<int>(c));
+    }
+    int CellY(double y) const
+    {
+        const double c = std::floor((y - m_gy0) / m_ch);
+        return c < 0 ? 0 : (c >= m_ny ? m_ny - 1 : static_cast<int>(c));
+    }
+    // Calls f(cell) for every cell the segment a-b may touch, with a margin.
+    template <class F> void ForCells(const CPt2D<T>& a, const CPt2D<T>& b, F f) const
+    {
+        const double ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
+        const double bx = static_cast<double>(b.x), by = static_cast<double>(b.y);
+        const double ylo = std::min(ay, by) - m_eps, yhi = std::max(ay, by) + m_eps;
+        const double xlo = std::min(ax, bx) - m_eps, xhi = std::max(ax, bx) + m_eps;
+        const int r0 = CellY(ylo), r1 = CellY(yhi);
+        const double dy = by - ay;
+        for (int r = r0; r <= r1; ++r) {
+            double x0 = xlo, x1 = xhi;
+            if (r0 != r1 && std::fabs(dy) > 4 * m_eps) {
+                // The part of the segment within this row, with the margin.
+                const double y0 = r == 0 ? ylo : std::max(ylo, m_gy0 + r * m_ch - m_eps);
+                const double y1 = r == m_ny - 1 ? yhi : std::min(yhi, m_gy0 + (r + 1) * m_ch + m_eps);
+                const double t0 = std::min(std::max((y0 - ay) / dy, 0.0), 1.0);
+                const double t1 = std::min(std::max((y1 - ay) / dy, 0.0), 1.0);
+                const double u0 = ax + t0 * (bx - ax), u1 = ax + t1 * (bx - ax);
+                x0 = std::max(xlo, std::min(u0, u1) - m_eps);
+                x1 = std::min(xhi, std::max(u0, u1) + m_eps);
+            }
+            const int c0 = CellX(std::min(x0, x1)), c1 = CellX(std::max(x0, x1));
+            for (int c = c0; c <= c1; ++c) f(static_cast<long long>(r) * m_nx + c);
+        }
+    }
+    void EdgeEnds(int e, CPt2D<T>* a, CPt2D<T>* b) const
+    {
+        const int o = m_owner[e];
+        if (o >= 0) {
+            *a = P(o);
+            *b = P(RingNext(o));
+        } else {
+            const int g = -1 - o, h = m_holeOf[g - m_n0];
+            const Rim& r = m_rg.IRim(h);
+            const int k = g - m_off[h];
+            *a = r[k];
+            *b = r[k + 1 < static_cast<int>(r.size()) ? k + 1 : 0];
+        }
+    }
+    void BuildGrid()
+    {
+        double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+        for (const CPt2D<T>& p : m_pt) {
+            x0 = std::min(x0, static_cast<double>(p.x));
+            x1 = std::max(x1, static_cast<double>(p.x));
+            y0 = std::min(y0, static_cast<double>(p.y));
+            y1 = std::max(y1, static_cast<double>(p.y));
+        }
+        // Edge records: the outer rim's list nodes, then every inner-rim edge.
+        for (int y = m_list.nxt[0]; y >= 0; y = m_list.nxt[y]) m_owner.push_back(y);
+        m_edgeOfHole.assign(static_cast<size_t>(m_nAll - m_n0), -1);
+        for (int h = 0; h < m_rg.CountIRim(); ++h) {
+            const int m = static_cast<int>(m_rg.IRim(h).size());
+            if (m < 2) continue;
+            for (int k = 0; k < m; ++k) {
+                m_edgeOfHole[m_off[h] + k - m_n0] = static_cast<int>(m_owner.size());
+                m_owner.push_back(-1 - (m_off[h] + k));
+            }
+        }
+        const double w = x1 - x0, hgt = y1 - y0;
+        const double ext = std::max(std::max(w, hgt), std::max(std::fabs(x0), std::fabs(y0)) * 1e-9);
+        m_eps = ext * 1e-6 + std::numeric_limits<double>::min();
+        const double ne = std::max(1.0, static_cast<double>(m_owner.size()));
+        const double area = std::max(w, ext * 1e-3) * std::max(hgt, ext * 1e-3);
+        const double cell = std::sqrt(area / ne);
+        m_nx = static_cast<int>(std::min(4096.0, std::max(1.0, std::ceil(std::max(w, ext * 1e-3) / cell))));
+        m_ny = static_cast<int>(std::min(4096.0, std::max(1.0, std::ceil(std::max(hgt, ext * 1e-3) / cell))));
+        m_gx0 = x0;
+        m_gy0 = y0;
+        m_cw = std::max(w / m_nx, std::numeric_limits<double>::min());
+        m_ch = std::max(hgt / m_ny, std::numeric_limits<double>::min());
+        const size_t ncell = static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny);
+        m_cellStart.assign(ncell + 1, 0);
+        CPt2D<T> a, b;
+        for (int e = 0; e < static_cast<int>(m_owner.size()); ++e) {
+            EdgeEnds(e, &a, &b);
+            ForCells(a, b, [&](long long c) { ++m_cellStart[static_cast<size_t>(c) + 1]; });
+        }
+        for (size_t c = 0; c < ncell; ++c) m_cellStart[c + 1] += m_cellStart[c];
+        m_cellEdges.resize(static_cast<size_t>(m_cellStart[ncell]));
+        std::vector<int> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+        for (int e = 0; e < static_cast<int>(m_owner.size()); ++e) {
+            EdgeEnds(e, &a, &b);
+            ForCells(a, b, [&](long long c) {
+                m_cellEdges[static_cast<size_t>(fill[static_cast<size_t>(c)]++)] = e;
+            });
+        }
+    }
+    void AddEdge(int owner)
+    {
+        const int e = static_cast<int>(m_owner.size());
+        m_owner.push_back(owner);
+        CPt2D<T> a, b;
+        EdgeEnds(e, &a, &b);
+        ForCells(a, b, [&](long long c) { m_extra[c].push_back(e); });
+    }
+    // Whether the edge record e crosses seg by the rules of the segment
+    // crossing search of a closed polyline.
+    bool EdgeHit(int e, const CLine2D<T>& seg) const
+    {
+        CPt2D<T> a, b, pt;
+        EdgeEnds(e, &a, &b);
+        const int code = Intersect(seg, CLine2D<T>(a, b), &pt);
+        if (code == 1) return true;
+        if (code != 9) return false;
+        auto side = [&seg](const CPt2D<T>& x) { return SideOf(seg.start, seg.end, x); };
+        double sp = 0;
+        const int o = m_owner[e];
+        if (o >= 0) {
+            const int n = m_count, ni = RingNext(o);
+            int j = RingPrev(o);
+            for (int steps = 0; j != ni && steps < n; ++steps, j = RingPrev(j)) {
+                const double sv = side(P(j));
+                if (sv != 0) {
+                    sp = sv;
+                    break;
+                }
+            }
+            return Opposite(side(P(ni)), sp);
+        }
+        const int g = -1 - o, h = m_holeOf[g - m_n0];
+        const Rim& r = m_rg.IRim(h);
+        const int n = static_cast<int>(r.size()), i = g - m_off[h], ni = i + 1 < n ? i + 1 : 0;
+        int j = (i - 1 + n) % n;
+        for (int steps = 0; j != ni && steps < n; ++steps, j = (j - 1 + n) % n) {
+            const double sv = side(r[j]);
+            if (sv != 0) {
+                sp = sv;
+                break;
+            }
+        }
+        return Opposite(side(r[ni]), sp);
+    }
+    bool Crosses(const CLine2D<T>& seg)
+    {
+        if (m_stamp.size() < m_owner.size()) m_stamp.resize(m_owner.size() * 2 + 16, 0);
+        ++m_stampNow;
+        bool hit = false;
+        auto test = [&](int e) {
+            if (hit || m_stamp[e] == m_stampNow) return;
+            m_stamp[e] = m_stampNow;
+            hit = EdgeHit(e, seg);
+        };
+        ForCells(seg.start, seg.end, [&](long long c) {
+            for (int k = m_cellStart[static_cast<size_t>(c)]; k < m_cellStart[static_cast<size_t>(c) + 1];
+                 ++k)
+                test(m_cellEdges[static_cast<size_t>(k)]);
+            const auto it = m_extra.find(c);
+            if (it != m_extra.end())
+                for (int e : it->second) test(e);
+        });
+        return hit;
+    }
+
+    // Splices inner rim h at list node x with rim vertex j. The new nodes go
+    // before x, so x keeps its edge to the next node: P[v] first, the rim,
+    // its vertex j again, then x as the repeated P[v].
+    void Join(int h, int j, int x)
+    {
+        const Rim& r = m_rg.IRim(h);
+        const int m = static_cast<int>(r.size());
+        const bool backwards = Area2(r.data(), m) * m_s > 0;
+        int at = m_list.prv[x];
+        const int vNew = NewNode(m_gOf[x]);
+        InsertAfter(at, vNew);
+        at = vNew;
+        std::vector<int> nodes(static_cast<size_t>(m) + 1);
+        for (int k = 0; k <= m; ++k) {
+            const int idx = backwards ? ((j - k) % m + m) % m : (j + k) % m;
+            const int y = NewNode(m_off[h] + idx);
+            InsertAfter(at, y);
+            at = y;
+            nodes[k] = y;
+        }
+        // The rim's edges now belong to the polygon's nodes.
+        if (m >= 2) {
+            for (int k = 0; k < m; ++k) {
+                const int idx = backwards ? ((j - k) % m + m) % m : (j + k) % m;
+                // Edge from node k runs to node k + 1: forwards that is the
+                // rim's edge idx, backwards the edge of the vertex before idx.
+                const int edgeVertex = backwards ? (idx - 1 + m) % m : idx;
+                m_owner[m_edgeOfHole[m_off[h] + edgeVertex - m_n0]] = nodes[k];
+            }
+        }
+        AddEdge(vNew);
+        AddEdge(nodes[m]);
+        m_joined[h] = 1;
+        for (int k = 0; k < m; ++k) Kill(m_off[h] + k);
+        for (int k = 0; k < m; ++k) PushNearest(m_off[h] + k);
+    }
+
+    void Output(Rim* pts, std::vector<CPt2D<int>>* origin) const
+    {
+        pts->clear();
+        origin->clear();
+        pts->reserve(static_cast<size_t>(m_count));
+        origin->reserve(static_cast<size_t>(m_count));
+        for (int y = m_list.nxt[0]; y >= 0; y = m_list.nxt[y]) {
+            pts->push_back(P(y));
+            origin->push_back(m_org[m_gOf[y]]);
+        }
+    }
+};
+
+} // namespace
+
+template <class T> bool CRing2D<T>::CombineRim_Algo1(Rim* pts, std::vector<CPt2D<int>>* origin) const
+{
+    double s = 0;
+    if (!StartJoin(*this, pts, origin, &s)) return true;
+    bool finite = true;
+    auto check = [&finite](const Rim& r) {
+        for (const CPt2D<T>& p : r) finite = finite && Finite(p.x) && Finite(p.y);
+    };
+    check(m_orim);
+    for (const Rim& r : m_irim) check(r);
+    if (!finite) return detail::CombineRimAlgo1Plain(*this, pts, origin);
+    CJoin<T> join(*this, s);
+    return join.Run(pts, origin);
 }
 
 template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D<int>>* origin) const
@@ -321,6 +1262,8 @@ template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D
 }
 
 #define VOQ_COMBINERIM_INST(T)                                                                               \
+    template bool detail::CombineRimAlgo1Plain<T>(const CRing2D<T>&, std::vector<CPt2D<T>>*,                 \
+                                                  std::vector<CPt2D<int>>*);                                 \
     template double ClosestPointPair<T>(const CPt2D<T>*, int, const CPt2D<T>*, int, int*, int*);             \
     template void CRing2D<T>::CombineRim(std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*) const;            \
     template bool CRing2D<T>::CombineRim_Algo1(std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*) const;      \
