@@ -682,7 +682,8 @@ template <class T> void CEarCore<T>::FindHubs()
         if (j - i >= static_cast<size_t>(kCopies)) runs.emplace_back(static_cast<int>(j - i), i);
         i = j;
     }
-    std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     if (runs.size() > kMostHubs) runs.resize(kMostHubs);
     for (const auto& [copies, first] : runs) {
         const int h = static_cast<int>(m_hubs.size());
@@ -1812,7 +1813,8 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         TriangulateRegion(rd, raysFirst, true, &pd, &origin2, &idx2);
         if (!CoversRims(rd, pd, idx2)) return;
         poly2.clear();
-        for (const CPt2D<double>& p : pd) poly2.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
+        for (const CPt2D<double>& p : pd)
+            poly2.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
         take();
     }
 }
