@@ -255,6 +255,12 @@ class CRankGrid {
 public:
     template <class T> void Init(const CPt2D<T>* pts, int n, int wanted);
     size_t Count() const { return static_cast<size_t>(m_x.Cells()) * static_cast<size_t>(m_y.Cells()); }
+    // The cell of a point.
+    size_t At(double x, double y) const
+    {
+        return static_cast<size_t>(m_y.Index(y)) * static_cast<size_t>(m_x.Cells()) +
+               static_cast<size_t>(m_x.Index(x));
+    }
 
     // Calls f with every cell that the segment a-b passes through, and the
     // cells within tol of it or within a hundredth of a cell, row by row:
@@ -1650,18 +1656,41 @@ template <class T> void CancelSides(std::vector<SWSide<T>>* sides)
     }
     std::sort(ends.begin(), ends.end(), PtLess<T>);
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    // The ends in cells: a side reads those in the cells it passes through,
+    // widened by the rounding of the side test (an end that the test puts
+    // on the side lies that near it), instead of every end in its range of
+    // x (long sides of many holes sharing sides made that quadratic).
+    const int m = static_cast<int>(ends.size());
+    CRankGrid grid;
+    grid.Init(ends.data(), m, m);
+    std::vector<std::vector<int>> cells(grid.Count());
+    std::vector<int> wild;
+    for (int k = 0; k < m; ++k) {
+        if (Finite(ends[k]))
+            cells[grid.At(static_cast<double>(ends[k].x), static_cast<double>(ends[k].y))].push_back(k);
+        else
+            wild.push_back(k);
+    }
     std::vector<SWSide<T>> cut;
     std::vector<std::pair<double, CPt2D<T>>> on;
     for (const SWSide<T>& s : *sides) {
         on.clear();
         // a.x <= b.x: only the ends in that range of x can lie inside.
-        auto it = std::lower_bound(ends.begin(), ends.end(), s.a, PtLess<T>);
         const double ly = std::min<double>(s.a.y, s.b.y), hy = std::max<double>(s.a.y, s.b.y);
-        for (; it != ends.end() && it->x <= s.b.x; ++it) {
-            const CPt2D<T>& p = *it;
-            if (p == s.a || p == s.b || p.y < ly || p.y > hy) continue;
-            if (Cross(s.a, s.b, s.a, p) != 0) continue;
+        const auto check = [&](int k) {
+            const CPt2D<T>& p = ends[static_cast<size_t>(k)];
+            if (p == s.a || p == s.b || p.x < s.a.x || p.x > s.b.x || p.y < ly || p.y > hy) return;
+            if (Cross(s.a, s.b, s.a, p) != 0) return;
             on.emplace_back(Sq2(s.a, p), p);
+        };
+        for (int k : wild) check(k);
+        if (Finite(s.a) && Finite(s.b)) {
+            grid.Along(static_cast<double>(s.a.x), static_cast<double>(s.a.y), static_cast<double>(s.b.x),
+                       static_cast<double>(s.b.y), Rounding(s.a, s.b), [&](size_t c) {
+                           for (int k : cells[c]) check(k);
+                       });
+        } else {
+            for (int k = 0; k < m; ++k) check(k);
         }
         if (on.empty()) {
             cut.push_back(s);
