@@ -312,10 +312,9 @@ using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;
 
 // Inserts every loop as a closed constraint; the faces inside are not
 // marked, so this is the lower bound of what a full region triangulation
-// with CGAL costs.
-void BM_CGALConstrainedDelaunay(benchmark::State& state)
+// with CGAL costs. Returns the number of faces.
+template <class L> size_t CgalFaces(benchmark::State& state, const std::vector<L>& loops)
 {
-    const auto loops = LoopCase(static_cast<int>(state.range(0)));
     std::vector<std::vector<Kernel::Point_2>> polys;
     for (const auto& l : loops) {
         polys.emplace_back();
@@ -328,25 +327,21 @@ void BM_CGALConstrainedDelaunay(benchmark::State& state)
         faces = cdt.number_of_faces();
         benchmark::DoNotOptimize(faces);
     }
+    return faces;
+}
+
+void BM_CGALConstrainedDelaunay(benchmark::State& state)
+{
+    const size_t faces = CgalFaces(state, LoopCase(static_cast<int>(state.range(0))));
     state.SetLabel(kLoopCase[state.range(0)]);
     state.counters["faces"] = static_cast<double>(faces);
 }
 BENCHMARK(BM_CGALConstrainedDelaunay)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 void BM_CGALHoles(benchmark::State& state)
 {
     const auto rims = FamilyRims(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    std::vector<std::vector<Kernel::Point_2>> polys;
-    for (const auto& r : rims) {
-        polys.emplace_back();
-        for (const auto& p : r) polys.back().emplace_back(p.x, p.y);
-    }
-    size_t faces = 0;
-    for (auto _ : state) {
-        CDT cdt;
-        for (const auto& p : polys) cdt.insert_constraint(p.begin(), p.end(), true);
-        faces = cdt.number_of_faces();
-        benchmark::DoNotOptimize(faces);
-    }
+    const size_t faces = CgalFaces(state, rims);
     state.SetLabel(kFamily[state.range(0)]);
     state.counters["holes"] = static_cast<double>(rims.size() - 1);
     state.counters["faces"] = static_cast<double>(faces);

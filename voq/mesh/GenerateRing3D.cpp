@@ -161,65 +161,75 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
 
 } // namespace
 
-void GenerateRing3D(const std::vector<std::vector<CPt3D<float>>>& loops, std::vector<CRing2D<float>>* regions,
-                    std::vector<std::vector<int>>* lists)
+namespace {
+
+// Regions of the rims by the lists (outer rim, then holes).
+void RegionsOf(const Flat& rims, const std::vector<std::vector<int>>& lists,
+               std::vector<CRing2D<float>>* regions)
+{
+    regions->clear();
+    for (const std::vector<int>& list : lists) {
+        regions->emplace_back();
+        CRing2D<float>& rg = regions->back();
+        rg.ORim() = rims[static_cast<size_t>(list[0])];
+        for (size_t k = 1; k < list.size(); ++k) rg.AddIRim(rims[static_cast<size_t>(list[k])]);
+    }
+}
+
+// The nesting of both: with the points that touch a side put into it, so
+// that a loop touching another from within is taken as inside it. The rims
+// are the loops as they are, or (points given, and the nesting changed by
+// those points) the loops with them, *points then receiving their 3D
+// points.
+void Nest(const std::vector<std::vector<CPt3D<float>>>& loops, std::vector<CRing2D<float>>* regions,
+          std::vector<std::vector<int>>* lists, std::vector<std::vector<CPt3D<float>>>* points)
 {
     regions->clear();
     if (lists) lists->clear();
+    if (points) points->clear();
     Flat flat, split;
     if (!Project(loops, &flat)) return;
+    if (points) *points = loops;
     std::vector<std::vector<std::pair<int, int>>> from;
     if (!SplitNearSides(flat, &split, &from)) {
         GenerateRing<float>(&flat, regions, lists);
         return;
     }
-    // Nested with the points that touch a side put into it, so that a loop
-    // touching another from within is taken as inside it; the rims stay as
-    // the loops have them.
-    std::vector<CRing2D<float>> nested;
-    std::vector<std::vector<int>> order;
-    GenerateRing<float>(&split, &nested, &order);
-    for (const std::vector<int>& list : order) {
-        regions->emplace_back();
-        CRing2D<float>& rg = regions->back();
-        rg.ORim() = flat[static_cast<size_t>(list[0])];
-        for (size_t k = 1; k < list.size(); ++k) rg.AddIRim(flat[static_cast<size_t>(list[k])]);
+    std::vector<std::vector<int>> order, plain;
+    {
+        Flat copy = split;
+        GenerateRing<float>(&copy, regions, &order);
+    }
+    if (points) {
+        Flat copy = flat;
+        std::vector<CRing2D<float>> unused;
+        GenerateRing<float>(&copy, &unused, &plain);
+    }
+    if (points && order != plain) {
+        points->assign(loops.size(), {});
+        for (size_t l = 0; l < loops.size(); ++l)
+            for (const auto& [pl, pk] : from[l])
+                (*points)[l].push_back(loops[static_cast<size_t>(pl)][static_cast<size_t>(pk)]);
+        RegionsOf(split, order, regions);
+    } else {
+        RegionsOf(flat, order, regions);
     }
     if (lists) lists->swap(order);
+}
+
+} // namespace
+
+void GenerateRing3D(const std::vector<std::vector<CPt3D<float>>>& loops, std::vector<CRing2D<float>>* regions,
+                    std::vector<std::vector<int>>* lists)
+{
+    Nest(loops, regions, lists, nullptr);
 }
 
 void GenerateRing3DAtTouches(const std::vector<std::vector<CPt3D<float>>>& loops,
                              std::vector<CRing2D<float>>* regions, std::vector<std::vector<int>>* lists,
                              std::vector<std::vector<CPt3D<float>>>* points)
 {
-    regions->clear();
-    lists->clear();
-    points->clear();
-    Flat flat, split;
-    if (!Project(loops, &flat)) return;
-    std::vector<std::vector<std::pair<int, int>>> from;
-    if (!SplitNearSides(flat, &split, &from)) {
-        GenerateRing<float>(&flat, regions, lists);
-        *points = loops;
-        return;
-    }
-    std::vector<std::vector<int>> plain;
-    {
-        Flat copy = flat;
-        std::vector<CRing2D<float>> unused;
-        GenerateRing<float>(&copy, &unused, &plain);
-    }
-    GenerateRing<float>(&split, regions, lists);
-    if (*lists == plain) {
-        // Nested alike: the loops as they are.
-        GenerateRing<float>(&flat, regions, lists);
-        *points = loops;
-        return;
-    }
-    points->resize(loops.size());
-    for (size_t l = 0; l < loops.size(); ++l)
-        for (const auto& [pl, pk] : from[l])
-            (*points)[l].push_back(loops[static_cast<size_t>(pl)][static_cast<size_t>(pk)]);
+    Nest(loops, regions, lists, points);
 }
 
 } // namespace VOQ

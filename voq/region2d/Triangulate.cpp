@@ -227,6 +227,29 @@ public:
     int Row(double y) const { return Index(y, m_y0, m_sy, m_ny); }
     size_t Cell(int cx, int cy) const { return static_cast<size_t>(cy) * static_cast<size_t>(m_nx) + cx; }
     size_t Count() const { return static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny); }
+    // Calls f with every cell that the segment a-b passes through, and the
+    // cells within a hundredth of a cell of it, row by row.
+    template <class F> void Along(double ax, double ay, double bx, double by, F f) const
+    {
+        if (ay > by) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        const double mx = m_sx > 0 ? 0.01 / m_sx : 0, my = m_sy > 0 ? 0.01 / m_sy : 0;
+        const int r0 = Row(ay - my), r1 = Row(by + my);
+        const double dx = bx - ax, dy = by - ay;
+        for (int r = r0; r <= r1; ++r) {
+            double xa = ax, xb = bx;
+            if (r0 != r1 && dy > 0) {
+                const double ylo = std::max(ay, m_y0 + r / m_sy - my);
+                const double yhi = std::min(by, m_y0 + (r + 1) / m_sy + my);
+                xa = ax + dx * ((ylo - ay) / dy);
+                xb = ax + dx * ((yhi - ay) / dy);
+            }
+            const int c0 = Col(std::min(xa, xb) - mx), c1 = Col(std::max(xa, xb) + mx);
+            for (int c = c0; c <= c1; ++c) f(Cell(c, r));
+        }
+    }
 
 private:
     static int Index(double v, double v0, double scale, int count)
@@ -1102,14 +1125,14 @@ private:
     {
         m_vtxCells[m_grid.Cell(m_grid.Col(m_pt[v].x), m_grid.Row(m_pt[v].y))].push_back(v);
     }
-    // Files the edge from v to its successor under every cell of its box.
+    // Files the edge from v to its successor under the cells it passes
+    // through (long bridges fanning out from one corner filled every cell
+    // of their boxes). A filing stays when the edge is split or changes
+    // into part of itself; readers take the edge as it is.
     void IndexEdge(int v)
     {
         const Pt &a = m_pt[v], &b = m_pt[m_next[v]];
-        const int cx0 = m_grid.Col(std::min(a.x, b.x)), cx1 = m_grid.Col(std::max(a.x, b.x));
-        const int cy0 = m_grid.Row(std::min(a.y, b.y)), cy1 = m_grid.Row(std::max(a.y, b.y));
-        for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx) m_edgeCells[m_grid.Cell(cx, cy)].push_back(v);
+        m_grid.Along(a.x, a.y, b.x, b.y, [&](size_t cell) { m_edgeCells[cell].push_back(v); });
     }
     // Where a hole touches a side of the polygon built so far (or the
     // polygon touches a side of the hole) in a point that is a vertex of
