@@ -1,6 +1,7 @@
 #include "voq/region2d/Triangulate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -1953,8 +1954,27 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
     std::vector<CRing2D<T>> parts(outl.size());
     for (size_t k = 0; k < outl.size(); ++k) parts[k].ORim() = loops[static_cast<size_t>(outl[k])];
     std::vector<std::vector<CPt2D<double>>> outline(holes.empty() ? 0 : outl.size());
-    for (size_t k = 0; k < outline.size(); ++k)
-        for (const CPt2D<T>& p : loops[static_cast<size_t>(outl[k])]) outline[k].emplace_back(p.x, p.y);
+    // Each outline's box, widened a little: a point off it is not inside
+    // (PointInPolygon needs crossings on both sides), so most outlines are
+    // passed over without a walk round them.
+    std::vector<std::array<double, 4>> box(outline.size());
+    for (size_t k = 0; k < outline.size(); ++k) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        for (const CPt2D<T>& p : loops[static_cast<size_t>(outl[k])]) {
+            outline[k].emplace_back(p.x, p.y);
+            const CPt2D<double>& q = outline[k].back();
+            if (outline[k].size() == 1) {
+                x0 = x1 = q.x;
+                y0 = y1 = q.y;
+            }
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
+        }
+        const double e = 1e-9 * (std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1));
+        box[k] = {x0 - e, x1 + e, y0 - e, y1 + e};
+    }
     for (int h : holes) {
         // The middle of a side of the hole lies on no other loop's side.
         const std::vector<CPt2D<T>>& l = loops[static_cast<size_t>(h)];
@@ -1963,7 +1983,8 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
         int in = -1;
         for (size_t k = 0; k < outl.size(); ++k) {
             const int o = outl[k];
-            if ((in < 0 || std::fabs(area[o]) < std::fabs(area[outl[in]])) &&
+            if ((in < 0 || std::fabs(area[o]) < std::fabs(area[outl[in]])) && x >= box[k][0] &&
+                x <= box[k][1] && y >= box[k][2] && y <= box[k][3] &&
                 PointInPolygon(CPt2D<double>(x, y), outline[k].data(), static_cast<int>(outline[k].size())) ==
                     1)
                 in = static_cast<int>(k);
