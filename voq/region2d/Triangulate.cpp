@@ -1687,13 +1687,23 @@ template <class T> void CancelSides(std::vector<SWSide<T>>* sides)
     const int m = static_cast<int>(ends.size());
     CRankGrid grid;
     grid.Init(ends.data(), m, m);
-    std::vector<std::vector<int>> cells(grid.Count());
+    // Cell c holds at[first[c]] .. at[first[c + 1] - 1], in one array.
+    std::vector<size_t> first(grid.Count() + 1, 0), cellOf(static_cast<size_t>(m));
     std::vector<int> wild;
     for (int k = 0; k < m; ++k) {
-        if (Finite(ends[k]))
-            cells[grid.At(static_cast<double>(ends[k].x), static_cast<double>(ends[k].y))].push_back(k);
-        else
+        if (Finite(ends[k])) {
+            cellOf[k] = grid.At(static_cast<double>(ends[k].x), static_cast<double>(ends[k].y));
+            ++first[cellOf[k] + 1];
+        } else {
             wild.push_back(k);
+        }
+    }
+    for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+    std::vector<int> at(first.back());
+    {
+        std::vector<size_t> fill(first.begin(), first.end() - 1);
+        for (int k = 0; k < m; ++k)
+            if (Finite(ends[k])) at[fill[cellOf[k]]++] = k;
     }
     std::vector<SWSide<T>> cut;
     std::vector<std::pair<double, CPt2D<T>>> on;
@@ -1711,7 +1721,7 @@ template <class T> void CancelSides(std::vector<SWSide<T>>* sides)
         if (Finite(s.a) && Finite(s.b)) {
             grid.Along(static_cast<double>(s.a.x), static_cast<double>(s.a.y), static_cast<double>(s.b.x),
                        static_cast<double>(s.b.y), Rounding(s.a, s.b), [&](size_t c) {
-                           for (int k : cells[c]) check(k);
+                           for (size_t i = first[c]; i < first[c + 1]; ++i) check(at[i]);
                        });
         } else {
             for (int k = 0; k < m; ++k) check(k);
