@@ -830,7 +830,8 @@ template <class T> template <class F> bool CEarCore<T>::NoneOf(std::vector<SFile
 
 // Whether no edge of the hub's star blocks the diagonal p-q (box: its
 // box as lx, hx, ly, hy); all reads every edge. An edge whose line runs
-// off every direction from the hub to the diagonal by more than d has both
+// off every direction from the hub to the diagonal by more than a margin
+// (d, and more for an end near the hub) has both
 // of the diagonal's ends strictly on one side of it, far beyond what the
 // side tests' rounding (a few units in 1e7 of the products) can turn, so
 // it cannot block; the others are tested as the cells' edges are.
@@ -864,13 +865,19 @@ bool CEarCore<T>::StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, con
     const double qx = static_cast<double>(Q.x) - static_cast<double>(hub->at.x);
     const double qy = static_cast<double>(Q.y) - static_cast<double>(hub->at.y);
     const double cr = px * qy - py * qx;
+    // A side test of a diagonal's end against an edge of the star is off
+    // by a few units in 1e7 of the distances to the edge's far end, which
+    // can be far beyond the hub as seen from an end near it: the margin
+    // grows as the end comes nearer the hub than the star reaches.
+    const double reach = (hub->x1 - hub->x0) + (hub->y1 - hub->y0);
+    const double dp = d + 1e-6 * reach / std::hypot(px, py), dq = d + 1e-6 * reach / std::hypot(qx, qy);
     // The directions to the diagonal's points run from start through span.
     const double span = std::fabs(std::atan2(cr, px * qx + py * qy));
-    if (!(span + 2 * d < kPi)) return range(-1, 4);
-    double lo = (cr >= 0 ? std::atan2(py, px) : std::atan2(qy, qx)) - d;
+    if (!(span + dp + dq < kPi)) return range(-1, 4);
+    double lo = cr >= 0 ? std::atan2(py, px) - dp : std::atan2(qy, qx) - dq;
     while (lo < 0) lo += kPi;
     while (lo >= kPi) lo -= kPi;
-    const double hi = lo + span + 2 * d;
+    const double hi = lo + span + dp + dq;
     if (hi <= kPi) return range(lo, hi);
     return range(lo, kPi) && range(0, hi - kPi);
 }
