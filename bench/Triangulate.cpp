@@ -306,6 +306,28 @@ void BM_HolesLoops(benchmark::State& state)
 }
 BENCHMARK(BM_HolesLoops)->Apply(FamilyArgs)->Unit(benchmark::kMillisecond);
 
+// The nesting of loops turned in 3D, on many small squares crowded into a
+// corner of a large square: the points near another loop's side are
+// looked up in cells, which must not gather the crowd in one.
+void BM_NestCrowdedLoops(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    std::vector<std::vector<VOQ::CPt3D<float>>> loops{{{0, 0, 1}, {1e5f, 0, 1}, {1e5f, 1e5f, 1}, {0, 1e5f, 1}}};
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const float x = 1.0f + i, y = 1.0f + j;
+            loops.push_back({{x, y, 1}, {x, y + 0.5f, 1}, {x + 0.5f, y + 0.5f, 1}, {x + 0.5f, y, 1}});
+        }
+    std::vector<VOQ::CRing2D<float>> regions;
+    std::vector<std::vector<int>> lists;
+    for (auto _ : state) {
+        VOQ::GenerateRing3D(loops, &regions, &lists);
+        benchmark::DoNotOptimize(regions.data());
+    }
+    state.counters["holes"] = side * side;
+}
+BENCHMARK(BM_NestCrowdedLoops)->RangeMultiplier(2)->Range(32, 128)->Unit(benchmark::kMillisecond);
+
 #if defined(VOQ_HAVE_CGAL)
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;

@@ -52,67 +52,71 @@ bool Project(const std::vector<std::vector<CPt3D<float>>>& loops, Flat* flat)
 // exactly (a point of a 3D loop inside another's side, both turned and
 // rounded), the side is split there: *split receives the loops with those
 // points inserted, and *from per point of *split its (loop, point) in the
-// loops. False when there is no such point. Sides are filed in even cells
+// loops. False when there is no such point. Sides are filed in the cells
 // along their length, so a point meets only the sides near it.
 bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::pair<int, int>>>* from)
 {
-    double m = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    size_t total = 0;
-    bool any = false;
+    double m = 0;
+    std::vector<double> xs, ys;
     for (const auto& l : flat)
         for (const CPt2D<float>& p : l) {
             if (!Finite(p)) continue;
-            ++total;
-            if (!any) {
-                x0 = x1 = p.x;
-                y0 = y1 = p.y;
-                any = true;
-            }
-            x0 = std::min<double>(x0, p.x);
-            x1 = std::max<double>(x1, p.x);
-            y0 = std::min<double>(y0, p.y);
-            y1 = std::max<double>(y1, p.y);
+            xs.push_back(p.x);
+            ys.push_back(p.y);
             m = std::max({m, std::fabs(static_cast<double>(p.x)), std::fabs(static_cast<double>(p.y))});
         }
-    if (!any || !(m > 0) || !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0)) return false;
+    if (xs.empty() || !(m > 0) || !std::isfinite(m)) return false;
     // Each float coordinate is off by half a unit in its last place; sides
     // and points off by a few of them still touch.
     const double tol = 8 * std::numeric_limits<float>::epsilon() * m;
-    const double w = std::max(x1 - x0, tol), h = std::max(y1 - y0, tol);
-    const double cells = std::clamp(static_cast<double>(total), 1.0, 4.0e6);
-    const int nx = static_cast<int>(std::clamp(std::sqrt(cells * w / h), 1.0, cells));
-    const int ny = static_cast<int>(std::clamp(cells / nx, 1.0, cells));
-    const double sx = nx / w, sy = ny / h;
-    const auto col = [&](double x) {
-        return std::clamp(static_cast<int>(std::floor((x - x0) * sx)), 0, nx - 1);
+    // Cells bounded at quantiles of the points' coordinates, so that each
+    // holds few points however they crowd (many small loops in a corner of
+    // a large one): a point then reads only the sides near it.
+    const size_t total = xs.size();
+    // Rows lost to a shared coordinate (loops in a row) go to the columns.
+    const auto bounds = [&](std::vector<double>& v, size_t cells) {
+        std::sort(v.begin(), v.end());
+        std::vector<double> b;
+        for (size_t c = 1; c < cells; ++c) b.push_back(v[c * total / cells]);
+        b.erase(std::unique(b.begin(), b.end()), b.end());
+        return b;
     };
-    const auto row = [&](double y) {
-        return std::clamp(static_cast<int>(std::floor((y - y0) * sy)), 0, ny - 1);
+    const std::vector<double> by =
+        bounds(ys, static_cast<size_t>(std::clamp(std::sqrt(static_cast<double>(total)), 1.0, 2048.0)));
+    const std::vector<double> bx =
+        bounds(xs, std::clamp<size_t>(total / (by.size() + 1), 1, static_cast<size_t>(1) << 20));
+    const int nx = static_cast<int>(bx.size()) + 1, ny = static_cast<int>(by.size()) + 1;
+    const auto index = [](const std::vector<double>& b, double v) {
+        return static_cast<int>(std::upper_bound(b.begin(), b.end(), v) - b.begin());
     };
+    const auto col = [&](double x) { return index(bx, x); };
+    const auto row = [&](double y) { return index(by, y); };
+    // Interpolated x is off by a few units of the coordinates.
+    const double slack = tol + 1e-12 * m;
     std::vector<std::vector<std::pair<int, int>>> cell(static_cast<size_t>(nx) * static_cast<size_t>(ny));
     for (int l = 0; l < static_cast<int>(flat.size()); ++l) {
         const int n = static_cast<int>(flat[l].size());
         for (int k = 0; k < n; ++k) {
             const CPt2D<float>&a = flat[l][k], &b = flat[l][k + 1 == n ? 0 : k + 1];
             if (!Finite(a) || !Finite(b) || a == b) continue;
-            double ax = a.x, ay = a.y, bx = b.x, by = b.y;
-            if (ay > by) {
-                std::swap(ax, bx);
-                std::swap(ay, by);
+            double ax = a.x, ay = a.y, bx2 = b.x, by2 = b.y;
+            if (ay > by2) {
+                std::swap(ax, bx2);
+                std::swap(ay, by2);
             }
-            const int r0 = row(ay - tol), r1 = row(by + tol);
+            const int r0 = row(ay - tol), r1 = row(by2 + tol);
             for (int r = r0; r <= r1; ++r) {
-                // The side's x over the row, widened by tol and a cell.
-                double lo = std::min(ax, bx), hi = std::max(ax, bx);
-                if (by > ay) {
-                    const double ya = std::max(ay, y0 + r / sy - tol),
-                                 yb = std::min(by, y0 + (r + 1) / sy + tol);
-                    const double xa = ax + (bx - ax) * ((ya - ay) / (by - ay));
-                    const double xb = ax + (bx - ax) * ((yb - ay) / (by - ay));
+                // The side's x over the row, widened by tol.
+                double lo = std::min(ax, bx2), hi = std::max(ax, bx2);
+                if (by2 > ay && r0 != r1) {
+                    const double ya = r > 0 ? std::max(ay, by[static_cast<size_t>(r - 1)] - tol) : ay;
+                    const double yb = r + 1 < ny ? std::min(by2, by[static_cast<size_t>(r)] + tol) : by2;
+                    const double xa = ax + (bx2 - ax) * ((ya - ay) / (by2 - ay));
+                    const double xb = ax + (bx2 - ax) * ((std::max(ya, yb) - ay) / (by2 - ay));
                     lo = std::max(lo, std::min(xa, xb));
                     hi = std::min(hi, std::max(xa, xb));
                 }
-                const int c0 = col(lo - tol - 0.01 / sx), c1 = col(hi + tol + 0.01 / sx);
+                const int c0 = col(lo - slack), c1 = col(hi + slack);
                 for (int c = c0; c <= c1; ++c) cell[static_cast<size_t>(r) * nx + c].emplace_back(l, k);
             }
         }
