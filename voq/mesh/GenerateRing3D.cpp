@@ -73,7 +73,7 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
     // holds few points however they crowd (many small loops in a corner of
     // a large one): a point then reads only the sides near it.
     const size_t total = xs.size();
-    // Rows lost to a shared coordinate (loops in a row) go to the columns.
+    // Rows lost to shared coordinates (loops in a row) go to the columns.
     const auto bounds = [&](std::vector<double>& v, size_t cells) {
         std::sort(v.begin(), v.end());
         std::vector<double> b;
@@ -81,10 +81,13 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
         b.erase(std::unique(b.begin(), b.end()), b.end());
         return b;
     };
-    const std::vector<double> by =
+    constexpr size_t kMost = static_cast<size_t>(1) << 20;
+    std::vector<double> by =
         bounds(ys, static_cast<size_t>(std::clamp(std::sqrt(static_cast<double>(total)), 1.0, 2048.0)));
-    const std::vector<double> bx =
-        bounds(xs, std::clamp<size_t>(total / (by.size() + 1), 1, static_cast<size_t>(1) << 20));
+    const std::vector<double> bx = bounds(xs, std::clamp<size_t>(total / (by.size() + 1), 1, kMost));
+    // And columns lost so (slots whose ends share x) go to the rows.
+    if ((bx.size() + 1) * (by.size() + 1) < total / 2)
+        by = bounds(ys, std::clamp<size_t>(total / (bx.size() + 1), 1, kMost));
     const int nx = static_cast<int>(bx.size()) + 1, ny = static_cast<int>(by.size()) + 1;
     const auto index = [](const std::vector<double>& b, double v) {
         return static_cast<int>(std::upper_bound(b.begin(), b.end(), v) - b.begin());
@@ -93,33 +96,44 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
     const auto row = [&](double y) { return index(by, y); };
     // Interpolated x is off by a few units of the coordinates.
     const double slack = tol + 1e-12 * m;
-    std::vector<std::vector<std::pair<int, int>>> cell(static_cast<size_t>(nx) * static_cast<size_t>(ny));
-    for (int l = 0; l < static_cast<int>(flat.size()); ++l) {
-        const int n = static_cast<int>(flat[l].size());
-        for (int k = 0; k < n; ++k) {
-            const CPt2D<float>&a = flat[l][k], &b = flat[l][k + 1 == n ? 0 : k + 1];
-            if (!Finite(a) || !Finite(b) || a == b) continue;
-            double ax = a.x, ay = a.y, bx2 = b.x, by2 = b.y;
-            if (ay > by2) {
-                std::swap(ax, bx2);
-                std::swap(ay, by2);
-            }
-            const int r0 = row(ay - tol), r1 = row(by2 + tol);
-            for (int r = r0; r <= r1; ++r) {
-                // The side's x over the row, widened by tol.
-                double lo = std::min(ax, bx2), hi = std::max(ax, bx2);
-                if (by2 > ay && r0 != r1) {
-                    const double ya = r > 0 ? std::max(ay, by[static_cast<size_t>(r - 1)] - tol) : ay;
-                    const double yb = r + 1 < ny ? std::min(by2, by[static_cast<size_t>(r)] + tol) : by2;
-                    const double xa = ax + (bx2 - ax) * ((ya - ay) / (by2 - ay));
-                    const double xb = ax + (bx2 - ax) * ((std::max(ya, yb) - ay) / (by2 - ay));
-                    lo = std::max(lo, std::min(xa, xb));
-                    hi = std::min(hi, std::max(xa, xb));
+    // Each side's cells, f(cell, loop, side); run twice, to count and to fill
+    // cell c's sides at[first[c]] .. at[first[c + 1] - 1] in one array.
+    const auto sides = [&](auto f) {
+        for (int l = 0; l < static_cast<int>(flat.size()); ++l) {
+            const int n = static_cast<int>(flat[l].size());
+            for (int k = 0; k < n; ++k) {
+                const CPt2D<float>&a = flat[l][k], &b = flat[l][k + 1 == n ? 0 : k + 1];
+                if (!Finite(a) || !Finite(b) || a == b) continue;
+                double ax = a.x, ay = a.y, bx2 = b.x, by2 = b.y;
+                if (ay > by2) {
+                    std::swap(ax, bx2);
+                    std::swap(ay, by2);
                 }
-                const int c0 = col(lo - slack), c1 = col(hi + slack);
-                for (int c = c0; c <= c1; ++c) cell[static_cast<size_t>(r) * nx + c].emplace_back(l, k);
+                const int r0 = row(ay - tol), r1 = row(by2 + tol);
+                for (int r = r0; r <= r1; ++r) {
+                    // The side's x over the row, widened by tol.
+                    double lo = std::min(ax, bx2), hi = std::max(ax, bx2);
+                    if (by2 > ay && r0 != r1) {
+                        const double ya = r > 0 ? std::max(ay, by[static_cast<size_t>(r - 1)] - tol) : ay;
+                        const double yb = r + 1 < ny ? std::min(by2, by[static_cast<size_t>(r)] + tol) : by2;
+                        const double xa = ax + (bx2 - ax) * ((ya - ay) / (by2 - ay));
+                        const double xb = ax + (bx2 - ax) * ((std::max(ya, yb) - ay) / (by2 - ay));
+                        lo = std::max(lo, std::min(xa, xb));
+                        hi = std::min(hi, std::max(xa, xb));
+                    }
+                    const int c0 = col(lo - slack), c1 = col(hi + slack);
+                    for (int c = c0; c <= c1; ++c) f(static_cast<size_t>(r) * nx + c, l, k);
+                }
             }
         }
+    };
+    std::vector<size_t> first(static_cast<size_t>(nx) * static_cast<size_t>(ny) + 1, 0);
+    sides([&](size_t c, int, int) { ++first[c + 1]; });
+    for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+    std::vector<std::pair<int, int>> at(first.back());
+    {
+        std::vector<size_t> fill(first.begin(), first.end() - 1);
+        sides([&](size_t c, int l, int k) { at[fill[c]++] = {l, k}; });
     }
     // Per side, the points to insert: (place along the side, loop, point).
     std::vector<std::vector<std::vector<std::tuple<double, int, int>>>> ins(flat.size());
@@ -129,7 +143,9 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
         for (int k = 0; k < static_cast<int>(flat[l].size()); ++k) {
             const CPt2D<float>& x = flat[l][k];
             if (!Finite(x)) continue;
-            for (const auto& [sl, sk] : cell[static_cast<size_t>(row(x.y)) * nx + col(x.x)]) {
+            const size_t c = static_cast<size_t>(row(x.y)) * nx + col(x.x);
+            for (size_t i = first[c]; i < first[c + 1]; ++i) {
+                const auto& [sl, sk] = at[i];
                 const int n = static_cast<int>(flat[sl].size());
                 const CPt2D<float>&a = flat[sl][sk], &b = flat[sl][sk + 1 == n ? 0 : sk + 1];
                 if (x == a || x == b) continue;
