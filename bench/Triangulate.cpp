@@ -312,7 +312,8 @@ BENCHMARK(BM_HolesLoops)->Apply(FamilyArgs)->Unit(benchmark::kMillisecond);
 void BM_NestCrowdedLoops(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
-    std::vector<std::vector<VOQ::CPt3D<float>>> loops{{{0, 0, 1}, {1e5f, 0, 1}, {1e5f, 1e5f, 1}, {0, 1e5f, 1}}};
+    std::vector<std::vector<VOQ::CPt3D<float>>> loops{
+        {{0, 0, 1}, {1e5f, 0, 1}, {1e5f, 1e5f, 1}, {0, 1e5f, 1}}};
     for (int i = 0; i < side; ++i)
         for (int j = 0; j < side; ++j) {
             const float x = 1.0f + i, y = 1.0f + j;
