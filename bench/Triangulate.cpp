@@ -9,6 +9,7 @@
 // part of their box.
 #include "voq/region2d/Triangulate.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdint>
@@ -211,16 +212,132 @@ void BM_TriangulateClusteredFace(benchmark::State& state)
 }
 BENCHMARK(BM_TriangulateClusteredFace)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
+// Regions with many holes, as plates, grilles and slotted panels hold
+// them: a rectangle with thin slots whose ends share x (or, jittered, lie
+// apart by up to a unit), a square with a grille of square holes, and one
+// with a grille of round holes (24-gons). `holes` is the hole count asked
+// for; the grilles take the nearest square.
+enum EFamily { kSlots, kSlotsJittered, kSquareGrille, kRoundGrille };
+const char* const kFamily[] = {"slots aligned", "slots jittered", "square grille", "round grille"};
+
+std::vector<std::vector<VOQ::CPt2D<float>>> FamilyRims(int family, int holes)
+{
+    std::vector<std::vector<VOQ::CPt2D<float>>> rims;
+    uint32_t seed = 977;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    if (family == kSlots || family == kSlotsJittered) {
+        const float top = 2.0f * holes + 2;
+        rims.push_back({{0, 0}, {100, 0}, {100, top}, {0, top}});
+        for (int k = 0; k < holes; ++k) {
+            float x0 = 10, x1 = 90;
+            if (family == kSlotsJittered) {
+                x0 += next();
+                x1 -= next();
+            }
+            const float y = 2.0f * k + 1.5f;
+            rims.push_back({{x0, y}, {x0, y + 1}, {x1, y + 1}, {x1, y}});
+        }
+        return rims;
+    }
+    const int k = std::max(1, static_cast<int>(std::lround(std::sqrt(static_cast<double>(holes)))));
+    const float size = 10.0f * k + 10;
+    rims.push_back({{0, 0}, {size, 0}, {size, size}, {0, size}});
+    for (int i = 0; i < k; ++i) {
+        for (int j = 0; j < k; ++j) {
+            const float x = 10.0f * i + 5, y = 10.0f * j + 5;
+            if (family == kSquareGrille) {
+                rims.push_back({{x, y}, {x, y + 6}, {x + 6, y + 6}, {x + 6, y}});
+            } else {
+                rims.emplace_back();
+                for (int a = 0; a < 24; ++a) {
+                    const double t = 6.283185307179586 * a / 24;
+                    rims.back().emplace_back(static_cast<float>(x + 3 + 3 * std::cos(t)),
+                                             static_cast<float>(y + 3 - 3 * std::sin(t)));
+                }
+            }
+        }
+    }
+    return rims;
+}
+
+void FamilyArgs(benchmark::internal::Benchmark* b)
+{
+    for (int f = 0; f < 4; ++f)
+        for (int h = 1000; h <= 16000; h *= 2) b->Args({f, h});
+}
+
+void BM_HolesByRays(benchmark::State& state)
+{
+    const auto rims = FamilyRims(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    VOQ::CRing2D<float> rg(rims[0]);
+    for (size_t r = 1; r < rims.size(); ++r) rg.AddIRim(rims[r]);
+    std::vector<VOQ::CPt2D<int>> idx;
+    int tri = 0;
+    for (auto _ : state) {
+        tri = VOQ::TriangulateByRays(rg, &idx) / 3;
+        benchmark::DoNotOptimize(idx.data());
+    }
+    state.SetLabel(kFamily[state.range(0)]);
+    state.counters["holes"] = static_cast<double>(rims.size() - 1);
+    state.counters["triangles"] = tri;
+}
+BENCHMARK(BM_HolesByRays)->Apply(FamilyArgs)->Unit(benchmark::kMillisecond);
+
+void BM_HolesLoops(benchmark::State& state)
+{
+    const auto rims = FamilyRims(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<std::vector<VOQ::CPt3D<float>>> loops;
+    for (const auto& r : rims) {
+        loops.emplace_back();
+        for (const auto& p : r) loops.back().emplace_back(p.x, p.y, 1.0f);
+    }
+    std::vector<VOQ::CPt3D<float>> corners;
+    int tri = 0;
+    for (auto _ : state) {
+        tri = VOQ::TriangulateLoops<float>(loops, &corners);
+        benchmark::DoNotOptimize(corners.data());
+    }
+    state.SetLabel(kFamily[state.range(0)]);
+    state.counters["holes"] = static_cast<double>(rims.size() - 1);
+    state.counters["triangles"] = tri;
+}
+BENCHMARK(BM_HolesLoops)->Apply(FamilyArgs)->Unit(benchmark::kMillisecond);
+
+// The nesting of loops turned in 3D, on many small squares crowded into a
+// corner of a large square: the points near another loop's side are
+// looked up in cells, which must not gather the crowd in one.
+void BM_NestCrowdedLoops(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    std::vector<std::vector<VOQ::CPt3D<float>>> loops{
+        {{0, 0, 1}, {1e5f, 0, 1}, {1e5f, 1e5f, 1}, {0, 1e5f, 1}}};
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const float x = 1.0f + i, y = 1.0f + j;
+            loops.push_back({{x, y, 1}, {x, y + 0.5f, 1}, {x + 0.5f, y + 0.5f, 1}, {x + 0.5f, y, 1}});
+        }
+    std::vector<VOQ::CRing2D<float>> regions;
+    std::vector<std::vector<int>> lists;
+    for (auto _ : state) {
+        VOQ::GenerateRing3D(loops, &regions, &lists);
+        benchmark::DoNotOptimize(regions.data());
+    }
+    state.counters["holes"] = side * side;
+}
+BENCHMARK(BM_NestCrowdedLoops)->RangeMultiplier(2)->Range(32, 128)->Unit(benchmark::kMillisecond);
+
 #if defined(VOQ_HAVE_CGAL)
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;
 
 // Inserts every loop as a closed constraint; the faces inside are not
 // marked, so this is the lower bound of what a full region triangulation
-// with CGAL costs.
-void BM_CGALConstrainedDelaunay(benchmark::State& state)
+// with CGAL costs. Returns the number of faces.
+template <class L> size_t CgalFaces(benchmark::State& state, const std::vector<L>& loops)
 {
-    const auto loops = LoopCase(static_cast<int>(state.range(0)));
     std::vector<std::vector<Kernel::Point_2>> polys;
     for (const auto& l : loops) {
         polys.emplace_back();
@@ -233,10 +350,26 @@ void BM_CGALConstrainedDelaunay(benchmark::State& state)
         faces = cdt.number_of_faces();
         benchmark::DoNotOptimize(faces);
     }
+    return faces;
+}
+
+void BM_CGALConstrainedDelaunay(benchmark::State& state)
+{
+    const size_t faces = CgalFaces(state, LoopCase(static_cast<int>(state.range(0))));
     state.SetLabel(kLoopCase[state.range(0)]);
     state.counters["faces"] = static_cast<double>(faces);
 }
 BENCHMARK(BM_CGALConstrainedDelaunay)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_CGALHoles(benchmark::State& state)
+{
+    const auto rims = FamilyRims(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const size_t faces = CgalFaces(state, rims);
+    state.SetLabel(kFamily[state.range(0)]);
+    state.counters["holes"] = static_cast<double>(rims.size() - 1);
+    state.counters["faces"] = static_cast<double>(faces);
+}
+BENCHMARK(BM_CGALHoles)->Apply(FamilyArgs)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

@@ -812,3 +812,118 @@ TEST(TriangulateLoops, HolesSharingSidesWithTheOutline)
             }
     }
 }
+
+// Lattice regions (squares or triangles of a lattice whose outlines, holes
+// and islands touch in points, in chains and at corners, with straight
+// runs, and points of one loop inside another's side; simple loops or
+// loops through a point twice the tightest way) turned into planes at
+// slants and moved off the origin, rounded to float: four seeds, five
+// generators, every region judged by its exact area and by sample points.
+// Turned, a point inside another loop's side leaves it, and such holes
+// were nested as crossing their outline (1 region in 13).
+TEST(TriangulateLoops, TurnedLatticeRegionsAreCoveredOnce)
+{
+    int regions = 0, failed = 0;
+    for (const uint64_t seed : {4711u, 1u, 2u, 3u})
+        for (int generator = 0; generator < 5; ++generator) {
+            lattice::SRng r(seed * 16 + static_cast<uint64_t>(generator) + 7);
+            for (int round = 0; round < 40; ++round, ++regions) {
+                const lattice::SRegion g =
+                    lattice::LatticeRegion(r, generator % 2 == 1, generator < 2, generator >= 4);
+                lattice::I64 area2 = 0;
+                for (size_t k = 0; k < g.loops.size(); ++k) {
+                    const lattice::I64 a = static_cast<lattice::I64>(lattice::Area2(g.loops[k]));
+                    area2 += (g.depth[k] == 0 ? 1 : -1) * (a < 0 ? -a : a);
+                }
+                const int plane = 3 + r.Below(400);
+                const ::testing::AssertionResult ok = lattice::CoversOnce(
+                    CutPlaced(g.loops, plane), area2, g.faces.w * g.scale, g.faces.h * g.scale,
+                    [&](double x, double y) { return g.faces.Holds(x / g.scale, y / g.scale); }, r, g.scale);
+                if (!ok && failed++ == 0)
+                    ADD_FAILURE() << "seed " << seed << ", generator " << generator << ", region " << round
+                                  << ", plane " << plane << ": " << ok.message();
+            }
+        }
+    EXPECT_EQ(failed, 0) << "of " << regions << " regions";
+}
+
+// A 12 x 8 outline with a point at every whole number and a 3 x 3 hole in
+// its corner sharing two sides with it point for point, turned in 3D and
+// rounded to float (3D area 87): its straight sides turn by less than float
+// differences resolve, and the ear test cut across one (area 91.5).
+TEST(TriangulateLoops, TiltedCornerHoleIsCoveredOnce)
+{
+    const float outline[][3] = {
+        {0, -0.380980194f, 1.45081151f},           {0.940056622f, -0.0511445925f, 1.53742564f},
+        {1.88011324f, 0.278690994f, 1.62403989f},  {2.82016993f, 0.608526587f, 1.71065402f},
+        {3.76022649f, 0.938362181f, 1.79726815f},  {4.70028305f, 1.26819777f, 1.8838824f},
+        {5.64033985f, 1.59803343f, 1.97049654f},   {6.58039618f, 1.92786896f, 2.05711079f},
+        {7.52045298f, 2.2577045f, 2.14372492f},    {8.4605093f, 2.58754015f, 2.23033905f},
+        {9.4005661f, 2.9173758f, 2.31695318f},     {10.3406229f, 3.24721146f, 2.40356731f},
+        {11.2806797f, 3.57704687f, 2.49018145f},   {10.939661f, 4.4862771f, 2.72894335f},
+        {10.5986423f, 5.39550686f, 2.96770549f},   {10.2576246f, 6.30473709f, 3.20646739f},
+        {9.91660595f, 7.21396685f, 3.44522929f},   {9.57558727f, 8.1231966f, 3.68399143f},
+        {9.23456955f, 9.03242683f, 3.92275333f},   {8.89355087f, 9.94165707f, 4.16151524f},
+        {8.5525322f, 10.8508873f, 4.40027714f},    {7.61247587f, 10.5210514f, 4.31366301f},
+        {6.67241907f, 10.1912155f, 4.22704887f},   {5.73236275f, 9.86138058f, 4.14043474f},
+        {4.79230595f, 9.53154469f, 4.05382061f},   {3.85224938f, 9.20170879f, 3.96720648f},
+        {2.91219282f, 8.8718729f, 3.88059235f},    {1.97213614f, 8.54203796f, 3.79397821f},
+        {1.03207946f, 8.21220207f, 3.70736384f},   {0.092022866f, 7.88236666f, 3.62074971f},
+        {-0.848033786f, 7.55253077f, 3.53413558f}, {-1.78809035f, 7.22269535f, 3.44752145f},
+        {-2.72814703f, 6.89285994f, 3.36090732f},  {-2.38712859f, 5.9836297f, 3.12214541f},
+        {-2.04611015f, 5.07439995f, 2.88338327f},  {-1.70509183f, 4.16516972f, 2.64462137f},
+        {-1.36407351f, 3.25593972f, 2.40585947f},  {-1.02305508f, 2.34670973f, 2.16709733f},
+        {-0.682036757f, 1.43747985f, 1.92833543f}, {-0.341018379f, 0.5282498f, 1.68957353f}};
+    const float hole[][3] = {
+        {-1.70509183f, 4.16516972f, 2.64462137f}, {-2.04611015f, 5.07439995f, 2.88338327f},
+        {-2.38712859f, 5.9836297f, 3.12214541f},  {-2.72814703f, 6.89285994f, 3.36090732f},
+        {-1.78809035f, 7.22269535f, 3.44752145f}, {-0.848033786f, 7.55253077f, 3.53413558f},
+        {0.092022866f, 7.88236666f, 3.62074971f}, {0.433041245f, 6.97313643f, 3.38198781f},
+        {0.774059594f, 6.06390667f, 3.14322591f}, {1.11507797f, 5.15467644f, 2.90446377f},
+        {0.175021365f, 4.82484102f, 2.81784964f}, {-0.765035272f, 4.49500561f, 2.7312355f}};
+    Loops loops(2);
+    for (const auto& p : outline) loops[0].emplace_back(p[0], p[1], p[2]);
+    for (const auto& p : hole) loops[1].emplace_back(p[0], p[1], p[2]);
+    // The lattice point of a 3D point: its coordinates along the outline's
+    // first side and its first upward side, rounded.
+    const P3 o = loops[0][0];
+    const auto along = [&](const P3& a, const P3& b) {
+        return std::array<double, 3>{double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    };
+    const auto ex = along(loops[0][0], loops[0][1]), ey = along(loops[0][12], loops[0][13]);
+    const auto dot = [](const std::array<double, 3>& u, const std::array<double, 3>& v) {
+        return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+    };
+    const double exx = dot(ex, ex), exy = dot(ex, ey), eyy = dot(ey, ey), det = exx * eyy - exy * exy;
+    const auto toLattice = [&](const P3& p) {
+        const auto d = along(o, p);
+        const double a = dot(d, ex), b = dot(d, ey);
+        return lattice::SPt{std::llround((a * eyy - b * exy) / det), std::llround((b * exx - a * exy) / det)};
+    };
+    lattice::Loop holeLattice;
+    for (const P3& p : loops[1]) holeLattice.push_back(toLattice(p));
+    for (int variant = 0; variant < 4; ++variant) {
+        Loops l = loops;
+        if (variant & 1)
+            for (auto& loop : l) std::reverse(loop.begin(), loop.end());
+        if (variant & 2) std::swap(l[0], l[1]);
+        std::vector<P3> corners;
+        const int tri = VOQ::TriangulateLoops<float>(l, &corners);
+        ASSERT_EQ(corners.size(), 3u * tri);
+        std::vector<lattice::Tri> tris;
+        for (size_t k = 0; k + 2 < corners.size(); k += 3)
+            tris.push_back({toLattice(corners[k]), toLattice(corners[k + 1]), toLattice(corners[k + 2])});
+        lattice::SRng r(5);
+        // In the outline and not in the hole.
+        const auto inside = [&](double x, double y) {
+            bool in = x > 0 && y > 0 && x < 12 && y < 8;
+            for (size_t i = 0, j = holeLattice.size() - 1; i < holeLattice.size(); j = i++) {
+                const double xi = double(holeLattice[i].x), yi = double(holeLattice[i].y);
+                const double xj = double(holeLattice[j].x), yj = double(holeLattice[j].y);
+                if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+            }
+            return in;
+        };
+        EXPECT_TRUE(lattice::CoversOnce(tris, 2 * 87, 12, 8, inside, r)) << "variant " << variant;
+    }
+}

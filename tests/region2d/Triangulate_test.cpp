@@ -441,3 +441,213 @@ TYPED_TEST(TriangulateGrid, RandomGridRegionsAreCoveredOnce)
         }
     }
 }
+
+namespace {
+
+// The ear clipping as written out step by step, with the ear test that
+// scans every edge (TestEar) and the queue searched by RemovePos: what the
+// clipper with its cells and hubs must cut triangle for triangle.
+template <class T> std::vector<int> ScanClip(const std::vector<CPt2D<T>>& p)
+{
+    const int n = static_cast<int>(p.size());
+    std::vector<int> out;
+    const double area = VOQ::Area2(p.data(), n);
+    const int o = area > 0 ? 1 : area < 0 ? -1 : 0;
+    if (o == 0) return out;
+    std::vector<char> mask(static_cast<size_t>(n), 1), ear(static_cast<size_t>(n), 0);
+    std::multimap<double, int> queue;
+    double key = 0;
+    for (int i = 0; i < n;) {
+        ear[i] = VOQ::TestEar(p.data(), mask.data(), n, i, o, &key) ? 1 : 0;
+        if (mask[i] == 2) {
+            mask[i] = 0;
+            int q = i;
+            if (VOQ::FindPreNeighbour(mask.data(), n, i, &q) && q < i) {
+                if (ear[q]) VOQ::RemovePos(&queue, q);
+                ear[q] = 0;
+                i = q;
+                continue;
+            }
+        } else if (ear[i]) {
+            queue.emplace(key, i);
+        }
+        ++i;
+    }
+    while (!queue.empty()) {
+        const int v = queue.begin()->second;
+        queue.erase(queue.begin());
+        int a, b;
+        if (!VOQ::FindNeighbour(mask.data(), n, v, &a, &b)) break;
+        out.insert(out.end(), {a, v, b});
+        ear[v] = 0;
+        mask[v] = 0;
+        for (const int w : {a, b}) {
+            if (ear[w]) VOQ::RemovePos(&queue, w);
+            ear[w] = VOQ::TestEar(p.data(), mask.data(), n, w, o, &key) ? 1 : 0;
+            if (ear[w]) queue.emplace(key, w);
+        }
+    }
+    std::vector<int> last;
+    for (int i = 0; i < n; ++i)
+        if (mask[i] == 1) last.push_back(i);
+    if (last.size() == 3) out.insert(out.end(), last.begin(), last.end());
+    return out;
+}
+
+// Regions with many holes as plates and panels hold them: a rectangle with
+// h thin slots whose ends share x (every ray ends at one corner, so the
+// bridges fan out from it) or lie apart (jittered), and grilles of square
+// or round holes.
+enum EPanel { kSlots, kJittered, kSquares, kRounds };
+
+template <class T> CRing2D<T> Panel(int kind, int holes, rgtest::SGridRng& r)
+{
+    const auto pt = [](double x, double y) { return CPt2D<T>(static_cast<T>(x), static_cast<T>(y)); };
+    if (kind == kSlots || kind == kJittered) {
+        const double top = 4.0 * holes + 4;
+        CRing2D<T> rg(std::vector<CPt2D<T>>{pt(0, 0), pt(200, 0), pt(200, top), pt(0, top)});
+        for (int k = 0; k < holes; ++k) {
+            const double x0 = 20 + (kind == kJittered ? r.Below(3) : 0);
+            const double x1 = 180 - (kind == kJittered ? r.Below(3) : 0), y = 4.0 * k + 3;
+            rg.AddIRim(std::vector<CPt2D<T>>{pt(x0, y), pt(x0, y + 2), pt(x1, y + 2), pt(x1, y)});
+        }
+        return rg;
+    }
+    const double size = 10.0 * holes + 10;
+    CRing2D<T> rg(std::vector<CPt2D<T>>{pt(0, 0), pt(size, 0), pt(size, size), pt(0, size)});
+    for (int i = 0; i < holes; ++i)
+        for (int j = 0; j < holes; ++j) {
+            const double x = 10.0 * i + 5, y = 10.0 * j + 5;
+            std::vector<CPt2D<T>> hole;
+            if (kind == kSquares) {
+                hole = {pt(x, y), pt(x, y + 6), pt(x + 6, y + 6), pt(x + 6, y)};
+            } else {
+                for (int a = 0; a < 12; ++a) {
+                    const double t = 6.283185307179586 * a / 12;
+                    hole.push_back(pt(x + 3 + 3 * std::cos(t), y + 3 - 3 * std::sin(t)));
+                }
+            }
+            rg.AddIRim(hole);
+        }
+    return rg;
+}
+
+// The triangles (corners as points) cover the region once: none turns
+// against the outer rim, their areas add up to the region's, and their
+// sides add up to the rims' sides run the region's way (each diagonal is
+// run once each way), so every point is covered as often as the rims wind
+// round it: once inside, never outside.
+template <class T>
+::testing::AssertionResult TilesRegion(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& tri)
+{
+    using Key = std::tuple<double, double, double, double>;
+    std::map<Key, int> sides;
+    const auto add = [&sides](const CPt2D<T>& a, const CPt2D<T>& b, int w) {
+        const bool less = a.x < b.x || (a.x == b.x && a.y < b.y);
+        const CPt2D<T>&u = less ? a : b, &v = less ? b : a;
+        sides[Key(double(u.x), double(u.y), double(v.x), double(v.y))] += less ? w : -w;
+    };
+    const std::vector<CPt2D<T>>& outer = rg.ORim();
+    const double want0 = VOQ::Area2(outer.data(), static_cast<int>(outer.size()));
+    const int s = want0 > 0 ? 1 : -1;
+    double want = want0;
+    for (int h = -1; h < rg.CountIRim(); ++h) {
+        const std::vector<CPt2D<T>>& rim = h < 0 ? outer : rg.IRim(h);
+        const int m = static_cast<int>(rim.size());
+        const double a = VOQ::Area2(rim.data(), m);
+        if (h >= 0) want -= s * std::fabs(a);
+        // The region's way: the outer rim as it runs, holes against it.
+        const int w = h >= 0 && (a > 0) == (s > 0) ? 1 : -1;
+        for (int k = 0; k < m; ++k) add(rim[k], rim[(k + 1) % m], w);
+    }
+    double sum = 0;
+    for (size_t k = 0; k + 2 < tri.size(); k += 3) {
+        const double a = VOQ::Area2(tri[k], tri[k + 1], tri[k + 2]);
+        if (a * s <= 0)
+            return ::testing::AssertionFailure() << "triangle " << k / 3 << " turns against the rim";
+        sum += a;
+        for (int e = 0; e < 3; ++e) add(tri[k + e], tri[k + (e + 1) % 3], 1);
+    }
+    for (const auto& [k, c] : sides)
+        if (c != 0)
+            return ::testing::AssertionFailure()
+                   << "side (" << std::get<0>(k) << ", " << std::get<1>(k) << ") - (" << std::get<2>(k)
+                   << ", " << std::get<3>(k) << ") left " << c;
+    if (std::fabs(sum - want) > 1e-9 * std::fabs(want))
+        return ::testing::AssertionFailure() << "triangles of area " << sum / 2 << " for " << want / 2;
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// The clipper (cells, and edges fanning out from a point many bridges end
+// at kept under that point) cuts the same triangles in the same order as
+// the step-by-step clipping whose ear test scans every edge: on the joined
+// polygons of slotted panels (aligned: 40 and 70 bridges from one corner;
+// jittered) and grilles, and on stars with a point repeated many times.
+TEST(Triangulate, SameTrianglesAsTheScanningClipper)
+{
+    int compared = 0;
+    for (const uint32_t seed : {4711u, 1u, 2u}) {
+        rgtest::SGridRng r{seed};
+        for (int kind = kSlots; kind <= kRounds; ++kind)
+            for (const int holes : {kind <= kJittered ? 40 : 5, kind <= kJittered ? 70 : 7}) {
+                const CRing2D<float> rg = Panel<float>(kind, holes, r);
+                std::vector<CPt2D<float>> joined;
+                std::vector<CPt2D<int>> origin;
+                VOQ::JoinRimsAtTouches(rg, &joined, &origin);
+                std::vector<CPt2D<double>> wide;
+                for (const CPt2D<float>& q : joined) wide.emplace_back(q.x, q.y);
+                std::vector<int> got;
+                VOQ::TriangulatePolygon(joined.data(), static_cast<int>(joined.size()), &got);
+                EXPECT_EQ(got, ScanClip(joined)) << "float, kind " << kind << ", " << holes << " holes";
+                VOQ::TriangulatePolygon(wide.data(), static_cast<int>(wide.size()), &got);
+                EXPECT_EQ(got, ScanClip(wide)) << "double, kind " << kind << ", " << holes << " holes";
+                compared += 2;
+            }
+        // A star whose every other point is one centre point: a fan of
+        // spikes from a point repeated 40 to 80 times, with edges between
+        // the spikes' tips that cross over the centre's fan.
+        for (int round = 0; round < 4; ++round) {
+            const int m = 40 + r.Below(41);
+            std::vector<CPt2D<double>> star;
+            for (int i = 0; i < m; ++i) {
+                const double a = 6.283185307179586 * i / m, rad = 50 + r.Below(50);
+                star.emplace_back(rad * std::cos(a), rad * std::sin(a));
+                star.emplace_back(rad * 1.1 * std::cos(a + 1.0 / m), rad * 1.1 * std::sin(a + 1.0 / m));
+                if (i % 2 == 0) star.emplace_back(0, 0);
+            }
+            std::vector<int> got;
+            VOQ::TriangulatePolygon(star.data(), static_cast<int>(star.size()), &got);
+            EXPECT_EQ(got, ScanClip(star)) << "star " << round;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 60);
+}
+
+// Slotted panels and grilles at small sizes, through the region
+// triangulator and the joining by rays, in float, double and int: every
+// side covered once, the areas adding up.
+TEST(Triangulate, PanelsWithManyHolesAreTiled)
+{
+    rgtest::SGridRng r{7};
+    for (int kind = kSlots; kind <= kRounds; ++kind) {
+        const int holes = kind <= kJittered ? 60 : 6;
+        const CRing2D<float> rg = Panel<float>(kind, holes, r);
+        std::vector<CPt2D<float>> tri;
+        rg.Triangulate(&tri);
+        EXPECT_TRUE(TilesRegion(rg, tri)) << "float, kind " << kind;
+        std::vector<CPt2D<int>> idx;
+        VOQ::TriangulateByRays(rg, &idx);
+        tri.clear();
+        for (const CPt2D<int>& e : idx) tri.push_back(e.x == 0 ? rg.ORim()[e.y] : rg.IRim(e.x - 1)[e.y]);
+        EXPECT_TRUE(TilesRegion(rg, tri)) << "by rays, kind " << kind;
+        if (kind == kRounds) continue;
+        rgtest::SGridRng again{7};
+        const CRing2D<int> ri = Panel<int>(kind, holes, again);
+        std::vector<CPt2D<int>> ti;
+        ri.Triangulate(&ti);
+        EXPECT_TRUE(TilesRegion(ri, ti)) << "int, kind " << kind;
+    }
+}

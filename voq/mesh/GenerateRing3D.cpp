@@ -1,42 +1,255 @@
 #include "voq/mesh/GenerateRing3D.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <tuple>
+#include <utility>
 
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/region2d/GenerateRing.h"
 
 namespace VOQ {
 
-void GenerateRing3D(const std::vector<std::vector<CPt3D<float>>>& loops, std::vector<CRing2D<float>>* regions,
-                    std::vector<std::vector<int>>* lists)
-{
-    regions->clear();
-    if (lists) lists->clear();
-    if (loops.empty()) return;
+namespace {
 
+using Flat = std::vector<std::vector<CPt2D<float>>>;
+
+inline bool Finite(const CPt2D<float>& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// The loops projected onto their main plane; false when there is none.
+bool Project(const std::vector<std::vector<CPt3D<float>>>& loops, Flat* flat)
+{
+    flat->clear();
+    if (loops.empty()) return false;
     size_t largest = 0;
     for (size_t i = 1; i < loops.size(); ++i)
         if (loops[i].size() > loops[largest].size()) largest = i;
     const std::vector<CPt3D<float>>& big = loops[largest];
-    if (big.size() < 3) return;
+    if (big.size() < 3) return false;
     const CPt3D<float> n = NormalVector(big.data(), static_cast<int>(big.size()));
-    if (n.x == 0 && n.y == 0 && n.z == 0) return;
+    if (n.x == 0 && n.y == 0 && n.z == 0) return false;
 
     const float ax = std::abs(n.x), ay = std::abs(n.y), az = std::abs(n.z);
     const int drop = (az >= ax && az >= ay) ? 2 : (ay >= ax ? 1 : 0);
-    std::vector<std::vector<CPt2D<float>>> flat(loops.size());
+    flat->resize(loops.size());
     for (size_t i = 0; i < loops.size(); ++i) {
-        flat[i].reserve(loops[i].size());
+        (*flat)[i].reserve(loops[i].size());
         for (const CPt3D<float>& p : loops[i]) {
             if (drop == 2)
-                flat[i].emplace_back(p.x, p.y);
+                (*flat)[i].emplace_back(p.x, p.y);
             else if (drop == 1)
-                flat[i].emplace_back(p.x, p.z);
+                (*flat)[i].emplace_back(p.x, p.z);
             else
-                flat[i].emplace_back(p.y, p.z);
+                (*flat)[i].emplace_back(p.y, p.z);
         }
     }
-    GenerateRing<float>(&flat, regions, lists);
+    return true;
+}
+
+// Where a point of a loop lies on a side of a loop (another, or its own
+// away from the point) up to the rounding of float coordinates, but not
+// exactly (a point of a 3D loop inside another's side, both turned and
+// rounded), the side is split there: *split receives the loops with those
+// points inserted, and *from per point of *split its (loop, point) in the
+// loops. False when there is no such point. Sides are filed in the cells
+// along their length, so a point meets only the sides near it.
+bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::pair<int, int>>>* from)
+{
+    double m = 0;
+    std::vector<double> xs, ys;
+    for (const auto& l : flat)
+        for (const CPt2D<float>& p : l) {
+            if (!Finite(p)) continue;
+            xs.push_back(p.x);
+            ys.push_back(p.y);
+            m = std::max({m, std::fabs(static_cast<double>(p.x)), std::fabs(static_cast<double>(p.y))});
+        }
+    if (xs.empty() || !(m > 0) || !std::isfinite(m)) return false;
+    // Each float coordinate is off by half a unit in its last place; sides
+    // and points off by a few of them still touch.
+    const double tol = 8 * std::numeric_limits<float>::epsilon() * m;
+    // Cells bounded at quantiles of the points' coordinates, so that each
+    // holds few points however they crowd (many small loops in a corner of
+    // a large one): a point then reads only the sides near it.
+    const size_t total = xs.size();
+    // Rows lost to shared coordinates (loops in a row) go to the columns.
+    const auto bounds = [&](std::vector<double>& v, size_t cells) {
+        std::sort(v.begin(), v.end());
+        std::vector<double> b;
+        for (size_t c = 1; c < cells; ++c) b.push_back(v[c * total / cells]);
+        b.erase(std::unique(b.begin(), b.end()), b.end());
+        return b;
+    };
+    constexpr size_t kMost = static_cast<size_t>(1) << 20;
+    std::vector<double> by =
+        bounds(ys, static_cast<size_t>(std::clamp(std::sqrt(static_cast<double>(total)), 1.0, 2048.0)));
+    const std::vector<double> bx = bounds(xs, std::clamp<size_t>(total / (by.size() + 1), 1, kMost));
+    // And columns lost so (slots whose ends share x) go to the rows.
+    if ((bx.size() + 1) * (by.size() + 1) < total / 2)
+        by = bounds(ys, std::clamp<size_t>(total / (bx.size() + 1), 1, kMost));
+    const int nx = static_cast<int>(bx.size()) + 1, ny = static_cast<int>(by.size()) + 1;
+    const auto index = [](const std::vector<double>& b, double v) {
+        return static_cast<int>(std::upper_bound(b.begin(), b.end(), v) - b.begin());
+    };
+    const auto col = [&](double x) { return index(bx, x); };
+    const auto row = [&](double y) { return index(by, y); };
+    // Interpolated x is off by a few units of the coordinates.
+    const double slack = tol + 1e-12 * m;
+    // Each side's cells, f(cell, loop, side); run twice, to count and to fill
+    // cell c's sides at[first[c]] .. at[first[c + 1] - 1] in one array.
+    const auto sides = [&](auto f) {
+        for (int l = 0; l < static_cast<int>(flat.size()); ++l) {
+            const int n = static_cast<int>(flat[l].size());
+            for (int k = 0; k < n; ++k) {
+                const CPt2D<float>&a = flat[l][k], &b = flat[l][k + 1 == n ? 0 : k + 1];
+                if (!Finite(a) || !Finite(b) || a == b) continue;
+                double ax = a.x, ay = a.y, bx2 = b.x, by2 = b.y;
+                if (ay > by2) {
+                    std::swap(ax, bx2);
+                    std::swap(ay, by2);
+                }
+                const int r0 = row(ay - tol), r1 = row(by2 + tol);
+                for (int r = r0; r <= r1; ++r) {
+                    // The side's x over the row, widened by tol.
+                    double lo = std::min(ax, bx2), hi = std::max(ax, bx2);
+                    if (by2 > ay && r0 != r1) {
+                        const double ya = r > 0 ? std::max(ay, by[static_cast<size_t>(r - 1)] - tol) : ay;
+                        const double yb = r + 1 < ny ? std::min(by2, by[static_cast<size_t>(r)] + tol) : by2;
+                        const double xa = ax + (bx2 - ax) * ((ya - ay) / (by2 - ay));
+                        const double xb = ax + (bx2 - ax) * ((std::max(ya, yb) - ay) / (by2 - ay));
+                        lo = std::max(lo, std::min(xa, xb));
+                        hi = std::min(hi, std::max(xa, xb));
+                    }
+                    const int c0 = col(lo - slack), c1 = col(hi + slack);
+                    for (int c = c0; c <= c1; ++c) f(static_cast<size_t>(r) * nx + c, l, k);
+                }
+            }
+        }
+    };
+    std::vector<size_t> first(static_cast<size_t>(nx) * static_cast<size_t>(ny) + 1, 0);
+    sides([&](size_t c, int, int) { ++first[c + 1]; });
+    for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+    std::vector<std::pair<int, int>> at(first.back());
+    {
+        std::vector<size_t> fill(first.begin(), first.end() - 1);
+        sides([&](size_t c, int l, int k) { at[fill[c]++] = {l, k}; });
+    }
+    // Per side, the points to insert: (place along the side, loop, point).
+    std::vector<std::vector<std::vector<std::tuple<double, int, int>>>> ins(flat.size());
+    for (size_t l = 0; l < flat.size(); ++l) ins[l].resize(flat[l].size());
+    bool found = false;
+    for (int l = 0; l < static_cast<int>(flat.size()); ++l)
+        for (int k = 0; k < static_cast<int>(flat[l].size()); ++k) {
+            const CPt2D<float>& x = flat[l][k];
+            if (!Finite(x)) continue;
+            const size_t c = static_cast<size_t>(row(x.y)) * nx + col(x.x);
+            for (size_t i = first[c]; i < first[c + 1]; ++i) {
+                const auto& [sl, sk] = at[i];
+                const int n = static_cast<int>(flat[sl].size());
+                const CPt2D<float>&a = flat[sl][sk], &b = flat[sl][sk + 1 == n ? 0 : sk + 1];
+                if (x == a || x == b) continue;
+                const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+                const double ux = static_cast<double>(x.x) - a.x, uy = static_cast<double>(x.y) - a.y;
+                const double len2 = dx * dx + dy * dy, along = ux * dx + uy * dy, cross = ux * dy - uy * dx;
+                // Exactly on the side: the joining of touching rims sees it.
+                if (cross == 0 || !(along > 0 && along < len2)) continue;
+                if (cross * cross > tol * tol * len2) continue;
+                ins[sl][sk].emplace_back(along / len2, l, k);
+                found = true;
+            }
+        }
+    if (!found) return false;
+    split->assign(flat.size(), {});
+    from->assign(flat.size(), {});
+    for (size_t l = 0; l < flat.size(); ++l)
+        for (size_t k = 0; k < flat[l].size(); ++k) {
+            (*split)[l].push_back(flat[l][k]);
+            (*from)[l].emplace_back(static_cast<int>(l), static_cast<int>(k));
+            auto& on = ins[l][k];
+            std::sort(on.begin(), on.end());
+            for (size_t i = 0; i < on.size(); ++i) {
+                const auto& [t, pl, pk] = on[i];
+                const CPt2D<float>& p = flat[pl][pk];
+                if (p == (*split)[l].back()) continue;
+                (*split)[l].push_back(p);
+                (*from)[l].emplace_back(pl, pk);
+            }
+        }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// Regions of the rims by the lists (outer rim, then holes).
+void RegionsOf(const Flat& rims, const std::vector<std::vector<int>>& lists,
+               std::vector<CRing2D<float>>* regions)
+{
+    regions->clear();
+    for (const std::vector<int>& list : lists) {
+        regions->emplace_back();
+        CRing2D<float>& rg = regions->back();
+        rg.ORim() = rims[static_cast<size_t>(list[0])];
+        for (size_t k = 1; k < list.size(); ++k) rg.AddIRim(rims[static_cast<size_t>(list[k])]);
+    }
+}
+
+// The nesting of both: with the points that touch a side put into it, so
+// that a loop touching another from within is taken as inside it. The rims
+// are the loops as they are, or (points given, and the nesting changed by
+// those points) the loops with them, *points then receiving their 3D
+// points.
+void Nest(const std::vector<std::vector<CPt3D<float>>>& loops, std::vector<CRing2D<float>>* regions,
+          std::vector<std::vector<int>>* lists, std::vector<std::vector<CPt3D<float>>>* points)
+{
+    regions->clear();
+    if (lists) lists->clear();
+    if (points) points->clear();
+    Flat flat, split;
+    if (!Project(loops, &flat)) return;
+    if (points) *points = loops;
+    std::vector<std::vector<std::pair<int, int>>> from;
+    if (!SplitNearSides(flat, &split, &from)) {
+        GenerateRing<float>(&flat, regions, lists);
+        return;
+    }
+    std::vector<std::vector<int>> order, plain;
+    {
+        Flat copy = split;
+        GenerateRing<float>(&copy, regions, &order);
+    }
+    if (points) {
+        Flat copy = flat;
+        std::vector<CRing2D<float>> unused;
+        GenerateRing<float>(&copy, &unused, &plain);
+    }
+    if (points && order != plain) {
+        points->assign(loops.size(), {});
+        for (size_t l = 0; l < loops.size(); ++l)
+            for (const auto& [pl, pk] : from[l])
+                (*points)[l].push_back(loops[static_cast<size_t>(pl)][static_cast<size_t>(pk)]);
+        RegionsOf(split, order, regions);
+    } else {
+        RegionsOf(flat, order, regions);
+    }
+    if (lists) lists->swap(order);
+}
+
+} // namespace
+
+void GenerateRing3D(const std::vector<std::vector<CPt3D<float>>>& loops, std::vector<CRing2D<float>>* regions,
+                    std::vector<std::vector<int>>* lists)
+{
+    Nest(loops, regions, lists, nullptr);
+}
+
+void GenerateRing3DAtTouches(const std::vector<std::vector<CPt3D<float>>>& loops,
+                             std::vector<CRing2D<float>>* regions, std::vector<std::vector<int>>* lists,
+                             std::vector<std::vector<CPt3D<float>>>* points)
+{
+    Nest(loops, regions, lists, points);
 }
 
 } // namespace VOQ

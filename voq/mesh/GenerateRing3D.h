@@ -17,8 +17,23 @@ namespace VOQ {
 // (may be null) are cleared first; per region the list holds the index of
 // its outer loop, then those of its holes in the order of its inner rims.
 // No regions without loops, or when the largest loop has fewer than 3
-// points or a zero normal.
+// points or a zero normal. Loops turned in 3D and rounded to float leave
+// a point that lay inside another loop's side (a T-junction) a little off
+// it: where a point lies on a side up to the rounding of float coordinates
+// but not exactly, the loops are nested with that point put into the side,
+// so that a loop touching another from within counts as inside it; the
+// rims stay as the loops have them.
 void GenerateRing3D(const std::vector<std::vector<CPt3D<float>>>& loops, std::vector<CRing2D<float>>* regions,
                     std::vector<std::vector<int>>* lists);
+
+// GenerateRing3D for triangulating the regions: where putting the points
+// that touch a side into it changes the nesting, the rims carry those
+// points too (so that a hole touching its outline shares the point with
+// it). *points (cleared first) receives per loop the 3D points of its rim
+// in the regions (the loop's own, with the points put into its sides);
+// *regions and *lists as GenerateRing3D gives them.
+void GenerateRing3DAtTouches(const std::vector<std::vector<CPt3D<float>>>& loops,
+                             std::vector<CRing2D<float>>* regions, std::vector<std::vector<int>>* lists,
+                             std::vector<std::vector<CPt3D<float>>>* points);
 
 } // namespace VOQ

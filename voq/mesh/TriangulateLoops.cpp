@@ -13,13 +13,14 @@ int TriangulateLoops(const std::vector<std::vector<CPt3D<T>>>& loops, std::vecto
     corners->clear();
     std::vector<CRing2D<float>> regions;
     std::vector<std::vector<int>> lists;
-    GenerateRing3D(loops, &regions, &lists);
+    std::vector<std::vector<CPt3D<T>>> points;
+    GenerateRing3DAtTouches(loops, &regions, &lists, &points);
     std::vector<CPt2D<int>> idx;
     for (size_t r = 0; r < regions.size(); ++r) {
         TriangulateByRays(regions[r], &idx);
         // Pair (rim, vertex): rim k is the loop at place k of the region's
         // list, the outer loop first.
-        for (const CPt2D<int>& pr : idx) corners->push_back(loops[lists[r][pr.x]][pr.y]);
+        for (const CPt2D<int>& pr : idx) corners->push_back(points[lists[r][pr.x]][pr.y]);
     }
     return static_cast<int>(corners->size() / 3);
 }

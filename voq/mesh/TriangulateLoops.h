@@ -9,7 +9,9 @@
 namespace VOQ {
 
 // Nests the loops into regions with holes in their main coordinate plane
-// (GenerateRing3D), triangulates each region (TriangulateByRays: holes
+// (GenerateRing3DAtTouches: where a point of one loop lies on another's
+// side up to float rounding and that changes the nesting, the side takes
+// the point), triangulates each region (TriangulateByRays: holes
 // bridged into the outline in order of their rightmost point, every touch
 // between loops made a shared point, and where those triangles do not
 // cover the region, other joinings or the region's true boundary, as where

@@ -1,6 +1,7 @@
 #include "voq/region2d/Triangulate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -227,6 +228,29 @@ public:
     int Row(double y) const { return Index(y, m_y0, m_sy, m_ny); }
     size_t Cell(int cx, int cy) const { return static_cast<size_t>(cy) * static_cast<size_t>(m_nx) + cx; }
     size_t Count() const { return static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny); }
+    // Calls f with every cell that the segment a-b passes through, and the
+    // cells within a hundredth of a cell of it, row by row.
+    template <class F> void Along(double ax, double ay, double bx, double by, F f) const
+    {
+        if (ay > by) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        const double mx = m_sx > 0 ? 0.01 / m_sx : 0, my = m_sy > 0 ? 0.01 / m_sy : 0;
+        const int r0 = Row(ay - my), r1 = Row(by + my);
+        const double dx = bx - ax, dy = by - ay;
+        for (int r = r0; r <= r1; ++r) {
+            double xa = ax, xb = bx;
+            if (r0 != r1 && dy > 0) {
+                const double ylo = std::max(ay, m_y0 + r / m_sy - my);
+                const double yhi = std::min(by, m_y0 + (r + 1) / m_sy + my);
+                xa = ax + dx * ((ylo - ay) / dy);
+                xb = ax + dx * ((yhi - ay) / dy);
+            }
+            const int c0 = Col(std::min(xa, xb) - mx), c1 = Col(std::max(xa, xb) + mx);
+            for (int c = c0; c <= c1; ++c) f(Cell(c, r));
+        }
+    }
 
 private:
     static int Index(double v, double v0, double scale, int count)
@@ -255,6 +279,12 @@ class CRankGrid {
 public:
     template <class T> void Init(const CPt2D<T>* pts, int n, int wanted);
     size_t Count() const { return static_cast<size_t>(m_x.Cells()) * static_cast<size_t>(m_y.Cells()); }
+    // The cell of a point.
+    size_t At(double x, double y) const
+    {
+        return static_cast<size_t>(m_y.Index(y)) * static_cast<size_t>(m_x.Cells()) +
+               static_cast<size_t>(m_x.Index(x));
+    }
 
     // Calls f with every cell that the segment a-b passes through, and the
     // cells within tol of it or within a hundredth of a cell, row by row:
@@ -275,7 +305,7 @@ private:
 
         int Cells() const { return static_cast<int>(bound.size()); }
         void Even(double lo, double hi, int cells);
-        void Quantiles(const std::vector<double>& sorted, int cells, bool runs);
+        void Quantiles(const std::vector<double>& sorted, int cells, bool runs, double reach);
         int Index(double v) const
         {
             if (!(v > g0)) return 0;
@@ -339,7 +369,7 @@ void CRankGrid::SAxis::Even(double lo, double hi, int cells)
     if (!(gs > 0)) bound.assign(1, lo);
 }
 
-void CRankGrid::SAxis::Quantiles(const std::vector<double>& sorted, int cells, bool runs)
+void CRankGrid::SAxis::Quantiles(const std::vector<double>& sorted, int cells, bool runs, double reach)
 {
     int split = 0;
     even = false;
@@ -356,22 +386,47 @@ void CRankGrid::SAxis::Quantiles(const std::vector<double>& sorted, int cells, b
         bound.push_back(sorted[static_cast<size_t>(static_cast<double>(c) * m / cells)]);
     // A coordinate shared by many points (a row of them on one line) gets a
     // cell of its own, so that a diagonal reaching that line at a slant
-    // meets the row's edges only near where it reaches it.
+    // meets the row's edges only near where it reaches it. The cell reaches
+    // as far to either side as edges on that line are widened when filed,
+    // so that they stay in it and the cells beside it stay free for
+    // diagonals passing the line (holes in a row with their ends on one
+    // line, bridged to one corner).
     constexpr size_t kRun = 64;
+    std::vector<std::pair<double, double>> own;
     for (size_t i = 0; i < m;) {
         const auto next =
             std::upper_bound(sorted.begin() + static_cast<std::ptrdiff_t>(i), sorted.end(), sorted[i]);
         const size_t j = static_cast<size_t>(next - sorted.begin());
         if (runs && j - i > kRun && split < cells) {
-            bound.push_back(sorted[i]);
-            const double above = std::nextafter(sorted[i], std::numeric_limits<double>::infinity());
-            if (above <= top) bound.push_back(above);
+            const double v = sorted[i];
+            const double below = std::min(v, v - reach);
+            const double above =
+                std::max(std::nextafter(v, std::numeric_limits<double>::infinity()), v + reach);
+            if (!own.empty() && below <= own.back().second) {
+                own.back().second = above;
+            } else {
+                own.emplace_back(below, above);
+            }
             ++split;
         }
         i = j;
     }
+    for (const auto& [lo, hi] : own) {
+        bound.push_back(lo);
+        if (hi <= top) bound.push_back(hi);
+    }
     std::sort(bound.begin(), bound.end());
     bound.erase(std::unique(bound.begin(), bound.end()), bound.end());
+    // No other bound inside a run's cell.
+    if (!own.empty()) {
+        size_t r = 0, w = 0;
+        for (size_t k = 0; k < bound.size(); ++k) {
+            while (r < own.size() && own[r].second <= bound[k]) ++r;
+            if (r < own.size() && own[r].first < bound[k] && bound[k] < own[r].second) continue;
+            bound[w++] = bound[k];
+        }
+        bound.resize(w);
+    }
     g0 = bound.front();
     const int buckets = 2 * Cells();
     // A span wider than a double holds gives no step: every lookup then
@@ -465,15 +520,22 @@ template <class T> void CRankGrid::Init(const CPt2D<T>* pts, int n, int wanted)
     // cross as many cells as there are points: columns and rows differ by
     // a factor of at most 256 in number.
     const double most = std::min(cells, 16 * std::sqrt(cells));
+    // How far an edge is widened when filed, at most (Rounding and the
+    // interpolation allowance of Along, with room to spare).
+    const double et = std::is_floating_point<T>::value ? std::numeric_limits<T>::epsilon() : 0.0;
+    double reach = 64 * (std::numeric_limits<double>::epsilon() + et) *
+                   (std::fabs(e.x0) + std::fabs(e.x1) + std::fabs(e.y0) + std::fabs(e.y1) + e.w + e.h);
+    if (!std::isfinite(reach)) reach = 0;
     // Columns lost to repeated coordinates go to the rows, and the other
     // way round; where the cells of shared coordinates would make too many,
     // there are none.
     for (const bool runs : {true, false}) {
-        m_x.Quantiles(xs, static_cast<int>(std::clamp(std::sqrt(cells * b / a), 1.0, most)), runs);
+        m_x.Quantiles(xs, static_cast<int>(std::clamp(std::sqrt(cells * b / a), 1.0, most)), runs, reach);
         const int rows = static_cast<int>(std::clamp(std::floor(cells / m_x.Cells()), 1.0, most));
-        m_y.Quantiles(ys, rows, runs);
+        m_y.Quantiles(ys, rows, runs, reach);
         if (m_y.Cells() < rows)
-            m_x.Quantiles(xs, static_cast<int>(std::clamp(std::floor(cells / m_y.Cells()), 1.0, most)), runs);
+            m_x.Quantiles(xs, static_cast<int>(std::clamp(std::floor(cells / m_y.Cells()), 1.0, most)), runs,
+                          reach);
         if (static_cast<double>(Count()) <= 4 * cells) break;
     }
 }
@@ -569,6 +631,22 @@ private:
         }
     };
 
+    // A point that many vertices repeat (the end of many bridges: holes in
+    // a row whose rays all end at one corner) is a hub: the edges with an
+    // end there fan out from it across the whole polygon and would fill
+    // every cell they pass through. They are kept apart, under the hub, in
+    // order of the angle of their line (modulo pi); a diagonal meets only
+    // those whose line runs between the directions of its ends as seen
+    // from the hub, and none at all where it ends at the hub itself (an
+    // edge sharing a point with the diagonal's end never blocks it).
+    struct SHub {
+        CPt2D<T> at;
+        double x0, y0, x1, y1; // box of the hub and the edges' far ends
+        std::multimap<double, SFiled> star;
+    };
+    void FindHubs();
+    bool StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, const double box[4], bool all);
+
     void Push(int v, double key) { m_queue.push({key, m_seq++, v, ++m_stamp[v]}); }
     void Drop(int v);
     void FileEdge(int j);
@@ -595,7 +673,56 @@ private:
     std::vector<std::vector<SFiled>> m_cells;
     std::vector<SFiled> m_wild;
     std::vector<int> m_work;
+    std::vector<SHub> m_hubs;
+    std::vector<int> m_hubAt; // per vertex: the hub at its point, or -1
 };
+
+// Angle of the line from a to b, in [0, pi).
+template <class T> double LineAngle(const CPt2D<T>& a, const CPt2D<T>& b)
+{
+    constexpr double kPi = 3.141592653589793;
+    double t = std::atan2(static_cast<double>(b.y) - static_cast<double>(a.y),
+                          static_cast<double>(b.x) - static_cast<double>(a.x));
+    if (t < 0) t += kPi;
+    if (t >= kPi) t -= kPi;
+    return t;
+}
+
+template <class T> void CEarCore<T>::FindHubs()
+{
+    // Fewer copies than this are read well enough from the cells.
+    constexpr int kCopies = 32;
+    constexpr size_t kMostHubs = 32;
+    m_hubs.clear();
+    m_hubAt.assign(static_cast<size_t>(m_n), -1);
+    if (m_n < 2 * kCopies) return;
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(m_n));
+    for (int i = 0; i < m_n; ++i)
+        if (Finite(m_p[i])) order.push_back(i);
+    const auto less = [this](int a, int b) {
+        const CPt2D<T>&u = m_p[a], &v = m_p[b];
+        return u.x < v.x || (u.x == v.x && u.y < v.y);
+    };
+    std::sort(order.begin(), order.end(), less);
+    std::vector<std::pair<int, size_t>> runs; // copies, first place in order
+    for (size_t i = 0; i < order.size();) {
+        size_t j = i + 1;
+        while (j < order.size() && m_p[order[j]] == m_p[order[i]]) ++j;
+        if (j - i >= static_cast<size_t>(kCopies)) runs.emplace_back(static_cast<int>(j - i), i);
+        i = j;
+    }
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (runs.size() > kMostHubs) runs.resize(kMostHubs);
+    for (const auto& [copies, first] : runs) {
+        const int h = static_cast<int>(m_hubs.size());
+        const CPt2D<T>& at = m_p[order[first]];
+        const double x = static_cast<double>(at.x), y = static_cast<double>(at.y);
+        m_hubs.push_back({at, x, y, x, y, {}});
+        for (size_t k = first; k < first + static_cast<size_t>(copies); ++k) m_hubAt[order[k]] = h;
+    }
+}
 
 template <class T> void CEarCore<T>::FileEdge(int j)
 {
@@ -603,6 +730,19 @@ template <class T> void CEarCore<T>::FileEdge(int j)
     const SFiled e{j, ++m_filed[j]};
     if (!Finite(a) || !Finite(b)) {
         m_wild.push_back(e);
+        return;
+    }
+    const int h = m_hubAt[j] >= 0 ? m_hubAt[j] : m_hubAt[m_next[j]];
+    if (h >= 0) {
+        SHub& hub = m_hubs[static_cast<size_t>(h)];
+        const CPt2D<T>& far = a == hub.at ? b : a;
+        // An edge of no length never blocks.
+        if (far == hub.at) return;
+        hub.x0 = std::min(hub.x0, static_cast<double>(far.x));
+        hub.x1 = std::max(hub.x1, static_cast<double>(far.x));
+        hub.y0 = std::min(hub.y0, static_cast<double>(far.y));
+        hub.y1 = std::max(hub.y1, static_cast<double>(far.y));
+        hub.star.emplace(LineAngle(hub.at, far), e);
         return;
     }
     m_grid.Along(static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
@@ -688,6 +828,60 @@ template <class T> template <class F> bool CEarCore<T>::NoneOf(std::vector<SFile
     return true;
 }
 
+// Whether no edge of the hub's star blocks the diagonal p-q (box: its
+// box as lx, hx, ly, hy); all reads every edge. An edge whose line runs
+// off every direction from the hub to the diagonal by more than a margin
+// (d, and more for an end near the hub) has both
+// of the diagonal's ends strictly on one side of it, far beyond what the
+// side tests' rounding (a few units in 1e7 of the products) can turn, so
+// it cannot block; the others are tested as the cells' edges are.
+template <class T>
+bool CEarCore<T>::StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, const double box[4], bool all)
+{
+    constexpr double kPi = 3.141592653589793, d = 1e-5;
+    const auto test = [&](const SFiled& e) {
+        const CPt2D<T>&A = m_p[e.j], &B = m_p[m_next[e.j]];
+        if (!all && (std::max<double>(A.x, B.x) < box[0] || std::min<double>(A.x, B.x) > box[1] ||
+                     std::max<double>(A.y, B.y) < box[2] || std::min<double>(A.y, B.y) > box[3]))
+            return false;
+        return Blocks(diag, p, q, e.j);
+    };
+    // Reads the entries with angles in [lo, hi], dropping those out of date.
+    const auto range = [&](double lo, double hi) {
+        for (auto it = hub->star.lower_bound(lo); it != hub->star.end() && it->first <= hi;) {
+            if (!Current(it->second)) {
+                it = hub->star.erase(it);
+                continue;
+            }
+            if (test(it->second)) return false;
+            ++it;
+        }
+        return true;
+    };
+    if (all) return range(-1, 4);
+    const CPt2D<T>&P = m_p[p], &Q = m_p[q];
+    const double px = static_cast<double>(P.x) - static_cast<double>(hub->at.x);
+    const double py = static_cast<double>(P.y) - static_cast<double>(hub->at.y);
+    const double qx = static_cast<double>(Q.x) - static_cast<double>(hub->at.x);
+    const double qy = static_cast<double>(Q.y) - static_cast<double>(hub->at.y);
+    const double cr = px * qy - py * qx;
+    // A side test of a diagonal's end against an edge of the star is off
+    // by a few units in 1e7 of the distances to the edge's far end, which
+    // can be far beyond the hub as seen from an end near it: the margin
+    // grows as the end comes nearer the hub than the star reaches.
+    const double reach = (hub->x1 - hub->x0) + (hub->y1 - hub->y0);
+    const double dp = d + 1e-6 * reach / std::hypot(px, py), dq = d + 1e-6 * reach / std::hypot(qx, qy);
+    // The directions to the diagonal's points run from start through span.
+    const double span = std::fabs(std::atan2(cr, px * qx + py * qy));
+    if (!(span + dp + dq < kPi)) return range(-1, 4);
+    double lo = cr >= 0 ? std::atan2(py, px) - dp : std::atan2(qy, qx) - dq;
+    while (lo < 0) lo += kPi;
+    while (lo >= kPi) lo -= kPi;
+    const double hi = lo + span + dp + dq;
+    if (hi <= kPi) return range(lo, hi);
+    return range(lo, kPi) && range(0, hi - kPi);
+}
+
 template <class T> bool CEarCore<T>::NothingBlocks(int p, int q)
 {
     const CLine2D<T> diag(m_p[p], m_p[q]);
@@ -695,10 +889,18 @@ template <class T> bool CEarCore<T>::NothingBlocks(int p, int q)
     const CPt2D<T>&P = m_p[p], &Q = m_p[q];
     const double lx = std::min<double>(P.x, Q.x), hx = std::max<double>(P.x, Q.x);
     const double ly = std::min<double>(P.y, Q.y), hy = std::max<double>(P.y, Q.y);
+    const double box[4] = {lx, hx, ly, hy};
+    const bool finite = Finite(P) && Finite(Q);
+    for (SHub& hub : m_hubs) {
+        // Edges sharing a point with the diagonal's end do not block.
+        if (P == hub.at || Q == hub.at) continue;
+        if (finite && (hub.x1 < lx || hub.x0 > hx || hub.y1 < ly || hub.y0 > hy)) continue;
+        if (!StarClear(&hub, diag, p, q, box, !finite)) return false;
+    }
     bool clear = true;
     // A diagonal to a point out of range has no cells to run through:
     // every filed edge is read, as for edges out of range.
-    if (!Finite(P) || !Finite(Q)) {
+    if (!finite) {
         for (auto& cell : m_cells)
             if (!NoneOf(&cell, [&](int j) { return Blocks(diag, p, q, j); })) return false;
         return true;
@@ -823,6 +1025,7 @@ template <class T> bool CEarCore<T>::Clip(bool steady, std::vector<int>* out)
     }
     m_filed.assign(n, 0);
     m_cells.assign(m_grid.Count(), {});
+    FindHubs();
     for (int j = 0; j < n; ++j) FileEdge(j);
     out->reserve(3 * static_cast<size_t>(n));
 
@@ -930,14 +1133,14 @@ private:
     {
         m_vtxCells[m_grid.Cell(m_grid.Col(m_pt[v].x), m_grid.Row(m_pt[v].y))].push_back(v);
     }
-    // Files the edge from v to its successor under every cell of its box.
+    // Files the edge from v to its successor under the cells it passes
+    // through (long bridges fanning out from one corner filled every cell
+    // of their boxes). A filing stays when the edge is split or changes
+    // into part of itself; readers take the edge as it is.
     void IndexEdge(int v)
     {
         const Pt &a = m_pt[v], &b = m_pt[m_next[v]];
-        const int cx0 = m_grid.Col(std::min(a.x, b.x)), cx1 = m_grid.Col(std::max(a.x, b.x));
-        const int cy0 = m_grid.Row(std::min(a.y, b.y)), cy1 = m_grid.Row(std::max(a.y, b.y));
-        for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx) m_edgeCells[m_grid.Cell(cx, cy)].push_back(v);
+        m_grid.Along(a.x, a.y, b.x, b.y, [&](size_t cell) { m_edgeCells[cell].push_back(v); });
     }
     // Where a hole touches a side of the polygon built so far (or the
     // polygon touches a side of the hole) in a point that is a vertex of
@@ -1484,18 +1687,51 @@ template <class T> void CancelSides(std::vector<SWSide<T>>* sides)
     }
     std::sort(ends.begin(), ends.end(), PtLess<T>);
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    // The ends in cells: a side reads those in the cells it passes through,
+    // widened by the rounding of the side test (an end that the test puts
+    // on the side lies that near it), instead of every end in its range of
+    // x (long sides of many holes sharing sides made that quadratic).
+    const int m = static_cast<int>(ends.size());
+    CRankGrid grid;
+    grid.Init(ends.data(), m, m);
+    // Cell c holds at[first[c]] .. at[first[c + 1] - 1], in one array.
+    std::vector<size_t> first(grid.Count() + 1, 0), cellOf(static_cast<size_t>(m));
+    std::vector<int> wild;
+    for (int k = 0; k < m; ++k) {
+        if (Finite(ends[k])) {
+            cellOf[k] = grid.At(static_cast<double>(ends[k].x), static_cast<double>(ends[k].y));
+            ++first[cellOf[k] + 1];
+        } else {
+            wild.push_back(k);
+        }
+    }
+    for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+    std::vector<int> at(first.back());
+    {
+        std::vector<size_t> fill(first.begin(), first.end() - 1);
+        for (int k = 0; k < m; ++k)
+            if (Finite(ends[k])) at[fill[cellOf[k]]++] = k;
+    }
     std::vector<SWSide<T>> cut;
     std::vector<std::pair<double, CPt2D<T>>> on;
     for (const SWSide<T>& s : *sides) {
         on.clear();
         // a.x <= b.x: only the ends in that range of x can lie inside.
-        auto it = std::lower_bound(ends.begin(), ends.end(), s.a, PtLess<T>);
         const double ly = std::min<double>(s.a.y, s.b.y), hy = std::max<double>(s.a.y, s.b.y);
-        for (; it != ends.end() && it->x <= s.b.x; ++it) {
-            const CPt2D<T>& p = *it;
-            if (p == s.a || p == s.b || p.y < ly || p.y > hy) continue;
-            if (Cross(s.a, s.b, s.a, p) != 0) continue;
+        const auto check = [&](int k) {
+            const CPt2D<T>& p = ends[static_cast<size_t>(k)];
+            if (p == s.a || p == s.b || p.x < s.a.x || p.x > s.b.x || p.y < ly || p.y > hy) return;
+            if (Cross(s.a, s.b, s.a, p) != 0) return;
             on.emplace_back(Sq2(s.a, p), p);
+        };
+        for (int k : wild) check(k);
+        if (Finite(s.a) && Finite(s.b)) {
+            grid.Along(static_cast<double>(s.a.x), static_cast<double>(s.a.y), static_cast<double>(s.b.x),
+                       static_cast<double>(s.b.y), Rounding(s.a, s.b), [&](size_t c) {
+                           for (size_t i = first[c]; i < first[c + 1]; ++i) check(at[i]);
+                       });
+        } else {
+            for (int k = 0; k < m; ++k) check(k);
         }
         if (on.empty()) {
             cut.push_back(s);
@@ -1627,7 +1863,30 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     // polygon runs along such a side twice, and what it encloses is not
     // the region.
     if (rebuild && CutTrueBoundary(rg, raysFirst, &poly2, &origin2, &idx2) && CoversRims(rg, poly2, idx2))
+        return take();
+    // Float points whose sides turn by less than single precision resolves
+    // (straight sides of loops turned in 3D and rounded) can make the ear
+    // test of float differences cut an ear across a side. The same region
+    // in double, where differences of float points are exact, is cut
+    // again, and taken where its triangles cover the region.
+    if constexpr (std::is_same<T, float>::value) {
+        if (!rebuild) return;
+        const auto wide = [](const std::vector<CPt2D<float>>& rim) {
+            std::vector<CPt2D<double>> v;
+            v.reserve(rim.size());
+            for (const CPt2D<float>& p : rim) v.emplace_back(p.x, p.y);
+            return v;
+        };
+        CRing2D<double> rd(wide(rg.ORim()));
+        for (int h = 0; h < rg.CountIRim(); ++h) rd.AddIRim(wide(rg.IRim(h)));
+        std::vector<CPt2D<double>> pd;
+        TriangulateRegion(rd, raysFirst, true, &pd, &origin2, &idx2);
+        if (!CoversRims(rd, pd, idx2)) return;
+        poly2.clear();
+        for (const CPt2D<double>& p : pd)
+            poly2.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
         take();
+    }
 }
 
 // The region cut into triangles from its true boundary: the rims' sides
@@ -1712,8 +1971,27 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
     std::vector<CRing2D<T>> parts(outl.size());
     for (size_t k = 0; k < outl.size(); ++k) parts[k].ORim() = loops[static_cast<size_t>(outl[k])];
     std::vector<std::vector<CPt2D<double>>> outline(holes.empty() ? 0 : outl.size());
-    for (size_t k = 0; k < outline.size(); ++k)
-        for (const CPt2D<T>& p : loops[static_cast<size_t>(outl[k])]) outline[k].emplace_back(p.x, p.y);
+    // Each outline's box, widened a little: a point off it is not inside
+    // (PointInPolygon needs crossings on both sides), so most outlines are
+    // passed over without a walk round them.
+    std::vector<std::array<double, 4>> box(outline.size());
+    for (size_t k = 0; k < outline.size(); ++k) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        for (const CPt2D<T>& p : loops[static_cast<size_t>(outl[k])]) {
+            outline[k].emplace_back(p.x, p.y);
+            const CPt2D<double>& q = outline[k].back();
+            if (outline[k].size() == 1) {
+                x0 = x1 = q.x;
+                y0 = y1 = q.y;
+            }
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
+        }
+        const double e = 1e-9 * (std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1));
+        box[k] = {x0 - e, x1 + e, y0 - e, y1 + e};
+    }
     for (int h : holes) {
         // The middle of a side of the hole lies on no other loop's side.
         const std::vector<CPt2D<T>>& l = loops[static_cast<size_t>(h)];
@@ -1722,7 +2000,8 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
         int in = -1;
         for (size_t k = 0; k < outl.size(); ++k) {
             const int o = outl[k];
-            if ((in < 0 || std::fabs(area[o]) < std::fabs(area[outl[in]])) &&
+            if ((in < 0 || std::fabs(area[o]) < std::fabs(area[outl[in]])) && x >= box[k][0] &&
+                x <= box[k][1] && y >= box[k][2] && y <= box[k][3] &&
                 PointInPolygon(CPt2D<double>(x, y), outline[k].data(), static_cast<int>(outline[k].size())) ==
                     1)
                 in = static_cast<int>(k);

@@ -19,8 +19,12 @@
 // edges would, in about constant time for outlines whose edges are short
 // against the whole. The cells are even steps of the polygon's box, or,
 // where those would gather many points in a cell (corners crowded into a
-// small part of the box), bounded at quantiles of the coordinates. About
-// O(n log n) on large outlines.
+// small part of the box), bounded at quantiles of the coordinates. The
+// edges with an end at a point that many vertices repeat (the corner that
+// the bridges of a row of holes all end at) are kept apart under that
+// point, ordered by the angle of their line, and a diagonal reads only
+// those whose line runs between its ends as seen from there (none where
+// it ends at that point). About O(n log n) on large outlines.
 //
 // Where the clipping runs dry with part of the polygon left (the present
 // vertices enclose more than the last three would close), which happens on
@@ -65,7 +69,10 @@
 //     the region's true boundary (the rims' sides added up) is traced into
 //     loops, parts that meet only in points apart, and each part is
 //     triangulated on its own. The first triangles that cover the region
-//     are taken, else the first whose areas add up, else the first ones.
+//     are taken, else (float) those of the same region cut in double where
+//     they cover it (sides that turn by less than float differences resolve
+//     can mislead the ear test), else the first whose areas add up, else
+//     the first ones.
 //   int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) const
 //     the same triangles as origin entries of the joined polygon (x the rim:
 //     0 outer, h + 1 inner rim h; y the vertex in that rim; for triangles
