@@ -20,6 +20,7 @@
 #include "voq/geometry3d/Pt3D.h"
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/region2d/GenerateRing.h"
+#include "voq/region2d/detail/SideSum.h"
 
 namespace VOQ {
 
@@ -59,10 +60,10 @@ void FailedToSave(const wchar_t* path)
     OutWchar(std::cerr << "[SaveRingSTL] Failed to save: ", path) << std::endl;
 }
 
-template <class T> inline bool PtLess(const CPt2D<T>& u, const CPt2D<T>& v)
-{
-    return u.x < v.x || (u.x == v.x && u.y < v.y);
-}
+using detail::AddSide;
+using detail::MergeSides;
+using detail::PtLess;
+template <class T> using SSide = detail::SWSide<T>;
 
 template <class T> inline bool Finite(const CPt2D<T>& p)
 {
@@ -83,38 +84,6 @@ template <class T> double TwiceArea(const std::vector<CPt2D<T>>& rim)
     double s = 0;
     for (size_t k = 0, n = rim.size(); k < n; ++k) s += Turn(rim[0], rim[k], rim[(k + 1) % n]);
     return s;
-}
-
-// A side kept with a before b (x, then y), its weight negated where that
-// turned it round: a side run both ways weighs nothing.
-template <class T> struct SSide {
-    CPt2D<T> a, b;
-    int w;
-};
-
-template <class T> void AddSide(std::vector<SSide<T>>* sides, const CPt2D<T>& a, const CPt2D<T>& b, int w)
-{
-    if (a == b || w == 0) return;
-    if (PtLess(b, a))
-        sides->push_back({b, a, -w});
-    else
-        sides->push_back({a, b, w});
-}
-
-template <class T> void MergeSides(std::vector<SSide<T>>* sides)
-{
-    std::sort(sides->begin(), sides->end(), [](const SSide<T>& u, const SSide<T>& v) {
-        return PtLess(u.a, v.a) || (u.a == v.a && PtLess(u.b, v.b));
-    });
-    size_t out = 0;
-    for (size_t i = 0; i < sides->size();) {
-        SSide<T> s = (*sides)[i];
-        size_t j = i + 1;
-        for (; j < sides->size() && (*sides)[j].a == s.a && (*sides)[j].b == s.b; ++j) s.w += (*sides)[j].w;
-        if (s.w != 0) (*sides)[out++] = s;
-        i = j;
-    }
-    sides->resize(out);
 }
 
 // Points lying inside a side, from a to b, by side.

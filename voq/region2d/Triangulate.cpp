@@ -15,6 +15,7 @@
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/region2d/Area2.h"
+#include "voq/region2d/detail/SideSum.h"
 
 namespace VOQ {
 
@@ -1632,44 +1633,10 @@ template <class T> void CutInPieces(const std::vector<CPt2D<T>>& poly, std::vect
     emit(stack);
 }
 
-// A side from a to b carrying weight w, kept with a before b (x, then y) and
-// the weight negated where that turned it round.
-template <class T> struct SWSide {
-    CPt2D<T> a, b;
-    int w;
-};
-
-template <class T> inline bool PtLess(const CPt2D<T>& u, const CPt2D<T>& v)
-{
-    return u.x < v.x || (u.x == v.x && u.y < v.y);
-}
-
-template <class T> void AddSide(std::vector<SWSide<T>>* sides, const CPt2D<T>& a, const CPt2D<T>& b, int w)
-{
-    if (a == b || w == 0) return;
-    if (PtLess(b, a))
-        sides->push_back({b, a, -w});
-    else
-        sides->push_back({a, b, w});
-}
-
-// Adds up the weights of equal sides and drops the sides left at 0.
-template <class T> void MergeSides(std::vector<SWSide<T>>* sides)
-{
-    std::sort(sides->begin(), sides->end(), [](const SWSide<T>& u, const SWSide<T>& v) {
-        if (!(u.a == v.a)) return PtLess(u.a, v.a);
-        return PtLess(u.b, v.b);
-    });
-    size_t out = 0;
-    for (size_t i = 0; i < sides->size();) {
-        SWSide<T> s = (*sides)[i];
-        size_t j = i + 1;
-        for (; j < sides->size() && (*sides)[j].a == s.a && (*sides)[j].b == s.b; ++j) s.w += (*sides)[j].w;
-        if (s.w != 0) (*sides)[out++] = s;
-        i = j;
-    }
-    sides->resize(out);
-}
+using detail::AddSide;
+using detail::MergeSides;
+using detail::PtLess;
+using detail::SWSide;
 
 // The weighted sides added up as pieces of lines: equal sides first, then
 // what is left cut at every end point of the sides left that lies inside
