@@ -1748,6 +1748,11 @@ template <class T>
 bool CoversRims(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx)
 {
     std::vector<SWSide<T>> sides;
+    // Every rim side and three sides a triangle: growing the vector as it
+    // fills cost as much as the sums on regions of many small parts.
+    size_t count = rg.ORim().size() + idx.size();
+    for (int r = 0; r < rg.CountIRim(); ++r) count += rg.IRim(r).size();
+    sides.reserve(count);
     int s = 0;
     if (!RimSides(rg, -1, &sides, &s)) return false;
     for (size_t k = 0; k + 2 < idx.size(); k += 3) {
