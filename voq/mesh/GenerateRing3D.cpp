@@ -17,6 +17,45 @@ using Flat = std::vector<std::vector<CPt2D<float>>>;
 
 inline bool Finite(const CPt2D<float>& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// Sorted cell bounds and the count of those <= v (std::upper_bound), read
+// through even buckets over their span: a bound's bucket never exceeds a
+// larger value's, so the bounds in buckets below v's are <= v and those
+// above are > v, and only v's own bucket is searched.
+class CBounds {
+public:
+    explicit CBounds(std::vector<double> b) : m_b(std::move(b))
+    {
+        if (m_b.size() < 2 || !(m_b.back() > m_b.front())) return;
+        m_lo = m_b.front();
+        m_hi = m_b.back();
+        const size_t buckets = 2 * m_b.size();
+        m_scale = static_cast<double>(buckets) / (m_hi - m_lo);
+        m_first.assign(buckets + 1, 0);
+        for (double v : m_b) ++m_first[Bucket(v) + 1];
+        for (size_t j = 1; j < m_first.size(); ++j) m_first[j] += m_first[j - 1];
+    }
+    size_t size() const { return m_b.size(); }
+    double operator[](size_t i) const { return m_b[i]; }
+    int Index(double v) const
+    {
+        if (m_first.empty() || !(v >= m_lo && v < m_hi))
+            return static_cast<int>(std::upper_bound(m_b.begin(), m_b.end(), v) - m_b.begin());
+        const size_t j = Bucket(v);
+        const auto begin = m_b.begin() + static_cast<std::ptrdiff_t>(m_first[j]);
+        const auto end = m_b.begin() + static_cast<std::ptrdiff_t>(m_first[j + 1]);
+        return static_cast<int>(std::upper_bound(begin, end, v) - m_b.begin());
+    }
+
+private:
+    size_t Bucket(double v) const
+    {
+        return std::min(static_cast<size_t>((v - m_lo) * m_scale), m_first.size() - 2);
+    }
+    std::vector<double> m_b;
+    std::vector<size_t> m_first;
+    double m_lo = 0, m_hi = 0, m_scale = 0;
+};
+
 // The loops projected onto their main plane; false when there is none.
 bool Project(const std::vector<std::vector<CPt3D<float>>>& loops, Flat* flat)
 {
@@ -58,6 +97,10 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
 {
     double m = 0;
     std::vector<double> xs, ys;
+    size_t count = 0;
+    for (const auto& l : flat) count += l.size();
+    xs.reserve(count);
+    ys.reserve(count);
     for (const auto& l : flat)
         for (const CPt2D<float>& p : l) {
             if (!Finite(p)) continue;
@@ -82,22 +125,19 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
         return b;
     };
     constexpr size_t kMost = static_cast<size_t>(1) << 20;
-    std::vector<double> by =
+    std::vector<double> rows =
         bounds(ys, static_cast<size_t>(std::clamp(std::sqrt(static_cast<double>(total)), 1.0, 2048.0)));
-    const std::vector<double> bx = bounds(xs, std::clamp<size_t>(total / (by.size() + 1), 1, kMost));
+    const CBounds bx(bounds(xs, std::clamp<size_t>(total / (rows.size() + 1), 1, kMost)));
     // And columns lost so (slots whose ends share x) go to the rows.
-    if ((bx.size() + 1) * (by.size() + 1) < total / 2)
-        by = bounds(ys, std::clamp<size_t>(total / (bx.size() + 1), 1, kMost));
+    if ((bx.size() + 1) * (rows.size() + 1) < total / 2)
+        rows = bounds(ys, std::clamp<size_t>(total / (bx.size() + 1), 1, kMost));
+    const CBounds by(std::move(rows));
     const int nx = static_cast<int>(bx.size()) + 1, ny = static_cast<int>(by.size()) + 1;
-    const auto index = [](const std::vector<double>& b, double v) {
-        return static_cast<int>(std::upper_bound(b.begin(), b.end(), v) - b.begin());
-    };
-    const auto col = [&](double x) { return index(bx, x); };
-    const auto row = [&](double y) { return index(by, y); };
+    const auto col = [&](double x) { return bx.Index(x); };
+    const auto row = [&](double y) { return by.Index(y); };
     // Interpolated x is off by a few units of the coordinates.
     const double slack = tol + 1e-12 * m;
-    // Each side's cells, f(cell, loop, side); run twice, to count and to fill
-    // cell c's sides at[first[c]] .. at[first[c + 1] - 1] in one array.
+    // Each side's cells, f(cell, loop, side).
     const auto sides = [&](auto f) {
         for (int l = 0; l < static_cast<int>(flat.size()); ++l) {
             const int n = static_cast<int>(flat[l].size());
@@ -127,14 +167,20 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
             }
         }
     };
+    // Cell c's sides at[first[c]] .. at[first[c + 1] - 1] in one array, the
+    // sides' cells found once and counted first.
+    std::vector<std::pair<size_t, std::pair<int, int>>> filed;
+    filed.reserve(2 * total);
+    sides([&](size_t c, int l, int k) { filed.push_back({c, {l, k}}); });
     std::vector<size_t> first(static_cast<size_t>(nx) * static_cast<size_t>(ny) + 1, 0);
-    sides([&](size_t c, int, int) { ++first[c + 1]; });
+    for (const auto& e : filed) ++first[e.first + 1];
     for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
-    std::vector<std::pair<int, int>> at(first.back());
+    std::vector<std::pair<int, int>> at(filed.size());
     {
         std::vector<size_t> fill(first.begin(), first.end() - 1);
-        sides([&](size_t c, int l, int k) { at[fill[c]++] = {l, k}; });
+        for (const auto& e : filed) at[fill[e.first]++] = e.second;
     }
+    std::vector<std::pair<size_t, std::pair<int, int>>>().swap(filed);
     // Per side, the points to insert: (place along the side, loop, point).
     std::vector<std::vector<std::vector<std::tuple<double, int, int>>>> ins(flat.size());
     for (size_t l = 0; l < flat.size(); ++l) ins[l].resize(flat[l].size());
