@@ -1128,7 +1128,10 @@ public:
         std::sort(pts.begin(), pts.end(), less);
         pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
         m_sorted = pts;
-        m_nodes.assign(pts.size(), {});
+        m_first.assign(pts.size(), -1);
+        m_last.assign(pts.size(), -1);
+        m_count.assign(pts.size(), 0);
+        m_link.clear();
         m_order.resize(pts.size());
         for (size_t i = 0; i < pts.size(); ++i) m_order[i] = static_cast<int>(i);
         m_slot.assign(pts.size(), 0);
@@ -1150,9 +1153,13 @@ public:
     {
         const int at = Place(p);
         if (at < 0) return;
-        std::vector<int>& here = m_nodes[static_cast<size_t>(at)];
-        here.push_back(v);
-        if (here.size() > 1) return;
+        const size_t i = static_cast<size_t>(at);
+        if (m_link.size() <= static_cast<size_t>(v)) m_link.resize(static_cast<size_t>(v) + 1, -1);
+        m_link[static_cast<size_t>(v)] = -1;
+        if (m_last[i] >= 0) m_link[static_cast<size_t>(m_last[i])] = v;
+        m_last[i] = v;
+        if (m_count[i]++ > 0) return;
+        m_first[i] = v;
         // Down to the place's leaf, counting it in every box on the way.
         const int k = m_slot[static_cast<size_t>(at)];
         int b = 1, lo = 0, hi = static_cast<int>(m_order.size());
@@ -1169,14 +1176,17 @@ public:
             }
         }
     }
-    // The nodes made at point p (none for a point that is no place).
-    const std::vector<int>& Nodes(const Pt& p) const
+    // The first node made at point p, and their number (-1 and 0 for a
+    // point that is no place); Next(v) is the node made at v's point after
+    // v, -1 after the last.
+    int First(const Pt& p, int* count) const
     {
-        static const std::vector<int> none;
         const int at = Place(p);
-        return at < 0 ? none : m_nodes[static_cast<size_t>(at)];
+        *count = at < 0 ? 0 : m_count[static_cast<size_t>(at)];
+        return at < 0 ? -1 : m_first[static_cast<size_t>(at)];
     }
-    // Calls f(point, nodes) with every place with a node in the box
+    int Next(int v) const { return m_link[static_cast<size_t>(v)]; }
+    // Calls f(point, first node) with every place with a node in the box
     // [lx, hx] x [ly, hy] and not wholly outside the triangle tri (o the
     // sign of its turn) as the side tests of Cross decide; f sees more
     // places than those, never fewer.
@@ -1193,9 +1203,8 @@ public:
             if (x.hx < lx || x.lx > hx || x.hy < ly || x.ly > hy || Outside(x, tri, o)) continue;
             if (hi - lo <= kLeaf) {
                 for (int k = lo; k < hi; ++k) {
-                    const int at = m_order[static_cast<size_t>(k)];
-                    const std::vector<int>& here = m_nodes[static_cast<size_t>(at)];
-                    if (!here.empty()) f(m_sorted[static_cast<size_t>(at)], here);
+                    const size_t at = static_cast<size_t>(m_order[static_cast<size_t>(k)]);
+                    if (m_first[at] >= 0) f(m_sorted[at], m_first[at]);
                 }
                 continue;
             }
@@ -1254,11 +1263,12 @@ private:
         Build(2 * b + 1, mid, hi);
     }
 
-    std::vector<Pt> m_sorted;              // the places
-    std::vector<std::vector<int>> m_nodes; // per place
-    std::vector<int> m_order, m_slot;      // places in tree order, and back
-    std::vector<SBox> m_box;               // per box, numbered from 1
-    std::vector<int> m_live;               // places with a node, per box
+    std::vector<Pt> m_sorted;                  // the places
+    std::vector<int> m_first, m_last, m_count; // nodes per place
+    std::vector<int> m_link;                   // per node: the next at its place
+    std::vector<int> m_order, m_slot;          // places in tree order, and back
+    std::vector<SBox> m_box;                   // per box, numbered from 1
+    std::vector<int> m_live;                   // places with a node, per box
 };
 
 // Joins the holes of a region into its outer rim by bridges, in order of
@@ -1442,7 +1452,7 @@ int CHoleJoiner::VisibleVertex(const Pt& m, int edge, const Pt& hit) const
     double bestAngle = 6.283185307179586;
     size_t bestCell = 0;
     bool found = false;
-    m_places.InTriangle(tri, o, lx, hx, ly, hy, [&](const Pt& Q, const std::vector<int>& nodes) {
+    m_places.InTriangle(tri, o, lx, hx, ly, hy, [&](const Pt& Q, int first) {
         if (Q.x < lx || Q.x > hx || Q.y < ly || Q.y > hy) return;
         if (Q == tri[0] || Q == tri[1] || Q == tri[2]) return;
         bool inside = true;
@@ -1458,7 +1468,7 @@ int CHoleJoiner::VisibleVertex(const Pt& m, int edge, const Pt& hit) const
             const Pt& B = m_pt[best];
             if (Q.x > B.x || (Q.x == B.x && cell > bestCell)) return;
         }
-        for (int q : nodes) {
+        for (int q = first; q >= 0; q = m_places.Next(q)) {
             const int qa = PrevApart(q), qb = NextApart(q);
             if (m_s * Cross(m_pt[qa], m_pt[qb], m_pt[qa], Q) >= 0) continue;
             if (found && angle == bestAngle && Q.x == m_pt[best].x && cell == bestCell && q > best) return;
@@ -1506,9 +1516,10 @@ int CHoleJoiner::FacingCopy(int v, const Pt& m0, const Pt& toward) const
     const Pt& V = m_pt[v];
     const Pt m = m0 == V ? toward : m0;
     const auto inner = [&](const Pt& a, const Pt& b) { return m_s * Cross(a, b, a, m) < 0; };
-    const std::vector<int>& copies = m_places.Nodes(V);
-    if (copies.size() < 2) return v;
-    for (int u : copies) {
+    int copies = 0;
+    const int first = m_places.First(V, &copies);
+    if (copies < 2) return v;
+    for (int u = first; u >= 0; u = m_places.Next(u)) {
         const Pt &A = m_pt[PrevApart(u)], &B = m_pt[NextApart(u)];
         const bool convex = m_s * Cross(A, B, A, V) > 0;
         const bool in = convex ? (inner(A, V) && inner(V, B)) : (inner(A, V) || inner(V, B));
