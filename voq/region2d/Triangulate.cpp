@@ -1132,11 +1132,13 @@ public:
         m_last.assign(pts.size(), -1);
         m_count.assign(pts.size(), 0);
         m_link.clear();
-        m_order.resize(pts.size());
-        for (size_t i = 0; i < pts.size(); ++i) m_order[i] = static_cast<int>(i);
-        m_slot.assign(pts.size(), 0);
+        std::vector<SItem> items(pts.size());
+        for (size_t i = 0; i < pts.size(); ++i) items[i] = {pts[i], static_cast<int>(i)};
         m_box.assign(2, {});
-        if (!pts.empty()) Build(1, 0, static_cast<int>(pts.size()));
+        if (!pts.empty()) Build(&items, 1, 0, static_cast<int>(pts.size()));
+        m_order.resize(pts.size());
+        for (size_t k = 0; k < items.size(); ++k) m_order[k] = items[k].place;
+        m_slot.assign(pts.size(), 0);
         m_live.assign(m_box.size(), 0);
         for (size_t k = 0; k < m_order.size(); ++k)
             m_slot[static_cast<size_t>(m_order[k])] = static_cast<int>(k);
@@ -1236,14 +1238,17 @@ private:
         }
         return false;
     }
-    void Build(size_t b, int lo, int hi)
+    struct SItem {
+        Pt p;
+        int place;
+    };
+    void Build(std::vector<SItem>* items, size_t b, int lo, int hi)
     {
         if (b >= m_box.size()) m_box.resize(2 * b + 2);
-        SBox x{m_sorted[static_cast<size_t>(m_order[static_cast<size_t>(lo)])].x, 0, 0, 0};
-        x.hx = x.lx;
-        x.ly = x.hy = m_sorted[static_cast<size_t>(m_order[static_cast<size_t>(lo)])].y;
+        SItem* it = items->data();
+        SBox x{it[lo].p.x, it[lo].p.x, it[lo].p.y, it[lo].p.y};
         for (int k = lo; k < hi; ++k) {
-            const Pt& p = m_sorted[static_cast<size_t>(m_order[static_cast<size_t>(k)])];
+            const Pt& p = it[k].p;
             x.lx = std::min(x.lx, p.x);
             x.hx = std::max(x.hx, p.x);
             x.ly = std::min(x.ly, p.y);
@@ -1253,14 +1258,12 @@ private:
         if (hi - lo <= kLeaf) return;
         const int mid = lo + (hi - lo) / 2;
         const bool byX = static_cast<double>(x.hx) - x.lx >= static_cast<double>(x.hy) - x.ly;
-        std::nth_element(
-            m_order.begin() + lo, m_order.begin() + mid, m_order.begin() + hi, [&](int u, int w) {
-                const Pt &p = m_sorted[static_cast<size_t>(u)], &q = m_sorted[static_cast<size_t>(w)];
-                return byX ? (p.x < q.x || (p.x == q.x && p.y < q.y))
-                           : (p.y < q.y || (p.y == q.y && p.x < q.x));
-            });
-        Build(2 * b, lo, mid);
-        Build(2 * b + 1, mid, hi);
+        std::nth_element(it + lo, it + mid, it + hi, [byX](const SItem& u, const SItem& w) {
+            const Pt &p = u.p, &q = w.p;
+            return byX ? (p.x < q.x || (p.x == q.x && p.y < q.y)) : (p.y < q.y || (p.y == q.y && p.x < q.x));
+        });
+        Build(items, 2 * b, lo, mid);
+        Build(items, 2 * b + 1, mid, hi);
     }
 
     std::vector<Pt> m_sorted;                  // the places
@@ -1300,7 +1303,7 @@ private:
     void IndexVertex(int v)
     {
         m_vtxCells[m_grid.Cell(m_grid.Col(m_pt[v].x), m_grid.Row(m_pt[v].y))].push_back(v);
-        m_places.Add(v, m_pt[v]);
+        if (m_placesReady) m_places.Add(v, m_pt[v]);
     }
     // Files the edge from v to its successor under the cells it passes
     // through (long bridges fanning out from one corner filled every cell
@@ -1318,8 +1321,8 @@ private:
     void SplitSide(Pt u, Pt w, std::vector<Pt>* hp, std::vector<CPt2D<int>>* ho) const;
     void SplitEdgeAt(Pt x, CPt2D<int> org);
     bool CastRay(const Pt& m, double xEnd, int* edge, Pt* hit) const;
-    int VisibleVertex(const Pt& m, int edge, const Pt& hit) const;
-    int FacingCopy(int v, const Pt& m, const Pt& toward) const;
+    int VisibleVertex(const Pt& m, int edge, const Pt& hit);
+    int FacingCopy(int v, const Pt& m, const Pt& toward);
     // The nearest node before (after) v at another point: bridges to a
     // point a hole shares with the polygon have zero length, and a corner
     // seen across one has no direction.
@@ -1343,7 +1346,21 @@ private:
     std::vector<int> m_prev, m_next;
     CCellGrid m_grid;
     std::vector<std::vector<int>> m_vtxCells, m_edgeCells;
+    // The tree of the points, made once reading the cells of the bridges'
+    // triangles has cost more than a few times the points (bridges fanning
+    // out from a corner across rows of holes), or a cell holds many copies
+    // of a point; until then the cells are read, which choose the same
+    // corners.
+    void MakePlaces()
+    {
+        m_places.Init(m_allPts);
+        for (int v = 0; v < static_cast<int>(m_pt.size()); ++v) m_places.Add(v, m_pt[v]);
+        m_placesReady = true;
+    }
+    std::vector<Pt> m_allPts;
     CPlaceTree m_places;
+    bool m_placesReady = false;
+    size_t m_scanned = 0;
 };
 
 // Whether x lies on segment a-b other than at its ends.
@@ -1433,7 +1450,7 @@ bool CHoleJoiner::CastRay(const Pt& m, double xEnd, int* edge, Pt* hit) const
     return found;
 }
 
-int CHoleJoiner::VisibleVertex(const Pt& m, int edge, const Pt& hit) const
+int CHoleJoiner::VisibleVertex(const Pt& m, int edge, const Pt& hit)
 {
     const int a = edge, b = m_next[edge];
     if (hit == m_pt[a]) return a;
@@ -1450,6 +1467,36 @@ int CHoleJoiner::VisibleVertex(const Pt& m, int edge, const Pt& hit) const
     const float lx = std::min({m.x, hit.x, corner.x}), hx = std::max({m.x, hit.x, corner.x});
     const float ly = std::min({m.y, hit.y, corner.y}), hy = std::max({m.y, hit.y, corner.y});
     double bestAngle = 6.283185307179586;
+    // The cells are read until what they have cost outgrows a few times
+    // the points.
+    if (!m_placesReady && m_scanned <= 8 * m_allPts.size() + 1024) {
+        for (int cy = m_grid.Row(ly); cy <= m_grid.Row(hy); ++cy) {
+            for (int cx = m_grid.Col(lx); cx <= m_grid.Col(hx); ++cx) {
+                const std::vector<int>& cell = m_vtxCells[m_grid.Cell(cx, cy)];
+                m_scanned += cell.size() + 1;
+                for (int q : cell) {
+                    const Pt& Q = m_pt[q];
+                    if (Q.x < lx || Q.x > hx || Q.y < ly || Q.y > hy) continue;
+                    if (Q == tri[0] || Q == tri[1] || Q == tri[2]) continue;
+                    bool inside = true;
+                    for (int e = 0; e < 3 && inside; ++e)
+                        inside = o * Sign(Cross(tri[e], tri[(e + 1) % 3], tri[e], Q)) >= 0;
+                    if (!inside) continue;
+                    const int qa = PrevApart(q), qb = NextApart(q);
+                    if (m_s * Cross(m_pt[qa], m_pt[qb], m_pt[qa], Q) >= 0) continue;
+                    const double ux = static_cast<double>(Q.x) - m.x, uy = static_cast<double>(Q.y) - m.y;
+                    const double wx = static_cast<double>(hit.x) - m.x, wy = static_cast<double>(hit.y) - m.y;
+                    const double angle = std::abs(std::atan2(ux * wy - uy * wx, ux * wx + uy * wy));
+                    if (angle < bestAngle || (angle == bestAngle && Q.x < m_pt[best].x)) {
+                        bestAngle = angle;
+                        best = q;
+                    }
+                }
+            }
+        }
+        return best;
+    }
+    if (!m_placesReady) MakePlaces();
     size_t bestCell = 0;
     bool found = false;
     m_places.InTriangle(tri, o, lx, hx, ly, hy, [&](const Pt& Q, int first) {
@@ -1511,20 +1558,34 @@ Pt IntoHole(const std::vector<Pt>& rim, int k)
     return Pt(static_cast<float>(M.x + bx * step), static_cast<float>(M.y + by * step));
 }
 
-int CHoleJoiner::FacingCopy(int v, const Pt& m0, const Pt& toward) const
+int CHoleJoiner::FacingCopy(int v, const Pt& m0, const Pt& toward)
 {
     const Pt& V = m_pt[v];
     const Pt m = m0 == V ? toward : m0;
     const auto inner = [&](const Pt& a, const Pt& b) { return m_s * Cross(a, b, a, m) < 0; };
+    const auto facing = [&](int u) {
+        const Pt &A = m_pt[PrevApart(u)], &B = m_pt[NextApart(u)];
+        const bool convex = m_s * Cross(A, B, A, V) > 0;
+        return convex ? (inner(A, V) && inner(V, B)) : (inner(A, V) || inner(V, B));
+    };
+    const std::vector<int>& cell = m_vtxCells[m_grid.Cell(m_grid.Col(V.x), m_grid.Row(V.y))];
+    // A cell crowded with copies of a point many bridges end at.
+    constexpr size_t kCrowd = 64;
+    if (!m_placesReady && cell.size() > kCrowd) MakePlaces();
+    if (!m_placesReady) {
+        int found = -1, copies = 0;
+        for (int u : cell) {
+            if (m_pt[u] != V) continue;
+            ++copies;
+            if (found < 0 && facing(u)) found = u;
+        }
+        return copies > 1 && found >= 0 ? found : v;
+    }
     int copies = 0;
     const int first = m_places.First(V, &copies);
     if (copies < 2) return v;
-    for (int u = first; u >= 0; u = m_places.Next(u)) {
-        const Pt &A = m_pt[PrevApart(u)], &B = m_pt[NextApart(u)];
-        const bool convex = m_s * Cross(A, B, A, V) > 0;
-        const bool in = convex ? (inner(A, V) && inner(V, B)) : (inner(A, V) || inner(V, B));
-        if (in) return u;
-    }
+    for (int u = first; u >= 0; u = m_places.Next(u))
+        if (facing(u)) return u;
     return v;
 }
 
@@ -1583,7 +1644,7 @@ void CHoleJoiner::Run(std::vector<Pt>* pts, std::vector<CPt2D<int>>* origin)
         std::vector<Pt> all(outer);
         for (const SHole& H : holes) all.insert(all.end(), m_rg.IRim(H.rim).begin(), m_rg.IRim(H.rim).end());
         m_grid.Init(all.data(), static_cast<int>(all.size()), static_cast<int>(all.size() / 2 + 1));
-        m_places.Init(std::move(all));
+        m_allPts = std::move(all);
     }
     m_vtxCells.assign(m_grid.Count(), {});
     m_edgeCells.assign(m_grid.Count(), {});
