@@ -1467,6 +1467,23 @@ int CHoleJoiner::VisibleVertex(const Pt& m, int edge, const Pt& hit)
     const float lx = std::min({m.x, hit.x, corner.x}), hx = std::max({m.x, hit.x, corner.x});
     const float ly = std::min({m.y, hit.y, corner.y}), hy = std::max({m.y, hit.y, corner.y});
     double bestAngle = 6.283185307179586;
+    const auto inTriangle = [&](const Pt& Q) {
+        if (Q.x < lx || Q.x > hx || Q.y < ly || Q.y > hy) return false;
+        if (Q == tri[0] || Q == tri[1] || Q == tri[2]) return false;
+        bool inside = true;
+        for (int e = 0; e < 3 && inside; ++e)
+            inside = o * Sign(Cross(tri[e], tri[(e + 1) % 3], tri[e], Q)) >= 0;
+        return inside;
+    };
+    const auto reflex = [&](int q) {
+        const int qa = PrevApart(q), qb = NextApart(q);
+        return m_s * Cross(m_pt[qa], m_pt[qb], m_pt[qa], m_pt[q]) < 0;
+    };
+    const auto angleTo = [&](const Pt& Q) {
+        const double ux = static_cast<double>(Q.x) - m.x, uy = static_cast<double>(Q.y) - m.y;
+        const double wx = static_cast<double>(hit.x) - m.x, wy = static_cast<double>(hit.y) - m.y;
+        return std::abs(std::atan2(ux * wy - uy * wx, ux * wx + uy * wy));
+    };
     // The cells are read until what they have cost outgrows a few times
     // the points.
     if (!m_placesReady && m_scanned <= 8 * m_allPts.size() + 1024) {
@@ -1476,17 +1493,8 @@ int CHoleJoiner::VisibleVertex(const Pt& m, int edge, const Pt& hit)
                 m_scanned += cell.size() + 1;
                 for (int q : cell) {
                     const Pt& Q = m_pt[q];
-                    if (Q.x < lx || Q.x > hx || Q.y < ly || Q.y > hy) continue;
-                    if (Q == tri[0] || Q == tri[1] || Q == tri[2]) continue;
-                    bool inside = true;
-                    for (int e = 0; e < 3 && inside; ++e)
-                        inside = o * Sign(Cross(tri[e], tri[(e + 1) % 3], tri[e], Q)) >= 0;
-                    if (!inside) continue;
-                    const int qa = PrevApart(q), qb = NextApart(q);
-                    if (m_s * Cross(m_pt[qa], m_pt[qb], m_pt[qa], Q) >= 0) continue;
-                    const double ux = static_cast<double>(Q.x) - m.x, uy = static_cast<double>(Q.y) - m.y;
-                    const double wx = static_cast<double>(hit.x) - m.x, wy = static_cast<double>(hit.y) - m.y;
-                    const double angle = std::abs(std::atan2(ux * wy - uy * wx, ux * wx + uy * wy));
+                    if (!inTriangle(Q) || !reflex(q)) continue;
+                    const double angle = angleTo(Q);
                     if (angle < bestAngle || (angle == bestAngle && Q.x < m_pt[best].x)) {
                         bestAngle = angle;
                         best = q;
@@ -1500,15 +1508,8 @@ int CHoleJoiner::VisibleVertex(const Pt& m, int edge, const Pt& hit)
     size_t bestCell = 0;
     bool found = false;
     m_places.InTriangle(tri, o, lx, hx, ly, hy, [&](const Pt& Q, int first) {
-        if (Q.x < lx || Q.x > hx || Q.y < ly || Q.y > hy) return;
-        if (Q == tri[0] || Q == tri[1] || Q == tri[2]) return;
-        bool inside = true;
-        for (int e = 0; e < 3 && inside; ++e)
-            inside = o * Sign(Cross(tri[e], tri[(e + 1) % 3], tri[e], Q)) >= 0;
-        if (!inside) return;
-        const double ux = static_cast<double>(Q.x) - m.x, uy = static_cast<double>(Q.y) - m.y;
-        const double wx = static_cast<double>(hit.x) - m.x, wy = static_cast<double>(hit.y) - m.y;
-        const double angle = std::abs(std::atan2(ux * wy - uy * wx, ux * wx + uy * wy));
+        if (!inTriangle(Q)) return;
+        const double angle = angleTo(Q);
         if (found && angle > bestAngle) return;
         const size_t cell = m_grid.Cell(m_grid.Col(Q.x), m_grid.Row(Q.y));
         if (found && angle == bestAngle) {
@@ -1516,8 +1517,7 @@ int CHoleJoiner::VisibleVertex(const Pt& m, int edge, const Pt& hit)
             if (Q.x > B.x || (Q.x == B.x && cell > bestCell)) return;
         }
         for (int q = first; q >= 0; q = m_places.Next(q)) {
-            const int qa = PrevApart(q), qb = NextApart(q);
-            if (m_s * Cross(m_pt[qa], m_pt[qb], m_pt[qa], Q) >= 0) continue;
+            if (!reflex(q)) continue;
             if (found && angle == bestAngle && Q.x == m_pt[best].x && cell == bestCell && q > best) return;
             found = true;
             bestAngle = angle;
