@@ -3,6 +3,7 @@
 // them. Each case's output (vertex indices, or (rim, vertex) entries) is
 // folded into a 64-bit hash; the hashes were recorded with the earlier
 // quadratic clipper.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -305,5 +306,102 @@ TEST(TriangulatePin, ClusteredFacesAsBefore)
             << "double, kind " << kind;
         EXPECT_EQ(PolygonHash(ClusteredFace<float>(rf, kind, 3000)), wantFloat[kind])
             << "float, kind " << kind;
+    }
+}
+
+namespace {
+
+// Regions for the joining by rays, each of a family by seed: slotted
+// panels whose slot ends share x (every bridge ends at one corner, which
+// then has a hundred copies and more) or lie apart, slots touching the
+// outline; grilles whose holes sit on a coarse lattice (shared x and y,
+// reflex corners in the bridges' triangles, holes touching each other and
+// the outline in points and along sides); the grid regions' holes.
+CRing2D<float> JoinCase(int family, SRng& r)
+{
+    using P = CPt2D<float>;
+    if (family <= 2) {
+        const int holes = 40 + r.Below(80);
+        const float top = 4.0f * holes + 4;
+        CRing2D<float> rg(std::vector<P>{{0, 0}, {200, 0}, {200, top}, {0, top}});
+        for (int k = 0; k < holes; ++k) {
+            float x0 = 20, x1 = 180;
+            if (family == 1) {
+                x0 += r.Below(3);
+                x1 -= r.Below(3);
+            }
+            if (family == 2 && r.Below(4) == 0) x1 = 200;
+            const float y = 4.0f * k + 3;
+            rg.AddIRim(std::vector<P>{{x0, y}, {x0, y + 2}, {x1, y + 2}, {x1, y}});
+        }
+        return rg;
+    }
+    if (family == 3) {
+        const int k = 4 + r.Below(6);
+        const float size = 4.0f * k;
+        CRing2D<float> rg(std::vector<P>{{0, 0}, {size, 0}, {size, size}, {0, size}});
+        for (int i = 0; i < k; ++i)
+            for (int j = 0; j < k; ++j) {
+                if (r.Below(5) == 0) continue;
+                // Corners on the lattice of whole numbers in the cell, some on
+                // its border (touching the next hole or the outline).
+                const float x = 4.0f * i, y = 4.0f * j;
+                const float a = static_cast<float>(r.Below(2)), b = static_cast<float>(2 + r.Below(3));
+                const float c = static_cast<float>(r.Below(2)), d = static_cast<float>(2 + r.Below(3));
+                std::vector<P> hole;
+                switch (r.Below(3)) {
+                case 0: hole = {{x + a, y + c}, {x + b, y + c}, {x + b, y + d}, {x + a, y + d}}; break;
+                case 1: hole = {{x + a, y + c}, {x + b, y + c}, {x + a, y + d}}; break;
+                default: hole = {{x + b, y + c}, {x + b, y + d}, {x + a, y + d}, {x + a + 1, y + c + 1}};
+                }
+                if (r.Below(2)) std::reverse(hole.begin(), hole.end());
+                rg.AddIRim(hole);
+            }
+        return rg;
+    }
+    std::vector<std::vector<P>> loops;
+    std::vector<int> depth;
+    rgtest::GridRegion(r, &loops, &depth);
+    CRing2D<float> rg(loops[0]);
+    for (size_t i = 1; i < loops.size(); ++i)
+        if (depth[i] == 1) rg.AddIRim(loops[i]);
+    return rg;
+}
+
+} // namespace
+
+// The joining by rays gives every hole the bridge it gave before the
+// joiner read a point's copies together and looked for reflex corners in
+// a tree: the joined polygons and the triangles cut from them, folded into
+// one hash a family over ten seeds, were recorded with the joiner that
+// scanned every copy in the cells of the bridge's triangle.
+TEST(TriangulatePin, JoiningByRaysAsBefore)
+{
+    const uint64_t want[] = {0xbc05b96375424ac4ull, 0xf7a961952d2c4477ull, 0x730d4cd6288c10a0ull,
+                             0x3e571c2b373608c9ull, 0x9e8aec311acd2e6dull};
+    for (int family = 0; family < 5; ++family) {
+        SHash joined, cut;
+        for (uint32_t seed = 1; seed <= 10; ++seed) {
+            SRng r{seed * 7919u + static_cast<uint32_t>(family)};
+            const CRing2D<float> rg = JoinCase(family, r);
+            std::vector<CPt2D<float>> pts;
+            std::vector<CPt2D<int>> origin;
+            VOQ::JoinRimsAtTouches(rg, &pts, &origin);
+            joined.Add(static_cast<int64_t>(pts.size()));
+            for (size_t i = 0; i < pts.size(); ++i) {
+                joined.Add(static_cast<int64_t>(std::llround(pts[i].x * 16.0)));
+                joined.Add(static_cast<int64_t>(std::llround(pts[i].y * 16.0)));
+                joined.Add(origin[i].x);
+                joined.Add(origin[i].y);
+            }
+            std::vector<CPt2D<int>> idx;
+            cut.Add(VOQ::TriangulateByRays(rg, &idx));
+            for (const CPt2D<int>& e : idx) {
+                cut.Add(e.x);
+                cut.Add(e.y);
+            }
+        }
+        joined.Add(static_cast<int64_t>(cut.h));
+        EXPECT_EQ(joined.h, want[family]) << "family " << family << std::hex << ": 0x" << joined.h;
     }
 }

@@ -320,6 +320,17 @@ private:
             return Search(v);
         }
         int Search(double v) const;
+        // Index(v), first trying the cell *near (where the cell of a
+        // segment's last row was found), which the next row's ends most
+        // often share; *near becomes the cell found.
+        int IndexNear(double v, int* near) const
+        {
+            const int c = *near;
+            if (!even && c >= 0 && v > g0 && bound[static_cast<size_t>(c)] <= v &&
+                (c + 1 == Cells() || bound[static_cast<size_t>(c) + 1] > v))
+                return c;
+            return *near = Index(v);
+        }
         double Ext(int c) const
         {
             const size_t i = static_cast<size_t>(c);
@@ -338,18 +349,18 @@ private:
             return 0.01 * e;
         }
         // The cells of v - tol and of v + tol, widened by Margin.
-        int Lo(double v, double tol) const
+        int Lo(double v, double tol, int* near = nullptr) const
         {
             if (even) return Index(v - tol - Margin(0));
-            int c = Index(v);
+            int c = near ? IndexNear(v, near) : Index(v);
             const double w = v - tol - Margin(c);
             while (c > 0 && w < bound[static_cast<size_t>(c)]) --c;
             return c;
         }
-        int Hi(double v, double tol) const
+        int Hi(double v, double tol, int* near = nullptr) const
         {
             if (even) return Index(v + tol + Margin(0));
-            int c = Index(v);
+            int c = near ? IndexNear(v, near) : Index(v);
             const double w = v + tol + Margin(c);
             while (c + 1 < Cells() && w >= bound[static_cast<size_t>(c) + 1]) ++c;
             return c;
@@ -556,6 +567,7 @@ template <class F> void CRankGrid::Along(double ax, double ay, double bx, double
         return y - ay <= by - y ? ax + dx * ((y - ay) / dy) : bx - dx * ((by - y) / dy);
     };
     const size_t cols = static_cast<size_t>(m_x.Cells());
+    int nearLo = -1, nearHi = -1;
     for (int r = r0; r <= r1; ++r) {
         double xa = ax, xb = bx;
         if (r0 != r1 && dy > 0) {
@@ -569,7 +581,7 @@ template <class F> void CRankGrid::Along(double ax, double ay, double bx, double
         // Where x is interpolated, it is off by a few units of the
         // coordinates.
         const double tx = r0 != r1 && dy > 0 ? tol + 4 * kEps * (std::fabs(ax) + std::fabs(bx)) : tol;
-        const int c0 = m_x.Lo(std::min(xa, xb), tx), c1 = m_x.Hi(std::max(xa, xb), tx);
+        const int c0 = m_x.Lo(std::min(xa, xb), tx, &nearLo), c1 = m_x.Hi(std::max(xa, xb), tx, &nearHi);
         for (int c = c0; c <= c1; ++c) f(static_cast<size_t>(r) * cols + static_cast<size_t>(c));
     }
 }
@@ -1104,6 +1116,165 @@ template <class T> bool CEarCore<T>::Clip(bool steady, std::vector<int>* out)
 
 using Pt = CPt2D<float>;
 
+// The places (distinct points) of a joining, known from the rims before it
+// starts, in a tree of boxes: each place keeps the nodes made there (in
+// the order they were made), and a box counts the places with a node, so
+// that a search passes over boxes with none. A point many bridges end at
+// is one place however many copies it has.
+class CPlaceTree {
+public:
+    void Init(std::vector<Pt> pts)
+    {
+        const auto less = [](const Pt& a, const Pt& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+        std::sort(pts.begin(), pts.end(), less);
+        pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+        m_sorted = pts;
+        m_first.assign(pts.size(), -1);
+        m_last.assign(pts.size(), -1);
+        m_count.assign(pts.size(), 0);
+        m_link.clear();
+        std::vector<SItem> items(pts.size());
+        for (size_t i = 0; i < pts.size(); ++i) items[i] = {pts[i], static_cast<int>(i)};
+        m_box.assign(2, {});
+        if (!pts.empty()) Build(&items, 1, 0, static_cast<int>(pts.size()));
+        m_order.resize(pts.size());
+        for (size_t k = 0; k < items.size(); ++k) m_order[k] = items[k].place;
+        m_slot.assign(pts.size(), 0);
+        m_live.assign(m_box.size(), 0);
+        for (size_t k = 0; k < m_order.size(); ++k)
+            m_slot[static_cast<size_t>(m_order[k])] = static_cast<int>(k);
+    }
+    // The place of point p; -1 when it is none of the rims' points.
+    int Place(const Pt& p) const
+    {
+        const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), p, [](const Pt& a, const Pt& b) {
+            return a.x < b.x || (a.x == b.x && a.y < b.y);
+        });
+        return it != m_sorted.end() && *it == p ? static_cast<int>(it - m_sorted.begin()) : -1;
+    }
+    void Add(int v, const Pt& p)
+    {
+        const int at = Place(p);
+        if (at < 0) return;
+        const size_t i = static_cast<size_t>(at);
+        if (m_link.size() <= static_cast<size_t>(v)) m_link.resize(static_cast<size_t>(v) + 1, -1);
+        m_link[static_cast<size_t>(v)] = -1;
+        if (m_last[i] >= 0) m_link[static_cast<size_t>(m_last[i])] = v;
+        m_last[i] = v;
+        if (m_count[i]++ > 0) return;
+        m_first[i] = v;
+        // Down to the place's leaf, counting it in every box on the way.
+        const int k = m_slot[static_cast<size_t>(at)];
+        int b = 1, lo = 0, hi = static_cast<int>(m_order.size());
+        for (;;) {
+            ++m_live[static_cast<size_t>(b)];
+            if (hi - lo <= kLeaf) break;
+            const int mid = lo + (hi - lo) / 2;
+            if (k < mid) {
+                hi = mid;
+                b = 2 * b;
+            } else {
+                lo = mid;
+                b = 2 * b + 1;
+            }
+        }
+    }
+    // The first node made at point p, and their number (-1 and 0 for a
+    // point that is no place); Next(v) is the node made at v's point after
+    // v, -1 after the last.
+    int First(const Pt& p, int* count) const
+    {
+        const int at = Place(p);
+        *count = at < 0 ? 0 : m_count[static_cast<size_t>(at)];
+        return at < 0 ? -1 : m_first[static_cast<size_t>(at)];
+    }
+    int Next(int v) const { return m_link[static_cast<size_t>(v)]; }
+    // Calls f(point, first node) with every place with a node in the box
+    // [lx, hx] x [ly, hy] and not wholly outside the triangle tri (o the
+    // sign of its turn) as the side tests of Cross decide; f sees more
+    // places than those, never fewer.
+    template <class F>
+    void InTriangle(const Pt tri[3], int o, float lx, float hx, float ly, float hy, F f) const
+    {
+        if (m_order.empty()) return;
+        std::vector<std::array<int, 3>> stack{{1, 0, static_cast<int>(m_order.size())}};
+        while (!stack.empty()) {
+            const auto [b, lo, hi] = stack.back();
+            stack.pop_back();
+            if (m_live[static_cast<size_t>(b)] == 0) continue;
+            const SBox& x = m_box[static_cast<size_t>(b)];
+            if (x.hx < lx || x.lx > hx || x.hy < ly || x.ly > hy || Outside(x, tri, o)) continue;
+            if (hi - lo <= kLeaf) {
+                for (int k = lo; k < hi; ++k) {
+                    const size_t at = static_cast<size_t>(m_order[static_cast<size_t>(k)]);
+                    if (m_first[at] >= 0) f(m_sorted[at], m_first[at]);
+                }
+                continue;
+            }
+            const int mid = lo + (hi - lo) / 2;
+            stack.push_back({2 * b + 1, mid, hi});
+            stack.push_back({2 * b, lo, mid});
+        }
+    }
+
+private:
+    static constexpr int kLeaf = 8;
+    struct SBox {
+        float lx = 0, hx = 0, ly = 0, hy = 0;
+    };
+    // Whether every point of the box is strictly outside one side of the
+    // triangle: Cross forms the differences to the side's start in float,
+    // which rounding keeps in order, and the exact products of two floats
+    // are subtracted once in double, which keeps their sign; so the test's
+    // value over the box is bounded by its values at the box's corners.
+    static bool Outside(const SBox& x, const Pt tri[3], int o)
+    {
+        for (int e = 0; e < 3; ++e) {
+            const Pt &a = tri[e], &b = tri[(e + 1) % 3];
+            const double ex = Dif(b.x, a.x), ey = Dif(b.y, a.y);
+            const double xs[2] = {Dif(x.lx, a.x), Dif(x.hx, a.x)}, ys[2] = {Dif(x.ly, a.y), Dif(x.hy, a.y)};
+            bool out = true;
+            for (int c = 0; c < 4 && out; ++c) out = o * (ex * ys[c >> 1] - ey * xs[c & 1]) < 0;
+            if (out) return true;
+        }
+        return false;
+    }
+    struct SItem {
+        Pt p;
+        int place;
+    };
+    void Build(std::vector<SItem>* items, size_t b, int lo, int hi)
+    {
+        if (b >= m_box.size()) m_box.resize(2 * b + 2);
+        SItem* it = items->data();
+        SBox x{it[lo].p.x, it[lo].p.x, it[lo].p.y, it[lo].p.y};
+        for (int k = lo; k < hi; ++k) {
+            const Pt& p = it[k].p;
+            x.lx = std::min(x.lx, p.x);
+            x.hx = std::max(x.hx, p.x);
+            x.ly = std::min(x.ly, p.y);
+            x.hy = std::max(x.hy, p.y);
+        }
+        m_box[b] = x;
+        if (hi - lo <= kLeaf) return;
+        const int mid = lo + (hi - lo) / 2;
+        const bool byX = static_cast<double>(x.hx) - x.lx >= static_cast<double>(x.hy) - x.ly;
+        std::nth_element(it + lo, it + mid, it + hi, [byX](const SItem& u, const SItem& w) {
+            const Pt &p = u.p, &q = w.p;
+            return byX ? (p.x < q.x || (p.x == q.x && p.y < q.y)) : (p.y < q.y || (p.y == q.y && p.x < q.x));
+        });
+        Build(items, 2 * b, lo, mid);
+        Build(items, 2 * b + 1, mid, hi);
+    }
+
+    std::vector<Pt> m_sorted;                  // the places
+    std::vector<int> m_first, m_last, m_count; // nodes per place
+    std::vector<int> m_link;                   // per node: the next at its place
+    std::vector<int> m_order, m_slot;          // places in tree order, and back
+    std::vector<SBox> m_box;                   // per box, numbered from 1
+    std::vector<int> m_live;                   // places with a node, per box
+};
+
 // Joins the holes of a region into its outer rim by bridges, in order of
 // their rightmost vertex (largest x first): a horizontal ray from that
 // vertex to the right meets the nearest edge of the polygon built so far,
@@ -1111,8 +1282,8 @@ using Pt = CPt2D<float>;
 // inside the triangle so spanned that lies closest in angle to the ray. As
 // every hole still waiting lies left of the current one, the ray can only
 // meet the outer rim, holes already joined and their bridges; cells of
-// edges and of vertices keep each step local. A hole whose ray meets
-// nothing is left out. The result has the form of CRing2D::CombineRim:
+// edges and a tree of the points (which reads a point's copies together)
+// keep each step local. A hole whose ray meets nothing is left out. The result has the form of CRing2D::CombineRim:
 // points and their (rim, vertex) origin pairs, holes turning against the
 // outer rim, two repeated points per bridge.
 class CHoleJoiner {
@@ -1133,6 +1304,7 @@ private:
     void IndexVertex(int v)
     {
         m_vtxCells[m_grid.Cell(m_grid.Col(m_pt[v].x), m_grid.Row(m_pt[v].y))].push_back(v);
+        if (m_placesReady) m_places.Add(v, m_pt[v]);
     }
     // Files the edge from v to its successor under the cells it passes
     // through (long bridges fanning out from one corner filled every cell
@@ -1150,8 +1322,8 @@ private:
     void SplitSide(Pt u, Pt w, std::vector<Pt>* hp, std::vector<CPt2D<int>>* ho) const;
     void SplitEdgeAt(Pt x, CPt2D<int> org);
     bool CastRay(const Pt& m, double xEnd, int* edge, Pt* hit) const;
-    int VisibleVertex(const Pt& m, int edge, const Pt& hit) const;
-    int FacingCopy(int v, const Pt& m, const Pt& toward) const;
+    int VisibleVertex(const Pt& m, int edge, const Pt& hit);
+    int FacingCopy(int v, const Pt& m, const Pt& toward);
     // The nearest node before (after) v at another point: bridges to a
     // point a hole shares with the polygon have zero length, and a corner
     // seen across one has no direction.
@@ -1175,6 +1347,21 @@ private:
     std::vector<int> m_prev, m_next;
     CCellGrid m_grid;
     std::vector<std::vector<int>> m_vtxCells, m_edgeCells;
+    // The tree of the points, made once reading the cells of the bridges'
+    // triangles has cost more than a few times the points (bridges fanning
+    // out from a corner across rows of holes), or a cell holds many copies
+    // of a point; until then the cells are read, which choose the same
+    // corners.
+    void MakePlaces()
+    {
+        m_places.Init(m_allPts);
+        for (int v = 0; v < static_cast<int>(m_pt.size()); ++v) m_places.Add(v, m_pt[v]);
+        m_placesReady = true;
+    }
+    std::vector<Pt> m_allPts;
+    CPlaceTree m_places;
+    bool m_placesReady = false;
+    size_t m_scanned = 0;
 };
 
 // Whether x lies on segment a-b other than at its ends.
@@ -1264,42 +1451,82 @@ bool CHoleJoiner::CastRay(const Pt& m, double xEnd, int* edge, Pt* hit) const
     return found;
 }
 
-int CHoleJoiner::VisibleVertex(const Pt& m, int edge, const Pt& hit) const
+int CHoleJoiner::VisibleVertex(const Pt& m, int edge, const Pt& hit)
 {
     const int a = edge, b = m_next[edge];
     if (hit == m_pt[a]) return a;
     int best = m_pt[b].x > m_pt[a].x ? b : a;
     const Pt corner = m_pt[best];
     // Reflex vertices inside the triangle (m, hit, corner) or on its sides
-    // could hide the corner; the one closest in angle to the ray is seen.
+    // could hide the corner; the one closest in angle to the ray is seen,
+    // of those at one angle the one of least x, and of those at one point
+    // too the first in the order of cells, rows first, and in a cell the
+    // first made.
     const int o = Sign(Cross(m, hit, m, corner));
     if (o == 0) return best;
     const Pt tri[3] = {m, hit, corner};
     const float lx = std::min({m.x, hit.x, corner.x}), hx = std::max({m.x, hit.x, corner.x});
     const float ly = std::min({m.y, hit.y, corner.y}), hy = std::max({m.y, hit.y, corner.y});
     double bestAngle = 6.283185307179586;
-    for (int cy = m_grid.Row(ly); cy <= m_grid.Row(hy); ++cy) {
-        for (int cx = m_grid.Col(lx); cx <= m_grid.Col(hx); ++cx) {
-            for (int q : m_vtxCells[m_grid.Cell(cx, cy)]) {
-                const Pt& Q = m_pt[q];
-                if (Q.x < lx || Q.x > hx || Q.y < ly || Q.y > hy) continue;
-                if (Q == tri[0] || Q == tri[1] || Q == tri[2]) continue;
-                bool inside = true;
-                for (int e = 0; e < 3 && inside; ++e)
-                    inside = o * Sign(Cross(tri[e], tri[(e + 1) % 3], tri[e], Q)) >= 0;
-                if (!inside) continue;
-                const int qa = PrevApart(q), qb = NextApart(q);
-                if (m_s * Cross(m_pt[qa], m_pt[qb], m_pt[qa], Q) >= 0) continue;
-                const double ux = static_cast<double>(Q.x) - m.x, uy = static_cast<double>(Q.y) - m.y;
-                const double wx = static_cast<double>(hit.x) - m.x, wy = static_cast<double>(hit.y) - m.y;
-                const double angle = std::abs(std::atan2(ux * wy - uy * wx, ux * wx + uy * wy));
-                if (angle < bestAngle || (angle == bestAngle && Q.x < m_pt[best].x)) {
-                    bestAngle = angle;
-                    best = q;
+    const auto inTriangle = [&](const Pt& Q) {
+        if (Q.x < lx || Q.x > hx || Q.y < ly || Q.y > hy) return false;
+        if (Q == tri[0] || Q == tri[1] || Q == tri[2]) return false;
+        bool inside = true;
+        for (int e = 0; e < 3 && inside; ++e)
+            inside = o * Sign(Cross(tri[e], tri[(e + 1) % 3], tri[e], Q)) >= 0;
+        return inside;
+    };
+    const auto reflex = [&](int q) {
+        const int qa = PrevApart(q), qb = NextApart(q);
+        return m_s * Cross(m_pt[qa], m_pt[qb], m_pt[qa], m_pt[q]) < 0;
+    };
+    const auto angleTo = [&](const Pt& Q) {
+        const double ux = static_cast<double>(Q.x) - m.x, uy = static_cast<double>(Q.y) - m.y;
+        const double wx = static_cast<double>(hit.x) - m.x, wy = static_cast<double>(hit.y) - m.y;
+        return std::abs(std::atan2(ux * wy - uy * wx, ux * wx + uy * wy));
+    };
+    // The cells are read until what they have cost outgrows a few times
+    // the points.
+    if (!m_placesReady && m_scanned <= 8 * m_allPts.size() + 1024) {
+        for (int cy = m_grid.Row(ly); cy <= m_grid.Row(hy); ++cy) {
+            for (int cx = m_grid.Col(lx); cx <= m_grid.Col(hx); ++cx) {
+                const std::vector<int>& cell = m_vtxCells[m_grid.Cell(cx, cy)];
+                m_scanned += cell.size() + 1;
+                for (int q : cell) {
+                    const Pt& Q = m_pt[q];
+                    if (!inTriangle(Q) || !reflex(q)) continue;
+                    const double angle = angleTo(Q);
+                    if (angle < bestAngle || (angle == bestAngle && Q.x < m_pt[best].x)) {
+                        bestAngle = angle;
+                        best = q;
+                    }
                 }
             }
         }
+        return best;
     }
+    if (!m_placesReady) MakePlaces();
+    size_t bestCell = 0;
+    bool found = false;
+    m_places.InTriangle(tri, o, lx, hx, ly, hy, [&](const Pt& Q, int first) {
+        if (!inTriangle(Q)) return;
+        const double angle = angleTo(Q);
+        if (found && angle > bestAngle) return;
+        const size_t cell = m_grid.Cell(m_grid.Col(Q.x), m_grid.Row(Q.y));
+        if (found && angle == bestAngle) {
+            const Pt& B = m_pt[best];
+            if (Q.x > B.x || (Q.x == B.x && cell > bestCell)) return;
+        }
+        for (int q = first; q >= 0; q = m_places.Next(q)) {
+            if (!reflex(q)) continue;
+            if (found && angle == bestAngle && Q.x == m_pt[best].x && cell == bestCell && q > best) return;
+            found = true;
+            bestAngle = angle;
+            best = q;
+            bestCell = cell;
+            return;
+        }
+    });
     return best;
 }
 
@@ -1332,22 +1559,35 @@ Pt IntoHole(const std::vector<Pt>& rim, int k)
     return Pt(static_cast<float>(M.x + bx * step), static_cast<float>(M.y + by * step));
 }
 
-int CHoleJoiner::FacingCopy(int v, const Pt& m0, const Pt& toward) const
+int CHoleJoiner::FacingCopy(int v, const Pt& m0, const Pt& toward)
 {
     const Pt& V = m_pt[v];
     const Pt m = m0 == V ? toward : m0;
     const auto inner = [&](const Pt& a, const Pt& b) { return m_s * Cross(a, b, a, m) < 0; };
-    int found = -1, copies = 0;
-    for (int u : m_vtxCells[m_grid.Cell(m_grid.Col(V.x), m_grid.Row(V.y))]) {
-        if (m_pt[u] != V) continue;
-        ++copies;
-        if (found >= 0) continue;
+    const auto facing = [&](int u) {
         const Pt &A = m_pt[PrevApart(u)], &B = m_pt[NextApart(u)];
         const bool convex = m_s * Cross(A, B, A, V) > 0;
-        const bool in = convex ? (inner(A, V) && inner(V, B)) : (inner(A, V) || inner(V, B));
-        if (in) found = u;
+        return convex ? (inner(A, V) && inner(V, B)) : (inner(A, V) || inner(V, B));
+    };
+    const std::vector<int>& cell = m_vtxCells[m_grid.Cell(m_grid.Col(V.x), m_grid.Row(V.y))];
+    // A cell crowded with copies of a point many bridges end at.
+    constexpr size_t kCrowd = 64;
+    if (!m_placesReady && cell.size() > kCrowd) MakePlaces();
+    if (!m_placesReady) {
+        int found = -1, copies = 0;
+        for (int u : cell) {
+            if (m_pt[u] != V) continue;
+            ++copies;
+            if (found < 0 && facing(u)) found = u;
+        }
+        return copies > 1 && found >= 0 ? found : v;
     }
-    return copies > 1 && found >= 0 ? found : v;
+    int copies = 0;
+    const int first = m_places.First(V, &copies);
+    if (copies < 2) return v;
+    for (int u = first; u >= 0; u = m_places.Next(u))
+        if (facing(u)) return u;
+    return v;
 }
 
 void CHoleJoiner::Run(std::vector<Pt>* pts, std::vector<CPt2D<int>>* origin)
@@ -1405,6 +1645,7 @@ void CHoleJoiner::Run(std::vector<Pt>* pts, std::vector<CPt2D<int>>* origin)
         std::vector<Pt> all(outer);
         for (const SHole& H : holes) all.insert(all.end(), m_rg.IRim(H.rim).begin(), m_rg.IRim(H.rim).end());
         m_grid.Init(all.data(), static_cast<int>(all.size()), static_cast<int>(all.size() / 2 + 1));
+        m_allPts = std::move(all);
     }
     m_vtxCells.assign(m_grid.Count(), {});
     m_edgeCells.assign(m_grid.Count(), {});
