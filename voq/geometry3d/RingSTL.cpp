@@ -223,11 +223,11 @@ template <class T> void CutTriangle(const CPt2D<T>* c, const SplitMap<T>& cuts, 
         first.in[k] = it->second;
         if (!fwd) std::reverse(first.in[k].begin(), first.in[k].end());
     }
-    std::vector<SWork> todo;
-    todo.push_back(std::move(first));
-    while (!todo.empty()) {
-        SWork w = std::move(todo.back());
-        todo.pop_back();
+    std::vector<SWork> pending;
+    pending.push_back(std::move(first));
+    while (!pending.empty()) {
+        SWork w = std::move(pending.back());
+        pending.pop_back();
         int k = 0;
         while (k < 3 && w.in[k].empty()) ++k;
         if (k == 3) {
@@ -248,7 +248,7 @@ template <class T> void CutTriangle(const CPt2D<T>* c, const SplitMap<T>& cuts, 
             t.p[0] = x[i], t.p[1] = x[i + 1], t.p[2] = cc;
             if (i + 1 == m) t.in[1] = std::move(w.in[(k + 1) % 3]);
             if (i == 0) t.in[2] = std::move(w.in[(k + 2) % 3]);
-            todo.push_back(std::move(t));
+            pending.push_back(std::move(t));
         }
     }
 }
