@@ -624,6 +624,102 @@ VOQ_HOLE_SIZES(BM_CGALJitteredSlots, 16000);
 #undef VOQ_HOLE_SIZES
 #undef VOQ_ROUND_SIZES
 
+// ---------------------------------------------------------------- rims joined by rays
+
+// The grilles and slotted panels above with one more hole near the outer
+// rim's first corner that passes twice through its vertex nearest to it: the
+// closest-pair joining refuses at its first bridge, so the ray joining joins
+// every hole. Joining alone, the float triangulation, and CGAL's constrained
+// Delaunay triangulation of the same rims.
+CRing2D<float> RayJoinedRegion(HoleFamily f, int n)
+{
+    CRing2D<float> rg = HoleRegion(f, n);
+    rg.AddIRim({{1, 1}, {3, 1.4f}, {3, 2.2f}, {1, 1}, {2.2f, 3}, {1.4f, 3}});
+    return rg;
+}
+
+void RunRayJoin(benchmark::State& state, HoleFamily f, bool triangulate)
+{
+    const CRing2D<float> rg = RayJoinedRegion(f, static_cast<int>(state.range(0)));
+    std::vector<CPt2D<float>> pts;
+    std::vector<CPt2D<int>> origin;
+    for (auto _ : state) {
+        if (triangulate)
+            rg.Triangulate(&pts);
+        else
+            rg.CombineRim(&pts, &origin);
+        benchmark::DoNotOptimize(pts.data());
+    }
+    state.counters["vertices"] = static_cast<double>(pts.size());
+}
+
+#define VOQ_RAY_BENCH(Name, F)                                                                               \
+    void BM_RayJoinRims##Name(benchmark::State& state) { RunRayJoin(state, F, false); }                      \
+    void BM_RayTriangulate##Name(benchmark::State& state) { RunRayJoin(state, F, true); }
+VOQ_RAY_BENCH(SquareGrille, HoleFamily::Square)
+VOQ_RAY_BENCH(RoundGrille, HoleFamily::Round)
+VOQ_RAY_BENCH(AlignedSlots, HoleFamily::AlignedSlots)
+VOQ_RAY_BENCH(JitteredSlots, HoleFamily::JitteredSlots)
+#undef VOQ_RAY_BENCH
+
+#if defined(VOQ_HAVE_CGAL)
+// The same rims through CGAL (constraints only, as above).
+void RunCGALRayRegion(benchmark::State& state, HoleFamily f)
+{
+    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;
+    const CRing2D<float> rg = RayJoinedRegion(f, static_cast<int>(state.range(0)));
+    std::vector<std::vector<Kernel::Point_2>> loops;
+    auto add = [&loops](const std::vector<CPt2D<float>>& r) {
+        loops.emplace_back();
+        for (const auto& p : r) loops.back().emplace_back(p.x, p.y);
+    };
+    add(rg.ORim());
+    for (int h = 0; h < rg.CountIRim(); ++h) add(rg.IRim(h));
+    size_t faces = 0;
+    for (auto _ : state) {
+        CDT cdt;
+        for (const auto& l : loops) cdt.insert_constraint(l.begin(), l.end(), true);
+        faces = cdt.number_of_faces();
+        benchmark::DoNotOptimize(faces);
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+}
+void BM_CGALRaySquareGrille(benchmark::State& state) { RunCGALRayRegion(state, HoleFamily::Square); }
+void BM_CGALRayRoundGrille(benchmark::State& state) { RunCGALRayRegion(state, HoleFamily::Round); }
+void BM_CGALRayAlignedSlots(benchmark::State& state) { RunCGALRayRegion(state, HoleFamily::AlignedSlots); }
+void BM_CGALRayJitteredSlots(benchmark::State& state) { RunCGALRayRegion(state, HoleFamily::JitteredSlots); }
+#endif
+
+// Holes 1,000 to 16,000 (round grilles, 360 points a hole, to 8,000).
+#define VOQ_RAY_SIZES(b)                                                                                     \
+    BENCHMARK(b)                                                                                             \
+        ->Arg(1000)                                                                                          \
+        ->Arg(2000)                                                                                          \
+        ->Arg(4000)                                                                                          \
+        ->Arg(8000)                                                                                          \
+        ->Arg(16000)                                                                                         \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->Iterations(1)
+#define VOQ_RAY_ROUND_SIZES(b)                                                                               \
+    BENCHMARK(b)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1)
+VOQ_RAY_SIZES(BM_RayJoinRimsSquareGrille);
+VOQ_RAY_ROUND_SIZES(BM_RayJoinRimsRoundGrille);
+VOQ_RAY_SIZES(BM_RayJoinRimsAlignedSlots);
+VOQ_RAY_SIZES(BM_RayJoinRimsJitteredSlots);
+VOQ_RAY_SIZES(BM_RayTriangulateSquareGrille);
+VOQ_RAY_ROUND_SIZES(BM_RayTriangulateRoundGrille);
+VOQ_RAY_SIZES(BM_RayTriangulateAlignedSlots);
+VOQ_RAY_SIZES(BM_RayTriangulateJitteredSlots);
+#if defined(VOQ_HAVE_CGAL)
+VOQ_RAY_SIZES(BM_CGALRaySquareGrille);
+VOQ_RAY_ROUND_SIZES(BM_CGALRayRoundGrille);
+VOQ_RAY_SIZES(BM_CGALRayAlignedSlots);
+VOQ_RAY_SIZES(BM_CGALRayJitteredSlots);
+#endif
+#undef VOQ_RAY_SIZES
+#undef VOQ_RAY_ROUND_SIZES
+
 // The console table, then time(2n) / time(n) of every benchmark run at two sizes.
 class CRatioReporter : public benchmark::ConsoleReporter {
 public:

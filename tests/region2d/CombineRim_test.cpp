@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -579,4 +580,100 @@ TEST(CombineRim, JoiningMatchesThePlainFormOnDegenerateLattices)
     }
     EXPECT_GT(count.refused, 0);
     EXPECT_LT(count.refused, count.cases);
+}
+
+namespace {
+
+template <class T> void ExpectRaySameAsPlain(const CRing2D<T>& rg, int* cases, const std::string& what)
+{
+    std::vector<CPt2D<T>> fast, plain;
+    std::vector<CPt2D<int>> fastOrg, plainOrg;
+    rg.CombineRim_Algo2(&fast, &fastOrg);
+    VOQ::detail::CombineRimAlgo2Plain(rg, &plain, &plainOrg);
+    ASSERT_EQ(fast.size(), plain.size()) << what;
+    for (size_t i = 0; i < fast.size(); ++i) {
+        // Compared bit for bit, so that a NaN vertex matches itself.
+        ASSERT_TRUE(std::memcmp(&fast[i], &plain[i], sizeof(CPt2D<T>)) == 0) << what << " vertex " << i;
+    }
+    EXPECT_EQ(fastOrg, plainOrg) << what;
+    ++*cases;
+}
+
+} // namespace
+
+// The ray joining gives the plain form's polygon and origins vertex for
+// vertex: grilles whose rays pass through the next hole's corners, slots whose
+// rightmost vertices tie, rims sharing corners and sides, repeated vertices,
+// random holes, both orientations.
+TYPED_TEST(CombineRimTyped, RayJoiningMatchesThePlainFormOverSweeps)
+{
+    using T = TypeParam;
+    const Family families[] = {Family::SquareGrille,  Family::RoundGrille, Family::AlignedSlots,
+                               Family::JitteredSlots, Family::RandomHoles, Family::CornerTouch,
+                               Family::SideShare,     Family::Repeated};
+    int cases = 0;
+    for (Family f : families)
+        for (unsigned seed = 1; seed <= 4; ++seed)
+            for (int flip = 0; flip < 2; ++flip) {
+                int n = 0;
+                switch (f) {
+                case Family::RoundGrille: n = 1 + static_cast<int>(seed); break;
+                case Family::AlignedSlots:
+                case Family::JitteredSlots: n = 15 * static_cast<int>(seed); break;
+                case Family::RandomHoles: n = 25 * static_cast<int>(seed); break;
+                default: n = 2 + 2 * static_cast<int>(seed);
+                }
+                ExpectRaySameAsPlain(MakeRegion<T>(f, n, seed, flip == 1), &cases,
+                                     "family " + std::to_string(static_cast<int>(f)) + " seed " +
+                                         std::to_string(seed) + " flip " + std::to_string(flip));
+            }
+    EXPECT_EQ(cases, 64);
+}
+
+// Lattices where rays run along sides and through vertices, reflex vertices
+// tie in angle and in x, holes are empty, of one or two vertices, repeated or
+// outside the outer rim; and regions far from the origin.
+TEST(CombineRim, RayJoiningMatchesThePlainFormOnDegenerateLattices)
+{
+    int cases = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const std::string s = std::to_string(seed);
+        ExpectRaySameAsPlain(LatticeRegion<int>(seed, 1, 0), &cases, "int " + s);
+        ExpectRaySameAsPlain(LatticeRegion<int>(seed, 3, -1073741800), &cases, "int near -2^30 " + s);
+        ExpectRaySameAsPlain(LatticeRegion<float>(seed, 1, 1e7), &cases, "float far " + s);
+        ExpectRaySameAsPlain(LatticeRegion<float>(seed, 0.1, 0), &cases, "float " + s);
+        ExpectRaySameAsPlain(LatticeRegion<double>(seed, 1e-3, 0), &cases, "double " + s);
+    }
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        CRing2D<double> rg = MakeRegion<double>(Family::RandomHoles, 40, seed, seed == 2);
+        for (auto& p : rg.ORim()) p.x += 1e7;
+        for (int h = 0; h < rg.CountIRim(); ++h)
+            for (auto& p : rg.IRim(h)) p.x += 1e7;
+        ExpectRaySameAsPlain(rg, &cases, "double far " + std::to_string(seed));
+    }
+    EXPECT_EQ(cases, 1503);
+}
+
+// Coordinates that are not finite, or whose differences overflow, take the
+// plain form; the result is the same either way.
+TEST(CombineRim, RayJoiningMatchesThePlainFormAtTheEdgesOfTheRange)
+{
+    int cases = 0;
+    CRing2D<float> rf = MakeRegion<float>(Family::SquareGrille, 3, 1, false);
+    rf.IRim(4)[2].x = std::numeric_limits<float>::quiet_NaN();
+    ExpectRaySameAsPlain(rf, &cases, "NaN");
+    rf.IRim(4)[2].x = std::numeric_limits<float>::infinity();
+    ExpectRaySameAsPlain(rf, &cases, "infinity");
+    for (float e : {3e38f, 3e19f}) {
+        CRing2D<float> big;
+        big.ORim() = Box<float>(-e, -e, e, e, false);
+        big.AddIRim(Box<float>(0, 0, 1, 1, false));
+        big.AddIRim(Box<float>(-e / 2, 0, e / 2, e / 4, true));
+        ExpectRaySameAsPlain(big, &cases, "float range");
+    }
+    CRing2D<double> rd;
+    rd.ORim() = Box<double>(-1e305, -1e305, 1e305, 1e305, true);
+    rd.AddIRim(Box<double>(0, 0, 1, 1, false));
+    ExpectRaySameAsPlain(rd, &cases, "double range");
+    EXPECT_EQ(cases, 5);
 }

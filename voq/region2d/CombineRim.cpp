@@ -376,12 +376,164 @@ private:
     }
 };
 
+// Every vertex of the region under one id: the outer rim's first, then each
+// inner rim's from off[h]; holeOf names the inner rim of each id from n0 on,
+// org the origin entry of each id.
+template <class T>
+void GatherRims(const CRing2D<T>& rg, int* n0, int* nAll, std::vector<int>* off, std::vector<int>* holeOf,
+                std::vector<CPt2D<T>>* pt, std::vector<CPt2D<int>>* org)
+{
+    const int nh = rg.CountIRim();
+    *n0 = static_cast<int>(rg.ORim().size());
+    off->resize(static_cast<size_t>(nh));
+    long long total = *n0;
+    for (int h = 0; h < nh; ++h) {
+        (*off)[h] = static_cast<int>(total);
+        total += static_cast<long long>(rg.IRim(h).size());
+    }
+    if (total > std::numeric_limits<int>::max() / 2) throw std::bad_alloc();
+    *nAll = static_cast<int>(total);
+    pt->reserve(static_cast<size_t>(*nAll));
+    org->reserve(static_cast<size_t>(*nAll));
+    for (int i = 0; i < *n0; ++i) {
+        pt->push_back(rg.ORim()[i]);
+        org->push_back(CPt2D<int>(0, i));
+    }
+    holeOf->resize(static_cast<size_t>(*nAll - *n0));
+    for (int h = 0; h < nh; ++h) {
+        const std::vector<CPt2D<T>>& r = rg.IRim(h);
+        for (int k = 0; k < static_cast<int>(r.size()); ++k) {
+            pt->push_back(r[k]);
+            org->push_back(CPt2D<int>(h + 1, k));
+            (*holeOf)[(*off)[h] + k - *n0] = h;
+        }
+    }
+}
+
+// A grid over a box whose cells list the edge records that may touch them,
+// each filed with a margin: the records known at the start packed, those
+// added later aside.
+template <class T> class CEdgeCells {
+public:
+    // Sizes the grid for about ne records over the box; the margin is at
+    // least minEps.
+    void Size(double x0, double y0, double x1, double y1, double ne, double minEps)
+    {
+        const double w = x1 - x0, hgt = y1 - y0;
+        const double ext = std::max(std::max(w, hgt), std::max(std::fabs(x0), std::fabs(y0)) * 1e-9);
+        m_eps = std::max(ext * 1e-6 + std::numeric_limits<double>::min(), minEps);
+        ne = std::max(1.0, ne);
+        const double area = std::max(w, ext * 1e-3) * std::max(hgt, ext * 1e-3);
+        const double cell = std::sqrt(area / ne);
+        m_nx = static_cast<int>(std::min(4096.0, std::max(1.0, std::ceil(std::max(w, ext * 1e-3) / cell))));
+        m_ny = static_cast<int>(std::min(4096.0, std::max(1.0, std::ceil(std::max(hgt, ext * 1e-3) / cell))));
+        m_gx0 = x0;
+        m_gy0 = y0;
+        m_cw = std::max(w / m_nx, std::numeric_limits<double>::min());
+        m_ch = std::max(hgt / m_ny, std::numeric_limits<double>::min());
+    }
+    // Files the records 0 .. ne - 1; ends(e, &a, &b) gives a record's ends.
+    template <class Ends> void File(int ne, Ends ends)
+    {
+        const size_t ncell = static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny);
+        m_cellStart.assign(ncell + 1, 0);
+        CPt2D<T> a, b;
+        for (int e = 0; e < ne; ++e) {
+            ends(e, &a, &b);
+            ForCells(a, b, [&](long long c) { ++m_cellStart[static_cast<size_t>(c) + 1]; });
+        }
+        for (size_t c = 0; c < ncell; ++c) m_cellStart[c + 1] += m_cellStart[c];
+        m_cellEdges.resize(static_cast<size_t>(m_cellStart[ncell]));
+        std::vector<int> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+        for (int e = 0; e < ne; ++e) {
+            ends(e, &a, &b);
+            ForCells(a, b, [&](long long c) {
+                m_cellEdges[static_cast<size_t>(fill[static_cast<size_t>(c)]++)] = e;
+            });
+        }
+    }
+    // Files record e in the cells of the rows nextRow(r) picks (the next row
+    // at or after r worth filing in, or past the last row).
+    template <class NextRow> void FileMore(int e, const CPt2D<T>& a, const CPt2D<T>& b, NextRow nextRow)
+    {
+        if (m_extraHead.empty()) m_extraHead.assign(static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny), -1);
+        ForCells(
+            a, b,
+            [&](long long c) {
+                m_extraNext.push_back(m_extraHead[static_cast<size_t>(c)]);
+                m_extraRec.push_back(e);
+                m_extraHead[static_cast<size_t>(c)] = static_cast<int>(m_extraRec.size()) - 1;
+            },
+            nextRow);
+    }
+    void FileMore(int e, const CPt2D<T>& a, const CPt2D<T>& b)
+    {
+        FileMore(e, a, b, [](int r) { return r; });
+    }
+    // Calls f(record) for every record filed in cell c.
+    template <class F> void ForRecords(long long c, F&& f) const
+    {
+        for (int k = m_cellStart[static_cast<size_t>(c)]; k < m_cellStart[static_cast<size_t>(c) + 1]; ++k)
+            f(m_cellEdges[static_cast<size_t>(k)]);
+        if (m_extraHead.empty()) return;
+        for (int k = m_extraHead[static_cast<size_t>(c)]; k >= 0; k = m_extraNext[static_cast<size_t>(k)])
+            f(m_extraRec[static_cast<size_t>(k)]);
+    }
+
+    int CellX(double x) const
+    {
+        const double c = std::floor((x - m_gx0) / m_cw);
+        return c < 0 ? 0 : (c >= m_nx ? m_nx - 1 : static_cast<int>(c));
+    }
+    int CellY(double y) const
+    {
+        const double c = std::floor((y - m_gy0) / m_ch);
+        return c < 0 ? 0 : (c >= m_ny ? m_ny - 1 : static_cast<int>(c));
+    }
+    // Calls f(cell) for every cell the segment a-b may touch, with a margin.
+    template <class F> void ForCells(const CPt2D<T>& a, const CPt2D<T>& b, F f) const
+    {
+        ForCells(a, b, f, [](int r) { return r; });
+    }
+    template <class F, class NextRow> void ForCells(const CPt2D<T>& a, const CPt2D<T>& b, F f, NextRow nextRow) const
+    {
+        const double ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
+        const double bx = static_cast<double>(b.x), by = static_cast<double>(b.y);
+        const double ylo = std::min(ay, by) - m_eps, yhi = std::max(ay, by) + m_eps;
+        const double xlo = std::min(ax, bx) - m_eps, xhi = std::max(ax, bx) + m_eps;
+        const int r0 = CellY(ylo), r1 = CellY(yhi);
+        const double dy = by - ay;
+        for (int r = nextRow(r0); r <= r1; r = nextRow(r + 1)) {
+            double x0 = xlo, x1 = xhi;
+            if (r0 != r1 && std::fabs(dy) > 4 * m_eps) {
+                // The part of the segment within this row, with the margin.
+                const double y0 = r == 0 ? ylo : std::max(ylo, m_gy0 + r * m_ch - m_eps);
+                const double y1 = r == m_ny - 1 ? yhi : std::min(yhi, m_gy0 + (r + 1) * m_ch + m_eps);
+                const double t0 = std::min(std::max((y0 - ay) / dy, 0.0), 1.0);
+                const double t1 = std::min(std::max((y1 - ay) / dy, 0.0), 1.0);
+                const double u0 = ax + t0 * (bx - ax), u1 = ax + t1 * (bx - ax);
+                x0 = std::max(xlo, std::min(u0, u1) - m_eps);
+                x1 = std::min(xhi, std::max(u0, u1) + m_eps);
+            }
+            const int c0 = CellX(std::min(x0, x1)), c1 = CellX(std::max(x0, x1));
+            for (int c = c0; c <= c1; ++c) f(static_cast<long long>(r) * m_nx + c);
+        }
+    }
+
+protected:
+    double m_gx0 = 0, m_gy0 = 0, m_cw = 1, m_ch = 1, m_eps = 0;
+    int m_nx = 1, m_ny = 1;
+    std::vector<int> m_cellStart, m_cellEdges;
+    // Records filed later: a list per cell, head per cell and links.
+    std::vector<int> m_extraHead, m_extraNext, m_extraRec;
+};
+
 // Joins the rims as CombineRim_Algo1 defines it, with structures that keep
 // every pass small: the polygon as a labelled linked list, the nearest rim
 // vertex of every polygon vertex in a heap over a k-d tree of the rims not
 // joined yet (from which vertices are removed), the multiplicity of every
 // point, and a grid of all edges and bridges for the crossing search.
-template <class T> class CJoin {
+template <class T> class CJoin : private CEdgeCells<T> {
 public:
     using Rim = std::vector<CPt2D<T>>;
 
@@ -472,10 +624,6 @@ private:
     // (code -1 - id, the edge to the rim's next vertex).
     std::vector<int> m_owner;
     std::vector<int> m_edgeOfHole; // edge record of each inner-rim vertex's edge
-    double m_gx0 = 0, m_gy0 = 0, m_cw = 1, m_ch = 1, m_eps = 0;
-    int m_nx = 1, m_ny = 1;
-    std::vector<int> m_cellStart, m_cellEdges;
-    std::unordered_map<long long, std::vector<int>> m_extra;
     std::vector<int> m_stamp;
     int m_stampNow = 0;
 
@@ -518,30 +666,7 @@ private:
     void Setup()
     {
         const int nh = m_rg.CountIRim();
-        m_n0 = static_cast<int>(m_rg.ORim().size());
-        m_off.resize(static_cast<size_t>(nh));
-        long long total = m_n0;
-        for (int h = 0; h < nh; ++h) {
-            m_off[h] = static_cast<int>(total);
-            total += static_cast<long long>(m_rg.IRim(h).size());
-        }
-        if (total > std::numeric_limits<int>::max() / 2) throw std::bad_alloc();
-        m_nAll = static_cast<int>(total);
-        m_pt.reserve(static_cast<size_t>(m_nAll));
-        m_org.reserve(static_cast<size_t>(m_nAll));
-        for (int i = 0; i < m_n0; ++i) {
-            m_pt.push_back(m_rg.ORim()[i]);
-            m_org.push_back(CPt2D<int>(0, i));
-        }
-        m_holeOf.resize(static_cast<size_t>(m_nAll - m_n0));
-        for (int h = 0; h < nh; ++h) {
-            const Rim& r = m_rg.IRim(h);
-            for (int k = 0; k < static_cast<int>(r.size()); ++k) {
-                m_pt.push_back(r[k]);
-                m_org.push_back(CPt2D<int>(h + 1, k));
-                m_holeOf[m_off[h] + k - m_n0] = h;
-            }
-        }
+        GatherRims(m_rg, &m_n0, &m_nAll, &m_off, &m_holeOf, &m_pt, &m_org);
         // Sites: sort the ids by point, equal points share one.
         std::vector<int> ord(static_cast<size_t>(m_nAll));
         for (int i = 0; i < m_nAll; ++i) ord[i] = i;
@@ -930,42 +1055,6 @@ private:
         return false;
     }
 
-    // --- edge grid ---
-    int CellX(double x) const
-    {
-        const double c = std::floor((x - m_gx0) / m_cw);
-        return c < 0 ? 0 : (c >= m_nx ? m_nx - 1 : static_cast<int>(c));
-    }
-    int CellY(double y) const
-    {
-        const double c = std::floor((y - m_gy0) / m_ch);
-        return c < 0 ? 0 : (c >= m_ny ? m_ny - 1 : static_cast<int>(c));
-    }
-    // Calls f(cell) for every cell the segment a-b may touch, with a margin.
-    template <class F> void ForCells(const CPt2D<T>& a, const CPt2D<T>& b, F f) const
-    {
-        const double ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
-        const double bx = static_cast<double>(b.x), by = static_cast<double>(b.y);
-        const double ylo = std::min(ay, by) - m_eps, yhi = std::max(ay, by) + m_eps;
-        const double xlo = std::min(ax, bx) - m_eps, xhi = std::max(ax, bx) + m_eps;
-        const int r0 = CellY(ylo), r1 = CellY(yhi);
-        const double dy = by - ay;
-        for (int r = r0; r <= r1; ++r) {
-            double x0 = xlo, x1 = xhi;
-            if (r0 != r1 && std::fabs(dy) > 4 * m_eps) {
-                // The part of the segment within this row, with the margin.
-                const double y0 = r == 0 ? ylo : std::max(ylo, m_gy0 + r * m_ch - m_eps);
-                const double y1 = r == m_ny - 1 ? yhi : std::min(yhi, m_gy0 + (r + 1) * m_ch + m_eps);
-                const double t0 = std::min(std::max((y0 - ay) / dy, 0.0), 1.0);
-                const double t1 = std::min(std::max((y1 - ay) / dy, 0.0), 1.0);
-                const double u0 = ax + t0 * (bx - ax), u1 = ax + t1 * (bx - ax);
-                x0 = std::max(xlo, std::min(u0, u1) - m_eps);
-                x1 = std::min(xhi, std::max(u0, u1) + m_eps);
-            }
-            const int c0 = CellX(std::min(x0, x1)), c1 = CellX(std::max(x0, x1));
-            for (int c = c0; c <= c1; ++c) f(static_cast<long long>(r) * m_nx + c);
-        }
-    }
     void EdgeEnds(int e, CPt2D<T>* a, CPt2D<T>* b) const
     {
         const int o = m_owner[e];
@@ -1000,34 +1089,8 @@ private:
                 m_owner.push_back(-1 - (m_off[h] + k));
             }
         }
-        const double w = x1 - x0, hgt = y1 - y0;
-        const double ext = std::max(std::max(w, hgt), std::max(std::fabs(x0), std::fabs(y0)) * 1e-9);
-        m_eps = ext * 1e-6 + std::numeric_limits<double>::min();
-        const double ne = std::max(1.0, static_cast<double>(m_owner.size()));
-        const double area = std::max(w, ext * 1e-3) * std::max(hgt, ext * 1e-3);
-        const double cell = std::sqrt(area / ne);
-        m_nx = static_cast<int>(std::min(4096.0, std::max(1.0, std::ceil(std::max(w, ext * 1e-3) / cell))));
-        m_ny = static_cast<int>(std::min(4096.0, std::max(1.0, std::ceil(std::max(hgt, ext * 1e-3) / cell))));
-        m_gx0 = x0;
-        m_gy0 = y0;
-        m_cw = std::max(w / m_nx, std::numeric_limits<double>::min());
-        m_ch = std::max(hgt / m_ny, std::numeric_limits<double>::min());
-        const size_t ncell = static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny);
-        m_cellStart.assign(ncell + 1, 0);
-        CPt2D<T> a, b;
-        for (int e = 0; e < static_cast<int>(m_owner.size()); ++e) {
-            EdgeEnds(e, &a, &b);
-            ForCells(a, b, [&](long long c) { ++m_cellStart[static_cast<size_t>(c) + 1]; });
-        }
-        for (size_t c = 0; c < ncell; ++c) m_cellStart[c + 1] += m_cellStart[c];
-        m_cellEdges.resize(static_cast<size_t>(m_cellStart[ncell]));
-        std::vector<int> fill(m_cellStart.begin(), m_cellStart.end() - 1);
-        for (int e = 0; e < static_cast<int>(m_owner.size()); ++e) {
-            EdgeEnds(e, &a, &b);
-            ForCells(a, b, [&](long long c) {
-                m_cellEdges[static_cast<size_t>(fill[static_cast<size_t>(c)]++)] = e;
-            });
-        }
+        this->Size(x0, y0, x1, y1, static_cast<double>(m_owner.size()), 0);
+        this->File(static_cast<int>(m_owner.size()), [this](int e, CPt2D<T>* a, CPt2D<T>* b) { EdgeEnds(e, a, b); });
     }
     void AddEdge(int owner)
     {
@@ -1035,7 +1098,7 @@ private:
         m_owner.push_back(owner);
         CPt2D<T> a, b;
         EdgeEnds(e, &a, &b);
-        ForCells(a, b, [&](long long c) { m_extra[c].push_back(e); });
+        this->FileMore(e, a, b);
     }
     // Whether the edge record e crosses seg by the rules of the segment
     // crossing search of a closed polyline.
@@ -1084,14 +1147,7 @@ private:
             m_stamp[e] = m_stampNow;
             hit = EdgeHit(e, seg);
         };
-        ForCells(seg.start, seg.end, [&](long long c) {
-            for (int k = m_cellStart[static_cast<size_t>(c)]; k < m_cellStart[static_cast<size_t>(c) + 1];
-                 ++k)
-                test(m_cellEdges[static_cast<size_t>(k)]);
-            const auto it = m_extra.find(c);
-            if (it != m_extra.end())
-                for (int e : it->second) test(e);
-        });
+        this->ForCells(seg.start, seg.end, [&](long long c) { this->ForRecords(c, test); });
         return hit;
     }
 
@@ -1145,6 +1201,548 @@ private:
     }
 };
 
+// Coordinates whose differences stay far from overflowing in T.
+template <class T> inline bool Moderate(T v)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return std::fabs(v) <= (std::is_same_v<T, float> ? T(1e37) : T(1e300));
+    else
+        return true;
+}
+
+// Joins the rims as CombineRim_Algo2 defines it, with structures that keep
+// every pass small: the rims sorted once into the order the passes take them
+// (by their first vertex of greatest x), the polygon as a labelled linked
+// list, a grid of its edges that the ray walks from M to the right only until
+// the nearest crossings are settled, and a k-d tree of the polygon's points
+// searched for the reflex vertex of least angle in the triangle, pruned by
+// the angle a box can offer at best.
+template <class T> class CRayJoin : private CEdgeCells<T> {
+public:
+    using Rim = std::vector<CPt2D<T>>;
+
+    CRayJoin(const CRing2D<T>& rg, double s) : m_rg(rg), m_s(s) {}
+
+    void Run(Rim* pts, std::vector<CPt2D<int>>* origin)
+    {
+        const CRect<T> rc = m_rg.BoundingRect();
+        // In double, so that the bound stays below the left edge for any float.
+        const double start = static_cast<double>(rc.left) - 1;
+        const T right = PlusOne(rc.right);
+        const int nh = m_rg.CountIRim();
+        // Each rim's first vertex of greatest x beyond the start; a pass
+        // takes the rim of greatest such x, the earlier rim among equals. A
+        // rim without one is never taken.
+        std::vector<std::pair<double, int>> order;
+        std::vector<int> topOf(static_cast<size_t>(nh), -1);
+        for (int h = 0; h < nh; ++h) {
+            const Rim& r = m_rg.IRim(h);
+            double best = start;
+            for (int k = 0; k < static_cast<int>(r.size()); ++k)
+                if (static_cast<double>(r[k].x) > best) {
+                    best = static_cast<double>(r[k].x);
+                    topOf[h] = k;
+                }
+            if (topOf[h] >= 0) order.emplace_back(best, h);
+        }
+        std::sort(order.begin(), order.end(), [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
+            return a.first > b.first || (a.first == b.first && a.second < b.second);
+        });
+        Setup();
+        // Later edges (the bridges) go only into rows a ray is still to be
+        // cast in.
+        m_pending.assign(static_cast<size_t>(this->m_ny), 0);
+        m_rowNext.resize(static_cast<size_t>(this->m_ny) + 1);
+        for (int r = 0; r <= this->m_ny; ++r) m_rowNext[r] = r;
+        for (const auto& oh : order) ++m_pending[RayRow(oh.second, topOf[oh.second])];
+        for (int r = 0; r < this->m_ny; ++r)
+            if (m_pending[r] == 0) m_rowNext[r] = r + 1;
+        for (const auto& oh : order) Pass(oh.second, topOf[oh.second], right);
+        Output(pts, origin);
+    }
+
+private:
+    using Cells = CEdgeCells<T>;
+    using Cells::CellX;
+    using Cells::CellY;
+    using Cells::m_cw;
+    using Cells::m_eps;
+    using Cells::m_gx0;
+    using Cells::m_nx;
+
+    const CRing2D<T>& m_rg;
+    const double m_s;
+    int m_n0 = 0, m_nAll = 0;
+    std::vector<int> m_off, m_holeOf;
+    std::vector<CPt2D<T>> m_pt;
+    std::vector<CPt2D<int>> m_org;
+
+    // The polygon: list nodes after the sentinel 0, each naming a vertex id.
+    COrderLabels m_list;
+    std::vector<int> m_gOf;
+    int m_last = 0;
+    // List nodes of each vertex id: the first, and the repeats bridges add.
+    std::vector<int> m_occFirst;
+    std::unordered_map<int, std::vector<int>> m_occMore;
+
+    // Edge records: owned by the list node the edge leaves (-1 while its
+    // inner rim is not joined). The rims' edges are filed at the start by
+    // their rim geometry, the bridges as they are made.
+    std::vector<int> m_owner;
+    std::vector<int> m_edgeOfHole; // record of each inner-rim vertex's edge to the next one
+    std::vector<int> m_stamp;
+    int m_stampNow = 0;
+    struct SCross {
+        int node;
+        CPt2D<T> at;
+    };
+    std::vector<SCross> m_found;
+    Rim m_xp;
+    // Rays still to be cast per grid row, and the next row with any.
+    std::vector<int> m_pending, m_rowNext;
+
+    int RayRow(int h, int j) const { return CellY(static_cast<double>(m_rg.IRim(h)[j].y)); }
+    int NextRow(int r)
+    {
+        while (m_rowNext[r] != r) {
+            m_rowNext[r] = m_rowNext[m_rowNext[r]];
+            r = m_rowNext[r];
+        }
+        return r;
+    }
+
+    // K-d tree over all vertex ids; a subtree counts its ids in the polygon.
+    struct SBox {
+        T x0, x1, y0, y1;
+    };
+    std::vector<int> m_tid, m_tpos, m_live;
+    std::vector<SBox> m_box;
+    std::vector<char> m_on;
+
+    // The visible-vertex search of one pass.
+    CPt2D<T> m_tri[3];
+    double m_mx = 0, m_my = 0, m_qx0 = 0, m_qx1 = 0, m_qy0 = 0, m_qy1 = 0, m_bestA = 0;
+    double m_maxA = 0; // the triangle's widest angle at M
+    struct SCand {
+        double a;
+        int node;
+    };
+    std::vector<SCand> m_cands;
+
+    int RingNext(int x) const { return m_list.nxt[x] >= 0 ? m_list.nxt[x] : m_list.nxt[0]; }
+    int RingPrev(int x) const { return m_list.prv[x] > 0 ? m_list.prv[x] : m_last; }
+    const CPt2D<T>& P(int x) const { return m_pt[m_gOf[x]]; }
+
+    int NewNode(int g)
+    {
+        const int y = m_list.Add();
+        m_gOf.push_back(g);
+        if (m_occFirst[g] < 0)
+            m_occFirst[g] = y;
+        else
+            m_occMore[g].push_back(y);
+        return y;
+    }
+    void InsertAfter(int x, int y)
+    {
+        m_list.InsertAfter(x, y);
+        if (x == m_last) m_last = y;
+    }
+    template <class F> void ForOccurrences(int g, F f) const
+    {
+        if (m_occFirst[g] >= 0) f(m_occFirst[g]);
+        const auto it = m_occMore.find(g);
+        if (it != m_occMore.end())
+            for (int y : it->second) f(y);
+    }
+
+    void Setup()
+    {
+        GatherRims(m_rg, &m_n0, &m_nAll, &m_off, &m_holeOf, &m_pt, &m_org);
+        m_occFirst.assign(static_cast<size_t>(m_nAll), -1);
+        m_gOf.push_back(-1); // sentinel
+        int prev = 0;
+        for (int i = 0; i < m_n0; ++i) {
+            const int y = NewNode(i);
+            InsertAfter(prev, y);
+            prev = y;
+        }
+        // Records of the outer rim's edges (owned by nodes 1 .. n0), then of
+        // every inner-rim edge; rec0 gives the rim vertex each one leaves.
+        std::vector<int> rec0;
+        for (int i = 0; i < m_n0; ++i) {
+            m_owner.push_back(i + 1);
+            rec0.push_back(i);
+        }
+        m_edgeOfHole.assign(static_cast<size_t>(m_nAll - m_n0), -1);
+        for (int h = 0; h < m_rg.CountIRim(); ++h) {
+            const int m = static_cast<int>(m_rg.IRim(h).size());
+            if (m < 2) continue;
+            for (int k = 0; k < m; ++k) {
+                m_edgeOfHole[m_off[h] + k - m_n0] = static_cast<int>(m_owner.size());
+                m_owner.push_back(-1);
+                rec0.push_back(m_off[h] + k);
+            }
+        }
+        double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+        for (const CPt2D<T>& p : m_pt) {
+            x0 = std::min(x0, static_cast<double>(p.x));
+            x1 = std::max(x1, static_cast<double>(p.x));
+            y0 = std::min(y0, static_cast<double>(p.y));
+            y1 = std::max(y1, static_cast<double>(p.y));
+        }
+        // The margin covers the rounding of a crossing's abscissa, so that
+        // the cells a ray walks hold every edge it may cross there.
+        const double mag = std::max(std::max(std::fabs(x0), std::fabs(x1)), std::max(std::fabs(y0), std::fabs(y1))) +
+                           (x1 - x0) + (y1 - y0);
+        double minEps = 0;
+        if constexpr (std::is_integral_v<T>)
+            minEps = 2;
+        else
+            minEps = mag * (std::is_same_v<T, float> ? 1e-5 : 1e-13);
+        this->Size(x0, y0, x1, y1, static_cast<double>(m_owner.size()) + 2.0 * m_rg.CountIRim(), minEps);
+        this->File(static_cast<int>(m_owner.size()), [this, &rec0](int e, CPt2D<T>* a, CPt2D<T>* b) {
+            const int g = rec0[static_cast<size_t>(e)];
+            *a = m_pt[g];
+            if (g < m_n0) {
+                *b = m_pt[g + 1 < m_n0 ? g + 1 : 0];
+            } else {
+                const int h = m_holeOf[g - m_n0], m = static_cast<int>(m_rg.IRim(h).size());
+                const int k = g - m_off[h];
+                *b = m_pt[m_off[h] + (k + 1 < m ? k + 1 : 0)];
+            }
+        });
+        BuildTree();
+        for (int i = 0; i < m_n0; ++i) Activate(i);
+    }
+
+    // --- k-d tree of the vertex ids ---
+    void BuildTreeRange(int lo, int hi, int depth)
+    {
+        if (lo > hi) return;
+        const int mid = lo + (hi - lo) / 2;
+        const bool ax = depth % 2 == 0;
+        std::nth_element(m_tid.begin() + lo, m_tid.begin() + mid, m_tid.begin() + hi + 1,
+                         [&](int a, int b) { return ax ? m_pt[a].x < m_pt[b].x : m_pt[a].y < m_pt[b].y; });
+        BuildTreeRange(lo, mid - 1, depth + 1);
+        BuildTreeRange(mid + 1, hi, depth + 1);
+        const CPt2D<T>& q = m_pt[m_tid[mid]];
+        SBox b{q.x, q.x, q.y, q.y};
+        auto grow = [&](int l2, int h2) {
+            if (l2 > h2) return;
+            const SBox& c = m_box[l2 + (h2 - l2) / 2];
+            b.x0 = std::min(b.x0, c.x0);
+            b.x1 = std::max(b.x1, c.x1);
+            b.y0 = std::min(b.y0, c.y0);
+            b.y1 = std::max(b.y1, c.y1);
+        };
+        grow(lo, mid - 1);
+        grow(mid + 1, hi);
+        m_box[mid] = b;
+    }
+    void BuildTree()
+    {
+        m_tid.resize(static_cast<size_t>(m_nAll));
+        for (int i = 0; i < m_nAll; ++i) m_tid[i] = i;
+        m_box.resize(static_cast<size_t>(m_nAll));
+        BuildTreeRange(0, m_nAll - 1, 0);
+        m_tpos.resize(static_cast<size_t>(m_nAll));
+        for (int i = 0; i < m_nAll; ++i) m_tpos[m_tid[i]] = i;
+        m_live.assign(static_cast<size_t>(m_nAll), 0);
+        m_on.assign(static_cast<size_t>(m_nAll), 0);
+    }
+    // Id g is a polygon vertex from now on.
+    void Activate(int g)
+    {
+        if (m_on[g]) return;
+        m_on[g] = 1;
+        const int pos = m_tpos[g];
+        int lo = 0, hi = m_nAll - 1;
+        for (;;) {
+            const int mid = lo + (hi - lo) / 2;
+            ++m_live[mid];
+            if (mid == pos) break;
+            if (pos < mid)
+                hi = mid - 1;
+            else
+                lo = mid + 1;
+        }
+    }
+    // The least angle from M, against the ray's direction, of a point in the box.
+    double AngleBound(const SBox& b) const
+    {
+        const double dy0 = static_cast<double>(b.y0) - m_my, dy1 = static_cast<double>(b.y1) - m_my;
+        const double ady = (dy0 <= 0 && dy1 >= 0) ? 0.0 : std::min(std::fabs(dy0), std::fabs(dy1));
+        return std::atan2(ady, static_cast<double>(b.x1) - m_mx);
+    }
+    bool BoxMeets(const SBox& b) const
+    {
+        return !(static_cast<double>(b.x1) < m_qx0 || static_cast<double>(b.x0) > m_qx1 ||
+                 static_cast<double>(b.y1) < m_qy0 || static_cast<double>(b.y0) > m_qy1);
+    }
+    // Angles of points inside the triangle, formed from float differences,
+    // stay within this of the bound formed in double.
+    static constexpr double kAngleSlack = 1e-6;
+    bool Worth(int lo, int hi) const
+    {
+        if (lo > hi) return false;
+        const int mid = lo + (hi - lo) / 2;
+        return m_live[mid] > 0 && BoxMeets(m_box[mid]) &&
+               AngleBound(m_box[mid]) <= std::min(m_bestA, m_maxA) + kAngleSlack;
+    }
+    void TestPoint(int g)
+    {
+        const CPt2D<T>& q = m_pt[g];
+        const double qx = static_cast<double>(q.x), qy = static_cast<double>(q.y);
+        if (qx < m_qx0 || qx > m_qx1 || qy < m_qy0 || qy > m_qy1) return;
+        const int pin = PointInPolygon<T, T>(q, m_tri, 3);
+        if (pin != 1 && pin != 2) return;
+        const CPt2D<T>& mv = m_tri[0];
+        const CPt2D<T>& ip = m_tri[1];
+        ForOccurrences(g, [&](int y) {
+            const CPt2D<T>& pp = P(RingPrev(y));
+            const CPt2D<T>& pn = P(RingNext(y));
+            if (!(Cross(pp, pn, pp, q) * m_s < 0)) return;
+            const double a = std::fabs(std::atan2(Cross(mv, q, mv, ip), Dot(mv, q, mv, ip)));
+            // An angle that is not a number never wins.
+            if (!(a == a)) return;
+            m_cands.push_back(SCand{a, y});
+            if (a < m_bestA) m_bestA = a;
+        });
+    }
+    void Search(int lo, int hi)
+    {
+        while (Worth(lo, hi)) {
+            const int mid = lo + (hi - lo) / 2;
+            const int g = m_tid[mid];
+            if (m_on[g]) TestPoint(g);
+            const bool l = Worth(lo, mid - 1), r = Worth(mid + 1, hi);
+            if (l && r) {
+                const double bl = AngleBound(m_box[lo + (mid - 1 - lo) / 2]);
+                const double br = AngleBound(m_box[mid + 1 + (hi - mid - 1) / 2]);
+                if (bl <= br) {
+                    Search(lo, mid - 1);
+                    lo = mid + 1;
+                } else {
+                    Search(mid + 1, hi);
+                    hi = mid - 1;
+                }
+            } else if (l) {
+                hi = mid - 1;
+            } else if (r) {
+                lo = mid + 1;
+            } else {
+                return;
+            }
+        }
+    }
+
+    // The visible vertex for M, the chosen crossing ip and the edge end v:
+    // the reflex vertex of least angle in the triangle M, ip, P(v), the
+    // smaller x and then the earlier one among equals.
+    int Visible(const CPt2D<T>& mv, const CPt2D<T>& ip, int v)
+    {
+        m_tri[0] = mv;
+        m_tri[1] = ip;
+        m_tri[2] = P(v);
+        m_cands.clear();
+        m_bestA = 6.283185307179586;
+        if (ip.x == mv.x) {
+            // The ray starts on the polygon: every angle is 0, no box bound
+            // helps; look at every vertex.
+            for (int y = m_list.nxt[0]; y >= 0; y = m_list.nxt[y]) {
+                m_qx0 = m_qy0 = -std::numeric_limits<double>::infinity();
+                m_qx1 = m_qy1 = std::numeric_limits<double>::infinity();
+                const CPt2D<T>& q = P(y);
+                const int pin = PointInPolygon<T, T>(q, m_tri, 3);
+                if (pin != 1 && pin != 2) continue;
+                const CPt2D<T>& pp = P(RingPrev(y));
+                const CPt2D<T>& pn = P(RingNext(y));
+                if (!(Cross(pp, pn, pp, q) * m_s < 0)) continue;
+                const double a = std::fabs(std::atan2(Cross(mv, q, mv, ip), Dot(mv, q, mv, ip)));
+                if (!(a == a)) continue;
+                m_cands.push_back(SCand{a, y});
+                if (a < m_bestA) m_bestA = a;
+            }
+        } else {
+            m_mx = static_cast<double>(mv.x);
+            m_my = static_cast<double>(mv.y);
+            m_maxA = std::atan2(std::fabs(static_cast<double>(m_tri[2].y) - m_my), static_cast<double>(m_tri[2].x) - m_mx);
+            m_qx0 = std::min(std::min(static_cast<double>(mv.x), static_cast<double>(ip.x)),
+                             static_cast<double>(m_tri[2].x)) -
+                    m_eps;
+            m_qx1 = std::max(std::max(static_cast<double>(mv.x), static_cast<double>(ip.x)),
+                             static_cast<double>(m_tri[2].x)) +
+                    m_eps;
+            m_qy0 = std::min(std::min(static_cast<double>(mv.y), static_cast<double>(ip.y)),
+                             static_cast<double>(m_tri[2].y)) -
+                    m_eps;
+            m_qy1 = std::max(std::max(static_cast<double>(mv.y), static_cast<double>(ip.y)),
+                             static_cast<double>(m_tri[2].y)) +
+                    m_eps;
+            Search(0, m_nAll - 1);
+        }
+        int best = -1;
+        for (const SCand& c : m_cands) {
+            if (!(c.a == m_bestA)) continue;
+            if (best < 0) {
+                best = c.node;
+                continue;
+            }
+            const T x = P(c.node).x, bx = P(best).x;
+            if (x < bx || (x == bx && m_list.lab[c.node] < m_list.lab[best])) best = c.node;
+        }
+        return best >= 0 ? best : v;
+    }
+
+    // --- the ray ---
+    // Whether the crossings found so far hold all those up to bound, closed
+    // under the pairing of an edge with the same edge run back (whose
+    // crossing may round differently).
+    bool Settled(double bound) const
+    {
+        bool any = false;
+        for (const SCross& f : m_found) any = any || static_cast<double>(f.at.x) <= bound;
+        if (!any) return false;
+        for (const SCross& f : m_found) {
+            if (static_cast<double>(f.at.x) <= bound) continue;
+            const CPt2D<T>&fa = P(f.node), &fb = P(RingNext(f.node));
+            for (const SCross& g : m_found)
+                if (static_cast<double>(g.at.x) <= bound && P(g.node) == fb && P(RingNext(g.node)) == fa)
+                    return false;
+        }
+        return true;
+    }
+    // The crossings of the ray from M to the right that decide the choice,
+    // in polygon order: all of them up to an abscissa beyond which none can
+    // replace the ones before it. False when the ray meets nothing.
+    bool Ray(const CPt2D<T>& mv, T right)
+    {
+        m_found.clear();
+        if (m_stamp.size() < m_owner.size()) m_stamp.resize(m_owner.size() * 2 + 16, 0);
+        ++m_stampNow;
+        const long long row = CellY(static_cast<double>(mv.y));
+        bool all = false;
+        double bound = 0;
+        for (int col = CellX(static_cast<double>(mv.x) - m_eps);; ++col) {
+            this->ForRecords(row * m_nx + col, [&](int e) {
+                if (m_stamp[e] == m_stampNow) return;
+                m_stamp[e] = m_stampNow;
+                const int x = m_owner[e];
+                if (x < 0) return;
+                const CPt2D<T> two[2] = {P(x), P(RingNext(x))};
+                if (IntsecHLnPy(mv.x, right, mv.y, two, 2, false, &m_xp, nullptr) > 0)
+                    m_found.push_back(SCross{x, m_xp[0]});
+            });
+            if (col >= m_nx - 1) {
+                all = true;
+                break;
+            }
+            bound = m_gx0 + (col + 1) * m_cw - m_eps;
+            if (Settled(bound)) break;
+        }
+        if (!all)
+            m_found.erase(std::remove_if(m_found.begin(), m_found.end(),
+                                         [bound](const SCross& f) { return static_cast<double>(f.at.x) > bound; }),
+                          m_found.end());
+        std::sort(m_found.begin(), m_found.end(),
+                  [this](const SCross& a, const SCross& b) { return m_list.lab[a.node] < m_list.lab[b.node]; });
+        return !m_found.empty();
+    }
+
+    void Pass(int o, int j, T right)
+    {
+        const CPt2D<T> mv = m_rg.IRim(o)[j];
+        const bool met = Ray(mv, right);
+        const int row = RayRow(o, j);
+        if (--m_pending[row] == 0) m_rowNext[row] = row + 1;
+        // A rim whose ray meets nothing stays out of the polygon.
+        if (!met) return;
+        CPt2D<T> ip = m_found[0].at;
+        int c = m_found[0].node, e = RingNext(c), b = RingPrev(c);
+        for (size_t x = 1; x < m_found.size(); ++x) {
+            const CPt2D<T> xpt = m_found[x].at;
+            const int k = m_found[x].node, kn = RingNext(k), kb = RingPrev(k);
+            bool take = false;
+            if (P(c) == P(kn) && P(e) == P(k)) {
+                const double t = Cross(P(e), P(c), P(e), mv);
+                take = t != 0 ? t * m_s < 0 : xpt.x < ip.x;
+            } else if (ip == P(c) && P(k) == P(c)) {
+                const double u = Cross(P(c), P(e), P(c), mv);
+                if (u * m_s > 0) {
+                    if (P(b) == P(kn))
+                        take = Cross(P(c), P(kn), P(c), xpt) * m_s < 0;
+                    else if (P(e) == P(kb))
+                        take = Cross(P(e), P(c), P(e), xpt) * m_s < 0;
+                } else if (Cross(P(c), P(kn), P(c), xpt) * m_s < 0) {
+                    const double a1 = std::fabs(std::atan2(Cross(mv, ip, mv, P(e)), Dot(mv, ip, mv, P(e))));
+                    const double a2 =
+                        std::fabs(std::atan2(Cross(xpt, ip, xpt, P(kn)), Dot(xpt, ip, xpt, P(kn))));
+                    take = a2 < a1;
+                }
+            } else {
+                take = xpt.x < ip.x;
+            }
+            if (take) {
+                ip = xpt;
+                c = k;
+                e = kn;
+                b = kb;
+            }
+        }
+        int v = c;
+        if (!(ip == P(c))) {
+            if (P(c).x < P(e).x) v = e;
+            v = Visible(mv, ip, v);
+        }
+        Join(o, j, v);
+    }
+
+    // Splices inner rim h at list node x with rim vertex j, as CJoin does:
+    // the new nodes go before x, which stays as the repeated polygon vertex.
+    void Join(int h, int j, int x)
+    {
+        const Rim& r = m_rg.IRim(h);
+        const int m = static_cast<int>(r.size());
+        const bool backwards = Area2(r.data(), m) * m_s > 0;
+        int at = m_list.prv[x];
+        const int vNew = NewNode(m_gOf[x]);
+        InsertAfter(at, vNew);
+        at = vNew;
+        std::vector<int> nodes(static_cast<size_t>(m) + 1);
+        for (int k = 0; k <= m; ++k) {
+            const int idx = backwards ? ((j - k) % m + m) % m : (j + k) % m;
+            const int y = NewNode(m_off[h] + idx);
+            InsertAfter(at, y);
+            at = y;
+            nodes[k] = y;
+        }
+        if (m >= 2) {
+            for (int k = 0; k < m; ++k) {
+                const int idx = backwards ? ((j - k) % m + m) % m : (j + k) % m;
+                const int edgeVertex = backwards ? (idx - 1 + m) % m : idx;
+                m_owner[m_edgeOfHole[m_off[h] + edgeVertex - m_n0]] = nodes[k];
+            }
+        }
+        for (const int y : {vNew, nodes[m]}) {
+            const int e = static_cast<int>(m_owner.size());
+            m_owner.push_back(y);
+            this->FileMore(e, P(y), P(RingNext(y)), [this](int r) { return NextRow(r); });
+        }
+        for (int k = 0; k < m; ++k) Activate(m_off[h] + k);
+    }
+
+    void Output(Rim* pts, std::vector<CPt2D<int>>* origin) const
+    {
+        pts->clear();
+        origin->clear();
+        for (int y = m_list.nxt[0]; y >= 0; y = m_list.nxt[y]) {
+            pts->push_back(P(y));
+            origin->push_back(m_org[m_gOf[y]]);
+        }
+    }
+};
+
 } // namespace
 
 template <class T> bool CRing2D<T>::CombineRim_Algo1(Rim* pts, std::vector<CPt2D<int>>* origin) const
@@ -1162,13 +1760,17 @@ template <class T> bool CRing2D<T>::CombineRim_Algo1(Rim* pts, std::vector<CPt2D
     return join.Run(pts, origin);
 }
 
-template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D<int>>* origin) const
+namespace detail {
+
+template <class T>
+void CombineRimAlgo2Plain(const CRing2D<T>& rg, std::vector<CPt2D<T>>* pts, std::vector<CPt2D<int>>* origin)
 {
+    using Rim = std::vector<CPt2D<T>>;
     double s = 0;
-    if (!StartJoin(*this, pts, origin, &s)) return;
-    const int nh = CountIRim();
+    if (!StartJoin(rg, pts, origin, &s)) return;
+    const int nh = rg.CountIRim();
     std::vector<bool> joined(static_cast<size_t>(nh), false);
-    const CRect<T> rc = BoundingRect();
+    const CRect<T> rc = rg.BoundingRect();
     // In double, so that the bound stays below the left edge for any float.
     const double start = static_cast<double>(rc.left) - 1;
     const T right = PlusOne(rc.right);
@@ -1181,7 +1783,7 @@ template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D
         int o = -1, j = -1;
         for (int h = 0; h < nh; ++h) {
             if (joined[h]) continue;
-            const Rim& r = m_irim[h];
+            const Rim& r = rg.IRim(h);
             for (int k = 0; k < static_cast<int>(r.size()); ++k) {
                 if (static_cast<double>(r[k].x) > best) {
                     best = static_cast<double>(r[k].x);
@@ -1193,7 +1795,7 @@ template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D
         // No rim left with a vertex: nothing more can be joined, and no rim
         // may be spliced twice.
         if (o < 0) return;
-        const CPt2D<T> mv = m_irim[o][j];
+        const CPt2D<T> mv = rg.IRim(o)[j];
         const Rim& p = *pts;
         const int n = static_cast<int>(p.size());
         const int cnt = IntsecHLnPy(mv.x, right, mv.y, p.data(), n, true, &xp, &xe);
@@ -1256,13 +1858,37 @@ template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D
                 }
             }
         }
-        Splice(*this, o, v, j, s, pts, origin);
+        Splice(rg, o, v, j, s, pts, origin);
         joined[o] = true;
     }
 }
 
+} // namespace detail
+
+template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D<int>>* origin) const
+{
+    double s = 0;
+    if (!StartJoin(*this, pts, origin, &s)) return;
+    // Coordinates whose differences may overflow leave angles the search
+    // cannot bound; those regions take the plain form.
+    bool bounded = true;
+    auto check = [&bounded](const Rim& r) {
+        for (const CPt2D<T>& p : r) bounded = bounded && Moderate(p.x) && Moderate(p.y);
+    };
+    check(m_orim);
+    for (const Rim& r : m_irim) check(r);
+    if (!bounded) {
+        detail::CombineRimAlgo2Plain(*this, pts, origin);
+        return;
+    }
+    CRayJoin<T> join(*this, s);
+    join.Run(pts, origin);
+}
+
 #define VOQ_COMBINERIM_INST(T)                                                                               \
     template bool detail::CombineRimAlgo1Plain<T>(const CRing2D<T>&, std::vector<CPt2D<T>>*,                 \
+                                                  std::vector<CPt2D<int>>*);                                 \
+    template void detail::CombineRimAlgo2Plain<T>(const CRing2D<T>&, std::vector<CPt2D<T>>*,                 \
                                                   std::vector<CPt2D<int>>*);                                 \
     template double ClosestPointPair<T>(const CPt2D<T>*, int, const CPt2D<T>*, int, int*, int*);             \
     template void CRing2D<T>::CombineRim(std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*) const;            \
