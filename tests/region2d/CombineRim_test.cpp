@@ -651,7 +651,12 @@ TEST(CombineRim, RayJoiningMatchesThePlainFormOnDegenerateLattices)
             for (auto& p : rg.IRim(h)) p.x += 1e7;
         ExpectRaySameAsPlain(rg, &cases, "double far " + std::to_string(seed));
     }
-    EXPECT_EQ(cases, 1503);
+    // Tall stacks of slots: bridges that cross many rows still to be cast in.
+    for (int flip = 0; flip < 2; ++flip) {
+        ExpectRaySameAsPlain(MakeRegion<float>(Family::JitteredSlots, 400, 5, flip == 1), &cases, "tall jittered");
+        ExpectRaySameAsPlain(MakeRegion<int>(Family::AlignedSlots, 400, 6, flip == 1), &cases, "tall aligned");
+    }
+    EXPECT_EQ(cases, 1507);
 }
 
 // Coordinates that are not finite, or whose differences overflow, take the

@@ -1297,9 +1297,18 @@ private:
         CPt2D<T> at;
     };
     std::vector<SCross> m_found;
+    struct SNear {
+        CPt2D<T> lo, hi; // the edge's ends, the lesser first
+        bool fwd;        // whether the edge runs from lo to hi
+        bool before;     // whether its crossing lies up to the bound
+    };
+    std::vector<SNear> m_near;
     Rim m_xp;
     // Rays still to be cast per grid row, and the next row with any.
     std::vector<int> m_pending, m_rowNext;
+    // Bridges every ray reads, and the most rows a bridge is filed in.
+    std::vector<int> m_long;
+    static constexpr int kRowsFiled = 32;
 
     int RayRow(int h, int j) const { return CellY(static_cast<double>(m_rg.IRim(h)[j].y)); }
     int NextRow(int r)
@@ -1399,7 +1408,7 @@ private:
         if constexpr (std::is_integral_v<T>)
             minEps = 2;
         else
-            minEps = mag * (std::is_same_v<T, float> ? 1e-5 : 1e-13);
+            minEps = mag * (std::is_same_v<T, float> ? 2e-6 : 1e-13);
         this->Size(x0, y0, x1, y1, static_cast<double>(m_owner.size()) + 2.0 * m_rg.CountIRim(), minEps);
         this->File(static_cast<int>(m_owner.size()), [this, &rec0](int e, CPt2D<T>* a, CPt2D<T>* b) {
             const int g = rec0[static_cast<size_t>(e)];
@@ -1599,20 +1608,45 @@ private:
     // Whether the crossings found so far hold all those up to bound, closed
     // under the pairing of an edge with the same edge run back (whose
     // crossing may round differently).
-    bool Settled(double bound) const
+    bool Settled(double bound)
     {
         bool any = false;
         for (const SCross& f : m_found) any = any || static_cast<double>(f.at.x) <= bound;
-        if (!any) return false;
+        return any && Closed(bound);
+    }
+    // Whether no edge has one crossing up to bound and its twin's beyond.
+    bool Closed(double bound)
+    {
+        // The two crossings of one edge differ by rounding, far less than
+        // the margin: only those close to the bound can part.
+        m_near.clear();
         for (const SCross& f : m_found) {
-            if (static_cast<double>(f.at.x) <= bound) continue;
-            const CPt2D<T>&fa = P(f.node), &fb = P(RingNext(f.node));
-            for (const SCross& g : m_found)
-                if (static_cast<double>(g.at.x) <= bound && P(g.node) == fb && P(RingNext(g.node)) == fa)
-                    return false;
+            const double x = static_cast<double>(f.at.x);
+            if (x > bound - m_eps && x <= bound + m_eps) {
+                const CPt2D<T>&a = P(f.node), &b = P(RingNext(f.node));
+                const bool fwd = a.x < b.x || (a.x == b.x && a.y < b.y);
+                m_near.push_back(SNear{fwd ? a : b, fwd ? b : a, fwd, x <= bound});
+            }
+        }
+        // Edges of the same two ends side by side: a twin runs the other
+        // way round and lies on the other side of the bound.
+        std::sort(m_near.begin(), m_near.end(), [](const SNear& u, const SNear& v) {
+            if (u.lo.x != v.lo.x) return u.lo.x < v.lo.x;
+            if (u.lo.y != v.lo.y) return u.lo.y < v.lo.y;
+            if (u.hi.x != v.hi.x) return u.hi.x < v.hi.x;
+            return u.hi.y < v.hi.y;
+        });
+        for (size_t a = 0; a < m_near.size();) {
+            size_t b = a + 1;
+            while (b < m_near.size() && m_near[b].lo == m_near[a].lo && m_near[b].hi == m_near[a].hi) ++b;
+            bool seen[2][2] = {{false, false}, {false, false}};
+            for (size_t k = a; k < b; ++k) seen[m_near[k].fwd][m_near[k].before] = true;
+            if ((seen[0][0] && seen[1][1]) || (seen[0][1] && seen[1][0])) return false;
+            a = b;
         }
         return true;
     }
+
     // The crossings of the ray from M to the right that decide the choice,
     // in polygon order: all of them up to an abscissa beyond which none can
     // replace the ones before it. False when the ray meets nothing.
@@ -1624,15 +1658,20 @@ private:
         const long long row = CellY(static_cast<double>(mv.y));
         bool all = false;
         double bound = 0;
+        auto test = [&](int x) {
+            const CPt2D<T> two[2] = {P(x), P(RingNext(x))};
+            // Both ends on one side of the row: no crossing.
+            if ((two[0].y > mv.y && two[1].y > mv.y) || (two[0].y < mv.y && two[1].y < mv.y)) return;
+            if (IntsecHLnPy(mv.x, right, mv.y, two, 2, false, &m_xp, nullptr) > 0)
+                m_found.push_back(SCross{x, m_xp[0]});
+        };
+        for (int e : m_long) test(m_owner[e]);
         for (int col = CellX(static_cast<double>(mv.x) - m_eps);; ++col) {
             this->ForRecords(row * m_nx + col, [&](int e) {
                 if (m_stamp[e] == m_stampNow) return;
                 m_stamp[e] = m_stampNow;
                 const int x = m_owner[e];
-                if (x < 0) return;
-                const CPt2D<T> two[2] = {P(x), P(RingNext(x))};
-                if (IntsecHLnPy(mv.x, right, mv.y, two, 2, false, &m_xp, nullptr) > 0)
-                    m_found.push_back(SCross{x, m_xp[0]});
+                if (x >= 0) test(x);
             });
             if (col >= m_nx - 1) {
                 all = true;
@@ -1641,10 +1680,17 @@ private:
             bound = m_gx0 + (col + 1) * m_cw - m_eps;
             if (Settled(bound)) break;
         }
-        if (!all)
-            m_found.erase(std::remove_if(m_found.begin(), m_found.end(),
-                                         [bound](const SCross& f) { return static_cast<double>(f.at.x) > bound; }),
-                          m_found.end());
+        // Only the crossings nearest to M decide: one beyond a cut that no
+        // edge straddles never replaces one before it, and one before it
+        // always replaces one beyond.
+        double least = std::numeric_limits<double>::infinity();
+        for (const SCross& f : m_found) least = std::min(least, static_cast<double>(f.at.x));
+        double cut = least + m_eps;
+        if (!all && cut > bound) cut = bound;
+        if (!Closed(cut)) cut = all ? std::numeric_limits<double>::infinity() : bound;
+        m_found.erase(std::remove_if(m_found.begin(), m_found.end(),
+                                     [cut](const SCross& f) { return static_cast<double>(f.at.x) > cut; }),
+                      m_found.end());
         std::sort(m_found.begin(), m_found.end(),
                   [this](const SCross& a, const SCross& b) { return m_list.lab[a.node] < m_list.lab[b.node]; });
         return !m_found.empty();
@@ -1727,7 +1773,18 @@ private:
         for (const int y : {vNew, nodes[m]}) {
             const int e = static_cast<int>(m_owner.size());
             m_owner.push_back(y);
-            this->FileMore(e, P(y), P(RingNext(y)), [this](int r) { return NextRow(r); });
+            const CPt2D<T>&a = P(y), &b = P(RingNext(y));
+            // A bridge across many rows still to be cast in goes to the list
+            // every ray reads: the cells it would fill could grow with the
+            // square of the rims.
+            const int r0 = CellY(static_cast<double>(std::min(a.y, b.y)) - m_eps);
+            const int r1 = CellY(static_cast<double>(std::max(a.y, b.y)) + m_eps);
+            int rows = 0;
+            for (int r = NextRow(r0); r <= r1 && rows <= kRowsFiled; r = NextRow(r + 1)) ++rows;
+            if (rows > kRowsFiled)
+                m_long.push_back(e);
+            else
+                this->FileMore(e, a, b, [this](int r) { return NextRow(r); });
         }
         for (int k = 0; k < m; ++k) Activate(m_off[h] + k);
     }
