@@ -560,11 +560,12 @@ VOQ_HOLE_BENCH(JitteredSlots, HoleFamily::JitteredSlots)
 #undef VOQ_HOLE_BENCH
 
 #if defined(VOQ_HAVE_CGAL)
-void RunCGALRegion(benchmark::State& state, HoleFamily f)
+void RunCGALRegion(benchmark::State& state, HoleFamily f,
+                   CRing2D<float> (*make)(HoleFamily, int) = HoleRegion)
 {
     using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
     using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;
-    const CRing2D<float> rg = HoleRegion(f, static_cast<int>(state.range(0)));
+    const CRing2D<float> rg = make(f, static_cast<int>(state.range(0)));
     std::vector<std::vector<Kernel::Point_2>> loops;
     auto add = [&loops](const std::vector<CPt2D<float>>& r) {
         loops.emplace_back();
@@ -664,27 +665,7 @@ VOQ_RAY_BENCH(JitteredSlots, HoleFamily::JitteredSlots)
 
 #if defined(VOQ_HAVE_CGAL)
 // The same rims through CGAL (constraints only, as above).
-void RunCGALRayRegion(benchmark::State& state, HoleFamily f)
-{
-    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-    using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;
-    const CRing2D<float> rg = RayJoinedRegion(f, static_cast<int>(state.range(0)));
-    std::vector<std::vector<Kernel::Point_2>> loops;
-    auto add = [&loops](const std::vector<CPt2D<float>>& r) {
-        loops.emplace_back();
-        for (const auto& p : r) loops.back().emplace_back(p.x, p.y);
-    };
-    add(rg.ORim());
-    for (int h = 0; h < rg.CountIRim(); ++h) add(rg.IRim(h));
-    size_t faces = 0;
-    for (auto _ : state) {
-        CDT cdt;
-        for (const auto& l : loops) cdt.insert_constraint(l.begin(), l.end(), true);
-        faces = cdt.number_of_faces();
-        benchmark::DoNotOptimize(faces);
-    }
-    state.counters["faces"] = static_cast<double>(faces);
-}
+void RunCGALRayRegion(benchmark::State& state, HoleFamily f) { RunCGALRegion(state, f, RayJoinedRegion); }
 void BM_CGALRaySquareGrille(benchmark::State& state) { RunCGALRayRegion(state, HoleFamily::Square); }
 void BM_CGALRayRoundGrille(benchmark::State& state) { RunCGALRayRegion(state, HoleFamily::Round); }
 void BM_CGALRayAlignedSlots(benchmark::State& state) { RunCGALRayRegion(state, HoleFamily::AlignedSlots); }

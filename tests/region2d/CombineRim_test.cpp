@@ -416,6 +416,30 @@ template <class T> CRing2D<T> MakeRegion(Family f, int n, unsigned seed, bool fl
     return rg;
 }
 
+// Every family on four seeds in both orientations, at sizes that keep a
+// sweep to a fraction of a second.
+template <class T, class F> void ForEachSweepRegion(F f)
+{
+    const Family families[] = {Family::SquareGrille,  Family::RoundGrille, Family::AlignedSlots,
+                               Family::JitteredSlots, Family::RandomHoles, Family::CornerTouch,
+                               Family::SideShare,     Family::Repeated};
+    for (Family fam : families)
+        for (unsigned seed = 1; seed <= 4; ++seed)
+            for (int flip = 0; flip < 2; ++flip) {
+                int n = 0;
+                switch (fam) {
+                case Family::RoundGrille: n = 1 + static_cast<int>(seed); break;
+                case Family::AlignedSlots:
+                case Family::JitteredSlots: n = 15 * static_cast<int>(seed); break;
+                case Family::RandomHoles: n = 25 * static_cast<int>(seed); break;
+                default: n = 2 + 2 * static_cast<int>(seed);
+                }
+                f(MakeRegion<T>(fam, n, seed, flip == 1), "family " + std::to_string(static_cast<int>(fam)) +
+                                                             " seed " + std::to_string(seed) + " flip " +
+                                                             std::to_string(flip));
+            }
+}
+
 struct SweepCount {
     int cases = 0, refused = 0;
 };
@@ -439,28 +463,10 @@ template <class T> void ExpectSameAsPlain(const CRing2D<T>& rg, SweepCount* coun
 // refusals included, over families full of ties, shared points and crossings.
 TYPED_TEST(CombineRimTyped, JoiningMatchesThePlainFormOverSweeps)
 {
-    using T = TypeParam;
-    const Family families[] = {Family::SquareGrille,  Family::RoundGrille, Family::AlignedSlots,
-                               Family::JitteredSlots, Family::RandomHoles, Family::CornerTouch,
-                               Family::SideShare,     Family::Repeated};
     SweepCount count;
-    for (Family f : families)
-        for (unsigned seed = 1; seed <= 4; ++seed)
-            for (int flip = 0; flip < 2; ++flip) {
-                int n = 0;
-                switch (f) {
-                case Family::RoundGrille: n = 1 + static_cast<int>(seed); break;
-                case Family::AlignedSlots:
-                case Family::JitteredSlots: n = 15 * static_cast<int>(seed); break;
-                case Family::RandomHoles: n = 25 * static_cast<int>(seed); break;
-                default: n = 2 + 2 * static_cast<int>(seed);
-                }
-                const CRing2D<T> rg = MakeRegion<T>(f, n, seed, flip == 1);
-                ExpectSameAsPlain(rg, &count,
-                                  ("family " + std::to_string(static_cast<int>(f)) + " seed " +
-                                   std::to_string(seed) + " flip " + std::to_string(flip))
-                                      .c_str());
-            }
+    ForEachSweepRegion<TypeParam>([&count](const CRing2D<TypeParam>& rg, const std::string& what) {
+        ExpectSameAsPlain(rg, &count, what.c_str());
+    });
     // Both outcomes occur, so the refusals are held against the plain form too.
     EXPECT_GT(count.refused, 0);
     EXPECT_LT(count.refused, count.cases);
@@ -607,26 +613,10 @@ template <class T> void ExpectRaySameAsPlain(const CRing2D<T>& rg, int* cases, c
 // random holes, both orientations.
 TYPED_TEST(CombineRimTyped, RayJoiningMatchesThePlainFormOverSweeps)
 {
-    using T = TypeParam;
-    const Family families[] = {Family::SquareGrille,  Family::RoundGrille, Family::AlignedSlots,
-                               Family::JitteredSlots, Family::RandomHoles, Family::CornerTouch,
-                               Family::SideShare,     Family::Repeated};
     int cases = 0;
-    for (Family f : families)
-        for (unsigned seed = 1; seed <= 4; ++seed)
-            for (int flip = 0; flip < 2; ++flip) {
-                int n = 0;
-                switch (f) {
-                case Family::RoundGrille: n = 1 + static_cast<int>(seed); break;
-                case Family::AlignedSlots:
-                case Family::JitteredSlots: n = 15 * static_cast<int>(seed); break;
-                case Family::RandomHoles: n = 25 * static_cast<int>(seed); break;
-                default: n = 2 + 2 * static_cast<int>(seed);
-                }
-                ExpectRaySameAsPlain(MakeRegion<T>(f, n, seed, flip == 1), &cases,
-                                     "family " + std::to_string(static_cast<int>(f)) + " seed " +
-                                         std::to_string(seed) + " flip " + std::to_string(flip));
-            }
+    ForEachSweepRegion<TypeParam>([&cases](const CRing2D<TypeParam>& rg, const std::string& what) {
+        ExpectRaySameAsPlain(rg, &cases, what);
+    });
     EXPECT_EQ(cases, 64);
 }
 

@@ -160,6 +160,69 @@ bool ChooseOccurrence(const std::vector<CPt2D<T>>& pts, const CPt2D<T>& q, doubl
     return false;
 }
 
+// The crossing of the ray from mv that the ray joining keeps, among the
+// crossings 0 .. count - 1 in polygon order: at(i) is a crossing's point,
+// edge(i) the polygon vertex its edge leaves; pt, next and prev read the
+// polygon. The edge's start goes to *c.
+template <class T, class At, class Edge, class Pt, class Next, class Prev>
+void KeepCrossing(const CPt2D<T>& mv, double s, int count, At at, Edge edge, Pt pt, Next next, Prev prev,
+                  CPt2D<T>* ipOut, int* cOut)
+{
+    CPt2D<T> ip = at(0);
+    int c = edge(0), e = next(c), b = prev(c);
+    for (int x = 1; x < count; ++x) {
+        const CPt2D<T> xpt = at(x);
+        const int k = edge(x), kn = next(k), kb = prev(k);
+        bool take = false;
+        if (pt(c) == pt(kn) && pt(e) == pt(k)) {
+            // The same edge run the other way, as along a bridge: take the
+            // side that faces M.
+            const double t = Cross(pt(e), pt(c), pt(e), mv);
+            take = t != 0 ? t * s < 0 : xpt.x < ip.x;
+        } else if (ip == pt(c) && pt(k) == pt(c)) {
+            // Two edges leave the point the ray meets.
+            const double u = Cross(pt(c), pt(e), pt(c), mv);
+            if (u * s > 0) {
+                if (pt(b) == pt(kn))
+                    take = Cross(pt(c), pt(kn), pt(c), xpt) * s < 0;
+                else if (pt(e) == pt(kb))
+                    take = Cross(pt(e), pt(c), pt(e), xpt) * s < 0;
+            } else if (Cross(pt(c), pt(kn), pt(c), xpt) * s < 0) {
+                const double a1 = std::fabs(std::atan2(Cross(mv, ip, mv, pt(e)), Dot(mv, ip, mv, pt(e))));
+                const double a2 = std::fabs(std::atan2(Cross(xpt, ip, xpt, pt(kn)), Dot(xpt, ip, xpt, pt(kn))));
+                take = a2 < a1;
+            }
+        } else {
+            take = xpt.x < ip.x;
+        }
+        if (take) {
+            ip = xpt;
+            c = k;
+            e = kn;
+            b = kb;
+        }
+    }
+    *ipOut = ip;
+    *cOut = c;
+}
+
+// Whether q lies inside the triangle or on a side, but not on a corner.
+template <class T> inline bool InView(const CPt2D<T>& q, const CPt2D<T>* tri)
+{
+    const int pin = PointInPolygon<T, T>(q, tri, 3);
+    return pin == 1 || pin == 2;
+}
+
+// For a reflex polygon vertex q (between pp and pn), the angle at mv between
+// q and the ray through ip; -1 for a vertex that is not reflex.
+template <class T>
+inline double ReflexAngle(const CPt2D<T>& q, const CPt2D<T>& pp, const CPt2D<T>& pn, const CPt2D<T>& mv,
+                          const CPt2D<T>& ip, double s)
+{
+    if (!(Cross(pp, pn, pp, q) * s < 0)) return -1;
+    return std::fabs(std::atan2(Cross(mv, q, mv, ip), Dot(mv, q, mv, ip)));
+}
+
 } // namespace
 
 template <class T>
@@ -1504,20 +1567,17 @@ private:
         const CPt2D<T>& q = m_pt[g];
         const double qx = static_cast<double>(q.x), qy = static_cast<double>(q.y);
         if (qx < m_qx0 || qx > m_qx1 || qy < m_qy0 || qy > m_qy1) return;
-        const int pin = PointInPolygon<T, T>(q, m_tri, 3);
-        if (pin != 1 && pin != 2) return;
-        const CPt2D<T>& mv = m_tri[0];
-        const CPt2D<T>& ip = m_tri[1];
-        ForOccurrences(g, [&](int y) {
-            const CPt2D<T>& pp = P(RingPrev(y));
-            const CPt2D<T>& pn = P(RingNext(y));
-            if (!(Cross(pp, pn, pp, q) * m_s < 0)) return;
-            const double a = std::fabs(std::atan2(Cross(mv, q, mv, ip), Dot(mv, q, mv, ip)));
-            // An angle that is not a number never wins.
-            if (!(a == a)) return;
-            m_cands.push_back(SCand{a, y});
-            if (a < m_bestA) m_bestA = a;
-        });
+        if (!InView(q, m_tri)) return;
+        ForOccurrences(g, [&](int y) { TestNode(y); });
+    }
+    // Node y, whose point lies in view, as a candidate.
+    void TestNode(int y)
+    {
+        const double a = ReflexAngle(P(y), P(RingPrev(y)), P(RingNext(y)), m_tri[0], m_tri[1], m_s);
+        // Not reflex; or an angle that is not a number, which never wins.
+        if (!(a >= 0)) return;
+        m_cands.push_back(SCand{a, y});
+        if (a < m_bestA) m_bestA = a;
     }
     void Search(int lo, int hi)
     {
@@ -1559,20 +1619,8 @@ private:
         if (ip.x == mv.x) {
             // The ray starts on the polygon: every angle is 0, no box bound
             // helps; look at every vertex.
-            for (int y = m_list.nxt[0]; y >= 0; y = m_list.nxt[y]) {
-                m_qx0 = m_qy0 = -std::numeric_limits<double>::infinity();
-                m_qx1 = m_qy1 = std::numeric_limits<double>::infinity();
-                const CPt2D<T>& q = P(y);
-                const int pin = PointInPolygon<T, T>(q, m_tri, 3);
-                if (pin != 1 && pin != 2) continue;
-                const CPt2D<T>& pp = P(RingPrev(y));
-                const CPt2D<T>& pn = P(RingNext(y));
-                if (!(Cross(pp, pn, pp, q) * m_s < 0)) continue;
-                const double a = std::fabs(std::atan2(Cross(mv, q, mv, ip), Dot(mv, q, mv, ip)));
-                if (!(a == a)) continue;
-                m_cands.push_back(SCand{a, y});
-                if (a < m_bestA) m_bestA = a;
-            }
+            for (int y = m_list.nxt[0]; y >= 0; y = m_list.nxt[y])
+                if (InView(P(y), m_tri)) TestNode(y);
         } else {
             m_mx = static_cast<double>(mv.x);
             m_my = static_cast<double>(mv.y);
@@ -1704,38 +1752,13 @@ private:
         if (--m_pending[row] == 0) m_rowNext[row] = row + 1;
         // A rim whose ray meets nothing stays out of the polygon.
         if (!met) return;
-        CPt2D<T> ip = m_found[0].at;
-        int c = m_found[0].node, e = RingNext(c), b = RingPrev(c);
-        for (size_t x = 1; x < m_found.size(); ++x) {
-            const CPt2D<T> xpt = m_found[x].at;
-            const int k = m_found[x].node, kn = RingNext(k), kb = RingPrev(k);
-            bool take = false;
-            if (P(c) == P(kn) && P(e) == P(k)) {
-                const double t = Cross(P(e), P(c), P(e), mv);
-                take = t != 0 ? t * m_s < 0 : xpt.x < ip.x;
-            } else if (ip == P(c) && P(k) == P(c)) {
-                const double u = Cross(P(c), P(e), P(c), mv);
-                if (u * m_s > 0) {
-                    if (P(b) == P(kn))
-                        take = Cross(P(c), P(kn), P(c), xpt) * m_s < 0;
-                    else if (P(e) == P(kb))
-                        take = Cross(P(e), P(c), P(e), xpt) * m_s < 0;
-                } else if (Cross(P(c), P(kn), P(c), xpt) * m_s < 0) {
-                    const double a1 = std::fabs(std::atan2(Cross(mv, ip, mv, P(e)), Dot(mv, ip, mv, P(e))));
-                    const double a2 =
-                        std::fabs(std::atan2(Cross(xpt, ip, xpt, P(kn)), Dot(xpt, ip, xpt, P(kn))));
-                    take = a2 < a1;
-                }
-            } else {
-                take = xpt.x < ip.x;
-            }
-            if (take) {
-                ip = xpt;
-                c = k;
-                e = kn;
-                b = kb;
-            }
-        }
+        CPt2D<T> ip;
+        int c = 0;
+        KeepCrossing(
+            mv, m_s, static_cast<int>(m_found.size()), [this](int x) { return m_found[x].at; },
+            [this](int x) { return m_found[x].node; }, [this](int x) -> const CPt2D<T>& { return P(x); },
+            [this](int x) { return RingNext(x); }, [this](int x) { return RingPrev(x); }, &ip, &c);
+        const int e = RingNext(c);
         int v = c;
         if (!(ip == P(c))) {
             if (P(c).x < P(e).x) v = e;
@@ -1861,41 +1884,13 @@ void CombineRimAlgo2Plain(const CRing2D<T>& rg, std::vector<CPt2D<T>>* pts, std:
             continue;
         }
 
-        CPt2D<T> ip = xp[0];
-        int c = xe[0], e = (c + 1) % n, b = (c - 1 + n) % n;
-        for (int x = 1; x < cnt; ++x) {
-            const CPt2D<T> xpt = xp[x];
-            const int k = xe[x], kn = (k + 1) % n, kb = (k - 1 + n) % n;
-            bool take = false;
-            if (p[c] == p[kn] && p[e] == p[k]) {
-                // The same edge run the other way, as along a bridge: take
-                // the side that faces M.
-                const double t = Cross(p[e], p[c], p[e], mv);
-                take = t != 0 ? t * s < 0 : xpt.x < ip.x;
-            } else if (ip == p[c] && p[k] == p[c]) {
-                // Two edges leave the point the ray meets.
-                const double u = Cross(p[c], p[e], p[c], mv);
-                if (u * s > 0) {
-                    if (p[b] == p[kn])
-                        take = Cross(p[c], p[kn], p[c], xpt) * s < 0;
-                    else if (p[e] == p[kb])
-                        take = Cross(p[e], p[c], p[e], xpt) * s < 0;
-                } else if (Cross(p[c], p[kn], p[c], xpt) * s < 0) {
-                    const double a1 = std::fabs(std::atan2(Cross(mv, ip, mv, p[e]), Dot(mv, ip, mv, p[e])));
-                    const double a2 =
-                        std::fabs(std::atan2(Cross(xpt, ip, xpt, p[kn]), Dot(xpt, ip, xpt, p[kn])));
-                    take = a2 < a1;
-                }
-            } else {
-                take = xpt.x < ip.x;
-            }
-            if (take) {
-                ip = xpt;
-                c = k;
-                e = kn;
-                b = kb;
-            }
-        }
+        CPt2D<T> ip;
+        int c = 0;
+        KeepCrossing(
+            mv, s, cnt, [&](int x) { return xp[x]; }, [&](int x) { return xe[x]; },
+            [&](int x) -> const CPt2D<T>& { return p[x]; }, [n](int x) { return (x + 1) % n; },
+            [n](int x) { return (x - 1 + n) % n; }, &ip, &c);
+        const int e = (c + 1) % n;
 
         int v = c;
         if (!(ip == p[c])) {
@@ -1903,12 +1898,9 @@ void CombineRimAlgo2Plain(const CRing2D<T>& rg, std::vector<CPt2D<T>>* pts, std:
             const CPt2D<T> tri[3] = {mv, ip, p[v]};
             double best_a = kTwoPi;
             for (int t = 0; t < n; ++t) {
-                const int pin = PointInPolygon<T, T>(p[t], tri, 3);
-                if (pin != 1 && pin != 2) continue;
-                const CPt2D<T>& pp = p[(t - 1 + n) % n];
-                const CPt2D<T>& pn = p[(t + 1) % n];
-                if (!(Cross(pp, pn, pp, p[t]) * s < 0)) continue;
-                const double a = std::fabs(std::atan2(Cross(mv, p[t], mv, ip), Dot(mv, p[t], mv, ip)));
+                if (!InView(p[t], tri)) continue;
+                const double a = ReflexAngle(p[t], p[(t - 1 + n) % n], p[(t + 1) % n], mv, ip, s);
+                if (a < 0) continue;
                 if (a < best_a || (a == best_a && p[t].x < p[v].x)) {
                     v = t;
                     best_a = a;
