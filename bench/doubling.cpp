@@ -701,6 +701,61 @@ VOQ_RAY_SIZES(BM_CGALRayJitteredSlots);
 #undef VOQ_RAY_SIZES
 #undef VOQ_RAY_ROUND_SIZES
 
+// Layouts the closest-pair joining takes pass by pass along a chain: a comb
+// (tall thin slots side by side) and a cluster (small squares packed into one
+// corner of a large plate). Joining alone.
+enum class ChainLayout { Comb, Cluster };
+
+CRing2D<float> ChainRegion(ChainLayout l, int n)
+{
+    CRing2D<float> rg;
+    if (l == ChainLayout::Comb) {
+        rg.ORim() = {{0, 0}, {6.0f * n + 4, 0}, {6.0f * n + 4, 104}, {0, 104}};
+        for (int i = 0; i < n; ++i) {
+            const float x = 2.0f + 6.0f * i;
+            rg.AddIRim({{x, 2}, {x + 2, 2}, {x + 2, 102}, {x, 102}});
+        }
+        return rg;
+    }
+    const int cols = std::max(1, static_cast<int>(std::lround(std::sqrt(static_cast<double>(n)))));
+    rg.ORim() = {{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}};
+    for (int k = 0; k < n; ++k) {
+        const float x = 10.0f + 4.0f * static_cast<float>(k % cols),
+                    y = 10.0f + 4.0f * static_cast<float>(k / cols);
+        rg.AddIRim({{x, y}, {x + 2, y}, {x + 2, y + 2}, {x, y + 2}});
+    }
+    return rg;
+}
+
+void RunChainJoin(benchmark::State& state, ChainLayout l)
+{
+    const CRing2D<float> rg = ChainRegion(l, static_cast<int>(state.range(0)));
+    std::vector<CPt2D<float>> pts;
+    std::vector<CPt2D<int>> origin;
+    bool first = false;
+    for (auto _ : state) {
+        first = rg.CombineRim_Algo1(&pts, &origin);
+        benchmark::DoNotOptimize(pts.data());
+    }
+    state.counters["joined"] = first ? 1 : 0;
+}
+void BM_JoinRimsComb(benchmark::State& state) { RunChainJoin(state, ChainLayout::Comb); }
+void BM_JoinRimsCluster(benchmark::State& state) { RunChainJoin(state, ChainLayout::Cluster); }
+BENCHMARK(BM_JoinRimsComb)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_JoinRimsCluster)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // The console table, then time(2n) / time(n) of every benchmark run at two sizes.
 class CRatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -435,8 +435,8 @@ template <class T, class F> void ForEachSweepRegion(F f)
                 default: n = 2 + 2 * static_cast<int>(seed);
                 }
                 f(MakeRegion<T>(fam, n, seed, flip == 1), "family " + std::to_string(static_cast<int>(fam)) +
-                                                             " seed " + std::to_string(seed) + " flip " +
-                                                             std::to_string(flip));
+                                                              " seed " + std::to_string(seed) + " flip " +
+                                                              std::to_string(flip));
             }
 }
 
@@ -643,8 +643,10 @@ TEST(CombineRim, RayJoiningMatchesThePlainFormOnDegenerateLattices)
     }
     // Tall stacks of slots: bridges that cross many rows still to be cast in.
     for (int flip = 0; flip < 2; ++flip) {
-        ExpectRaySameAsPlain(MakeRegion<float>(Family::JitteredSlots, 400, 5, flip == 1), &cases, "tall jittered");
-        ExpectRaySameAsPlain(MakeRegion<int>(Family::AlignedSlots, 400, 6, flip == 1), &cases, "tall aligned");
+        ExpectRaySameAsPlain(MakeRegion<float>(Family::JitteredSlots, 400, 5, flip == 1), &cases,
+                             "tall jittered");
+        ExpectRaySameAsPlain(MakeRegion<int>(Family::AlignedSlots, 400, 6, flip == 1), &cases,
+                             "tall aligned");
     }
     EXPECT_EQ(cases, 1507);
 }

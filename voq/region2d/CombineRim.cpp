@@ -189,7 +189,8 @@ void KeepCrossing(const CPt2D<T>& mv, double s, int count, At at, Edge edge, Pt 
                     take = Cross(pt(e), pt(c), pt(e), xpt) * s < 0;
             } else if (Cross(pt(c), pt(kn), pt(c), xpt) * s < 0) {
                 const double a1 = std::fabs(std::atan2(Cross(mv, ip, mv, pt(e)), Dot(mv, ip, mv, pt(e))));
-                const double a2 = std::fabs(std::atan2(Cross(xpt, ip, xpt, pt(kn)), Dot(xpt, ip, xpt, pt(kn))));
+                const double a2 =
+                    std::fabs(std::atan2(Cross(xpt, ip, xpt, pt(kn)), Dot(xpt, ip, xpt, pt(kn))));
                 take = a2 < a1;
             }
         } else {
@@ -519,7 +520,8 @@ public:
     // at or after r worth filing in, or past the last row).
     template <class NextRow> void FileMore(int e, const CPt2D<T>& a, const CPt2D<T>& b, NextRow nextRow)
     {
-        if (m_extraHead.empty()) m_extraHead.assign(static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny), -1);
+        if (m_extraHead.empty())
+            m_extraHead.assign(static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny), -1);
         ForCells(
             a, b,
             [&](long long c) {
@@ -558,7 +560,8 @@ public:
     {
         ForCells(a, b, f, [](int r) { return r; });
     }
-    template <class F, class NextRow> void ForCells(const CPt2D<T>& a, const CPt2D<T>& b, F f, NextRow nextRow) const
+    template <class F, class NextRow>
+    void ForCells(const CPt2D<T>& a, const CPt2D<T>& b, F f, NextRow nextRow) const
     {
         const double ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
         const double bx = static_cast<double>(b.x), by = static_cast<double>(b.y);
@@ -1153,7 +1156,8 @@ private:
             }
         }
         this->Size(x0, y0, x1, y1, static_cast<double>(m_owner.size()), 0);
-        this->File(static_cast<int>(m_owner.size()), [this](int e, CPt2D<T>* a, CPt2D<T>* b) { EdgeEnds(e, a, b); });
+        this->File(static_cast<int>(m_owner.size()),
+                   [this](int e, CPt2D<T>* a, CPt2D<T>* b) { EdgeEnds(e, a, b); });
     }
     void AddEdge(int owner)
     {
@@ -1308,9 +1312,10 @@ public:
                 }
             if (topOf[h] >= 0) order.emplace_back(best, h);
         }
-        std::sort(order.begin(), order.end(), [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
-            return a.first > b.first || (a.first == b.first && a.second < b.second);
-        });
+        std::sort(order.begin(), order.end(),
+                  [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
+                      return a.first > b.first || (a.first == b.first && a.second < b.second);
+                  });
         Setup();
         // Later edges (the bridges) go only into rows a ray is still to be
         // cast in.
@@ -1465,8 +1470,9 @@ private:
         }
         // The margin covers the rounding of a crossing's abscissa, so that
         // the cells a ray walks hold every edge it may cross there.
-        const double mag = std::max(std::max(std::fabs(x0), std::fabs(x1)), std::max(std::fabs(y0), std::fabs(y1))) +
-                           (x1 - x0) + (y1 - y0);
+        const double mag =
+            std::max(std::max(std::fabs(x0), std::fabs(x1)), std::max(std::fabs(y0), std::fabs(y1))) +
+            (x1 - x0) + (y1 - y0);
         double minEps = 0;
         if constexpr (std::is_integral_v<T>)
             minEps = 2;
@@ -1624,7 +1630,8 @@ private:
         } else {
             m_mx = static_cast<double>(mv.x);
             m_my = static_cast<double>(mv.y);
-            m_maxA = std::atan2(std::fabs(static_cast<double>(m_tri[2].y) - m_my), static_cast<double>(m_tri[2].x) - m_mx);
+            m_maxA = std::atan2(std::fabs(static_cast<double>(m_tri[2].y) - m_my),
+                                static_cast<double>(m_tri[2].x) - m_mx);
             m_qx0 = std::min(std::min(static_cast<double>(mv.x), static_cast<double>(ip.x)),
                              static_cast<double>(m_tri[2].x)) -
                     m_eps;
@@ -1739,8 +1746,9 @@ private:
         m_found.erase(std::remove_if(m_found.begin(), m_found.end(),
                                      [cut](const SCross& f) { return static_cast<double>(f.at.x) > cut; }),
                       m_found.end());
-        std::sort(m_found.begin(), m_found.end(),
-                  [this](const SCross& a, const SCross& b) { return m_list.lab[a.node] < m_list.lab[b.node]; });
+        std::sort(m_found.begin(), m_found.end(), [this](const SCross& a, const SCross& b) {
+            return m_list.lab[a.node] < m_list.lab[b.node];
+        });
         return !m_found.empty();
     }
 
