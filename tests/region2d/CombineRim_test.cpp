@@ -648,7 +648,16 @@ TEST(CombineRim, RayJoiningMatchesThePlainFormOnDegenerateLattices)
         ExpectRaySameAsPlain(MakeRegion<int>(Family::AlignedSlots, 400, 6, flip == 1), &cases,
                              "tall aligned");
     }
-    EXPECT_EQ(cases, 1507);
+    // A wide plate with a column of small holes at its left end: bridges
+    // across many columns.
+    for (int flip = 0; flip < 2; ++flip) {
+        CRing2D<float> wide;
+        wide.ORim() = Box<float>(0, 0, 20000, 100, flip == 1);
+        for (int i = 0; i < 30; ++i)
+            wide.AddIRim(Box<float>(2 + (i % 3), 2 + 3 * i, 4 + (i % 3), 4 + 3 * i, i % 2));
+        ExpectRaySameAsPlain(wide, &cases, "wide");
+    }
+    EXPECT_EQ(cases, 1509);
 }
 
 // Coordinates that are not finite, or whose differences overflow, take the

@@ -1374,9 +1374,9 @@ private:
     Rim m_xp;
     // Rays still to be cast per grid row, and the next row with any.
     std::vector<int> m_pending, m_rowNext;
-    // Bridges every ray reads, and the most rows a bridge is filed in.
+    // Bridges every ray reads, and about the most cells a bridge is filed in.
     std::vector<int> m_long;
-    static constexpr int kRowsFiled = 32;
+    static constexpr int kCellsFiled = 48;
 
     int RayRow(int h, int j) const { return CellY(static_cast<double>(m_rg.IRim(h)[j].y)); }
     int NextRow(int r)
@@ -1805,14 +1805,16 @@ private:
             const int e = static_cast<int>(m_owner.size());
             m_owner.push_back(y);
             const CPt2D<T>&a = P(y), &b = P(RingNext(y));
-            // A bridge across many rows still to be cast in goes to the list
-            // every ray reads: the cells it would fill could grow with the
-            // square of the rims.
+            // A bridge across many rows still to be cast in, or many columns,
+            // goes to the list every ray reads: the cells it would fill
+            // could grow with the square of the rims.
             const int r0 = CellY(static_cast<double>(std::min(a.y, b.y)) - m_eps);
             const int r1 = CellY(static_cast<double>(std::max(a.y, b.y)) + m_eps);
+            const int c0 = CellX(static_cast<double>(std::min(a.x, b.x)) - m_eps);
+            const int c1 = CellX(static_cast<double>(std::max(a.x, b.x)) + m_eps);
             int rows = 0;
-            for (int r = NextRow(r0); r <= r1 && rows <= kRowsFiled; r = NextRow(r + 1)) ++rows;
-            if (rows > kRowsFiled)
+            for (int r = NextRow(r0); r <= r1 && rows <= kCellsFiled; r = NextRow(r + 1)) ++rows;
+            if (rows > 0 && rows + (c1 - c0) > kCellsFiled)
                 m_long.push_back(e);
             else
                 this->FileMore(e, a, b, [this](int r) { return NextRow(r); });
