@@ -474,6 +474,80 @@ void GatherRims(const CRing2D<T>& rg, int* n0, int* nAll, std::vector<int>* off,
     }
 }
 
+// The bounding box of a k-d subtree's points.
+template <class T> struct SPtBox {
+    T x0, x1, y0, y1;
+};
+
+// Builds an implicit k-d tree over the ids tid[lo .. hi] (median at the
+// middle of each range, x and y in turn) with each subtree's box at its
+// middle position; sizes, when given, receives each subtree's id count.
+template <class T>
+void BuildBoxTree(std::vector<int>& tid, const std::vector<CPt2D<T>>& pt, std::vector<SPtBox<T>>& box,
+                  std::vector<int>* sizes, int lo, int hi, int depth)
+{
+    if (lo > hi) return;
+    const int mid = lo + (hi - lo) / 2;
+    const bool ax = depth % 2 == 0;
+    std::nth_element(tid.begin() + lo, tid.begin() + mid, tid.begin() + hi + 1,
+                     [&](int a, int b) { return ax ? pt[a].x < pt[b].x : pt[a].y < pt[b].y; });
+    BuildBoxTree(tid, pt, box, sizes, lo, mid - 1, depth + 1);
+    BuildBoxTree(tid, pt, box, sizes, mid + 1, hi, depth + 1);
+    const CPt2D<T>& q = pt[tid[mid]];
+    SPtBox<T> b{q.x, q.x, q.y, q.y};
+    auto grow = [&](int l2, int h2) {
+        if (l2 > h2) return;
+        const SPtBox<T>& c = box[l2 + (h2 - l2) / 2];
+        b.x0 = std::min(b.x0, c.x0);
+        b.x1 = std::max(b.x1, c.x1);
+        b.y0 = std::min(b.y0, c.y0);
+        b.y1 = std::max(b.y1, c.y1);
+    };
+    grow(lo, mid - 1);
+    grow(mid + 1, hi);
+    box[mid] = b;
+    if (sizes) (*sizes)[mid] = hi - lo + 1;
+}
+
+// Splices inner rim h (its vertex ids from off) into a polygon held as a
+// linked list, at list node x with rim vertex j. The new nodes go before x,
+// so x keeps its edge to the next node: a new copy of x's vertex first, the
+// rim, its vertex j again, then x as the repeated polygon vertex. The rim's
+// edge records (edgeOfHole, by id - n0) pass to the nodes they now leave.
+// newNode(id) adds a node, insertAfter(a, b) links b after a. Returns the new
+// copy of x; *nodes receives the rim's m + 1 nodes.
+template <class T, class NewNode, class InsertAfter>
+int SpliceRim(const CRing2D<T>& rg, double s, int h, int j, int x, int off, int n0,
+              const std::vector<int>& prv, const std::vector<int>& gOf, const std::vector<int>& edgeOfHole,
+              std::vector<int>* owner, std::vector<int>* nodes, NewNode newNode, InsertAfter insertAfter)
+{
+    const std::vector<CPt2D<T>>& r = rg.IRim(h);
+    const int m = static_cast<int>(r.size());
+    const bool backwards = Area2(r.data(), m) * s > 0;
+    int at = prv[x];
+    const int vNew = newNode(gOf[x]);
+    insertAfter(at, vNew);
+    at = vNew;
+    nodes->assign(static_cast<size_t>(m) + 1, 0);
+    for (int k = 0; k <= m; ++k) {
+        const int idx = backwards ? ((j - k) % m + m) % m : (j + k) % m;
+        const int y = newNode(off + idx);
+        insertAfter(at, y);
+        at = y;
+        (*nodes)[k] = y;
+    }
+    if (m >= 2) {
+        for (int k = 0; k < m; ++k) {
+            const int idx = backwards ? ((j - k) % m + m) % m : (j + k) % m;
+            // Edge from node k runs to node k + 1: forwards that is the rim's
+            // edge idx, backwards the edge of the vertex before idx.
+            const int edgeVertex = backwards ? (idx - 1 + m) % m : idx;
+            (*owner)[edgeOfHole[off + edgeVertex - n0]] = (*nodes)[k];
+        }
+    }
+    return vNew;
+}
+
 // A grid over a box whose cells list the edge records that may touch them,
 // each filed with a margin: the records known at the start packed, those
 // added later aside.
@@ -664,9 +738,7 @@ private:
     int m_last = 0, m_count = 0;
 
     // K-d tree over the inner-rim vertices with live counts per subtree.
-    struct SBox {
-        T x0, x1, y0, y1;
-    };
+    using SBox = SPtBox<T>;
     std::vector<int> m_tid;  // vertex id at each tree position
     std::vector<int> m_tpos; // tree position of each inner-rim vertex
     std::vector<SBox> m_box;
@@ -771,29 +843,6 @@ private:
     }
 
     // --- k-d tree of the inner-rim vertices not joined yet ---
-    void BuildTreeRange(int lo, int hi, int depth)
-    {
-        if (lo > hi) return;
-        const int mid = lo + (hi - lo) / 2;
-        const bool ax = depth % 2 == 0;
-        std::nth_element(m_tid.begin() + lo, m_tid.begin() + mid, m_tid.begin() + hi + 1,
-                         [&](int a, int b) { return ax ? m_pt[a].x < m_pt[b].x : m_pt[a].y < m_pt[b].y; });
-        BuildTreeRange(lo, mid - 1, depth + 1);
-        BuildTreeRange(mid + 1, hi, depth + 1);
-        SBox b{m_pt[m_tid[mid]].x, m_pt[m_tid[mid]].x, m_pt[m_tid[mid]].y, m_pt[m_tid[mid]].y};
-        auto grow = [&](int l2, int h2) {
-            if (l2 > h2) return;
-            const SBox& c = m_box[l2 + (h2 - l2) / 2];
-            b.x0 = std::min(b.x0, c.x0);
-            b.x1 = std::max(b.x1, c.x1);
-            b.y0 = std::min(b.y0, c.y0);
-            b.y1 = std::max(b.y1, c.y1);
-        };
-        grow(lo, mid - 1);
-        grow(mid + 1, hi);
-        m_box[mid] = b;
-        m_live[mid] = hi - lo + 1;
-    }
     void BuildTree()
     {
         const int n = m_nAll - m_n0;
@@ -801,7 +850,7 @@ private:
         for (int i = 0; i < n; ++i) m_tid[i] = m_n0 + i;
         m_box.resize(static_cast<size_t>(n));
         m_live.assign(static_cast<size_t>(n), 0);
-        BuildTreeRange(0, n - 1, 0);
+        BuildBoxTree(m_tid, m_pt, m_box, &m_live, 0, n - 1, 0);
         m_tpos.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) m_tpos[m_tid[i] - m_n0] = i;
         m_alive.assign(static_cast<size_t>(n), 1);
@@ -1223,31 +1272,11 @@ private:
     // its vertex j again, then x as the repeated P[v].
     void Join(int h, int j, int x)
     {
-        const Rim& r = m_rg.IRim(h);
-        const int m = static_cast<int>(r.size());
-        const bool backwards = Area2(r.data(), m) * m_s > 0;
-        int at = m_list.prv[x];
-        const int vNew = NewNode(m_gOf[x]);
-        InsertAfter(at, vNew);
-        at = vNew;
-        std::vector<int> nodes(static_cast<size_t>(m) + 1);
-        for (int k = 0; k <= m; ++k) {
-            const int idx = backwards ? ((j - k) % m + m) % m : (j + k) % m;
-            const int y = NewNode(m_off[h] + idx);
-            InsertAfter(at, y);
-            at = y;
-            nodes[k] = y;
-        }
-        // The rim's edges now belong to the polygon's nodes.
-        if (m >= 2) {
-            for (int k = 0; k < m; ++k) {
-                const int idx = backwards ? ((j - k) % m + m) % m : (j + k) % m;
-                // Edge from node k runs to node k + 1: forwards that is the
-                // rim's edge idx, backwards the edge of the vertex before idx.
-                const int edgeVertex = backwards ? (idx - 1 + m) % m : idx;
-                m_owner[m_edgeOfHole[m_off[h] + edgeVertex - m_n0]] = nodes[k];
-            }
-        }
+        const int m = static_cast<int>(m_rg.IRim(h).size());
+        std::vector<int> nodes;
+        const int vNew = SpliceRim(
+            m_rg, m_s, h, j, x, m_off[h], m_n0, m_list.prv, m_gOf, m_edgeOfHole, &m_owner, &nodes,
+            [this](int g) { return NewNode(g); }, [this](int a, int b) { InsertAfter(a, b); });
         AddEdge(vNew);
         AddEdge(nodes[m]);
         m_joined[h] = 1;
@@ -1389,9 +1418,7 @@ private:
     }
 
     // K-d tree over all vertex ids; a subtree counts its ids in the polygon.
-    struct SBox {
-        T x0, x1, y0, y1;
-    };
+    using SBox = SPtBox<T>;
     std::vector<int> m_tid, m_tpos, m_live;
     std::vector<SBox> m_box;
     std::vector<char> m_on;
@@ -1495,35 +1522,12 @@ private:
     }
 
     // --- k-d tree of the vertex ids ---
-    void BuildTreeRange(int lo, int hi, int depth)
-    {
-        if (lo > hi) return;
-        const int mid = lo + (hi - lo) / 2;
-        const bool ax = depth % 2 == 0;
-        std::nth_element(m_tid.begin() + lo, m_tid.begin() + mid, m_tid.begin() + hi + 1,
-                         [&](int a, int b) { return ax ? m_pt[a].x < m_pt[b].x : m_pt[a].y < m_pt[b].y; });
-        BuildTreeRange(lo, mid - 1, depth + 1);
-        BuildTreeRange(mid + 1, hi, depth + 1);
-        const CPt2D<T>& q = m_pt[m_tid[mid]];
-        SBox b{q.x, q.x, q.y, q.y};
-        auto grow = [&](int l2, int h2) {
-            if (l2 > h2) return;
-            const SBox& c = m_box[l2 + (h2 - l2) / 2];
-            b.x0 = std::min(b.x0, c.x0);
-            b.x1 = std::max(b.x1, c.x1);
-            b.y0 = std::min(b.y0, c.y0);
-            b.y1 = std::max(b.y1, c.y1);
-        };
-        grow(lo, mid - 1);
-        grow(mid + 1, hi);
-        m_box[mid] = b;
-    }
     void BuildTree()
     {
         m_tid.resize(static_cast<size_t>(m_nAll));
         for (int i = 0; i < m_nAll; ++i) m_tid[i] = i;
         m_box.resize(static_cast<size_t>(m_nAll));
-        BuildTreeRange(0, m_nAll - 1, 0);
+        BuildBoxTree(m_tid, m_pt, m_box, nullptr, 0, m_nAll - 1, 0);
         m_tpos.resize(static_cast<size_t>(m_nAll));
         for (int i = 0; i < m_nAll; ++i) m_tpos[m_tid[i]] = i;
         m_live.assign(static_cast<size_t>(m_nAll), 0);
@@ -1779,28 +1783,11 @@ private:
     // the new nodes go before x, which stays as the repeated polygon vertex.
     void Join(int h, int j, int x)
     {
-        const Rim& r = m_rg.IRim(h);
-        const int m = static_cast<int>(r.size());
-        const bool backwards = Area2(r.data(), m) * m_s > 0;
-        int at = m_list.prv[x];
-        const int vNew = NewNode(m_gOf[x]);
-        InsertAfter(at, vNew);
-        at = vNew;
-        std::vector<int> nodes(static_cast<size_t>(m) + 1);
-        for (int k = 0; k <= m; ++k) {
-            const int idx = backwards ? ((j - k) % m + m) % m : (j + k) % m;
-            const int y = NewNode(m_off[h] + idx);
-            InsertAfter(at, y);
-            at = y;
-            nodes[k] = y;
-        }
-        if (m >= 2) {
-            for (int k = 0; k < m; ++k) {
-                const int idx = backwards ? ((j - k) % m + m) % m : (j + k) % m;
-                const int edgeVertex = backwards ? (idx - 1 + m) % m : idx;
-                m_owner[m_edgeOfHole[m_off[h] + edgeVertex - m_n0]] = nodes[k];
-            }
-        }
+        const int m = static_cast<int>(m_rg.IRim(h).size());
+        std::vector<int> nodes;
+        const int vNew = SpliceRim(
+            m_rg, m_s, h, j, x, m_off[h], m_n0, m_list.prv, m_gOf, m_edgeOfHole, &m_owner, &nodes,
+            [this](int g) { return NewNode(g); }, [this](int a, int b) { InsertAfter(a, b); });
         for (const int y : {vNew, nodes[m]}) {
             const int e = static_cast<int>(m_owner.size());
             m_owner.push_back(y);
