@@ -1817,47 +1817,45 @@ void CutByRays(const CRing2D<T>& rg, int mirror, std::vector<CPt2D<T>>* poly, st
     if (!poly->empty()) TriangulatePolygon(poly->data(), static_cast<int>(poly->size()), idx);
 }
 
-// The joined polygon cut into triangles piece by piece: where the polygon
-// passes a point twice and the loop between the two passes turns like the
-// whole as does the rest (a hole touching the outline in two points cuts a
-// piece off there), that loop is cut on its own. A bridge's repeated ends
-// enclose a hole, which turns the other way, so bridges stay joined.
-template <class T> void CutInPieces(const std::vector<CPt2D<T>>& poly, std::vector<int>* idx)
+// The pieces of the joined polygon: where the polygon passes a point twice
+// and the loop between the two passes turns like the whole as does the rest
+// (a hole touching the outline in two points cuts a piece off there), that
+// loop is a piece of its own; a bridge's repeated ends enclose a hole, which
+// turns the other way, so bridges stay joined. piece(ring) gets every loop
+// cut off (indices into poly) as it is found, then the rest. False, with no
+// rest given, when the polygon has fewer than 3 points or no area, or a
+// point is not a number (the pieces before it have been given); *cuts
+// counts the loops cut off.
+template <class T, class Piece> bool WalkPieces(const std::vector<CPt2D<T>>& poly, Piece&& piece, int* cuts)
 {
-    idx->clear();
+    *cuts = 0;
     const int n = static_cast<int>(poly.size());
-    if (n < 3) return;
+    if (n < 3) return false;
     const auto cross = [&](int a, int b) {
         return static_cast<double>(poly[a].x) * poly[b].y - static_cast<double>(poly[a].y) * poly[b].x;
     };
     double total = 0;
     for (int k = 0; k < n; ++k) total += cross(k, k + 1 == n ? 0 : k + 1);
     const int s = Sign(total);
-    if (s == 0) return;
+    if (s == 0) return false;
     const auto less = [](const CPt2D<T>& a, const CPt2D<T>& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     };
     std::map<CPt2D<T>, int, decltype(less)> last(less);
-    std::vector<int> stack, piece, tris;
+    std::vector<int> stack, ring;
     std::vector<double> pre; // pre[t]: the sum of the crosses of stack[0..t]
-    std::vector<CPt2D<T>> pts;
-    double cut = 0; // the area of the pieces cut off so far
-    const auto emit = [&](const std::vector<int>& ring) {
-        pts.clear();
-        for (int k : ring) pts.push_back(poly[k]);
-        TriangulatePolygon(pts.data(), static_cast<int>(pts.size()), &tris);
-        for (int k : tris) idx->push_back(ring[k]);
-    };
+    double cut = 0;          // the area of the pieces cut off so far
     for (int k = 0; k < n; ++k) {
-        if (!Finite(poly[k])) return;
+        if (!Finite(poly[k])) return false;
         auto it = last.find(poly[k]);
         if (it != last.end() && it->second < static_cast<int>(stack.size()) &&
             poly[stack[it->second]] == poly[k]) {
             const int i = it->second, top = static_cast<int>(stack.size()) - 1;
             const double loop = pre[top] - pre[i] + cross(stack[top], stack[i]);
             if (top - i >= 2 && Sign(loop) == s && Sign(total - cut - loop) == s) {
-                piece.assign(stack.begin() + i, stack.end());
-                emit(piece);
+                ring.assign(stack.begin() + i, stack.end());
+                piece(ring);
+                ++*cuts;
                 cut += loop;
                 stack.resize(i + 1);
                 pre.resize(i + 1);
@@ -1871,7 +1869,37 @@ template <class T> void CutInPieces(const std::vector<CPt2D<T>>& poly, std::vect
         last[poly[k]] = static_cast<int>(stack.size());
         stack.push_back(k);
     }
-    emit(stack);
+    piece(stack);
+    return true;
+}
+
+// The joined polygon cut into triangles piece by piece (WalkPieces).
+template <class T> void CutInPieces(const std::vector<CPt2D<T>>& poly, std::vector<int>* idx)
+{
+    idx->clear();
+    std::vector<CPt2D<T>> pts;
+    std::vector<int> tris;
+    int cuts = 0;
+    WalkPieces(
+        poly,
+        [&](const std::vector<int>& ring) {
+            pts.clear();
+            for (int k : ring) pts.push_back(poly[k]);
+            TriangulatePolygon(pts.data(), static_cast<int>(pts.size()), &tris);
+            for (int k : tris) idx->push_back(ring[k]);
+        },
+        &cuts);
+}
+
+// Whether CutInPieces cuts the joined polygon into the very triangles of
+// its clipping as a whole: nothing is cut off and the polygon is whole
+// (the rest is then the polygon itself, clipped the same way).
+template <class T> bool PiecesAreWhole(const std::vector<CPt2D<T>>& poly)
+{
+    int cuts = 0;
+    return WalkPieces(
+               poly, [](const std::vector<int>&) {}, &cuts) &&
+           cuts == 0;
 }
 
 using detail::AddSide;
@@ -1988,17 +2016,24 @@ template <class T> bool RimSides(const CRing2D<T>& rg, int w, std::vector<SWSide
 template <class T>
 bool CoversRims(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx)
 {
+    // A triangle turning the wrong way is found before any side is summed:
+    // float points rounded off a line (loops turned in 3D) make the ear
+    // clipping leave such slivers in every joining the triangulation tries.
+    const std::vector<CPt2D<T>>& outer = rg.ORim();
+    const int s = Sign(Area2(outer.data(), static_cast<int>(outer.size())));
+    if (s == 0) return false;
+    for (size_t k = 0; k + 2 < idx.size(); k += 3)
+        if (Sign(Area2(poly[idx[k]], poly[idx[k + 1]], poly[idx[k + 2]])) == -s) return false;
     std::vector<SWSide<T>> sides;
     // Every rim side and three sides a triangle: growing the vector as it
     // fills cost as much as the sums on regions of many small parts.
     size_t count = rg.ORim().size() + idx.size();
     for (int r = 0; r < rg.CountIRim(); ++r) count += rg.IRim(r).size();
     sides.reserve(count);
-    int s = 0;
-    if (!RimSides(rg, -1, &sides, &s)) return false;
+    int rs = 0;
+    if (!RimSides(rg, -1, &sides, &rs)) return false;
     for (size_t k = 0; k + 2 < idx.size(); k += 3) {
         const CPt2D<T>&a = poly[idx[k]], &b = poly[idx[k + 1]], &c = poly[idx[k + 2]];
-        if (Sign(Area2(a, b, c)) == -s) return false;
         AddSide(&sides, a, b, 1);
         AddSide(&sides, b, c, 1);
         AddSide(&sides, c, a, 1);
@@ -2052,12 +2087,21 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         origin->swap(origin2);
         idx->swap(idx2);
     };
+    // whole[k]: the joining by rays mirrored as k says has no piece to cut
+    // off, so cutting it piece by piece below would give the triangles it
+    // gave as a whole, already found not to cover the region. Where holes
+    // touch nowhere (regions turned in 3D, whose rounding can defeat every
+    // joining) that pass is skipped, and with it most of the time.
+    std::vector<char> whole(static_cast<size_t>(std::max(joinings, 1)), 0);
+    if (raysFirst && joinings > 0) whole[0] = PiecesAreWhole(*poly);
     for (int attempt = 0; attempt < joinings; ++attempt) {
-        if (attempt == 0 && raysFirst)
-            CutCombined(rg, &poly2, &origin2, &idx2);
+        const bool rays = attempt > 0 || !raysFirst;
+        if (rays)
+            CutByRays(rg, attempt, &poly2, &origin2, &idx2);
         else
-            CutByRays(rg, attempt == 0 ? 0 : attempt, &poly2, &origin2, &idx2);
+            CutCombined(rg, &poly2, &origin2, &idx2);
         if (CoversRims(rg, poly2, idx2)) return take();
+        if (rays) whole[static_cast<size_t>(attempt)] = PiecesAreWhole(poly2);
         // Without a sure one, the first whose areas add up serves.
         if (!kept && CoversRegion(rg, poly2, idx2)) {
             take();
@@ -2068,6 +2112,7 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     // the region into pieces, which no single ear clipping of the joined
     // polygon covers; cut them one by one.
     for (int attempt = 0; attempt < std::max(joinings, 1); ++attempt) {
+        if (whole[static_cast<size_t>(attempt)]) continue;
         CutByRays(rg, attempt, &poly2, &origin2, &idx2);
         CutInPieces(poly2, &idx2);
         if (CoversRims(rg, poly2, idx2)) return take();
