@@ -2006,6 +2006,15 @@ template <class T> bool RimSides(const CRing2D<T>& rg, int w, std::vector<SWSide
     return true;
 }
 
+// Whether one of the triangles (three indices into poly each) turns
+// against the outer rim, whose orientation is s.
+template <class T> bool TurnsAgainst(int s, const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx)
+{
+    for (size_t k = 0; k + 2 < idx.size(); k += 3)
+        if (Sign(Area2(poly[idx[k]], poly[idx[k + 1]], poly[idx[k + 2]])) == -s) return true;
+    return false;
+}
+
 // Whether the triangles (three indices into poly each) cover the region rg
 // once: none turns against its outer rim, and their sides, added up as
 // pieces of lines, are the sides of the rims, the outer rim as it runs and
@@ -2021,9 +2030,7 @@ bool CoversRims(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const s
     // clipping leave such slivers in every joining the triangulation tries.
     const std::vector<CPt2D<T>>& outer = rg.ORim();
     const int s = Sign(Area2(outer.data(), static_cast<int>(outer.size())));
-    if (s == 0) return false;
-    for (size_t k = 0; k + 2 < idx.size(); k += 3)
-        if (Sign(Area2(poly[idx[k]], poly[idx[k + 1]], poly[idx[k + 2]])) == -s) return false;
+    if (s == 0 || TurnsAgainst(s, poly, idx)) return false;
     std::vector<SWSide<T>> sides;
     // Every rim side and three sides a triangle: growing the vector as it
     // fills cost as much as the sums on regions of many small parts.
@@ -2045,6 +2052,14 @@ bool CoversRims(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const s
 template <class T>
 bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
                      std::vector<CPt2D<int>>* origin, std::vector<int>* idx);
+bool CutInDouble(const CRing2D<float>& rg, bool raysFirst, std::vector<CPt2D<float>>* poly,
+                 std::vector<CPt2D<int>>* origin, std::vector<int>* idx);
+// Only float regions are cut again in double.
+template <class T>
+bool CutInDouble(const CRing2D<T>&, bool, std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*, std::vector<int>*)
+{
+    return false;
+}
 
 // The region's rims joined into one polygon and cut into triangles, as
 // indices into *poly with origin entries in *origin: joined one way first
@@ -2054,16 +2069,20 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
 // then by rays on the region mirrored and turned (bridges from the other
 // sides of the holes), then cut piece by piece, and then (rebuild) from the
 // region's true boundary; the first triangles that cover it are taken,
-// else the first whose areas add up, else the first.
+// else the first whose areas add up, else the first. A float region
+// (rebuild) is cut in double last, or, where flat says it was flattened
+// from 3D and its first triangles turn against its outer rim somewhere,
+// right after those. True where the triangles taken were found to cover
+// the region (CoversRims); false tells nothing.
 template <class T>
-void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::vector<CPt2D<T>>* poly,
-                       std::vector<CPt2D<int>>* origin, std::vector<int>* idx)
+bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::vector<CPt2D<T>>* poly,
+                       std::vector<CPt2D<int>>* origin, std::vector<int>* idx, bool flat)
 {
     if (raysFirst)
         CutByRays(rg, 0, poly, origin, idx);
     else
         CutCombined(rg, poly, origin, idx);
-    if (poly->empty()) return;
+    if (poly->empty()) return false;
     // Without holes, triangles that turn alike and add up to the outline's
     // area are taken as they are where the clipping used up the outline
     // (every cut takes one point, so n points give n - 2 triangles only
@@ -2077,8 +2096,11 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     bool exact = false;
     bool kept = CoversRegion(rg, *poly, *idx, &exact);
     const bool usedUp = poly->size() >= 3 && idx->size() == 3 * (poly->size() - 2);
-    if (joinings > 0 ? CoversRims(rg, *poly, *idx) : kept && (usedUp || exact || CoversRims(rg, *poly, *idx)))
-        return;
+    if (joinings > 0) {
+        if (CoversRims(rg, *poly, *idx)) return true;
+    } else if (kept && (usedUp || exact || CoversRims(rg, *poly, *idx))) {
+        return false;
+    }
     std::vector<CPt2D<T>> poly2;
     std::vector<CPt2D<int>> origin2;
     std::vector<int> idx2;
@@ -2086,7 +2108,21 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         poly->swap(poly2);
         origin->swap(origin2);
         idx->swap(idx2);
+        return true;
     };
+    // Points of a region turned in 3D and rounded to float lie off the
+    // lines they lay on by less than float differences resolve, and the
+    // ear test, misled there, leaves slivers turning the wrong way in
+    // most joinings of a large region, every one of which costs a full
+    // clipping; in double it is not misled.
+    bool inDouble = false;
+    if (flat && rebuild && std::is_same<T, float>::value) {
+        const std::vector<CPt2D<T>>& outer = rg.ORim();
+        if (TurnsAgainst(Sign(Area2(outer.data(), static_cast<int>(outer.size()))), *poly, *idx)) {
+            inDouble = true;
+            if (CutInDouble(rg, raysFirst, &poly2, &origin2, &idx2)) return take();
+        }
+    }
     // whole[k]: the joining by rays mirrored as k says has no piece to cut
     // off, so cutting it piece by piece below would give the triangles it
     // gave as a whole, already found not to cover the region. Where holes
@@ -2120,31 +2156,34 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     // Holes sharing sides with the outline or with each other: the joined
     // polygon runs along such a side twice, and what it encloses is not
     // the region.
-    if (rebuild && CutTrueBoundary(rg, raysFirst, &poly2, &origin2, &idx2) && CoversRims(rg, poly2, idx2))
-        return take();
-    // Float points whose sides turn by less than single precision resolves
-    // (straight sides of loops turned in 3D and rounded) can make the ear
-    // test of float differences cut an ear across a side. The same region
-    // in double, where differences of float points are exact, is cut
-    // again, and taken where its triangles cover the region.
-    if constexpr (std::is_same<T, float>::value) {
-        if (!rebuild) return;
-        const auto wide = [](const std::vector<CPt2D<float>>& rim) {
-            std::vector<CPt2D<double>> v;
-            v.reserve(rim.size());
-            for (const CPt2D<float>& p : rim) v.emplace_back(p.x, p.y);
-            return v;
-        };
-        CRing2D<double> rd(wide(rg.ORim()));
-        for (int h = 0; h < rg.CountIRim(); ++h) rd.AddIRim(wide(rg.IRim(h)));
-        std::vector<CPt2D<double>> pd;
-        TriangulateRegion(rd, raysFirst, true, &pd, &origin2, &idx2);
-        if (!CoversRims(rd, pd, idx2)) return;
-        poly2.clear();
-        for (const CPt2D<double>& p : pd)
-            poly2.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
-        take();
-    }
+    if (!rebuild) return false;
+    if (CutTrueBoundary(rg, raysFirst, &poly2, &origin2, &idx2) && CoversRims(rg, poly2, idx2)) return take();
+    return !inDouble && CutInDouble(rg, raysFirst, &poly2, &origin2, &idx2) && take();
+}
+
+// Float points whose sides turn by less than single precision resolves
+// (straight sides of loops turned in 3D and rounded) can make the ear test
+// of float differences cut an ear across a side. The same region in
+// double, where differences of float points are exact, is cut again; true,
+// with its triangles, where they cover the region.
+bool CutInDouble(const CRing2D<float>& rg, bool raysFirst, std::vector<CPt2D<float>>* poly,
+                 std::vector<CPt2D<int>>* origin, std::vector<int>* idx)
+{
+    const auto wide = [](const std::vector<CPt2D<float>>& rim) {
+        std::vector<CPt2D<double>> v;
+        v.reserve(rim.size());
+        for (const CPt2D<float>& p : rim) v.emplace_back(p.x, p.y);
+        return v;
+    };
+    CRing2D<double> rd(wide(rg.ORim()));
+    for (int h = 0; h < rg.CountIRim(); ++h) rd.AddIRim(wide(rg.IRim(h)));
+    std::vector<CPt2D<double>> pd;
+    // Found to cover by the cutting itself, or else checked here.
+    if (!TriangulateRegion(rd, raysFirst, true, &pd, origin, idx, false) && !CoversRims(rd, pd, *idx))
+        return false;
+    poly->clear();
+    for (const CPt2D<double>& p : pd) poly->emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
+    return true;
 }
 
 // The region cut into triangles from its true boundary: the rims' sides
@@ -2280,7 +2319,7 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
     std::vector<CPt2D<int>> po;
     std::vector<int> pi;
     for (const CRing2D<T>& part : parts) {
-        TriangulateRegion(part, raysFirst, false, &pp, &po, &pi);
+        TriangulateRegion(part, raysFirst, false, &pp, &po, &pi, false);
         if (pi.empty()) return false;
         const int base = static_cast<int>(poly->size());
         for (const CPt2D<T>& p : pp) {
@@ -2300,7 +2339,7 @@ template <class T> int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
     Rim poly;
     std::vector<CPt2D<int>> origin;
     std::vector<int> idx;
-    TriangulateRegion(*this, false, true, &poly, &origin, &idx);
+    TriangulateRegion(*this, false, true, &poly, &origin, &idx, false);
     out->reserve(idx.size());
     for (int k : idx) out->push_back(poly[static_cast<size_t>(k)]);
     return static_cast<int>(out->size() / 3);
@@ -2312,7 +2351,19 @@ template <class T> int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) 
     Rim poly;
     std::vector<CPt2D<int>> origin;
     std::vector<int> idx;
-    TriangulateRegion(*this, false, true, &poly, &origin, &idx);
+    TriangulateRegion(*this, false, true, &poly, &origin, &idx, false);
+    out->reserve(idx.size());
+    for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
+    return static_cast<int>(out->size());
+}
+
+int TriangulateFlattenedIdx(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out)
+{
+    out->clear();
+    std::vector<CPt2D<float>> poly;
+    std::vector<CPt2D<int>> origin;
+    std::vector<int> idx;
+    TriangulateRegion(rg, false, true, &poly, &origin, &idx, true);
     out->reserve(idx.size());
     for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
     return static_cast<int>(out->size());
@@ -2324,7 +2375,7 @@ int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out)
     std::vector<CPt2D<float>> poly;
     std::vector<CPt2D<int>> origin;
     std::vector<int> idx;
-    TriangulateRegion(rg, true, true, &poly, &origin, &idx);
+    TriangulateRegion(rg, true, true, &poly, &origin, &idx, false);
     out->reserve(idx.size());
     for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
     return static_cast<int>(out->size());
