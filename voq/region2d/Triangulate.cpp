@@ -2331,6 +2331,21 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
     return true;
 }
 
+// The region's triangles as the origin entries of their corners, three a
+// triangle, into *out (cleared first); returns their number.
+template <class T>
+int TriangulateToOrigins(const CRing2D<T>& rg, bool raysFirst, bool flat, std::vector<CPt2D<int>>* out)
+{
+    out->clear();
+    std::vector<CPt2D<T>> poly;
+    std::vector<CPt2D<int>> origin;
+    std::vector<int> idx;
+    TriangulateRegion(rg, raysFirst, true, &poly, &origin, &idx, flat);
+    out->reserve(idx.size());
+    for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
+    return static_cast<int>(out->size());
+}
+
 } // namespace
 
 template <class T> int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
@@ -2347,38 +2362,17 @@ template <class T> int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
 
 template <class T> int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) const
 {
-    out->clear();
-    Rim poly;
-    std::vector<CPt2D<int>> origin;
-    std::vector<int> idx;
-    TriangulateRegion(*this, false, true, &poly, &origin, &idx, false);
-    out->reserve(idx.size());
-    for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
-    return static_cast<int>(out->size());
+    return TriangulateToOrigins(*this, false, false, out);
 }
 
 int TriangulateFlattenedIdx(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out)
 {
-    out->clear();
-    std::vector<CPt2D<float>> poly;
-    std::vector<CPt2D<int>> origin;
-    std::vector<int> idx;
-    TriangulateRegion(rg, false, true, &poly, &origin, &idx, true);
-    out->reserve(idx.size());
-    for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
-    return static_cast<int>(out->size());
+    return TriangulateToOrigins(rg, false, true, out);
 }
 
 int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out)
 {
-    out->clear();
-    std::vector<CPt2D<float>> poly;
-    std::vector<CPt2D<int>> origin;
-    std::vector<int> idx;
-    TriangulateRegion(rg, true, true, &poly, &origin, &idx, false);
-    out->reserve(idx.size());
-    for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
-    return static_cast<int>(out->size());
+    return TriangulateToOrigins(rg, true, false, out);
 }
 
 #define VOQ_TRIANGULATE_INST(T)                                                                              \
