@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "region2d/GridRegions.h"
 #include "voq/geometry3d/Ring3D.h"
 
 using namespace VOQ;
@@ -120,7 +121,8 @@ CRing3D<float> Plate(int cols, int rows, int pts, double ax, double ay, bool tur
 // once in the plane it is flattened into: every triangle turns like the
 // outer rim, exactly; their areas add up to the region's; and sample points
 // lie in as many triangles as the region holds them (1 or 0).
-::testing::AssertionResult CoversOnce(const CRing3D<float>& r3, const std::vector<P3>& corners, uint32_t seed)
+::testing::AssertionResult CoversOnce(const CRing3D<float>& r3, const std::vector<P3>& corners, uint32_t seed,
+                                      double rel = 1e-15)
 {
     CRing2D<float> flat;
     RotateToXY(r3, &flat, nullptr, nullptr);
@@ -171,7 +173,7 @@ CRing3D<float> Plate(int cols, int rows, int pts, double ax, double ay, bool tur
             return ::testing::AssertionFailure() << "triangle " << t / 3 << " turns the wrong way";
         got += static_cast<long double>(o) * s;
     }
-    if (std::fabs(static_cast<double>(got - want)) > 1e-15 * static_cast<double>(want))
+    if (std::fabs(static_cast<double>(got - want)) > rel * static_cast<double>(want))
         return ::testing::AssertionFailure()
                << "triangles' area " << static_cast<double>(got) << " of " << static_cast<double>(want);
     // Sample points, integers of the same scale, within the outer rim's box.
@@ -236,6 +238,39 @@ TEST(Ring3DTriangulate, PlatesOfManyHolesOutOfTheAxisPlanesAreCoveredOnce)
                 << c.cols << " x " << c.rows << " holes of " << c.pts << " points, tilt " << c.ax << ", "
                 << c.ay << (c.turn ? " turned" : "") << ", seed " << seed;
         }
+}
+
+TEST(Ring3DTriangulate, HolesTouchingInsideASideStayTouchingOutOfThePlane)
+{
+    // Staircase outlines with holes touching the outline or each other in a
+    // point, some inside the other's side; tilted and rounded, such a point
+    // lies a few units of the last place off that side, on either side.
+    const double tilts[][2] = {{0.25, 0.125}, {0.7, -0.3}, {-1.3, 0.9}};
+    for (uint32_t seed = 1; seed <= 18; ++seed) {
+        rgtest::SGridRng r{seed * 2654435761u};
+        std::vector<std::vector<P2>> loops;
+        std::vector<int> depth;
+        if (seed % 2)
+            rgtest::GridRegion(r, &loops, &depth);
+        else
+            rgtest::SkylineRegion(r, &loops, &depth);
+        for (const auto& t : tilts) {
+            const auto lift = [&](const std::vector<P2>& rim) {
+                std::vector<P3> v;
+                for (const P2& p : rim) v.emplace_back(p.x, p.y, static_cast<float>(t[0] * p.x + t[1] * p.y));
+                return v;
+            };
+            CRing3D<float> r3(lift(loops[0]));
+            for (size_t k = 1; k < loops.size(); ++k)
+                if (depth[k] == 1) r3.AddIRim(lift(loops[k]));
+            std::vector<P3> corners;
+            r3.Triangulate(&corners);
+            // Split at the touches, the sides move by rounding: areas agree
+            // up to that.
+            EXPECT_TRUE(CoversOnce(r3, corners, seed, 1e-6))
+                << "seed " << seed << ", tilt " << t[0] << ", " << t[1];
+        }
+    }
 }
 
 TEST(Ring3DTriangulate, PlateInTheXYPlaneKeepsThePlainTriangulation)

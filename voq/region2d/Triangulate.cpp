@@ -1907,6 +1907,55 @@ using detail::MergeSides;
 using detail::PtLess;
 using detail::SWSide;
 
+// Points filed in the cells of a grid over them, so that a segment reads
+// only the points in the cells it passes through instead of every point in
+// its range of x (long sides of many holes made that quadratic).
+template <class T> class CFiledPoints {
+public:
+    explicit CFiledPoints(const std::vector<CPt2D<T>>& pts) : m_pts(pts)
+    {
+        const int m = static_cast<int>(pts.size());
+        m_grid.Init(pts.data(), m, m);
+        std::vector<size_t> cellOf(static_cast<size_t>(m));
+        m_first.assign(m_grid.Count() + 1, 0);
+        for (int k = 0; k < m; ++k) {
+            if (Finite(pts[k])) {
+                cellOf[k] = m_grid.At(static_cast<double>(pts[k].x), static_cast<double>(pts[k].y));
+                ++m_first[cellOf[k] + 1];
+            } else {
+                m_wild.push_back(k);
+            }
+        }
+        for (size_t c = 1; c < m_first.size(); ++c) m_first[c] += m_first[c - 1];
+        m_at.resize(m_first.back());
+        std::vector<size_t> fill(m_first.begin(), m_first.end() - 1);
+        for (int k = 0; k < m; ++k)
+            if (Finite(pts[k])) m_at[fill[cellOf[k]]++] = k;
+    }
+    // Calls f(k) with every point k in the cells the segment a-b passes
+    // through or comes within tol of, and with every point that is not a
+    // number; with every point where a or b is not a number.
+    template <class F> void Near(const CPt2D<T>& a, const CPt2D<T>& b, double tol, F f) const
+    {
+        for (int k : m_wild) f(k);
+        if (!Finite(a) || !Finite(b)) {
+            for (int k = 0; k < static_cast<int>(m_pts.size()); ++k) f(k);
+            return;
+        }
+        m_grid.Along(static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
+                     static_cast<double>(b.y), tol, [&](size_t c) {
+                         for (size_t i = m_first[c]; i < m_first[c + 1]; ++i) f(m_at[i]);
+                     });
+    }
+
+private:
+    const std::vector<CPt2D<T>>& m_pts;
+    CRankGrid m_grid;
+    // Cell c holds m_at[m_first[c]] .. m_at[m_first[c + 1] - 1].
+    std::vector<size_t> m_first;
+    std::vector<int> m_at, m_wild;
+};
+
 // The weighted sides added up as pieces of lines: equal sides first, then
 // what is left cut at every end point of the sides left that lies inside
 // another of them (a point where one chain has a corner and the other runs
@@ -1923,31 +1972,10 @@ template <class T> void CancelSides(std::vector<SWSide<T>>* sides)
     }
     std::sort(ends.begin(), ends.end(), PtLess<T>);
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
-    // The ends in cells: a side reads those in the cells it passes through,
-    // widened by the rounding of the side test (an end that the test puts
-    // on the side lies that near it), instead of every end in its range of
-    // x (long sides of many holes sharing sides made that quadratic).
-    const int m = static_cast<int>(ends.size());
-    CRankGrid grid;
-    grid.Init(ends.data(), m, m);
-    // Cell c holds at[first[c]] .. at[first[c + 1] - 1], in one array.
-    std::vector<size_t> first(grid.Count() + 1, 0), cellOf(static_cast<size_t>(m));
-    std::vector<int> wild;
-    for (int k = 0; k < m; ++k) {
-        if (Finite(ends[k])) {
-            cellOf[k] = grid.At(static_cast<double>(ends[k].x), static_cast<double>(ends[k].y));
-            ++first[cellOf[k] + 1];
-        } else {
-            wild.push_back(k);
-        }
-    }
-    for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
-    std::vector<int> at(first.back());
-    {
-        std::vector<size_t> fill(first.begin(), first.end() - 1);
-        for (int k = 0; k < m; ++k)
-            if (Finite(ends[k])) at[fill[cellOf[k]]++] = k;
-    }
+    // A side reads the ends in the cells it passes through, widened by the
+    // rounding of the side test (an end that the test puts on the side lies
+    // that near it).
+    const CFiledPoints<T> filed(ends);
     std::vector<SWSide<T>> cut;
     std::vector<std::pair<double, CPt2D<T>>> on;
     for (const SWSide<T>& s : *sides) {
@@ -1960,15 +1988,7 @@ template <class T> void CancelSides(std::vector<SWSide<T>>* sides)
             if (Cross(s.a, s.b, s.a, p) != 0) return;
             on.emplace_back(Sq2(s.a, p), p);
         };
-        for (int k : wild) check(k);
-        if (Finite(s.a) && Finite(s.b)) {
-            grid.Along(static_cast<double>(s.a.x), static_cast<double>(s.a.y), static_cast<double>(s.b.x),
-                       static_cast<double>(s.b.y), Rounding(s.a, s.b), [&](size_t c) {
-                           for (size_t i = first[c]; i < first[c + 1]; ++i) check(at[i]);
-                       });
-        } else {
-            for (int k = 0; k < m; ++k) check(k);
-        }
+        filed.Near(s.a, s.b, Rounding(s.a, s.b), check);
         if (on.empty()) {
             cut.push_back(s);
             continue;
@@ -1983,6 +2003,87 @@ template <class T> void CancelSides(std::vector<SWSide<T>>* sides)
     }
     sides->swap(cut);
     MergeSides(sides);
+}
+
+// Where a point of a rim lies on a side of a rim (another, or its own away
+// from the point) up to the rounding of float coordinates but not exactly
+// (a point of a region turned in 3D that lay inside another rim's side,
+// both rounded), the side takes that point, so that the rims touch there
+// as they did: *split receives the region with those points put in, and
+// *from per rim (0 the outer rim, h + 1 hole h) the origin entry in rg of
+// each of its points. False when there is no such point.
+template <class T>
+bool SplitAtNearPoints(const CRing2D<T>& rg, CRing2D<T>* split, std::vector<std::vector<CPt2D<int>>>* from)
+{
+    std::vector<CPt2D<T>> pts;
+    std::vector<CPt2D<int>> of;
+    double m = 0;
+    for (int r = -1; r < rg.CountIRim(); ++r) {
+        const std::vector<CPt2D<T>>& rim = r < 0 ? rg.ORim() : rg.IRim(r);
+        for (int k = 0; k < static_cast<int>(rim.size()); ++k) {
+            pts.push_back(rim[k]);
+            of.emplace_back(r + 1, k);
+            if (Finite(rim[k]))
+                m = std::max(
+                    {m, std::fabs(static_cast<double>(rim[k].x)), std::fabs(static_cast<double>(rim[k].y))});
+        }
+    }
+    if (!(m > 0) || !std::isfinite(m)) return false;
+    // Each float coordinate is off by half a unit in its last place; sides
+    // and points off by a few of them still touch.
+    const double tol = 8 * std::numeric_limits<float>::epsilon() * m;
+    const CFiledPoints<T> filed(pts);
+    // Per rim and side, the points to put in: (place along the side, point).
+    std::vector<std::vector<std::vector<std::pair<double, int>>>> ins(static_cast<size_t>(rg.CountIRim()) +
+                                                                      1);
+    bool found = false;
+    for (int r = -1; r < rg.CountIRim(); ++r) {
+        const std::vector<CPt2D<T>>& rim = r < 0 ? rg.ORim() : rg.IRim(r);
+        const int n = static_cast<int>(rim.size());
+        ins[r + 1].resize(rim.size());
+        for (int k = 0; k < n; ++k) {
+            const CPt2D<T>&a = rim[k], &b = rim[k + 1 == n ? 0 : k + 1];
+            if (!Finite(a) || !Finite(b) || a == b) continue;
+            const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+            const double len2 = dx * dx + dy * dy;
+            filed.Near(a, b, tol + Rounding(a, b), [&](int q) {
+                const CPt2D<T>& x = pts[static_cast<size_t>(q)];
+                if (!Finite(x) || x == a || x == b) return;
+                const double ux = static_cast<double>(x.x) - a.x, uy = static_cast<double>(x.y) - a.y;
+                const double along = ux * dx + uy * dy, cross = ux * dy - uy * dx;
+                // Exactly on the side: the joinings see that touch.
+                if (cross == 0 || !(along > 0 && along < len2) || cross * cross > tol * tol * len2) return;
+                ins[r + 1][k].emplace_back(along / len2, q);
+                found = true;
+            });
+        }
+    }
+    if (!found) return false;
+    split->Clear();
+    from->assign(ins.size(), {});
+    for (int r = -1; r < rg.CountIRim(); ++r) {
+        const std::vector<CPt2D<T>>& rim = r < 0 ? rg.ORim() : rg.IRim(r);
+        std::vector<CPt2D<T>> out;
+        std::vector<CPt2D<int>>& fr = (*from)[r + 1];
+        for (int k = 0; k < static_cast<int>(rim.size()); ++k) {
+            out.push_back(rim[k]);
+            fr.emplace_back(r + 1, k);
+            auto& on = ins[r + 1][k];
+            std::sort(on.begin(), on.end());
+            for (const auto& [t, q] : on) {
+                // A point found from more than one cell, or several rims'
+                // points at one place, goes in once.
+                if (pts[static_cast<size_t>(q)] == out.back()) continue;
+                out.push_back(pts[static_cast<size_t>(q)]);
+                fr.push_back(of[static_cast<size_t>(q)]);
+            }
+        }
+        if (r < 0)
+            split->ORim() = std::move(out);
+        else
+            split->AddIRim(out);
+    }
+    return true;
 }
 
 // Sign of the outer rim and the weights of the rims' sides as the region's
@@ -2054,6 +2155,9 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
                      std::vector<CPt2D<int>>* origin, std::vector<int>* idx);
 bool CutInDouble(const CRing2D<float>& rg, bool raysFirst, std::vector<CPt2D<float>>* poly,
                  std::vector<CPt2D<int>>* origin, std::vector<int>* idx);
+template <class T>
+bool CutSplitAtNearPoints(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
+                          std::vector<CPt2D<int>>* origin, std::vector<int>* idx);
 // Only float regions are cut again in double.
 template <class T>
 bool CutInDouble(const CRing2D<T>&, bool, std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*, std::vector<int>*)
@@ -2071,12 +2175,14 @@ bool CutInDouble(const CRing2D<T>&, bool, std::vector<CPt2D<T>>*, std::vector<CP
 // region's true boundary; the first triangles that cover it are taken,
 // else the first whose areas add up, else the first. A float region
 // (rebuild) is cut in double last, or, where flat says it was flattened
-// from 3D and its first triangles turn against its outer rim somewhere,
-// right after those. True where the triangles taken were found to cover
-// the region (CoversRims); false tells nothing.
+// from 3D (1, or 2 with its sides split at near points already) and its
+// first triangles turn against its outer rim somewhere, right after those;
+// flattened (1) and still not covered, it is cut with its sides split at
+// the points near them (CutSplitAtNearPoints). True where the triangles
+// taken were found to cover the region (CoversRims); false tells nothing.
 template <class T>
 bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::vector<CPt2D<T>>* poly,
-                       std::vector<CPt2D<int>>* origin, std::vector<int>* idx, bool flat)
+                       std::vector<CPt2D<int>>* origin, std::vector<int>* idx, int flat)
 {
     if (raysFirst)
         CutByRays(rg, 0, poly, origin, idx);
@@ -2116,7 +2222,7 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     // most joinings of a large region, every one of which costs a full
     // clipping; in double it is not misled.
     bool inDouble = false;
-    if (flat && rebuild && std::is_same<T, float>::value) {
+    if (flat > 0 && rebuild && std::is_same<T, float>::value) {
         const std::vector<CPt2D<T>>& outer = rg.ORim();
         if (TurnsAgainst(Sign(Area2(outer.data(), static_cast<int>(outer.size()))), *poly, *idx)) {
             inDouble = true;
@@ -2158,7 +2264,27 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     // the region.
     if (!rebuild) return false;
     if (CutTrueBoundary(rg, raysFirst, &poly2, &origin2, &idx2) && CoversRims(rg, poly2, idx2)) return take();
-    return !inDouble && CutInDouble(rg, raysFirst, &poly2, &origin2, &idx2) && take();
+    if (!inDouble && CutInDouble(rg, raysFirst, &poly2, &origin2, &idx2)) return take();
+    return flat == 1 && CutSplitAtNearPoints(rg, raysFirst, &poly2, &origin2, &idx2) && take();
+}
+
+// A region flattened from 3D whose rims touched inside a side (a point of
+// one on a side of another) has the touch rounded off: the rims cross or
+// miss each other there by a few units of the last place, and no joining
+// covers what they bound. The region with those sides split at the points
+// near them (SplitAtNearPoints) is cut instead; true, with its triangles
+// and the origin entries of rg's points, where they cover it.
+template <class T>
+bool CutSplitAtNearPoints(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
+                          std::vector<CPt2D<int>>* origin, std::vector<int>* idx)
+{
+    CRing2D<T> split;
+    std::vector<std::vector<CPt2D<int>>> from;
+    if (!SplitAtNearPoints(rg, &split, &from)) return false;
+    if (!TriangulateRegion(split, raysFirst, true, poly, origin, idx, 2) && !CoversRims(split, *poly, *idx))
+        return false;
+    for (CPt2D<int>& o : *origin) o = from[static_cast<size_t>(o.x)][static_cast<size_t>(o.y)];
+    return true;
 }
 
 // Float points whose sides turn by less than single precision resolves
@@ -2179,7 +2305,7 @@ bool CutInDouble(const CRing2D<float>& rg, bool raysFirst, std::vector<CPt2D<flo
     for (int h = 0; h < rg.CountIRim(); ++h) rd.AddIRim(wide(rg.IRim(h)));
     std::vector<CPt2D<double>> pd;
     // Found to cover by the cutting itself, or else checked here.
-    if (!TriangulateRegion(rd, raysFirst, true, &pd, origin, idx, false) && !CoversRims(rd, pd, *idx))
+    if (!TriangulateRegion(rd, raysFirst, true, &pd, origin, idx, 0) && !CoversRims(rd, pd, *idx))
         return false;
     poly->clear();
     for (const CPt2D<double>& p : pd) poly->emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
@@ -2319,7 +2445,7 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
     std::vector<CPt2D<int>> po;
     std::vector<int> pi;
     for (const CRing2D<T>& part : parts) {
-        TriangulateRegion(part, raysFirst, false, &pp, &po, &pi, false);
+        TriangulateRegion(part, raysFirst, false, &pp, &po, &pi, 0);
         if (pi.empty()) return false;
         const int base = static_cast<int>(poly->size());
         for (const CPt2D<T>& p : pp) {
@@ -2334,7 +2460,7 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
 // The region's triangles as the origin entries of their corners, three a
 // triangle, into *out (cleared first); returns their number.
 template <class T>
-int TriangulateToOrigins(const CRing2D<T>& rg, bool raysFirst, bool flat, std::vector<CPt2D<int>>* out)
+int TriangulateToOrigins(const CRing2D<T>& rg, bool raysFirst, int flat, std::vector<CPt2D<int>>* out)
 {
     out->clear();
     std::vector<CPt2D<T>> poly;
@@ -2362,17 +2488,17 @@ template <class T> int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
 
 template <class T> int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) const
 {
-    return TriangulateToOrigins(*this, false, false, out);
+    return TriangulateToOrigins(*this, false, 0, out);
 }
 
 int TriangulateFlattenedIdx(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out)
 {
-    return TriangulateToOrigins(rg, false, true, out);
+    return TriangulateToOrigins(rg, false, 1, out);
 }
 
 int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out)
 {
-    return TriangulateToOrigins(rg, true, false, out);
+    return TriangulateToOrigins(rg, true, 0, out);
 }
 
 #define VOQ_TRIANGULATE_INST(T)                                                                              \
