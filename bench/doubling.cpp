@@ -560,12 +560,10 @@ VOQ_HOLE_BENCH(JitteredSlots, HoleFamily::JitteredSlots)
 #undef VOQ_HOLE_BENCH
 
 #if defined(VOQ_HAVE_CGAL)
-void RunCGALRegion(benchmark::State& state, HoleFamily f,
-                   CRing2D<float> (*make)(HoleFamily, int) = HoleRegion)
+void RunCGALRegion(benchmark::State& state, const CRing2D<float>& rg)
 {
     using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
     using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;
-    const CRing2D<float> rg = make(f, static_cast<int>(state.range(0)));
     std::vector<std::vector<Kernel::Point_2>> loops;
     auto add = [&loops](const std::vector<CPt2D<float>>& r) {
         loops.emplace_back();
@@ -581,6 +579,11 @@ void RunCGALRegion(benchmark::State& state, HoleFamily f,
         benchmark::DoNotOptimize(faces);
     }
     state.counters["faces"] = static_cast<double>(faces);
+}
+void RunCGALRegion(benchmark::State& state, HoleFamily f,
+                   CRing2D<float> (*make)(HoleFamily, int) = HoleRegion)
+{
+    RunCGALRegion(state, make(f, static_cast<int>(state.range(0))));
 }
 void BM_CGALSquareGrille(benchmark::State& state) { RunCGALRegion(state, HoleFamily::Square); }
 void BM_CGALRoundGrille(benchmark::State& state) { RunCGALRegion(state, HoleFamily::Round); }
@@ -621,6 +624,83 @@ VOQ_HOLE_SIZES(BM_CGALSquareGrille, 16000);
 VOQ_ROUND_SIZES(BM_CGALRoundGrille);
 VOQ_HOLE_SIZES(BM_CGALAlignedSlots, 16000);
 VOQ_HOLE_SIZES(BM_CGALJitteredSlots, 16000);
+#endif
+
+// ---------------------------------------------------------------- grilles turned in 3D
+
+// The square and round grilles above out of the axis planes, rounded to
+// float, triangulated as planar 3D regions (CRing3D<float>::Triangulate):
+// tilted onto the plane z = x / 4 + y / 8, or turned by 0.5 about x and
+// then by 0.3 about y. Beside them, CGAL's constrained Delaunay
+// triangulation of the region as Triangulate flattens it. The rounding
+// moves the holes' points that lay on one line (the ends of the bridges
+// along a row or a column) a little off it, and float ear clipping can
+// cut such a run into slivers that turn the wrong way.
+CRing3D<float> TurnedGrille(HoleFamily f, int n, bool turned)
+{
+    const CRing2D<float> rg = HoleRegion(f, n);
+    const double ca = std::cos(0.5), sa = std::sin(0.5), cb = std::cos(0.3), sb = std::sin(0.3);
+    const auto turn = [&](const std::vector<CPt2D<float>>& rim) {
+        std::vector<CPt3D<float>> v;
+        v.reserve(rim.size());
+        for (const CPt2D<float>& p : rim) {
+            if (!turned) {
+                v.emplace_back(p.x, p.y, p.x / 4 + p.y / 8);
+                continue;
+            }
+            // About x: (x, y cos a, y sin a); then about y.
+            const double x = p.x, y = ca * p.y, z = sa * p.y;
+            v.emplace_back(static_cast<float>(cb * x + sb * z), static_cast<float>(y),
+                           static_cast<float>(-sb * x + cb * z));
+        }
+        return v;
+    };
+    CRing3D<float> r3;
+    r3.SetORim(turn(rg.ORim()));
+    for (int h = 0; h < rg.CountIRim(); ++h) r3.AddIRim(turn(rg.IRim(h)));
+    return r3;
+}
+
+void RunTurnedGrille(benchmark::State& state, HoleFamily f, bool turned)
+{
+    const CRing3D<float> r3 = TurnedGrille(f, static_cast<int>(state.range(0)), turned);
+    std::vector<CPt3D<float>> tri;
+    for (auto _ : state) {
+        r3.Triangulate(&tri);
+        benchmark::DoNotOptimize(tri.data());
+    }
+    state.counters["triangles"] = static_cast<double>(tri.size()) / 3.0;
+}
+#if defined(VOQ_HAVE_CGAL)
+void RunCGALTurnedGrille(benchmark::State& state, HoleFamily f, bool turned)
+{
+    CRing2D<float> flat;
+    RotateToXY(TurnedGrille(f, static_cast<int>(state.range(0)), turned), &flat, nullptr, nullptr);
+    RunCGALRegion(state, flat);
+}
+#define VOQ_TURNED_CGAL(Name, F, turned)                                                                     \
+    void BM_CGAL##Name(benchmark::State& state) { RunCGALTurnedGrille(state, F, turned); }
+#else
+#define VOQ_TURNED_CGAL(Name, F, turned)
+#endif
+#define VOQ_TURNED_BENCH(Name, F, turned)                                                                    \
+    void BM_Ring3D##Name(benchmark::State& state) { RunTurnedGrille(state, F, turned); }                     \
+    VOQ_TURNED_CGAL(Name, F, turned)
+VOQ_TURNED_BENCH(TiltedSquareGrille, HoleFamily::Square, false)
+VOQ_TURNED_BENCH(TiltedRoundGrille, HoleFamily::Round, false)
+VOQ_TURNED_BENCH(TurnedSquareGrille, HoleFamily::Square, true)
+VOQ_TURNED_BENCH(TurnedRoundGrille, HoleFamily::Round, true)
+#undef VOQ_TURNED_BENCH
+#undef VOQ_TURNED_CGAL
+VOQ_HOLE_SIZES(BM_Ring3DTiltedSquareGrille, 16000);
+VOQ_ROUND_SIZES(BM_Ring3DTiltedRoundGrille);
+VOQ_HOLE_SIZES(BM_Ring3DTurnedSquareGrille, 16000);
+VOQ_ROUND_SIZES(BM_Ring3DTurnedRoundGrille);
+#if defined(VOQ_HAVE_CGAL)
+VOQ_HOLE_SIZES(BM_CGALTiltedSquareGrille, 16000);
+VOQ_ROUND_SIZES(BM_CGALTiltedRoundGrille);
+VOQ_HOLE_SIZES(BM_CGALTurnedSquareGrille, 16000);
+VOQ_ROUND_SIZES(BM_CGALTurnedRoundGrille);
 #endif
 #undef VOQ_HOLE_SIZES
 #undef VOQ_ROUND_SIZES

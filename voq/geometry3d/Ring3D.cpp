@@ -9,6 +9,7 @@
 #include "voq/foundation/Numerics.h"
 #include "voq/geometry2d/Rect.h"
 #include "voq/geometry3d/Vector3D.h"
+#include "voq/region2d/Triangulate.h"
 
 namespace VOQ {
 
@@ -254,13 +255,34 @@ template <class T> void CRing3D<T>::Partition(const CSize2D<T>& size, std::vecto
     }
 }
 
+namespace {
+
+// The flattened region's triangles as origin entries. Float points turned
+// out of the x-y plane are rounded off the lines they lay on, and are
+// triangulated knowing that; a region in that plane keeps the plain
+// triangulation of its own coordinates.
+int TriangulateFlat(const CRing2D<float>& flat, const float* R, std::vector<CPt2D<int>>* idx)
+{
+    static const float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    if (std::equal(R, R + 9, kIdentity)) return flat.TriangulateIdx(idx);
+    return TriangulateFlattenedIdx(flat, idx);
+}
+
+int TriangulateFlat(const CRing2D<double>& flat, const double*, std::vector<CPt2D<int>>* idx)
+{
+    return flat.TriangulateIdx(idx);
+}
+
+} // namespace
+
 template <class T> int CRing3D<T>::Triangulate(Rim* out) const
 {
     out->clear();
     CRing2D<T> flat;
-    RotateToXY<T>(*this, &flat, nullptr, nullptr);
+    T R[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    RotateToXY<T>(*this, &flat, R, nullptr);
     std::vector<CPt2D<int>> idx;
-    if (flat.TriangulateIdx(&idx) <= 0) return 0;
+    if (TriangulateFlat(flat, R, &idx) <= 0) return 0;
     out->resize(idx.size());
     for (size_t i = 0; i < idx.size(); ++i) {
         const Rim& rim = idx[i].x == 0 ? m_orim : m_irim[static_cast<size_t>(idx[i].x - 1)];

@@ -1817,47 +1817,45 @@ void CutByRays(const CRing2D<T>& rg, int mirror, std::vector<CPt2D<T>>* poly, st
     if (!poly->empty()) TriangulatePolygon(poly->data(), static_cast<int>(poly->size()), idx);
 }
 
-// The joined polygon cut into triangles piece by piece: where the polygon
-// passes a point twice and the loop between the two passes turns like the
-// whole as does the rest (a hole touching the outline in two points cuts a
-// piece off there), that loop is cut on its own. A bridge's repeated ends
-// enclose a hole, which turns the other way, so bridges stay joined.
-template <class T> void CutInPieces(const std::vector<CPt2D<T>>& poly, std::vector<int>* idx)
+// The pieces of the joined polygon: where the polygon passes a point twice
+// and the loop between the two passes turns like the whole as does the rest
+// (a hole touching the outline in two points cuts a piece off there), that
+// loop is a piece of its own; a bridge's repeated ends enclose a hole, which
+// turns the other way, so bridges stay joined. piece(ring) gets every loop
+// cut off (indices into poly) as it is found, then the rest. False, with no
+// rest given, when the polygon has fewer than 3 points or no area, or a
+// point is not a number (the pieces before it have been given); *cuts
+// counts the loops cut off.
+template <class T, class Piece> bool WalkPieces(const std::vector<CPt2D<T>>& poly, Piece&& piece, int* cuts)
 {
-    idx->clear();
+    *cuts = 0;
     const int n = static_cast<int>(poly.size());
-    if (n < 3) return;
+    if (n < 3) return false;
     const auto cross = [&](int a, int b) {
         return static_cast<double>(poly[a].x) * poly[b].y - static_cast<double>(poly[a].y) * poly[b].x;
     };
     double total = 0;
     for (int k = 0; k < n; ++k) total += cross(k, k + 1 == n ? 0 : k + 1);
     const int s = Sign(total);
-    if (s == 0) return;
+    if (s == 0) return false;
     const auto less = [](const CPt2D<T>& a, const CPt2D<T>& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     };
     std::map<CPt2D<T>, int, decltype(less)> last(less);
-    std::vector<int> stack, piece, tris;
+    std::vector<int> stack, ring;
     std::vector<double> pre; // pre[t]: the sum of the crosses of stack[0..t]
-    std::vector<CPt2D<T>> pts;
-    double cut = 0; // the area of the pieces cut off so far
-    const auto emit = [&](const std::vector<int>& ring) {
-        pts.clear();
-        for (int k : ring) pts.push_back(poly[k]);
-        TriangulatePolygon(pts.data(), static_cast<int>(pts.size()), &tris);
-        for (int k : tris) idx->push_back(ring[k]);
-    };
+    double cut = 0;          // the area of the pieces cut off so far
     for (int k = 0; k < n; ++k) {
-        if (!Finite(poly[k])) return;
+        if (!Finite(poly[k])) return false;
         auto it = last.find(poly[k]);
         if (it != last.end() && it->second < static_cast<int>(stack.size()) &&
             poly[stack[it->second]] == poly[k]) {
             const int i = it->second, top = static_cast<int>(stack.size()) - 1;
             const double loop = pre[top] - pre[i] + cross(stack[top], stack[i]);
             if (top - i >= 2 && Sign(loop) == s && Sign(total - cut - loop) == s) {
-                piece.assign(stack.begin() + i, stack.end());
-                emit(piece);
+                ring.assign(stack.begin() + i, stack.end());
+                piece(ring);
+                ++*cuts;
                 cut += loop;
                 stack.resize(i + 1);
                 pre.resize(i + 1);
@@ -1871,13 +1869,92 @@ template <class T> void CutInPieces(const std::vector<CPt2D<T>>& poly, std::vect
         last[poly[k]] = static_cast<int>(stack.size());
         stack.push_back(k);
     }
-    emit(stack);
+    piece(stack);
+    return true;
+}
+
+// The joined polygon cut into triangles piece by piece (WalkPieces).
+template <class T> void CutInPieces(const std::vector<CPt2D<T>>& poly, std::vector<int>* idx)
+{
+    idx->clear();
+    std::vector<CPt2D<T>> pts;
+    std::vector<int> tris;
+    int cuts = 0;
+    WalkPieces(
+        poly,
+        [&](const std::vector<int>& ring) {
+            pts.clear();
+            for (int k : ring) pts.push_back(poly[k]);
+            TriangulatePolygon(pts.data(), static_cast<int>(pts.size()), &tris);
+            for (int k : tris) idx->push_back(ring[k]);
+        },
+        &cuts);
+}
+
+// Whether CutInPieces cuts the joined polygon into the very triangles of
+// its clipping as a whole: nothing is cut off and the polygon is whole
+// (the rest is then the polygon itself, clipped the same way).
+template <class T> bool PiecesAreWhole(const std::vector<CPt2D<T>>& poly)
+{
+    int cuts = 0;
+    return WalkPieces(
+               poly, [](const std::vector<int>&) {}, &cuts) &&
+           cuts == 0;
 }
 
 using detail::AddSide;
 using detail::MergeSides;
 using detail::PtLess;
 using detail::SWSide;
+
+// Points filed in the cells of a grid over them, so that a segment reads
+// only the points in the cells it passes through instead of every point in
+// its range of x (long sides of many holes made that quadratic).
+template <class T> class CFiledPoints {
+public:
+    explicit CFiledPoints(const std::vector<CPt2D<T>>& pts) : m_pts(pts)
+    {
+        const int m = static_cast<int>(pts.size());
+        m_grid.Init(pts.data(), m, m);
+        std::vector<size_t> cellOf(static_cast<size_t>(m));
+        m_first.assign(m_grid.Count() + 1, 0);
+        for (int k = 0; k < m; ++k) {
+            if (Finite(pts[k])) {
+                cellOf[k] = m_grid.At(static_cast<double>(pts[k].x), static_cast<double>(pts[k].y));
+                ++m_first[cellOf[k] + 1];
+            } else {
+                m_wild.push_back(k);
+            }
+        }
+        for (size_t c = 1; c < m_first.size(); ++c) m_first[c] += m_first[c - 1];
+        m_at.resize(m_first.back());
+        std::vector<size_t> fill(m_first.begin(), m_first.end() - 1);
+        for (int k = 0; k < m; ++k)
+            if (Finite(pts[k])) m_at[fill[cellOf[k]]++] = k;
+    }
+    // Calls f(k) with every point k in the cells the segment a-b passes
+    // through or comes within tol of, and with every point that is not a
+    // number; with every point where a or b is not a number.
+    template <class F> void Near(const CPt2D<T>& a, const CPt2D<T>& b, double tol, F f) const
+    {
+        for (int k : m_wild) f(k);
+        if (!Finite(a) || !Finite(b)) {
+            for (int k = 0; k < static_cast<int>(m_pts.size()); ++k) f(k);
+            return;
+        }
+        m_grid.Along(static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
+                     static_cast<double>(b.y), tol, [&](size_t c) {
+                         for (size_t i = m_first[c]; i < m_first[c + 1]; ++i) f(m_at[i]);
+                     });
+    }
+
+private:
+    const std::vector<CPt2D<T>>& m_pts;
+    CRankGrid m_grid;
+    // Cell c holds m_at[m_first[c]] .. m_at[m_first[c + 1] - 1].
+    std::vector<size_t> m_first;
+    std::vector<int> m_at, m_wild;
+};
 
 // The weighted sides added up as pieces of lines: equal sides first, then
 // what is left cut at every end point of the sides left that lies inside
@@ -1895,31 +1972,10 @@ template <class T> void CancelSides(std::vector<SWSide<T>>* sides)
     }
     std::sort(ends.begin(), ends.end(), PtLess<T>);
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
-    // The ends in cells: a side reads those in the cells it passes through,
-    // widened by the rounding of the side test (an end that the test puts
-    // on the side lies that near it), instead of every end in its range of
-    // x (long sides of many holes sharing sides made that quadratic).
-    const int m = static_cast<int>(ends.size());
-    CRankGrid grid;
-    grid.Init(ends.data(), m, m);
-    // Cell c holds at[first[c]] .. at[first[c + 1] - 1], in one array.
-    std::vector<size_t> first(grid.Count() + 1, 0), cellOf(static_cast<size_t>(m));
-    std::vector<int> wild;
-    for (int k = 0; k < m; ++k) {
-        if (Finite(ends[k])) {
-            cellOf[k] = grid.At(static_cast<double>(ends[k].x), static_cast<double>(ends[k].y));
-            ++first[cellOf[k] + 1];
-        } else {
-            wild.push_back(k);
-        }
-    }
-    for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
-    std::vector<int> at(first.back());
-    {
-        std::vector<size_t> fill(first.begin(), first.end() - 1);
-        for (int k = 0; k < m; ++k)
-            if (Finite(ends[k])) at[fill[cellOf[k]]++] = k;
-    }
+    // A side reads the ends in the cells it passes through, widened by the
+    // rounding of the side test (an end that the test puts on the side lies
+    // that near it).
+    const CFiledPoints<T> filed(ends);
     std::vector<SWSide<T>> cut;
     std::vector<std::pair<double, CPt2D<T>>> on;
     for (const SWSide<T>& s : *sides) {
@@ -1932,15 +1988,7 @@ template <class T> void CancelSides(std::vector<SWSide<T>>* sides)
             if (Cross(s.a, s.b, s.a, p) != 0) return;
             on.emplace_back(Sq2(s.a, p), p);
         };
-        for (int k : wild) check(k);
-        if (Finite(s.a) && Finite(s.b)) {
-            grid.Along(static_cast<double>(s.a.x), static_cast<double>(s.a.y), static_cast<double>(s.b.x),
-                       static_cast<double>(s.b.y), Rounding(s.a, s.b), [&](size_t c) {
-                           for (size_t i = first[c]; i < first[c + 1]; ++i) check(at[i]);
-                       });
-        } else {
-            for (int k = 0; k < m; ++k) check(k);
-        }
+        filed.Near(s.a, s.b, Rounding(s.a, s.b), check);
         if (on.empty()) {
             cut.push_back(s);
             continue;
@@ -1955,6 +2003,87 @@ template <class T> void CancelSides(std::vector<SWSide<T>>* sides)
     }
     sides->swap(cut);
     MergeSides(sides);
+}
+
+// Where a point of a rim lies on a side of a rim (another, or its own away
+// from the point) up to the rounding of float coordinates but not exactly
+// (a point of a region turned in 3D that lay inside another rim's side,
+// both rounded), the side takes that point, so that the rims touch there
+// as they did: *split receives the region with those points put in, and
+// *from per rim (0 the outer rim, h + 1 hole h) the origin entry in rg of
+// each of its points. False when there is no such point.
+template <class T>
+bool SplitAtNearPoints(const CRing2D<T>& rg, CRing2D<T>* split, std::vector<std::vector<CPt2D<int>>>* from)
+{
+    std::vector<CPt2D<T>> pts;
+    std::vector<CPt2D<int>> of;
+    double m = 0;
+    for (int r = -1; r < rg.CountIRim(); ++r) {
+        const std::vector<CPt2D<T>>& rim = r < 0 ? rg.ORim() : rg.IRim(r);
+        for (int k = 0; k < static_cast<int>(rim.size()); ++k) {
+            pts.push_back(rim[k]);
+            of.emplace_back(r + 1, k);
+            if (Finite(rim[k]))
+                m = std::max(
+                    {m, std::fabs(static_cast<double>(rim[k].x)), std::fabs(static_cast<double>(rim[k].y))});
+        }
+    }
+    if (!(m > 0) || !std::isfinite(m)) return false;
+    // Each float coordinate is off by half a unit in its last place; sides
+    // and points off by a few of them still touch.
+    const double tol = 8 * std::numeric_limits<float>::epsilon() * m;
+    const CFiledPoints<T> filed(pts);
+    // Per rim and side, the points to put in: (place along the side, point).
+    std::vector<std::vector<std::vector<std::pair<double, int>>>> ins(static_cast<size_t>(rg.CountIRim()) +
+                                                                      1);
+    bool found = false;
+    for (int r = -1; r < rg.CountIRim(); ++r) {
+        const std::vector<CPt2D<T>>& rim = r < 0 ? rg.ORim() : rg.IRim(r);
+        const int n = static_cast<int>(rim.size());
+        ins[r + 1].resize(rim.size());
+        for (int k = 0; k < n; ++k) {
+            const CPt2D<T>&a = rim[k], &b = rim[k + 1 == n ? 0 : k + 1];
+            if (!Finite(a) || !Finite(b) || a == b) continue;
+            const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+            const double len2 = dx * dx + dy * dy;
+            filed.Near(a, b, tol + Rounding(a, b), [&](int q) {
+                const CPt2D<T>& x = pts[static_cast<size_t>(q)];
+                if (!Finite(x) || x == a || x == b) return;
+                const double ux = static_cast<double>(x.x) - a.x, uy = static_cast<double>(x.y) - a.y;
+                const double along = ux * dx + uy * dy, cross = ux * dy - uy * dx;
+                // Exactly on the side: the joinings see that touch.
+                if (cross == 0 || !(along > 0 && along < len2) || cross * cross > tol * tol * len2) return;
+                ins[r + 1][k].emplace_back(along / len2, q);
+                found = true;
+            });
+        }
+    }
+    if (!found) return false;
+    split->Clear();
+    from->assign(ins.size(), {});
+    for (int r = -1; r < rg.CountIRim(); ++r) {
+        const std::vector<CPt2D<T>>& rim = r < 0 ? rg.ORim() : rg.IRim(r);
+        std::vector<CPt2D<T>> out;
+        std::vector<CPt2D<int>>& fr = (*from)[r + 1];
+        for (int k = 0; k < static_cast<int>(rim.size()); ++k) {
+            out.push_back(rim[k]);
+            fr.emplace_back(r + 1, k);
+            auto& on = ins[r + 1][k];
+            std::sort(on.begin(), on.end());
+            for (const auto& [t, q] : on) {
+                // A point found from more than one cell, or several rims'
+                // points at one place, goes in once.
+                if (pts[static_cast<size_t>(q)] == out.back()) continue;
+                out.push_back(pts[static_cast<size_t>(q)]);
+                fr.push_back(of[static_cast<size_t>(q)]);
+            }
+        }
+        if (r < 0)
+            split->ORim() = std::move(out);
+        else
+            split->AddIRim(out);
+    }
+    return true;
 }
 
 // Sign of the outer rim and the weights of the rims' sides as the region's
@@ -1978,6 +2107,15 @@ template <class T> bool RimSides(const CRing2D<T>& rg, int w, std::vector<SWSide
     return true;
 }
 
+// Whether one of the triangles (three indices into poly each) turns
+// against the outer rim, whose orientation is s.
+template <class T> bool TurnsAgainst(int s, const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx)
+{
+    for (size_t k = 0; k + 2 < idx.size(); k += 3)
+        if (Sign(Area2(poly[idx[k]], poly[idx[k + 1]], poly[idx[k + 2]])) == -s) return true;
+    return false;
+}
+
 // Whether the triangles (three indices into poly each) cover the region rg
 // once: none turns against its outer rim, and their sides, added up as
 // pieces of lines, are the sides of the rims, the outer rim as it runs and
@@ -1988,17 +2126,22 @@ template <class T> bool RimSides(const CRing2D<T>& rg, int w, std::vector<SWSide
 template <class T>
 bool CoversRims(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx)
 {
+    // A triangle turning the wrong way is found before any side is summed:
+    // float points rounded off a line (loops turned in 3D) make the ear
+    // clipping leave such slivers in every joining the triangulation tries.
+    const std::vector<CPt2D<T>>& outer = rg.ORim();
+    const int s = Sign(Area2(outer.data(), static_cast<int>(outer.size())));
+    if (s == 0 || TurnsAgainst(s, poly, idx)) return false;
     std::vector<SWSide<T>> sides;
     // Every rim side and three sides a triangle: growing the vector as it
     // fills cost as much as the sums on regions of many small parts.
     size_t count = rg.ORim().size() + idx.size();
     for (int r = 0; r < rg.CountIRim(); ++r) count += rg.IRim(r).size();
     sides.reserve(count);
-    int s = 0;
-    if (!RimSides(rg, -1, &sides, &s)) return false;
+    int rs = 0;
+    if (!RimSides(rg, -1, &sides, &rs)) return false;
     for (size_t k = 0; k + 2 < idx.size(); k += 3) {
         const CPt2D<T>&a = poly[idx[k]], &b = poly[idx[k + 1]], &c = poly[idx[k + 2]];
-        if (Sign(Area2(a, b, c)) == -s) return false;
         AddSide(&sides, a, b, 1);
         AddSide(&sides, b, c, 1);
         AddSide(&sides, c, a, 1);
@@ -2010,6 +2153,17 @@ bool CoversRims(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const s
 template <class T>
 bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
                      std::vector<CPt2D<int>>* origin, std::vector<int>* idx);
+bool CutInDouble(const CRing2D<float>& rg, bool raysFirst, std::vector<CPt2D<float>>* poly,
+                 std::vector<CPt2D<int>>* origin, std::vector<int>* idx);
+template <class T>
+bool CutSplitAtNearPoints(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
+                          std::vector<CPt2D<int>>* origin, std::vector<int>* idx);
+// Only float regions are cut again in double.
+template <class T>
+bool CutInDouble(const CRing2D<T>&, bool, std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*, std::vector<int>*)
+{
+    return false;
+}
 
 // The region's rims joined into one polygon and cut into triangles, as
 // indices into *poly with origin entries in *origin: joined one way first
@@ -2019,16 +2173,22 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
 // then by rays on the region mirrored and turned (bridges from the other
 // sides of the holes), then cut piece by piece, and then (rebuild) from the
 // region's true boundary; the first triangles that cover it are taken,
-// else the first whose areas add up, else the first.
+// else the first whose areas add up, else the first. A float region
+// (rebuild) is cut in double last, or, where flat says it was flattened
+// from 3D (1, or 2 with its sides split at near points already) and its
+// first triangles turn against its outer rim somewhere, right after those;
+// flattened (1) and still not covered, it is cut with its sides split at
+// the points near them (CutSplitAtNearPoints). True where the triangles
+// taken were found to cover the region (CoversRims); false tells nothing.
 template <class T>
-void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::vector<CPt2D<T>>* poly,
-                       std::vector<CPt2D<int>>* origin, std::vector<int>* idx)
+bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::vector<CPt2D<T>>* poly,
+                       std::vector<CPt2D<int>>* origin, std::vector<int>* idx, int flat)
 {
     if (raysFirst)
         CutByRays(rg, 0, poly, origin, idx);
     else
         CutCombined(rg, poly, origin, idx);
-    if (poly->empty()) return;
+    if (poly->empty()) return false;
     // Without holes, triangles that turn alike and add up to the outline's
     // area are taken as they are where the clipping used up the outline
     // (every cut takes one point, so n points give n - 2 triangles only
@@ -2042,8 +2202,11 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     bool exact = false;
     bool kept = CoversRegion(rg, *poly, *idx, &exact);
     const bool usedUp = poly->size() >= 3 && idx->size() == 3 * (poly->size() - 2);
-    if (joinings > 0 ? CoversRims(rg, *poly, *idx) : kept && (usedUp || exact || CoversRims(rg, *poly, *idx)))
-        return;
+    if (joinings > 0) {
+        if (CoversRims(rg, *poly, *idx)) return true;
+    } else if (kept && (usedUp || exact || CoversRims(rg, *poly, *idx))) {
+        return false;
+    }
     std::vector<CPt2D<T>> poly2;
     std::vector<CPt2D<int>> origin2;
     std::vector<int> idx2;
@@ -2051,13 +2214,36 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         poly->swap(poly2);
         origin->swap(origin2);
         idx->swap(idx2);
+        return true;
     };
+    // Points of a region turned in 3D and rounded to float lie off the
+    // lines they lay on by less than float differences resolve, and the
+    // ear test, misled there, leaves slivers turning the wrong way in
+    // most joinings of a large region, every one of which costs a full
+    // clipping; in double it is not misled.
+    bool inDouble = false;
+    if (flat > 0 && rebuild && std::is_same<T, float>::value) {
+        const std::vector<CPt2D<T>>& outer = rg.ORim();
+        if (TurnsAgainst(Sign(Area2(outer.data(), static_cast<int>(outer.size()))), *poly, *idx)) {
+            inDouble = true;
+            if (CutInDouble(rg, raysFirst, &poly2, &origin2, &idx2)) return take();
+        }
+    }
+    // whole[k]: the joining by rays mirrored as k says has no piece to cut
+    // off, so cutting it piece by piece below would give the triangles it
+    // gave as a whole, already found not to cover the region. Where holes
+    // touch nowhere (regions turned in 3D, whose rounding can defeat every
+    // joining) that pass is skipped, and with it most of the time.
+    std::vector<char> whole(static_cast<size_t>(std::max(joinings, 1)), 0);
+    if (raysFirst && joinings > 0) whole[0] = PiecesAreWhole(*poly);
     for (int attempt = 0; attempt < joinings; ++attempt) {
-        if (attempt == 0 && raysFirst)
-            CutCombined(rg, &poly2, &origin2, &idx2);
+        const bool rays = attempt > 0 || !raysFirst;
+        if (rays)
+            CutByRays(rg, attempt, &poly2, &origin2, &idx2);
         else
-            CutByRays(rg, attempt == 0 ? 0 : attempt, &poly2, &origin2, &idx2);
+            CutCombined(rg, &poly2, &origin2, &idx2);
         if (CoversRims(rg, poly2, idx2)) return take();
+        if (rays) whole[static_cast<size_t>(attempt)] = PiecesAreWhole(poly2);
         // Without a sure one, the first whose areas add up serves.
         if (!kept && CoversRegion(rg, poly2, idx2)) {
             take();
@@ -2068,6 +2254,7 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     // the region into pieces, which no single ear clipping of the joined
     // polygon covers; cut them one by one.
     for (int attempt = 0; attempt < std::max(joinings, 1); ++attempt) {
+        if (whole[static_cast<size_t>(attempt)]) continue;
         CutByRays(rg, attempt, &poly2, &origin2, &idx2);
         CutInPieces(poly2, &idx2);
         if (CoversRims(rg, poly2, idx2)) return take();
@@ -2075,31 +2262,54 @@ void TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     // Holes sharing sides with the outline or with each other: the joined
     // polygon runs along such a side twice, and what it encloses is not
     // the region.
-    if (rebuild && CutTrueBoundary(rg, raysFirst, &poly2, &origin2, &idx2) && CoversRims(rg, poly2, idx2))
-        return take();
-    // Float points whose sides turn by less than single precision resolves
-    // (straight sides of loops turned in 3D and rounded) can make the ear
-    // test of float differences cut an ear across a side. The same region
-    // in double, where differences of float points are exact, is cut
-    // again, and taken where its triangles cover the region.
-    if constexpr (std::is_same<T, float>::value) {
-        if (!rebuild) return;
-        const auto wide = [](const std::vector<CPt2D<float>>& rim) {
-            std::vector<CPt2D<double>> v;
-            v.reserve(rim.size());
-            for (const CPt2D<float>& p : rim) v.emplace_back(p.x, p.y);
-            return v;
-        };
-        CRing2D<double> rd(wide(rg.ORim()));
-        for (int h = 0; h < rg.CountIRim(); ++h) rd.AddIRim(wide(rg.IRim(h)));
-        std::vector<CPt2D<double>> pd;
-        TriangulateRegion(rd, raysFirst, true, &pd, &origin2, &idx2);
-        if (!CoversRims(rd, pd, idx2)) return;
-        poly2.clear();
-        for (const CPt2D<double>& p : pd)
-            poly2.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
-        take();
-    }
+    if (!rebuild) return false;
+    if (CutTrueBoundary(rg, raysFirst, &poly2, &origin2, &idx2) && CoversRims(rg, poly2, idx2)) return take();
+    if (!inDouble && CutInDouble(rg, raysFirst, &poly2, &origin2, &idx2)) return take();
+    return flat == 1 && CutSplitAtNearPoints(rg, raysFirst, &poly2, &origin2, &idx2) && take();
+}
+
+// A region flattened from 3D whose rims touched inside a side (a point of
+// one on a side of another) has the touch rounded off: the rims cross or
+// miss each other there by a few units of the last place, and no joining
+// covers what they bound. The region with those sides split at the points
+// near them (SplitAtNearPoints) is cut instead; true, with its triangles
+// and the origin entries of rg's points, where they cover it.
+template <class T>
+bool CutSplitAtNearPoints(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
+                          std::vector<CPt2D<int>>* origin, std::vector<int>* idx)
+{
+    CRing2D<T> split;
+    std::vector<std::vector<CPt2D<int>>> from;
+    if (!SplitAtNearPoints(rg, &split, &from)) return false;
+    if (!TriangulateRegion(split, raysFirst, true, poly, origin, idx, 2) && !CoversRims(split, *poly, *idx))
+        return false;
+    for (CPt2D<int>& o : *origin) o = from[static_cast<size_t>(o.x)][static_cast<size_t>(o.y)];
+    return true;
+}
+
+// Float points whose sides turn by less than single precision resolves
+// (straight sides of loops turned in 3D and rounded) can make the ear test
+// of float differences cut an ear across a side. The same region in
+// double, where differences of float points are exact, is cut again; true,
+// with its triangles, where they cover the region.
+bool CutInDouble(const CRing2D<float>& rg, bool raysFirst, std::vector<CPt2D<float>>* poly,
+                 std::vector<CPt2D<int>>* origin, std::vector<int>* idx)
+{
+    const auto wide = [](const std::vector<CPt2D<float>>& rim) {
+        std::vector<CPt2D<double>> v;
+        v.reserve(rim.size());
+        for (const CPt2D<float>& p : rim) v.emplace_back(p.x, p.y);
+        return v;
+    };
+    CRing2D<double> rd(wide(rg.ORim()));
+    for (int h = 0; h < rg.CountIRim(); ++h) rd.AddIRim(wide(rg.IRim(h)));
+    std::vector<CPt2D<double>> pd;
+    // Found to cover by the cutting itself, or else checked here.
+    if (!TriangulateRegion(rd, raysFirst, true, &pd, origin, idx, 0) && !CoversRims(rd, pd, *idx))
+        return false;
+    poly->clear();
+    for (const CPt2D<double>& p : pd) poly->emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
+    return true;
 }
 
 // The region cut into triangles from its true boundary: the rims' sides
@@ -2235,7 +2445,7 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
     std::vector<CPt2D<int>> po;
     std::vector<int> pi;
     for (const CRing2D<T>& part : parts) {
-        TriangulateRegion(part, raysFirst, false, &pp, &po, &pi);
+        TriangulateRegion(part, raysFirst, false, &pp, &po, &pi, 0);
         if (pi.empty()) return false;
         const int base = static_cast<int>(poly->size());
         for (const CPt2D<T>& p : pp) {
@@ -2247,6 +2457,21 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
     return true;
 }
 
+// The region's triangles as the origin entries of their corners, three a
+// triangle, into *out (cleared first); returns their number.
+template <class T>
+int TriangulateToOrigins(const CRing2D<T>& rg, bool raysFirst, int flat, std::vector<CPt2D<int>>* out)
+{
+    out->clear();
+    std::vector<CPt2D<T>> poly;
+    std::vector<CPt2D<int>> origin;
+    std::vector<int> idx;
+    TriangulateRegion(rg, raysFirst, true, &poly, &origin, &idx, flat);
+    out->reserve(idx.size());
+    for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
+    return static_cast<int>(out->size());
+}
+
 } // namespace
 
 template <class T> int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
@@ -2255,7 +2480,7 @@ template <class T> int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
     Rim poly;
     std::vector<CPt2D<int>> origin;
     std::vector<int> idx;
-    TriangulateRegion(*this, false, true, &poly, &origin, &idx);
+    TriangulateRegion(*this, false, true, &poly, &origin, &idx, false);
     out->reserve(idx.size());
     for (int k : idx) out->push_back(poly[static_cast<size_t>(k)]);
     return static_cast<int>(out->size() / 3);
@@ -2263,26 +2488,17 @@ template <class T> int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
 
 template <class T> int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) const
 {
-    out->clear();
-    Rim poly;
-    std::vector<CPt2D<int>> origin;
-    std::vector<int> idx;
-    TriangulateRegion(*this, false, true, &poly, &origin, &idx);
-    out->reserve(idx.size());
-    for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
-    return static_cast<int>(out->size());
+    return TriangulateToOrigins(*this, false, 0, out);
+}
+
+int TriangulateFlattenedIdx(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out)
+{
+    return TriangulateToOrigins(rg, false, 1, out);
 }
 
 int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out)
 {
-    out->clear();
-    std::vector<CPt2D<float>> poly;
-    std::vector<CPt2D<int>> origin;
-    std::vector<int> idx;
-    TriangulateRegion(rg, true, true, &poly, &origin, &idx);
-    out->reserve(idx.size());
-    for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
-    return static_cast<int>(out->size());
+    return TriangulateToOrigins(rg, true, 0, out);
 }
 
 #define VOQ_TRIANGULATE_INST(T)                                                                              \

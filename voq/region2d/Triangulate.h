@@ -121,6 +121,17 @@ void JoinRimsAtTouches(const CRing2D<float>& rg, std::vector<CPt2D<float>>* pts,
 // returns their number.
 int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out);
 
+// CRing2D<float>::TriangulateIdx of a region flattened from 3D, its points
+// rounded to float off the lines they lay on: where its first triangles
+// turn against the outer rim somewhere (the ear test misled by sides that
+// turn by less than float differences resolve), the same region cut in
+// double comes next, before the other joinings, instead of last; and
+// where nothing covers it, the region with every side split at the rim
+// points within 8 float units of the last place of it (rims that touched
+// inside a side, the touch rounded off) is cut the same way, its entries
+// naming the region's own points.
+int TriangulateFlattenedIdx(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out);
+
 // Previous present vertex of v: the first of v - 1, v - 2, ... (cyclic) whose
 // mask is not 0. True when one other than v is found.
 bool FindPreNeighbour(const char* mask, int n, int v, int* prev);
