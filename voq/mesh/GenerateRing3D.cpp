@@ -181,8 +181,9 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
         for (const auto& e : filed) at[fill[e.first]++] = e.second;
     }
     std::vector<std::pair<size_t, std::pair<int, int>>>().swap(filed);
-    // Per side, the points to insert: (place along the side, loop, point).
-    std::vector<std::vector<std::vector<std::tuple<double, int, int>>>> ins(flat.size());
+    // Per side, the points to insert: (place along the side, loop, point,
+    // whether exactly on it).
+    std::vector<std::vector<std::vector<std::tuple<double, int, int, bool>>>> ins(flat.size());
     for (size_t l = 0; l < flat.size(); ++l) ins[l].resize(flat[l].size());
     bool found = false;
     for (int l = 0; l < static_cast<int>(flat.size()); ++l)
@@ -198,11 +199,12 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
                 const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
                 const double ux = static_cast<double>(x.x) - a.x, uy = static_cast<double>(x.y) - a.y;
                 const double len2 = dx * dx + dy * dy, along = ux * dx + uy * dy, cross = ux * dy - uy * dx;
-                // Exactly on the side: the joining of touching rims sees it.
-                if (cross == 0 || !(along > 0 && along < len2)) continue;
-                if (cross * cross > tol * tol * len2) continue;
-                ins[sl][sk].emplace_back(along / len2, l, k);
-                found = true;
+                if (!(along > 0 && along < len2) || cross * cross > tol * tol * len2) continue;
+                // A point exactly on the side needs no place in it (the
+                // joining of touching rims sees it) unless the side takes
+                // a point off its line, which moves the side off it.
+                ins[sl][sk].emplace_back(along / len2, l, k, cross == 0);
+                found = found || cross != 0;
             }
         }
     if (!found) return false;
@@ -213,9 +215,10 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
             (*split)[l].push_back(flat[l][k]);
             (*from)[l].emplace_back(static_cast<int>(l), static_cast<int>(k));
             auto& on = ins[l][k];
+            if (std::all_of(on.begin(), on.end(), [](const auto& e) { return std::get<3>(e); })) continue;
             std::sort(on.begin(), on.end());
             for (size_t i = 0; i < on.size(); ++i) {
-                const auto& [t, pl, pk] = on[i];
+                const int pl = std::get<1>(on[i]), pk = std::get<2>(on[i]);
                 const CPt2D<float>& p = flat[pl][pk];
                 if (p == (*split)[l].back()) continue;
                 (*split)[l].push_back(p);
@@ -229,56 +232,70 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
 
 namespace {
 
-// Regions of the rims by the lists (outer rim, then holes).
+// The region of the rims by a list (outer rim, then holes).
+CRing2D<float> RegionOf(const Flat& rims, const std::vector<int>& list)
+{
+    CRing2D<float> rg;
+    rg.ORim() = rims[static_cast<size_t>(list[0])];
+    for (size_t k = 1; k < list.size(); ++k) rg.AddIRim(rims[static_cast<size_t>(list[k])]);
+    return rg;
+}
+
+// Regions of the rims by the lists.
 void RegionsOf(const Flat& rims, const std::vector<std::vector<int>>& lists,
                std::vector<CRing2D<float>>* regions)
 {
     regions->clear();
-    for (const std::vector<int>& list : lists) {
-        regions->emplace_back();
-        CRing2D<float>& rg = regions->back();
-        rg.ORim() = rims[static_cast<size_t>(list[0])];
-        for (size_t k = 1; k < list.size(); ++k) rg.AddIRim(rims[static_cast<size_t>(list[k])]);
-    }
+    regions->reserve(lists.size());
+    for (const std::vector<int>& list : lists) regions->push_back(RegionOf(rims, list));
 }
 
 // The nesting of both: with the points that touch a side put into it, so
 // that a loop touching another from within is taken as inside it. The rims
-// are the loops as they are, or (points given, and the nesting changed by
-// those points) the loops with them, *points then receiving their 3D
-// points.
+// are the loops as they are, or (touches given, and the nesting changed by
+// those points) the loops with them.
 void Nest(const std::vector<std::vector<CPt3D<float>>>& loops, std::vector<CRing2D<float>>* regions,
-          std::vector<std::vector<int>>* lists, std::vector<std::vector<CPt3D<float>>>* points)
+          std::vector<std::vector<int>>* lists, SLoopTouches* touches)
 {
     regions->clear();
     if (lists) lists->clear();
-    if (points) points->clear();
+    if (touches) *touches = SLoopTouches();
     Flat flat, split;
     if (!Project(loops, &flat)) return;
-    if (points) *points = loops;
     std::vector<std::vector<std::pair<int, int>>> from;
     if (!SplitNearSides(flat, &split, &from)) {
         GenerateRing<float>(&flat, regions, lists);
         return;
     }
-    std::vector<std::vector<int>> order, plain;
+    std::vector<std::vector<int>> order;
     {
         Flat copy = split;
         GenerateRing<float>(&copy, regions, &order);
     }
-    if (points) {
+    if (touches) {
+        std::vector<std::vector<int>> plain;
         Flat copy = flat;
         std::vector<CRing2D<float>> unused;
         GenerateRing<float>(&copy, &unused, &plain);
-    }
-    if (points && order != plain) {
-        points->assign(loops.size(), {});
-        for (size_t l = 0; l < loops.size(); ++l)
+        touches->inRims = order != plain;
+        touches->points.resize(loops.size());
+        for (size_t l = 0; l < loops.size(); ++l) {
+            if (split[l].size() == flat[l].size()) continue;
             for (const auto& [pl, pk] : from[l])
-                (*points)[l].push_back(loops[static_cast<size_t>(pl)][static_cast<size_t>(pk)]);
+                touches->points[l].push_back(loops[static_cast<size_t>(pl)][static_cast<size_t>(pk)]);
+        }
+    }
+    if (touches && touches->inRims) {
         RegionsOf(split, order, regions);
     } else {
         RegionsOf(flat, order, regions);
+        if (touches) {
+            touches->regions.resize(order.size());
+            for (size_t r = 0; r < order.size(); ++r)
+                if (std::any_of(order[r].begin(), order[r].end(),
+                                [&](int l) { return !touches->points[static_cast<size_t>(l)].empty(); }))
+                    touches->regions[r] = RegionOf(split, order[r]);
+        }
     }
     if (lists) lists->swap(order);
 }
@@ -293,9 +310,9 @@ void GenerateRing3D(const std::vector<std::vector<CPt3D<float>>>& loops, std::ve
 
 void GenerateRing3DAtTouches(const std::vector<std::vector<CPt3D<float>>>& loops,
                              std::vector<CRing2D<float>>* regions, std::vector<std::vector<int>>* lists,
-                             std::vector<std::vector<CPt3D<float>>>* points)
+                             SLoopTouches* touches)
 {
-    Nest(loops, regions, lists, points);
+    Nest(loops, regions, lists, touches);
 }
 
 } // namespace VOQ
