@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -116,14 +117,28 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
     // holds few points however they crowd (many small loops in a corner of
     // a large one): a point then reads only the sides near it.
     const size_t total = xs.size();
-    // Rows lost to shared coordinates (loops in a row) go to the columns.
-    const auto bounds = [&](std::vector<double>& v, size_t cells) {
+    // The bounds only spread the points over the cells (which sides a point
+    // meets does not depend on them), so where there are many more points
+    // than cells, quantiles of a sample of them serve.
+    const auto bounds = [&](const std::vector<double>& all, size_t cells) {
+        std::vector<double> v;
+        if (all.size() / 8 <= cells) {
+            v = all;
+        } else {
+            v.resize(8 * cells);
+            uint64_t r = 0x9E3779B97F4A7C15u;
+            for (double& e : v) {
+                r = r * 6364136223846793005u + 1442695040888963407u;
+                e = all[static_cast<size_t>(r >> 33) % all.size()];
+            }
+        }
         std::sort(v.begin(), v.end());
         std::vector<double> b;
-        for (size_t c = 1; c < cells; ++c) b.push_back(v[c * total / cells]);
+        for (size_t c = 1; c < cells; ++c) b.push_back(v[c * v.size() / cells]);
         b.erase(std::unique(b.begin(), b.end()), b.end());
         return b;
     };
+    // Rows lost to shared coordinates (loops in a row) go to the columns.
     constexpr size_t kMost = static_cast<size_t>(1) << 20;
     std::vector<double> rows =
         bounds(ys, static_cast<size_t>(std::clamp(std::sqrt(static_cast<double>(total)), 1.0, 2048.0)));
@@ -181,10 +196,21 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
         for (const auto& e : filed) at[fill[e.first]++] = e.second;
     }
     std::vector<std::pair<size_t, std::pair<int, int>>>().swap(filed);
-    // Per side, the points to insert: (place along the side, loop, point,
-    // whether exactly on it).
-    std::vector<std::vector<std::vector<std::tuple<double, int, int, bool>>>> ins(flat.size());
-    for (size_t l = 0; l < flat.size(); ++l) ins[l].resize(flat[l].size());
+    // The points to insert, by side (its place among all loops' sides) and
+    // place along it.
+    struct SIns {
+        size_t side;
+        double t;
+        int l, k;
+        bool exact; // exactly on the side
+        bool operator<(const SIns& o) const
+        {
+            return std::tie(side, t, l, k) < std::tie(o.side, o.t, o.l, o.k);
+        }
+    };
+    std::vector<size_t> start(flat.size() + 1, 0);
+    for (size_t l = 0; l < flat.size(); ++l) start[l + 1] = start[l] + flat[l].size();
+    std::vector<SIns> ins;
     bool found = false;
     for (int l = 0; l < static_cast<int>(flat.size()); ++l)
         for (int k = 0; k < static_cast<int>(flat[l].size()); ++k) {
@@ -203,26 +229,29 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
                 // A point exactly on the side needs no place in it (the
                 // joining of touching rims sees it) unless the side takes
                 // a point off its line, which moves the side off it.
-                ins[sl][sk].emplace_back(along / len2, l, k, cross == 0);
+                ins.push_back({start[static_cast<size_t>(sl)] + static_cast<size_t>(sk), along / len2, l, k,
+                               cross == 0});
                 found = found || cross != 0;
             }
         }
     if (!found) return false;
+    std::sort(ins.begin(), ins.end());
     split->assign(flat.size(), {});
     from->assign(flat.size(), {});
+    size_t e = 0;
     for (size_t l = 0; l < flat.size(); ++l)
         for (size_t k = 0; k < flat[l].size(); ++k) {
             (*split)[l].push_back(flat[l][k]);
             (*from)[l].emplace_back(static_cast<int>(l), static_cast<int>(k));
-            auto& on = ins[l][k];
-            if (std::all_of(on.begin(), on.end(), [](const auto& e) { return std::get<3>(e); })) continue;
-            std::sort(on.begin(), on.end());
-            for (size_t i = 0; i < on.size(); ++i) {
-                const int pl = std::get<1>(on[i]), pk = std::get<2>(on[i]);
-                const CPt2D<float>& p = flat[pl][pk];
+            const size_t side = start[l] + k, on = e;
+            bool offLine = false;
+            for (; e < ins.size() && ins[e].side == side; ++e) offLine = offLine || !ins[e].exact;
+            if (!offLine) continue;
+            for (size_t i = on; i < e; ++i) {
+                const CPt2D<float>& p = flat[ins[i].l][ins[i].k];
                 if (p == (*split)[l].back()) continue;
                 (*split)[l].push_back(p);
-                (*from)[l].emplace_back(pl, pk);
+                (*from)[l].emplace_back(ins[i].l, ins[i].k);
             }
         }
     return true;
