@@ -11,6 +11,7 @@
 #include "region2d/GridRegions.h"
 #include "region2d/LatticeLoops.h"
 #include "region2d/SharedSideRegions.h"
+#include "voq/mesh/GenerateRing3D.h"
 #include "voq/mesh/TriangulateLoops.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/Triangulate.h"
@@ -862,12 +863,14 @@ TEST(TriangulateLoops, TurnedLoopsThroughAPointOfASide)
         std::vector<lattice::Loop> loops;
         std::vector<int> depth; // 0 outline, 1 hole
         int plane;
+        size_t regions; // as GenerateRing3D nests them
     };
     const SCase cases[] = {
         {"outline through a point of its own side",
          {{{1, 1}, {0, 1}, {1, 2}, {0, 2}, {0, 0}}, {{3, 1}, {3, 0}, {2, 0}, {4, 2}, {4, 0}}},
          {0, 0},
-         14},
+         14,
+         2},
         {"holes touching the outline inside one side",
          {{{0, 9}, {3, 12}, {3, 9}},
           {{6, 0},
@@ -884,7 +887,8 @@ TEST(TriangulateLoops, TurnedLoopsThroughAPointOfASide)
            {0, 0}},
           {{0, 12}, {3, 15}, {3, 12}}},
          {1, 0, 1},
-         175},
+         175,
+         1},
     };
     lattice::SRng r(11);
     for (const SCase& c : cases) {
@@ -915,6 +919,13 @@ TEST(TriangulateLoops, TurnedLoopsThroughAPointOfASide)
             if (variant & 2) std::reverse(loops.begin(), loops.end());
             EXPECT_TRUE(lattice::CoversOnce(CutPlaced(loops, c.plane), area2, int(w), int(h), inside, r))
                 << c.what << ", variant " << variant;
+            std::vector<VOQ::CRing2D<float>> regions;
+            std::vector<std::vector<int>> lists;
+            VOQ::GenerateRing3D(Place(loops, c.plane).loops, &regions, &lists);
+            size_t nested = 0;
+            for (const auto& l : lists) nested += l.size();
+            EXPECT_EQ(lists.size(), c.regions) << c.what << ", variant " << variant;
+            EXPECT_EQ(nested, loops.size()) << c.what << ", variant " << variant;
         }
     }
 }
