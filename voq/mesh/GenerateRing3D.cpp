@@ -42,9 +42,15 @@ public:
         if (m_first.empty() || !(v >= m_lo && v < m_hi))
             return static_cast<int>(std::upper_bound(m_b.begin(), m_b.end(), v) - m_b.begin());
         const size_t j = Bucket(v);
-        const auto begin = m_b.begin() + static_cast<std::ptrdiff_t>(m_first[j]);
-        const auto end = m_b.begin() + static_cast<std::ptrdiff_t>(m_first[j + 1]);
-        return static_cast<int>(std::upper_bound(begin, end, v) - m_b.begin());
+        size_t i = m_first[j];
+        const size_t end = m_first[j + 1];
+        // A bucket holds about half a bound: a few are stepped over.
+        if (end - i > 8)
+            return static_cast<int>(std::upper_bound(m_b.begin() + static_cast<std::ptrdiff_t>(i),
+                                                     m_b.begin() + static_cast<std::ptrdiff_t>(end), v) -
+                                    m_b.begin());
+        while (i < end && m_b[i] <= v) ++i;
+        return static_cast<int>(i);
     }
 
 private:
