@@ -171,18 +171,21 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
                     std::swap(ay, by2);
                 }
                 const int r0 = row(ay - tol), r1 = row(by2 + tol);
+                // The side's x over each row, widened by tol: all of it
+                // unless it slants across rows.
+                const bool slants = by2 > ay && r0 != r1 && ax != bx2;
+                const int c0All = slants ? 0 : col(std::min(ax, bx2) - slack);
+                const int c1All = slants ? -1 : col(std::max(ax, bx2) + slack);
                 for (int r = r0; r <= r1; ++r) {
-                    // The side's x over the row, widened by tol.
-                    double lo = std::min(ax, bx2), hi = std::max(ax, bx2);
-                    if (by2 > ay && r0 != r1) {
+                    int c0 = c0All, c1 = c1All;
+                    if (slants) {
                         const double ya = r > 0 ? std::max(ay, by[static_cast<size_t>(r - 1)] - tol) : ay;
                         const double yb = r + 1 < ny ? std::min(by2, by[static_cast<size_t>(r)] + tol) : by2;
                         const double xa = ax + (bx2 - ax) * ((ya - ay) / (by2 - ay));
                         const double xb = ax + (bx2 - ax) * ((std::max(ya, yb) - ay) / (by2 - ay));
-                        lo = std::max(lo, std::min(xa, xb));
-                        hi = std::min(hi, std::max(xa, xb));
+                        c0 = col(std::max(std::min(ax, bx2), std::min(xa, xb)) - slack);
+                        c1 = col(std::min(std::max(ax, bx2), std::max(xa, xb)) + slack);
                     }
-                    const int c0 = col(lo - slack), c1 = col(hi + slack);
                     for (int c = c0; c <= c1; ++c) f(static_cast<size_t>(r) * nx + c, l, k);
                 }
             }
