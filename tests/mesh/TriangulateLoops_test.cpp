@@ -11,6 +11,7 @@
 #include "region2d/GridRegions.h"
 #include "region2d/LatticeLoops.h"
 #include "region2d/SharedSideRegions.h"
+#include "voq/mesh/GenerateRing3D.h"
 #include "voq/mesh/TriangulateLoops.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/Triangulate.h"
@@ -815,17 +816,19 @@ TEST(TriangulateLoops, HolesSharingSidesWithTheOutline)
 
 // Lattice regions (squares or triangles of a lattice whose outlines, holes
 // and islands touch in points, in chains and at corners, with straight
-// runs, and points of one loop inside another's side; simple loops or
-// loops through a point twice the tightest way) turned into planes at
-// slants and moved off the origin, rounded to float: four seeds, five
-// generators, every region judged by its exact area and by sample points.
-// Turned, a point inside another loop's side leaves it, and such holes
-// were nested as crossing their outline (1 region in 13).
+// runs, and points of one loop inside another's side; simple loops, or
+// loops through a point twice the tightest way or the widest) turned into
+// planes at slants and moved off the origin, rounded to float: four seeds,
+// six generators, every region judged by its exact area and by sample
+// points. Turned, a point inside another loop's side leaves it, and such
+// holes were nested as crossing their outline (1 region in 13); a loop
+// through a point twice the widest way, its point off its own side, was
+// left out or covered twice (1 in 15).
 TEST(TriangulateLoops, TurnedLatticeRegionsAreCoveredOnce)
 {
     int regions = 0, failed = 0;
     for (const uint64_t seed : {4711u, 1u, 2u, 3u})
-        for (int generator = 0; generator < 5; ++generator) {
+        for (int generator = 0; generator < 6; ++generator) {
             lattice::SRng r(seed * 16 + static_cast<uint64_t>(generator) + 7);
             for (int round = 0; round < 40; ++round, ++regions) {
                 const lattice::SRegion g =
@@ -845,6 +848,86 @@ TEST(TriangulateLoops, TurnedLatticeRegionsAreCoveredOnce)
             }
         }
     EXPECT_EQ(failed, 0) << "of " << regions << " regions";
+}
+
+// Turned loops whose points lay inside a side, rounded off it (cases the
+// sweep above found): an outline through a point twice, once at a point of
+// it and once inside its side, which crossed itself a little and was left
+// out; and holes touching the outline inside a side that takes another
+// hole's point rounded off its line, the side then moved off the first
+// hole's point, which was nested as a region of its own.
+TEST(TriangulateLoops, TurnedLoopsThroughAPointOfASide)
+{
+    struct SCase {
+        const char* what;
+        std::vector<lattice::Loop> loops;
+        std::vector<int> depth; // 0 outline, 1 hole
+        int plane;
+        size_t regions; // as GenerateRing3D nests them
+    };
+    const SCase cases[] = {
+        {"outline through a point of its own side",
+         {{{1, 1}, {0, 1}, {1, 2}, {0, 2}, {0, 0}}, {{3, 1}, {3, 0}, {2, 0}, {4, 2}, {4, 0}}},
+         {0, 0},
+         14,
+         2},
+        {"holes touching the outline inside one side",
+         {{{0, 9}, {3, 12}, {3, 9}},
+          {{6, 0},
+           {6, 6},
+           {3, 9},
+           {6, 9},
+           {6, 18},
+           {3, 21},
+           {3, 15},
+           {0, 18},
+           {0, 6},
+           {3, 6},
+           {0, 3},
+           {0, 0}},
+          {{0, 12}, {3, 15}, {3, 12}}},
+         {1, 0, 1},
+         175,
+         1},
+    };
+    lattice::SRng r(11);
+    for (const SCase& c : cases) {
+        lattice::I64 area2 = 0, w = 0, h = 0;
+        for (size_t k = 0; k < c.loops.size(); ++k) {
+            const lattice::I64 a = static_cast<lattice::I64>(lattice::Area2(c.loops[k]));
+            area2 += (c.depth[k] == 0 ? 1 : -1) * (a < 0 ? -a : a);
+            for (const lattice::SPt& p : c.loops[k]) {
+                w = std::max(w, p.x);
+                h = std::max(h, p.y);
+            }
+        }
+        // Inside an odd number of loops.
+        const auto inside = [&c](double x, double y) {
+            bool in = false;
+            for (const lattice::Loop& l : c.loops)
+                for (size_t i = 0, j = l.size() - 1; i < l.size(); j = i++) {
+                    const double xi = double(l[i].x), yi = double(l[i].y), xj = double(l[j].x),
+                                 yj = double(l[j].y);
+                    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+                }
+            return in;
+        };
+        for (int variant = 0; variant < 4; ++variant) {
+            std::vector<lattice::Loop> loops = c.loops;
+            if (variant & 1)
+                for (auto& l : loops) std::reverse(l.begin(), l.end());
+            if (variant & 2) std::reverse(loops.begin(), loops.end());
+            EXPECT_TRUE(lattice::CoversOnce(CutPlaced(loops, c.plane), area2, int(w), int(h), inside, r))
+                << c.what << ", variant " << variant;
+            std::vector<VOQ::CRing2D<float>> regions;
+            std::vector<std::vector<int>> lists;
+            VOQ::GenerateRing3D(Place(loops, c.plane).loops, &regions, &lists);
+            size_t nested = 0;
+            for (const auto& l : lists) nested += l.size();
+            EXPECT_EQ(lists.size(), c.regions) << c.what << ", variant " << variant;
+            EXPECT_EQ(nested, loops.size()) << c.what << ", variant " << variant;
+        }
+    }
 }
 
 // A 12 x 8 outline with a point at every whole number and a 3 x 3 hole in

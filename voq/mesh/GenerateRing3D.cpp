@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -41,9 +42,15 @@ public:
         if (m_first.empty() || !(v >= m_lo && v < m_hi))
             return static_cast<int>(std::upper_bound(m_b.begin(), m_b.end(), v) - m_b.begin());
         const size_t j = Bucket(v);
-        const auto begin = m_b.begin() + static_cast<std::ptrdiff_t>(m_first[j]);
-        const auto end = m_b.begin() + static_cast<std::ptrdiff_t>(m_first[j + 1]);
-        return static_cast<int>(std::upper_bound(begin, end, v) - m_b.begin());
+        size_t i = m_first[j];
+        const size_t end = m_first[j + 1];
+        // A bucket holds about half a bound: a few are stepped over.
+        if (end - i > 8)
+            return static_cast<int>(std::upper_bound(m_b.begin() + static_cast<std::ptrdiff_t>(i),
+                                                     m_b.begin() + static_cast<std::ptrdiff_t>(end), v) -
+                                    m_b.begin());
+        while (i < end && m_b[i] <= v) ++i;
+        return static_cast<int>(i);
     }
 
 private:
@@ -116,14 +123,28 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
     // holds few points however they crowd (many small loops in a corner of
     // a large one): a point then reads only the sides near it.
     const size_t total = xs.size();
-    // Rows lost to shared coordinates (loops in a row) go to the columns.
-    const auto bounds = [&](std::vector<double>& v, size_t cells) {
+    // The bounds only spread the points over the cells (which sides a point
+    // meets does not depend on them), so where there are many more points
+    // than cells, quantiles of a sample of them serve.
+    const auto bounds = [&](const std::vector<double>& all, size_t cells) {
+        std::vector<double> v;
+        if (all.size() / 8 <= cells) {
+            v = all;
+        } else {
+            v.resize(8 * cells);
+            uint64_t r = 0x9E3779B97F4A7C15u;
+            for (double& e : v) {
+                r = r * 6364136223846793005u + 1442695040888963407u;
+                e = all[static_cast<size_t>(r >> 33) % all.size()];
+            }
+        }
         std::sort(v.begin(), v.end());
         std::vector<double> b;
-        for (size_t c = 1; c < cells; ++c) b.push_back(v[c * total / cells]);
+        for (size_t c = 1; c < cells; ++c) b.push_back(v[c * v.size() / cells]);
         b.erase(std::unique(b.begin(), b.end()), b.end());
         return b;
     };
+    // Rows lost to shared coordinates (loops in a row) go to the columns.
     constexpr size_t kMost = static_cast<size_t>(1) << 20;
     std::vector<double> rows =
         bounds(ys, static_cast<size_t>(std::clamp(std::sqrt(static_cast<double>(total)), 1.0, 2048.0)));
@@ -150,18 +171,21 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
                     std::swap(ay, by2);
                 }
                 const int r0 = row(ay - tol), r1 = row(by2 + tol);
+                // The side's x over each row, widened by tol: all of it
+                // unless it slants across rows.
+                const bool slants = by2 > ay && r0 != r1 && ax != bx2;
+                const int c0All = slants ? 0 : col(std::min(ax, bx2) - slack);
+                const int c1All = slants ? -1 : col(std::max(ax, bx2) + slack);
                 for (int r = r0; r <= r1; ++r) {
-                    // The side's x over the row, widened by tol.
-                    double lo = std::min(ax, bx2), hi = std::max(ax, bx2);
-                    if (by2 > ay && r0 != r1) {
+                    int c0 = c0All, c1 = c1All;
+                    if (slants) {
                         const double ya = r > 0 ? std::max(ay, by[static_cast<size_t>(r - 1)] - tol) : ay;
                         const double yb = r + 1 < ny ? std::min(by2, by[static_cast<size_t>(r)] + tol) : by2;
                         const double xa = ax + (bx2 - ax) * ((ya - ay) / (by2 - ay));
                         const double xb = ax + (bx2 - ax) * ((std::max(ya, yb) - ay) / (by2 - ay));
-                        lo = std::max(lo, std::min(xa, xb));
-                        hi = std::min(hi, std::max(xa, xb));
+                        c0 = col(std::max(std::min(ax, bx2), std::min(xa, xb)) - slack);
+                        c1 = col(std::min(std::max(ax, bx2), std::max(xa, xb)) + slack);
                     }
-                    const int c0 = col(lo - slack), c1 = col(hi + slack);
                     for (int c = c0; c <= c1; ++c) f(static_cast<size_t>(r) * nx + c, l, k);
                 }
             }
@@ -181,9 +205,21 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
         for (const auto& e : filed) at[fill[e.first]++] = e.second;
     }
     std::vector<std::pair<size_t, std::pair<int, int>>>().swap(filed);
-    // Per side, the points to insert: (place along the side, loop, point).
-    std::vector<std::vector<std::vector<std::tuple<double, int, int>>>> ins(flat.size());
-    for (size_t l = 0; l < flat.size(); ++l) ins[l].resize(flat[l].size());
+    // The points to insert, by side (its place among all loops' sides) and
+    // place along it.
+    struct SIns {
+        size_t side;
+        double t;
+        int l, k;
+        bool exact; // exactly on the side
+        bool operator<(const SIns& o) const
+        {
+            return std::tie(side, t, l, k) < std::tie(o.side, o.t, o.l, o.k);
+        }
+    };
+    std::vector<size_t> start(flat.size() + 1, 0);
+    for (size_t l = 0; l < flat.size(); ++l) start[l + 1] = start[l] + flat[l].size();
+    std::vector<SIns> ins;
     bool found = false;
     for (int l = 0; l < static_cast<int>(flat.size()); ++l)
         for (int k = 0; k < static_cast<int>(flat[l].size()); ++k) {
@@ -198,28 +234,33 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
                 const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
                 const double ux = static_cast<double>(x.x) - a.x, uy = static_cast<double>(x.y) - a.y;
                 const double len2 = dx * dx + dy * dy, along = ux * dx + uy * dy, cross = ux * dy - uy * dx;
-                // Exactly on the side: the joining of touching rims sees it.
-                if (cross == 0 || !(along > 0 && along < len2)) continue;
-                if (cross * cross > tol * tol * len2) continue;
-                ins[sl][sk].emplace_back(along / len2, l, k);
-                found = true;
+                if (!(along > 0 && along < len2) || cross * cross > tol * tol * len2) continue;
+                // A point exactly on the side needs no place in it (the
+                // joining of touching rims sees it) unless the side takes
+                // a point off its line, which moves the side off it.
+                ins.push_back({start[static_cast<size_t>(sl)] + static_cast<size_t>(sk), along / len2, l, k,
+                               cross == 0});
+                found = found || cross != 0;
             }
         }
     if (!found) return false;
+    std::sort(ins.begin(), ins.end());
     split->assign(flat.size(), {});
     from->assign(flat.size(), {});
+    size_t e = 0;
     for (size_t l = 0; l < flat.size(); ++l)
         for (size_t k = 0; k < flat[l].size(); ++k) {
             (*split)[l].push_back(flat[l][k]);
             (*from)[l].emplace_back(static_cast<int>(l), static_cast<int>(k));
-            auto& on = ins[l][k];
-            std::sort(on.begin(), on.end());
-            for (size_t i = 0; i < on.size(); ++i) {
-                const auto& [t, pl, pk] = on[i];
-                const CPt2D<float>& p = flat[pl][pk];
+            const size_t side = start[l] + k, on = e;
+            bool offLine = false;
+            for (; e < ins.size() && ins[e].side == side; ++e) offLine = offLine || !ins[e].exact;
+            if (!offLine) continue;
+            for (size_t i = on; i < e; ++i) {
+                const CPt2D<float>& p = flat[ins[i].l][ins[i].k];
                 if (p == (*split)[l].back()) continue;
                 (*split)[l].push_back(p);
-                (*from)[l].emplace_back(pl, pk);
+                (*from)[l].emplace_back(ins[i].l, ins[i].k);
             }
         }
     return true;
@@ -229,56 +270,70 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
 
 namespace {
 
-// Regions of the rims by the lists (outer rim, then holes).
+// The region of the rims by a list (outer rim, then holes).
+CRing2D<float> RegionOf(const Flat& rims, const std::vector<int>& list)
+{
+    CRing2D<float> rg;
+    rg.ORim() = rims[static_cast<size_t>(list[0])];
+    for (size_t k = 1; k < list.size(); ++k) rg.AddIRim(rims[static_cast<size_t>(list[k])]);
+    return rg;
+}
+
+// Regions of the rims by the lists.
 void RegionsOf(const Flat& rims, const std::vector<std::vector<int>>& lists,
                std::vector<CRing2D<float>>* regions)
 {
     regions->clear();
-    for (const std::vector<int>& list : lists) {
-        regions->emplace_back();
-        CRing2D<float>& rg = regions->back();
-        rg.ORim() = rims[static_cast<size_t>(list[0])];
-        for (size_t k = 1; k < list.size(); ++k) rg.AddIRim(rims[static_cast<size_t>(list[k])]);
-    }
+    regions->reserve(lists.size());
+    for (const std::vector<int>& list : lists) regions->push_back(RegionOf(rims, list));
 }
 
 // The nesting of both: with the points that touch a side put into it, so
 // that a loop touching another from within is taken as inside it. The rims
-// are the loops as they are, or (points given, and the nesting changed by
-// those points) the loops with them, *points then receiving their 3D
-// points.
+// are the loops as they are, or (touches given, and the nesting changed by
+// those points) the loops with them.
 void Nest(const std::vector<std::vector<CPt3D<float>>>& loops, std::vector<CRing2D<float>>* regions,
-          std::vector<std::vector<int>>* lists, std::vector<std::vector<CPt3D<float>>>* points)
+          std::vector<std::vector<int>>* lists, SLoopTouches* touches)
 {
     regions->clear();
     if (lists) lists->clear();
-    if (points) points->clear();
+    if (touches) *touches = SLoopTouches();
     Flat flat, split;
     if (!Project(loops, &flat)) return;
-    if (points) *points = loops;
     std::vector<std::vector<std::pair<int, int>>> from;
     if (!SplitNearSides(flat, &split, &from)) {
         GenerateRing<float>(&flat, regions, lists);
         return;
     }
-    std::vector<std::vector<int>> order, plain;
+    std::vector<std::vector<int>> order;
     {
         Flat copy = split;
         GenerateRing<float>(&copy, regions, &order);
     }
-    if (points) {
+    if (touches) {
+        std::vector<std::vector<int>> plain;
         Flat copy = flat;
         std::vector<CRing2D<float>> unused;
         GenerateRing<float>(&copy, &unused, &plain);
-    }
-    if (points && order != plain) {
-        points->assign(loops.size(), {});
-        for (size_t l = 0; l < loops.size(); ++l)
+        touches->inRims = order != plain;
+        touches->points.resize(loops.size());
+        for (size_t l = 0; l < loops.size(); ++l) {
+            if (split[l].size() == flat[l].size()) continue;
             for (const auto& [pl, pk] : from[l])
-                (*points)[l].push_back(loops[static_cast<size_t>(pl)][static_cast<size_t>(pk)]);
+                touches->points[l].push_back(loops[static_cast<size_t>(pl)][static_cast<size_t>(pk)]);
+        }
+    }
+    if (touches && touches->inRims) {
         RegionsOf(split, order, regions);
     } else {
         RegionsOf(flat, order, regions);
+        if (touches) {
+            touches->regions.resize(order.size());
+            for (size_t r = 0; r < order.size(); ++r)
+                if (std::any_of(order[r].begin(), order[r].end(),
+                                [&](int l) { return !touches->points[static_cast<size_t>(l)].empty(); }))
+                    touches->regions[r] = RegionOf(split, order[r]);
+        }
     }
     if (lists) lists->swap(order);
 }
@@ -293,9 +348,9 @@ void GenerateRing3D(const std::vector<std::vector<CPt3D<float>>>& loops, std::ve
 
 void GenerateRing3DAtTouches(const std::vector<std::vector<CPt3D<float>>>& loops,
                              std::vector<CRing2D<float>>* regions, std::vector<std::vector<int>>* lists,
-                             std::vector<std::vector<CPt3D<float>>>* points)
+                             SLoopTouches* touches)
 {
-    Nest(loops, regions, lists, points);
+    Nest(loops, regions, lists, touches);
 }
 
 } // namespace VOQ

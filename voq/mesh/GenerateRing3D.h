@@ -20,20 +20,36 @@ namespace VOQ {
 // points or a zero normal. Loops turned in 3D and rounded to float leave
 // a point that lay inside another loop's side (a T-junction) a little off
 // it: where a point lies on a side up to the rounding of float coordinates
-// but not exactly, the loops are nested with that point put into the side,
-// so that a loop touching another from within counts as inside it; the
-// rims stay as the loops have them.
+// but not exactly, the loops are nested with that point put into the side
+// (and with the points exactly on that side, which the side no longer
+// meets once it bends), so that a loop touching another from within
+// counts as inside it; the rims stay as the loops have them.
 void GenerateRing3D(const std::vector<std::vector<CPt3D<float>>>& loops, std::vector<CRing2D<float>>* regions,
                     std::vector<std::vector<int>>* lists);
 
-// GenerateRing3D for triangulating the regions: where putting the points
-// that touch a side into it changes the nesting, the rims carry those
-// points too (so that a hole touching its outline shares the point with
-// it). *points (cleared first) receives per loop the 3D points of its rim
-// in the regions (the loop's own, with the points put into its sides);
-// *regions and *lists as GenerateRing3D gives them.
+// What putting the points that touch a side into it (as GenerateRing3D
+// nests the loops) makes of the rims, for triangulating the regions.
+struct SLoopTouches {
+    // The regions' rims carry those points already: putting them in
+    // changed the nesting, so that a hole touching its outline shares the
+    // point with it.
+    bool inRims = false;
+    // Per loop, its 3D points with the points touching its sides put in;
+    // empty for a loop that takes none (and for all when none is found).
+    std::vector<std::vector<CPt3D<float>>> points;
+    // Where the rims are the loops' own (inRims false): per region, the same
+    // region with the points in its rims; an empty outer rim where none of
+    // its rims takes one.
+    std::vector<CRing2D<float>> regions;
+};
+
+// GenerateRing3D for triangulating the regions: *regions and *lists as
+// GenerateRing3D gives them, their rims the loops' own unless putting the
+// points that touch a side into it changed the nesting (then the rims
+// carry them); *touches (cleared first) tells which, and gives per loop its
+// points with those put in and per region the region with them.
 void GenerateRing3DAtTouches(const std::vector<std::vector<CPt3D<float>>>& loops,
                              std::vector<CRing2D<float>>* regions, std::vector<std::vector<int>>* lists,
-                             std::vector<std::vector<CPt3D<float>>>* points);
+                             SLoopTouches* touches);
 
 } // namespace VOQ

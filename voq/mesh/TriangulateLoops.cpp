@@ -13,14 +13,31 @@ int TriangulateLoops(const std::vector<std::vector<CPt3D<T>>>& loops, std::vecto
     corners->clear();
     std::vector<CRing2D<float>> regions;
     std::vector<std::vector<int>> lists;
-    std::vector<std::vector<CPt3D<T>>> points;
-    GenerateRing3DAtTouches(loops, &regions, &lists, &points);
-    std::vector<CPt2D<int>> idx;
+    SLoopTouches touches;
+    GenerateRing3DAtTouches(loops, &regions, &lists, &touches);
+    std::vector<CPt2D<int>> idx, idx2;
     for (size_t r = 0; r < regions.size(); ++r) {
         TriangulateByRays(regions[r], &idx);
+        // A point of a loop that lay inside another's side, or its own,
+        // before the loops were turned and rounded now lies a little off
+        // it, where the rims may cross or leave a gap that no triangles
+        // cover once; with the point put into the side, the rims touch.
+        bool touched = touches.inRims;
+        if (!touched && r < touches.regions.size() && !touches.regions[r].ORim().empty() &&
+            !TrianglesCoverRegion(regions[r], idx)) {
+            TriangulateByRays(touches.regions[r], &idx2);
+            if (TrianglesCoverRegion(touches.regions[r], idx2)) {
+                idx.swap(idx2);
+                touched = true;
+            }
+        }
         // Pair (rim, vertex): rim k is the loop at place k of the region's
         // list, the outer loop first.
-        for (const CPt2D<int>& pr : idx) corners->push_back(points[lists[r][pr.x]][pr.y]);
+        for (const CPt2D<int>& pr : idx) {
+            const size_t l = static_cast<size_t>(lists[r][static_cast<size_t>(pr.x)]);
+            const bool put = touched && !touches.points[l].empty();
+            corners->push_back((put ? touches.points[l] : loops[l])[static_cast<size_t>(pr.y)]);
+        }
     }
     return static_cast<int>(corners->size() / 3);
 }

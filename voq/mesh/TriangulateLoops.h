@@ -15,12 +15,15 @@ namespace VOQ {
 // bridged into the outline in order of their rightmost point, every touch
 // between loops made a shared point, and where those triangles do not
 // cover the region, other joinings or the region's true boundary, as where
-// holes share sides with the outline or each other) and writes the
-// triangles' 3D corners, three a triangle, into *corners (cleared first);
-// every corner is one of the loops' own points and every triangle turns
-// like its region's outer loop. A region without holes whose sides neither
-// cross nor touch gets the triangles that TriangulatePolygon cuts from its
-// outline, in the same order. A simple region of n points with h holes
+// holes share sides with the outline or each other; where even those do
+// not cover a region whose loops have points a little off another's side
+// or their own, the region with those points put into the sides, as the
+// nesting took them) and writes the triangles' 3D corners, three a
+// triangle, into *corners (cleared first); every corner is one of the
+// loops' own points and every triangle turns like its region's outer loop.
+// A region without holes whose sides neither cross nor touch gets the
+// triangles that TriangulatePolygon cuts from its outline, in the same
+// order. A simple region of n points with h holes
 // gives n + 2h - 2 triangles; a region that cannot be triangulated is
 // skipped. About O(n log n) for the ear clipping and the bridges; the
 // nesting compares every pair of loops. Returns the number of triangles.

@@ -2501,6 +2501,20 @@ int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out)
     return TriangulateToOrigins(rg, true, 0, out);
 }
 
+bool TrianglesCoverRegion(const CRing2D<float>& rg, const std::vector<CPt2D<int>>& tri)
+{
+    std::vector<CPt2D<float>> poly;
+    std::vector<int> idx;
+    poly.reserve(tri.size());
+    idx.reserve(tri.size());
+    for (const CPt2D<int>& o : tri) {
+        const std::vector<CPt2D<float>>& rim = o.x == 0 ? rg.ORim() : rg.IRim(o.x - 1);
+        idx.push_back(static_cast<int>(poly.size()));
+        poly.push_back(rim[static_cast<size_t>(o.y)]);
+    }
+    return CoversRims(rg, poly, idx);
+}
+
 #define VOQ_TRIANGULATE_INST(T)                                                                              \
     template int TriangulatePolygon<T>(const CPt2D<T>*, int, std::vector<int>*);                             \
     template int TriangulatePolygon<T>(const CPt2D<T>*, int, std::vector<CPt2D<T>>*);                        \

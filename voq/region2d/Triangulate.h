@@ -132,6 +132,14 @@ int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out);
 // naming the region's own points.
 int TriangulateFlattenedIdx(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out);
 
+// Whether triangles given as origin entries of rg's rims (three per
+// triangle, as TriangulateByRays and TriangulateIdx write them) cover the
+// region once, by the test the triangulation makes of its own triangles:
+// none turns against the outer rim, and their sides, added up as pieces of
+// lines, are the rims' sides, the outer rim as it runs and every hole
+// against it.
+bool TrianglesCoverRegion(const CRing2D<float>& rg, const std::vector<CPt2D<int>>& tri);
+
 // Previous present vertex of v: the first of v - 1, v - 2, ... (cyclic) whose
 // mask is not 0. True when one other than v is found.
 bool FindPreNeighbour(const char* mask, int n, int v, int* prev);
