@@ -292,6 +292,11 @@ public:
     // two segments that meet, or come as near as the rounding of their
     // side tests reaches, are both handed a cell where they meet.
     template <class F> void Along(double ax, double ay, double bx, double by, double tol, F f) const;
+    // How many columns and rows apart the cells of a and b are.
+    int Apart(double ax, double ay, double bx, double by) const
+    {
+        return std::abs(m_x.Index(ax) - m_x.Index(bx)) + std::abs(m_y.Index(ay) - m_y.Index(by));
+    }
 
 private:
     // One axis: cell c holds [bound[c], bound[c + 1]), the first cell also
@@ -623,14 +628,17 @@ public:
 
 private:
     bool Clip(bool steady, std::vector<int>* out);
-    // A filing of the edge from vertex j; it is out of date once the edge
-    // is filed again (m_filed[j] counts the filings) or j is removed, and
-    // goes when a lookup meets it, so that cells keep only current edges.
+    // A filing of the edge from vertex j; `at` numbers the filings of all
+    // edges in order, and m_filed[j] holds the number of j's latest. It is
+    // out of date once the edge is filed again or j is removed, and goes
+    // when a lookup meets it, so that cells keep only current edges.
     struct SFiled {
         int j;
         uint32_t at;
     };
     bool Current(const SFiled& e) const { return m_mask[e.j] != 0 && m_filed[e.j] == e.at; }
+    // A filing made after the test of `SPending::at` is not read by it.
+    static constexpr uint32_t kNow = std::numeric_limits<uint32_t>::max();
     struct SEntry {
         double key;
         uint64_t seq;
@@ -658,7 +666,23 @@ private:
         std::multimap<double, SFiled> star;
     };
     void FindHubs();
-    bool StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, const double box[4], bool all);
+    bool StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, const double box[4], bool all, uint32_t at);
+
+    // The blocking test of a long diagonal waits until its ear comes up
+    // (most are tested again before: the corner of a fan, whose diagonal
+    // to the fan's far side is tested after every cut of the fan), and is
+    // then made against the edges as they were when it was asked: those
+    // filed since are passed over, and those removed since were tested
+    // against it as they went.
+    struct SPending {
+        int v, p, q;
+        uint32_t at; // the filings it reads: those numbered up to this
+        bool blocked;
+    };
+    void Defer(int v, int p, int q);
+    void Undefer(int v);
+    bool Resolve(int v);
+    void Retire(int j, int k);
 
     void Push(int v, double key) { m_queue.push({key, m_seq++, v, ++m_stamp[v]}); }
     void Drop(int v);
@@ -666,9 +690,10 @@ private:
     int Turn(int v) const;
     bool NeighbourOffLine(int a, int c, int* before, int* after) const;
     bool InCorner(int a, int c) const;
-    bool Blocks(const CLine2D<T>& diag, int p, int q, int j) const;
-    template <class F> bool NoneOf(std::vector<SFiled>* cell, F blocks);
-    bool NothingBlocks(int p, int q);
+    bool Blocks(const CLine2D<T>& diag, int p, int q, int j, int k) const;
+    bool Blocks(const CLine2D<T>& diag, int p, int q, int j) const { return Blocks(diag, p, q, j, m_next[j]); }
+    template <class F> bool NoneOf(std::vector<SFiled>* cell, uint32_t at, F blocks);
+    bool NothingBlocks(int p, int q, uint32_t at = kNow);
     bool Ear(int v, double* key);
     void Settle(int v);
     bool Finished(const std::vector<int>& out, size_t cut) const;
@@ -683,11 +708,16 @@ private:
     uint64_t m_seq = 0;
     CRankGrid m_grid;
     std::vector<uint32_t> m_filed;
+    uint32_t m_filings = 0;
     std::vector<std::vector<SFiled>> m_cells;
     std::vector<SFiled> m_wild;
     std::vector<int> m_work;
     std::vector<SHub> m_hubs;
     std::vector<int> m_hubAt; // per vertex: the hub at its point, or -1
+    std::vector<uint8_t> m_long; // per vertex: long edges filed in cells
+    int m_madeHubs = 0;
+    std::vector<SPending> m_pending;
+    std::vector<int> m_pendingAt; // per vertex: its place in m_pending, or -1
 };
 
 // Angle of the line from a to b, in [0, pi).
@@ -740,7 +770,7 @@ template <class T> void CEarCore<T>::FindHubs()
 template <class T> void CEarCore<T>::FileEdge(int j)
 {
     const CPt2D<T>&a = m_p[j], &b = m_p[m_next[j]];
-    const SFiled e{j, ++m_filed[j]};
+    const SFiled e{j, m_filed[j] = ++m_filings};
     if (!Finite(a) || !Finite(b)) {
         m_wild.push_back(e);
         return;
@@ -758,14 +788,37 @@ template <class T> void CEarCore<T>::FileEdge(int j)
         hub.star.emplace(LineAngle(hub.at, far), e);
         return;
     }
+    size_t cells = 0;
     m_grid.Along(static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
-                 static_cast<double>(b.y), Rounding(a, b), [&](size_t cell) { m_cells[cell].push_back(e); });
+                 static_cast<double>(b.y), Rounding(a, b), [&](size_t cell) {
+                     m_cells[cell].push_back(e);
+                     ++cells;
+                 });
+    // A vertex whose edges run across many cells again and again is the
+    // corner of a fan that the clipping cuts towards its far side: its
+    // later edges go under a hub of its own.
+    constexpr size_t kLongEdge = 64;
+    constexpr uint8_t kFanEdges = 4;
+    constexpr int kMostMadeHubs = 16;
+    if (cells < kLongEdge || m_madeHubs >= kMostMadeHubs) return;
+    for (const int x : {j, m_next[j]}) {
+        if (m_hubAt[x] >= 0 || ++m_long[x] < kFanEdges) continue;
+        const double px = static_cast<double>(m_p[x].x), py = static_cast<double>(m_p[x].y);
+        m_hubAt[x] = static_cast<int>(m_hubs.size());
+        m_hubs.push_back({m_p[x], px, py, px, py, {}});
+        ++m_madeHubs;
+        break;
+    }
 }
 
 template <class T> void CEarCore<T>::Drop(int v)
 {
-    m_mask[v] = 0;
     const int u = m_prev[v], w = m_next[v];
+    if (!m_pending.empty()) {
+        Retire(v, w);
+        if (u != v) Retire(u, v);
+    }
+    m_mask[v] = 0;
     m_next[u] = w;
     m_prev[w] = u;
     if (u != v) FileEdge(u);
@@ -815,9 +868,8 @@ template <class T> bool CEarCore<T>::InCorner(int a, int c) const
 // Whether the edge from present vertex j blocks the diagonal p-q: a proper
 // crossing or an end of the edge on the diagonal; touches at the diagonal's
 // own ends (the repeated bridge points of a joined region) do not block.
-template <class T> bool CEarCore<T>::Blocks(const CLine2D<T>& diag, int p, int q, int j) const
+template <class T> bool CEarCore<T>::Blocks(const CLine2D<T>& diag, int p, int q, int j, int k) const
 {
-    const int k = m_next[j];
     if (k == j || j == p || j == q || k == p || k == q) return false;
     const int code = IntsecSegSeg(diag, CLine2D<T>(m_p[j], m_p[k]));
     return code > 0 && (code & 6) == 0;
@@ -826,7 +878,7 @@ template <class T> bool CEarCore<T>::Blocks(const CLine2D<T>& diag, int p, int q
 // Drops the filings that are out of date from cell as it meets them (the
 // order of the others does not matter to the result); false when an edge
 // passes the test `blocks`.
-template <class T> template <class F> bool CEarCore<T>::NoneOf(std::vector<SFiled>* cell, F blocks)
+template <class T> template <class F> bool CEarCore<T>::NoneOf(std::vector<SFiled>* cell, uint32_t at, F blocks)
 {
     for (size_t i = 0; i < cell->size();) {
         const SFiled e = (*cell)[i];
@@ -835,7 +887,7 @@ template <class T> template <class F> bool CEarCore<T>::NoneOf(std::vector<SFile
             cell->pop_back();
             continue;
         }
-        if (blocks(e.j)) return false;
+        if (e.at <= at && blocks(e.j)) return false;
         ++i;
     }
     return true;
@@ -849,7 +901,8 @@ template <class T> template <class F> bool CEarCore<T>::NoneOf(std::vector<SFile
 // side tests' rounding (a few units in 1e7 of the products) can turn, so
 // it cannot block; the others are tested as the cells' edges are.
 template <class T>
-bool CEarCore<T>::StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, const double box[4], bool all)
+bool CEarCore<T>::StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, const double box[4], bool all,
+                            uint32_t at)
 {
     constexpr double kPi = 3.141592653589793, d = 1e-5;
     const auto test = [&](const SFiled& e) {
@@ -866,7 +919,7 @@ bool CEarCore<T>::StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, con
                 it = hub->star.erase(it);
                 continue;
             }
-            if (test(it->second)) return false;
+            if (it->second.at <= at && test(it->second)) return false;
             ++it;
         }
         return true;
@@ -895,10 +948,10 @@ bool CEarCore<T>::StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, con
     return range(lo, kPi) && range(0, hi - kPi);
 }
 
-template <class T> bool CEarCore<T>::NothingBlocks(int p, int q)
+template <class T> bool CEarCore<T>::NothingBlocks(int p, int q, uint32_t at)
 {
     const CLine2D<T> diag(m_p[p], m_p[q]);
-    if (!NoneOf(&m_wild, [&](int j) { return Blocks(diag, p, q, j); })) return false;
+    if (!NoneOf(&m_wild, at, [&](int j) { return Blocks(diag, p, q, j); })) return false;
     const CPt2D<T>&P = m_p[p], &Q = m_p[q];
     const double lx = std::min<double>(P.x, Q.x), hx = std::max<double>(P.x, Q.x);
     const double ly = std::min<double>(P.y, Q.y), hy = std::max<double>(P.y, Q.y);
@@ -908,20 +961,20 @@ template <class T> bool CEarCore<T>::NothingBlocks(int p, int q)
         // Edges sharing a point with the diagonal's end do not block.
         if (P == hub.at || Q == hub.at) continue;
         if (finite && (hub.x1 < lx || hub.x0 > hx || hub.y1 < ly || hub.y0 > hy)) continue;
-        if (!StarClear(&hub, diag, p, q, box, !finite)) return false;
+        if (!StarClear(&hub, diag, p, q, box, !finite, at)) return false;
     }
     bool clear = true;
     // A diagonal to a point out of range has no cells to run through:
     // every filed edge is read, as for edges out of range.
     if (!finite) {
         for (auto& cell : m_cells)
-            if (!NoneOf(&cell, [&](int j) { return Blocks(diag, p, q, j); })) return false;
+            if (!NoneOf(&cell, at, [&](int j) { return Blocks(diag, p, q, j); })) return false;
         return true;
     }
     m_grid.Along(static_cast<double>(P.x), static_cast<double>(P.y), static_cast<double>(Q.x),
                  static_cast<double>(Q.y), Rounding(P, Q), [&](size_t cell) {
                      if (!clear) return;
-                     clear = NoneOf(&m_cells[cell], [&](int j) {
+                     clear = NoneOf(&m_cells[cell], at, [&](int j) {
                          const CPt2D<T>&A = m_p[j], &B = m_p[m_next[j]];
                          // Boxes apart: no crossing, whatever the arithmetic.
                          if (std::max<double>(A.x, B.x) < lx || std::min<double>(A.x, B.x) > hx ||
@@ -933,8 +986,54 @@ template <class T> bool CEarCore<T>::NothingBlocks(int p, int q)
     return clear;
 }
 
+template <class T> void CEarCore<T>::Defer(int v, int p, int q)
+{
+    constexpr size_t kMostPending = 8;
+    m_pendingAt[v] = static_cast<int>(m_pending.size());
+    m_pending.push_back({v, p, q, m_filings, false});
+    if (m_pending.size() <= kMostPending) return;
+    // Too many waiting: the one asked first is tested now, as it would have
+    // been then.
+    size_t first = 0;
+    for (size_t i = 1; i < m_pending.size(); ++i)
+        if (m_pending[i].at < m_pending[first].at) first = i;
+    const int w = m_pending[first].v;
+    if (!Resolve(w)) m_ear[w] = 0;
+}
+
+template <class T> void CEarCore<T>::Undefer(int v)
+{
+    const int i = m_pendingAt[v];
+    if (i < 0) return;
+    m_pendingAt[v] = -1;
+    if (static_cast<size_t>(i) + 1 != m_pending.size()) {
+        m_pending[static_cast<size_t>(i)] = m_pending.back();
+        m_pendingAt[m_pending[static_cast<size_t>(i)].v] = i;
+    }
+    m_pending.pop_back();
+}
+
+// The blocking test that v's ear waits for; true when nothing blocked its
+// diagonal when it was asked.
+template <class T> bool CEarCore<T>::Resolve(int v)
+{
+    const SPending d = m_pending[static_cast<size_t>(m_pendingAt[v])];
+    Undefer(v);
+    return !d.blocked && NothingBlocks(d.p, d.q, d.at);
+}
+
+// The edge from j to k goes: the waiting tests that it was there for see
+// it now.
+template <class T> void CEarCore<T>::Retire(int j, int k)
+{
+    for (SPending& d : m_pending)
+        if (!d.blocked && m_filed[j] <= d.at && Blocks(CLine2D<T>(m_p[d.p], m_p[d.q]), d.p, d.q, j, k))
+            d.blocked = true;
+}
+
 template <class T> bool CEarCore<T>::Ear(int v, double* key)
 {
+    Undefer(v);
     if (m_mask[v] == 0) return false;
     const int p = m_prev[v], q = m_next[v];
     if (p == q) return false;
@@ -949,7 +1048,14 @@ template <class T> bool CEarCore<T>::Ear(int v, double* key)
         return false;
     }
     if (!InCorner(p, q) || !InCorner(q, p)) return false;
-    if (!NothingBlocks(p, q)) return false;
+    // A diagonal across many cells waits (see SPending).
+    constexpr int kLongDiagonal = 16;
+    if (m_grid.Apart(static_cast<double>(m_p[p].x), static_cast<double>(m_p[p].y), static_cast<double>(m_p[q].x),
+                     static_cast<double>(m_p[q].y)) > kLongDiagonal) {
+        Defer(v, p, q);
+    } else if (!NothingBlocks(p, q)) {
+        return false;
+    }
     *key = Sq2(m_p[p], m_p[v]) + Sq2(m_p[p], m_p[q]) + Sq2(m_p[v], m_p[q]);
     return true;
 }
@@ -1037,7 +1143,12 @@ template <class T> bool CEarCore<T>::Clip(bool steady, std::vector<int>* out)
         m_next[i] = i + 1 == n ? 0 : i + 1;
     }
     m_filed.assign(n, 0);
+    m_filings = 0;
     m_cells.assign(m_grid.Count(), {});
+    m_pending.clear();
+    m_pendingAt.assign(static_cast<size_t>(n), -1);
+    m_long.assign(static_cast<size_t>(n), 0);
+    m_madeHubs = 0;
     FindHubs();
     for (int j = 0; j < n; ++j) FileEdge(j);
     out->reserve(3 * static_cast<size_t>(n));
@@ -1068,6 +1179,10 @@ template <class T> bool CEarCore<T>::Clip(bool steady, std::vector<int>* out)
             m_queue.pop();
             const int v = top.v;
             if (!m_ear[v] || top.stamp != m_stamp[v]) continue;
+            if (m_pendingAt[v] >= 0 && !Resolve(v)) {
+                m_ear[v] = 0;
+                continue;
+            }
             const int p = m_prev[v], q = m_next[v];
             if (p == q) break;
             out->push_back(p);
@@ -1077,6 +1192,8 @@ template <class T> bool CEarCore<T>::Clip(bool steady, std::vector<int>* out)
             Drop(v);
             m_ear[p] = 0;
             m_ear[q] = 0;
+            Undefer(p);
+            Undefer(q);
             if (dry) {
                 Settle(p);
                 Settle(q);
