@@ -291,7 +291,22 @@ public:
     // cells within tol of it or within a hundredth of a cell, row by row:
     // two segments that meet, or come as near as the rounding of their
     // side tests reaches, are both handed a cell where they meet.
-    template <class F> void Along(double ax, double ay, double bx, double by, double tol, F f) const;
+    template <class F> void Along(double ax, double ay, double bx, double by, double tol, F f) const
+    {
+        Along(ax, ay, bx, by, tol, f, [](int r) { return r; });
+    }
+    // The same, passing over rows: from(r) is the first row from r on
+    // that may hold a cell worth a call.
+    template <class F, class S>
+    void Along(double ax, double ay, double bx, double by, double tol, F f, S from) const;
+    int Cols() const { return m_x.Cells(); }
+    int Rows() const { return m_y.Cells(); }
+    int Row(double y) const { return m_y.Index(y); }
+    // Columns c0..c1 hold every cell that Along(a, b, tol) calls in rows
+    // r..r2, when a and b lie in different rows and most columns apart;
+    // false when they lie more than `most` columns apart.
+    bool Columns(double ax, double ay, double bx, double by, double tol, int r, int r2, int most, int* c0,
+                 int* c1) const;
     // How many columns and rows apart the cells of a and b are.
     int Apart(double ax, double ay, double bx, double by) const
     {
@@ -557,7 +572,8 @@ template <class T> void CRankGrid::Init(const CPt2D<T>* pts, int n, int wanted)
     }
 }
 
-template <class F> void CRankGrid::Along(double ax, double ay, double bx, double by, double tol, F f) const
+template <class F, class S>
+void CRankGrid::Along(double ax, double ay, double bx, double by, double tol, F f, S from) const
 {
     constexpr double kEps = std::numeric_limits<double>::epsilon();
     if (ay > by) {
@@ -573,7 +589,7 @@ template <class F> void CRankGrid::Along(double ax, double ay, double bx, double
     };
     const size_t cols = static_cast<size_t>(m_x.Cells());
     int nearLo = -1, nearHi = -1;
-    for (int r = r0; r <= r1; ++r) {
+    for (int r = from(r0); r <= r1; r = from(r + 1)) {
         double xa = ax, xb = bx;
         if (r0 != r1 && dy > 0) {
             const double my = tol + m_y.Margin(r);
@@ -589,6 +605,41 @@ template <class F> void CRankGrid::Along(double ax, double ay, double bx, double
         const int c0 = m_x.Lo(std::min(xa, xb), tx, &nearLo), c1 = m_x.Hi(std::max(xa, xb), tx, &nearHi);
         for (int c = c0; c <= c1; ++c) f(static_cast<size_t>(r) * cols + static_cast<size_t>(c));
     }
+}
+
+bool CRankGrid::Columns(double ax, double ay, double bx, double by, double tol, int r, int r2, int most,
+                        int* c0, int* c1) const
+{
+    constexpr double kEps = std::numeric_limits<double>::epsilon();
+    if (ay > by) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    const double dx = bx - ax, dy = by - ay;
+    if (!(dy > 0)) return false;
+    // The rows' bands as Along widens them; those of the rows between lie
+    // inside them (a row's margin is a hundredth of its neighbours).
+    const double ylo = r > 0 ? std::max(ay, m_y.bound[static_cast<size_t>(r)] - tol - m_y.Margin(r)) : ay;
+    const double yhi = r2 + 1 < m_y.Cells()
+                           ? std::min(by, m_y.bound[static_cast<size_t>(r2) + 1] + tol + m_y.Margin(r2))
+                           : by;
+    auto xAt = [&](double y) {
+        return y - ay <= by - y ? ax + dx * ((y - ay) / dy) : bx - dx * ((by - y) / dy);
+    };
+    const double x1 = xAt(ylo), x2 = xAt(std::max(ylo, yhi));
+    // Twice Along's allowance for the interpolation.
+    const double tx = 2 * (tol + 4 * kEps * (std::fabs(ax) + std::fabs(bx)));
+    const double lo = std::min(x1, x2) - tx, hi = std::max(x1, x2) + tx;
+    if (!(lo <= hi)) return false;
+    const int ca = m_x.Index(lo), cb = m_x.Index(hi);
+    if (cb - ca > most) return false;
+    // Along widens each row's ends by the margin of the column they lie
+    // in: the widest of those.
+    double m = 0;
+    for (int c = ca; c <= cb; ++c) m = std::max(m, m_x.Margin(c));
+    *c0 = m_x.Index(lo - m);
+    *c1 = m_x.Index(hi + m);
+    return *c1 - *c0 <= most;
 }
 
 // How far apart two segments whose boxes meet can be and still be taken
@@ -608,11 +659,11 @@ template <class T> double Rounding(const CPt2D<T>& a, const CPt2D<T>& b)
 // The ear clipping of TriangulatePolygon. The present vertices form a linked
 // list, queue entries are dropped lazily instead of searched for, and the
 // blocking edges of an ear test are looked up in cells: every edge between
-// consecutive present vertices is filed under the cells it passes through
-// (again whenever it changes; stale entries are recognised and skipped), so
-// the test sees every edge that meets the diagonal and decides exactly as a
-// scan of all edges would. Edges with an end that is not a number are
-// always tested.
+// consecutive present vertices is filed under the cells it passes through,
+// cells of a size that it passes few of (again whenever it changes; stale
+// entries are recognised and skipped), so the test sees every edge that
+// meets the diagonal and decides exactly as a scan of all edges would.
+// Edges with an end that is not a number are always tested.
 //
 // Where the clipping runs out of ears before the polygon is used up (bridges
 // of zero length, holes touching in a point, a spike marked while clipping
@@ -666,7 +717,8 @@ private:
         std::multimap<double, SFiled> star;
     };
     void FindHubs();
-    bool StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, const double box[4], bool all, uint32_t at);
+    bool StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, const double box[4], bool all,
+                   uint32_t at);
 
     // The blocking test of a long diagonal waits until its ear comes up
     // (most are tested again before: the corner of a fan, whose diagonal
@@ -691,7 +743,10 @@ private:
     bool NeighbourOffLine(int a, int c, int* before, int* after) const;
     bool InCorner(int a, int c) const;
     bool Blocks(const CLine2D<T>& diag, int p, int q, int j, int k) const;
-    bool Blocks(const CLine2D<T>& diag, int p, int q, int j) const { return Blocks(diag, p, q, j, m_next[j]); }
+    bool Blocks(const CLine2D<T>& diag, int p, int q, int j) const
+    {
+        return Blocks(diag, p, q, j, m_next[j]);
+    }
     template <class F> bool NoneOf(std::vector<SFiled>* cell, uint32_t at, F blocks);
     bool NothingBlocks(int p, int q, uint32_t at = kNow);
     bool Ear(int v, double* key);
@@ -706,15 +761,48 @@ private:
     std::vector<uint32_t> m_stamp;
     std::priority_queue<SEntry> m_queue;
     uint64_t m_seq = 0;
-    CRankGrid m_grid;
+    // Cells of one size: each edge is filed in the finest level where it
+    // passes few cells (the first, m_lv[0], of about one cell a point;
+    // each next one a 64th as many, made when the first edge comes), so
+    // that the cells along a long diagonal are empty where no edge of
+    // their size is near it, and are passed over a word of rows at a time
+    // (`held`: per column, a bit a row for a cell holding filings).
+    struct SLevel {
+        CRankGrid grid;
+        std::vector<std::vector<SFiled>> cells;
+        std::vector<uint64_t> held;
+        size_t words = 0;
+        int wanted = 1;
+        template <class P> void Init(const P* pts, int n, int w)
+        {
+            wanted = w;
+            grid.Init(pts, n, w);
+            Clear();
+        }
+        void Clear()
+        {
+            cells.assign(grid.Count(), {});
+            words = (static_cast<size_t>(grid.Rows()) + 63) / 64;
+            held.assign(words * static_cast<size_t>(grid.Cols()), 0);
+        }
+        void Hold(size_t cell, bool on)
+        {
+            const size_t cols = static_cast<size_t>(grid.Cols());
+            const size_t r = cell / cols, c = cell % cols;
+            uint64_t& w = held[c * words + r / 64];
+            const uint64_t bit = uint64_t{1} << (r % 64);
+            w = on ? (w | bit) : (w & ~bit);
+        }
+    };
+    template <class F> bool ClearAlong(SLevel* lv, const CPt2D<T>& P, const CPt2D<T>& Q, uint32_t at, F near);
+    std::vector<SLevel> m_lv;
     std::vector<uint32_t> m_filed;
     uint32_t m_filings = 0;
-    std::vector<std::vector<SFiled>> m_cells;
     std::vector<SFiled> m_wild;
     std::vector<int> m_work;
     std::vector<SHub> m_hubs;
-    std::vector<int> m_hubAt; // per vertex: the hub at its point, or -1
-    std::vector<uint8_t> m_long; // per vertex: long edges filed in cells
+    std::vector<int> m_hubAt;    // per vertex: the hub at its point, or -1
+    std::vector<uint8_t> m_long; // per vertex: long edges filed
     int m_madeHubs = 0;
     std::vector<SPending> m_pending;
     std::vector<int> m_pendingAt; // per vertex: its place in m_pending, or -1
@@ -788,19 +876,30 @@ template <class T> void CEarCore<T>::FileEdge(int j)
         hub.star.emplace(LineAngle(hub.at, far), e);
         return;
     }
-    size_t cells = 0;
-    m_grid.Along(static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
-                 static_cast<double>(b.y), Rounding(a, b), [&](size_t cell) {
-                     m_cells[cell].push_back(e);
-                     ++cells;
-                 });
+    const double ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
+    const double bx = static_cast<double>(b.x), by = static_cast<double>(b.y);
+    constexpr int kLongEdge = 64;
+    size_t k = 0;
+    for (;; ++k) {
+        if (k == m_lv.size()) {
+            const int wanted = std::max(1, m_lv.back().wanted / 64);
+            m_lv.emplace_back();
+            m_lv.back().Init(m_p, m_n, wanted);
+        }
+        if (m_lv[k].wanted == 1 || m_lv[k].grid.Apart(ax, ay, bx, by) <= kLongEdge) break;
+    }
+    SLevel& lv = m_lv[k];
+    lv.grid.Along(ax, ay, bx, by, Rounding(a, b), [&](size_t cell) {
+        if (lv.cells[cell].empty()) lv.Hold(cell, true);
+        lv.cells[cell].push_back(e);
+    });
+    if (k == 0) return;
     // A vertex whose edges run across many cells again and again is the
     // corner of a fan that the clipping cuts towards its far side: its
     // later edges go under a hub of its own.
-    constexpr size_t kLongEdge = 64;
     constexpr uint8_t kFanEdges = 4;
     constexpr int kMostMadeHubs = 16;
-    if (cells < kLongEdge || m_madeHubs >= kMostMadeHubs) return;
+    if (m_madeHubs >= kMostMadeHubs) return;
     for (const int x : {j, m_next[j]}) {
         if (m_hubAt[x] >= 0 || ++m_long[x] < kFanEdges) continue;
         const double px = static_cast<double>(m_p[x].x), py = static_cast<double>(m_p[x].y);
@@ -878,7 +977,9 @@ template <class T> bool CEarCore<T>::Blocks(const CLine2D<T>& diag, int p, int q
 // Drops the filings that are out of date from cell as it meets them (the
 // order of the others does not matter to the result); false when an edge
 // passes the test `blocks`.
-template <class T> template <class F> bool CEarCore<T>::NoneOf(std::vector<SFiled>* cell, uint32_t at, F blocks)
+template <class T>
+template <class F>
+bool CEarCore<T>::NoneOf(std::vector<SFiled>* cell, uint32_t at, F blocks)
 {
     for (size_t i = 0; i < cell->size();) {
         const SFiled e = (*cell)[i];
@@ -963,26 +1064,66 @@ template <class T> bool CEarCore<T>::NothingBlocks(int p, int q, uint32_t at)
         if (finite && (hub.x1 < lx || hub.x0 > hx || hub.y1 < ly || hub.y0 > hy)) continue;
         if (!StarClear(&hub, diag, p, q, box, !finite, at)) return false;
     }
-    bool clear = true;
     // A diagonal to a point out of range has no cells to run through:
     // every filed edge is read, as for edges out of range.
     if (!finite) {
-        for (auto& cell : m_cells)
-            if (!NoneOf(&cell, at, [&](int j) { return Blocks(diag, p, q, j); })) return false;
+        for (SLevel& lv : m_lv)
+            for (auto& cell : lv.cells)
+                if (!NoneOf(&cell, at, [&](int j) { return Blocks(diag, p, q, j); })) return false;
         return true;
     }
-    m_grid.Along(static_cast<double>(P.x), static_cast<double>(P.y), static_cast<double>(Q.x),
-                 static_cast<double>(Q.y), Rounding(P, Q), [&](size_t cell) {
-                     if (!clear) return;
-                     clear = NoneOf(&m_cells[cell], at, [&](int j) {
-                         const CPt2D<T>&A = m_p[j], &B = m_p[m_next[j]];
-                         // Boxes apart: no crossing, whatever the arithmetic.
-                         if (std::max<double>(A.x, B.x) < lx || std::min<double>(A.x, B.x) > hx ||
-                             std::max<double>(A.y, B.y) < ly || std::min<double>(A.y, B.y) > hy)
-                             return false;
-                         return Blocks(diag, p, q, j);
-                     });
-                 });
+    const auto near = [&](int j) {
+        const CPt2D<T>&A = m_p[j], &B = m_p[m_next[j]];
+        // Boxes apart: no crossing, whatever the arithmetic.
+        if (std::max<double>(A.x, B.x) < lx || std::min<double>(A.x, B.x) > hx ||
+            std::max<double>(A.y, B.y) < ly || std::min<double>(A.y, B.y) > hy)
+            return false;
+        return Blocks(diag, p, q, j);
+    };
+    for (SLevel& lv : m_lv)
+        if (!ClearAlong(&lv, P, Q, at, near)) return false;
+    return true;
+}
+
+// Whether no edge filed in the level's cells along P-Q passes `near`.
+template <class T>
+template <class F>
+bool CEarCore<T>::ClearAlong(SLevel* lv, const CPt2D<T>& P, const CPt2D<T>& Q, uint32_t at, F near)
+{
+    const double px = static_cast<double>(P.x), py = static_cast<double>(P.y);
+    const double qx = static_cast<double>(Q.x), qy = static_cast<double>(Q.y);
+    const double tol = Rounding(P, Q);
+    const CRankGrid& grid = lv->grid;
+    bool clear = true;
+    const auto visit = [&](size_t cell) {
+        if (!clear) return;
+        std::vector<SFiled>& c = lv->cells[cell];
+        if (c.empty()) return;
+        clear = NoneOf(&c, at, near);
+        if (c.empty()) lv->Hold(cell, false);
+    };
+    // A diagonal across many rows passes over the rows whose cells near
+    // it hold nothing, a word of rows at a time.
+    constexpr int kTall = 64, kWide = 8;
+    if (std::abs(grid.Row(py) - grid.Row(qy)) < kTall) {
+        grid.Along(px, py, qx, qy, tol, visit);
+        return clear;
+    }
+    const int rows = grid.Rows();
+    grid.Along(px, py, qx, qy, tol, visit, [&](int r) {
+        while (clear && r < rows) {
+            const size_t w = static_cast<size_t>(r) / 64;
+            const int first = static_cast<int>(w * 64), last = std::min(rows - 1, first + 63);
+            int c0 = 0, c1 = 0;
+            if (!grid.Columns(px, py, qx, qy, tol, first, last, kWide, &c0, &c1)) return r;
+            uint64_t any = 0;
+            for (int c = c0; c <= c1; ++c) any |= lv->held[static_cast<size_t>(c) * lv->words + w];
+            any &= ~uint64_t{0} << (r - first);
+            if (any != 0) return first + __builtin_ctzll(any);
+            r = last + 1;
+        }
+        return rows;
+    });
     return clear;
 }
 
@@ -1050,8 +1191,8 @@ template <class T> bool CEarCore<T>::Ear(int v, double* key)
     if (!InCorner(p, q) || !InCorner(q, p)) return false;
     // A diagonal across many cells waits (see SPending).
     constexpr int kLongDiagonal = 16;
-    if (m_grid.Apart(static_cast<double>(m_p[p].x), static_cast<double>(m_p[p].y), static_cast<double>(m_p[q].x),
-                     static_cast<double>(m_p[q].y)) > kLongDiagonal) {
+    if (m_lv[0].grid.Apart(static_cast<double>(m_p[p].x), static_cast<double>(m_p[p].y),
+                           static_cast<double>(m_p[q].x), static_cast<double>(m_p[q].y)) > kLongDiagonal) {
         Defer(v, p, q);
     } else if (!NothingBlocks(p, q)) {
         return false;
@@ -1113,7 +1254,8 @@ template <class T> void CEarCore<T>::Run(std::vector<int>* out)
     if (m_n < 3) return;
     m_s = Sign(Area2(m_p, m_n));
     if (m_s == 0) return;
-    m_grid.Init(m_p, m_n, m_n);
+    m_lv.assign(1, {});
+    m_lv[0].Init(m_p, m_n, m_n);
     if (Clip(false, out)) return;
     // A spike left standing while clipping can hide a corner from the ear
     // test, so that a wrong ear is cut before the clipping runs dry: once
@@ -1144,7 +1286,8 @@ template <class T> bool CEarCore<T>::Clip(bool steady, std::vector<int>* out)
     }
     m_filed.assign(n, 0);
     m_filings = 0;
-    m_cells.assign(m_grid.Count(), {});
+    m_lv.resize(1);
+    m_lv[0].Clear();
     m_pending.clear();
     m_pendingAt.assign(static_cast<size_t>(n), -1);
     m_long.assign(static_cast<size_t>(n), 0);
