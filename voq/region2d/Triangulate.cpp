@@ -9,6 +9,7 @@
 #include <new>
 #include <queue>
 #include <type_traits>
+#include <utility>
 
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Intersect.h"
@@ -279,6 +280,21 @@ private:
 class CRankGrid {
 public:
     template <class T> void Init(const CPt2D<T>* pts, int n, int wanted);
+    // Even steps over the box of `like`, about `wanted` cells.
+    void InitEven(const CRankGrid& like, int wanted);
+    // For even steps: columns c0..c1 and rows r0..r1 hold every cell that
+    // Along(a, b, tol) calls.
+    void Bounds(double ax, double ay, double bx, double by, double tol, int* c0, int* c1, int* r0,
+                int* r1) const
+    {
+        constexpr double kEps = std::numeric_limits<double>::epsilon();
+        // Twice Along's allowance for the interpolation.
+        const double tx = 2 * (tol + 4 * kEps * (std::fabs(ax) + std::fabs(bx)));
+        *c0 = m_x.Lo(std::min(ax, bx), tx);
+        *c1 = m_x.Hi(std::max(ax, bx), tx);
+        *r0 = m_y.Lo(std::min(ay, by), tol);
+        *r1 = m_y.Hi(std::max(ay, by), tol);
+    }
     size_t Count() const { return static_cast<size_t>(m_x.Cells()) * static_cast<size_t>(m_y.Cells()); }
     // The cell of a point.
     size_t At(double x, double y) const
@@ -293,10 +309,10 @@ public:
     // side tests reaches, are both handed a cell where they meet.
     template <class F> void Along(double ax, double ay, double bx, double by, double tol, F f) const
     {
-        Along(ax, ay, bx, by, tol, f, [](int r) { return r; });
+        Along(ax, ay, bx, by, tol, f, [](int r, int, int) { return r; });
     }
-    // The same, passing over rows: from(r) is the first row from r on
-    // that may hold a cell worth a call.
+    // The same, passing over rows: from(r, r0, r1) is the first row from r
+    // on that may hold a cell worth a call, of the rows r0..r1 it runs.
     template <class F, class S>
     void Along(double ax, double ay, double bx, double by, double tol, F f, S from) const;
     int Cols() const { return m_x.Cells(); }
@@ -307,10 +323,11 @@ public:
     // false when they lie more than `most` columns apart.
     bool Columns(double ax, double ay, double bx, double by, double tol, int r, int r2, int most, int* c0,
                  int* c1) const;
-    // How many columns and rows apart the cells of a and b are.
-    int Apart(double ax, double ay, double bx, double by) const
+    // About how many columns and rows apart a and b are: in even steps of
+    // the same number over the box (no number for points out of range).
+    double Apart(double ax, double ay, double bx, double by) const
     {
-        return std::abs(m_x.Index(ax) - m_x.Index(bx)) + std::abs(m_y.Index(ay) - m_y.Index(by));
+        return std::fabs(ax - bx) * m_x.per + std::fabs(ay - by) * m_y.per;
     }
 
 private:
@@ -322,6 +339,7 @@ private:
         std::vector<double> bound;
         std::vector<int> guess;
         double g0 = 0, gs = 0, top = 0;
+        double per = 0; // cells a unit, as even steps
         bool even = true;
 
         int Cells() const { return static_cast<int>(bound.size()); }
@@ -399,6 +417,7 @@ void CRankGrid::SAxis::Even(double lo, double hi, int cells)
     gs = hi > lo ? cells / (hi - lo) : 0;
     for (int c = 0; c < cells; ++c) bound[static_cast<size_t>(c)] = lo + c / gs;
     if (!(gs > 0)) bound.assign(1, lo);
+    per = gs;
 }
 
 void CRankGrid::SAxis::Quantiles(const std::vector<double>& sorted, int cells, bool runs, double reach)
@@ -407,7 +426,7 @@ void CRankGrid::SAxis::Quantiles(const std::vector<double>& sorted, int cells, b
     even = false;
     bound.clear();
     guess.clear();
-    g0 = gs = top = 0;
+    g0 = gs = top = per = 0;
     const size_t m = sorted.size();
     if (m == 0) {
         bound.push_back(0);
@@ -460,6 +479,7 @@ void CRankGrid::SAxis::Quantiles(const std::vector<double>& sorted, int cells, b
         bound.resize(w);
     }
     g0 = bound.front();
+    per = top - g0 > 0 ? Cells() / (top - g0) : 0;
     const int buckets = 2 * Cells();
     // A span wider than a double holds gives no step: every lookup then
     // searches all bounds.
@@ -500,6 +520,26 @@ int CRankGrid::SAxis::Search(double v) const
             hi = mid - 1;
     }
     return lo;
+}
+
+void CRankGrid::InitEven(const CRankGrid& like, int wanted)
+{
+    const SAxis &x = like.m_x, &y = like.m_y;
+    const double x0 = x.bound.front(), y0 = y.bound.front();
+    const double x1 = std::max(x0, x.top), y1 = std::max(y0, y.top);
+    const double w = x1 - x0, h = y1 - y0;
+    const double cells = std::max(1.0, static_cast<double>(wanted));
+    int nx = 1, ny = 1;
+    if (w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h)) {
+        nx = static_cast<int>(std::clamp(std::sqrt(cells * w / h), 1.0, cells));
+        ny = static_cast<int>(std::clamp(cells / nx, 1.0, cells));
+    } else if (w > 0 && std::isfinite(w)) {
+        nx = static_cast<int>(cells);
+    } else if (h > 0 && std::isfinite(h)) {
+        ny = static_cast<int>(cells);
+    }
+    m_x.Even(x0, nx > 1 ? x1 : x0, nx);
+    m_y.Even(y0, ny > 1 ? y1 : y0, ny);
 }
 
 template <class T> void CRankGrid::Init(const CPt2D<T>* pts, int n, int wanted)
@@ -589,7 +629,7 @@ void CRankGrid::Along(double ax, double ay, double bx, double by, double tol, F 
     };
     const size_t cols = static_cast<size_t>(m_x.Cells());
     int nearLo = -1, nearHi = -1;
-    for (int r = from(r0); r <= r1; r = from(r + 1)) {
+    for (int r = from(r0, r0, r1); r <= r1; r = from(r + 1, r0, r1)) {
         double xa = ax, xb = bx;
         if (r0 != r1 && dy > 0) {
             const double my = tol + m_y.Margin(r);
@@ -730,6 +770,7 @@ private:
         int v, p, q;
         uint32_t at; // the filings it reads: those numbered up to this
         bool blocked;
+        double lx, hx, ly, hy; // the diagonal's box
     };
     void Defer(int v, int p, int q);
     void Undefer(int v);
@@ -779,11 +820,36 @@ private:
             grid.Init(pts, n, w);
             Clear();
         }
+        void InitEven(const CRankGrid& like, int w)
+        {
+            wanted = w;
+            grid.InitEven(like, w);
+            Clear();
+        }
         void Clear()
         {
             cells.assign(grid.Count(), {});
             words = (static_cast<size_t>(grid.Rows()) + 63) / 64;
             held.assign(words * static_cast<size_t>(grid.Cols()), 0);
+        }
+        // Whether a cell in the rows and columns that Along(P, Q) runs
+        // through holds filings (even steps only).
+        bool AnyHeld(const CPt2D<T>& P, const CPt2D<T>& Q) const
+        {
+            const double px = static_cast<double>(P.x), py = static_cast<double>(P.y);
+            const double qx = static_cast<double>(Q.x), qy = static_cast<double>(Q.y);
+            int c0, c1, r0, r1;
+            grid.Bounds(px, py, qx, qy, Rounding(P, Q), &c0, &c1, &r0, &r1);
+            for (int c = c0; c <= c1; ++c) {
+                const size_t base = static_cast<size_t>(c) * words;
+                for (int w = r0 / 64; w <= r1 / 64; ++w) {
+                    uint64_t bits = held[base + static_cast<size_t>(w)];
+                    if (w == r0 / 64) bits &= ~uint64_t{0} << (r0 % 64);
+                    if (w == r1 / 64 && r1 % 64 != 63) bits &= (uint64_t{1} << (r1 % 64 + 1)) - 1;
+                    if (bits != 0) return true;
+                }
+            }
+            return false;
         }
         void Hold(size_t cell, bool on)
         {
@@ -805,7 +871,8 @@ private:
     std::vector<uint8_t> m_long; // per vertex: long edges filed
     int m_madeHubs = 0;
     std::vector<SPending> m_pending;
-    std::vector<int> m_pendingAt; // per vertex: its place in m_pending, or -1
+    std::vector<uint8_t> m_longTests; // per vertex: long diagonals tested, up to 2
+    std::vector<int> m_pendingAt;     // per vertex: its place in m_pending, or -1
 };
 
 // Angle of the line from a to b, in [0, pi).
@@ -884,9 +951,11 @@ template <class T> void CEarCore<T>::FileEdge(int j)
         if (k == m_lv.size()) {
             const int wanted = std::max(1, m_lv.back().wanted / 64);
             m_lv.emplace_back();
-            m_lv.back().Init(m_p, m_n, wanted);
+            m_lv.back().InitEven(m_lv[0].grid, wanted);
         }
-        if (m_lv[k].wanted == 1 || m_lv[k].grid.Apart(ax, ay, bx, by) <= kLongEdge) break;
+        // Coarser cells hold longer edges: a diagonal reads few of them.
+        if (m_lv[k].wanted == 1 || m_lv[k].grid.Apart(ax, ay, bx, by) <= (k == 0 ? kLongEdge : 4 * kLongEdge))
+            break;
     }
     SLevel& lv = m_lv[k];
     lv.grid.Along(ax, ay, bx, by, Rounding(a, b), [&](size_t cell) {
@@ -1080,8 +1149,13 @@ template <class T> bool CEarCore<T>::NothingBlocks(int p, int q, uint32_t at)
             return false;
         return Blocks(diag, p, q, j);
     };
-    for (SLevel& lv : m_lv)
+    for (size_t k = 0; k < m_lv.size(); ++k) {
+        SLevel& lv = m_lv[k];
+        // The coarser levels (even steps) hold few edges: most diagonals
+        // find no cell holding any in the rectangle of cells about them.
+        if (k > 0 && !lv.AnyHeld(P, Q)) continue;
         if (!ClearAlong(&lv, P, Q, at, near)) return false;
+    }
     return true;
 }
 
@@ -1105,12 +1179,9 @@ bool CEarCore<T>::ClearAlong(SLevel* lv, const CPt2D<T>& P, const CPt2D<T>& Q, u
     // A diagonal across many rows passes over the rows whose cells near
     // it hold nothing, a word of rows at a time.
     constexpr int kTall = 64, kWide = 8;
-    if (std::abs(grid.Row(py) - grid.Row(qy)) < kTall) {
-        grid.Along(px, py, qx, qy, tol, visit);
-        return clear;
-    }
     const int rows = grid.Rows();
-    grid.Along(px, py, qx, qy, tol, visit, [&](int r) {
+    grid.Along(px, py, qx, qy, tol, visit, [&](int r, int r0, int r1) {
+        if (r1 - r0 < kTall) return clear ? r : rows;
         while (clear && r < rows) {
             const size_t w = static_cast<size_t>(r) / 64;
             const int first = static_cast<int>(w * 64), last = std::min(rows - 1, first + 63);
@@ -1131,7 +1202,9 @@ template <class T> void CEarCore<T>::Defer(int v, int p, int q)
 {
     constexpr size_t kMostPending = 8;
     m_pendingAt[v] = static_cast<int>(m_pending.size());
-    m_pending.push_back({v, p, q, m_filings, false});
+    const CPt2D<T>&P = m_p[p], &Q = m_p[q];
+    m_pending.push_back({v, p, q, m_filings, false, std::min<double>(P.x, Q.x), std::max<double>(P.x, Q.x),
+                         std::min<double>(P.y, Q.y), std::max<double>(P.y, Q.y)});
     if (m_pending.size() <= kMostPending) return;
     // Too many waiting: the one asked first is tested now, as it would have
     // been then.
@@ -1167,9 +1240,17 @@ template <class T> bool CEarCore<T>::Resolve(int v)
 // it now.
 template <class T> void CEarCore<T>::Retire(int j, int k)
 {
-    for (SPending& d : m_pending)
-        if (!d.blocked && m_filed[j] <= d.at && Blocks(CLine2D<T>(m_p[d.p], m_p[d.q]), d.p, d.q, j, k))
-            d.blocked = true;
+    const CPt2D<T>&A = m_p[j], &B = m_p[k];
+    const bool finite = Finite(A) && Finite(B);
+    for (SPending& d : m_pending) {
+        if (d.blocked || m_filed[j] > d.at) continue;
+        // Boxes apart: no crossing, whatever the arithmetic (a box of
+        // points out of range is no box).
+        if (finite && (std::max<double>(A.x, B.x) < d.lx || std::min<double>(A.x, B.x) > d.hx ||
+                       std::max<double>(A.y, B.y) < d.ly || std::min<double>(A.y, B.y) > d.hy))
+            continue;
+        if (Blocks(CLine2D<T>(m_p[d.p], m_p[d.q]), d.p, d.q, j, k)) d.blocked = true;
+    }
 }
 
 template <class T> bool CEarCore<T>::Ear(int v, double* key)
@@ -1190,9 +1271,13 @@ template <class T> bool CEarCore<T>::Ear(int v, double* key)
     }
     if (!InCorner(p, q) || !InCorner(q, p)) return false;
     // A diagonal across many cells waits (see SPending).
+    // Only a vertex tested so twice before: the corner of a fan is tested
+    // again and again.
     constexpr int kLongDiagonal = 16;
     if (m_lv[0].grid.Apart(static_cast<double>(m_p[p].x), static_cast<double>(m_p[p].y),
-                           static_cast<double>(m_p[q].x), static_cast<double>(m_p[q].y)) > kLongDiagonal) {
+                           static_cast<double>(m_p[q].x), static_cast<double>(m_p[q].y)) > kLongDiagonal &&
+        ++m_longTests[v] > 2) {
+        m_longTests[v] = 2;
         Defer(v, p, q);
     } else if (!NothingBlocks(p, q)) {
         return false;
@@ -1290,6 +1375,7 @@ template <class T> bool CEarCore<T>::Clip(bool steady, std::vector<int>* out)
     m_lv[0].Clear();
     m_pending.clear();
     m_pendingAt.assign(static_cast<size_t>(n), -1);
+    m_longTests.assign(static_cast<size_t>(n), 0);
     m_long.assign(static_cast<size_t>(n), 0);
     m_madeHubs = 0;
     FindHubs();
