@@ -641,7 +641,7 @@ TEST(Triangulate, FansAcrossSlotRowsAsTheScanningClipper)
         for (int kind = kSlots; kind <= kJittered; ++kind) {
             // The aligned panel does not depend on the seed.
             if (kind == kSlots && seed != 5u) continue;
-            const CRing2D<float> rg = Panel<float>(kind, 200, r);
+            const CRing2D<float> rg = Panel<float>(kind, 250, r);
             for (const bool rays : {false, true}) {
                 std::vector<CPt2D<float>> joined;
                 std::vector<CPt2D<int>> origin;

@@ -862,6 +862,10 @@ private:
     };
     template <class F> bool ClearAlong(SLevel* lv, const CPt2D<T>& P, const CPt2D<T>& Q, uint32_t at, F near);
     std::vector<SLevel> m_lv;
+    // Whether coarser levels are kept: where the cells run far more one way
+    // than the other (rows of slots), a diagonal crosses very many of them;
+    // in a squarer grid at most about twice the square root of their number.
+    bool m_coarse = false;
     std::vector<uint32_t> m_filed;
     uint32_t m_filings = 0;
     std::vector<SFiled> m_wild;
@@ -947,7 +951,7 @@ template <class T> void CEarCore<T>::FileEdge(int j)
     const double bx = static_cast<double>(b.x), by = static_cast<double>(b.y);
     constexpr int kLongEdge = 64;
     size_t k = 0;
-    for (;; ++k) {
+    for (; m_coarse; ++k) {
         if (k == m_lv.size()) {
             const int wanted = std::max(1, m_lv.back().wanted / 64);
             m_lv.emplace_back();
@@ -1341,6 +1345,8 @@ template <class T> void CEarCore<T>::Run(std::vector<int>* out)
     if (m_s == 0) return;
     m_lv.assign(1, {});
     m_lv[0].Init(m_p, m_n, m_n);
+    const CRankGrid& g = m_lv[0].grid;
+    m_coarse = std::max(g.Rows(), g.Cols()) > 2 * std::sqrt(static_cast<double>(g.Count()));
     if (Clip(false, out)) return;
     // A spike left standing while clipping can hide a corner from the ear
     // test, so that a wrong ear is cut before the clipping runs dry: once
