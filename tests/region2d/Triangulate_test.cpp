@@ -626,6 +626,49 @@ TEST(Triangulate, SameTrianglesAsTheScanningClipper)
     EXPECT_EQ(compared, 60);
 }
 
+// Slotted panels large enough that the clipping cuts fans of long, thin
+// triangles from the outline's corners across every row of slots: ear
+// tests that wait for their ear to come up (and meet edges removed
+// meanwhile), corners that get hubs of their own, edges across many cells
+// kept in coarser cells, and rows of empty cells passed over. The same
+// triangles in the same order as the clipping that scans every edge, for
+// both joinings, in float and in double, at scales far from 1.
+TEST(Triangulate, FansAcrossSlotRowsAsTheScanningClipper)
+{
+    int compared = 0;
+    for (const uint32_t seed : {5u, 9u}) {
+        rgtest::SGridRng r{seed};
+        for (int kind = kSlots; kind <= kJittered; ++kind) {
+            // The aligned panel does not depend on the seed.
+            if (kind == kSlots && seed != 5u) continue;
+            const CRing2D<float> rg = Panel<float>(kind, 250, r);
+            for (const bool rays : {false, true}) {
+                std::vector<CPt2D<float>> joined;
+                std::vector<CPt2D<int>> origin;
+                if (rays)
+                    VOQ::JoinRimsAtTouches(rg, &joined, &origin);
+                else
+                    rg.CombineRim(&joined, &origin);
+                std::vector<int> got;
+                VOQ::TriangulatePolygon(joined.data(), static_cast<int>(joined.size()), &got);
+                EXPECT_EQ(got.size(), 3 * (joined.size() - 2)) << kind << " " << rays;
+                EXPECT_EQ(got, ScanClip(joined)) << "float, kind " << kind << ", rays " << rays;
+                ++compared;
+                for (const double scale : {1.0, 1e-150, 1e150}) {
+                    if (scale != 1.0 && (rays || kind == kJittered)) continue;
+                    std::vector<CPt2D<double>> wide;
+                    for (const CPt2D<float>& q : joined) wide.emplace_back(q.x * scale, q.y * scale);
+                    VOQ::TriangulatePolygon(wide.data(), static_cast<int>(wide.size()), &got);
+                    EXPECT_EQ(got, ScanClip(wide))
+                        << "double, kind " << kind << ", rays " << rays << ", scale " << scale;
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 14);
+}
+
 // Slotted panels and grilles at small sizes, through the region
 // triangulator and the joining by rays, in float, double and int: every
 // side covered once, the areas adding up.

@@ -9,6 +9,7 @@
 #include <new>
 #include <queue>
 #include <type_traits>
+#include <utility>
 
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Intersect.h"
@@ -279,6 +280,21 @@ private:
 class CRankGrid {
 public:
     template <class T> void Init(const CPt2D<T>* pts, int n, int wanted);
+    // Even steps over the box of `like`, about `wanted` cells.
+    void InitEven(const CRankGrid& like, int wanted);
+    // For even steps: columns c0..c1 and rows r0..r1 hold every cell that
+    // Along(a, b, tol) calls.
+    void Bounds(double ax, double ay, double bx, double by, double tol, int* c0, int* c1, int* r0,
+                int* r1) const
+    {
+        constexpr double kEps = std::numeric_limits<double>::epsilon();
+        // Twice Along's allowance for the interpolation.
+        const double tx = 2 * (tol + 4 * kEps * (std::fabs(ax) + std::fabs(bx)));
+        *c0 = m_x.Lo(std::min(ax, bx), tx);
+        *c1 = m_x.Hi(std::max(ax, bx), tx);
+        *r0 = m_y.Lo(std::min(ay, by), tol);
+        *r1 = m_y.Hi(std::max(ay, by), tol);
+    }
     size_t Count() const { return static_cast<size_t>(m_x.Cells()) * static_cast<size_t>(m_y.Cells()); }
     // The cell of a point.
     size_t At(double x, double y) const
@@ -291,7 +307,28 @@ public:
     // cells within tol of it or within a hundredth of a cell, row by row:
     // two segments that meet, or come as near as the rounding of their
     // side tests reaches, are both handed a cell where they meet.
-    template <class F> void Along(double ax, double ay, double bx, double by, double tol, F f) const;
+    template <class F> void Along(double ax, double ay, double bx, double by, double tol, F f) const
+    {
+        Along(ax, ay, bx, by, tol, f, [](int r, int, int) { return r; });
+    }
+    // The same, passing over rows: from(r, r0, r1) is the first row from r
+    // on that may hold a cell worth a call, of the rows r0..r1 it runs.
+    template <class F, class S>
+    void Along(double ax, double ay, double bx, double by, double tol, F f, S from) const;
+    int Cols() const { return m_x.Cells(); }
+    int Rows() const { return m_y.Cells(); }
+    int Row(double y) const { return m_y.Index(y); }
+    // Columns c0..c1 hold every cell that Along(a, b, tol) calls in rows
+    // r..r2, when a and b lie in different rows and most columns apart;
+    // false when they lie more than `most` columns apart.
+    bool Columns(double ax, double ay, double bx, double by, double tol, int r, int r2, int most, int* c0,
+                 int* c1) const;
+    // About how many columns and rows apart a and b are: in even steps of
+    // the same number over the box (no number for points out of range).
+    double Apart(double ax, double ay, double bx, double by) const
+    {
+        return std::fabs(ax - bx) * m_x.per + std::fabs(ay - by) * m_y.per;
+    }
 
 private:
     // One axis: cell c holds [bound[c], bound[c + 1]), the first cell also
@@ -302,6 +339,7 @@ private:
         std::vector<double> bound;
         std::vector<int> guess;
         double g0 = 0, gs = 0, top = 0;
+        double per = 0; // cells a unit, as even steps
         bool even = true;
 
         int Cells() const { return static_cast<int>(bound.size()); }
@@ -379,6 +417,7 @@ void CRankGrid::SAxis::Even(double lo, double hi, int cells)
     gs = hi > lo ? cells / (hi - lo) : 0;
     for (int c = 0; c < cells; ++c) bound[static_cast<size_t>(c)] = lo + c / gs;
     if (!(gs > 0)) bound.assign(1, lo);
+    per = gs;
 }
 
 void CRankGrid::SAxis::Quantiles(const std::vector<double>& sorted, int cells, bool runs, double reach)
@@ -387,7 +426,7 @@ void CRankGrid::SAxis::Quantiles(const std::vector<double>& sorted, int cells, b
     even = false;
     bound.clear();
     guess.clear();
-    g0 = gs = top = 0;
+    g0 = gs = top = per = 0;
     const size_t m = sorted.size();
     if (m == 0) {
         bound.push_back(0);
@@ -440,6 +479,7 @@ void CRankGrid::SAxis::Quantiles(const std::vector<double>& sorted, int cells, b
         bound.resize(w);
     }
     g0 = bound.front();
+    per = top - g0 > 0 ? Cells() / (top - g0) : 0;
     const int buckets = 2 * Cells();
     // A span wider than a double holds gives no step: every lookup then
     // searches all bounds.
@@ -480,6 +520,26 @@ int CRankGrid::SAxis::Search(double v) const
             hi = mid - 1;
     }
     return lo;
+}
+
+void CRankGrid::InitEven(const CRankGrid& like, int wanted)
+{
+    const SAxis &x = like.m_x, &y = like.m_y;
+    const double x0 = x.bound.front(), y0 = y.bound.front();
+    const double x1 = std::max(x0, x.top), y1 = std::max(y0, y.top);
+    const double w = x1 - x0, h = y1 - y0;
+    const double cells = std::max(1.0, static_cast<double>(wanted));
+    int nx = 1, ny = 1;
+    if (w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h)) {
+        nx = static_cast<int>(std::clamp(std::sqrt(cells * w / h), 1.0, cells));
+        ny = static_cast<int>(std::clamp(cells / nx, 1.0, cells));
+    } else if (w > 0 && std::isfinite(w)) {
+        nx = static_cast<int>(cells);
+    } else if (h > 0 && std::isfinite(h)) {
+        ny = static_cast<int>(cells);
+    }
+    m_x.Even(x0, nx > 1 ? x1 : x0, nx);
+    m_y.Even(y0, ny > 1 ? y1 : y0, ny);
 }
 
 template <class T> void CRankGrid::Init(const CPt2D<T>* pts, int n, int wanted)
@@ -552,7 +612,8 @@ template <class T> void CRankGrid::Init(const CPt2D<T>* pts, int n, int wanted)
     }
 }
 
-template <class F> void CRankGrid::Along(double ax, double ay, double bx, double by, double tol, F f) const
+template <class F, class S>
+void CRankGrid::Along(double ax, double ay, double bx, double by, double tol, F f, S from) const
 {
     constexpr double kEps = std::numeric_limits<double>::epsilon();
     if (ay > by) {
@@ -568,7 +629,7 @@ template <class F> void CRankGrid::Along(double ax, double ay, double bx, double
     };
     const size_t cols = static_cast<size_t>(m_x.Cells());
     int nearLo = -1, nearHi = -1;
-    for (int r = r0; r <= r1; ++r) {
+    for (int r = from(r0, r0, r1); r <= r1; r = from(r + 1, r0, r1)) {
         double xa = ax, xb = bx;
         if (r0 != r1 && dy > 0) {
             const double my = tol + m_y.Margin(r);
@@ -584,6 +645,41 @@ template <class F> void CRankGrid::Along(double ax, double ay, double bx, double
         const int c0 = m_x.Lo(std::min(xa, xb), tx, &nearLo), c1 = m_x.Hi(std::max(xa, xb), tx, &nearHi);
         for (int c = c0; c <= c1; ++c) f(static_cast<size_t>(r) * cols + static_cast<size_t>(c));
     }
+}
+
+bool CRankGrid::Columns(double ax, double ay, double bx, double by, double tol, int r, int r2, int most,
+                        int* c0, int* c1) const
+{
+    constexpr double kEps = std::numeric_limits<double>::epsilon();
+    if (ay > by) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    const double dx = bx - ax, dy = by - ay;
+    if (!(dy > 0)) return false;
+    // The rows' bands as Along widens them; those of the rows between lie
+    // inside them (a row's margin is a hundredth of its neighbours).
+    const double ylo = r > 0 ? std::max(ay, m_y.bound[static_cast<size_t>(r)] - tol - m_y.Margin(r)) : ay;
+    const double yhi = r2 + 1 < m_y.Cells()
+                           ? std::min(by, m_y.bound[static_cast<size_t>(r2) + 1] + tol + m_y.Margin(r2))
+                           : by;
+    auto xAt = [&](double y) {
+        return y - ay <= by - y ? ax + dx * ((y - ay) / dy) : bx - dx * ((by - y) / dy);
+    };
+    const double x1 = xAt(ylo), x2 = xAt(std::max(ylo, yhi));
+    // Twice Along's allowance for the interpolation.
+    const double tx = 2 * (tol + 4 * kEps * (std::fabs(ax) + std::fabs(bx)));
+    const double lo = std::min(x1, x2) - tx, hi = std::max(x1, x2) + tx;
+    if (!(lo <= hi)) return false;
+    const int ca = m_x.Index(lo), cb = m_x.Index(hi);
+    if (cb - ca > most) return false;
+    // Along widens each row's ends by the margin of the column they lie
+    // in: the widest of those.
+    double m = 0;
+    for (int c = ca; c <= cb; ++c) m = std::max(m, m_x.Margin(c));
+    *c0 = m_x.Index(lo - m);
+    *c1 = m_x.Index(hi + m);
+    return *c1 - *c0 <= most;
 }
 
 // How far apart two segments whose boxes meet can be and still be taken
@@ -603,11 +699,11 @@ template <class T> double Rounding(const CPt2D<T>& a, const CPt2D<T>& b)
 // The ear clipping of TriangulatePolygon. The present vertices form a linked
 // list, queue entries are dropped lazily instead of searched for, and the
 // blocking edges of an ear test are looked up in cells: every edge between
-// consecutive present vertices is filed under the cells it passes through
-// (again whenever it changes; stale entries are recognised and skipped), so
-// the test sees every edge that meets the diagonal and decides exactly as a
-// scan of all edges would. Edges with an end that is not a number are
-// always tested.
+// consecutive present vertices is filed under the cells it passes through,
+// cells of a size that it passes few of (again whenever it changes; stale
+// entries are recognised and skipped), so the test sees every edge that
+// meets the diagonal and decides exactly as a scan of all edges would.
+// Edges with an end that is not a number are always tested.
 //
 // Where the clipping runs out of ears before the polygon is used up (bridges
 // of zero length, holes touching in a point, a spike marked while clipping
@@ -623,14 +719,17 @@ public:
 
 private:
     bool Clip(bool steady, std::vector<int>* out);
-    // A filing of the edge from vertex j; it is out of date once the edge
-    // is filed again (m_filed[j] counts the filings) or j is removed, and
-    // goes when a lookup meets it, so that cells keep only current edges.
+    // A filing of the edge from vertex j; `at` numbers the filings of all
+    // edges in order, and m_filed[j] holds the number of j's latest. It is
+    // out of date once the edge is filed again or j is removed, and goes
+    // when a lookup meets it, so that cells keep only current edges.
     struct SFiled {
         int j;
         uint32_t at;
     };
     bool Current(const SFiled& e) const { return m_mask[e.j] != 0 && m_filed[e.j] == e.at; }
+    // A filing made after the test of `SPending::at` is not read by it.
+    static constexpr uint32_t kNow = std::numeric_limits<uint32_t>::max();
     struct SEntry {
         double key;
         uint64_t seq;
@@ -658,7 +757,25 @@ private:
         std::multimap<double, SFiled> star;
     };
     void FindHubs();
-    bool StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, const double box[4], bool all);
+    bool StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, const double box[4], bool all,
+                   uint32_t at);
+
+    // The blocking test of a long diagonal waits until its ear comes up
+    // (most are tested again before: the corner of a fan, whose diagonal
+    // to the fan's far side is tested after every cut of the fan), and is
+    // then made against the edges as they were when it was asked: those
+    // filed since are passed over, and those removed since were tested
+    // against it as they went.
+    struct SPending {
+        int v, p, q;
+        uint32_t at; // the filings it reads: those numbered up to this
+        bool blocked;
+        double lx, hx, ly, hy; // the diagonal's box
+    };
+    void Defer(int v, int p, int q);
+    void Undefer(int v);
+    bool Resolve(int v);
+    void Retire(int j, int k);
 
     void Push(int v, double key) { m_queue.push({key, m_seq++, v, ++m_stamp[v]}); }
     void Drop(int v);
@@ -666,9 +783,13 @@ private:
     int Turn(int v) const;
     bool NeighbourOffLine(int a, int c, int* before, int* after) const;
     bool InCorner(int a, int c) const;
-    bool Blocks(const CLine2D<T>& diag, int p, int q, int j) const;
-    template <class F> bool NoneOf(std::vector<SFiled>* cell, F blocks);
-    bool NothingBlocks(int p, int q);
+    bool Blocks(const CLine2D<T>& diag, int p, int q, int j, int k) const;
+    bool Blocks(const CLine2D<T>& diag, int p, int q, int j) const
+    {
+        return Blocks(diag, p, q, j, m_next[j]);
+    }
+    template <class F> bool NoneOf(std::vector<SFiled>* cell, uint32_t at, F blocks);
+    bool NothingBlocks(int p, int q, uint32_t at = kNow);
     bool Ear(int v, double* key);
     void Settle(int v);
     bool Finished(const std::vector<int>& out, size_t cut) const;
@@ -681,13 +802,81 @@ private:
     std::vector<uint32_t> m_stamp;
     std::priority_queue<SEntry> m_queue;
     uint64_t m_seq = 0;
-    CRankGrid m_grid;
+    // Cells of one size: each edge is filed in the finest level where it
+    // passes few cells (the first, m_lv[0], of about one cell a point;
+    // each next one a 64th as many, made when the first edge comes), so
+    // that the cells along a long diagonal are empty where no edge of
+    // their size is near it, and are passed over a word of rows at a time
+    // (`held`: per column, a bit a row for a cell holding filings).
+    struct SLevel {
+        CRankGrid grid;
+        std::vector<std::vector<SFiled>> cells;
+        std::vector<uint64_t> held;
+        size_t words = 0;
+        int wanted = 1;
+        template <class P> void Init(const P* pts, int n, int w)
+        {
+            wanted = w;
+            grid.Init(pts, n, w);
+            Clear();
+        }
+        void InitEven(const CRankGrid& like, int w)
+        {
+            wanted = w;
+            grid.InitEven(like, w);
+            Clear();
+        }
+        void Clear()
+        {
+            cells.assign(grid.Count(), {});
+            words = (static_cast<size_t>(grid.Rows()) + 63) / 64;
+            held.assign(words * static_cast<size_t>(grid.Cols()), 0);
+        }
+        // Whether a cell in the rows and columns that Along(P, Q) runs
+        // through holds filings (even steps only).
+        bool AnyHeld(const CPt2D<T>& P, const CPt2D<T>& Q) const
+        {
+            const double px = static_cast<double>(P.x), py = static_cast<double>(P.y);
+            const double qx = static_cast<double>(Q.x), qy = static_cast<double>(Q.y);
+            int c0, c1, r0, r1;
+            grid.Bounds(px, py, qx, qy, Rounding(P, Q), &c0, &c1, &r0, &r1);
+            for (int c = c0; c <= c1; ++c) {
+                const size_t base = static_cast<size_t>(c) * words;
+                for (int w = r0 / 64; w <= r1 / 64; ++w) {
+                    uint64_t bits = held[base + static_cast<size_t>(w)];
+                    if (w == r0 / 64) bits &= ~uint64_t{0} << (r0 % 64);
+                    if (w == r1 / 64 && r1 % 64 != 63) bits &= (uint64_t{1} << (r1 % 64 + 1)) - 1;
+                    if (bits != 0) return true;
+                }
+            }
+            return false;
+        }
+        void Hold(size_t cell, bool on)
+        {
+            const size_t cols = static_cast<size_t>(grid.Cols());
+            const size_t r = cell / cols, c = cell % cols;
+            uint64_t& w = held[c * words + r / 64];
+            const uint64_t bit = uint64_t{1} << (r % 64);
+            w = on ? (w | bit) : (w & ~bit);
+        }
+    };
+    template <class F> bool ClearAlong(SLevel* lv, const CPt2D<T>& P, const CPt2D<T>& Q, uint32_t at, F near);
+    std::vector<SLevel> m_lv;
+    // Whether coarser levels are kept: where the cells run far more one way
+    // than the other (rows of slots), a diagonal crosses very many of them;
+    // in a squarer grid at most about twice the square root of their number.
+    bool m_coarse = false;
     std::vector<uint32_t> m_filed;
-    std::vector<std::vector<SFiled>> m_cells;
+    uint32_t m_filings = 0;
     std::vector<SFiled> m_wild;
     std::vector<int> m_work;
     std::vector<SHub> m_hubs;
-    std::vector<int> m_hubAt; // per vertex: the hub at its point, or -1
+    std::vector<int> m_hubAt;    // per vertex: the hub at its point, or -1
+    std::vector<uint8_t> m_long; // per vertex: long edges filed
+    int m_madeHubs = 0;
+    std::vector<SPending> m_pending;
+    std::vector<uint8_t> m_longTests; // per vertex: long diagonals tested, up to 2
+    std::vector<int> m_pendingAt;     // per vertex: its place in m_pending, or -1
 };
 
 // Angle of the line from a to b, in [0, pi).
@@ -740,7 +929,7 @@ template <class T> void CEarCore<T>::FindHubs()
 template <class T> void CEarCore<T>::FileEdge(int j)
 {
     const CPt2D<T>&a = m_p[j], &b = m_p[m_next[j]];
-    const SFiled e{j, ++m_filed[j]};
+    const SFiled e{j, m_filed[j] = ++m_filings};
     if (!Finite(a) || !Finite(b)) {
         m_wild.push_back(e);
         return;
@@ -758,14 +947,50 @@ template <class T> void CEarCore<T>::FileEdge(int j)
         hub.star.emplace(LineAngle(hub.at, far), e);
         return;
     }
-    m_grid.Along(static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
-                 static_cast<double>(b.y), Rounding(a, b), [&](size_t cell) { m_cells[cell].push_back(e); });
+    const double ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
+    const double bx = static_cast<double>(b.x), by = static_cast<double>(b.y);
+    constexpr int kLongEdge = 64;
+    size_t k = 0;
+    for (; m_coarse; ++k) {
+        if (k == m_lv.size()) {
+            const int wanted = std::max(1, m_lv.back().wanted / 64);
+            m_lv.emplace_back();
+            m_lv.back().InitEven(m_lv[0].grid, wanted);
+        }
+        // Coarser cells hold longer edges: a diagonal reads few of them.
+        if (m_lv[k].wanted == 1 || m_lv[k].grid.Apart(ax, ay, bx, by) <= (k == 0 ? kLongEdge : 4 * kLongEdge))
+            break;
+    }
+    SLevel& lv = m_lv[k];
+    lv.grid.Along(ax, ay, bx, by, Rounding(a, b), [&](size_t cell) {
+        if (lv.cells[cell].empty()) lv.Hold(cell, true);
+        lv.cells[cell].push_back(e);
+    });
+    if (k == 0) return;
+    // A vertex whose edges run across many cells again and again is the
+    // corner of a fan that the clipping cuts towards its far side: its
+    // later edges go under a hub of its own.
+    constexpr uint8_t kFanEdges = 4;
+    constexpr int kMostMadeHubs = 16;
+    if (m_madeHubs >= kMostMadeHubs) return;
+    for (const int x : {j, m_next[j]}) {
+        if (m_hubAt[x] >= 0 || ++m_long[x] < kFanEdges) continue;
+        const double px = static_cast<double>(m_p[x].x), py = static_cast<double>(m_p[x].y);
+        m_hubAt[x] = static_cast<int>(m_hubs.size());
+        m_hubs.push_back({m_p[x], px, py, px, py, {}});
+        ++m_madeHubs;
+        break;
+    }
 }
 
 template <class T> void CEarCore<T>::Drop(int v)
 {
-    m_mask[v] = 0;
     const int u = m_prev[v], w = m_next[v];
+    if (!m_pending.empty()) {
+        Retire(v, w);
+        if (u != v) Retire(u, v);
+    }
+    m_mask[v] = 0;
     m_next[u] = w;
     m_prev[w] = u;
     if (u != v) FileEdge(u);
@@ -815,9 +1040,8 @@ template <class T> bool CEarCore<T>::InCorner(int a, int c) const
 // Whether the edge from present vertex j blocks the diagonal p-q: a proper
 // crossing or an end of the edge on the diagonal; touches at the diagonal's
 // own ends (the repeated bridge points of a joined region) do not block.
-template <class T> bool CEarCore<T>::Blocks(const CLine2D<T>& diag, int p, int q, int j) const
+template <class T> bool CEarCore<T>::Blocks(const CLine2D<T>& diag, int p, int q, int j, int k) const
 {
-    const int k = m_next[j];
     if (k == j || j == p || j == q || k == p || k == q) return false;
     const int code = IntsecSegSeg(diag, CLine2D<T>(m_p[j], m_p[k]));
     return code > 0 && (code & 6) == 0;
@@ -826,7 +1050,9 @@ template <class T> bool CEarCore<T>::Blocks(const CLine2D<T>& diag, int p, int q
 // Drops the filings that are out of date from cell as it meets them (the
 // order of the others does not matter to the result); false when an edge
 // passes the test `blocks`.
-template <class T> template <class F> bool CEarCore<T>::NoneOf(std::vector<SFiled>* cell, F blocks)
+template <class T>
+template <class F>
+bool CEarCore<T>::NoneOf(std::vector<SFiled>* cell, uint32_t at, F blocks)
 {
     for (size_t i = 0; i < cell->size();) {
         const SFiled e = (*cell)[i];
@@ -835,7 +1061,7 @@ template <class T> template <class F> bool CEarCore<T>::NoneOf(std::vector<SFile
             cell->pop_back();
             continue;
         }
-        if (blocks(e.j)) return false;
+        if (e.at <= at && blocks(e.j)) return false;
         ++i;
     }
     return true;
@@ -849,7 +1075,8 @@ template <class T> template <class F> bool CEarCore<T>::NoneOf(std::vector<SFile
 // side tests' rounding (a few units in 1e7 of the products) can turn, so
 // it cannot block; the others are tested as the cells' edges are.
 template <class T>
-bool CEarCore<T>::StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, const double box[4], bool all)
+bool CEarCore<T>::StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, const double box[4], bool all,
+                            uint32_t at)
 {
     constexpr double kPi = 3.141592653589793, d = 1e-5;
     const auto test = [&](const SFiled& e) {
@@ -866,7 +1093,7 @@ bool CEarCore<T>::StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, con
                 it = hub->star.erase(it);
                 continue;
             }
-            if (test(it->second)) return false;
+            if (it->second.at <= at && test(it->second)) return false;
             ++it;
         }
         return true;
@@ -895,10 +1122,10 @@ bool CEarCore<T>::StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, con
     return range(lo, kPi) && range(0, hi - kPi);
 }
 
-template <class T> bool CEarCore<T>::NothingBlocks(int p, int q)
+template <class T> bool CEarCore<T>::NothingBlocks(int p, int q, uint32_t at)
 {
     const CLine2D<T> diag(m_p[p], m_p[q]);
-    if (!NoneOf(&m_wild, [&](int j) { return Blocks(diag, p, q, j); })) return false;
+    if (!NoneOf(&m_wild, at, [&](int j) { return Blocks(diag, p, q, j); })) return false;
     const CPt2D<T>&P = m_p[p], &Q = m_p[q];
     const double lx = std::min<double>(P.x, Q.x), hx = std::max<double>(P.x, Q.x);
     const double ly = std::min<double>(P.y, Q.y), hy = std::max<double>(P.y, Q.y);
@@ -908,33 +1135,131 @@ template <class T> bool CEarCore<T>::NothingBlocks(int p, int q)
         // Edges sharing a point with the diagonal's end do not block.
         if (P == hub.at || Q == hub.at) continue;
         if (finite && (hub.x1 < lx || hub.x0 > hx || hub.y1 < ly || hub.y0 > hy)) continue;
-        if (!StarClear(&hub, diag, p, q, box, !finite)) return false;
+        if (!StarClear(&hub, diag, p, q, box, !finite, at)) return false;
     }
-    bool clear = true;
     // A diagonal to a point out of range has no cells to run through:
     // every filed edge is read, as for edges out of range.
     if (!finite) {
-        for (auto& cell : m_cells)
-            if (!NoneOf(&cell, [&](int j) { return Blocks(diag, p, q, j); })) return false;
+        for (SLevel& lv : m_lv)
+            for (auto& cell : lv.cells)
+                if (!NoneOf(&cell, at, [&](int j) { return Blocks(diag, p, q, j); })) return false;
         return true;
     }
-    m_grid.Along(static_cast<double>(P.x), static_cast<double>(P.y), static_cast<double>(Q.x),
-                 static_cast<double>(Q.y), Rounding(P, Q), [&](size_t cell) {
-                     if (!clear) return;
-                     clear = NoneOf(&m_cells[cell], [&](int j) {
-                         const CPt2D<T>&A = m_p[j], &B = m_p[m_next[j]];
-                         // Boxes apart: no crossing, whatever the arithmetic.
-                         if (std::max<double>(A.x, B.x) < lx || std::min<double>(A.x, B.x) > hx ||
-                             std::max<double>(A.y, B.y) < ly || std::min<double>(A.y, B.y) > hy)
-                             return false;
-                         return Blocks(diag, p, q, j);
-                     });
-                 });
+    const auto near = [&](int j) {
+        const CPt2D<T>&A = m_p[j], &B = m_p[m_next[j]];
+        // Boxes apart: no crossing, whatever the arithmetic.
+        if (std::max<double>(A.x, B.x) < lx || std::min<double>(A.x, B.x) > hx ||
+            std::max<double>(A.y, B.y) < ly || std::min<double>(A.y, B.y) > hy)
+            return false;
+        return Blocks(diag, p, q, j);
+    };
+    for (size_t k = 0; k < m_lv.size(); ++k) {
+        SLevel& lv = m_lv[k];
+        // The coarser levels (even steps) hold few edges: most diagonals
+        // find no cell holding any in the rectangle of cells about them.
+        if (k > 0 && !lv.AnyHeld(P, Q)) continue;
+        if (!ClearAlong(&lv, P, Q, at, near)) return false;
+    }
+    return true;
+}
+
+// Whether no edge filed in the level's cells along P-Q passes `near`.
+template <class T>
+template <class F>
+bool CEarCore<T>::ClearAlong(SLevel* lv, const CPt2D<T>& P, const CPt2D<T>& Q, uint32_t at, F near)
+{
+    const double px = static_cast<double>(P.x), py = static_cast<double>(P.y);
+    const double qx = static_cast<double>(Q.x), qy = static_cast<double>(Q.y);
+    const double tol = Rounding(P, Q);
+    const CRankGrid& grid = lv->grid;
+    bool clear = true;
+    const auto visit = [&](size_t cell) {
+        if (!clear) return;
+        std::vector<SFiled>& c = lv->cells[cell];
+        if (c.empty()) return;
+        clear = NoneOf(&c, at, near);
+        if (c.empty()) lv->Hold(cell, false);
+    };
+    // A diagonal across many rows passes over the rows whose cells near
+    // it hold nothing, a word of rows at a time.
+    constexpr int kTall = 64, kWide = 8;
+    const int rows = grid.Rows();
+    grid.Along(px, py, qx, qy, tol, visit, [&](int r, int r0, int r1) {
+        if (r1 - r0 < kTall) return clear ? r : rows;
+        while (clear && r < rows) {
+            const size_t w = static_cast<size_t>(r) / 64;
+            const int first = static_cast<int>(w * 64), last = std::min(rows - 1, first + 63);
+            int c0 = 0, c1 = 0;
+            if (!grid.Columns(px, py, qx, qy, tol, first, last, kWide, &c0, &c1)) return r;
+            uint64_t any = 0;
+            for (int c = c0; c <= c1; ++c) any |= lv->held[static_cast<size_t>(c) * lv->words + w];
+            any &= ~uint64_t{0} << (r - first);
+            if (any != 0) return first + __builtin_ctzll(any);
+            r = last + 1;
+        }
+        return rows;
+    });
     return clear;
+}
+
+template <class T> void CEarCore<T>::Defer(int v, int p, int q)
+{
+    constexpr size_t kMostPending = 8;
+    m_pendingAt[v] = static_cast<int>(m_pending.size());
+    const CPt2D<T>&P = m_p[p], &Q = m_p[q];
+    m_pending.push_back({v, p, q, m_filings, false, std::min<double>(P.x, Q.x), std::max<double>(P.x, Q.x),
+                         std::min<double>(P.y, Q.y), std::max<double>(P.y, Q.y)});
+    if (m_pending.size() <= kMostPending) return;
+    // Too many waiting: the one asked first is tested now, as it would have
+    // been then.
+    size_t first = 0;
+    for (size_t i = 1; i < m_pending.size(); ++i)
+        if (m_pending[i].at < m_pending[first].at) first = i;
+    const int w = m_pending[first].v;
+    if (!Resolve(w)) m_ear[w] = 0;
+}
+
+template <class T> void CEarCore<T>::Undefer(int v)
+{
+    const int i = m_pendingAt[v];
+    if (i < 0) return;
+    m_pendingAt[v] = -1;
+    if (static_cast<size_t>(i) + 1 != m_pending.size()) {
+        m_pending[static_cast<size_t>(i)] = m_pending.back();
+        m_pendingAt[m_pending[static_cast<size_t>(i)].v] = i;
+    }
+    m_pending.pop_back();
+}
+
+// The blocking test that v's ear waits for; true when nothing blocked its
+// diagonal when it was asked.
+template <class T> bool CEarCore<T>::Resolve(int v)
+{
+    const SPending d = m_pending[static_cast<size_t>(m_pendingAt[v])];
+    Undefer(v);
+    return !d.blocked && NothingBlocks(d.p, d.q, d.at);
+}
+
+// The edge from j to k goes: the waiting tests that it was there for see
+// it now.
+template <class T> void CEarCore<T>::Retire(int j, int k)
+{
+    const CPt2D<T>&A = m_p[j], &B = m_p[k];
+    const bool finite = Finite(A) && Finite(B);
+    for (SPending& d : m_pending) {
+        if (d.blocked || m_filed[j] > d.at) continue;
+        // Boxes apart: no crossing, whatever the arithmetic (a box of
+        // points out of range is no box).
+        if (finite && (std::max<double>(A.x, B.x) < d.lx || std::min<double>(A.x, B.x) > d.hx ||
+                       std::max<double>(A.y, B.y) < d.ly || std::min<double>(A.y, B.y) > d.hy))
+            continue;
+        if (Blocks(CLine2D<T>(m_p[d.p], m_p[d.q]), d.p, d.q, j, k)) d.blocked = true;
+    }
 }
 
 template <class T> bool CEarCore<T>::Ear(int v, double* key)
 {
+    Undefer(v);
     if (m_mask[v] == 0) return false;
     const int p = m_prev[v], q = m_next[v];
     if (p == q) return false;
@@ -949,7 +1274,18 @@ template <class T> bool CEarCore<T>::Ear(int v, double* key)
         return false;
     }
     if (!InCorner(p, q) || !InCorner(q, p)) return false;
-    if (!NothingBlocks(p, q)) return false;
+    // A diagonal across many cells waits (see SPending).
+    // Only a vertex tested so twice before: the corner of a fan is tested
+    // again and again.
+    constexpr int kLongDiagonal = 16;
+    if (m_lv[0].grid.Apart(static_cast<double>(m_p[p].x), static_cast<double>(m_p[p].y),
+                           static_cast<double>(m_p[q].x), static_cast<double>(m_p[q].y)) > kLongDiagonal &&
+        ++m_longTests[v] > 2) {
+        m_longTests[v] = 2;
+        Defer(v, p, q);
+    } else if (!NothingBlocks(p, q)) {
+        return false;
+    }
     *key = Sq2(m_p[p], m_p[v]) + Sq2(m_p[p], m_p[q]) + Sq2(m_p[v], m_p[q]);
     return true;
 }
@@ -1007,7 +1343,10 @@ template <class T> void CEarCore<T>::Run(std::vector<int>* out)
     if (m_n < 3) return;
     m_s = Sign(Area2(m_p, m_n));
     if (m_s == 0) return;
-    m_grid.Init(m_p, m_n, m_n);
+    m_lv.assign(1, {});
+    m_lv[0].Init(m_p, m_n, m_n);
+    const CRankGrid& g = m_lv[0].grid;
+    m_coarse = std::max(g.Rows(), g.Cols()) > 2 * std::sqrt(static_cast<double>(g.Count()));
     if (Clip(false, out)) return;
     // A spike left standing while clipping can hide a corner from the ear
     // test, so that a wrong ear is cut before the clipping runs dry: once
@@ -1037,7 +1376,14 @@ template <class T> bool CEarCore<T>::Clip(bool steady, std::vector<int>* out)
         m_next[i] = i + 1 == n ? 0 : i + 1;
     }
     m_filed.assign(n, 0);
-    m_cells.assign(m_grid.Count(), {});
+    m_filings = 0;
+    m_lv.resize(1);
+    m_lv[0].Clear();
+    m_pending.clear();
+    m_pendingAt.assign(static_cast<size_t>(n), -1);
+    m_longTests.assign(static_cast<size_t>(n), 0);
+    m_long.assign(static_cast<size_t>(n), 0);
+    m_madeHubs = 0;
     FindHubs();
     for (int j = 0; j < n; ++j) FileEdge(j);
     out->reserve(3 * static_cast<size_t>(n));
@@ -1068,6 +1414,10 @@ template <class T> bool CEarCore<T>::Clip(bool steady, std::vector<int>* out)
             m_queue.pop();
             const int v = top.v;
             if (!m_ear[v] || top.stamp != m_stamp[v]) continue;
+            if (m_pendingAt[v] >= 0 && !Resolve(v)) {
+                m_ear[v] = 0;
+                continue;
+            }
             const int p = m_prev[v], q = m_next[v];
             if (p == q) break;
             out->push_back(p);
@@ -1077,6 +1427,8 @@ template <class T> bool CEarCore<T>::Clip(bool steady, std::vector<int>* out)
             Drop(v);
             m_ear[p] = 0;
             m_ear[q] = 0;
+            Undefer(p);
+            Undefer(q);
             if (dry) {
                 Settle(p);
                 Settle(q);
