@@ -683,3 +683,44 @@ TEST(CombineRim, RayJoiningMatchesThePlainFormAtTheEdgesOfTheRange)
     ExpectRaySameAsPlain(rd, &cases, "double range");
     EXPECT_EQ(cases, 5);
 }
+
+namespace {
+
+// Holes whose level sides differ in y by a few of the least subnormals, so
+// that the products of a crossing's abscissa round to the subnormal grid.
+template <class T> CRing2D<T> SubnormalBand(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    auto U = [&rng](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    const T u = std::numeric_limits<T>::denorm_min();
+    auto Q = [u](int x, int k) { return CPt2D<T>(static_cast<T>(x), static_cast<T>(k) * u); };
+    CRing2D<T> rg;
+    rg.ORim() = Box<T>(-50, -50, 50, 50, seed % 2 == 1);
+    const int nh = U(10, 40);
+    for (int h = 0; h < nh; ++h) {
+        const int x = U(-45, 40), w = U(1, 4);
+        std::vector<CPt2D<T>> r = {Q(x, U(-6, 6)), Q(x + w, U(-6, 6)), Q(x + U(0, w), U(-6, 6))};
+        if (U(0, 1)) std::reverse(r.begin(), r.end());
+        rg.AddIRim(r);
+    }
+    return rg;
+}
+
+} // namespace
+
+// Differences whose products overflow (double beyond 1e154) or fall among
+// the subnormals (regions of subnormal size, or near-level sides a few
+// subnormals tall): the crossings lose the precision the ray's grid assumes.
+TEST(CombineRim, RayJoiningMatchesThePlainFormWhereProductsLeaveTheNormalRange)
+{
+    int cases = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const std::string s = std::to_string(seed);
+        ExpectRaySameAsPlain(LatticeRegion<double>(seed, 1e290, 0), &cases, "double 1e290 " + s);
+        ExpectRaySameAsPlain(LatticeRegion<float>(seed, 1e-30, 0), &cases, "float 1e-30 " + s);
+        ExpectRaySameAsPlain(LatticeRegion<float>(seed, 1e-40, 0), &cases, "float 1e-40 " + s);
+        ExpectRaySameAsPlain(SubnormalBand<float>(seed), &cases, "float band " + s);
+        ExpectRaySameAsPlain(SubnormalBand<double>(seed), &cases, "double band " + s);
+    }
+    EXPECT_EQ(cases, 200);
+}

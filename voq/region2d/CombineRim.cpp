@@ -1297,13 +1297,38 @@ private:
     }
 };
 
-// Coordinates whose differences stay far from overflowing in T.
-template <class T> inline bool Moderate(T v)
+// Whether the region's coordinates keep the ray search's arithmetic as
+// precise as its grid margin and its angle bounds assume. Beyond the top,
+// differences (float) or their products (double, past about 1e154) overflow.
+// Near zero, a crossing's abscissa, whose products are formed in T, falls
+// among the subnormals and keeps only an absolute precision, which can
+// exceed the margin: float products of differences stay normal when the
+// least nonzero magnitude times the greatest is 1e-31 or more, and double
+// ones, the angles' included, when every nonzero magnitude is 1e-130 or more.
+template <class T> bool RayArithmeticHolds(const CRing2D<T>& rg)
 {
-    if constexpr (std::is_floating_point_v<T>)
-        return std::fabs(v) <= (std::is_same_v<T, float> ? T(1e37) : T(1e300));
-    else
+    if constexpr (std::is_floating_point_v<T>) {
+        double hi = 0, lo = std::numeric_limits<double>::infinity();
+        bool finite = true;
+        auto scan = [&](const std::vector<CPt2D<T>>& r) {
+            for (const CPt2D<T>& p : r)
+                for (const T v : {p.x, p.y}) {
+                    finite = finite && std::isfinite(v);
+                    const double a = std::fabs(static_cast<double>(v));
+                    hi = std::max(hi, a);
+                    if (a > 0) lo = std::min(lo, a);
+                }
+        };
+        scan(rg.ORim());
+        for (int h = 0; h < rg.CountIRim(); ++h) scan(rg.IRim(h));
+        if (!finite) return false;
+        if constexpr (std::is_same_v<T, float>)
+            return hi <= 1e37 && lo * hi >= 1e-31;
+        else
+            return hi <= 1e150 && lo >= 1e-130;
+    } else {
         return true;
+    }
 }
 
 // Joins the rims as CombineRim_Algo2 defines it, with structures that keep
@@ -1915,15 +1940,7 @@ template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D
 {
     double s = 0;
     if (!StartJoin(*this, pts, origin, &s)) return;
-    // Coordinates whose differences may overflow leave angles the search
-    // cannot bound; those regions take the plain form.
-    bool bounded = true;
-    auto check = [&bounded](const Rim& r) {
-        for (const CPt2D<T>& p : r) bounded = bounded && Moderate(p.x) && Moderate(p.y);
-    };
-    check(m_orim);
-    for (const Rim& r : m_irim) check(r);
-    if (!bounded) {
+    if (!RayArithmeticHolds(*this)) {
         detail::CombineRimAlgo2Plain(*this, pts, origin);
         return;
     }
