@@ -724,3 +724,47 @@ TEST(CombineRim, RayJoiningMatchesThePlainFormWhereProductsLeaveTheNormalRange)
     }
     EXPECT_EQ(cases, 200);
 }
+
+namespace {
+
+// A hole whose rightmost vertex M = (1, 1) has, d below it, a corner q of a
+// hole joined before, while the ray from M meets the outer rim's right side
+// (x = w) just above its corner (w, vy). The point-in-triangle test, in
+// double, rounds q onto the triangle's side from (w, vy) to M, so q is in
+// view at an angle of 90 degrees from the ray, far wider than the triangle's
+// corner at M. Mirrored in y, the outer rim runs the other way round.
+template <class T> CRing2D<T> NearTheRayStart(double w, double vy, double d, bool mirror)
+{
+    auto P = [mirror](double x, double y) {
+        return CPt2D<T>(static_cast<T>(x), static_cast<T>(mirror ? 2 - y : y));
+    };
+    const double ya = vy < 0 ? vy / 2 : 0.5;
+    CRing2D<T> rg;
+    rg.ORim() = {P(0, vy), P(w, vy), P(w, 2), P(0, 2)};
+    rg.AddIRim({P(1, 1 - d), P(1, ya), P(1 + 0.1 * (w - 1), ya)});
+    rg.AddIRim({P(1, 1), P(0.6, 1.4), P(0.6, 1.1)});
+    // Small holes far to the left, so that the point tree's box round q
+    // alone lies at 90 degrees.
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const double x = 0.1 + 0.1 * i, y = ya / 2 + (ya / 10) * j;
+            rg.AddIRim({P(x, y), P(x + 0.05, y), P(x + 0.05, y + ya / 20)});
+        }
+    return rg;
+}
+
+} // namespace
+
+// The angle bound of the visible-vertex search gives way near M, where the
+// rounding of the point-in-triangle test admits points at any angle.
+TEST(CombineRim, RayJoiningMatchesThePlainFormNearTheRayStart)
+{
+    int cases = 0;
+    for (int mirror = 0; mirror < 2; ++mirror) {
+        ExpectRaySameAsPlain(NearTheRayStart<double>(2, 0, std::ldexp(1.0, -53), mirror == 1), &cases,
+                             "double");
+        ExpectRaySameAsPlain(NearTheRayStart<float>(1e12, -1e10, std::ldexp(1.0, -24), mirror == 1), &cases,
+                             "float");
+    }
+    EXPECT_EQ(cases, 4);
+}

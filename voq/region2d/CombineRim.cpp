@@ -1452,6 +1452,11 @@ private:
     CPt2D<T> m_tri[3];
     double m_mx = 0, m_my = 0, m_qx0 = 0, m_qx1 = 0, m_qy0 = 0, m_qy1 = 0, m_bestA = 0;
     double m_maxA = 0; // the triangle's widest angle at M
+    // About a million times the rounding of the point-in-triangle test, which
+    // forms a side's abscissa in double from the triangle's coordinates: a
+    // point farther than this from M that the test rounds into the triangle
+    // lies within the angle slack of it.
+    double m_nearM = 0;
     struct SCand {
         double a;
         int node;
@@ -1575,9 +1580,14 @@ private:
                 lo = mid + 1;
         }
     }
-    // The least angle from M, against the ray's direction, of a point in the box.
+    // The least angle from M, against the ray's direction, of a point in the
+    // box. Within m_nearM of M it is 0: the point-in-triangle test rounds a
+    // point there onto a side from M whatever the point's angle.
     double AngleBound(const SBox& b) const
     {
+        const double gx = std::max(static_cast<double>(b.x0) - m_mx, m_mx - static_cast<double>(b.x1));
+        const double gy = std::max(static_cast<double>(b.y0) - m_my, m_my - static_cast<double>(b.y1));
+        if (gx <= m_nearM && gy <= m_nearM) return 0;
         const double dy0 = static_cast<double>(b.y0) - m_my, dy1 = static_cast<double>(b.y1) - m_my;
         const double ady = (dy0 <= 0 && dy1 >= 0) ? 0.0 : std::min(std::fabs(dy0), std::fabs(dy1));
         return std::atan2(ady, static_cast<double>(b.x1) - m_mx);
@@ -1659,6 +1669,11 @@ private:
         } else {
             m_mx = static_cast<double>(mv.x);
             m_my = static_cast<double>(mv.y);
+            double tmag = 0;
+            for (const CPt2D<T>& t : m_tri)
+                tmag = std::max(
+                    tmag, std::max(std::fabs(static_cast<double>(t.x)), std::fabs(static_cast<double>(t.y))));
+            m_nearM = 1e-8 * tmag;
             m_maxA = std::atan2(std::fabs(static_cast<double>(m_tri[2].y) - m_my),
                                 static_cast<double>(m_tri[2].x) - m_mx);
             m_qx0 = std::min(std::min(static_cast<double>(mv.x), static_cast<double>(ip.x)),
