@@ -683,3 +683,88 @@ TEST(CombineRim, RayJoiningMatchesThePlainFormAtTheEdgesOfTheRange)
     ExpectRaySameAsPlain(rd, &cases, "double range");
     EXPECT_EQ(cases, 5);
 }
+
+namespace {
+
+// Holes whose level sides differ in y by a few of the least subnormals, so
+// that the products of a crossing's abscissa round to the subnormal grid.
+template <class T> CRing2D<T> SubnormalBand(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    auto U = [&rng](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    const T u = std::numeric_limits<T>::denorm_min();
+    auto Q = [u](int x, int k) { return CPt2D<T>(static_cast<T>(x), static_cast<T>(k) * u); };
+    CRing2D<T> rg;
+    rg.ORim() = Box<T>(-50, -50, 50, 50, seed % 2 == 1);
+    const int nh = U(10, 40);
+    for (int h = 0; h < nh; ++h) {
+        const int x = U(-45, 40), w = U(1, 4);
+        std::vector<CPt2D<T>> r = {Q(x, U(-6, 6)), Q(x + w, U(-6, 6)), Q(x + U(0, w), U(-6, 6))};
+        if (U(0, 1)) std::reverse(r.begin(), r.end());
+        rg.AddIRim(r);
+    }
+    return rg;
+}
+
+} // namespace
+
+// Differences whose products overflow (double beyond 1e154) or fall among
+// the subnormals (regions of subnormal size, or near-level sides a few
+// subnormals tall): the crossings lose the precision the ray's grid assumes.
+TEST(CombineRim, RayJoiningMatchesThePlainFormWhereProductsLeaveTheNormalRange)
+{
+    int cases = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const std::string s = std::to_string(seed);
+        ExpectRaySameAsPlain(LatticeRegion<double>(seed, 1e290, 0), &cases, "double 1e290 " + s);
+        ExpectRaySameAsPlain(LatticeRegion<float>(seed, 1e-30, 0), &cases, "float 1e-30 " + s);
+        ExpectRaySameAsPlain(LatticeRegion<float>(seed, 1e-40, 0), &cases, "float 1e-40 " + s);
+        ExpectRaySameAsPlain(SubnormalBand<float>(seed), &cases, "float band " + s);
+        ExpectRaySameAsPlain(SubnormalBand<double>(seed), &cases, "double band " + s);
+    }
+    EXPECT_EQ(cases, 200);
+}
+
+namespace {
+
+// A hole whose rightmost vertex M = (1, 1) has, d below it, a corner q of a
+// hole joined before, while the ray from M meets the outer rim's right side
+// (x = w) just above its corner (w, vy). The point-in-triangle test, in
+// double, rounds q onto the triangle's side from (w, vy) to M, so q is in
+// view at an angle of 90 degrees from the ray, far wider than the triangle's
+// corner at M. Mirrored in y, the outer rim runs the other way round.
+template <class T> CRing2D<T> NearTheRayStart(double w, double vy, double d, bool mirror)
+{
+    auto P = [mirror](double x, double y) {
+        return CPt2D<T>(static_cast<T>(x), static_cast<T>(mirror ? 2 - y : y));
+    };
+    const double ya = vy < 0 ? vy / 2 : 0.5;
+    CRing2D<T> rg;
+    rg.ORim() = {P(0, vy), P(w, vy), P(w, 2), P(0, 2)};
+    rg.AddIRim({P(1, 1 - d), P(1, ya), P(1 + 0.1 * (w - 1), ya)});
+    rg.AddIRim({P(1, 1), P(0.6, 1.4), P(0.6, 1.1)});
+    // Small holes far to the left, so that the point tree's box round q
+    // alone lies at 90 degrees.
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const double x = 0.1 + 0.1 * i, y = ya / 2 + (ya / 10) * j;
+            rg.AddIRim({P(x, y), P(x + 0.05, y), P(x + 0.05, y + ya / 20)});
+        }
+    return rg;
+}
+
+} // namespace
+
+// The angle bound of the visible-vertex search gives way near M, where the
+// rounding of the point-in-triangle test admits points at any angle.
+TEST(CombineRim, RayJoiningMatchesThePlainFormNearTheRayStart)
+{
+    int cases = 0;
+    for (int mirror = 0; mirror < 2; ++mirror) {
+        ExpectRaySameAsPlain(NearTheRayStart<double>(2, 0, std::ldexp(1.0, -53), mirror == 1), &cases,
+                             "double");
+        ExpectRaySameAsPlain(NearTheRayStart<float>(1e12, -1e10, std::ldexp(1.0, -24), mirror == 1), &cases,
+                             "float");
+    }
+    EXPECT_EQ(cases, 4);
+}

@@ -1297,13 +1297,38 @@ private:
     }
 };
 
-// Coordinates whose differences stay far from overflowing in T.
-template <class T> inline bool Moderate(T v)
+// Whether the region's coordinates keep the ray search's arithmetic as
+// precise as its grid margin and its angle bounds assume. Beyond the top,
+// differences (float) or their products (double, past about 1e154) overflow.
+// Near zero, a crossing's abscissa, whose products are formed in T, falls
+// among the subnormals and keeps only an absolute precision, which can
+// exceed the margin: float products of differences stay normal when the
+// least nonzero magnitude times the greatest is 1e-31 or more, and double
+// ones, the angles' included, when every nonzero magnitude is 1e-130 or more.
+template <class T> bool RayArithmeticHolds(const CRing2D<T>& rg)
 {
-    if constexpr (std::is_floating_point_v<T>)
-        return std::fabs(v) <= (std::is_same_v<T, float> ? T(1e37) : T(1e300));
-    else
+    if constexpr (std::is_floating_point_v<T>) {
+        double hi = 0, lo = std::numeric_limits<double>::infinity();
+        bool finite = true;
+        auto scan = [&](const std::vector<CPt2D<T>>& r) {
+            for (const CPt2D<T>& p : r)
+                for (const T v : {p.x, p.y}) {
+                    finite = finite && std::isfinite(v);
+                    const double a = std::fabs(static_cast<double>(v));
+                    hi = std::max(hi, a);
+                    if (a > 0) lo = std::min(lo, a);
+                }
+        };
+        scan(rg.ORim());
+        for (int h = 0; h < rg.CountIRim(); ++h) scan(rg.IRim(h));
+        if (!finite) return false;
+        if constexpr (std::is_same_v<T, float>)
+            return hi <= 1e37 && lo * hi >= 1e-31;
+        else
+            return hi <= 1e150 && lo >= 1e-130;
+    } else {
         return true;
+    }
 }
 
 // Joins the rims as CombineRim_Algo2 defines it, with structures that keep
@@ -1427,6 +1452,11 @@ private:
     CPt2D<T> m_tri[3];
     double m_mx = 0, m_my = 0, m_qx0 = 0, m_qx1 = 0, m_qy0 = 0, m_qy1 = 0, m_bestA = 0;
     double m_maxA = 0; // the triangle's widest angle at M
+    // About a million times the rounding of the point-in-triangle test, which
+    // forms a side's abscissa in double from the triangle's coordinates: a
+    // point farther than this from M that the test rounds into the triangle
+    // lies within the angle slack of it.
+    double m_nearM = 0;
     struct SCand {
         double a;
         int node;
@@ -1550,9 +1580,14 @@ private:
                 lo = mid + 1;
         }
     }
-    // The least angle from M, against the ray's direction, of a point in the box.
+    // The least angle from M, against the ray's direction, of a point in the
+    // box. Within m_nearM of M it is 0: the point-in-triangle test rounds a
+    // point there onto a side from M whatever the point's angle.
     double AngleBound(const SBox& b) const
     {
+        const double gx = std::max(static_cast<double>(b.x0) - m_mx, m_mx - static_cast<double>(b.x1));
+        const double gy = std::max(static_cast<double>(b.y0) - m_my, m_my - static_cast<double>(b.y1));
+        if (gx <= m_nearM && gy <= m_nearM) return 0;
         const double dy0 = static_cast<double>(b.y0) - m_my, dy1 = static_cast<double>(b.y1) - m_my;
         const double ady = (dy0 <= 0 && dy1 >= 0) ? 0.0 : std::min(std::fabs(dy0), std::fabs(dy1));
         return std::atan2(ady, static_cast<double>(b.x1) - m_mx);
@@ -1634,6 +1669,11 @@ private:
         } else {
             m_mx = static_cast<double>(mv.x);
             m_my = static_cast<double>(mv.y);
+            double tmag = 0;
+            for (const CPt2D<T>& t : m_tri)
+                tmag = std::max(
+                    tmag, std::max(std::fabs(static_cast<double>(t.x)), std::fabs(static_cast<double>(t.y))));
+            m_nearM = 1e-8 * tmag;
             m_maxA = std::atan2(std::fabs(static_cast<double>(m_tri[2].y) - m_my),
                                 static_cast<double>(m_tri[2].x) - m_mx);
             m_qx0 = std::min(std::min(static_cast<double>(mv.x), static_cast<double>(ip.x)),
@@ -1915,15 +1955,7 @@ template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D
 {
     double s = 0;
     if (!StartJoin(*this, pts, origin, &s)) return;
-    // Coordinates whose differences may overflow leave angles the search
-    // cannot bound; those regions take the plain form.
-    bool bounded = true;
-    auto check = [&bounded](const Rim& r) {
-        for (const CPt2D<T>& p : r) bounded = bounded && Moderate(p.x) && Moderate(p.y);
-    };
-    check(m_orim);
-    for (const Rim& r : m_irim) check(r);
-    if (!bounded) {
+    if (!RayArithmeticHolds(*this)) {
         detail::CombineRimAlgo2Plain(*this, pts, origin);
         return;
     }

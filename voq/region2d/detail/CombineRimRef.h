@@ -6,7 +6,8 @@
 // finite. The second casts its ray against every polygon edge and looks at
 // every polygon vertex for the visible one in each pass;
 // CRing2D<T>::CombineRim_Algo2 gives the same results faster and runs this
-// form only where coordinate differences may overflow. Kept callable so that
+// form only where the coordinates leave its arithmetic too little precision
+// (not finite, near overflow, or products among the subnormals). Kept callable so that
 // tests can hold each pair against each other.
 #pragma once
 
