@@ -2832,7 +2832,7 @@ template <class T> int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
     Rim poly;
     std::vector<CPt2D<int>> origin;
     std::vector<int> idx;
-    TriangulateRegion(*this, false, true, &poly, &origin, &idx, false);
+    TriangulateRegion(*this, false, true, &poly, &origin, &idx, 0);
     out->reserve(idx.size());
     for (int k : idx) out->push_back(poly[static_cast<size_t>(k)]);
     return static_cast<int>(out->size() / 3);

@@ -127,9 +127,9 @@ int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out);
 // turn by less than float differences resolve), the same region cut in
 // double comes next, before the other joinings, instead of last; and
 // where nothing covers it, the region with every side split at the rim
-// points within 8 float units of the last place of it (rims that touched
-// inside a side, the touch rounded off) is cut the same way, its entries
-// naming the region's own points.
+// points within 8 float units in the last place of its largest coordinate
+// (rims that touched inside a side, the touch rounded off) is cut the same
+// way, its entries naming the region's own points.
 int TriangulateFlattenedIdx(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out);
 
 // Whether triangles given as origin entries of rg's rims (three per
