@@ -329,6 +329,32 @@ void BM_NestCrowdedLoops(benchmark::State& state)
 }
 BENCHMARK(BM_NestCrowdedLoops)->RangeMultiplier(2)->Range(32, 128)->Unit(benchmark::kMillisecond);
 
+// The nesting of loops that touch only exactly (a flat drawing) where many
+// points lie on one side: n squares stacked on one bottom line and n
+// triangles whose apex lies inside it, their corners inside each other's
+// sides. No point is off a side, so nothing is put into the sides.
+void BM_NestExactTouches(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::vector<VOQ::CPt3D<float>>> loops;
+    for (int i = 0; i < n; ++i) {
+        const float top = 10 + 0.001f * static_cast<float>(i);
+        loops.push_back({{0, 0, 1}, {10, 0, 1}, {10, top, 1}, {0, top, 1}});
+    }
+    for (int i = 0; i < n; ++i) {
+        const float w = 0.0001f * static_cast<float>(i);
+        loops.push_back({{5, 0, 1}, {4.5f - w, -1, 1}, {5.5f + w, -1, 1}});
+    }
+    std::vector<VOQ::CRing2D<float>> regions;
+    std::vector<std::vector<int>> lists;
+    for (auto _ : state) {
+        VOQ::GenerateRing3D(loops, &regions, &lists);
+        benchmark::DoNotOptimize(regions.data());
+    }
+    state.counters["loops"] = 2 * n;
+}
+BENCHMARK(BM_NestExactTouches)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 #if defined(VOQ_HAVE_CGAL)
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;

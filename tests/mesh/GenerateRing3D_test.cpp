@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "support/AllocWatch.h"
 #include "voq/mesh/GenerateRing3D.h"
 
 using namespace VOQ;
@@ -74,4 +75,34 @@ TEST(GenerateRing3D, MainPlaneTies)
     ASSERT_EQ(regions.size(), 2u);
     EXPECT_EQ(lists, (std::vector<std::vector<int>>{{0}, {1}}));
     EXPECT_EQ(regions[1].ORim()[0], CPt2D<float>(9, -1));
+}
+
+// Loops that touch only exactly, as in a flat drawing, however many points
+// lie on one side: n squares stacked on one bottom line, each corner inside
+// the taller squares' sides, and n triangles whose apex lies inside that
+// line and whose base corners lie inside the wider triangles' bases. No
+// point is off a side, so the nesting keeps no list of the points on sides
+// (some n^2 of them).
+TEST(GenerateRing3D, ExactTouchesKeepNothing)
+{
+    if (!alloc_watch::Available()) GTEST_SKIP() << "no allocator hooks in this build";
+    const int n = 300;
+    std::vector<Loop> loops;
+    for (int i = 0; i < n; ++i) {
+        const float top = 10 + 0.001f * static_cast<float>(i);
+        loops.push_back({P(0, 0, 1), P(10, 0, 1), P(10, top, 1), P(0, top, 1)});
+    }
+    for (int i = 0; i < n; ++i) {
+        const float w = 0.0001f * static_cast<float>(i);
+        loops.push_back({P(5, 0, 1), P(4.5f - w, -1, 1), P(5.5f + w, -1, 1)});
+    }
+    std::vector<CRing2D<float>> regions;
+    std::vector<std::vector<int>> lists;
+    const alloc_watch::SResult used = alloc_watch::Watch([&] { GenerateRing3D(loops, &regions, &lists); });
+    size_t nested = 0;
+    for (const auto& l : lists) nested += l.size();
+    EXPECT_EQ(nested, loops.size());
+    // The nesting's own work (about 3 MB here), not a list of the points on
+    // sides (over 20 MB).
+    EXPECT_LT(used.peak, 6 << 20);
 }

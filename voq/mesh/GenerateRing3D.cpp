@@ -211,7 +211,6 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
         size_t side;
         double t;
         int l, k;
-        bool exact; // exactly on the side
         bool operator<(const SIns& o) const
         {
             return std::tie(side, t, l, k) < std::tie(o.side, o.t, o.l, o.k);
@@ -220,30 +219,40 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
     std::vector<size_t> start(flat.size() + 1, 0);
     for (size_t l = 0; l < flat.size(); ++l) start[l + 1] = start[l] + flat[l].size();
     std::vector<SIns> ins;
-    bool found = false;
-    for (int l = 0; l < static_cast<int>(flat.size()); ++l)
-        for (int k = 0; k < static_cast<int>(flat[l].size()); ++k) {
-            const CPt2D<float>& x = flat[l][k];
-            if (!Finite(x)) continue;
-            const size_t c = static_cast<size_t>(row(x.y)) * nx + col(x.x);
-            for (size_t i = first[c]; i < first[c + 1]; ++i) {
-                const auto& [sl, sk] = at[i];
-                const int n = static_cast<int>(flat[sl].size());
-                const CPt2D<float>&a = flat[sl][sk], &b = flat[sl][sk + 1 == n ? 0 : sk + 1];
-                if (x == a || x == b) continue;
-                const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-                const double ux = static_cast<double>(x.x) - a.x, uy = static_cast<double>(x.y) - a.y;
-                const double len2 = dx * dx + dy * dy, along = ux * dx + uy * dy, cross = ux * dy - uy * dx;
-                if (!(along > 0 && along < len2) || cross * cross > tol * tol * len2) continue;
-                // A point exactly on the side needs no place in it (the
-                // joining of touching rims sees it) unless the side takes
-                // a point off its line, which moves the side off it.
-                ins.push_back({start[static_cast<size_t>(sl)] + static_cast<size_t>(sk), along / len2, l, k,
-                               cross == 0});
-                found = found || cross != 0;
+    // A point exactly on a side needs no place in it (the joining of
+    // touching rims sees it) unless the side takes a point off its line,
+    // which moves the side off it. Those are found first and the points
+    // exactly on their sides then, so that loops touching only exactly
+    // (flat drawings) keep nothing, however many points lie on a side.
+    std::vector<char> offLine(start.back(), 0);
+    const auto scan = [&](bool exact) {
+        for (int l = 0; l < static_cast<int>(flat.size()); ++l)
+            for (int k = 0; k < static_cast<int>(flat[l].size()); ++k) {
+                const CPt2D<float>& x = flat[l][k];
+                if (!Finite(x)) continue;
+                const size_t c = static_cast<size_t>(row(x.y)) * nx + col(x.x);
+                for (size_t i = first[c]; i < first[c + 1]; ++i) {
+                    const auto& [sl, sk] = at[i];
+                    const size_t side = start[static_cast<size_t>(sl)] + static_cast<size_t>(sk);
+                    if (exact && !offLine[side]) continue;
+                    const int n = static_cast<int>(flat[sl].size());
+                    const CPt2D<float>&a = flat[sl][sk], &b = flat[sl][sk + 1 == n ? 0 : sk + 1];
+                    if (x == a || x == b) continue;
+                    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+                    const double ux = static_cast<double>(x.x) - a.x, uy = static_cast<double>(x.y) - a.y;
+                    const double len2 = dx * dx + dy * dy, along = ux * dx + uy * dy,
+                                 cross = ux * dy - uy * dx;
+                    if ((cross == 0) != exact || !(along > 0 && along < len2) ||
+                        cross * cross > tol * tol * len2)
+                        continue;
+                    ins.push_back({side, along / len2, l, k});
+                    if (!exact) offLine[side] = 1;
+                }
             }
-        }
-    if (!found) return false;
+    };
+    scan(false);
+    if (ins.empty()) return false;
+    scan(true);
     std::sort(ins.begin(), ins.end());
     split->assign(flat.size(), {});
     from->assign(flat.size(), {});
@@ -252,15 +261,11 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
         for (size_t k = 0; k < flat[l].size(); ++k) {
             (*split)[l].push_back(flat[l][k]);
             (*from)[l].emplace_back(static_cast<int>(l), static_cast<int>(k));
-            const size_t side = start[l] + k, on = e;
-            bool offLine = false;
-            for (; e < ins.size() && ins[e].side == side; ++e) offLine = offLine || !ins[e].exact;
-            if (!offLine) continue;
-            for (size_t i = on; i < e; ++i) {
-                const CPt2D<float>& p = flat[ins[i].l][ins[i].k];
+            for (const size_t side = start[l] + k; e < ins.size() && ins[e].side == side; ++e) {
+                const CPt2D<float>& p = flat[ins[e].l][ins[e].k];
                 if (p == (*split)[l].back()) continue;
                 (*split)[l].push_back(p);
-                (*from)[l].emplace_back(ins[i].l, ins[i].k);
+                (*from)[l].emplace_back(ins[e].l, ins[e].k);
             }
         }
     return true;
