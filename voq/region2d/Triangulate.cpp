@@ -259,6 +259,7 @@ public:
         *c0 = Col(std::min(xa, xb) - s.mx);
         *c1 = Col(std::max(xa, xb) + s.mx);
     }
+    int Cols() const { return m_nx; }
     int Rows() const { return m_ny; }
     // Calls f with every cell that the segment a-b passes through, and the
     // cells within a hundredth of a cell of it, row by row.
@@ -1698,7 +1699,7 @@ private:
         CCellGrid::SSeg seg;
     };
     struct SHit {
-        int key, node, c0, c1;
+        int key, node;
     };
     void NodeRows(int v, int* r0, int* r1) const
     {
@@ -1708,9 +1709,9 @@ private:
         *r1 = s.r1;
     }
     void FileLong(int id);
-    void InsertLong(size_t b, int n0, int n1, int lo, int hi, int id);
-    void LongAt(int row, std::vector<SHit>* out);
-    // The filings of cell (cx, row) in order, of the long ones those in hits.
+    void InsertLong(size_t base, size_t b, int n0, int n1, int lo, int hi, int id);
+    void LongAt(int cx, int row, std::vector<SHit>* out);
+    // The filings of cell (cx, row) in order, the long ones given in hits.
     void CellEdges(int cx, int row, const std::vector<SHit>& hits, std::vector<SRec>* out) const;
     // Where a hole touches a side of the polygon built so far (or the
     // polygon touches a side of the hole) in a point that is a vertex of
@@ -1749,7 +1750,7 @@ private:
     std::vector<SLong> m_long;
     std::vector<int> m_longHead;                             // per node: its last long filing
     int m_leaves = 1;                                        // of the tree of rows, a power of two
-    std::vector<std::vector<std::pair<int, int>>> m_rowTree; // per box: long filings and gen, by key
+    std::vector<std::vector<std::pair<int, int>>> m_rowTree; // per column, per box: long filings, by key
     std::vector<SHit> m_hits;
     std::vector<SRec> m_seq;
     // The tree of the points, made once reading the cells of the bridges'
@@ -1818,21 +1819,55 @@ void CHoleJoiner::IndexEdge(int v)
     FileLong(id);
 }
 
-// Files a long filing anew over the rows its node's edge reaches.
+// Files a long filing anew over the rows its node's edge reaches, in the
+// tree of every column it passes: there its rows are a run, as the columns
+// of a row move one way along a segment.
 void CHoleJoiner::FileLong(int id)
 {
     const SLong& L = m_long[static_cast<size_t>(id)];
     int q0 = 0, q1 = 0;
     NodeRows(L.node, &q0, &q1);
     const int lo = std::max(L.seg.r0, q0), hi = std::min(L.seg.r1, q1);
-    if (lo <= hi) InsertLong(1, 0, m_leaves - 1, lo, hi, id);
+    if (lo > hi) return;
+    const auto span = [&](int r, bool high) {
+        int c0 = 0, c1 = 0;
+        m_grid.Span(L.seg, r, &c0, &c1);
+        return high ? c1 : c0;
+    };
+    // The first row of lo..hi+1 from which on pred holds (pred turns once).
+    const auto first = [&](auto pred) {
+        int a = lo, b = hi + 1;
+        while (a < b) {
+            const int mid = a + (b - a) / 2;
+            if (pred(mid))
+                b = mid;
+            else
+                a = mid + 1;
+        }
+        return a;
+    };
+    const bool rising = L.seg.bx - L.seg.ax >= 0;
+    const int cA = std::min(span(lo, false), span(hi, false)), cB = std::max(span(lo, true), span(hi, true));
+    for (int c = cA; c <= cB; ++c) {
+        int from = 0, to = 0;
+        if (rising) {
+            from = first([&](int r) { return span(r, true) >= c; });
+            to = first([&](int r) { return span(r, false) > c; }) - 1;
+        } else {
+            from = first([&](int r) { return span(r, false) <= c; });
+            to = first([&](int r) { return span(r, true) < c; }) - 1;
+        }
+        if (from <= to)
+            InsertLong(static_cast<size_t>(c) * 2 * static_cast<size_t>(m_leaves), 1, 0, m_leaves - 1, from,
+                       to, id);
+    }
 }
 
-void CHoleJoiner::InsertLong(size_t b, int n0, int n1, int lo, int hi, int id)
+void CHoleJoiner::InsertLong(size_t base, size_t b, int n0, int n1, int lo, int hi, int id)
 {
     if (hi < n0 || lo > n1) return;
     if (lo <= n0 && n1 <= hi) {
-        std::vector<std::pair<int, int>>& list = m_rowTree[b];
+        std::vector<std::pair<int, int>>& list = m_rowTree[base + b];
         const SLong& L = m_long[static_cast<size_t>(id)];
         const auto at =
             std::upper_bound(list.begin(), list.end(), L.key, [&](int key, const std::pair<int, int>& e) {
@@ -1842,20 +1877,21 @@ void CHoleJoiner::InsertLong(size_t b, int n0, int n1, int lo, int hi, int id)
         return;
     }
     const int mid = n0 + (n1 - n0) / 2;
-    InsertLong(2 * b, n0, mid, lo, hi, id);
-    InsertLong(2 * b + 1, mid + 1, n1, lo, hi, id);
+    InsertLong(base, 2 * b, n0, mid, lo, hi, id);
+    InsertLong(base, 2 * b + 1, mid + 1, n1, lo, hi, id);
 }
 
-// The long filings over row `row`, by key, each with its columns there.
-// Filings whose node's edge no longer reaches all rows of their box (the
-// edge was split) move down to the rows it reaches; outdated ones go.
-void CHoleJoiner::LongAt(int row, std::vector<SHit>* out)
+// The long filings of cell (cx, row), by key. Filings whose node's edge no
+// longer reaches all rows of their box (the edge was split) move down to
+// the rows it reaches; outdated ones go.
+void CHoleJoiner::LongAt(int cx, int row, std::vector<SHit>* out)
 {
     out->clear();
+    const size_t base = static_cast<size_t>(cx) * 2 * static_cast<size_t>(m_leaves);
     size_t b = 1;
     int n0 = 0, n1 = m_leaves - 1;
     for (;;) {
-        std::vector<std::pair<int, int>>& list = m_rowTree[b];
+        std::vector<std::pair<int, int>>& list = m_rowTree[base + b];
         size_t w = 0;
         for (size_t i = 0; i < list.size(); ++i) {
             const std::pair<int, int> e = list[i];
@@ -1869,9 +1905,7 @@ void CHoleJoiner::LongAt(int row, std::vector<SHit>* out)
                 continue;
             }
             list[w++] = e;
-            int c0 = 0, c1 = 0;
-            m_grid.Span(L.seg, row, &c0, &c1);
-            out->push_back({L.key, L.node, c0, c1});
+            out->push_back({L.key, L.node});
         }
         list.resize(w);
         if (n0 == n1) break;
@@ -1893,7 +1927,6 @@ void CHoleJoiner::CellEdges(int cx, int row, const std::vector<SHit>& hits, std:
     const std::vector<SRec>& cell = m_edgeCells[m_grid.Cell(cx, row)];
     size_t i = 0;
     for (const SHit& h : hits) {
-        if (cx < h.c0 || cx > h.c1) continue;
         for (; i < cell.size() && cell[i].key < h.key; ++i) out->push_back(cell[i]);
         out->push_back({h.node, h.key});
     }
@@ -1903,8 +1936,9 @@ void CHoleJoiner::CellEdges(int cx, int row, const std::vector<SHit>& hits, std:
 void CHoleJoiner::SplitEdgeAt(Pt x, CPt2D<int> org)
 {
     const int row = m_grid.Row(x.y);
-    LongAt(row, &m_hits);
-    CellEdges(m_grid.Col(x.x), row, m_hits, &m_seq);
+    const int col = m_grid.Col(x.x);
+    LongAt(col, row, &m_hits);
+    CellEdges(col, row, m_hits, &m_seq);
     for (const SRec& rec : m_seq) {
         const int a = rec.node;
         const int b = m_next[a];
@@ -1931,8 +1965,8 @@ bool CHoleJoiner::CastRay(const Pt& m, double xEnd, int* edge, Pt* hit)
     double best = 0;
     const int row = m_grid.Row(y);
     const int c0 = m_grid.Col(m.x), c1 = m_grid.Col(xEnd);
-    LongAt(row, &m_hits);
     for (int cx = c0; cx <= c1; ++cx) {
+        LongAt(cx, row, &m_hits);
         CellEdges(cx, row, m_hits, &m_seq);
         for (const SRec& rec : m_seq) {
             const int a = rec.node;
@@ -2170,7 +2204,7 @@ void CHoleJoiner::Run(std::vector<Pt>* pts, std::vector<CPt2D<int>>* origin)
     m_edgeCells.assign(m_grid.Count(), {});
     m_leaves = 1;
     while (m_leaves < m_grid.Rows()) m_leaves *= 2;
-    m_rowTree.assign(2 * static_cast<size_t>(m_leaves), {});
+    m_rowTree.assign(static_cast<size_t>(m_grid.Cols()) * 2 * static_cast<size_t>(m_leaves), {});
     for (int j = 0; j < n0; ++j) {
         IndexVertex(j);
         IndexEdge(j);
