@@ -1683,8 +1683,9 @@ private:
     // of their boxes). A filing stays when the edge is split or changes
     // into part of itself; readers take the edge as it is, the filings of
     // a cell in the order they were made (which settles ties). An edge
-    // across many rows is filed once, in a tree of row ranges, and kept
-    // there only over the rows its node's edge still reaches, so that the
+    // across many rows is filed once per column it passes, in a tree of
+    // row ranges, and kept there only over the rows its node's edge still
+    // reaches (a ray or a point in another row cannot meet it), so that the
     // sides of the outer rim, split and taken over by a new copy of their
     // start with every hole joined there, and the bridges fanning out from
     // one corner are not filed again row by row; when a node's edge
