@@ -230,26 +230,45 @@ public:
     int Row(double y) const { return Index(y, m_y0, m_sy, m_ny); }
     size_t Cell(int cx, int cy) const { return static_cast<size_t>(cy) * static_cast<size_t>(m_nx) + cx; }
     size_t Count() const { return static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny); }
-    // Calls f with every cell that the segment a-b passes through, and the
-    // cells within a hundredth of a cell of it, row by row.
-    template <class F> void Along(double ax, double ay, double bx, double by, F f) const
+    // A segment as Along reads it: ends in order of y, and the rows it
+    // passes through with a hundredth of a cell to spare.
+    struct SSeg {
+        double ax, ay, bx, by, mx, my;
+        int r0, r1;
+    };
+    SSeg Seg(double ax, double ay, double bx, double by) const
     {
         if (ay > by) {
             std::swap(ax, bx);
             std::swap(ay, by);
         }
         const double mx = m_sx > 0 ? 0.01 / m_sx : 0, my = m_sy > 0 ? 0.01 / m_sy : 0;
-        const int r0 = Row(ay - my), r1 = Row(by + my);
-        const double dx = bx - ax, dy = by - ay;
-        for (int r = r0; r <= r1; ++r) {
-            double xa = ax, xb = bx;
-            if (r0 != r1 && dy > 0) {
-                const double ylo = std::max(ay, m_y0 + r / m_sy - my);
-                const double yhi = std::min(by, m_y0 + (r + 1) / m_sy + my);
-                xa = ax + dx * ((ylo - ay) / dy);
-                xb = ax + dx * ((yhi - ay) / dy);
-            }
-            const int c0 = Col(std::min(xa, xb) - mx), c1 = Col(std::max(xa, xb) + mx);
+        return {ax, ay, bx, by, mx, my, Row(ay - my), Row(by + my)};
+    }
+    // The columns c0..c1 of the cells Along calls in row r of s's rows.
+    void Span(const SSeg& s, int r, int* c0, int* c1) const
+    {
+        const double dx = s.bx - s.ax, dy = s.by - s.ay;
+        double xa = s.ax, xb = s.bx;
+        if (s.r0 != s.r1 && dy > 0) {
+            const double ylo = std::max(s.ay, m_y0 + r / m_sy - s.my);
+            const double yhi = std::min(s.by, m_y0 + (r + 1) / m_sy + s.my);
+            xa = s.ax + dx * ((ylo - s.ay) / dy);
+            xb = s.ax + dx * ((yhi - s.ay) / dy);
+        }
+        *c0 = Col(std::min(xa, xb) - s.mx);
+        *c1 = Col(std::max(xa, xb) + s.mx);
+    }
+    int Cols() const { return m_nx; }
+    int Rows() const { return m_ny; }
+    // Calls f with every cell that the segment a-b passes through, and the
+    // cells within a hundredth of a cell of it, row by row.
+    template <class F> void Along(double ax, double ay, double bx, double by, F f) const
+    {
+        const SSeg s = Seg(ax, ay, bx, by);
+        for (int r = s.r0; r <= s.r1; ++r) {
+            int c0 = 0, c1 = 0;
+            Span(s, r, &c0, &c1);
             for (int c = c0; c <= c1; ++c) f(Cell(c, r));
         }
     }
@@ -1651,6 +1670,7 @@ private:
         m_org.push_back(org);
         m_prev.push_back(-1);
         m_next.push_back(-1);
+        m_longHead.push_back(-1);
         return static_cast<int>(m_pt.size()) - 1;
     }
     void IndexVertex(int v)
@@ -1661,19 +1681,46 @@ private:
     // Files the edge from v to its successor under the cells it passes
     // through (long bridges fanning out from one corner filled every cell
     // of their boxes). A filing stays when the edge is split or changes
-    // into part of itself; readers take the edge as it is.
-    void IndexEdge(int v)
+    // into part of itself; readers take the edge as it is, the filings of
+    // a cell in the order they were made (which settles ties). An edge
+    // across many rows is filed once per column it passes, in a tree of
+    // row ranges, and kept there only over the rows its node's edge still
+    // reaches (a ray or a point in another row cannot meet it), so that the
+    // sides of the outer rim, split and taken over by a new copy of their
+    // start with every hole joined there, and the bridges fanning out from
+    // one corner are not filed again row by row; when a node's edge
+    // changes into a new one, its earlier filings come back over the new
+    // edge's rows, where they hold their old places.
+    void IndexEdge(int v);
+    struct SRec {
+        int node, key;
+    };
+    struct SLong {
+        int node, key, gen, nextOfNode;
+        CCellGrid::SSeg seg;
+    };
+    struct SHit {
+        int key, node;
+    };
+    void NodeRows(int v, int* r0, int* r1) const
     {
         const Pt &a = m_pt[v], &b = m_pt[m_next[v]];
-        m_grid.Along(a.x, a.y, b.x, b.y, [&](size_t cell) { m_edgeCells[cell].push_back(v); });
+        const CCellGrid::SSeg s = m_grid.Seg(a.x, a.y, b.x, b.y);
+        *r0 = s.r0;
+        *r1 = s.r1;
     }
+    void FileLong(int id);
+    void InsertLong(size_t base, size_t b, int n0, int n1, int lo, int hi, int id);
+    void LongAt(int cx, int row, std::vector<SHit>* out);
+    // The filings of cell (cx, row) in order, the long ones given in hits.
+    void CellEdges(int cx, int row, const std::vector<SHit>& hits, std::vector<SRec>* out) const;
     // Where a hole touches a side of the polygon built so far (or the
     // polygon touches a side of the hole) in a point that is a vertex of
     // only one of them, the side gets a vertex there too, so that the
     // touch is a repeated point as the ear test expects of it.
     void SplitSide(Pt u, Pt w, std::vector<Pt>* hp, std::vector<CPt2D<int>>* ho) const;
     void SplitEdgeAt(Pt x, CPt2D<int> org);
-    bool CastRay(const Pt& m, double xEnd, int* edge, Pt* hit) const;
+    bool CastRay(const Pt& m, double xEnd, int* edge, Pt* hit);
     int VisibleVertex(const Pt& m, int edge, const Pt& hit);
     int FacingCopy(int v, const Pt& m, const Pt& toward);
     // The nearest node before (after) v at another point: bridges to a
@@ -1698,7 +1745,15 @@ private:
     std::vector<CPt2D<int>> m_org;
     std::vector<int> m_prev, m_next;
     CCellGrid m_grid;
-    std::vector<std::vector<int>> m_vtxCells, m_edgeCells;
+    std::vector<std::vector<int>> m_vtxCells;
+    std::vector<std::vector<SRec>> m_edgeCells;
+    int m_filings = 0;
+    std::vector<SLong> m_long;
+    std::vector<int> m_longHead;                             // per node: its last long filing
+    int m_leaves = 1;                                        // of the tree of rows, a power of two
+    std::vector<std::vector<std::pair<int, int>>> m_rowTree; // per column, per box: long filings, by key
+    std::vector<SHit> m_hits;
+    std::vector<SRec> m_seq;
     // The tree of the points, made once reading the cells of the bridges'
     // triangles has cost more than a few times the points (bridges fanning
     // out from a corner across rows of holes), or a cell holds many copies
@@ -1741,9 +1796,152 @@ void CHoleJoiner::SplitSide(Pt u, Pt w, std::vector<Pt>* hp, std::vector<CPt2D<i
     }
 }
 
+void CHoleJoiner::IndexEdge(int v)
+{
+    for (int id = m_longHead[v]; id >= 0; id = m_long[static_cast<size_t>(id)].nextOfNode) {
+        ++m_long[static_cast<size_t>(id)].gen;
+        FileLong(id);
+    }
+    const Pt &a = m_pt[v], &b = m_pt[m_next[v]];
+    const CCellGrid::SSeg s = m_grid.Seg(a.x, a.y, b.x, b.y);
+    const int key = m_filings++;
+    constexpr int kLongRows = 4;
+    if (s.r1 - s.r0 < kLongRows) {
+        for (int r = s.r0; r <= s.r1; ++r) {
+            int c0 = 0, c1 = 0;
+            m_grid.Span(s, r, &c0, &c1);
+            for (int c = c0; c <= c1; ++c) m_edgeCells[m_grid.Cell(c, r)].push_back({v, key});
+        }
+        return;
+    }
+    const int id = static_cast<int>(m_long.size());
+    m_long.push_back({v, key, 0, m_longHead[v], s});
+    m_longHead[v] = id;
+    FileLong(id);
+}
+
+// Files a long filing anew over the rows its node's edge reaches, in the
+// tree of every column it passes: there its rows are a run, as the columns
+// of a row move one way along a segment.
+void CHoleJoiner::FileLong(int id)
+{
+    const SLong& L = m_long[static_cast<size_t>(id)];
+    int q0 = 0, q1 = 0;
+    NodeRows(L.node, &q0, &q1);
+    const int lo = std::max(L.seg.r0, q0), hi = std::min(L.seg.r1, q1);
+    if (lo > hi) return;
+    const auto span = [&](int r, bool high) {
+        int c0 = 0, c1 = 0;
+        m_grid.Span(L.seg, r, &c0, &c1);
+        return high ? c1 : c0;
+    };
+    // The first row of lo..hi+1 from which on pred holds (pred turns once).
+    const auto first = [&](auto pred) {
+        int a = lo, b = hi + 1;
+        while (a < b) {
+            const int mid = a + (b - a) / 2;
+            if (pred(mid))
+                b = mid;
+            else
+                a = mid + 1;
+        }
+        return a;
+    };
+    const bool rising = L.seg.bx - L.seg.ax >= 0;
+    const int cA = std::min(span(lo, false), span(hi, false)), cB = std::max(span(lo, true), span(hi, true));
+    for (int c = cA; c <= cB; ++c) {
+        int from = 0, to = 0;
+        if (rising) {
+            from = first([&](int r) { return span(r, true) >= c; });
+            to = first([&](int r) { return span(r, false) > c; }) - 1;
+        } else {
+            from = first([&](int r) { return span(r, false) <= c; });
+            to = first([&](int r) { return span(r, true) < c; }) - 1;
+        }
+        if (from <= to)
+            InsertLong(static_cast<size_t>(c) * 2 * static_cast<size_t>(m_leaves), 1, 0, m_leaves - 1, from,
+                       to, id);
+    }
+}
+
+void CHoleJoiner::InsertLong(size_t base, size_t b, int n0, int n1, int lo, int hi, int id)
+{
+    if (hi < n0 || lo > n1) return;
+    if (lo <= n0 && n1 <= hi) {
+        std::vector<std::pair<int, int>>& list = m_rowTree[base + b];
+        const SLong& L = m_long[static_cast<size_t>(id)];
+        const auto at =
+            std::upper_bound(list.begin(), list.end(), L.key, [&](int key, const std::pair<int, int>& e) {
+                return key < m_long[static_cast<size_t>(e.first)].key;
+            });
+        list.insert(at, {id, L.gen});
+        return;
+    }
+    const int mid = n0 + (n1 - n0) / 2;
+    InsertLong(base, 2 * b, n0, mid, lo, hi, id);
+    InsertLong(base, 2 * b + 1, mid + 1, n1, lo, hi, id);
+}
+
+// The long filings of cell (cx, row), by key. Filings whose node's edge no
+// longer reaches all rows of their box (the edge was split) move down to
+// the rows it reaches; outdated ones go.
+void CHoleJoiner::LongAt(int cx, int row, std::vector<SHit>* out)
+{
+    out->clear();
+    const size_t base = static_cast<size_t>(cx) * 2 * static_cast<size_t>(m_leaves);
+    size_t b = 1;
+    int n0 = 0, n1 = m_leaves - 1;
+    for (;;) {
+        std::vector<std::pair<int, int>>& list = m_rowTree[base + b];
+        size_t w = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::pair<int, int> e = list[i];
+            SLong& L = m_long[static_cast<size_t>(e.first)];
+            if (e.second != L.gen) continue;
+            int q0 = 0, q1 = 0;
+            NodeRows(L.node, &q0, &q1);
+            if (q0 > n0 || q1 < n1) {
+                ++L.gen;
+                FileLong(e.first);
+                continue;
+            }
+            list[w++] = e;
+            out->push_back({L.key, L.node});
+        }
+        list.resize(w);
+        if (n0 == n1) break;
+        const int mid = n0 + (n1 - n0) / 2;
+        if (row <= mid) {
+            b = 2 * b;
+            n1 = mid;
+        } else {
+            b = 2 * b + 1;
+            n0 = mid + 1;
+        }
+    }
+    std::sort(out->begin(), out->end(), [](const SHit& u, const SHit& w) { return u.key < w.key; });
+}
+
+void CHoleJoiner::CellEdges(int cx, int row, const std::vector<SHit>& hits, std::vector<SRec>* out) const
+{
+    out->clear();
+    const std::vector<SRec>& cell = m_edgeCells[m_grid.Cell(cx, row)];
+    size_t i = 0;
+    for (const SHit& h : hits) {
+        for (; i < cell.size() && cell[i].key < h.key; ++i) out->push_back(cell[i]);
+        out->push_back({h.node, h.key});
+    }
+    out->insert(out->end(), cell.begin() + static_cast<std::ptrdiff_t>(i), cell.end());
+}
+
 void CHoleJoiner::SplitEdgeAt(Pt x, CPt2D<int> org)
 {
-    for (int a : m_edgeCells[m_grid.Cell(m_grid.Col(x.x), m_grid.Row(x.y))]) {
+    const int row = m_grid.Row(x.y);
+    const int col = m_grid.Col(x.x);
+    LongAt(col, row, &m_hits);
+    CellEdges(col, row, m_hits, &m_seq);
+    for (const SRec& rec : m_seq) {
+        const int a = rec.node;
         const int b = m_next[a];
         if (!InsideSide(x, m_pt[a], m_pt[b])) continue;
         const int v = AddNode(x, org);
@@ -1761,7 +1959,7 @@ void CHoleJoiner::SplitEdgeAt(Pt x, CPt2D<int> org)
 // and xEnd: a vertex on the row is counted by the edge that starts there.
 // Of two crossings at one x on an edge and its reverse (a bridge), the one
 // whose edge has m on its inner side is taken.
-bool CHoleJoiner::CastRay(const Pt& m, double xEnd, int* edge, Pt* hit) const
+bool CHoleJoiner::CastRay(const Pt& m, double xEnd, int* edge, Pt* hit)
 {
     const double y = m.y;
     bool found = false;
@@ -1769,7 +1967,10 @@ bool CHoleJoiner::CastRay(const Pt& m, double xEnd, int* edge, Pt* hit) const
     const int row = m_grid.Row(y);
     const int c0 = m_grid.Col(m.x), c1 = m_grid.Col(xEnd);
     for (int cx = c0; cx <= c1; ++cx) {
-        for (int a : m_edgeCells[m_grid.Cell(cx, row)]) {
+        LongAt(cx, row, &m_hits);
+        CellEdges(cx, row, m_hits, &m_seq);
+        for (const SRec& rec : m_seq) {
+            const int a = rec.node;
             const int b = m_next[a];
             const Pt &s = m_pt[a], &e = m_pt[b];
             if (s == e) continue;
@@ -1988,6 +2189,7 @@ void CHoleJoiner::Run(std::vector<Pt>* pts, std::vector<CPt2D<int>>* origin)
     m_org.reserve(total);
     m_prev.reserve(total);
     m_next.reserve(total);
+    m_longHead.reserve(total);
     for (int j = 0; j < n0; ++j) AddNode(outer[j], CPt2D<int>(0, j));
     for (int j = 0; j < n0; ++j) {
         m_prev[j] = j == 0 ? n0 - 1 : j - 1;
@@ -2001,6 +2203,9 @@ void CHoleJoiner::Run(std::vector<Pt>* pts, std::vector<CPt2D<int>>* origin)
     }
     m_vtxCells.assign(m_grid.Count(), {});
     m_edgeCells.assign(m_grid.Count(), {});
+    m_leaves = 1;
+    while (m_leaves < m_grid.Rows()) m_leaves *= 2;
+    m_rowTree.assign(static_cast<size_t>(m_grid.Cols()) * 2 * static_cast<size_t>(m_leaves), {});
     for (int j = 0; j < n0; ++j) {
         IndexVertex(j);
         IndexEdge(j);
