@@ -669,6 +669,92 @@ TEST(Triangulate, FansAcrossSlotRowsAsTheScanningClipper)
     EXPECT_EQ(compared, 14);
 }
 
+namespace {
+
+// A comb: a strip with thin teeth of random heights above it (and below
+// it too, when `both`), run the one way. The strip's corners see the far
+// end across every tooth: the diagonals from them are tested again and
+// again as the teeth are cut, long before their ears come up.
+std::vector<CPt2D<double>> Comb(rgtest::SGridRng& r, int teeth, bool both)
+{
+    std::vector<CPt2D<double>> p, top;
+    const double base = 4 + r.Below(6);
+    double x = 0;
+    p.emplace_back(0, 0);
+    for (int i = 0; i < teeth; ++i) {
+        x += 2 + r.Below(3);
+        if (both) {
+            const double d = 5 + r.Below(60);
+            p.insert(p.end(), {{x, 0}, {x, -d}, {x + 1, -d}, {x + 1, 0}});
+        }
+        const double h = 5 + r.Below(80);
+        top.insert(top.end(), {{x, base}, {x, base + h}, {x + 1, base + h}, {x + 1, base}});
+        x += 1 + r.Below(3);
+    }
+    p.emplace_back(x + 3, 0);
+    p.emplace_back(x + 3, base);
+    p.insert(p.end(), top.rbegin(), top.rend());
+    p.emplace_back(0, base);
+    return p;
+}
+
+} // namespace
+
+// The ear tests that wait for their ear to come up answer as they would
+// have when they were asked: the corner between a vertex's neighbours is
+// judged then, not when the ear comes up (combs in both orientations and
+// at scales far from 1), and edges cut away meanwhile still block (slotted
+// panels with a point out of range, whose diagonals read every edge).
+// Beside the clipping that scans every edge.
+TEST(Triangulate, WaitingEarTestsAsTheScanningClipper)
+{
+    int compared = 0;
+    for (const uint32_t seed : {3u, 8u, 21u}) {
+        rgtest::SGridRng r{seed};
+        for (const bool both : {false, true}) {
+            std::vector<CPt2D<double>> comb = Comb(r, 60 + r.Below(60), both);
+            for (const bool back : {false, true}) {
+                if (back) std::reverse(comb.begin(), comb.end());
+                std::vector<int> got;
+                VOQ::TriangulatePolygon(comb.data(), static_cast<int>(comb.size()), &got);
+                EXPECT_EQ(got, ScanClip(comb)) << "seed " << seed << ", both " << both << ", back " << back;
+                std::vector<CPt2D<float>> narrow;
+                for (const CPt2D<double>& q : comb)
+                    narrow.emplace_back(static_cast<float>(q.x), static_cast<float>(q.y));
+                VOQ::TriangulatePolygon(narrow.data(), static_cast<int>(narrow.size()), &got);
+                EXPECT_EQ(got, ScanClip(narrow))
+                    << "float, seed " << seed << ", both " << both << ", back " << back;
+                std::vector<CPt2D<double>> far;
+                for (const CPt2D<double>& q : comb) far.emplace_back(q.y * 1e150, q.x * 1e150);
+                VOQ::TriangulatePolygon(far.data(), static_cast<int>(far.size()), &got);
+                EXPECT_EQ(got, ScanClip(far))
+                    << "turned, seed " << seed << ", both " << both << ", back " << back;
+                compared += 3;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 36);
+    rgtest::SGridRng r{1};
+    for (int kind = kSlots; kind <= kJittered; ++kind) {
+        const CRing2D<float> rg = Panel<float>(kind, 30 + r.Below(30), r);
+        std::vector<CPt2D<float>> joined;
+        std::vector<CPt2D<int>> origin;
+        VOQ::JoinRimsAtTouches(rg, &joined, &origin);
+        for (const bool back : {false, true}) {
+            std::vector<CPt2D<double>> turned;
+            for (const CPt2D<float>& q : joined) turned.emplace_back(q.y, q.x);
+            if (back) std::reverse(turned.begin(), turned.end());
+            for (size_t i = 0; i < turned.size(); i += 7) {
+                std::vector<CPt2D<double>> wild = turned;
+                wild[i].x = std::numeric_limits<double>::infinity();
+                std::vector<int> got;
+                VOQ::TriangulatePolygon(wild.data(), static_cast<int>(wild.size()), &got);
+                EXPECT_EQ(got, ScanClip(wild)) << "kind " << kind << ", back " << back << ", point " << i;
+            }
+        }
+    }
+}
+
 // Slotted panels and grilles at small sizes, through the region
 // triangulator and the joining by rays, in float, double and int: every
 // side covered once, the areas adding up.

@@ -336,7 +336,6 @@ public:
     void Along(double ax, double ay, double bx, double by, double tol, F f, S from) const;
     int Cols() const { return m_x.Cells(); }
     int Rows() const { return m_y.Cells(); }
-    int Row(double y) const { return m_y.Index(y); }
     // Columns c0..c1 hold every cell that Along(a, b, tol) calls in rows
     // r..r2, when a and b lie in different rows and most columns apart;
     // false when they lie more than `most` columns apart.
