@@ -1812,8 +1812,12 @@ void CHoleJoiner::IndexEdge(int v)
         FileLong(id);
     }
     const int key = m_filings++;
+    // An edge goes to the column trees only where it runs across more rows
+    // than columns: a shallow one costs a tree insertion in every column it
+    // passes, more than its few rows of cells would.
     constexpr int kLongRows = 4;
-    if (s.r1 - s.r0 < kLongRows) {
+    const int rows = s.r1 - s.r0, cols = std::abs(m_grid.Col(s.bx) - m_grid.Col(s.ax));
+    if (rows < kLongRows || rows < cols) {
         for (int r = s.r0; r <= s.r1; ++r) {
             int c0 = 0, c1 = 0;
             m_grid.Span(s, r, &c0, &c1);
