@@ -286,6 +286,28 @@ void BM_HolesByRays(benchmark::State& state)
 }
 BENCHMARK(BM_HolesByRays)->Apply(FamilyArgs)->Unit(benchmark::kMillisecond);
 
+// Small holes stepping right as they go up, so that every ray meets the
+// right side and the bridges fan out from its top corner, most of them
+// across many rows.
+void BM_JoinFanToCorner(benchmark::State& state)
+{
+    const int holes = static_cast<int>(state.range(0));
+    const float top = 3.0f * holes + 3, right = 2.0f * holes + 10;
+    VOQ::CRing2D<float> rg(std::vector<VOQ::CPt2D<float>>{{0, 0}, {right, 0}, {right, top}, {0, top}});
+    for (int k = 0; k < holes; ++k) {
+        const float x = 0.5f * k + (k % 2 ? 0 : 3), y = 3.0f * k + 1;
+        rg.AddIRim(std::vector<VOQ::CPt2D<float>>{{x, y}, {x + 1, y}, {x + 1, y + 1.5f}, {x, y + 1.5f}});
+    }
+    std::vector<VOQ::CPt2D<float>> pts;
+    std::vector<VOQ::CPt2D<int>> origin;
+    for (auto _ : state) {
+        VOQ::JoinRimsAtTouches(rg, &pts, &origin);
+        benchmark::DoNotOptimize(pts.data());
+    }
+    state.counters["points"] = static_cast<double>(pts.size());
+}
+BENCHMARK(BM_JoinFanToCorner)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
 void BM_HolesLoops(benchmark::State& state)
 {
     const auto rims = FamilyRims(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));

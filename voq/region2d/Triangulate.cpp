@@ -1697,6 +1697,7 @@ private:
     struct SLong {
         int node, key, gen, nextOfNode;
         CCellGrid::SSeg seg;
+        int lo, hi; // the rows its filings of this gen cover
     };
     struct SHit {
         int key, node;
@@ -1797,15 +1798,25 @@ void CHoleJoiner::SplitSide(Pt u, Pt w, std::vector<Pt>* hp, std::vector<CPt2D<i
 
 void CHoleJoiner::IndexEdge(int v)
 {
-    for (int id = m_longHead[v]; id >= 0; id = m_long[static_cast<size_t>(id)].nextOfNode) {
-        ++m_long[static_cast<size_t>(id)].gen;
-        FileLong(id);
-    }
     const Pt &a = m_pt[v], &b = m_pt[m_next[v]];
     const CCellGrid::SSeg s = m_grid.Seg(a.x, a.y, b.x, b.y);
+    // Only filings short of the new edge's rows are filed again: a corner
+    // that bridges to hole after hole would otherwise file all its earlier
+    // bridges anew with every one.
+    for (int id = m_longHead[v]; id >= 0; id = m_long[static_cast<size_t>(id)].nextOfNode) {
+        SLong& L = m_long[static_cast<size_t>(id)];
+        const int lo = std::max(L.seg.r0, s.r0), hi = std::min(L.seg.r1, s.r1);
+        if (lo > hi || (L.lo <= lo && hi <= L.hi)) continue;
+        ++L.gen;
+        FileLong(id);
+    }
     const int key = m_filings++;
+    // An edge goes to the column trees only where it runs across more rows
+    // than columns: a shallow one costs a tree insertion in every column it
+    // passes, more than its few rows of cells would.
     constexpr int kLongRows = 4;
-    if (s.r1 - s.r0 < kLongRows) {
+    const int rows = s.r1 - s.r0, cols = std::abs(m_grid.Col(s.bx) - m_grid.Col(s.ax));
+    if (rows < kLongRows || rows < cols) {
         for (int r = s.r0; r <= s.r1; ++r) {
             int c0 = 0, c1 = 0;
             m_grid.Span(s, r, &c0, &c1);
@@ -1814,7 +1825,7 @@ void CHoleJoiner::IndexEdge(int v)
         return;
     }
     const int id = static_cast<int>(m_long.size());
-    m_long.push_back({v, key, 0, m_longHead[v], s});
+    m_long.push_back({v, key, 0, m_longHead[v], s, 0, -1});
     m_longHead[v] = id;
     FileLong(id);
 }
@@ -1824,10 +1835,12 @@ void CHoleJoiner::IndexEdge(int v)
 // of a row move one way along a segment.
 void CHoleJoiner::FileLong(int id)
 {
-    const SLong& L = m_long[static_cast<size_t>(id)];
+    SLong& L = m_long[static_cast<size_t>(id)];
     int q0 = 0, q1 = 0;
     NodeRows(L.node, &q0, &q1);
     const int lo = std::max(L.seg.r0, q0), hi = std::min(L.seg.r1, q1);
+    L.lo = lo;
+    L.hi = hi;
     if (lo > hi) return;
     const auto span = [&](int r, bool high) {
         int c0 = 0, c1 = 0;
