@@ -203,7 +203,11 @@ public:
     bool GetNestItem(int index, CRing2D<double>* region) const;
     // Reads a DXF drawing into the cleared manager with the reader's options,
     // copies its layer table and moves the drawing's top left corner to the
-    // canvas origin, sizing the canvas to fit (black).
+    // canvas origin, sizing the canvas to fit (black): the box of every shape
+    // with any width or height (lines along an axis too), and the half unit
+    // the overlay and its EPS draw it in, trunc(extent + 0.5) + 1 a side. A
+    // drawing whose extent is not a finite number fails with a line that
+    // says so and the manager cleared.
     bool OpenDXF(const wchar_t* path, bool connect, bool close, bool partsByLayer, bool groupTexts);
 
     // Input in window pixels of a client rectangle. Each returns whether the

@@ -105,6 +105,129 @@ double BulgePolylinePoints(const std::vector<CPt2D<double>>& v, const std::vecto
     return n;
 }
 
+// The ellipse centre + u cos t + v sin t scaled by (sx, sy) about the
+// origin, as an ellipse shape: its axes are the singular values of the
+// scaled matrix (u v), the width along the first. Null when it has no
+// extent left.
+CEllipseDisp* ScaledEllipse(const CPt2D<double>& c, const CPt2D<double>& u, const CPt2D<double>& v, double sx,
+                            double sy, const CShape& from)
+{
+    const double m00 = sx * u.x, m01 = sx * v.x, m10 = sy * u.y, m11 = sy * v.y;
+    const double E = (m00 + m11) / 2, F = (m00 - m11) / 2, G = (m10 + m01) / 2, H = (m10 - m01) / 2;
+    const double Q = std::hypot(E, H), R = std::hypot(F, G);
+    const double major = Q + R, minor = std::fabs(Q - R);
+    if (!(major > 0) || !std::isfinite(major)) return nullptr;
+    const double beta = (std::atan2(H, E) + std::atan2(G, F)) / 2;
+    const CPt2D<double> axis(major * std::cos(beta), major * std::sin(beta));
+    auto* e = new CEllipseDisp(CEllipse<double>(CPt2D<double>(sx * c.x, sy * c.y), axis, minor / major),
+                               from.m_color, true);
+    static_cast<CShape&>(*e) = from;
+    return e;
+}
+
+// The arc scaled by (sx, sy) about the origin, of unequal sizes: the
+// elliptical arc it becomes, as its points from the start to the end (the
+// circle's point r (cos a, -sin a) goes to r (sx cos a, -sy sin a), the
+// ellipse's parameter following the angle).
+void ScaledArcPoints(const CArc<double>& a, double sx, double sy, std::vector<CPt2D<double>>* out)
+{
+    const double r = a.Radius(), s = a.StartAngle(), e = a.EndAngle(), h = kPi / 2;
+    const CPt2D<double> c(sx * a.Center().x, sy * a.Center().y);
+    const bool same = (sx > 0) == (sy > 0);
+    out->clear();
+    if (std::fabs(sx) >= std::fabs(sy))
+        EllipseArc<double>(c, CPt2D<double>(r * sx, 0), std::fabs(sy / sx), same ? s : -e, same ? e : -s,
+                           out);
+    else
+        EllipseArc<double>(c, CPt2D<double>(0, -r * sy), std::fabs(sx / sy), same ? s - h : h - e,
+                           same ? e - h : h - s, out);
+}
+
+// Scales the shapes of an inserted block's copy by (sx, sy) about the origin.
+// Of unequal sizes a circle or an ellipse becomes the ellipse it is, an arc
+// the elliptical arc (an open polyline), and a polyline keeps its drawn
+// points without its bulges (circular arcs no more); the rest, and every
+// shape under scales of equal size, rescale themselves. take (shape, n) asks
+// the read's budget for the n points of a polyline about to replace the
+// shape; false when they do not fit.
+template <class Take> bool ScaleInsertCopy(CGroupDisp* g, double sx, double sy, Take take)
+{
+    const bool unequal = std::fabs(sx) != std::fabs(sy);
+    for (CShape*& s : g->m_vShape) {
+        if (!s) continue;
+        if (auto* m = dynamic_cast<CGroupDisp*>(s)) {
+            if (!ScaleInsertCopy(m, sx, sy, take)) return false;
+            continue;
+        }
+        CShape* made = nullptr;
+        if (unequal) {
+            if (const auto* a = dynamic_cast<const CArcDisp*>(s)) {
+                const double major = a->m_arc.Radius() * std::max(std::fabs(sx), std::fabs(sy));
+                const int n = ArcSegmentCount(a->m_arc.ArcAngle(), major);
+                if (n > 0) {
+                    if (!take(*s, n + 1.0)) return false;
+                    std::vector<CPt2D<double>> pts;
+                    ScaledArcPoints(a->m_arc, sx, sy, &pts);
+                    if (pts.size() >= 2) {
+                        auto* p = new CPolyDisp(pts, false, s->m_color, true);
+                        static_cast<CShape&>(*p) = *s;
+                        made = p;
+                    }
+                }
+            } else if (const auto* c = dynamic_cast<const CCircleDisp*>(s)) {
+                const double r = c->m_circle.Radius();
+                made =
+                    ScaledEllipse(c->m_circle.Center(), CPt2D<double>(r, 0), CPt2D<double>(0, r), sx, sy, *s);
+            } else if (const auto* e = dynamic_cast<const CEllipseDisp*>(s)) {
+                const double w = e->m_ellipse.Width() / 2, h = e->m_ellipse.Height() / 2;
+                const double ct = std::cos(e->m_ellipse.Angle()), st = std::sin(e->m_ellipse.Angle());
+                made = ScaledEllipse(e->m_ellipse.Center(), CPt2D<double>(w * ct, -w * st),
+                                     CPt2D<double>(h * st, h * ct), sx, sy, *s);
+            }
+        }
+        if (made) {
+            delete s;
+            s = made;
+            continue;
+        }
+        s->Rescale(sx, sy, CPt2D<double>(0, 0));
+        if (auto* p = dynamic_cast<CPolyDisp*>(s); p && unequal) {
+            p->m_vBulge.clear();
+            p->m_vBulgeVtx.clear();
+        }
+    }
+    return true;
+}
+
+// Joins a shape's box into the drawing's box: a group's members one by one,
+// a box of no width or no height too (a line along an axis), only a box of
+// no extent at all passed over. A coordinate that is not a finite number
+// clears *finite.
+void AddToDrawingBox(const CShape& s, CRect<double>* box, bool* first, bool* finite)
+{
+    if (const auto* g = dynamic_cast<const CGroupDisp*>(&s)) {
+        for (const CShape* m : g->m_vShape)
+            if (m) AddToDrawingBox(*m, box, first, finite);
+        return;
+    }
+    const CRect<double> r = s.BoundingRect();
+    if (!std::isfinite(r.left) || !std::isfinite(r.top) || !std::isfinite(r.right) ||
+        !std::isfinite(r.bottom)) {
+        *finite = false;
+        return;
+    }
+    if (!(r.right > r.left) && !(r.bottom > r.top)) return;
+    if (*first) {
+        *box = r;
+        *first = false;
+        return;
+    }
+    box->left = std::min(box->left, r.left);
+    box->top = std::min(box->top, r.top);
+    box->right = std::max(box->right, r.right);
+    box->bottom = std::max(box->bottom, r.bottom);
+}
+
 // Text labels of a group, members of its groups included.
 double Labels(const CGroupDisp& g)
 {
@@ -516,11 +639,22 @@ void CDxf::Read_INSERT(std::vector<CShape*>* output)
         m_nInserted += group->m_vShape.size();
         auto* clone = static_cast<CGroupDisp*>(group->Clone());
         if (scaled) {
-            clone->Rescale(m_dScaleX, m_dScaleY, CPt2D<double>(0, 0));
+            // Arcs that become elliptical ones are counted as they are made.
+            double taken = 0;
+            const auto take = [this, &taken](const CShape& was, double n) {
+                const double more = n - MadePoints(was);
+                if (more <= 0) return true;
+                taken += more;
+                return TakePoints(more);
+            };
+            if (!ScaleInsertCopy(clone, m_dScaleX, m_dScaleY, take)) {
+                delete clone;
+                break;
+            }
             // A circle scaled up is drawn with more points (where the read
             // draws it).
             const double drawn = MadePoints(*clone);
-            if (drawn > points && !TakePoints(drawn - points)) {
+            if (drawn > points + taken && !TakePoints(drawn - points - taken)) {
                 delete clone;
                 break;
             }
@@ -870,12 +1004,26 @@ bool CDispMgr::OpenDXF(const wchar_t* path, bool connect, bool close, bool parts
     Clear(-1);
     if (!reader.Read(path, connect, close, partsByLayer, groupTexts, &m_vShape)) return false;
     m_vLayer = reader.m_vLayer;
+    // A line along an axis has a box of no width or no height: it counts all
+    // the same; only a shape of no extent at all is passed over.
     CRect<double> box(0, 0, 0, 0);
-    for (const CShape* s : m_vShape) box |= s->BoundingRect();
+    bool first = true, finite = true;
+    for (const CShape* s : m_vShape)
+        if (s) AddToDrawingBox(*s, &box, &first, &finite);
+    // The drawing is shown half a unit in (the overlay and its EPS): the
+    // canvas holds its extent and that half unit.
+    const double w = std::max(0.0, std::trunc(box.right - box.left + 0.5) + 1);
+    const double h = std::max(0.0, std::trunc(box.bottom - box.top + 0.5) + 1);
+    if (!finite || !std::isfinite(w) || !std::isfinite(h)) {
+        OutWchar(std::cerr << "[CDispMgr::OpenDXF] The drawing's extent is not a finite number: ", path)
+            << '\n';
+        Clear(-1);
+        return false;
+    }
     const CPt2D<double> d(-box.left, -box.top);
     for (CShape* s : m_vShape) s->Offset(d);
-    m_dCanvWidth = std::max(0.0, std::trunc(box.right - box.left) + 1);
-    m_dCanvHeight = std::max(0.0, std::trunc(box.bottom - box.top) + 1);
+    m_dCanvWidth = w;
+    m_dCanvHeight = h;
     m_canvColor = SColor(0, 0, 0);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <locale>
 
 #include "voq/display/DispMgr.h"
@@ -19,8 +20,16 @@ bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
         w = img->Width();
         h = img->Height();
     } else if (mgr->Count() > 0) {
-        w = CoordCast<int>(std::trunc(mgr->m_dCanvWidth + 0.5));
-        h = CoordCast<int>(std::trunc(mgr->m_dCanvHeight + 0.5));
+        // The box is whole numbers: a canvas beyond them is refused, not
+        // written with a box that cuts its drawing off.
+        const double bw = std::trunc(mgr->m_dCanvWidth + 0.5), bh = std::trunc(mgr->m_dCanvHeight + 0.5);
+        const double most = static_cast<double>(std::numeric_limits<int>::max());
+        if (!(bw <= most) || !(bh <= most)) {
+            OutWchar(std::cerr << "[SaveEPS] The canvas is too large for the bounding box: ", path) << '\n';
+            return false;
+        }
+        w = CoordCast<int>(bw);
+        h = CoordCast<int>(bh);
     } else {
         return false;
     }

@@ -10,8 +10,10 @@ class CDispMgr;
 // The bounding box is the image's size, or without image data the canvas
 // size of mgr (each + 0.5, truncated). The image body comes first, then the
 // shapes in canvas coordinates (y down). False without a file when neither
-// image data nor a shape exists; false with "[SaveEPS] Failed to save: " and
-// the path when the file cannot be opened or written (a partial file is
+// image data nor a shape exists; false with "[SaveEPS] The canvas is too
+// large for the bounding box: " and the path when that box would pass the
+// int range (or is not a number); false with "[SaveEPS] Failed to save: "
+// and the path when the file cannot be opened or written (a partial file is
 // removed). Both pointers must be valid.
 bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr);
 

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 #include <cmath>
+#include <locale>
+#include <sstream>
 #include <wx/dc.h>
 
 #include "voq/foundation/NumberText.h"
@@ -25,6 +27,51 @@ double Reduced(double a)
 {
     const double r = std::fmod(a, 2 * kPi);
     return r < 0 ? r + 2 * kPi : r;
+}
+
+// A number as the stream writes it (its flags and precision, six digits by
+// default), read back.
+double AsWritten(const std::ostream& out, double v)
+{
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    os.flags(out.flags());
+    os.precision(out.precision());
+    os << v;
+    std::istringstream is(os.str());
+    is.imbue(std::locale::classic());
+    double w = v;
+    is >> w;
+    return w;
+}
+
+// Whether one SVG arc command from the start to the end point (the
+// large-arc flag as given, sweep flag 0), with the numbers as the stream
+// writes them, draws the arc: a renderer rebuilds the centre from the end
+// points (SVG's arc implementation notes, F.6.5). A near-full arc whose
+// written end points meet is left out, and one whose end points lie not far
+// beyond their rounding gets its circle on the wrong side of them. Held when
+// the centre and radius rebuilt lie within 1 % of the radius of the arc's
+// own.
+bool SvgArcHolds(const std::ostream& out, const CArc<double>& arc, bool large)
+{
+    const CPt2D<double> S = arc.StartPoint(), E = arc.EndPoint(), c = arc.Center();
+    const double x1 = AsWritten(out, S.x), y1 = AsWritten(out, S.y);
+    const double x2 = AsWritten(out, E.x), y2 = AsWritten(out, E.y);
+    double r = AsWritten(out, arc.Radius());
+    if (x1 == x2 && y1 == y2) return false;
+    const double hx = (x1 - x2) / 2, hy = (y1 - y2) / 2, h2 = hx * hx + hy * hy;
+    double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+    if (h2 < r * r) {
+        // The sign of F.6.5.2 with sweep flag 0: + for the large arc.
+        const double k = (large ? 1 : -1) * std::sqrt((r * r - h2) / h2);
+        cx += k * hy;
+        cy -= k * hx;
+    } else {
+        r = std::sqrt(h2); // radius scaled up to the half chord
+    }
+    const double tol = 0.01 * arc.Radius();
+    return std::hypot(cx - c.x, cy - c.y) <= tol && std::fabs(r - arc.Radius()) <= tol;
 }
 
 } // namespace
@@ -132,17 +179,41 @@ void CArcDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vect
 bool CArcDisp::WriteEPS(std::ostream& out)
 {
     const CPt2D<double> c = m_arc.Center(), S = m_arc.StartPoint();
-    out << S.x << " " << S.y << " mt " << c.x << " " << c.y << " " << m_arc.Radius() << " "
-        << Degrees(-m_arc.StartAngle()) << " " << Degrees(-m_arc.EndAngle()) << " arcn st\n";
+    double a1 = Degrees(-m_arc.StartAngle()), a2 = Degrees(-m_arc.EndAngle());
+    // arcn draws nothing between angles written alike: a near-full arc
+    // (270 to 269.99999 degrees) takes its end as the start less its sweep.
+    const double sweep = m_arc.ArcAngle();
+    if (sweep > 0 && AsWritten(out, a1) == AsWritten(out, a2)) {
+        a1 = Degrees(-Reduced(m_arc.StartAngle()));
+        a2 = a1 - sweep * 180 / kPi;
+    }
+    out << S.x << " " << S.y << " mt " << c.x << " " << c.y << " " << m_arc.Radius() << " " << a1 << " " << a2
+        << " arcn st\n";
     return false;
 }
 
 void CArcDisp::WriteSVG(std::ostream& out)
 {
     const CPt2D<double> S = m_arc.StartPoint(), E = m_arc.EndPoint();
-    const double r = m_arc.Radius();
-    out << "<path d=\"M " << S.x << " " << S.y << " A " << r << " " << r << " 0 "
-        << (m_arc.ArcAngle() > kPi ? 1 : 0) << " 0 " << E.x << " " << E.y << "\" ";
+    const double r = m_arc.Radius(), sweep = m_arc.ArcAngle();
+    const bool large = sweep > kPi;
+    const int pieces = static_cast<int>(std::ceil(sweep / (kPi / 2)));
+    if (pieces < 2 || SvgArcHolds(out, m_arc, large)) {
+        out << "<path d=\"M " << S.x << " " << S.y << " A " << r << " " << r << " 0 " << (large ? 1 : 0)
+            << " 0 " << E.x << " " << E.y << "\" ";
+    } else {
+        // Otherwise in pieces of at most a quarter turn each, whose end
+        // points fix their centre.
+        const CPt2D<double> c = m_arc.Center();
+        out << "<path d=\"M " << S.x << " " << S.y;
+        for (int k = 1; k <= pieces; ++k) {
+            const double t = m_arc.StartAngle() + sweep * k / pieces;
+            const CPt2D<double> P =
+                k == pieces ? E : CPt2D<double>(c.x + r * std::cos(t), c.y - r * std::sin(t));
+            out << " A " << r << " " << r << " 0 0 0 " << P.x << " " << P.y;
+        }
+        out << "\" ";
+    }
     WriteSVG_Property(out, true);
 }
 
