@@ -15,7 +15,7 @@ packages=(
   libwxgtk3.2-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri
   libftgl-dev libfreetype-dev libtiff-dev libpolyclipping-dev
   xvfb xauth fonts-liberation fontconfig libfontconfig-dev clang-format
-  admesh assimp-utils ghostscript libxml2-utils python3-ezdxf
+  admesh assimp-utils ghostscript libxml2-utils python3-ezdxf librsvg2-bin python3-pil
   clang libclang-rt-14-dev
   libassimp-dev libcoin-dev
 )
