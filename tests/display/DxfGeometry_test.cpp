@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "display/DxfGroups.h"
 #include "support/GLFixture.h"
 #include "support/Shell.h"
 #include "voq/display/DispMgr.h"
@@ -28,29 +29,13 @@
 #include "voq/shape/PolyDisp.h"
 
 using namespace VOQ;
+using dxftest::Entities;
+using dxftest::G;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-// Groups from "code value" pairs separated by '|'.
-std::string G(const std::string& pairs)
-{
-    std::string out;
-    std::istringstream in(pairs);
-    std::string item;
-    while (std::getline(in, item, '|')) {
-        const size_t sp = item.find(' ');
-        out += item.substr(0, sp) + "\n" + (sp == std::string::npos ? "" : item.substr(sp + 1)) + "\n";
-    }
-    return out;
-}
-
-std::string Entities(const std::string& body)
-{
-    return G("0 SECTION|2 ENTITIES") + body + G("0 ENDSEC|0 EOF");
-}
 
 std::string ReadAll(const std::string& path)
 {

@@ -16,6 +16,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "display/DxfGroups.h"
 #include "support/GLFixture.h"
 #include "voq/display/DispMgr.h"
 #include "voq/display/Dxf.h"
@@ -34,25 +35,10 @@
 using namespace VOQ;
 namespace fs = std::filesystem;
 
+using dxftest::Entities;
+using dxftest::G;
+
 namespace {
-
-// Groups from "code value" pairs separated by '|'.
-std::string G(const std::string& pairs)
-{
-    std::string out;
-    std::istringstream in(pairs);
-    std::string item;
-    while (std::getline(in, item, '|')) {
-        const size_t sp = item.find(' ');
-        out += item.substr(0, sp) + "\n" + (sp == std::string::npos ? "" : item.substr(sp + 1)) + "\n";
-    }
-    return out;
-}
-
-std::string Entities(const std::string& body)
-{
-    return G("0 SECTION|2 ENTITIES") + body + G("0 ENDSEC|0 EOF");
-}
 
 const char* kLayers = "0 SECTION|2 TABLES|0 TABLE|2 LAYER|70 2|0 LAYER|2 A|70 0|62 3|6 CONTINUOUS|0 LAYER|2 "
                       "W|62 -1|0 ENDTAB|0 ENDSEC|";
