@@ -151,11 +151,18 @@ public:
     // Rewrites a name in place into a DXF R12 layer name: '.' becomes '-',
     // ' ' becomes '_', ASCII letters and digits, '$', '-', '_' and every byte
     // from 128 up stay, every other byte is removed; a result of 32 bytes or
-    // more is cut to its first 31. Null does nothing.
+    // more is cut to its first 31, or fewer where the cut would split a UTF-8
+    // character. Null does nothing.
     static void EnforceR12LayerName(std::string* name);
     // Makes every layer visible and rewrites its name by EnforceR12LayerName;
     // GR code and thickness are not derived again. Null does nothing.
     static void ProcessLayer(std::vector<SLayer>* layers);
+    // Gives every layer whose name another before it already has (compared
+    // as DXF readers do, without case) a name of its own: the name with
+    // "_2", "_3", ... (the first such name that no layer has), cut so that
+    // it stays within 31 bytes. Names that are R12 names stay R12 names.
+    // Null does nothing.
+    static void DistinctLayerNames(std::vector<SLayer>* layers);
 
     // Joins runs of consecutive loose segments (lines, arcs, open polylines)
     // end to end into polylines; joined segments are destroyed and the new

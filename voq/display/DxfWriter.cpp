@@ -33,6 +33,7 @@ bool CDispMgr::SaveDXF(const wchar_t* path)
     out.imbue(std::locale::classic());
     if (m_vLayer.empty()) m_vLayer.emplace_back(true, 255, "0");
     CDxf::ProcessLayer(&m_vLayer);
+    CDxf::DistinctLayerNames(&m_vLayer);
     const double w = m_dCanvWidth, h = m_dCanvHeight;
 
     Put(out, 999, "Creator: VOQ++");
