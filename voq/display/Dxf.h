@@ -230,7 +230,20 @@ private:
     // The line on the error stream that counts what the read passed over.
     void ReportPassedOver() const;
 
+    // Reads a group of the HEADER section: the release and code page that
+    // say how the drawing's strings are stored.
+    void Read_HEADER();
+    // A string of the drawing as UTF-8 (in its coding, escapes decoded) into
+    // *out, which may be raw itself.
+    void Decode(const std::string& raw, std::string* out) const;
+
     std::vector<CShape*>* m_pOutput = nullptr;
+    // The header variable whose value groups follow, the drawing's $ACADVER
+    // and $DWGCODEPAGE, and the coding they give (detail::EDxfCoding).
+    std::string m_strHeaderVar;
+    std::string m_strVersion;
+    std::string m_strCodePage;
+    int m_nCoding = 1;
     // The polyline being read is a polygon or polyface mesh.
     bool m_bMesh = false;
     // The open block's own groups (name, base point) are still being read.
