@@ -141,6 +141,25 @@ void BM_ConnectSegment(benchmark::State& state)
     }
     state.SetComplexityN(n);
 }
+// Reads the drawing at path with every option on or off, once an
+// iteration, and removes the file afterwards.
+void TimeRead(benchmark::State& state, const std::filesystem::path& path, bool on)
+{
+    const std::wstring w = path.wstring();
+    std::streambuf* err = std::cerr.rdbuf(nullptr); // the refusals' messages
+    size_t shapes = 0;
+    for (auto _ : state) {
+        VOQ::CDxf dxf;
+        std::vector<VOQ::CShape*> list;
+        dxf.Read(w.c_str(), on, on, on, on, &list);
+        shapes = list.size();
+        for (VOQ::CShape* s : list) delete s;
+    }
+    std::cerr.rdbuf(err);
+    state.counters["shapes"] = static_cast<double>(shapes);
+    std::filesystem::remove(path);
+}
+
 // The nested-block family of the given depth with leaf in A0 (groups, one a
 // line, without their line ends), read with every option on or off; the
 // last block's inserts take topGroups.
@@ -160,19 +179,7 @@ void NestedBlocks(benchmark::State& state, const char* leaf, const char* topGrou
         for (int k = 0; k < 13; ++k) out << "0\nINSERT\n2\nA" << depth << "\n" << topGroups;
         out << "0\nENDSEC\n0\nEOF\n";
     }
-    const std::wstring w = path.wstring();
-    std::streambuf* err = std::cerr.rdbuf(nullptr); // the refusals' messages
-    size_t shapes = 0;
-    for (auto _ : state) {
-        VOQ::CDxf dxf;
-        std::vector<VOQ::CShape*> list;
-        dxf.Read(w.c_str(), on, on, on, on, &list);
-        shapes = list.size();
-        for (VOQ::CShape* s : list) delete s;
-    }
-    std::cerr.rdbuf(err);
-    state.counters["shapes"] = static_cast<double>(shapes);
-    std::filesystem::remove(path);
+    TimeRead(state, path, on);
 }
 
 void BM_DxfNestedBlocks(benchmark::State& state)
@@ -224,17 +231,7 @@ void BM_DxfLayerNames(benchmark::State& state)
         out << "0\nENDSEC\n0\nEOF\n";
     }
     VOQ::SColorTable::Initialize();
-    const std::wstring w = path.wstring();
-    size_t shapes = 0;
-    for (auto _ : state) {
-        VOQ::CDxf dxf;
-        std::vector<VOQ::CShape*> list;
-        dxf.Read(w.c_str(), false, false, false, false, &list);
-        shapes = list.size();
-        for (VOQ::CShape* s : list) delete s;
-    }
-    state.counters["shapes"] = static_cast<double>(shapes);
-    std::filesystem::remove(path);
+    TimeRead(state, path, false);
 }
 BENCHMARK(BM_DxfLayerNames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

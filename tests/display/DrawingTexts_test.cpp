@@ -26,15 +26,6 @@ bool Have(const char* cmd) { return std::system((std::string(cmd) + " >/dev/null
 
 const std::string kScript = std::string(VOQ_TEST_DATA_DIR) + "/ezdxf_check.py";
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string l;
-    while (std::getline(in, l)) out.push_back(l);
-    return out;
-}
-
 std::string Lower(std::string s)
 {
     for (char& c : s)
@@ -117,8 +108,8 @@ TEST_F(DrawingTexts, DxfWriterTextsAndLayersInOtherPrograms)
         EXPECT_NE(audit.find("audit 0 0\n"), std::string::npos) << audit;
         std::vector<std::string> got, want;
         std::multiset<std::string> tableNames;
-        for (const std::string& l :
-             Lines(ShellOutput("/usr/bin/python3 " + kScript + " texts " + S("a.dxf")))) {
+        std::istringstream report(ShellOutput("/usr/bin/python3 " + kScript + " texts " + S("a.dxf")));
+        for (std::string l; std::getline(report, l);) {
             if (l.rfind("text ", 0) == 0) got.push_back(l);
             if (l.rfind("layer ", 0) == 0) tableNames.insert(Lower(l.substr(6)));
         }
