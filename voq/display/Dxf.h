@@ -234,8 +234,9 @@ private:
     // say how the drawing's strings are stored.
     void Read_HEADER();
     // A string of the drawing as UTF-8 (in its coding, escapes decoded) into
-    // *out, which may be raw itself.
-    void Decode(const std::string& raw, std::string* out) const;
+    // *out, which may be raw itself; a layer name an entity gives is looked
+    // up among the table's first.
+    void Decode(const std::string& raw, std::string* out, bool layerName) const;
 
     std::vector<CShape*>* m_pOutput = nullptr;
     // The header variable whose value groups follow, the drawing's $ACADVER
@@ -244,6 +245,9 @@ private:
     std::string m_strVersion;
     std::string m_strCodePage;
     int m_nCoding = 1;
+    // The layer table's names that decoding changed, as the file gives them
+    // and decoded, while a file is read.
+    std::unordered_map<std::string, std::string> m_decodedLayerNames;
     // The polyline being read is a polygon or polyface mesh.
     bool m_bMesh = false;
     // The open block's own groups (name, base point) are still being read.

@@ -461,7 +461,7 @@ void CDxf::Read_TEXT(std::vector<CShape*>* output)
         m_nEntity = ST_NONE;
         if (!output || m_strText.empty()) break;
         bool underline = false;
-        Decode(m_strText, &m_strText);
+        Decode(m_strText, &m_strText, false);
         m_strText = detail::DxfTextCodes(m_strText, &underline);
         if (underline) m_font.underline = 1;
         // A height below one point cannot be drawn or measured.
@@ -550,7 +550,10 @@ void CDxf::Read_LAYER()
     case 62:
         if (ToInt(m_strValue, &n)) m_nColor = n;
         break;
-    case 2: Decode(m_strValue, &m_strLayer); break;
+    case 2:
+        Decode(m_strValue, &m_strLayer, false);
+        if (m_strLayer != m_strValue) m_decodedLayerNames.emplace(m_strValue, m_strLayer);
+        break;
     case 0:
         if (!m_strLayer.empty()) m_vLayer.emplace_back(true, m_nColor, m_strLayer);
         m_nEntity = ST_NONE;
@@ -559,16 +562,25 @@ void CDxf::Read_LAYER()
     }
 }
 
-void CDxf::Decode(const std::string& raw, std::string* out) const
+void CDxf::Decode(const std::string& raw, std::string* out, bool layerName) const
 {
     // Every entity names its layer: a plain ASCII name is taken as it is.
     const bool plain = std::none_of(raw.begin(), raw.end(), [](char c) {
         return c == '\\' || c == 0 || static_cast<unsigned char>(c) >= 0x80;
     });
-    if (plain)
+    if (plain) {
         *out = raw;
-    else
-        *out = detail::DxfDecode(raw, static_cast<detail::EDxfCoding>(m_nCoding));
+        return;
+    }
+    // The names of the layer table, decoded once when the table was read.
+    if (layerName) {
+        const auto it = m_decodedLayerNames.find(raw);
+        if (it != m_decodedLayerNames.end()) {
+            *out = it->second;
+            return;
+        }
+    }
+    *out = detail::DxfDecode(raw, static_cast<detail::EDxfCoding>(m_nCoding));
 }
 
 void CDxf::Read_HEADER()
@@ -744,6 +756,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     m_strVersion.clear();
     m_strCodePage.clear();
     m_nCoding = detail::DxfCoding(m_strVersion, m_strCodePage);
+    m_decodedLayerNames.clear();
     const bool grouped = partsByLayer || groupTexts;
     // Joining turns loose arcs into polylines, grouping every outline into
     // a region: only then do their arcs and circles count as drawn.
@@ -765,7 +778,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
             if (m_nEntity != ST_NONE && m_nEntity != ST_SECTION) {
                 int n = 0;
                 if (m_nCode == 62 && ToInt(m_strValue, &n)) m_nColor = n;
-                if (m_nCode == 8) Decode(m_strValue, &m_strLayer);
+                if (m_nCode == 8) Decode(m_strValue, &m_strLayer, true);
                 if (m_nCode == 0) m_nLayer = Find_LAYER(m_strLayer);
                 Dispatch(m_pOutput);
             }
@@ -820,6 +833,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     m_nLayerIndexed = 0;
     m_blockIndex.clear();
     m_nBlockIndexed = 0;
+    m_decodedLayerNames.clear();
     if (!m_bTooMany && ended && grouped) {
         // The grouping may run out of points or work halfway: it works on
         // copies of the shapes the list held, so that the list can then be
