@@ -141,6 +141,25 @@ void BM_ConnectSegment(benchmark::State& state)
     }
     state.SetComplexityN(n);
 }
+// Reads the drawing at path with every option on or off, once an
+// iteration, and removes the file afterwards.
+void TimeRead(benchmark::State& state, const std::filesystem::path& path, bool on)
+{
+    const std::wstring w = path.wstring();
+    std::streambuf* err = std::cerr.rdbuf(nullptr); // the refusals' messages
+    size_t shapes = 0;
+    for (auto _ : state) {
+        VOQ::CDxf dxf;
+        std::vector<VOQ::CShape*> list;
+        dxf.Read(w.c_str(), on, on, on, on, &list);
+        shapes = list.size();
+        for (VOQ::CShape* s : list) delete s;
+    }
+    std::cerr.rdbuf(err);
+    state.counters["shapes"] = static_cast<double>(shapes);
+    std::filesystem::remove(path);
+}
+
 // The nested-block family of the given depth with leaf in A0 (groups, one a
 // line, without their line ends), read with every option on or off; the
 // last block's inserts take topGroups.
@@ -160,19 +179,7 @@ void NestedBlocks(benchmark::State& state, const char* leaf, const char* topGrou
         for (int k = 0; k < 13; ++k) out << "0\nINSERT\n2\nA" << depth << "\n" << topGroups;
         out << "0\nENDSEC\n0\nEOF\n";
     }
-    const std::wstring w = path.wstring();
-    std::streambuf* err = std::cerr.rdbuf(nullptr); // the refusals' messages
-    size_t shapes = 0;
-    for (auto _ : state) {
-        VOQ::CDxf dxf;
-        std::vector<VOQ::CShape*> list;
-        dxf.Read(w.c_str(), on, on, on, on, &list);
-        shapes = list.size();
-        for (VOQ::CShape* s : list) delete s;
-    }
-    std::cerr.rdbuf(err);
-    state.counters["shapes"] = static_cast<double>(shapes);
-    std::filesystem::remove(path);
+    TimeRead(state, path, on);
 }
 
 void BM_DxfNestedBlocks(benchmark::State& state)
@@ -194,6 +201,39 @@ void BM_DxfNestedLabels(benchmark::State& state)
     NestedBlocks(state, "0\nTEXT\n10\n0\n20\n0\n40\n2\n1\nx\n", "41\n2\n42\n2\n");
 }
 BENCHMARK(BM_DxfNestedLabels)->ArgsProduct({{11, 12, 13, 15}, {15, 0}})->Unit(benchmark::kMillisecond);
+
+// 200,000 lines on eight layers, every entity naming its layer: names of
+// plain ASCII (the common case), or in the header's code page with letters
+// above 127 and "\U+XXXX" escapes, which every entity's name is decoded
+// from; read with every option off.
+void BM_DxfLayerNames(benchmark::State& state)
+{
+    const bool coded = state.range(0) != 0;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("voq_bench_layers_" + std::to_string(getpid()) + ".dxf");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_1252\n0\nENDSEC\n";
+        const auto name = [&](int k) {
+            return coded ? "Gr\366\337e \\U+2300" + std::to_string(k) + " St\374ckliste"
+                         : "Groesse D" + std::to_string(k) + " Stueckliste";
+        };
+        out << "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n";
+        for (int k = 0; k < 8; ++k) out << "0\nLAYER\n2\n" << name(k) << "\n62\n" << k + 1 << "\n";
+        out << "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        for (int i = 0; i < 200000; ++i)
+            out << "0\nLINE\n8\n"
+                << name(i % 8) << "\n10\n"
+                << i % 1000 << "\n20\n"
+                << i / 1000 << "\n11\n"
+                << i % 1000 + 1 << "\n21\n"
+                << i / 1000 << "\n";
+        out << "0\nENDSEC\n0\nEOF\n";
+    }
+    VOQ::SColorTable::Initialize();
+    TimeRead(state, path, false);
+}
+BENCHMARK(BM_DxfLayerNames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A drawing of 1,000 part outlines of 48 to 400 vertices (rounded
 // rectangles with a slot, their corners flattened into short edges), each

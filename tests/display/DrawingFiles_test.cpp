@@ -271,6 +271,8 @@ TEST_F(DrawingFiles, DxfHeaderAndLayers)
                                            "2",   "HEADER",
                                            "9",   "$ACADVER",
                                            "1",   "AC1009",
+                                           "9",   "$DWGCODEPAGE",
+                                           "3",   "ANSI_1252",
                                            "9",   "$EXTMIN",
                                            "10",  "0",
                                            "20",  "0",

@@ -239,10 +239,87 @@ TEST_F(DxfRead, Texts)
     EXPECT_EQ(t3->m_font.underline, 1);
     EXPECT_EQ(t3->m_font.pointSize, 1); // below one point
     const CTextDisp* t4 = s.At<CTextDisp>(4);
-    EXPECT_EQ(t4->m_strText, "%%cA");
+    EXPECT_EQ(t4->m_strText, wxString::FromUTF8("\303\230A"));
     EXPECT_NEAR(t4->m_ptRef.x, 8, 1e-9); // (0, -2) turned a quarter (CPt2D::Rotate)
     EXPECT_NEAR(t4->m_ptRef.y, 0, 1e-9);
     EXPECT_EQ(s.At<CTextDisp>(5)->m_font.pointSize, 12); // out of range: no number
+}
+
+// Texts and layer names stored in the drawing's code page (as its header
+// names it), in UTF-8 from release 2007 on, or spelt as "\U+XXXX" escapes,
+// come out as the letters they are; no byte drops a text.
+TEST_F(DxfRead, TextsInTheirCodePage)
+{
+    struct Case {
+        const char* acadver; // "" for no $ACADVER
+        const char* page;    // "" for no $DWGCODEPAGE
+        std::string raw;
+        const char* text; // UTF-8
+    };
+    const Case cases[] = {
+        {"AC1009", "", "Gr\366\337e", "Gr\303\266\303\237e"}, // no page named: ANSI_1252
+        {"", "", "caf\xE9", "caf\xC3\xA9"},                   // no header at all
+        {"AC1015", "ANSI_1252", "45\xB0 \x80", "45\xC2\xB0 \xE2\x82\xAC"},
+        {"AC1015", "ansi_1251", "\xCF\xF0\xE8", "\xD0\x9F\xD1\x80\xD0\xB8"},
+        {"AC1015", "ANSI_1250", "\232a", "\305\241a"},
+        {"AC1018", "ANSI_1253", "\xE1", "\xCE\xB1"},
+        {"AC1015", "ANSI_874", "\xA1", "\xE0\xB8\x81"},
+        {"AC1015", "ANSI_1257", "\xE0", "\xC4\x85"},
+        {"AC1015", "ANSI_932", "\xE9", "\xC3\xA9"},                          // a page not known: ANSI_1252
+        {"AC1015", "ANSI_1252", "a\201b", "a\357\277\275b"},                 // undefined in the page
+        {"AC1021", "ANSI_1252", "Gr\xC3\xB6\xC3\x9F", "Gr\xC3\xB6\xC3\x9F"}, // UTF-8 from 2007 on
+        {"AC1024", "", "caf\xE9!", "caf\xC3\xA9!"},                          // not UTF-8 after all
+        {"AC1009", "", "\xC3\xA9", "\xC3\xA9"},                              // UTF-8 where no page is named
+        {"AC1009", "ANSI_1252", "\xC3\xA9", "\xC3\x83\xC2\xA9"},             // the named page holds
+        {"AC1015", "ANSI_1252", "\\U+00E9\\U+2300\\U+00b0", "\xC3\xA9\xE2\x8C\x80\xC2\xB0"},
+        {"AC1015", "ANSI_1252", "\\U+D83D\\U+DE00.", "\xF0\x9F\x98\x80."},
+        {"AC1015", "ANSI_1252", "\\U+D83Dx\\U+12 \\u+00E9", "\xEF\xBF\xBDx\\U+12 \\u+00E9"},
+        {"AC1015", "ANSI_1252", "a\\U+0000b", "ab"},
+    };
+    for (const Case& c : cases) {
+        std::string head = "0 SECTION|2 HEADER|";
+        if (*c.acadver) head += std::string("9 $ACADVER|1 ") + c.acadver + "|";
+        if (*c.page) head += std::string("9 $DWGCODEPAGE|3 ") + c.page + "|";
+        head += "0 ENDSEC|";
+        Shapes s;
+        ASSERT_TRUE(Read(G(head) + Entities(G("0 TEXT|40 2") + "1\n" + c.raw + "\n"), &s)) << c.text;
+        ASSERT_EQ(s.v.size(), 1u) << c.text;
+        EXPECT_EQ(s.At<CTextDisp>(0)->m_strText, wxString::FromUTF8(c.text)) << c.text;
+    }
+
+    // Layer names in the page as well; the entity finds its layer.
+    Shapes s;
+    ASSERT_TRUE(Read(G("0 SECTION|2 HEADER|9 $DWGCODEPAGE|3 ANSI_1252|0 ENDSEC|0 SECTION|2 TABLES|0 TABLE|2 "
+                       "LAYER|0 LAYER|2 Ma\xDF|62 3|0 LAYER|2 \\U+00C4|62 4|0 ENDTAB|0 ENDSEC|") +
+                         Entities(G("0 LINE|8 \xC4|10 0|20 0|11 1|21 1")),
+                     &s));
+    ASSERT_EQ(reader.m_vLayer.size(), 2u);
+    EXPECT_EQ(reader.m_vLayer[0].name, "Ma\xC3\x9F");
+    EXPECT_EQ(reader.m_vLayer[1].name, "\xC3\x84");
+    EXPECT_EQ(s.v[0]->m_nLayer, 1);
+}
+
+// The "%%" codes of TEXT, read from left to right as CAD programs show them.
+TEST_F(DxfRead, TextCodes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"45%%d", "45\xC2\xB0"},
+        {"%%c20 %%C", "\303\23020 \303\230"},
+        {"%%p0.1 %%P%%D", "\302\2610.1 \302\261\302\260"},
+        {"100%", "100%"},
+        {"5%%%d", "5%d"},       // "%%%" is a percent sign; the "d" after it a letter
+        {"a%%%%%%b", "a%%b"},   // two percent signs
+        {"x%%o%%k", "x%%o%%k"}, // other codes stay
+        {"50%%", "50%%"},
+        {"%%%%U", "%%U"}, // no underline: "%%%", then "%U"
+    };
+    for (const auto& c : cases) {
+        Shapes s;
+        ASSERT_TRUE(Read(Entities(G(std::string("0 TEXT|40 2|1 ") + c.first)), &s)) << c.first;
+        ASSERT_EQ(s.v.size(), 1u) << c.first;
+        EXPECT_EQ(s.At<CTextDisp>(0)->m_strText, wxString::FromUTF8(c.second)) << c.first;
+        EXPECT_EQ(s.At<CTextDisp>(0)->m_font.underline, 0) << c.first;
+    }
 }
 
 // Inserts find blocks through an index while the file is read: the first of

@@ -88,6 +88,11 @@ TEST(Dxf, R12LayerNames)
         {"", ""},
         {"$x-y_z\xC3\xA9", "$x-y_z\xC3\xA9"},
         {std::string(31, 'b'), std::string(31, 'b')},
+        // The cut keeps whole UTF-8 characters.
+        {std::string(30, 'c') + "\xC3\xA9x", std::string(30, 'c')},
+        {std::string(29, 'c') + "\xC3\xA9x", std::string(29, 'c') + "\xC3\xA9"},
+        {std::string(29, 'c') + "\xE2\x82\xAC", std::string(29, 'c')},
+        {std::string(30, 'c') + "\xA9\xA9", std::string(30, 'c') + "\xA9"}, // no UTF-8: cut at 31
     };
     for (const auto& c : cases) {
         std::string name = c.first;
@@ -103,6 +108,42 @@ TEST(Dxf, R12LayerNames)
     EXPECT_EQ(layers[0].thickness, 2); // derived values are not touched
     EXPECT_EQ(layers[1].name, "c-d");
     EXPECT_TRUE(layers[1].visible);
+}
+
+// Layers whose R12 names fall together, or differ only in case (which DXF
+// readers do not tell apart), get names of their own; the first keeps its.
+TEST(Dxf, DistinctLayerNames)
+{
+    const std::string a31(31, 'a');
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+        {{"a&b", "ab", "x y", "x_y", "Wall", "WALL"}, {"ab", "ab_2", "x_y", "x_y_2", "Wall", "WALL_2"}},
+        {{a31 + "1", a31 + "2"}, {a31, std::string(29, 'a') + "_2"}},
+        // A name taken by a later layer is not given away.
+        {{"ab", "ab", "ab_2", "AB"}, {"ab", "ab_3", "ab_2", "AB_4"}},
+        {{"\xC3\x84", "\xC3\xA4", std::string(29, 'a') + "\xC3\xA4", std::string(29, 'a') + "\xC3\x84"},
+         {"\xC3\x84", "\xC3\xA4_2", std::string(29, 'a') + "\xC3\xA4", std::string(29, 'a') + "_2"}},
+        {{"", "", "0", "0"}, {"", "_2", "0", "0_2"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<SLayer> layers;
+        for (const std::string& n : c.first) {
+            std::string name = n;
+            CDxf::EnforceR12LayerName(&name);
+            layers.emplace_back(false, 7, name);
+        }
+        CDxf::DistinctLayerNames(&layers);
+        std::vector<std::string> names;
+        for (const SLayer& l : layers) names.push_back(l.name);
+        EXPECT_EQ(names, c.second) << c.first[0];
+        EXPECT_FALSE(layers[0].visible); // only names change
+    }
+
+    // Many layers of one name: each gets the next number.
+    std::vector<SLayer> many(20000, SLayer(1, "L"));
+    CDxf::DistinctLayerNames(&many);
+    EXPECT_EQ(many[1].name, "L_2");
+    EXPECT_EQ(many.back().name, "L_20000");
+    CDxf::DistinctLayerNames(nullptr);
 }
 
 TEST(DxfPolyline, HeaderBytes)

@@ -35,7 +35,7 @@ TEST(EPSFrame, HeaderAndTrailerWithoutBodies)
     VOQ::WriteEPSHeader(os, 100, 40, 2);
     VOQ::WriteEPSTrailer(os);
     const std::vector<std::string> l = Lines(os.str());
-    ASSERT_EQ(l.size(), 38u);
+    ASSERT_EQ(l.size(), 40u);
     EXPECT_EQ(l[0], "%!PS-Adobe-3.0 EPSF-3.0");
     EXPECT_EQ(l[1], "%%Title: none");
     EXPECT_EQ(l[2], "%%Creator: VOQ++");
@@ -57,14 +57,18 @@ TEST(EPSFrame, HeaderAndTrailerWithoutBodies)
     const char* abbrev[12] = {"cp {closepath}", "fi {fill}",     "lt {lineto}",     "lw {setlinewidth}",
                               "mt {moveto}",    "rf {rectfill}", "rs {rectstroke}", "sc {setrgbcolor}",
                               "sg {setgray}",   "sl {scale}",    "st {stroke}",     "tr {translate}"};
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(l[19 + i], std::string("/") + abbrev[i] + " bind def");
-    EXPECT_EQ(l[31], "");
-    EXPECT_EQ(l[32], "/EndEPSF {");
-    EXPECT_EQ(l[33], "count op_count sub {pop} repeat");
-    EXPECT_EQ(l[34], "countdictstack dict_count sub {end} repeat");
-    EXPECT_EQ(l[37], "%%EOF");
-    EXPECT_EQ(l[35], "b4_inc_state restore");
-    EXPECT_EQ(l[36], "} bind def");
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(l[19 + i + (i >= 2 ? 2 : 0)], std::string("/") + abbrev[i] + " bind def");
+    // The Latin-1 font of the text labels (what it shows: the labels' tests).
+    EXPECT_EQ(l[21].rfind("/le ISOLatin1Encoding ", 0), 0u);
+    EXPECT_EQ(l[22].rfind("/lf {", 0), 0u);
+    EXPECT_EQ(l[33], "");
+    EXPECT_EQ(l[34], "/EndEPSF {");
+    EXPECT_EQ(l[35], "count op_count sub {pop} repeat");
+    EXPECT_EQ(l[36], "countdictstack dict_count sub {end} repeat");
+    EXPECT_EQ(l[39], "%%EOF");
+    EXPECT_EQ(l[37], "b4_inc_state restore");
+    EXPECT_EQ(l[38], "} bind def");
     EXPECT_EQ(os.str().back(), '\n');
 }
 

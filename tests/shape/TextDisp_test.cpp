@@ -256,7 +256,7 @@ TEST_F(TextDispTest, DxfLinesAndEscapes)
     std::ostringstream os;
     t.WriteDXF(os, 100, 0, std::vector<VOQ::SLayer>());
     const std::string s = os.str();
-    EXPECT_NE(s.find("\n1\n50%%% off\n"), std::string::npos);
+    EXPECT_NE(s.find("\n1\n50% off\n"), std::string::npos);
     EXPECT_NE(s.find("\n1\nline two\n"), std::string::npos);
     EXPECT_EQ(s.find("\n50\n"), std::string::npos);
     EXPECT_EQ(s.find("62\n"), std::string::npos);
@@ -267,7 +267,7 @@ TEST_F(TextDispTest, DxfLinesAndEscapes)
     std::ostringstream exp;
     exp << "0\nTEXT\n8\n0\n10\n"
         << 10 << "\n20\n"
-        << 100 - (20 + 0.77 * lh) << "\n40\n12\n1\n50%%% off\n"
+        << 100 - (20 + 0.77 * lh) << "\n40\n12\n1\n50% off\n"
         << "0\nTEXT\n8\n0\n10\n"
         << 10 << "\n20\n"
         << 100 - (20 + 1.77 * lh) << "\n40\n12\n1\nline two\n";
@@ -297,15 +297,15 @@ TEST_F(TextDispTest, EpsFontLineShowsAndEscapes)
     EXPECT_FALSE(t.WriteEPS(os));
     const std::string s = os.str();
     EXPECT_EQ(s.find("1 sg\n"), 0u); // the background first
-    EXPECT_NE(s.find(" lt cp fi\n1 0 0 sc\n/Times-New-Roman [15.6 0 0 -15.6 0 0] selectfont\n"),
+    EXPECT_NE(s.find(" lt cp fi\n1 0 0 sc\n/Times-New-Roman lf [15.6 0 0 -15.6 0 0] selectfont\n"),
               std::string::npos);
     EXPECT_NE(s.find(" mt (a\\(b\\)\\\\c) show\n"), std::string::npos);
-    EXPECT_NE(s.find(" mt (\\303\\251t\\303\\251) show\n"), std::string::npos); // UTF-8 kept, as octal
+    EXPECT_NE(s.find(" mt (\\351t\\351) show\n"), std::string::npos); // Latin-1, as octal
 
     CTextDisp b = Label("x", 0, 0, 0, 0, 0, SFontInfo(10, 70, 93, 700, "Evil) show (x"));
     std::ostringstream os2;
     b.WriteEPS(os2);
-    EXPECT_EQ(os2.str().substr(0, os2.str().find(" [")), "/Evil--show--x-Oblique-Bold");
+    EXPECT_EQ(os2.str().substr(0, os2.str().find(" [")), "/Evil--show--x-Oblique-Bold lf");
 
     CTextDisp sym = Label("x", 0, 0, 0, 0, 0, SFontInfo(10, 70, 93, 700, "Symbol"));
     std::ostringstream os3;

@@ -151,11 +151,18 @@ public:
     // Rewrites a name in place into a DXF R12 layer name: '.' becomes '-',
     // ' ' becomes '_', ASCII letters and digits, '$', '-', '_' and every byte
     // from 128 up stay, every other byte is removed; a result of 32 bytes or
-    // more is cut to its first 31. Null does nothing.
+    // more is cut to its first 31, or fewer where the cut would split a UTF-8
+    // character. Null does nothing.
     static void EnforceR12LayerName(std::string* name);
     // Makes every layer visible and rewrites its name by EnforceR12LayerName;
     // GR code and thickness are not derived again. Null does nothing.
     static void ProcessLayer(std::vector<SLayer>* layers);
+    // Gives every layer whose name another before it already has (compared
+    // as DXF readers do, without case) a name of its own: the name with
+    // "_2", "_3", ... (the first such name that no layer has), cut so that
+    // it stays within 31 bytes. Names that are R12 names stay R12 names.
+    // Null does nothing.
+    static void DistinctLayerNames(std::vector<SLayer>* layers);
 
     // Joins runs of consecutive loose segments (lines, arcs, open polylines)
     // end to end into polylines; joined segments are destroyed and the new
@@ -223,7 +230,24 @@ private:
     // The line on the error stream that counts what the read passed over.
     void ReportPassedOver() const;
 
+    // Reads a group of the HEADER section: the release and code page that
+    // say how the drawing's strings are stored.
+    void Read_HEADER();
+    // A string of the drawing as UTF-8 (in its coding, escapes decoded) into
+    // *out, which may be raw itself; a layer name an entity gives is looked
+    // up among the table's first.
+    void Decode(const std::string& raw, std::string* out, bool layerName) const;
+
     std::vector<CShape*>* m_pOutput = nullptr;
+    // The header variable whose value groups follow, the drawing's $ACADVER
+    // and $DWGCODEPAGE, and the coding they give (detail::EDxfCoding).
+    std::string m_strHeaderVar;
+    std::string m_strVersion;
+    std::string m_strCodePage;
+    int m_nCoding = 1;
+    // The layer table's names that decoding changed, as the file gives them
+    // and decoded, while a file is read.
+    std::unordered_map<std::string, std::string> m_decodedLayerNames;
     // The polyline being read is a polygon or polyface mesh.
     bool m_bMesh = false;
     // The open block's own groups (name, base point) are still being read.

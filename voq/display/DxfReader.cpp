@@ -1,4 +1,5 @@
 // The DXF reader: ASCII DXF groups into annotation shapes and a layer table.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "voq/shape/LineDisp.h"
 #include "voq/shape/PolyDisp.h"
 #include "voq/shape/TextDisp.h"
+#include "voq/shape/detail/DxfText.h"
 
 namespace VOQ {
 
@@ -581,9 +583,9 @@ void CDxf::Read_TEXT(std::vector<CShape*>* output)
     case 0: {
         m_nEntity = ST_NONE;
         if (!output || m_strText.empty()) break;
-        FindReplace(&m_strText, "%%%", "%");
-        const bool underline =
-            FindReplace(&m_strText, "%%U", "") > 0 || FindReplace(&m_strText, "%%u", "") > 0;
+        bool underline = false;
+        Decode(m_strText, &m_strText, false);
+        m_strText = detail::DxfTextCodes(m_strText, &underline);
         if (underline) m_font.underline = 1;
         // A height below one point cannot be drawn or measured.
         if (m_font.pointSize < 1) m_font.pointSize = 1;
@@ -592,8 +594,8 @@ void CDxf::Read_TEXT(std::vector<CShape*>* output)
         CPt2D<double> offset(0, -0.5 * m_font.pointSize);
         offset.Rotate(m_dRotation, CPt2D<double>(0, 0));
         const CPt2D<double> ref(m_pt.x + offset.x, m_pt.y + offset.y);
-        Append(output, new CTextDisp(wxString(m_strText.c_str(), wxConvLibc), ref, m_dRotation, HA_LEFT,
-                                     VA_CENTER, m_font, LookupColor(), true));
+        Append(output, new CTextDisp(wxString::FromUTF8(m_strText.data(), m_strText.size()), ref, m_dRotation,
+                                     HA_LEFT, VA_CENTER, m_font, LookupColor(), true));
         break;
     }
     default: break;
@@ -682,13 +684,52 @@ void CDxf::Read_LAYER()
     case 62:
         if (ToInt(m_strValue, &n)) m_nColor = n;
         break;
-    case 2: m_strLayer = m_strValue; break;
+    case 2:
+        Decode(m_strValue, &m_strLayer, false);
+        if (m_strLayer != m_strValue) m_decodedLayerNames.emplace(m_strValue, m_strLayer);
+        break;
     case 0:
         if (!m_strLayer.empty()) m_vLayer.emplace_back(true, m_nColor, m_strLayer);
         m_nEntity = ST_NONE;
         break;
     default: break;
     }
+}
+
+void CDxf::Decode(const std::string& raw, std::string* out, bool layerName) const
+{
+    // Every entity names its layer: a plain ASCII name is taken as it is.
+    const bool plain = std::none_of(raw.begin(), raw.end(), [](char c) {
+        return c == '\\' || c == 0 || static_cast<unsigned char>(c) >= 0x80;
+    });
+    if (plain) {
+        *out = raw;
+        return;
+    }
+    // The names of the layer table, decoded once when the table was read.
+    if (layerName) {
+        const auto it = m_decodedLayerNames.find(raw);
+        if (it != m_decodedLayerNames.end()) {
+            *out = it->second;
+            return;
+        }
+    }
+    *out = detail::DxfDecode(raw, static_cast<detail::EDxfCoding>(m_nCoding));
+}
+
+void CDxf::Read_HEADER()
+{
+    if (m_nCode == 9) {
+        m_strHeaderVar = m_strValue;
+        return;
+    }
+    if (m_nCode == 1 && m_strHeaderVar == "$ACADVER")
+        m_strVersion = m_strValue;
+    else if (m_nCode == 3 && m_strHeaderVar == "$DWGCODEPAGE")
+        m_strCodePage = m_strValue;
+    else
+        return;
+    m_nCoding = detail::DxfCoding(m_strVersion, m_strCodePage);
 }
 
 void CDxf::OpenBlock()
@@ -845,6 +886,11 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     m_nInserted = 0;
     m_bTooMany = false;
     m_nPoints = 0;
+    m_strHeaderVar.clear();
+    m_strVersion.clear();
+    m_strCodePage.clear();
+    m_nCoding = detail::DxfCoding(m_strVersion, m_strCodePage);
+    m_decodedLayerNames.clear();
     const bool grouped = partsByLayer || groupTexts;
     // Joining turns loose arcs into polylines, grouping every outline into
     // a region: only then do their arcs and circles count as drawn.
@@ -866,7 +912,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
             if (m_nEntity != ST_NONE && m_nEntity != ST_SECTION) {
                 int n = 0;
                 if (m_nCode == 62 && ToInt(m_strValue, &n)) m_nColor = n;
-                if (m_nCode == 8) m_strLayer = m_strValue;
+                if (m_nCode == 8) Decode(m_strValue, &m_strLayer, true);
                 if (m_nCode == 0) m_nLayer = Find_LAYER(m_strLayer);
                 Dispatch(m_pOutput);
             }
@@ -882,6 +928,8 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
             }
             // A section name follows "SECTION" wherever it stands.
             if (m_nEntity == ST_SECTION) framing = true;
+        } else if (m_nSection == 1) {
+            Read_HEADER();
         } else if (m_nSection == 3) {
             if (m_nEntity == ST_LAYER) Read_LAYER();
             if (m_nCode == 0 && m_strValue == "LAYER") {
@@ -919,6 +967,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     m_nLayerIndexed = 0;
     m_blockIndex.clear();
     m_nBlockIndexed = 0;
+    m_decodedLayerNames.clear();
     if (!m_bTooMany && ended && grouped) {
         // The grouping may run out of points or work halfway: it works on
         // copies of the shapes the list held, so that the list can then be

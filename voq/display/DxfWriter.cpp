@@ -7,6 +7,7 @@
 #include "voq/display/Dxf.h"
 #include "voq/foundation/FileStream.h"
 #include "voq/foundation/NumberText.h"
+#include "voq/shape/detail/DxfText.h"
 
 namespace VOQ {
 
@@ -33,6 +34,10 @@ bool CDispMgr::SaveDXF(const wchar_t* path)
     out.imbue(std::locale::classic());
     if (m_vLayer.empty()) m_vLayer.emplace_back(true, 255, "0");
     CDxf::ProcessLayer(&m_vLayer);
+    CDxf::DistinctLayerNames(&m_vLayer);
+    // The names as the file stores them, in the code page its header names.
+    std::vector<SLayer> stored = m_vLayer;
+    for (SLayer& l : stored) l.name = detail::DxfEncode(l.name);
     const double w = m_dCanvWidth, h = m_dCanvHeight;
 
     Put(out, 999, "Creator: VOQ++");
@@ -40,6 +45,8 @@ bool CDispMgr::SaveDXF(const wchar_t* path)
     Put(out, 2, "HEADER");
     Put(out, 9, "$ACADVER");
     Put(out, 1, "AC1009");
+    Put(out, 9, "$DWGCODEPAGE");
+    Put(out, 3, "ANSI_1252");
     Put(out, 9, "$EXTMIN");
     Put(out, 10, 0);
     Put(out, 20, 0);
@@ -111,8 +118,8 @@ bool CDispMgr::SaveDXF(const wchar_t* path)
 
     Put(out, 0, "TABLE");
     Put(out, 2, "LAYER");
-    Put(out, 70, m_vLayer.size());
-    for (const SLayer& l : m_vLayer) {
+    Put(out, 70, stored.size());
+    for (const SLayer& l : stored) {
         Put(out, 0, "LAYER");
         Put(out, 2, l.name);
         Put(out, 70, 0);
@@ -124,7 +131,7 @@ bool CDispMgr::SaveDXF(const wchar_t* path)
 
     Put(out, 0, "SECTION");
     Put(out, 2, "ENTITIES");
-    CShape::WriteDXF(out, m_vShape, m_vLayer, h);
+    CShape::WriteDXF(out, m_vShape, stored, h);
     Put(out, 0, "ENDSEC");
     Put(out, 0, "EOF");
     return FinishFileWrite(out, path, "[CDispMgr::SaveDXF]");

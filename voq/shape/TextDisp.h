@@ -90,12 +90,16 @@ public:
     // box's top left; the solid background first.
     void glDraw(const CPt2D<int>& origin, double sx, double sy) override;
     bool Draw(wxDC* dc, const CPt2D<int>& origin, double sx, double sy) override;
-    // One TEXT entity per line, y flipped.
+    // One TEXT entity per line, y flipped; the text in the code page
+    // ANSI_1252 with "\U+XXXX" for other characters, and "%" doubled into
+    // "%%%" where another follows (detail::DxfTextValue).
     void WriteDXF(std::ostream& out, double canvasHeight, int colour,
                   const std::vector<SLayer>& layers) override;
-    // selectfont and one show per line; parentheses, backslashes and bytes
-    // outside printable ASCII escaped, the font name reduced to characters
-    // legal in a PostScript name.
+    // The font re-encoded to ISO Latin-1 by the prolog's "lf" (the face
+    // "Symbol" as it is), selectfont and one show per line: characters beyond
+    // Latin-1 as "?", parentheses, backslashes and bytes outside printable
+    // ASCII escaped, the font name reduced to characters legal in a
+    // PostScript name.
     bool WriteEPS(std::ostream& out) override;
     // The shape-file record and the "INFO" line.
     bool WriteSHP(std::ostream& out) override;

@@ -13,6 +13,7 @@
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/shape/RectRotDisp.h"
 #include "voq/shape/TextDisp.h"
+#include "voq/shape/detail/DxfText.h"
 #include "voq/shape/detail/TextFont.h"
 
 namespace VOQ {
@@ -60,6 +61,20 @@ std::string PostScriptString(const std::string& s)
         } else {
             out += ch;
         }
+    }
+    return out;
+}
+
+// A UTF-8 line in the bytes of ISO Latin-1, the encoding the EPS fonts are
+// given; characters outside it, C1 controls included, become '?'.
+std::string Latin1(const std::string& utf8)
+{
+    const wxString w = wxString::FromUTF8(utf8.data(), utf8.size());
+    std::string out;
+    out.reserve(utf8.size());
+    for (const wxUniChar ch : w) {
+        const wxUniChar::value_type c = ch.GetValue();
+        out += c < 0x80 || (c >= 0xA0 && c <= 0xFF) ? static_cast<char>(c) : '?';
     }
     return out;
 }
@@ -218,9 +233,7 @@ void CTextDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vec
     if (!WriterLines(&lines, &anchors)) return;
     const std::string L = GetLayerName(layers, m_nLayer);
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::string content = lines[i];
-        FindReplace(&content, "%", "%%%");
-        if (m_font.underline) content = "%%U" + content;
+        const std::string content = detail::DxfTextValue(lines[i], m_font.underline != 0);
         out << "0\nTEXT\n8\n"
             << L << "\n10\n"
             << Exact(anchors[i].x) << "\n20\n"
@@ -253,6 +266,8 @@ bool CTextDisp::WriteEPS(std::ostream& out)
     if (!symbol) {
         if (m_font.style == 93) out << "-Oblique";
         if (m_font.weight == 700) out << "-Bold";
+        // Its standard encoding has no accented letters.
+        out << " lf";
     }
     const double f = m_font.pointSize * 1.3;
     const double k = symbol && m_font.style == 93 ? 0.3420201433256687 * f : 0;
@@ -260,7 +275,8 @@ bool CTextDisp::WriteEPS(std::ostream& out)
     out << " [" << NoNegZero(f * c0) << " " << NoNegZero(-f * s) << " " << NoNegZero(k * c0 - f * s) << " "
         << NoNegZero(-k * s - f * c0) << " 0 0] selectfont\n";
     for (size_t i = 0; i < lines.size(); ++i)
-        out << anchors[i].x << " " << anchors[i].y << " mt (" << PostScriptString(lines[i]) << ") show\n";
+        out << anchors[i].x << " " << anchors[i].y << " mt (" << PostScriptString(Latin1(lines[i]))
+            << ") show\n";
     return false;
 }
 

@@ -10,12 +10,17 @@ bench FILE N    writes an R12 drawing of N entities (lines, arcs, circles and
                 polylines on four layers; texts too with a fourth argument
                 "texts").
 time FILE       prints the seconds ezdxf.readfile takes on FILE.
+texts FILE      prints "text LAYER|TEXT" per TEXT entity, its text as ezdxf
+                shows it (code page, "\\U+XXXX" escapes and "%%" codes
+                decoded), and "layer NAME" per table entry.
 """
 import math
 import sys
 import time
 
 import ezdxf
+from ezdxf.lldxf.encoding import decode_dxf_unicode
+from ezdxf.tools.text import plain_text
 
 
 def fill(msp):
@@ -75,6 +80,16 @@ def check(path):
         print("count", k, counts[k])
 
 
+def texts(path):
+    sys.stdout.reconfigure(encoding="utf-8")
+    doc = ezdxf.readfile(path)
+    for e in doc.modelspace():
+        if e.dxftype() == "TEXT":
+            print("text %s|%s" % (decode_dxf_unicode(e.dxf.layer), plain_text(decode_dxf_unicode(e.dxf.text))))
+    for layer in doc.layers:
+        print("layer", decode_dxf_unicode(layer.dxf.name))
+
+
 def bench(path, n, texts):
     doc = ezdxf.new("R12")
     for name in ("A", "B", "C", "D"):
@@ -114,5 +129,7 @@ if __name__ == "__main__":
         check(sys.argv[2])
     elif sys.argv[1] == "bench":
         bench(sys.argv[2], int(sys.argv[3]), len(sys.argv) > 4 and sys.argv[4] == "texts")
+    elif sys.argv[1] == "texts":
+        texts(sys.argv[2])
     elif sys.argv[1] == "time":
         timed(sys.argv[2])
