@@ -819,7 +819,10 @@ private:
     void FileEdge(int j);
     int Turn(int v) const;
     bool NeighbourOffLine(int a, int c, int* before, int* after) const;
-    int RunEnd(int a, int c, int x, bool back, int first, int start, int* steps) const;
+    // Walks along a line that pass this many vertices look for runs.
+    static constexpr int kLongWalk = 32;
+    bool RunsOffLine(int a, int c, int* before, int* after) const;
+    int RunEnd(int a, int c, int x, bool back, int first, int start) const;
     void BuildRuns(int from) const;
     void LeaveRuns(int v, int u, int w);
     bool InCorner(int a, int c) const;
@@ -1055,38 +1058,57 @@ template <class T> int CEarCore<T>::Turn(int v) const
 template <class T> bool CEarCore<T>::NeighbourOffLine(int a, int c, int* before, int* after) const
 {
     const int first = m_next[a];
-    const int start = m_prev[a];
-    int b = start, steps = 0;
-    for (;;) {
+    int b = m_prev[a];
+    for (int steps = 0;; ++steps) {
         if (b == first) return false;
         if (Cross(m_p[b], m_p[c], m_p[b], m_p[a]) != 0) break;
-        b = RunEnd(a, c, b, true, first, start, &steps);
-        if (b < 0) return false;
+        if (steps == kLongWalk) return RunsOffLine(a, c, before, after);
         b = m_prev[b];
     }
     int f = first;
-    steps = 0;
-    while (f != b) {
+    for (int steps = 0; f != b; ++steps) {
         if (Cross(m_p[c], m_p[f], m_p[c], m_p[a]) != 0) break;
-        f = m_next[RunEnd(a, c, f, false, first, start, &steps)];
+        if (steps == kLongWalk) return RunsOffLine(a, c, before, after);
+        f = m_next[f];
     }
     *before = b;
     *after = f;
     return f != b;
 }
 
-// Where the walk of NeighbourOffLine along the line through a and c, at x
-// on it, has run long and the line is a row or a column: the end of x's
-// run that the walk (backwards when back) would reach vertex by vertex, all
-// of them on the line exactly (their differences to a and c across the line
-// are 0, the others finite). -1 where the walk backwards would come round
-// to `first` on the way; x itself where nothing is passed.
-template <class T>
-int CEarCore<T>::RunEnd(int a, int c, int x, bool back, int first, int start, int* steps) const
+// NeighbourOffLine where a walk has run long: the same walks, passing
+// whole runs of a row or column at a step (RunEnd).
+template <class T> bool CEarCore<T>::RunsOffLine(int a, int c, int* before, int* after) const
 {
-    // Short walks, the usual ones, pay nothing more.
-    constexpr int kLongWalk = 32;
-    if (++*steps < kLongWalk || m_runState < 0) return x;
+    const int first = m_next[a];
+    const int start = m_prev[a];
+    int b = start;
+    for (;;) {
+        if (b == first) return false;
+        if (Cross(m_p[b], m_p[c], m_p[b], m_p[a]) != 0) break;
+        b = RunEnd(a, c, b, true, first, start);
+        if (b < 0) return false;
+        b = m_prev[b];
+    }
+    int f = first;
+    while (f != b) {
+        if (Cross(m_p[c], m_p[f], m_p[c], m_p[a]) != 0) break;
+        f = m_next[RunEnd(a, c, f, false, first, start)];
+    }
+    *before = b;
+    *after = f;
+    return f != b;
+}
+
+// Where the walk of RunsOffLine along the line through a and c, at x on
+// it, runs along a row or a column: the end of x's run that the walk
+// (backwards when back) would reach vertex by vertex, all of them on the
+// line exactly (their differences to a and c across the line are 0, the
+// others finite). -1 where the walk backwards would come round to `first`
+// on the way; x itself where nothing is passed.
+template <class T> int CEarCore<T>::RunEnd(int a, int c, int x, bool back, int first, int start) const
+{
+    if (m_runState < 0) return x;
     const int axis = m_p[a].y == m_p[c].y ? 0 : (m_p[a].x == m_p[c].x ? 1 : -1);
     if (axis < 0) return x;
     const auto key = [this, axis](int v) { return axis == 0 ? m_p[v].y : m_p[v].x; };
