@@ -956,19 +956,13 @@ void RunTouchingHoles(benchmark::State& state, int layout)
 }
 void BM_TouchingHoles(benchmark::State& state) { RunTouchingHoles(state, 0); }
 void BM_TouchingHolesRound(benchmark::State& state) { RunTouchingHoles(state, 1); }
-#define VOQ_TOUCH_SIZES(b)                                                                                   \
-    BENCHMARK(b)                                                                                             \
-        ->Arg(500)                                                                                           \
-        ->Arg(1000)                                                                                          \
-        ->Arg(2000)                                                                                          \
-        ->Arg(4000)                                                                                          \
-        ->Arg(8000)                                                                                          \
-        ->Arg(16000)                                                                                         \
-        ->Unit(benchmark::kMillisecond)                                                                      \
-        ->Iterations(1)
-VOQ_TOUCH_SIZES(BM_TouchingHoles);
-VOQ_TOUCH_SIZES(BM_TouchingHolesRound);
-#undef VOQ_TOUCH_SIZES
+// Triangles 500 to 16,000.
+void TouchSizes(benchmark::internal::Benchmark* b)
+{
+    for (int n = 500; n <= 16000; n *= 2) b->Arg(n);
+}
+BENCHMARK(BM_TouchingHoles)->Apply(TouchSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TouchingHolesRound)->Apply(TouchSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The console table, then time(2n) / time(n) of every benchmark run at two sizes.
 class CRatioReporter : public benchmark::ConsoleReporter {
