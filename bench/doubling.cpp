@@ -23,8 +23,10 @@
 #include <wx/init.h>
 #include <wx/socket.h>
 
+#include "voq/display/DispMgr.h"
 #include "voq/display/Dxf.h"
 #include "voq/figure/FigFile.h"
+#include "voq/foundation/Color.h"
 #include "voq/geometry2d/Polyline.h"
 #include "voq/geometry2d/RectGrid.h"
 #include "voq/geometry3d/Ring3D.h"
@@ -109,6 +111,71 @@ void BM_DxfInserts(benchmark::State& state)
         for (CShape* s : shapes) delete s;
     }
     std::filesystem::remove(path);
+}
+
+// About 2 KB of DXF that doubles a triangle and a line through nested
+// blocks: 2^depth triangles with a corner on the bottom side of an outline
+// drawn as 2^depth + 4 loose lines, so that the joined outline has a vertex
+// at every touch. Read with every option on, the outline and the triangles
+// become one part of 2^depth holes touching it; written as STL, that part's
+// region is triangulated. (From depth 12 the part grouping's work budget
+// refuses the read.)
+std::filesystem::path TouchingDxf(int depth)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("voq_doubling_touch_" + std::to_string(getpid()) + ".dxf");
+    std::ofstream out(path);
+    out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nT0\n0\nLWPOLYLINE\n90\n3\n70\n1\n10\n10\n20\n0\n10\n13\n20\n6"
+           "\n"
+           "10\n7\n20\n6\n0\nENDBLK\n0\nBLOCK\n2\nL0\n0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n0\nENDBLK\n";
+    for (int k = 1; k <= depth; ++k)
+        for (const char* b : {"T", "L"})
+            out << "0\nBLOCK\n2\n"
+                << b << k << "\n0\nINSERT\n2\n"
+                << b << k - 1 << "\n0\nINSERT\n2\n"
+                << b << k - 1 << "\n10\n"
+                << 10 * (1 << (k - 1)) << "\n20\n0\n0\nENDBLK\n";
+    const int w = 10 * (1 << depth);
+    out << "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nT" << depth << "\n0\nINSERT\n2\nL" << depth
+        << "\n0\nLINE\n10\n"
+        << w << "\n20\n0\n11\n"
+        << w + 10 << "\n21\n0\n0\nLINE\n10\n"
+        << w + 10 << "\n20\n0\n11\n"
+        << w + 10 << "\n21\n40\n0\nLINE\n10\n"
+        << w + 10 << "\n20\n40\n11\n0\n21\n40\n"
+        << "0\nLINE\n10\n0\n20\n40\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n";
+    return path;
+}
+
+void BM_DxfTouchingInserts(benchmark::State& state)
+{
+    const std::filesystem::path path = TouchingDxf(static_cast<int>(state.range(0)));
+    const std::wstring wpath = path.wstring();
+    size_t shapes = 0;
+    for (auto _ : state) {
+        CDxf dxf;
+        std::vector<CShape*> list;
+        if (!dxf.Read(wpath.c_str(), true, true, true, true, &list)) state.SkipWithError("read failed");
+        shapes = list.size();
+        for (CShape* s : list) delete s;
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    state.counters["shapes"] = static_cast<double>(shapes);
+    std::filesystem::remove(path);
+}
+
+void BM_DxfTouchingPartsSTL(benchmark::State& state)
+{
+    const std::filesystem::path path = TouchingDxf(static_cast<int>(state.range(0)));
+    SColorTable::Initialize();
+    CDispMgr m;
+    if (!m.OpenDXF(path.wstring().c_str(), true, true, true, false)) state.SkipWithError("read failed");
+    const std::filesystem::path stl = std::filesystem::path(path).replace_extension(".stl");
+    for (auto _ : state)
+        if (!m.SaveSTL(stl.wstring().c_str(), 3)) state.SkipWithError("save failed");
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(stl));
+    std::filesystem::remove(path);
+    std::filesystem::remove(stl);
 }
 
 // ---------------------------------------------------------------- self-crossings
@@ -436,6 +503,8 @@ void BM_CircleDetector(benchmark::State& state)
 
 BENCHMARK(BM_ClosePolyline)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DxfInserts)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DxfTouchingInserts)->DenseRange(9, 11)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DxfTouchingPartsSTL)->DenseRange(9, 11)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RemoveIntsecStar)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveIntsecFloatStar)
     ->Arg(10000)
@@ -835,6 +904,65 @@ BENCHMARK(BM_JoinRimsCluster)
     ->Arg(8000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// ---------------------------------------------------------------- holes touching the outline
+
+// n triangles inside an outline, each touching it with one corner at a
+// vertex the outline has there: along the bottom side of a long rectangle
+// (layout 0), or inside a regular n-gon, one at every corner (layout 1).
+CRing2D<float> TouchingRegion(int layout, int n)
+{
+    CRing2D<float> rg;
+    if (layout == 0) {
+        std::vector<CPt2D<float>> o;
+        for (int k = 0; k <= n + 1; ++k) o.emplace_back(10.0f * k, 0.0f);
+        o.emplace_back(10.0f * (n + 1), 40.0f);
+        o.emplace_back(0.0f, 40.0f);
+        rg.ORim() = o;
+        for (int k = 1; k <= n; ++k) {
+            const float x = 10.0f * k;
+            rg.AddIRim({{x, 0}, {x + 3, 6}, {x - 3, 6}});
+        }
+        return rg;
+    }
+    const double r = 10.0 * n / (2 * kPi);
+    std::vector<CPt2D<float>> o;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * kPi * k / n;
+        o.emplace_back(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)));
+    }
+    rg.ORim() = o;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * kPi * k / n, c = std::cos(a), s = std::sin(a);
+        // Apex on the outline, base 6 units further in, 6 wide.
+        const CPt2D<float> tip = o[static_cast<size_t>(k)];
+        const double bx = (r - 6) * c, by = (r - 6) * s;
+        rg.AddIRim({tip,
+                    {static_cast<float>(bx - 3 * s), static_cast<float>(by + 3 * c)},
+                    {static_cast<float>(bx + 3 * s), static_cast<float>(by - 3 * c)}});
+    }
+    return rg;
+}
+
+void RunTouchingHoles(benchmark::State& state, int layout)
+{
+    const CRing2D<float> rg = TouchingRegion(layout, static_cast<int>(state.range(0)));
+    std::vector<CPt2D<float>> tri;
+    for (auto _ : state) {
+        rg.Triangulate(&tri);
+        benchmark::DoNotOptimize(tri.data());
+    }
+    state.counters["triangles"] = static_cast<double>(tri.size()) / 3.0;
+}
+void BM_TouchingHoles(benchmark::State& state) { RunTouchingHoles(state, 0); }
+void BM_TouchingHolesRound(benchmark::State& state) { RunTouchingHoles(state, 1); }
+// Triangles 500 to 16,000.
+void TouchSizes(benchmark::internal::Benchmark* b)
+{
+    for (int n = 500; n <= 16000; n *= 2) b->Arg(n);
+}
+BENCHMARK(BM_TouchingHoles)->Apply(TouchSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TouchingHolesRound)->Apply(TouchSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The console table, then time(2n) / time(n) of every benchmark run at two sizes.
 class CRatioReporter : public benchmark::ConsoleReporter {

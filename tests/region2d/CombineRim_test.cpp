@@ -768,3 +768,94 @@ TEST(CombineRim, RayJoiningMatchesThePlainFormNearTheRayStart)
     }
     EXPECT_EQ(cases, 4);
 }
+
+namespace {
+
+// Holes meeting the polygon in points: triangles with a corner on a vertex
+// of the outer rim, along a side (layout 0) or one at every corner of a
+// polygon (1); up to four at one vertex (2); chains of them corner to
+// corner, the first on the outer rim (3). Some lie apart or also meet
+// their neighbours; the holes come in shuffled order and either direction,
+// so that the polygon and the holes each give the query points of the
+// closest pair in turn. Below a scale of about 1e-23 for float (1e-162 for
+// double) distinct lattice points lie at distance 0 as well.
+template <class T> CRing2D<T> TouchingRegion(int layout, int n, unsigned seed, double scale)
+{
+    std::mt19937 rng(seed);
+    auto U = [&rng](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    auto P = [scale](double x, double y) { return CPt2D<T>(T(x * scale), T(y * scale)); };
+    std::vector<std::vector<CPt2D<T>>> holes;
+    auto tri = [&](double x0, double y0, double x1, double y1, double x2, double y2) {
+        std::vector<CPt2D<T>> h{P(x0, y0), P(x1, y1), P(x2, y2)};
+        if (U(0, 1)) std::reverse(h.begin(), h.end());
+        std::rotate(h.begin(), h.begin() + U(0, 2), h.end());
+        holes.push_back(h);
+    };
+    CRing2D<T> rg;
+    std::vector<CPt2D<T>>& o = rg.ORim();
+    if (layout == 1) {
+        const double r = 10.0 * n / 6.283185307179586;
+        for (int k = 0; k < n; ++k) {
+            const double a = 6.283185307179586 * k / n, c = std::cos(a), s = std::sin(a);
+            const double x = std::round(r * c), y = std::round(r * s);
+            o.push_back(P(x, y));
+            tri(x, y, std::round(x - 6 * c - 3 * s), std::round(y - 6 * s + 3 * c),
+                std::round(x - 6 * c + 3 * s), std::round(y - 6 * s - 3 * c));
+        }
+    } else {
+        const double step = layout == 2 ? 20 : 10, top = layout == 3 ? 10.0 * n + 20 : 60;
+        for (int k = 0; k <= n + 1; ++k) o.push_back(P(step * k, 0));
+        o.push_back(P(step * (n + 1), top));
+        o.push_back(P(0, top));
+        for (int k = 1; k <= n; ++k) {
+            const double x = step * k;
+            const int v = U(0, 5);
+            if (layout == 2) {
+                for (int j = U(1, 4); j > 0; --j) {
+                    const double a = 0.6 * j - 0.3;
+                    tri(x, 0, x + 8 * std::cos(a), 8 * std::sin(a), x + 8 * std::cos(a + 0.4),
+                        8 * std::sin(a + 0.4));
+                }
+            } else if (layout == 3) {
+                for (int j = U(1, 4) - 1; j >= 0; --j)
+                    tri(x, 4 * j, x + 2, 4 * j + 4, x - 2, 4 * j + 4 - j % 2);
+            } else if (v == 0) {
+                tri(x, 1, x + 3, 6, x - 3, 6);
+            } else if (v == 1) {
+                tri(x, 0, x + 5, 6, x - 5, 6);
+            } else {
+                tri(x, 0, x + 3, 6, x - 3, 6);
+            }
+        }
+    }
+    if (U(0, 1)) std::reverse(o.begin(), o.end());
+    std::shuffle(holes.begin(), holes.end(), rng);
+    for (const auto& h : holes) rg.AddIRim(h);
+    return rg;
+}
+
+} // namespace
+
+// Many holes touching the polygon keep the least distance at 0 pass after
+// pass; the joining gives the plain form's polygon and origins all the same.
+TEST(CombineRim, HolesTouchingThePolygonJoinAsThePlainForm)
+{
+    SweepCount count;
+    for (int layout = 0; layout < 4; ++layout)
+        for (unsigned seed = 1; seed <= 4; ++seed)
+            for (int n : {5, 40}) {
+                const std::string what = "layout " + std::to_string(layout) + " seed " +
+                                         std::to_string(seed) + " n " + std::to_string(n);
+                ExpectSameAsPlain(TouchingRegion<int>(layout, n, seed, 1), &count, (what + " int").c_str());
+                ExpectSameAsPlain(TouchingRegion<float>(layout, n, seed, 1), &count,
+                                  (what + " float").c_str());
+                ExpectSameAsPlain(TouchingRegion<float>(layout, n, seed, 1e-24), &count,
+                                  (what + " float 1e-24").c_str());
+                ExpectSameAsPlain(TouchingRegion<double>(layout, n, seed, 0.1), &count,
+                                  (what + " double").c_str());
+                ExpectSameAsPlain(TouchingRegion<double>(layout, n, seed, 1e-170), &count,
+                                  (what + " double 1e-170").c_str());
+            }
+    EXPECT_GT(count.refused, 0);
+    EXPECT_LT(count.refused, count.cases / 2);
+}

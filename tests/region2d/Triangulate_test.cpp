@@ -755,6 +755,81 @@ TEST(Triangulate, WaitingEarTestsAsTheScanningClipper)
     }
 }
 
+namespace {
+
+// Outlines whose ear tests walk far along rows: a comb whose base has a
+// vertex at every tooth (some repeated) and whose tips, some with a straight
+// vertex, stand at one to three heights (kind 0), or a strip one unit wide
+// with a vertex at every unit on both rows, spikes on the first and points
+// of the second dropped to the first (kind 1). Turned onto columns where
+// `columns`, run backwards where `back`.
+template <class T> std::vector<CPt2D<T>> Rows(rgtest::SGridRng& r, int kind, int n, bool columns, bool back)
+{
+    std::vector<CPt2D<T>> v;
+    const auto add = [&](double x, double y) {
+        v.push_back(columns ? CPt2D<T>(T(y), T(x)) : CPt2D<T>(T(x), T(y)));
+    };
+    if (kind == 0) {
+        add(0, 0);
+        for (int k = 0; k < n; ++k) {
+            const double x = 10.0 * k + 5, h = 10.0 * (1 + r.Below(3));
+            add(x - 2, 0);
+            if (r.Below(4) == 0) add(x - 2, 0);
+            add(x - 2, h);
+            if (r.Below(3) == 0) add(x, h);
+            add(x + 2, h);
+            add(x + 2, 0);
+        }
+        add(10.0 * n + 10, 0);
+        add(10.0 * n + 10, -20);
+        add(0, -20);
+    } else {
+        for (int k = 0; k <= n; ++k) {
+            add(k, 0);
+            if (r.Below(7) == 0) {
+                add(k + 0.5, 0);
+                add(k, 0);
+            }
+        }
+        for (int k = n; k >= 0; --k) add(k, r.Below(10) == 0 ? 0 : 1);
+    }
+    if (back) std::reverse(v.begin(), v.end());
+    return v;
+}
+
+} // namespace
+
+// Walks of the ear test along rows and columns far longer than a few
+// vertices pass whole runs of them at a step: the same triangles in the
+// same order as the clipping that scans every edge and walks vertex by
+// vertex, in int, float and double.
+TEST(Triangulate, LongRowsAsTheScanningClipper)
+{
+    int compared = 0;
+    rgtest::SGridRng r{12};
+    for (int kind = 0; kind < 2; ++kind)
+        for (const bool columns : {false, true})
+            for (const bool back : {false, true}) {
+                const int n = kind == 0 ? 40 + r.Below(20) : 120 + r.Below(40);
+                const std::string what = "kind " + std::to_string(kind) + ", columns " +
+                                         std::to_string(columns) + ", back " + std::to_string(back);
+                std::vector<int> got;
+                const std::vector<CPt2D<int>> pi = Rows<int>(r, kind, n, columns, back);
+                VOQ::TriangulatePolygon(pi.data(), static_cast<int>(pi.size()), &got);
+                EXPECT_EQ(got, ScanClip(pi)) << "int, " << what;
+                std::vector<CPt2D<float>> pf;
+                for (const CPt2D<int>& q : pi) pf.emplace_back(q.x * 0.1f + 3e4f, q.y * 0.1f + 3e4f);
+                VOQ::TriangulatePolygon(pf.data(), static_cast<int>(pf.size()), &got);
+                EXPECT_EQ(got, ScanClip(pf)) << "float, " << what;
+                const std::vector<CPt2D<double>> pd = Rows<double>(r, kind, n, columns, back);
+                VOQ::TriangulatePolygon(pd.data(), static_cast<int>(pd.size()), &got);
+                EXPECT_EQ(got, ScanClip(pd)) << "double, " << what;
+                EXPECT_GT(got.size(), static_cast<size_t>(n)) << what;
+                compared += 3;
+            }
+    EXPECT_EQ(compared, 24);
+}
+
 // Slotted panels and grilles at small sizes, through the region
 // triangulator and the joining by rays, in float, double and int: every
 // side covered once, the areas adding up.

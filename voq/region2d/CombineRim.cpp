@@ -5,6 +5,8 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <queue>
+#include <set>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -677,7 +679,7 @@ template <class T> class CJoin : private CEdgeCells<T> {
 public:
     using Rim = std::vector<CPt2D<T>>;
 
-    CJoin(const CRing2D<T>& rg, double s) : m_rg(rg), m_s(s) {}
+    CJoin(const CRing2D<T>& rg, double s) : m_rg(rg), m_s(s), m_touchNodes(SListOrder{&m_list}) {}
 
     // True when joined, false when refused; the outputs hold the polygon
     // built so far either way.
@@ -756,6 +758,28 @@ private:
     // Scratch of the tie settling, kept between passes.
     std::vector<SIdPt<T, 2>> m_tieV;
     std::vector<int> m_tieCand;
+
+    // Touches: a polygon site and a rim vertex not joined yet at tree
+    // distance 0, as rims meeting the polygon in a point give them. Where
+    // many rims touch it, the least distance stays 0 pass after pass, and
+    // gathering every such pair anew made each pass as long as their
+    // number; they are kept instead, each site's looked up once as it joins
+    // the polygon, with the query points in the order that settles a tie.
+    struct STouches {
+        std::vector<int> verts; // rim vertex ids (joined ones dropped when met)
+        int live = 0;           // how many of them are not joined yet
+    };
+    std::unordered_map<int, STouches> m_touches;            // by polygon site
+    std::unordered_map<int, std::vector<int>> m_touchSites; // polygon sites by rim vertex id
+    // Rim vertex ids with touches, least first; joined ones leave at the top.
+    std::priority_queue<int, std::vector<int>, std::greater<int>> m_touchVerts;
+    struct SListOrder {
+        const COrderLabels* list;
+        bool operator()(int a, int b) const { return list->lab[a] < list->lab[b]; }
+    };
+    // List nodes of the sites with touches, in list order (relabelling keeps
+    // it); a site's nodes leave at the front once its touches are joined.
+    std::set<int, SListOrder> m_touchNodes;
 
     // Edge grid. An edge record is owned by a list node (the edge from it to
     // the next node) or, while its rim is not joined, by an inner-rim vertex
@@ -839,7 +863,8 @@ private:
 
         BuildTree();
         BuildGrid();
-        for (int i = 0; i < m_n0; ++i) PushNearest(i);
+        for (int i = 0; i < m_n0; ++i)
+            if (PushNearest(i) == 0) NoteTouches(i);
     }
 
     // --- k-d tree of the inner-rim vertices not joined yet ---
@@ -946,15 +971,17 @@ private:
             lo = mid + 1;
         }
     }
-    void PushNearest(int g)
+    // Returns the distance of the nearest vertex, infinite when none is.
+    double PushNearest(int g)
     {
-        if (m_aliveL == 0) return;
         double best = std::numeric_limits<double>::infinity();
+        if (m_aliveL == 0) return best;
         int id = -1;
         Nearest(0, m_nAll - m_n0 - 1, m_pt[g], &best, &id);
-        if (id < 0) return;
+        if (id < 0) return best;
         m_heap.push_back(SEntry{best, g, id});
         std::push_heap(m_heap.begin(), m_heap.end());
+        return best;
     }
     SEntry PopHeap()
     {
@@ -1061,6 +1088,7 @@ private:
     // finite distance.
     bool FindPair(int* px, int* pl)
     {
+        if (TouchPair(px, pl)) return true;
         std::vector<std::pair<int, int>> pairs;
         if (!PairsNearLeast(&pairs)) return false;
         // Query set and tree set as ClosestPointPair chooses them.
@@ -1137,6 +1165,85 @@ private:
             *d = Dist2InT(m_pt[*q], m_pt[w]);
         }
         *resolved = true;
+    }
+
+    // Looks up the touches of polygon point g, whose site is new to the
+    // polygon, where its nearest rim vertex is at distance 0.
+    void NoteTouches(int g)
+    {
+        const int site = m_site[g];
+        if (m_touches.count(site)) return;
+        std::vector<int> found;
+        Within(0, m_nAll - m_n0 - 1, m_pt[g], 0, &found);
+        if (found.empty()) return;
+        STouches& t = m_touches[site];
+        t.live = static_cast<int>(found.size());
+        for (int l : found) {
+            m_touchSites[l].push_back(site);
+            m_touchVerts.push(l);
+        }
+        t.verts = std::move(found);
+        for (int y : Occurrences(site)) m_touchNodes.insert(y);
+    }
+    // Inner rim h is joined: its vertices touch nothing any more.
+    void DropTouches(int h)
+    {
+        const int m = static_cast<int>(m_rg.IRim(h).size());
+        for (int k = 0; k < m; ++k) {
+            const auto it = m_touchSites.find(m_off[h] + k);
+            if (it == m_touchSites.end()) continue;
+            for (int site : it->second) --m_touches.find(site)->second.live;
+            m_touchSites.erase(it);
+        }
+    }
+    // A new list node y joins the touching nodes where its site touches.
+    void FileTouchNode(int y)
+    {
+        const auto it = m_touches.find(m_site[m_gOf[y]]);
+        if (it != m_touches.end() && it->second.live > 0) m_touchNodes.insert(y);
+    }
+    // The pair FindPair gives while a rim touches the polygon (the least
+    // distance is 0), from the touches kept: the first query point with a
+    // touch, where its own distance is 0 as well (none is less then, and it
+    // comes first among those at 0); false leaves it to the full search.
+    bool TouchPair(int* px, int* pl)
+    {
+        if (m_touches.empty()) return false;
+        const bool treeOverPolygon = m_count > m_aliveL;
+        std::vector<std::pair<int, int>> pairs;
+        int node = -1;
+        if (treeOverPolygon) {
+            // The query points are the rim vertices, in id order.
+            while (!m_touchVerts.empty() && !m_alive[m_touchVerts.top() - m_n0]) m_touchVerts.pop();
+            if (m_touchVerts.empty()) return false;
+            const int l = m_touchVerts.top();
+            for (int site : m_touchSites.find(l)->second) pairs.emplace_back(m_gOf[m_occFirst[site]], l);
+        } else {
+            // The query points are the polygon's sites, in the order of their
+            // first nodes in the list.
+            const auto live = [this](int y) { return m_touches.find(m_site[m_gOf[y]])->second.live > 0; };
+            while (!m_touchNodes.empty() && !live(*m_touchNodes.begin()))
+                m_touchNodes.erase(m_touchNodes.begin());
+            if (m_touchNodes.empty()) return false;
+            node = *m_touchNodes.begin();
+            std::vector<int>& verts = m_touches.find(m_site[m_gOf[node]])->second.verts;
+            verts.erase(
+                std::remove_if(verts.begin(), verts.end(), [this](int l) { return !m_alive[l - m_n0]; }),
+                verts.end());
+            for (int l : verts) pairs.emplace_back(m_gOf[node], l);
+        }
+        std::vector<SQuery> qs = Queries(pairs, treeOverPolygon);
+        SQuery& sq = qs.front();
+        if (!(sq.d == 0)) return false;
+        if (!sq.resolved) Resolve(treeOverPolygon, &sq.q, sq.tied, &sq.winner, &sq.resolved, &sq.d);
+        if (treeOverPolygon) {
+            *pl = sq.q;
+            *px = sq.resolved && sq.winner < 0 ? -1 - sq.winner : m_occFirst[m_site[sq.winner]];
+        } else {
+            *px = node;
+            *pl = sq.winner;
+        }
+        return true;
     }
 
     // Among the occurrences of the polygon point at node *x (in list order),
@@ -1281,7 +1388,13 @@ private:
         AddEdge(nodes[m]);
         m_joined[h] = 1;
         for (int k = 0; k < m; ++k) Kill(m_off[h] + k);
-        for (int k = 0; k < m; ++k) PushNearest(m_off[h] + k);
+        if (!m_touches.empty()) DropTouches(h);
+        for (int k = 0; k < m; ++k)
+            if (PushNearest(m_off[h] + k) == 0) NoteTouches(m_off[h] + k);
+        if (!m_touches.empty()) {
+            FileTouchNode(vNew);
+            for (int y : nodes) FileTouchNode(y);
+        }
     }
 
     void Output(Rim* pts, std::vector<CPt2D<int>>* origin) const

@@ -729,6 +729,25 @@ template <class T> double Rounding(const CPt2D<T>& a, const CPt2D<T>& b)
 // points are removed as soon as the ear test meets them, and their
 // neighbours are tested again. The triangles cut until then stay as they
 // were.
+// Runs of consecutive present vertices of a polygon on one row (equal y)
+// or column (equal x), kept as vertices leave. The ear test's walk along a
+// line (NeighbourOffLine) passes every vertex of a row or column it runs
+// along, one at a time; a side with a vertex at every touch of many holes,
+// or the row of their far corners, made that walk as long as the side.
+struct SAxisRuns {
+    std::vector<int> up;          // union-find parent
+    std::vector<int> first, last; // per root: the run's first and last present vertex, -1 when none
+    std::vector<char> ring;       // per root: the run is every present vertex
+    int Find(int v)
+    {
+        while (up[v] != v) {
+            up[v] = up[up[v]];
+            v = up[v];
+        }
+        return v;
+    }
+};
+
 template <class T> class CEarCore {
 public:
     CEarCore(const CPt2D<T>* pts, int n) : m_p(pts), m_n(n) {}
@@ -800,6 +819,12 @@ private:
     void FileEdge(int j);
     int Turn(int v) const;
     bool NeighbourOffLine(int a, int c, int* before, int* after) const;
+    // Walks along a line that pass this many vertices look for runs.
+    static constexpr int kLongWalk = 32;
+    bool RunsOffLine(int a, int c, int* before, int* after) const;
+    int RunEnd(int a, int c, int x, bool back, int first, int start) const;
+    void BuildRuns(int from) const;
+    void LeaveRuns(int v, int u, int w);
     bool InCorner(int a, int c) const;
     bool Blocks(const CLine2D<T>& diag, int p, int q, int j, int k) const;
     bool Blocks(const CLine2D<T>& diag, int p, int q, int j) const
@@ -895,6 +920,11 @@ private:
     std::vector<SPending> m_pending;
     std::vector<uint8_t> m_longTests; // per vertex: long diagonals tested, up to 2
     std::vector<int> m_pendingAt;     // per vertex: its place in m_pending, or -1
+    // Rows (axis 0) and columns (axis 1) of present vertices, made when a
+    // walk along a line first runs long: 0 not made, 1 kept, -1 not usable
+    // (a coordinate or a difference of two is not finite).
+    mutable SAxisRuns m_runs[2];
+    mutable int m_runState = 0;
 };
 
 // Angle of the line from a to b, in [0, pi).
@@ -1011,6 +1041,7 @@ template <class T> void CEarCore<T>::Drop(int v)
     m_mask[v] = 0;
     m_next[u] = w;
     m_prev[w] = u;
+    if (m_runState > 0) LeaveRuns(v, u, w);
     if (u != v) FileEdge(u);
 }
 
@@ -1028,19 +1059,142 @@ template <class T> bool CEarCore<T>::NeighbourOffLine(int a, int c, int* before,
 {
     const int first = m_next[a];
     int b = m_prev[a];
-    for (;;) {
+    for (int steps = 0;; ++steps) {
         if (b == first) return false;
         if (Cross(m_p[b], m_p[c], m_p[b], m_p[a]) != 0) break;
+        if (steps == kLongWalk) return RunsOffLine(a, c, before, after);
         b = m_prev[b];
     }
     int f = first;
-    while (f != b) {
+    for (int steps = 0; f != b; ++steps) {
         if (Cross(m_p[c], m_p[f], m_p[c], m_p[a]) != 0) break;
+        if (steps == kLongWalk) return RunsOffLine(a, c, before, after);
         f = m_next[f];
     }
     *before = b;
     *after = f;
     return f != b;
+}
+
+// NeighbourOffLine where a walk has run long: the same walks, passing
+// whole runs of a row or column at a step (RunEnd).
+template <class T> bool CEarCore<T>::RunsOffLine(int a, int c, int* before, int* after) const
+{
+    const int first = m_next[a];
+    const int start = m_prev[a];
+    int b = start;
+    for (;;) {
+        if (b == first) return false;
+        if (Cross(m_p[b], m_p[c], m_p[b], m_p[a]) != 0) break;
+        b = RunEnd(a, c, b, true, first, start);
+        if (b < 0) return false;
+        b = m_prev[b];
+    }
+    int f = first;
+    while (f != b) {
+        if (Cross(m_p[c], m_p[f], m_p[c], m_p[a]) != 0) break;
+        f = m_next[RunEnd(a, c, f, false, first, start)];
+    }
+    *before = b;
+    *after = f;
+    return f != b;
+}
+
+// Where the walk of RunsOffLine along the line through a and c, at x on
+// it, runs along a row or a column: the end of x's run that the walk
+// (backwards when back) would reach vertex by vertex, all of them on the
+// line exactly (their differences to a and c across the line are 0, the
+// others finite). -1 where the walk backwards would come round to `first`
+// on the way; x itself where nothing is passed.
+template <class T> int CEarCore<T>::RunEnd(int a, int c, int x, bool back, int first, int start) const
+{
+    if (m_runState < 0) return x;
+    const int axis = m_p[a].y == m_p[c].y ? 0 : (m_p[a].x == m_p[c].x ? 1 : -1);
+    if (axis < 0) return x;
+    const auto key = [this, axis](int v) { return axis == 0 ? m_p[v].y : m_p[v].x; };
+    if (key(x) != key(a)) return x;
+    if (m_runState == 0) {
+        BuildRuns(a);
+        if (m_runState < 0) return x;
+    }
+    SAxisRuns& runs = m_runs[axis];
+    const int r = runs.Find(x);
+    if (runs.ring[r]) return back ? -1 : x;
+    // Coming back into the run of `first` means having come round to it
+    // (the run where the walk starts holds it only ahead of the start).
+    if (back && x != start && key(first) == key(a) && runs.Find(first) == r) return -1;
+    return back ? runs.first[r] : runs.last[r];
+}
+
+// The rows and columns of the present vertices, walked round from `from`.
+template <class T> void CEarCore<T>::BuildRuns(int from) const
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        // Differences of coordinates within half the range stay finite.
+        const T lim = std::numeric_limits<T>::max() / 2;
+        for (int v = from;;) {
+            if (!(std::fabs(m_p[v].x) <= lim && std::fabs(m_p[v].y) <= lim)) {
+                m_runState = -1;
+                return;
+            }
+            v = m_next[v];
+            if (v == from) break;
+        }
+    }
+    for (int axis = 0; axis < 2; ++axis) {
+        const auto key = [this, axis](int v) { return axis == 0 ? m_p[v].y : m_p[v].x; };
+        SAxisRuns& runs = m_runs[axis];
+        runs.up.resize(static_cast<size_t>(m_n));
+        for (int i = 0; i < m_n; ++i) runs.up[i] = i;
+        runs.first.assign(static_cast<size_t>(m_n), -1);
+        runs.last.assign(static_cast<size_t>(m_n), -1);
+        runs.ring.assign(static_cast<size_t>(m_n), 0);
+        int root = from;
+        runs.first[from] = runs.last[from] = from;
+        for (int v = from, w = m_next[from]; w != from; v = w, w = m_next[w]) {
+            if (key(w) == key(v)) {
+                runs.up[w] = root;
+                runs.last[root] = w;
+            } else {
+                root = w;
+                runs.first[w] = runs.last[w] = w;
+            }
+        }
+        // The last run goes on into the first one round the end.
+        if (key(m_prev[from]) == key(from)) {
+            if (root == from) {
+                runs.ring[from] = 1;
+            } else {
+                runs.up[from] = root;
+                runs.last[root] = runs.last[from];
+            }
+        }
+    }
+    m_runState = 1;
+}
+
+// Vertex v has left, u and w (its neighbours) are neighbours now.
+template <class T> void CEarCore<T>::LeaveRuns(int v, int u, int w)
+{
+    for (int axis = 0; axis < 2; ++axis) {
+        const auto key = [this, axis](int i) { return axis == 0 ? m_p[i].y : m_p[i].x; };
+        SAxisRuns& runs = m_runs[axis];
+        const int r = runs.Find(v);
+        if (!runs.ring[r]) {
+            if (runs.first[r] == v) runs.first[r] = w != v && key(w) == key(v) ? w : -1;
+            if (runs.last[r] == v) runs.last[r] = u != v && key(u) == key(v) ? u : -1;
+        }
+        if (u != v && key(u) != key(v) && key(u) == key(w)) {
+            // u ends its run and w starts one: they become one.
+            const int ru = runs.Find(u), rw = runs.Find(w);
+            if (ru == rw) {
+                runs.ring[ru] = 1;
+            } else {
+                runs.up[rw] = ru;
+                runs.last[ru] = runs.last[rw];
+            }
+        }
+    }
 }
 
 template <class T> bool CEarCore<T>::InCorner(int a, int c) const
@@ -1398,6 +1552,7 @@ template <class T> bool CEarCore<T>::Clip(bool steady, std::vector<int>* out)
     m_lv.resize(1);
     m_lv[0].Clear();
     m_pending.clear();
+    m_runState = 0;
     m_pendingAt.assign(static_cast<size_t>(n), -1);
     m_longTests.assign(static_cast<size_t>(n), 0);
     m_long.assign(static_cast<size_t>(n), 0);
