@@ -347,6 +347,7 @@ bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, std::
 {
     const unsigned clear = 1u << codeSize, end = clear + 1;
     uint16_t length[4096]; // of the string of each entry
+    std::fill(length, length + clear, uint16_t{1});
     unsigned bits = codeSize + 1, next = clear + 2;
     int prev = -1;
     uint64_t got = 0;
@@ -364,7 +365,7 @@ bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, std::
         for (unsigned i = 0; i < n && !ended; ++i) {
             acc |= uint32_t{block[i]} << have;
             have += 8;
-            while (have >= bits && !ended) {
+            while (have >= bits) {
                 const unsigned code = acc & ((1u << bits) - 1);
                 acc >>= bits;
                 have -= bits;
@@ -374,30 +375,30 @@ bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, std::
                     prev = -1;
                     continue;
                 }
+                // After a clear code, next names the first free entry past
+                // the end code: a code below it is a colour.
+                unsigned len = 0;
                 if (code == end) {
                     ended = true;
-                    break;
-                }
-                const unsigned prevLength = prev < 0 ? 0 : prev < static_cast<int>(clear) ? 1 : length[prev];
-                unsigned len = 0;
-                if (code < clear) {
-                    len = 1;
-                } else if (prev >= 0 && code < next) {
+                } else if (code < next) {
                     len = length[code];
-                } else if (prev >= 0 && code == next) {
-                    len = prevLength + 1;
+                } else if (code == next && prev >= 0) {
+                    len = length[prev] + 1u;
                 } else {
                     *fault = kDataError;
                     ended = true;
-                    break;
                 }
+                if (ended) break;
                 if (prev >= 0 && next < 4096) {
-                    length[next++] = static_cast<uint16_t>(prevLength + 1);
+                    length[next++] = static_cast<uint16_t>(length[prev] + 1u);
                     if (next == 1u << bits && bits < 12) ++bits;
                 }
                 got += len;
                 prev = static_cast<int>(code);
-                ended = got >= pixels; // the reader stops there
+                if (got >= pixels) { // the reader stops there
+                    ended = true;
+                    break;
+                }
             }
         }
     }
