@@ -35,6 +35,7 @@
 #include <wx/wfstream.h>
 
 #include "bench/BenchGui.h"
+#include "tests/support/HandTiff.h"
 #include "voq/display/DispMgr.h"
 #include "voq/display/SaveEPS.h"
 #include "voq/figure/detail/ImageCache.h"
@@ -412,23 +413,7 @@ void BM_TextureLoad(benchmark::State& state, const SPicture& pic)
 // rows takes), 143 bytes of TIFF of 1600 samples a pixel, and a GIF frame
 // of 16129 x 1 pixels with codes for one. Goal: each costs what its file
 // holds, far below the picture it declares.
-std::string HandTiff(uint32_t w, uint32_t h, uint32_t compression, uint32_t samples, uint32_t bits,
-                     const std::string& coded, size_t size)
-{
-    auto le = [](uint32_t v, int n) {
-        std::string b;
-        for (int k = 0; k < n; ++k) b += static_cast<char>(v >> (8 * k));
-        return b;
-    };
-    const uint32_t tags[][2] = {{256, w},           {257, h}, {258, bits},
-                                {259, compression}, {262, 0}, {273, 122},
-                                {277, samples},     {278, h}, {279, static_cast<uint32_t>(coded.size())}};
-    std::string t = std::string("II*\0", 4) + le(8, 4) + le(9, 2);
-    for (const auto& tag : tags) t += le(tag[0], 2) + le(4, 2) + le(1, 4) + le(tag[1], 4);
-    t += le(0, 4) + coded;
-    t.resize(std::max(size, t.size()), '\0');
-    return t;
-}
+using hand_tiff::HandTiff;
 
 struct SHostile {
     const char* name;

@@ -8,6 +8,7 @@
 #include <wx/image.h>
 
 #include "FigTestUtil.h"
+#include "support/HandTiff.h"
 #include "voq/figure/FigFile.h"
 #include "voq/figure/ObjReader.h"
 #include "voq/image/PictureFile.h"
@@ -484,24 +485,8 @@ TEST_F(ObjReader, TexturesRefusedByThePictureCheckGiveItsReason)
     // 1,000 (what a whole blank page of its rows takes), 143 bytes of TIFF
     // of 1600 samples a pixel coded as none knows, and a GIF frame of
     // 16129 x 1 pixels with codes for one.
-    auto tiff = [](uint32_t w, uint32_t h, uint32_t compression, uint32_t samples, uint32_t bits,
-                   const std::string& coded, size_t size) {
-        auto le = [](uint32_t v, int n) {
-            std::string b;
-            for (int k = 0; k < n; ++k) b += static_cast<char>(v >> (8 * k));
-            return b;
-        };
-        const uint32_t tags[][2] = {{256, w},           {257, h}, {258, bits},
-                                    {259, compression}, {262, 1}, {273, 122},
-                                    {277, samples},     {278, h}, {279, static_cast<uint32_t>(coded.size())}};
-        std::string t = std::string("II*\0", 4) + le(8, 4) + le(9, 2);
-        for (const auto& tag : tags) t += le(tag[0], 2) + le(4, 2) + le(1, 4) + le(tag[1], 4);
-        t += le(0, 4) + coded;
-        t.resize(std::max(size, t.size()), '\0');
-        return t;
-    };
-    TempFile fax("fax.tif", tiff(8192, 7900, 4, 1, 1, std::string(8, '\xff'), 1000));
-    TempFile samples("samples.tif", tiff(16658, 35, 0, 1600, 8, "", 143));
+    TempFile fax("fax.tif", hand_tiff::HandTiff(8192, 7900, 4, 1, 1, std::string(8, '\xff'), 1000));
+    TempFile samples("samples.tif", hand_tiff::HandTiff(16658, 35, 0, 1600, 8, "", 143));
     TempFile frame(
         "frame.gif",
         std::string("GIF89a\1\0\1\0\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0\x01\x3f\1\0\0\2\2\x44\1\0;", 35));

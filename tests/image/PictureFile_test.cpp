@@ -15,11 +15,13 @@
 
 #include "ImageTestUtil.h"
 #include "support/AllocWatch.h"
+#include "support/HandTiff.h"
 #include "voq/foundation/Color.h"
 #include "voq/image/FltImg.h"
 #include "voq/image/PictureFile.h"
 
 using namespace imgtest;
+using hand_tiff::HandTiff;
 using VOQ::CFltImg;
 
 namespace {
@@ -186,28 +188,6 @@ std::string CodedStrip(uint32_t w, uint32_t h, uint16_t compression)
     return coded;
 }
 
-// A little-endian TIFF of one 8-bit strip, made by hand (libtiff writes no
-// coding it does not know), of size bytes.
-std::string HandTiff(uint32_t w, uint32_t h, uint16_t samples, uint16_t compression, size_t size,
-                     uint16_t bits = 8, uint16_t format = SAMPLEFORMAT_UINT)
-{
-    const std::vector<std::pair<uint16_t, uint32_t>> tags = {
-        {256, w}, {257, h},       {258, bits}, {259, compression}, {262, PHOTOMETRIC_MINISBLACK},
-        {273, 0}, {277, samples}, {278, h},    {279, 0},           {339, format}};
-    std::string t = std::string("II*\0", 4) + Le32(8) + Le16(static_cast<unsigned>(tags.size()));
-    const size_t dataAt = t.size() + 12 * tags.size() + 4;
-    for (const auto& [tag, value] : tags) {
-        const uint32_t v = tag == 273   ? static_cast<uint32_t>(dataAt)
-                           : tag == 279 ? static_cast<uint32_t>(size > dataAt ? size - dataAt : 0)
-                                        : value;
-        const bool shorts = tag == 258 || tag == 259 || tag == 262 || tag == 277 || tag == 339;
-        t += Le16(tag) + Le16(shorts ? 3 : 4) + Le32(1) + (shorts ? Le16(v) + Le16(0) : Le32(v));
-    }
-    t += Le32(0);
-    t.resize(std::max(size, t.size()), 'x');
-    return t;
-}
-
 // The LZW codes of three pixels of colours 0, 1, 0 (clear, 0, 1, 0, end),
 // in one sub-block, and the trailer.
 const std::string kThreePixels("\2\x44\x50\0;", 5);
@@ -331,11 +311,12 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
          "Picture data error"},
         // 143 bytes of 16658 x 35 pixels of 1600 samples: the reader
         // reserved 3 GB of strips. Coded as none knows, or plain.
-        {"1600-samples.tif", HandTiff(16658, 35, 1600, 0, 143), "Picture compression not supported"},
-        {"1600-samples-plain.tif", HandTiff(16658, 35, 1600, COMPRESSION_NONE, 143),
+        {"1600-samples.tif", HandTiff(16658, 35, 0, 1600, 8, "", 143), "Picture compression not supported"},
+        {"1600-samples-plain.tif", HandTiff(16658, 35, COMPRESSION_NONE, 1600, 8, "", 143),
          "Picture size implausible for the file"},
-        {"8-samples.tif", HandTiff(2, 2, 8, COMPRESSION_NONE, 300), nullptr, 2},
-        {"float-samples.tif", HandTiff(2, 2, 1, COMPRESSION_NONE, 300, 32, SAMPLEFORMAT_IEEEFP),
+        {"8-samples.tif", HandTiff(2, 2, COMPRESSION_NONE, 8, 8, std::string(32, 'x'), 0), nullptr, 2},
+        {"float-samples.tif",
+         HandTiff(2, 2, COMPRESSION_NONE, 1, 32, std::string(16, 'x'), 0, SAMPLEFORMAT_IEEEFP),
          "Picture samples not supported"},
         {"half.pcx", pcx.substr(0, pcx.size() / 2), "Truncated picture data"},
         {"no-data.pcx", pcx.substr(0, 128) + pcx.substr(pcx.size() - 769), "Truncated picture data"},
@@ -676,7 +657,7 @@ TEST_F(PictureFileTest, RefusedPicturesReserveNoMoreThanTheirFilesMakePlausible)
         {"fax.tif", RawTiff(8192, 7900, COMPRESSION_CCITTFAX4, std::string(8, '\xff'), 1000)},
         {"packbits.tif",
          RawTiff(8192, 2000, COMPRESSION_PACKBITS, std::string("\x81\0\x81\0\x81\0\x81\0", 8), 1000)},
-        {"samples.tif", HandTiff(16658, 35, 1600, 0, 143)},
+        {"samples.tif", HandTiff(16658, 35, 0, 1600, 8, "", 143)},
         {"frame.gif", kGif.substr(0, 32) + Le16(16129) + kGif.substr(34)},
     };
     for (const auto& [name, bytes] : files) {
