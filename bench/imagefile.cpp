@@ -13,10 +13,12 @@
 // texture decoder of MTL materials) and, as their reference, BM_ToolkitRead
 // (wxImage::LoadFile of the same file with the GUI library's own handlers).
 // Goal: within 1.2 times of the reference.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -33,6 +35,7 @@
 #include <wx/wfstream.h>
 
 #include "bench/BenchGui.h"
+#include "tests/support/HandTiff.h"
 #include "voq/display/DispMgr.h"
 #include "voq/display/SaveEPS.h"
 #include "voq/figure/detail/ImageCache.h"
@@ -403,6 +406,84 @@ void BM_TextureLoad(benchmark::State& state, const SPicture& pic)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(file)));
 }
+
+// Hostile pictures of a few bytes, each refused: a fax page of 8192 x 7900
+// pixels and a PackBits page of 8192 x 2000 whose 8 bytes of data end
+// early (the files padded to the 1,000 bytes a whole blank page of their
+// rows takes), 143 bytes of TIFF of 1600 samples a pixel, and a GIF frame
+// of 16129 x 1 pixels with codes for one. Goal: each costs what its file
+// holds, far below the picture it declares.
+using hand_tiff::HandTiff;
+
+struct SHostile {
+    const char* name;
+    std::string (*bytes)();
+};
+
+const SHostile kHostile[] = {
+    {"fax_ends_early.tif", [] { return HandTiff(8192, 7900, 4, 1, 1, std::string(8, '\xff'), 1000); }},
+    {"packbits_ends_early.tif",
+     [] { return HandTiff(8192, 2000, 32773, 1, 1, std::string("\x81\0\x81\0\x81\0\x81\0", 8), 1000); }},
+    {"samples_1600.tif", [] { return HandTiff(16658, 35, 0, 1600, 8, std::string(), 143); }},
+    {"wide_frame.gif",
+     [] {
+         return std::string("GIF89a\1\0\1\0\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0\x01\x3f\1\0\0\2\2\x44\1\0;",
+                            35);
+     }},
+};
+
+void BM_HostilePicture(benchmark::State& state, const SHostile& h)
+{
+    const Removed file{TempPath(std::string("hostile_") + h.name)};
+    {
+        std::ofstream os(file.path, std::ios::binary);
+        os << h.bytes();
+    }
+    const wxString path = wxString::FromUTF8(file.path.c_str());
+    UseHandlers(true);
+    wxLogNull quiet;
+    for (auto _ : state) {
+        wxImage img;
+        std::ostringstream refusal;
+        std::streambuf* was = std::cerr.rdbuf(refusal.rdbuf());
+        const bool read = VOQ::LoadPicture(path, wxBITMAP_TYPE_INVALID, &img, "[bench]");
+        std::cerr.rdbuf(was);
+        if (read) state.SkipWithError("hostile picture read");
+    }
+}
+
+const bool kHostileFamilies = [] {
+    for (const SHostile& h : kHostile)
+        benchmark::RegisterBenchmark((std::string("BM_HostilePicture/") + h.name).c_str(), BM_HostilePicture,
+                                     h)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+// A binary PGM of 1296 x 864 samples of two bytes, as scanners and cameras
+// write them.
+void BM_WidePnm(benchmark::State& state)
+{
+    const Removed file{TempPath("wide.pgm")};
+    {
+        std::ofstream os(file.path, std::ios::binary);
+        os << "P5\n1296 864\n65535\n";
+        for (int i = 0; i < 1296 * 864; ++i) {
+            const unsigned v = static_cast<unsigned>(i * 37) & 0xffff;
+            os.put(static_cast<char>(v >> 8)).put(static_cast<char>(v & 0xff));
+        }
+    }
+    const wxString path = wxString::FromUTF8(file.path.c_str());
+    UseHandlers(true);
+    for (auto _ : state) {
+        wxImage img;
+        if (!VOQ::LoadPicture(path, wxBITMAP_TYPE_PNM, &img, "[bench]"))
+            state.SkipWithError("LoadPicture failed");
+        benchmark::DoNotOptimize(img.GetData());
+    }
+    state.SetItemsProcessed(state.iterations() * 1296 * 864);
+}
+BENCHMARK(BM_WidePnm)->Unit(benchmark::kMillisecond);
 
 // Families side by side per kind: the reference first.
 const bool kPictureFamilies = [] {

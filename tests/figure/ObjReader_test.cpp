@@ -1,5 +1,6 @@
 // OBJ and MTL reading: indices, vertex and face colours, textures, export
 // order and hostile files.
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <wx/image.h>
 
 #include "FigTestUtil.h"
+#include "support/HandTiff.h"
 #include "voq/figure/FigFile.h"
 #include "voq/figure/ObjReader.h"
 #include "voq/image/PictureFile.h"
@@ -476,10 +478,67 @@ TEST_F(ObjReader, TexturesRefusedByThePictureCheckGiveItsReason)
                   blank.Path().string() + "\n");
     ASSERT_EQ(mtls.size(), 1u);
     EXPECT_FALSE(mtls[0].image.IsOk());
+
+    // Textures whose data ends early, or is coded as no reader decodes:
+    // each was read as a picture of up to 8192 x 7900 pixels, four of them
+    // 1.35 GB for 4 KB of files. A fax page of 8 bytes of data padded to
+    // 1,000 (what a whole blank page of its rows takes), 143 bytes of TIFF
+    // of 1600 samples a pixel coded as none knows, and a GIF frame of
+    // 16129 x 1 pixels with codes for one.
+    TempFile fax("fax.tif", hand_tiff::HandTiff(8192, 7900, 4, 1, 1, std::string(8, '\xff'), 1000));
+    TempFile samples("samples.tif", hand_tiff::HandTiff(16658, 35, 0, 1600, 8, "", 143));
+    TempFile frame(
+        "frame.gif",
+        std::string("GIF89a\1\0\1\0\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0\x01\x3f\1\0\0\2\2\x44\1\0;", 35));
+    for (const auto& [file, reason] : {std::pair<const TempFile*, const char*>{&fax, "Picture data error"},
+                                       {&samples, "Picture compression not supported"},
+                                       {&frame, "Truncated picture data"}}) {
+        mtl.Write("newmtl m\nmap_Kd " + file->Path().filename().string() + "\n");
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(CObj::OpenMTL(mtl.W().c_str(), &mtls));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CObj::OpenMTL] Texture image left out, " +
+                                                              std::string(reason) + ": " +
+                                                              file->Path().string() + "\n");
+        ASSERT_EQ(mtls.size(), 1u);
+        EXPECT_FALSE(mtls[0].image.IsOk());
+    }
     // The other tests of the suite read through the GUI library's own handlers.
     wxImage::CleanUpHandlers();
     wxImage::AddHandler(new wxBMPHandler);
     wxInitAllImageHandlers();
+}
+
+TEST_F(ObjReader, TexturesOfOneModelShareOneBudget)
+{
+    // Two blank grey pictures of 8192 x 4097 pixels, some 33 KB each, whose
+    // pixels together pass 8192 x 8192: the second is left out, whatever
+    // library names it.
+    TempFile a("budget_a.png"), b("budget_b.png");
+    {
+        wxImage blank(8192, 4097);
+        blank.SetOption(wxIMAGE_OPTION_PNG_FORMAT, wxPNG_TYPE_GREY);
+        ASSERT_TRUE(blank.SaveFile(wxString(a.W()), wxBITMAP_TYPE_PNG));
+    }
+    std::filesystem::copy_file(a.Path(), b.Path(), std::filesystem::copy_options::overwrite_existing);
+    const std::string left = "[CObj::OpenMTL] Texture images of more than 67108864 pixels in all left out: ";
+    TempFile both("budget.mtl", "newmtl a\nmap_Kd " + a.Path().filename().string() + "\nnewmtl b\nmap_Kd " +
+                                    b.Path().filename().string() + "\n");
+    std::vector<VOQ::SMtl> mtls;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(CObj::OpenMTL(both.W().c_str(), &mtls));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), left + b.Path().string() + "\n");
+    ASSERT_EQ(mtls.size(), 2u);
+    EXPECT_TRUE(mtls[0].image.IsOk());
+    EXPECT_FALSE(mtls[1].image.IsOk());
+
+    TempFile libA("budget_la.mtl", "newmtl a\nmap_Kd " + a.Path().filename().string() + "\n");
+    TempFile libB("budget_lb.mtl", "newmtl b\nmap_Kd " + b.Path().filename().string() + "\n");
+    TempFile obj("budget.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nmtllib " + libA.Path().filename().string() +
+                                   "\nmtllib " + libB.Path().filename().string() + "\nusemtl b\nf 1 2 3\n");
+    CObj o;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(o.Open(obj.W().c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), left + b.Path().string() + "\n");
 }
 
 TEST_F(ObjReader, NamesFromTheFileOpenOnlyWhatTheyName)

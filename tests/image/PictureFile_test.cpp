@@ -14,11 +14,14 @@
 #include <wx/wfstream.h>
 
 #include "ImageTestUtil.h"
+#include "support/AllocWatch.h"
+#include "support/HandTiff.h"
 #include "voq/foundation/Color.h"
 #include "voq/image/FltImg.h"
 #include "voq/image/PictureFile.h"
 
 using namespace imgtest;
+using hand_tiff::HandTiff;
 using VOQ::CFltImg;
 
 namespace {
@@ -128,6 +131,67 @@ std::string G4Page(uint32_t w, uint32_t h)
     return bytes;
 }
 
+// A TIFF of one strip of w x h pixels holding the given coded bytes as
+// they are (libtiff's writer, told their coding, writes them unread),
+// padded with zero bytes to at least pad bytes. Bilevel pages of one bit
+// (white 0), else 8-bit RGB.
+std::string RawTiff(uint32_t w, uint32_t h, uint16_t compression, const std::string& coded, size_t pad = 0)
+{
+    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_raw.tif";
+    TIFF* t = TIFFOpen(p.string().c_str(), "w");
+    EXPECT_NE(t, nullptr);
+    if (t == nullptr) return {};
+    const bool bilevel = compression != COMPRESSION_LZW && compression != COMPRESSION_JPEG;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bilevel ? 1 : 8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(bilevel ? 1 : 3));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
+                 static_cast<uint16_t>(bilevel ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    // Each JPEG strip a whole JPEG stream, its tables with it.
+    if (compression == COMPRESSION_JPEG) TIFFSetField(t, TIFFTAG_JPEGTABLESMODE, 0);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    if (coded.empty()) { // code a picture of smooth shades
+        std::vector<unsigned char> row(3 * static_cast<size_t>(w));
+        for (uint32_t y = 0; y < h; ++y) {
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = static_cast<unsigned char>(i / 3 * 4 + y * (i % 3));
+            EXPECT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+        }
+    } else {
+        EXPECT_EQ(
+            TIFFWriteRawStrip(t, 0, const_cast<char*>(coded.data()), static_cast<tmsize_t>(coded.size())),
+            static_cast<tmsize_t>(coded.size()));
+    }
+    TIFFClose(t);
+    std::string bytes = ReadBytes(p);
+    std::filesystem::remove(p);
+    if (bytes.size() < pad) bytes.resize(pad, '\0');
+    return bytes;
+}
+
+// The coded bytes of the one strip of a w x h RGB picture of smooth shades,
+// as libtiff's writer codes them.
+std::string CodedStrip(uint32_t w, uint32_t h, uint16_t compression)
+{
+    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_coded.tif";
+    WriteBytes(p, RawTiff(w, h, compression, std::string()));
+    TIFF* t = TIFFOpen(p.string().c_str(), "r");
+    EXPECT_NE(t, nullptr);
+    if (t == nullptr) return {};
+    std::string coded(static_cast<size_t>(TIFFRawStripSize(t, 0)), '\0');
+    EXPECT_EQ(TIFFReadRawStrip(t, 0, coded.data(), static_cast<tmsize_t>(coded.size())),
+              static_cast<tmsize_t>(coded.size()));
+    TIFFClose(t);
+    std::filesystem::remove(p);
+    return coded;
+}
+
+// The LZW codes of three pixels of colours 0, 1, 0 (clear, 0, 1, 0, end),
+// in one sub-block, and the trailer.
+const std::string kThreePixels("\2\x44\x50\0;", 5);
+
 const std::string
     kGif("GIF89a\1\0\1\0\x80\0\0\0\0\0\xff\xff\xff!\xf9\4\1\0\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 43);
 
@@ -147,6 +211,8 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
     // pointer. 23 bytes.
     const std::string mappedNoMap = Tga(0, 1, 4, 2, 2, 8) + std::string(5, '\0');
     ASSERT_EQ(mappedNoMap.size(), 23u);
+    const std::string lzw = CodedStrip(40, 30, COMPRESSION_LZW);
+    const std::string jpegStrip = CodedStrip(40, 30, COMPRESSION_JPEG);
 
     struct Case {
         const char* name;
@@ -224,12 +290,41 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         // bilevel picture still may not pass 8192 × 8192 pixels.
         {"a4-page.tif", G4Page(2480, 3508), nullptr, 2480},
         {"huge-page.tif", G4Page(8200, 8200), "Picture size implausible for the file"},
+        // Pages whose coded data ends early (8 bytes of it, the file
+        // padded to the 1,000 bytes a whole blank page of its rows takes):
+        // the reader made up the rest of a page of 8192 x 7900 pixels.
+        {"fax-data-ends-early.tif", RawTiff(8192, 7900, COMPRESSION_CCITTFAX4, std::string(8, '\xff'), 1000),
+         "Picture data error"},
+        {"fax-row-ends-early.tif", RawTiff(8192, 7900, COMPRESSION_CCITTFAX4, std::string(8, '\0'), 1000),
+         "Picture data error"},
+        {"packbits-data-ends-early.tif",
+         RawTiff(8192, 2000, COMPRESSION_PACKBITS, std::string("\x81\0\x81\0\x81\0\x81\0", 8), 1000),
+         "Picture data error"},
+        // And pictures of a plausible size whose data ends early, which
+        // the reader's decoder reports as it runs; the same data whole
+        // opens.
+        {"lzw-whole.tif", RawTiff(40, 30, COMPRESSION_LZW, lzw), nullptr, 40},
+        {"lzw-ends-early.tif", RawTiff(40, 30, COMPRESSION_LZW, lzw.substr(0, lzw.size() / 2)),
+         "Picture data error"},
+        {"jpeg-whole.tif", RawTiff(40, 30, COMPRESSION_JPEG, jpegStrip), nullptr, 40},
+        {"jpeg-ends-early.tif", RawTiff(40, 30, COMPRESSION_JPEG, jpegStrip.substr(0, jpegStrip.size() / 2)),
+         "Picture data error"},
+        // 143 bytes of 16658 x 35 pixels of 1600 samples: the reader
+        // reserved 3 GB of strips. Coded as none knows, or plain.
+        {"1600-samples.tif", HandTiff(16658, 35, 0, 1600, 8, "", 143), "Picture compression not supported"},
+        {"1600-samples-plain.tif", HandTiff(16658, 35, COMPRESSION_NONE, 1600, 8, "", 143),
+         "Picture size implausible for the file"},
+        {"8-samples.tif", HandTiff(2, 2, COMPRESSION_NONE, 8, 8, std::string(32, 'x'), 0), nullptr, 2},
+        {"float-samples.tif",
+         HandTiff(2, 2, COMPRESSION_NONE, 1, 32, std::string(16, 'x'), 0, SAMPLEFORMAT_IEEEFP),
+         "Picture samples not supported"},
         {"half.pcx", pcx.substr(0, pcx.size() / 2), "Truncated picture data"},
         {"no-data.pcx", pcx.substr(0, 128) + pcx.substr(pcx.size() - 769), "Truncated picture data"},
         {"short.pnm", "P6\n3 2\n255\n" + std::string(5, 'x'), "Truncated picture data"},
         {"huge.pnm", "P6\n100000 100000\n255\n" + std::string(64, 'x'),
          "Picture size implausible for the file"},
         {"bitmap.pnm", "P4 8 1\n\xff", "Picture header error"},
+        {"short-16-bit.pgm", "P5\n2 1\n65535\n\x12\x34\xff", "Truncated picture data"},
         {"zero-maximum.pnm", "P2\n2 2\n0\n1 2 3 4\n", "Picture header error"},
         {"maximum-beyond-16-bits.pnm", "P5\n2 1\n65536\nab", "Picture header error"},
         {"comment-after-number.pnm", "P2\n2 2# c\n20\n1 2 3 4\n", "Picture header error"},
@@ -277,6 +372,15 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         {"frame-of-no-rows.gif", kGif.substr(0, 34) + Le16(0) + kGif.substr(36), "Picture header error"},
         {"huge-frame-no-trailer.gif", kGif.substr(0, 32) + "\xff\xff\xff\xff" + kGif.substr(36, 6),
          "Picture size implausible for the file"},
+        // A frame of 16129 x 1 pixels on a screen of 1 x 1, codes for one
+        // pixel: the reader left the others as its memory had them.
+        {"codes-for-one-pixel.gif", kGif.substr(0, 32) + Le16(16129) + kGif.substr(34),
+         "Truncated picture data"},
+        // Codes for three pixels cover such a frame of 3 x 1.
+        {"frame-wider-than-screen.gif", kGif.substr(0, 32) + Le16(3) + kGif.substr(34, 4) + kThreePixels,
+         nullptr, 3},
+        // After a clear code, code 7 of a table that ends at 5.
+        {"code-past-table.gif", kGif.substr(0, 38) + std::string("\2\x7c\1\0;", 5), "Picture data error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -542,6 +646,84 @@ TEST_F(PictureFileTest, PnmHeadersOnTheMagicNumbersLineReadAsWritten)
         ASSERT_TRUE(direct.LoadFile(P(f.first), wxBITMAP_TYPE_ANY));
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(direct.GetData()), 18), samples);
     }
+}
+
+TEST_F(PictureFileTest, RefusedPicturesReserveNoMoreThanTheirFilesMakePlausible)
+{
+    // Each of these made the reader build a picture of 25 to 930 MB before
+    // (or instead of) refusing it: refused now before it runs.
+    if (!alloc_watch::Available()) GTEST_SKIP() << "no allocator hooks in this build";
+    const std::pair<const char*, std::string> files[] = {
+        {"fax.tif", RawTiff(8192, 7900, COMPRESSION_CCITTFAX4, std::string(8, '\xff'), 1000)},
+        {"packbits.tif",
+         RawTiff(8192, 2000, COMPRESSION_PACKBITS, std::string("\x81\0\x81\0\x81\0\x81\0", 8), 1000)},
+        {"samples.tif", HandTiff(16658, 35, 0, 1600, 8, "", 143)},
+        {"frame.gif", kGif.substr(0, 32) + Le16(16129) + kGif.substr(34)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        WriteBytes(dir.Path(name), bytes);
+        bool loaded = true, direct = true;
+        const alloc_watch::SResult used = alloc_watch::Watch([&] {
+            CerrCapture cap;
+            wxLogNull quiet;
+            wxImage img;
+            loaded = VOQ::LoadPicture(P(name), wxBITMAP_TYPE_INVALID, &img, "[test]");
+            direct = img.LoadFile(P(name), wxBITMAP_TYPE_ANY);
+        });
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(direct);
+        EXPECT_LE(static_cast<uint64_t>(used.peak), VOQ::PlausiblePictureBytes(bytes.size()));
+    }
+}
+
+TEST_F(PictureFileTest, DecodedValuesAreThoseWritten)
+{
+    // PNM samples of two bytes, high byte first, scaled to 8 bits as the
+    // GUI library's reader scales those of one byte. That reader took them
+    // a byte each and read 0x1234 and 0xffff of 65535 as 0 and 0.
+    auto wide = [](const std::string& head, const std::vector<unsigned>& samples) {
+        std::string b = head;
+        for (unsigned v : samples) b += Be16(v);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string rgb; // as read
+    };
+    const std::vector<unsigned> colour = {500, 1000, 0, 1, 999, 250};
+    std::string colourRgb;
+    for (unsigned v : colour) colourRgb += static_cast<char>(v * 255 / 1000);
+    // A frame of 3 x 1 pixels on a screen of 1 x 1, its codes covering it:
+    // black, white, black.
+    const std::string gif = "GIF89a" + Le16(1) + Le16(1) + std::string("\x80\0\0\0\0\0\xff\xff\xff,", 10) +
+                            Le16(0) + Le16(0) + Le16(3) + Le16(1) + std::string("\0\2", 2) + kThreePixels;
+    const Case cases[] = {
+        {"wide.pgm", wide("P5\n2 1\n65535\n", {0x1234, 0xffff}), std::string("\x12\x12\x12\xff\xff\xff")},
+        {"wide-one-line.pgm", wide("P5 2 1 65535\n", {0x1234, 0xffff}),
+         std::string("\x12\x12\x12\xff\xff\xff")},
+        {"wide.ppm", wide("P6\n2 1\n1000\n", colour), colourRgb},
+        {"frame.gif", gif, std::string("\0\0\0\xff\xff\xff\0\0\0", 9)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        // Every read alike, through every path.
+        for (int read = 0; read < 2; ++read) {
+            wxImage loaded;
+            ASSERT_TRUE(VOQ::LoadPicture(P(c.name), wxBITMAP_TYPE_INVALID, &loaded, "[test]"));
+            ASSERT_EQ(3 * loaded.GetWidth() * loaded.GetHeight(), static_cast<int>(c.rgb.size()));
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(loaded.GetData()), c.rgb.size()), c.rgb);
+            wxImage direct;
+            ASSERT_TRUE(direct.LoadFile(P(c.name), wxBITMAP_TYPE_ANY));
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(direct.GetData()), c.rgb.size()), c.rgb);
+        }
+    }
+    CFltImg grey;
+    ASSERT_TRUE(grey.Open(P("wide.pgm")));
+    EXPECT_EQ(grey.Data()[0], 18.f);
+    EXPECT_EQ(grey.Data()[1], 255.f);
 }
 
 TEST_F(PictureFileTest, OwnReadersServeEveryLoadWhateverHandlersAreInstalled)

@@ -85,10 +85,14 @@ bool ReadMtl(const wchar_t* path, std::vector<SMtl>* mtls, detail::CImageCache* 
         } else if (tok[0].Is("map_Ka") || tok[0].Is("map_Kd")) {
             // Materials naming one texture atlas share its pixels.
             const std::wstring file = SiblingPath(folder, detail::TokensAfter(tok, 0));
-            work.image = images->Load(file, detail::kMaxTexturePixels);
+            // The textures of one model share one budget: a few kilobytes of
+            // files may each declare a page of the most pixels.
+            const int64_t earlier = images->Pixels();
+            work.image = images->Load(file, detail::kMaxTexturePixels - earlier);
             if (images->TooLarge())
-                OutWchar(std::cerr << "[CObj::OpenMTL] Texture image of more than "
-                                   << detail::kMaxTexturePixels << " pixels left out: ",
+                OutWchar(std::cerr << "[CObj::OpenMTL] Texture image" << (earlier > 0 ? "s" : "")
+                                   << " of more than " << detail::kMaxTexturePixels << " pixels"
+                                   << (earlier > 0 ? " in all" : "") << " left out: ",
                          file)
                     << '\n';
             else if (images->Refusal() != nullptr)

@@ -62,9 +62,11 @@ public:
     // "Kd" channels are the value times 255 held to 0..255 (NaN 0); a "Kd"
     // with one value is grey. "map_Kd" and "map_Ka" load the image, each
     // image file once: materials naming one file share its pixels. Images
-    // are PNG, JPEG, BMP, GIF, TIFF or TGA files; one whose header declares
-    // more than 8192 x 8192 pixels is left out ("[CObj::OpenMTL] Texture
-    // image of more than <n> pixels left out: <path>"), as is one that
+    // are PNG, JPEG, BMP, GIF, TIFF or TGA files, of at most 8192 x 8192
+    // pixels all together; one whose header declares more than the earlier
+    // images leave is left out ("[CObj::OpenMTL] Texture image of more than
+    // <n> pixels left out: <path>", after earlier images "Texture images of
+    // more than <n> pixels in all left out"), as is one that
     // cannot be opened, is of none of these types, or whose header is cut
     // short or one the GUI library cannot decode safely ("[CObj::OpenMTL]
     // Texture image left out, <reason>: <path>").

@@ -255,8 +255,7 @@ bool CFltImg::Open(const wxString& path)
             Swap(values, w, h);
         } else {
             ok = file.Read(&picture);
-            if (!ok)
-                OutWchar(std::cerr << "[CFltImg::Open] Failed to read the picture: ", path.wc_str()) << '\n';
+            if (!ok) OutWchar(std::cerr << "[CFltImg::Open] " << file.Fault() << ": ", path.wc_str()) << '\n';
             direct = false;
         }
         break;

@@ -4,6 +4,8 @@
 #include "voq/image/PictureFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstdarg>
 #include <cstring>
 #include <iostream>
@@ -332,6 +334,78 @@ bool SkipSubBlocks(CBytes& b, uint64_t* at)
     return true;
 }
 
+// Whether the LZW codes of a GIF frame, in the data sub-blocks from *at on
+// (past the starting code size), give all of its pixels: the reader leaves
+// those they do not reach as its memory had them, different from one read
+// to the next. Codes are read as the reader reads them: a clear code starts
+// the table anew, the end code or an empty sub-block ends them, and a full
+// table of 4096 entries takes no more until the next clear. *fault is left
+// empty, or says why not (a code that names no entry yet is an error).
+// False when the file ends before the sub-blocks do; else *at is left past
+// them.
+bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, std::string* fault)
+{
+    const unsigned clear = 1u << codeSize, end = clear + 1;
+    uint16_t length[4096]; // of the string of each entry
+    std::fill(length, length + clear, uint16_t{1});
+    unsigned bits = codeSize + 1, next = clear + 2;
+    int prev = -1;
+    uint64_t got = 0;
+    uint32_t acc = 0;
+    unsigned have = 0;
+    bool ended = false;
+    unsigned char block[255];
+    for (;;) {
+        unsigned char n = 0;
+        if (!b.Read(*at, &n, 1)) return false;
+        ++*at;
+        if (n == 0) break;
+        if (!b.Read(*at, block, n)) return false;
+        *at += n;
+        for (unsigned i = 0; i < n && !ended; ++i) {
+            acc |= uint32_t{block[i]} << have;
+            have += 8;
+            while (have >= bits) {
+                const unsigned code = acc & ((1u << bits) - 1);
+                acc >>= bits;
+                have -= bits;
+                if (code == clear) {
+                    bits = codeSize + 1;
+                    next = clear + 2;
+                    prev = -1;
+                    continue;
+                }
+                // After a clear code, next names the first free entry past
+                // the end code: a code below it is a colour.
+                unsigned len = 0;
+                if (code == end) {
+                    ended = true;
+                } else if (code < next) {
+                    len = length[code];
+                } else if (code == next && prev >= 0) {
+                    len = length[prev] + 1u;
+                } else {
+                    *fault = kDataError;
+                    ended = true;
+                }
+                if (ended) break;
+                if (prev >= 0 && next < 4096) {
+                    length[next++] = static_cast<uint16_t>(length[prev] + 1u);
+                    if (next == 1u << bits && bits < 12) ++bits;
+                }
+                got += len;
+                prev = static_cast<int>(code);
+                if (got >= pixels) { // the reader stops there
+                    ended = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (fault->empty() && got < pixels) *fault = kTruncatedData;
+    return true;
+}
+
 std::string GifFault(CBytes& b)
 {
     if (!Starts(b, "GIF87a", 6) && !Starts(b, "GIF89a", 6)) return "Not a GIF file";
@@ -340,6 +414,7 @@ std::string GifFault(CBytes& b)
     // The reader decodes every frame and keeps them all.
     uint64_t pixels = 0;
     int frames = 0;
+    std::string dataFault; // of the first frame whose codes fall short
     uint64_t at = 13 + detail::GifColourTableBytes(h[10]);
     for (;;) {
         unsigned char kind;
@@ -359,7 +434,9 @@ std::string GifFault(CBytes& b)
             if (!b.Read(at, &codeSize, 1)) return kTruncatedData;
             if (!detail::GifCodeSizeSound(codeSize)) return kHeaderError;
             ++at;
-            if (!SkipSubBlocks(b, &at)) return kTruncatedData;
+            std::string codes;
+            if (!GifCodes(b, &at, codeSize, static_cast<uint64_t>(w) * ht, &codes)) return kTruncatedData;
+            if (dataFault.empty()) dataFault = codes;
         } else {
             break; // the reader stops here too
         }
@@ -372,7 +449,8 @@ std::string GifFault(CBytes& b)
     const uint64_t screen = static_cast<uint64_t>(LE16(h + 6)) * LE16(h + 8);
     if (pixels * 4 > PlausiblePictureBytes(b.Size()) && pixels > codedPixels) return kImplausible;
     const std::string fault = SizeFault(LE16(h + 6), LE16(h + 8), b.Size());
-    return fault == kImplausible && screen <= codedPixels ? std::string() : fault;
+    if (!fault.empty() && !(fault == kImplausible && screen <= codedPixels)) return fault;
+    return dataFault;
 }
 
 // ---------------------------------------------------------------- PCX
@@ -505,7 +583,13 @@ bool PnmOneLine(const std::vector<unsigned char>& t, SPnmOneLine* h)
 // space, each taking the one character after it; comment lines again only
 // right there; the maximum the same way, and the samples right after it. A
 // word that is no number gives the reader a maximum of 0 to divide by.
-std::string PnmFault(CBytes& b)
+// Empty, with *h the header's fields, when the file is sound.
+struct SPnmHeader {
+    int kind = 0; // the digit of the magic number
+    uint64_t w = 0, h = 0, maxval = 0;
+    uint64_t dataAt = 0; // where the samples begin
+};
+std::string PnmHeader(CBytes& b, SPnmHeader* header)
 {
     unsigned char m[2];
     if (!b.Read(0, m, 2) || m[0] != 'P' || m[1] < '1' || m[1] > '6') return "Not a PNM file";
@@ -560,7 +644,14 @@ std::string PnmFault(CBytes& b)
     // Binary samples are one or two bytes each; text ones at least a digit.
     const uint64_t bytes = kind >= 5 ? samples * (maxval > 255 ? 2 : 1) : samples;
     if (at > b.Size() || bytes > b.Size() - at) return kTruncatedData;
+    *header = {kind, w, ht, maxval, at};
     return {};
+}
+
+std::string PnmFault(CBytes& b)
+{
+    SPnmHeader h;
+    return PnmHeader(b, &h);
 }
 
 // ---------------------------------------------------------------- TGA
@@ -620,39 +711,108 @@ int TiffClose(thandle_t) { return 0; }
 toff_t TiffSize(thandle_t h) { return static_cast<toff_t>(static_cast<STiffSource*>(h)->bytes->Size()); }
 int TiffMap(thandle_t, void**, toff_t*) { return 0; }
 void TiffUnmap(thandle_t, void*, toff_t) {}
-int TiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// Counts what libtiff says of the file it reads, and keeps it off the
+// process's handlers.
+int TiffWord(TIFF*, void* words, const char*, const char*, va_list)
+{
+    ++*static_cast<int*>(words);
+    return 1;
+}
 
+// The bytes the strips or tiles of a TIFF's first directory decode to, as
+// its readers decode them one at a time (held to UINT64_MAX).
+uint64_t TiffDecodedBytes(TIFF* tif)
+{
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const uint64_t each = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    const uint64_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    return count != 0 && each > UINT64_MAX / count ? UINT64_MAX : each * count;
+}
+
+// Whether every row of a TIFF's data decodes, and without a word from
+// libtiff: its readers go on past rows they cannot decode and leave them
+// blank, and its fax decoders only warn of data that ends early. One
+// sample a pixel; the buffer of a row or a tile no more than limit bytes.
+bool TiffRowsWhole(TIFF* tif, uint32_t rows, const int& words, uint64_t limit)
+{
+    const int before = words;
+    try {
+        if (TIFFIsTiled(tif)) {
+            const tmsize_t size = TIFFTileSize(tif);
+            if (size <= 0 || static_cast<uint64_t>(size) > limit) return false;
+            std::vector<unsigned char> tile(static_cast<size_t>(size));
+            for (uint32_t t = 0; t < TIFFNumberOfTiles(tif); ++t)
+                if (TIFFReadEncodedTile(tif, t, tile.data(), size) != size || words != before) return false;
+            return true;
+        }
+        const tmsize_t size = TIFFScanlineSize(tif);
+        if (size <= 0 || static_cast<uint64_t>(size) > limit) return false;
+        std::vector<unsigned char> row(static_cast<size_t>(size));
+        for (uint32_t y = 0; y < rows; ++y)
+            if (TIFFReadScanline(tif, row.data(), y, 0) < 0 || words != before) return false;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The readers of TIFF files take the samples that libtiff's RGBA interface
+// converts (1 to 16 bits, in the colour models it knows), grey with alpha
+// of 8 or 16 bits (the GUI library's reader takes those by rows), and the
+// codings libtiff was built with. The bytes their strips or tiles decode to
+// must be plausible for the file, bilevel pages aside: those are decoded
+// here, a row at a time, and must be whole, since the GUI library's reader
+// would build a page of gigabytes around a few rows.
 std::string TiffFault(CBytes& b)
 {
     if (!Starts(b, "II*\0", 4) && !Starts(b, "MM\0*", 4) && !Starts(b, "II+\0", 4) && !Starts(b, "MM\0+", 4))
         return "Not a TIFF file";
     if (b.Start() != 0) return {}; // libtiff's offsets count from the file's start
+    int words = 0;
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(opts, TiffQuiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts, TiffQuiet, nullptr);
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, TiffWord, &words);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, TiffWord, &words);
     STiffSource source{&b, 0};
     TIFF* tif = TIFFClientOpenExt("picture", "rm", &source, TiffRead, TiffWrite, TiffSeek, TiffClose,
                                   TiffSize, TiffMap, TiffUnmap, opts);
     TIFFOpenOptionsFree(opts);
     if (tif == nullptr) return kHeaderError;
+    const std::unique_ptr<TIFF, void (*)(TIFF*)> closed(tif, TIFFClose);
     uint32_t w = 0, ht = 0;
-    uint16_t bits = 1, samples = 1, compression = COMPRESSION_NONE;
+    uint16_t bits = 1, samples = 1, compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, extra = 0;
+    uint16_t* extraKinds = nullptr;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &ht);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    TIFFClose(tif);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraKinds);
     std::string fault = SizeFault(w, ht, b.Size());
+    if (!fault.empty() && fault != kImplausible) return fault;
+    if (!TIFFIsCODECConfigured(compression)) return "Picture compression not supported";
+    char why[1024] = "";
+    const bool greyAlpha =
+        planar == PLANARCONFIG_CONTIG && samples == 2 && extra == 1 && (bits == 8 || bits == 16);
+    if (!greyAlpha && !TIFFRGBAImageOK(tif, why)) return "Picture samples not supported";
+    const uint64_t plausible = PlausiblePictureBytes(b.Size());
     const uint64_t pixels = static_cast<uint64_t>(w) * ht;
-    if (fault != kImplausible || bits != 1 || samples != 1 || pixels > kPlainPicturePixels) return fault;
-    // Bilevel pages (scans, faxes) compress far beyond what the decoded
-    // size allows for: fax coding spends as little as a bit on a blank row,
-    // other coding at least a byte on 2048 bytes of rows, as deflate does.
     const bool fax = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
                      compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
-    const uint64_t rows = fax ? ht : ht * ((static_cast<uint64_t>(w) + 7) / 8);
-    return rows <= b.Size() * (fax ? 8 : 2048) ? std::string() : fault;
+    if (fault.empty() && TiffDecodedBytes(tif) > plausible) fault = kImplausible;
+    if (!fault.empty()) {
+        if (bits != 1 || samples != 1 || pixels > kPlainPicturePixels) return fault;
+        // Bilevel pages (scans, faxes) compress far beyond what the decoded
+        // size allows for: fax coding spends as little as a bit on a blank
+        // row, other coding at least a byte on 2048 bytes of rows, as
+        // deflate does.
+        const uint64_t rows = fax ? ht : ht * ((static_cast<uint64_t>(w) + 7) / 8);
+        if (rows > b.Size() * (fax ? 8 : 2048)) return fault;
+    } else if (!fax) {
+        return {};
+    }
+    return TiffRowsWhole(tif, ht, words, std::max(plausible, kPlainPicturePixels / 8)) ? std::string()
+                                                                                       : kDataError;
 }
 
 // ---------------------------------------------------------------- ICO, CUR, ANI
@@ -893,15 +1053,54 @@ int ReadPnmOneLine(wxInputStream& stream, wxImage* image)
     }
 }
 
+// A checked binary PNM of two bytes a sample (a maximum past 255), which
+// the GUI library's reader takes a byte a sample, and so reads the high
+// bytes of the first half of its samples as samples scaled down from the
+// maximum (mostly 0): read here, each sample scaled to 8 bits as that
+// reader scales samples of one byte. 1 when read, 0 when not, -1 when the
+// stream holds no such file.
+int ReadPnmWide(wxInputStream& stream, wxImage* image)
+{
+    CBytes b(stream);
+    SPnmHeader h;
+    if (!b.Ok() || !PnmHeader(b, &h).empty() || h.kind < 5 || h.maxval <= 255) return -1;
+    const uint64_t channels = h.kind == 6 ? 3 : 1, samples = h.w * h.h * channels;
+    if (h.w > INT_MAX || h.h > INT_MAX) return 0;
+    try {
+        wxImage read(static_cast<int>(h.w), static_cast<int>(h.h), false);
+        if (!read.IsOk()) return 0;
+        unsigned char* rgb = read.GetData();
+        unsigned char buf[1 << 13];
+        for (uint64_t i = 0; i < samples;) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof buf / 2, samples - i));
+            if (!b.Read(h.dataAt + 2 * i, buf, 2 * n)) return 0;
+            for (size_t k = 0; k < n; ++k, ++i) {
+                const uint64_t v = std::min<uint64_t>(BE16(buf + 2 * k), h.maxval);
+                const unsigned char grey = static_cast<unsigned char>(v * 255 / h.maxval);
+                if (channels == 3) {
+                    rgb[i] = grey;
+                } else {
+                    std::memset(rgb + 3 * i, grey, 3);
+                }
+            }
+        }
+        *image = read;
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
 // A checked file read by our own reader where the GUI library's reads a
-// valid file wrong (run-length coded BMP rows, a PNM header on its magic
-// number's line): 1 when read, 0 when not, -1 when the GUI library's reader
+// valid file wrong (run-length coded BMP rows, PNM samples of two bytes, a
+// PNM header on its magic number's line): 1 when read, 0 when not, -1 when the GUI library's reader
 // is to read it.
 int ReadOwn(wxBitmapType type, wxInputStream& stream, wxImage* image)
 {
-    return type == wxBITMAP_TYPE_BMP   ? ReadBmpRuns(stream, image)
-           : type == wxBITMAP_TYPE_PNM ? ReadPnmOneLine(stream, image)
-                                       : -1;
+    if (type == wxBITMAP_TYPE_BMP) return ReadBmpRuns(stream, image);
+    if (type != wxBITMAP_TYPE_PNM) return -1;
+    const int wide = ReadPnmWide(stream, image);
+    return wide >= 0 ? wide : ReadPnmOneLine(stream, image);
 }
 
 // The picture of the strings of a checked XPM file.
@@ -940,6 +1139,57 @@ std::string KindFault(wxBitmapType type, CBytes& b)
     }
 }
 
+// What libtiff says while the GUI library's TIFF reader runs on this
+// thread, counted: that reader goes on past strips its decoder cannot read
+// and calls the page it made up a picture. Errors count, and libjpeg's
+// warnings (of data that ends early or is corrupt: it fills the rest with
+// grey); other warnings are of tags, which the reader may do without.
+thread_local int* t_tiffWords = nullptr;
+std::atomic<TIFFErrorHandlerExt> g_otherTiffError{nullptr};
+std::atomic<TIFFErrorHandlerExt> g_otherTiffWarning{nullptr};
+
+void CountTiffError(thandle_t h, const char* module, const char* fmt, va_list ap)
+{
+    if (t_tiffWords != nullptr) ++*t_tiffWords;
+    if (const TIFFErrorHandlerExt other = g_otherTiffError.load()) other(h, module, fmt, ap);
+}
+
+void CountTiffWarning(thandle_t h, const char* module, const char* fmt, va_list ap)
+{
+    if (t_tiffWords != nullptr && module != nullptr && std::strcmp(module, "JPEGLib") == 0) ++*t_tiffWords;
+    if (const TIFFErrorHandlerExt other = g_otherTiffWarning.load()) other(h, module, fmt, ap);
+}
+
+class CTiffWatch {
+public:
+    CTiffWatch() : m_was(t_tiffWords)
+    {
+        // Beside the handlers the GUI library installs, which log; again
+        // each time, should another have taken their place.
+        const TIFFErrorHandlerExt error = TIFFSetErrorHandlerExt(CountTiffError);
+        if (error != CountTiffError) g_otherTiffError = error;
+        const TIFFErrorHandlerExt warning = TIFFSetWarningHandlerExt(CountTiffWarning);
+        if (warning != CountTiffWarning) g_otherTiffWarning = warning;
+        t_tiffWords = &m_words;
+    }
+    ~CTiffWatch() { t_tiffWords = m_was; }
+    CTiffWatch(const CTiffWatch&) = delete;
+    CTiffWatch& operator=(const CTiffWatch&) = delete;
+    bool Quiet() const { return m_words == 0; }
+
+private:
+    int* m_was;
+    int m_words = 0;
+};
+
+// A refusal of the picture's file: the reason in the image's option
+// kPictureFaultOption, and logged unless the caller asked for it there.
+void Refuse(wxImage* image, const std::string& fault, bool verbose, bool quiet)
+{
+    if (verbose && !quiet) wxLogError("%s", wxString::FromUTF8(fault.c_str()));
+    image->SetOption(detail::kPictureFaultOption, wxString::FromUTF8(fault.c_str()));
+}
+
 // A handler of the GUI library whose reader sees only what PictureFault
 // lets through. A refusal leaves its reason in the image's option
 // kPictureFaultOption, and logs it unless the image had that option before.
@@ -947,9 +1197,12 @@ template <class Base, wxBitmapType kType> class CGuarded : public Base {
 public:
     bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose = true, int index = -1) override
     {
+        // A caller that gave the image the option asks for the reason
+        // there, to say it in its own message.
+        const bool quiet = image->HasOption(detail::kPictureFaultOption);
         if (Checked(stream)) {
-            if (t_checked.ownRead) return Base::LoadFile(image, stream, verbose, index);
-            return ReadChecked(image, stream, verbose, index);
+            if (t_checked.ownRead) return ReadBase(image, stream, verbose, index, quiet);
+            return ReadChecked(image, stream, verbose, index, quiet);
         }
         std::vector<std::string> lines;
         std::string fault;
@@ -962,15 +1215,11 @@ public:
             fault = b.Ok() ? XpmLines(b, &lines) : "Picture stream not seekable";
         }
         if (!fault.empty()) {
-            // A caller that gave the image the option asks for the reason
-            // there, to say it in its own message.
-            if (verbose && !image->HasOption(detail::kPictureFaultOption))
-                wxLogError("%s", wxString::FromUTF8(fault.c_str()));
-            image->SetOption(detail::kPictureFaultOption, wxString::FromUTF8(fault.c_str()));
+            Refuse(image, fault, verbose, quiet);
             return false;
         }
         if (kType == wxBITMAP_TYPE_XPM) return DecodeXpm(lines, image, verbose);
-        return ReadChecked(image, stream, verbose, index);
+        return ReadChecked(image, stream, verbose, index, quiet);
     }
 
 protected:
@@ -987,11 +1236,24 @@ private:
     }
 
     // The reader of a checked stream: ReadOwn's, else the GUI library's.
-    bool ReadChecked(wxImage* image, wxInputStream& stream, bool verbose, int index)
+    bool ReadChecked(wxImage* image, wxInputStream& stream, bool verbose, int index, bool quiet)
     {
         const int own = ReadOwn(kType, stream, image);
         if (own >= 0) return own == 1;
-        return Base::LoadFile(image, stream, verbose, index);
+        return ReadBase(image, stream, verbose, index, quiet);
+    }
+
+    // The GUI library's reader; a TIFF whose decoding libtiff objects to is
+    // refused.
+    bool ReadBase(wxImage* image, wxInputStream& stream, bool verbose, int index, bool quiet)
+    {
+        if (kType != wxBITMAP_TYPE_TIFF) return Base::LoadFile(image, stream, verbose, index);
+        const CTiffWatch watch;
+        const bool read = Base::LoadFile(image, stream, verbose, index);
+        if (watch.Quiet()) return read;
+        image->Destroy();
+        Refuse(image, kDataError, verbose, quiet);
+        return false;
     }
 };
 
@@ -1077,14 +1339,29 @@ CPictureFile::~CPictureFile() = default;
 bool CPictureFile::Read(wxImage* picture)
 {
     if (!m_fault.empty() || !m_stream) return false;
-    if (m_type == wxBITMAP_TYPE_XPM) return DecodeXpm(m_xpmLines, picture, true);
-    if (m_stream->SeekI(0) == wxInvalidOffset) return false;
-    // Our own readers here too, whatever handlers are installed.
-    const int own = ReadOwn(m_type, *m_stream, picture);
-    if (own >= 0) return own == 1;
-    wxBufferedInputStream buffered(*m_stream);
-    const CCheckedScope checked(buffered, m_type, true);
-    return picture->LoadFile(buffered, m_type, -1);
+    wxImage read;
+    bool ok = false;
+    if (m_type == wxBITMAP_TYPE_XPM) {
+        ok = DecodeXpm(m_xpmLines, &read, true);
+    } else if (m_stream->SeekI(0) != wxInvalidOffset) {
+        // Our own readers here too, whatever handlers are installed.
+        const int own = ReadOwn(m_type, *m_stream, &read);
+        if (own >= 0) {
+            ok = own == 1;
+        } else {
+            wxBufferedInputStream buffered(*m_stream);
+            const CCheckedScope checked(buffered, m_type, true);
+            read.SetOption(detail::kPictureFaultOption, wxString()); // the reason is ours to say
+            ok = read.LoadFile(buffered, m_type, -1);
+        }
+    }
+    if (ok) {
+        *picture = read;
+        return true;
+    }
+    const wxString why = read.GetOption(detail::kPictureFaultOption);
+    m_fault = why.empty() ? std::string("Failed to read the picture") : std::string(why.utf8_str());
+    return false;
 }
 
 std::string PictureFileFault(const wxString& path, wxBitmapType type)
@@ -1100,9 +1377,8 @@ bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, cons
         return false;
     };
     CPictureFile file(path, type);
-    if (!file.Fault().empty()) return fail(file.Fault());
     wxImage loaded;
-    if (!file.Read(&loaded)) return fail("Failed to read the picture");
+    if (!file.Fault().empty() || !file.Read(&loaded)) return fail(file.Fault());
     *picture = loaded;
     return true;
 }

@@ -53,8 +53,13 @@ uint64_t PlausiblePictureBytes(uint64_t fileBytes);
 // the kind's signature, header fields in the range that reader handles, a
 // picture of at least one pixel that is plausible for the file's size
 // (every frame of an animation counted), for data stored without
-// compression all its bytes, and for run-length coded BMP rows runs that
-// stay inside the picture. Otherwise the reason, such as "Not a PNG
+// compression all its bytes, for run-length coded BMP rows runs that stay
+// inside the picture, for GIF frames codes that cover every pixel, and for
+// TIFF samples and a coding that a reader decodes, whose strips or tiles
+// decode to bytes plausible for the file; a bilevel TIFF page held to that
+// only by its allowance, and any fax coded one, must decode whole. A TIFF
+// whose decoder reports an error while the reader runs is refused all the
+// same ("Picture data error"). Otherwise the reason, such as "Not a PNG
 // file" or "Colour-mapped TGA without a colour map". The stream must be
 // seekable; it is left where it was.
 std::string PictureFault(wxBitmapType type, wxInputStream& stream);
@@ -71,10 +76,14 @@ public:
     CPictureFile& operator=(const CPictureFile&) = delete;
 
     // Empty when the reader may be given the file; otherwise why not
-    // ("Failed to open" when it cannot be opened).
+    // ("Failed to open" when it cannot be opened). After a Read that failed,
+    // why it failed: the reason the reader's data was refused for (a TIFF
+    // whose decoder reports an error: "Picture data error"), else "Failed to
+    // read the picture".
     const std::string& Fault() const { return m_fault; }
-    // The picture, by the reader of the file's kind; false when Fault() is
-    // not empty or the reader fails (with the GUI library's message).
+    // The picture, by the reader of the file's kind; false, with *picture
+    // unchanged, when Fault() is not empty or the reader fails (with the GUI
+    // library's message).
     bool Read(wxImage* picture);
 
 private:
@@ -93,9 +102,12 @@ std::string PictureFileFault(const wxString& path, wxBitmapType type);
 // its signature shows) into *picture, after PictureFault. On failure writes
 // who, a space, the reason (or "Failed to read the picture"), ": " and the
 // path to the standard error stream and returns false; *picture is then
-// unchanged. A BMP of run-length coded rows is read by our own decoder,
-// here and behind the handlers of InitImageHandlers alike: the GUI
-// library's loses rows of such files (see detail::BmpRunsDecode).
+// unchanged. A BMP of run-length coded rows, and a binary PNM of two bytes
+// a sample, are read by our own decoders, here and behind the handlers of
+// InitImageHandlers alike: the GUI library's loses rows of the one (see
+// detail::BmpRunsDecode) and takes the other's samples a byte each. PNM
+// samples of two bytes are scaled to 8 bits as that reader scales those of
+// one (65535 of 65535 is 255, 4660 is 18).
 bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, const char* who);
 
 // Installs the GUI library's picture handlers, as wxInitAllImageHandlers

@@ -14,13 +14,12 @@
 namespace VOQ {
 namespace detail {
 
-// Most pixels the texture images that one read names may decode to: those
-// of a figure token file all together (four textures of 4096 x 4096, some
-// 200 MB of RGB bytes), each image of a material library on its own (an OBJ
-// model may come with a texture for each of its parts). The images of a
-// document are held to it as its shape figures' solids are held to
-// kMaxDocSolidPoints: a file of a few kilobytes may name images that decode
-// to gigabytes, and an image file of a few bytes may declare them.
+// Most pixels the texture images that one read names may decode to, all
+// together: those of a figure token file, or of an OBJ model's material
+// libraries (four textures of 4096 x 4096, some 200 MB of RGB bytes). The
+// images of a document are held to it as its shape figures' solids are held
+// to kMaxDocSolidPoints: a file of a few kilobytes may name images that
+// decode to gigabytes, and an image file of a few bytes may declare them.
 constexpr int64_t kMaxTexturePixels = int64_t{8192} * 8192;
 
 // True when path names a plain file: a device or a pipe that a name from a
