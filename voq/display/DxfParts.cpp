@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <unordered_map>
 
 #include "voq/display/Dxf.h"
@@ -377,85 +376,132 @@ void CDxf::ClosePolyline(std::vector<CShape*>* shapes)
 
 namespace {
 
+// Where each outline first appears: for every outline, the index of the first
+// one (in order) that runs through the same points in the same cyclic order,
+// from any start and either way round; its own index when none before it
+// does. Every outline is read from its canonical start: points are numbered
+// (equal points alike, -0.0 as +0.0; a point that is not a number equals
+// nothing), and of all its rotations, both ways round, the outline is read
+// as the lexicographically least one. Copies then read alike wherever they
+// start and however often they pass their first point, and sorting the
+// readings brings them together: the work grows with the points times the
+// logarithm of their number, whatever the file repeats.
+std::vector<size_t> FirstCopies(const std::vector<std::vector<CPt2D<double>>>& loops)
+{
+    const size_t m = loops.size();
+    std::vector<size_t> offset(m + 1, 0);
+    for (size_t k = 0; k < m; ++k) offset[k + 1] = offset[k] + loops[k].size();
+    std::vector<const CPt2D<double>*> pts;
+    pts.reserve(offset[m]);
+    for (const auto& l : loops)
+        for (const CPt2D<double>& p : l) pts.push_back(&p);
+
+    std::vector<size_t> num(pts.size()), order;
+    order.reserve(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i)
+        if (!std::isnan(pts[i]->x) && !std::isnan(pts[i]->y)) order.push_back(i);
+    auto less = [&](size_t a, size_t b) {
+        const CPt2D<double>&p = *pts[a], &q = *pts[b];
+        return p.x < q.x || (!(q.x < p.x) && p.y < q.y);
+    };
+    std::sort(order.begin(), order.end(), less);
+    size_t next = 0;
+    for (size_t j = 0; j < order.size(); ++j) {
+        if (j > 0 && less(order[j - 1], order[j])) ++next;
+        num[order[j]] = next;
+    }
+    if (!order.empty()) ++next;
+    for (size_t i = 0; i < pts.size(); ++i)
+        if (std::isnan(pts[i]->x) || std::isnan(pts[i]->y)) num[i] = next++;
+
+    // Reading of outline k: element i of its rotation from start, backward
+    // when back (the outline's first point, then its last, ...).
+    struct SReading {
+        size_t start = 0;
+        bool back = false;
+    };
+    std::vector<SReading> reading(m);
+    auto at = [&](size_t k, size_t start, bool back, size_t i) {
+        const size_t n = loops[k].size(), r = (start + i) % n;
+        return num[offset[k] + (back ? (n - r) % n : r)];
+    };
+    // Start of the least rotation (two candidates ruled out together as soon
+    // as they differ, so every element is passed a few times at most).
+    auto least = [&](size_t k, bool back) {
+        const size_t n = loops[k].size();
+        size_t i = 0, j = 1, d = 0;
+        while (i < n && j < n && d < n) {
+            const size_t a = at(k, i, back, d), b = at(k, j, back, d);
+            if (a == b) {
+                ++d;
+                continue;
+            }
+            if (a > b)
+                i += d + 1;
+            else
+                j += d + 1;
+            if (i == j) ++j;
+            d = 0;
+        }
+        return std::min(i, j);
+    };
+    // -1, 0 or 1 as reading a of outline ka is below, equal to or above
+    // reading b of outline kb.
+    auto compare = [&](size_t ka, const SReading& a, size_t kb, const SReading& b) {
+        const size_t na = loops[ka].size(), nb = loops[kb].size();
+        if (na != nb) return na < nb ? -1 : 1;
+        for (size_t i = 0; i < na; ++i) {
+            const size_t x = at(ka, a.start, a.back, i), y = at(kb, b.start, b.back, i);
+            if (x != y) return x < y ? -1 : 1;
+        }
+        return 0;
+    };
+    for (size_t k = 0; k < m; ++k) {
+        if (loops[k].empty()) continue;
+        const SReading f{least(k, false), false}, b{least(k, true), true};
+        reading[k] = compare(k, b, k, f) < 0 ? b : f;
+    }
+
+    std::vector<size_t> idx(m);
+    for (size_t k = 0; k < m; ++k) idx[k] = k;
+    std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+        const int c = compare(a, reading[a], b, reading[b]);
+        return c != 0 ? c < 0 : a < b;
+    });
+    std::vector<size_t> first(m);
+    for (size_t j = 0; j < m; ++j)
+        first[idx[j]] = j > 0 && compare(idx[j - 1], reading[idx[j - 1]], idx[j], reading[idx[j]]) == 0
+                            ? first[idx[j - 1]]
+                            : idx[j];
+    return first;
+}
+
 // The parts of one layer's outlines, the shapes at the given list indices (in
 // list order): each region becomes a part whose members are marked taken.
 // The nesting takes its comparisons from *work (null: no bound); false, and
 // no part made, when they run out.
-// Whether b runs through the points of a in the same cyclic order, from
-// any start and either way round. Tries a few starts where a's first point
-// recurs in b, so that an outline passing one point many times costs no
-// more than a few scans.
-bool SameLoop(const std::vector<CPt2D<double>>& a, const std::vector<CPt2D<double>>& b)
-{
-    const size_t n = a.size();
-    if (n != b.size()) return false;
-    if (n == 0) return true;
-    int starts = 0;
-    for (size_t j = 0; j < n && starts < 8; ++j) {
-        if (!(b[j] == a[0])) continue;
-        ++starts;
-        // Forward: b[j..n) then b[0..j) against a.
-        if (std::equal(b.begin() + static_cast<std::ptrdiff_t>(j), b.end(), a.begin()) &&
-            std::equal(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(j),
-                       a.begin() + static_cast<std::ptrdiff_t>(n - j)))
-            return true;
-        // Backward: b[j], b[j - 1], ..., b[0], b[n - 1], ... against a.
-        size_t k = 1, at = j;
-        for (; k < n; ++k) {
-            at = at == 0 ? n - 1 : at - 1;
-            if (!(b[at] == a[k])) break;
-        }
-        if (k == n) return true;
-    }
-    return false;
-}
-
-// A hash of an outline's points that does not depend on where it starts or
-// which way it runs: a sum of mixed point hashes.
-std::uint64_t LoopHash(const std::vector<CPt2D<double>>& v)
-{
-    std::uint64_t sum = v.size();
-    for (const CPt2D<double>& p : v) {
-        // +0.0 for -0.0, so that equal points hash alike.
-        std::uint64_t h =
-            std::hash<double>()(p.x + 0.0) * 0x9E3779B97F4A7C15ull ^ std::hash<double>()(p.y + 0.0);
-        h ^= h >> 30, h *= 0xBF58476D1CE4E5B9ull, h ^= h >> 27, h *= 0x94D049BB133111EBull, h ^= h >> 31;
-        sum += h;
-    }
-    return sum;
-}
-
 bool LayerParts(const std::vector<CShape*>& list, const std::vector<size_t>& where, int markLayer,
                 std::vector<char>* taken, std::vector<CShape*>* parts, double* work)
 {
     if (where.empty()) return true;
     // An outline drawn twice on a layer (or a copy over the first) bounds
     // the region once: the copies join the part of the first as members,
-    // but give it no rim. Outlines meet their equals through their hashes,
-    // a few distinct loops per hash compared; a copy's points are not kept.
+    // but give it no rim.
+    std::vector<std::vector<CPt2D<double>>> all(where.size());
+    for (size_t k = 0; k < where.size(); ++k) list[where[k]]->ToPolygon(&all[k]);
+    const std::vector<size_t> first = FirstCopies(all);
     std::vector<std::vector<CPt2D<double>>> outlines;
     std::vector<int> kept; // where-index of each outline given to the nesting
     std::vector<std::vector<int>> copies(where.size());
-    std::unordered_map<std::uint64_t, std::vector<int>> byHash;
-    std::vector<CPt2D<double>> pts;
     for (size_t k = 0; k < where.size(); ++k) {
-        list[where[k]]->ToPolygon(&pts);
-        std::vector<int>& same = byHash[LoopHash(pts)];
-        int match = -1;
-        for (int o : same)
-            if (SameLoop(outlines[static_cast<size_t>(o)], pts)) {
-                match = o;
-                break;
-            }
-        if (match >= 0) {
-            copies[static_cast<size_t>(kept[static_cast<size_t>(match)])].push_back(static_cast<int>(k));
+        if (first[k] != k) {
+            copies[first[k]].push_back(static_cast<int>(k));
             continue;
         }
-        if (same.size() < 8) same.push_back(static_cast<int>(outlines.size()));
         kept.push_back(static_cast<int>(k));
-        outlines.push_back(std::move(pts));
-        pts.clear();
+        outlines.push_back(std::move(all[k]));
     }
+    all.clear();
     std::vector<CRing2D<double>> regions;
     std::vector<std::vector<int>> sources;
     if (!GenerateRingBounded<double>(&outlines, &regions, &sources, work)) return false;
