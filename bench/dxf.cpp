@@ -195,6 +195,23 @@ void BM_DxfNestedLabels(benchmark::State& state)
 }
 BENCHMARK(BM_DxfNestedLabels)->ArgsProduct({{11, 12, 13, 15}, {15, 0}})->Unit(benchmark::kMillisecond);
 
+// Reads the file once per iteration with the given options (texts not
+// grouped); the number of shapes the last read made.
+size_t TimeRead(benchmark::State& state, const std::filesystem::path& path, bool connect, bool close,
+                bool parts)
+{
+    const std::wstring w = path.wstring();
+    size_t shapes = 0;
+    for (auto _ : state) {
+        VOQ::CDxf dxf;
+        std::vector<VOQ::CShape*> list;
+        if (!dxf.Read(w.c_str(), connect, close, parts, false, &list)) state.SkipWithError("read failed");
+        shapes = list.size();
+        for (VOQ::CShape* s : list) delete s;
+    }
+    return shapes;
+}
+
 // A drawing of 1,000 part outlines of 48 to 400 vertices (rounded
 // rectangles with a slot, their corners flattened into short edges), each
 // drawn as an open LWPOLYLINE whose end stops 1e-4 short of its start, as
@@ -229,16 +246,7 @@ void BM_DxfNearlyClosedOutlines(benchmark::State& state)
         }
         out << "0\nENDSEC\n0\nEOF\n";
     }
-    const std::wstring w = path.wstring();
-    size_t shapes = 0;
-    for (auto _ : state) {
-        VOQ::CDxf dxf;
-        std::vector<VOQ::CShape*> list;
-        if (!dxf.Read(w.c_str(), false, true, false, false, &list)) state.SkipWithError("read failed");
-        shapes = list.size();
-        for (VOQ::CShape* s : list) delete s;
-    }
-    state.counters["shapes"] = static_cast<double>(shapes);
+    state.counters["shapes"] = static_cast<double>(TimeRead(state, path, false, true, false));
     state.counters["vertices"] = static_cast<double>(vertices);
     std::filesystem::remove(path);
 }
@@ -366,16 +374,7 @@ void BM_DxfStarDrawnTwice(benchmark::State& state)
         }
         out << "0\nENDSEC\n0\nEOF\n";
     }
-    const std::wstring w = path.wstring();
-    size_t shapes = 0;
-    for (auto _ : state) {
-        VOQ::CDxf dxf;
-        std::vector<VOQ::CShape*> list;
-        if (!dxf.Read(w.c_str(), false, false, true, false, &list)) state.SkipWithError("read failed");
-        shapes = list.size();
-        for (VOQ::CShape* s : list) delete s;
-    }
-    state.counters["parts"] = static_cast<double>(shapes);
+    state.counters["parts"] = static_cast<double>(TimeRead(state, path, false, false, true));
     state.SetComplexityN(n);
     std::filesystem::remove(path);
 }
