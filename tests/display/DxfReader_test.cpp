@@ -1278,6 +1278,10 @@ TEST(DxfParts, CopiesFoundWhereverTheyStart)
         {"star, copy from the 10th visit the other way", {}, star, from(star, 27, true)},
         {"star from the 2nd visit, copy from the 4th", {}, from(star, 3, false), from(star, 9, false)},
         {"star, copy from the 10th visit", {}, star, from(star, 27, false)},
+        {"square, copy at -0.0 for 0",
+         {},
+         Square(0, 0, 10),
+         {{10, -0.0}, {-0.0, -0.0}, {-0.0, 10}, {10, 10}}},
         {"eight outlines through the same points before", std::vector<Loop>(orders.begin(), orders.end() - 1),
          orders.back(), from(orders.back(), 3, true)},
     };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 
@@ -379,64 +380,46 @@ namespace {
 // Where each outline first appears: for every outline, the index of the first
 // one (in order) that runs through the same points in the same cyclic order,
 // from any start and either way round; its own index when none before it
-// does. Every outline is read from its canonical start: points are numbered
-// (equal points alike, -0.0 as +0.0; a point that is not a number equals
-// nothing), and of all its rotations, both ways round, the outline is read
-// as the lexicographically least one. Copies then read alike wherever they
-// start and however often they pass their first point, and sorting the
-// readings brings them together: the work grows with the points times the
-// logarithm of their number, whatever the file repeats.
+// does. A point that is not a number equals nothing, so an outline with one
+// is a copy of none. Every other outline is read from its canonical start:
+// of all its rotations, both ways round, the lexicographically least one
+// (points ordered by x, then y; -0.0 as +0.0). Copies then read alike
+// wherever they start and however often they pass their first point; a
+// hash of the reading brings them together, and only outlines of one size
+// and hash are compared, point by point. The work grows with the points.
 std::vector<size_t> FirstCopies(const std::vector<std::vector<CPt2D<double>>>& loops)
 {
-    const size_t m = loops.size();
-    std::vector<size_t> offset(m + 1, 0);
-    for (size_t k = 0; k < m; ++k) offset[k + 1] = offset[k] + loops[k].size();
-    std::vector<const CPt2D<double>*> pts;
-    pts.reserve(offset[m]);
-    for (const auto& l : loops)
-        for (const CPt2D<double>& p : l) pts.push_back(&p);
-
-    std::vector<size_t> num(pts.size()), order;
-    order.reserve(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i)
-        if (!std::isnan(pts[i]->x) && !std::isnan(pts[i]->y)) order.push_back(i);
-    auto less = [&](size_t a, size_t b) {
-        const CPt2D<double>&p = *pts[a], &q = *pts[b];
-        return p.x < q.x || (!(q.x < p.x) && p.y < q.y);
-    };
-    std::sort(order.begin(), order.end(), less);
-    size_t next = 0;
-    for (size_t j = 0; j < order.size(); ++j) {
-        if (j > 0 && less(order[j - 1], order[j])) ++next;
-        num[order[j]] = next;
-    }
-    if (!order.empty()) ++next;
-    for (size_t i = 0; i < pts.size(); ++i)
-        if (std::isnan(pts[i]->x) || std::isnan(pts[i]->y)) num[i] = next++;
-
-    // Reading of outline k: element i of its rotation from start, backward
-    // when back (the outline's first point, then its last, ...).
     struct SReading {
         size_t start = 0;
         bool back = false;
     };
-    std::vector<SReading> reading(m);
-    auto at = [&](size_t k, size_t start, bool back, size_t i) {
-        const size_t n = loops[k].size(), r = (start + i) % n;
-        return num[offset[k] + (back ? (n - r) % n : r)];
+    const size_t m = loops.size();
+    // Point i of outline k's reading from start, backward when back (its
+    // first point, then its last, ...).
+    // (start and i lie below the size, so no division is needed.)
+    auto at = [&](size_t k, const SReading& r, size_t i) -> const CPt2D<double>& {
+        const std::vector<CPt2D<double>>& v = loops[k];
+        const size_t n = v.size();
+        size_t j = r.start + i;
+        if (j >= n) j -= n;
+        return v[r.back && j > 0 ? n - j : j];
     };
-    // Start of the least rotation (two candidates ruled out together as soon
-    // as they differ, so every element is passed a few times at most).
+    auto below = [](const CPt2D<double>& p, const CPt2D<double>& q) {
+        return p.x < q.x || (p.x == q.x && p.y < q.y);
+    };
+    // Start of the least rotation: two candidate starts are compared until
+    // they differ, and the larger one is ruled out with every start it
+    // passed, so every point is visited a few times at most.
     auto least = [&](size_t k, bool back) {
         const size_t n = loops[k].size();
         size_t i = 0, j = 1, d = 0;
         while (i < n && j < n && d < n) {
-            const size_t a = at(k, i, back, d), b = at(k, j, back, d);
+            const CPt2D<double>&a = at(k, {i, back}, d), &b = at(k, {j, back}, d);
             if (a == b) {
                 ++d;
                 continue;
             }
-            if (a > b)
+            if (below(b, a))
                 i += d + 1;
             else
                 j += d + 1;
@@ -446,33 +429,61 @@ std::vector<size_t> FirstCopies(const std::vector<std::vector<CPt2D<double>>>& l
         return std::min(i, j);
     };
     // -1, 0 or 1 as reading a of outline ka is below, equal to or above
-    // reading b of outline kb.
+    // reading b of outline kb of the same size.
     auto compare = [&](size_t ka, const SReading& a, size_t kb, const SReading& b) {
-        const size_t na = loops[ka].size(), nb = loops[kb].size();
-        if (na != nb) return na < nb ? -1 : 1;
-        for (size_t i = 0; i < na; ++i) {
-            const size_t x = at(ka, a.start, a.back, i), y = at(kb, b.start, b.back, i);
-            if (x != y) return x < y ? -1 : 1;
+        for (size_t i = 0; i < loops[ka].size(); ++i) {
+            const CPt2D<double>&p = at(ka, a, i), &q = at(kb, b, i);
+            if (!(p == q)) return below(p, q) ? -1 : 1;
         }
         return 0;
     };
+
+    std::vector<SReading> reading(m);
+    std::vector<std::uint64_t> hash(m);
+    std::vector<char> alone(m, 0);
     for (size_t k = 0; k < m; ++k) {
-        if (loops[k].empty()) continue;
+        const std::vector<CPt2D<double>>& v = loops[k];
+        for (const CPt2D<double>& p : v)
+            if (std::isnan(p.x) || std::isnan(p.y)) alone[k] = 1;
+        if (alone[k] || v.empty()) continue;
         const SReading f{least(k, false), false}, b{least(k, true), true};
         reading[k] = compare(k, b, k, f) < 0 ? b : f;
+        std::uint64_t h = v.size();
+        for (size_t i = 0; i < v.size(); ++i) {
+            const CPt2D<double>& p = at(k, reading[k], i);
+            // +0.0 for -0.0, so that equal points hash alike.
+            const double xy[2] = {p.x + 0.0, p.y + 0.0};
+            for (double c : xy) {
+                std::uint64_t bits;
+                std::memcpy(&bits, &c, sizeof bits);
+                h = (h ^ bits) * 0x9E3779B97F4A7C15ull;
+                h ^= h >> 29;
+            }
+        }
+        hash[k] = h;
     }
-
+    // Outlines of one size and hash, in order; each is compared with the
+    // distinct readings met before it in its group.
     std::vector<size_t> idx(m);
     for (size_t k = 0; k < m; ++k) idx[k] = k;
     std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
-        const int c = compare(a, reading[a], b, reading[b]);
-        return c != 0 ? c < 0 : a < b;
+        if (loops[a].size() != loops[b].size()) return loops[a].size() < loops[b].size();
+        return hash[a] != hash[b] ? hash[a] < hash[b] : a < b;
     });
-    std::vector<size_t> first(m);
-    for (size_t j = 0; j < m; ++j)
-        first[idx[j]] = j > 0 && compare(idx[j - 1], reading[idx[j - 1]], idx[j], reading[idx[j]]) == 0
-                            ? first[idx[j - 1]]
-                            : idx[j];
+    std::vector<size_t> first(m), distinct;
+    for (size_t j = 0; j < m; ++j) {
+        const size_t k = idx[j];
+        first[k] = k;
+        if (alone[k]) continue;
+        if (j == 0 || loops[idx[j - 1]].size() != loops[k].size() || hash[idx[j - 1]] != hash[k])
+            distinct.clear();
+        for (size_t o : distinct)
+            if (compare(o, reading[o], k, reading[k]) == 0) {
+                first[k] = o;
+                break;
+            }
+        if (first[k] == k) distinct.push_back(k);
+    }
     return first;
 }
 
