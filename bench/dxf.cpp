@@ -235,6 +235,23 @@ void BM_DxfLayerNames(benchmark::State& state)
 }
 BENCHMARK(BM_DxfLayerNames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Reads the file once per iteration with the given options (texts not
+// grouped); the number of shapes the last read made.
+size_t TimeRead(benchmark::State& state, const std::filesystem::path& path, bool connect, bool close,
+                bool parts)
+{
+    const std::wstring w = path.wstring();
+    size_t shapes = 0;
+    for (auto _ : state) {
+        VOQ::CDxf dxf;
+        std::vector<VOQ::CShape*> list;
+        if (!dxf.Read(w.c_str(), connect, close, parts, false, &list)) state.SkipWithError("read failed");
+        shapes = list.size();
+        for (VOQ::CShape* s : list) delete s;
+    }
+    return shapes;
+}
+
 // A drawing of 1,000 part outlines of 48 to 400 vertices (rounded
 // rectangles with a slot, their corners flattened into short edges), each
 // drawn as an open LWPOLYLINE whose end stops 1e-4 short of its start, as
@@ -269,16 +286,7 @@ void BM_DxfNearlyClosedOutlines(benchmark::State& state)
         }
         out << "0\nENDSEC\n0\nEOF\n";
     }
-    const std::wstring w = path.wstring();
-    size_t shapes = 0;
-    for (auto _ : state) {
-        VOQ::CDxf dxf;
-        std::vector<VOQ::CShape*> list;
-        if (!dxf.Read(w.c_str(), false, true, false, false, &list)) state.SkipWithError("read failed");
-        shapes = list.size();
-        for (VOQ::CShape* s : list) delete s;
-    }
-    state.counters["shapes"] = static_cast<double>(shapes);
+    state.counters["shapes"] = static_cast<double>(TimeRead(state, path, false, true, false));
     state.counters["vertices"] = static_cast<double>(vertices);
     std::filesystem::remove(path);
 }
@@ -335,6 +343,86 @@ void BM_SaveRingSTLHoles(benchmark::State& state)
     std::filesystem::remove(out);
 }
 BENCHMARK(BM_SaveRingSTLHoles)->ArgsProduct({{250, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// A few bytes of DXF asking for huge curves, read with parts and saved as
+// solids: one CIRCLE of the given radius (62 bytes at 1e9), and a closed
+// LWPOLYLINE of four vertices with half-circle bulges (arg 1: the radius
+// given as the half chord). Above a radius of about 160,000 every curve is
+// drawn as it would be at that radius, so the whole save must stay within
+// about a second at any radius.
+void BM_DxfHugeCurvesSTL(benchmark::State& state)
+{
+    const double r = std::pow(10.0, static_cast<double>(state.range(0)));
+    const bool bulges = state.range(1) != 0;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("voq_bench_huge_" + std::to_string(getpid()) + ".dxf");
+    const std::filesystem::path stl =
+        std::filesystem::temp_directory_path() / ("voq_bench_huge_" + std::to_string(getpid()) + ".stl");
+    {
+        std::ofstream out(path);
+        out << "0\nSECTION\n2\nENTITIES\n";
+        if (bulges)
+            out << "0\nLWPOLYLINE\n70\n1\n10\n0\n20\n0\n42\n1\n10\n"
+                << 2 * r << "\n20\n0\n42\n1\n10\n"
+                << 2 * r << "\n20\n"
+                << 2 * r << "\n42\n1\n10\n0\n20\n"
+                << 2 * r << "\n42\n1\n";
+        else
+            out << "0\nCIRCLE\n10\n0\n20\n0\n40\n" << r << "\n";
+        out << "0\nENDSEC\n0\nEOF\n";
+    }
+    VOQ::SColorTable::Initialize();
+    const std::wstring w = path.wstring(), ws = stl.wstring();
+    for (auto _ : state) {
+        VOQ::CDispMgr m;
+        if (!m.OpenDXF(w.c_str(), false, false, true, false) || !m.SaveSTL(ws.c_str(), 3))
+            state.SkipWithError("read or save failed");
+    }
+    std::error_code ec;
+    state.counters["facets"] = static_cast<double>((std::filesystem::file_size(stl, ec) - 84) / 50);
+    std::filesystem::remove(path);
+    std::filesystem::remove(stl);
+}
+BENCHMARK(BM_DxfHugeCurvesSTL)->ArgsProduct({{3, 5, 6, 9}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// One layer of copies outlines: a star of n petals through one point,
+// drawn as one closed polyline and again as a copy that starts at another
+// visit of that point and runs the other way, read with parts. Finding the
+// copy must grow about as the outline does.
+void BM_DxfStarDrawnTwice(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::pair<double, double>> v;
+    for (int k = 0; k < n; ++k) {
+        const double a = 6.283185307179586 * k / n, b = 6.283185307179586 * (k + 0.5) / n;
+        v.emplace_back(0, 0);
+        v.emplace_back(100 * std::cos(a), 100 * std::sin(a));
+        v.emplace_back(100 * std::cos(b), 100 * std::sin(b));
+    }
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("voq_bench_star_" + std::to_string(getpid()) + ".dxf");
+    {
+        std::ofstream out(path);
+        out.precision(17);
+        out << "0\nSECTION\n2\nENTITIES\n";
+        for (int copy = 0; copy < 2; ++copy) {
+            out << "0\nLWPOLYLINE\n70\n1\n";
+            for (size_t j = 0; j < v.size(); ++j) {
+                const size_t at = copy ? (3 * static_cast<size_t>(n / 2) + v.size() - j) % v.size() : j;
+                out << "10\n" << v[at].first << "\n20\n" << v[at].second << "\n";
+            }
+        }
+        out << "0\nENDSEC\n0\nEOF\n";
+    }
+    state.counters["parts"] = static_cast<double>(TimeRead(state, path, false, false, true));
+    state.SetComplexityN(n);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_DxfStarDrawnTwice)
+    ->RangeMultiplier(4)
+    ->Range(256, 16384)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 BENCHMARK(BM_ConnectSegment)
     ->RangeMultiplier(2)

@@ -487,3 +487,67 @@ TEST_F(DrawingFiles, PartsBecomeClosedSolids)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[CDispMgr::SaveSTL] Nothing to write: the drawing holds no closed outline, region or part.\n");
 }
+
+namespace {
+
+// admesh's report on an STL file and the volume it gives (NaN when it has
+// none).
+double AdmeshVolume(const std::string& path, std::string* report)
+{
+    *report = ShellOutput("admesh '" + path + "'");
+    const size_t v = report->find("Volume   :");
+    return v == std::string::npos ? NAN : std::atof(report->c_str() + v + 11);
+}
+
+} // namespace
+
+// Few bytes make small solids of the right volume: 62 bytes of one circle of
+// radius 1e9 give at most 10,000 segments (4 facets each), and a 12-petal
+// star through one point, drawn twice with the copy started at the 3rd
+// visit of that point, one solid of the star's volume.
+TEST_F(DrawingFiles, SolidsOfFewBytes)
+{
+    const double pi = 3.141592653589793;
+    WriteText(tmp.S("circle.dxf"),
+              "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n0\n20\n0\n40\n1e9\n0\nENDSEC\n0\nEOF\n");
+    ASSERT_EQ(fs::file_size(tmp.dir / "circle.dxf"), 62u);
+    std::ostringstream star;
+    star.precision(17);
+    star << "0\nSECTION\n2\nENTITIES\n";
+    for (int copy = 0; copy < 2; ++copy) {
+        star << "0\nLWPOLYLINE\n70\n1\n";
+        for (int j = 0; j < 36; ++j) {
+            const int at = (j + (copy ? 6 : 0)) % 36, k = at / 3;
+            const double a = pi / 6 * k + (at % 3 == 2 ? pi / 12 : 0), d = at % 3 == 0 ? 0 : 100;
+            star << "10\n" << d * std::cos(a) << "\n20\n" << d * std::sin(a) << "\n";
+        }
+    }
+    star << "0\nENDSEC\n0\nEOF\n";
+    WriteText(tmp.S("star.dxf"), star.str());
+    struct Case {
+        const char* name;
+        double volume;
+        size_t mostFacets;
+        bool onePart; // admesh splits the star's petals, which touch at a point only
+    } cases[] = {
+        {"circle", pi * 1e18 * 3, 4 * 10000, true},
+        {"star", 12 * 0.5 * 100 * 100 * std::sin(pi / 12) * 3, 4 * 36, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDispMgr m;
+        ASSERT_TRUE(m.OpenDXF(tmp.W(std::string(c.name) + ".dxf").c_str(), false, false, true, false));
+        ASSERT_EQ(m.Count(), 1);
+        const std::string stl = tmp.S(std::string(c.name) + ".stl");
+        ASSERT_TRUE(m.SaveSTL(tmp.W(std::string(c.name) + ".stl").c_str(), 3));
+        EXPECT_LE((fs::file_size(stl) - 84) / 50, c.mostFacets);
+        if (std::system("command -v admesh >/dev/null 2>&1") != 0) continue;
+        std::string report;
+        EXPECT_NEAR(AdmeshVolume(stl, &report) / c.volume, 1, 1e-4) << report;
+        if (c.onePart) {
+            EXPECT_NE(report.find("Number of parts       :     1"), std::string::npos) << report;
+        }
+        EXPECT_NE(report.find("Total disconnected facets        :     0"), std::string::npos) << report;
+        EXPECT_NE(report.find("Backwards edges       :     0"), std::string::npos) << report;
+    }
+}

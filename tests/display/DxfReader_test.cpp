@@ -398,11 +398,11 @@ TEST_F(DxfRead, BlocksAndInserts)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CDxf::Read] Too many entities.\n");
     EXPECT_EQ(s.v.size(), 1u);
 
-    // Arcs a billion units wide are sampled into a million points each: a
-    // few hundred bytes of bulges, or a block of one such arc inserted
-    // again and again, are refused before they take gigabytes.
+    // Arcs a billion units wide are sampled into 5,000 points a half turn:
+    // thousands of bulges, or a block of one such arc inserted thousands of
+    // times, are refused before they take gigabytes.
     std::string wide = "0 LWPOLYLINE";
-    for (int k = 0; k < 40; ++k) wide += std::string("|10 ") + (k % 2 ? "1e9" : "-1e9") + "|20 0|42 1";
+    for (int k = 0; k < 4000; ++k) wide += std::string("|10 ") + (k % 2 ? "1e9" : "-1e9") + "|20 0|42 1";
     s.Clear();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Read(Entities(G(wide)), &s));
@@ -411,7 +411,7 @@ TEST_F(DxfRead, BlocksAndInserts)
     const std::string arc =
         "0 SECTION|2 BLOCKS|0 BLOCK|2 A|0 LWPOLYLINE|10 -1e9|20 0|42 1|10 1e9|20 0|0 ENDBLK|0 ENDSEC|";
     std::string inserts;
-    for (int k = 0; k < 40; ++k) inserts += "0 INSERT|2 A|";
+    for (int k = 0; k < 4000; ++k) inserts += "0 INSERT|2 A|";
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Read(G(arc) + Entities(G(inserts + "0 LINE|10 0|20 0|11 1|21 1")), &s));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CDxf::Read] Too many entities.\n");
@@ -453,7 +453,7 @@ std::string NestedBlocks(int depth, const std::string& leaf, int top = 13, bool 
 TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
 {
     const std::string circle = "0 CIRCLE|10 0|20 0|40 1";
-    const std::string bigCircle = "0 CIRCLE|10 0|20 0|40 1e9"; // a million points when drawn
+    const std::string bigCircle = "0 CIRCLE|10 0|20 0|40 1e9"; // 10,000 points when drawn
     auto copies = [](const std::string& entity, int n) {
         std::string s;
         for (int k = 0; k < n; ++k) s += (k ? "|" : "") + entity;
@@ -489,15 +489,16 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
         {"nested depth 20", NestedBlocks(20, circle), NONE, -1},
         {"23,000 circles", Entities(G(holes)), NONE, 23000},
         {"9 wide circles", Entities(G(copies(bigCircle, 9))), NONE, 9},
-        {"9 wide circles with parts", Entities(G(copies(bigCircle, 9))), ALL, -1},
+        {"9 wide circles with parts", Entities(G(copies(bigCircle, 9))), ALL, 9},
+        {"900 wide circles with parts", Entities(G(copies(bigCircle, 900))), ALL, -1},
         // An ellipse is written as its points: they count in every read.
-        {"9 wide ellipses", Entities(G(copies(wideEllipse, 9))), NONE, 9},
-        {"9 wide ellipses with parts", Entities(G(copies(wideEllipse, 9))), ALL, -1},
-        {"17 wide ellipses", Entities(G(copies(wideEllipse, 17))), NONE, -1},
-        {"17 wide arcs", Entities(G(copies(wideArc, 17))), NONE, 17},
-        {"17 wide arcs joined", Entities(G(copies(wideArc, 17))), JOIN, -1},
-        {"circle scaled by inserts", block(circle, copies("0 INSERT|2 B|41 1e9|42 1e9", 9)), NONE, 9},
-        {"circle scaled by inserts with parts", block(circle, copies("0 INSERT|2 B|41 1e9|42 1e9", 9)), ALL,
+        {"900 wide ellipses", Entities(G(copies(wideEllipse, 900))), NONE, 900},
+        {"900 wide ellipses with parts", Entities(G(copies(wideEllipse, 900))), ALL, -1},
+        {"1700 wide ellipses", Entities(G(copies(wideEllipse, 1700))), NONE, -1},
+        {"1700 wide arcs", Entities(G(copies(wideArc, 1700))), NONE, 1700},
+        {"1700 wide arcs joined", Entities(G(copies(wideArc, 1700))), JOIN, -1},
+        {"circle scaled by inserts", block(circle, copies("0 INSERT|2 B|41 1e9|42 1e9", 900)), NONE, 900},
+        {"circle scaled by inserts with parts", block(circle, copies("0 INSERT|2 B|41 1e9|42 1e9", 900)), ALL,
          -1},
         {"8.1 million polyline vertices", block(poly, copies("0 INSERT|2 B", 81)), NONE, 81},
         {"8.1 million polyline vertices joined", block(poly, copies("0 INSERT|2 B", 81)), JOIN, -1},
@@ -1296,4 +1297,127 @@ TEST(DxfParts, OutlinesDrawnTwiceCountOnce)
     const double want = 3600 - 3.141592653589793 * 400 - 100;
     EXPECT_GT(area, want);
     EXPECT_LT(area, want + 0.002 * 3.141592653589793 * 400);
+}
+
+// A copy is found wherever it starts, however often the outline passes its
+// first point and whatever other outlines run through the same points: the
+// parts come out as they do without it, the copy a member of its
+// original's part.
+TEST(DxfParts, CopiesFoundWhereverTheyStart)
+{
+    using Loop = std::vector<CPt2D<double>>;
+    const double pi = 3.141592653589793;
+    // A star of 12 petals, each through the origin, where it starts: its
+    // first point recurs 12 times.
+    Loop star;
+    for (int k = 0; k < 12; ++k) {
+        const double a = pi / 6 * k, b = a + pi / 12;
+        star.insert(star.end(),
+                    {{0, 0}, {100 * std::cos(a), 100 * std::sin(a)}, {100 * std::cos(b), 100 * std::sin(b)}});
+    }
+    auto from = [](const Loop& v, size_t start, bool back) {
+        Loop out;
+        for (size_t i = 0; i < v.size(); ++i)
+            out.push_back(v[back ? (start + v.size() - i) % v.size() : (start + i) % v.size()]);
+        return out;
+    };
+    // Nine different outlines through the corners of one pentagon, the
+    // convex one last: the same points in other orders.
+    Loop corner;
+    for (int k = 0; k < 5; ++k)
+        corner.push_back({50 * std::cos(2 * pi / 5 * k), 50 * std::sin(2 * pi / 5 * k)});
+    std::vector<Loop> orders;
+    for (const char* o : {"01243", "01324", "01342", "01423", "01432", "02134", "02143", "02314", "01234"}) {
+        Loop l;
+        for (const char* c = o; *c; ++c) l.push_back(corner[static_cast<size_t>(*c - '0')]);
+        orders.push_back(l);
+    }
+    struct Case {
+        const char* what;
+        std::vector<Loop> others; // before the original
+        Loop original, copy;
+    } cases[] = {
+        {"star, copy from the 3rd visit", {}, star, from(star, 6, false)},
+        {"star, copy from the 10th visit the other way", {}, star, from(star, 27, true)},
+        {"star from the 2nd visit, copy from the 4th", {}, from(star, 3, false), from(star, 9, false)},
+        {"star, copy from the 10th visit", {}, star, from(star, 27, false)},
+        {"square, copy at -0.0 for 0",
+         {},
+         Square(0, 0, 10),
+         {{10, -0.0}, {-0.0, -0.0}, {-0.0, 10}, {10, 10}}},
+        {"eight outlines through the same points before", std::vector<Loop>(orders.begin(), orders.end() - 1),
+         orders.back(), from(orders.back(), 3, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shapes with, without;
+        for (const Loop& l : c.others) {
+            with.v.push_back(Py(l, true));
+            without.v.push_back(Py(l, true));
+        }
+        CPolyDisp* original = Py(c.original, true);
+        CPolyDisp* copy = Py(c.copy, true);
+        with.v.push_back(original);
+        with.v.push_back(copy);
+        without.v.push_back(Py(c.original, true));
+        CDxf::GenPartOneLayer(&with.v, 0, -1);
+        CDxf::GenPartOneLayer(&without.v, 0, -1);
+        if (with.v.size() != without.v.size()) {
+            ADD_FAILURE() << with.v.size() << " parts, " << without.v.size() << " without the copy";
+            continue;
+        }
+        for (size_t i = 0; i < with.v.size(); ++i) {
+            const CPart* p = with.At<CPart>(i);
+            const CPart* q = without.At<CPart>(i);
+            ASSERT_TRUE(p && q);
+            const CRing2D<double>& a = dynamic_cast<const CRingDisp*>(p->m_vShape[0])->m_ring;
+            const CRing2D<double>& b = dynamic_cast<const CRingDisp*>(q->m_vShape[0])->m_ring;
+            EXPECT_EQ(a.ORim(), b.ORim());
+            EXPECT_EQ(a.AllIRim(), b.AllIRim());
+            const bool hasOriginal = std::count(p->m_vShape.begin(), p->m_vShape.end(), original) == 1;
+            const bool hasCopy = std::count(p->m_vShape.begin(), p->m_vShape.end(), copy) == 1;
+            EXPECT_EQ(hasOriginal, hasCopy);
+            EXPECT_EQ(p->Count(), q->Count() + (hasCopy ? 1 : 0));
+        }
+    }
+}
+
+// Curves of any radius are drawn with at most 10,000 segments a turn (a
+// chord then lies within 5e-8 of the radius of its arc), whichever entity
+// holds them: a part of a few bytes of DXF holds no more, and its area is
+// the curve's.
+TEST_F(DxfRead, HugeCurvesMakePartsOfBoundedSize)
+{
+    const double pi = 3.141592653589793, r = 1e9;
+    struct Case {
+        const char* what;
+        std::string groups;
+        bool connect;
+        double area;
+    } cases[] = {
+        {"circle", "0 CIRCLE|10 0|20 0|40 1e9", false, pi * r * r},
+        {"two half arcs, joined", "0 ARC|10 0|20 0|40 1e9|50 0|51 180|0 ARC|10 0|20 0|40 1e9|50 180|51 360",
+         true, pi * r * r},
+        {"polyline of two half-circle bulges", "0 LWPOLYLINE|70 1|10 -1e9|20 0|42 1|10 1e9|20 0|42 1", false,
+         pi * r * r},
+        {"ellipse", "0 ELLIPSE|10 0|20 0|11 1e9|21 0|40 0.5|41 0|42 6.283185307179586", false,
+         pi * r * r / 2},
+        {"elliptical arc closed by a line",
+         "0 ELLIPSE|10 0|20 0|11 1e9|21 0|40 0.5|41 0|42 3.141592653589793|0 LINE|10 -1e9|20 0|11 1e9|21 0",
+         true, pi * r * r / 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shapes s;
+        ASSERT_TRUE(reader.Read(Write(Entities(G(c.groups))).c_str(), c.connect, false, true, false, &s.v));
+        ASSERT_EQ(s.v.size(), 1u);
+        const CPart* part = s.At<CPart>(0);
+        ASSERT_NE(part, nullptr);
+        const CRing2D<double>& rg = dynamic_cast<const CRingDisp*>(part->m_vShape[0])->m_ring;
+        EXPECT_EQ(rg.CountIRim(), 0);
+        EXPECT_GE(rg.ORim().size(), 5000u);
+        EXPECT_LE(rg.ORim().size(), 10001u);
+        const double area = std::fabs(Area2(rg.ORim().data(), static_cast<int>(rg.ORim().size()))) / 2;
+        EXPECT_NEAR(area / c.area, 1, 1e-6);
+    }
 }

@@ -36,13 +36,25 @@ TEST(ArcPath, SegmentCount)
         double a, b;
         int n;
     } cases[] = {
-        {kPi / 2, 10, 90},  {2 * kPi, 100000, 6284},
-        {kPi / 360, 10, 1}, {-kPi, 10, 180},
-        {kPi, -1000, 180},  {0, 50, 0},
-        {nan, 10, 0},       {1e300, 1, VOQ::kMaxArcSegments},
+        {kPi / 2, 10, 90},
+        {2 * kPi, 100000, 6284},
+        {kPi / 360, 10, 1},
+        {-kPi, 10, 180},
+        {kPi, -1000, 180},
+        {0, 50, 0},
+        {nan, 10, 0},
+        {1e300, 1, VOQ::kMaxArcSegments},
         {kPi / 2, nan, 0},
+        // Past a radius of about 160,000 the length term gives way to
+        // 10,000 segments a turn.
+        {2 * kPi, 159000, 9991},
+        {2 * kPi, 1e9, 10000},
+        {-kPi / 2, 1e300, 2500},
+        {kPi / 360, 1e9, 14},
     };
     for (const Case& c : cases) EXPECT_EQ(VOQ::ArcSegmentCount(c.a, c.b), c.n) << c.a << " " << c.b;
+    // At the cap a chord lies within 5e-8 of the radius of its arc.
+    EXPECT_LT(1 - std::cos(kPi / VOQ::kArcSegmentsPerTurn), 5e-8);
 }
 
 TEST(ArcPath, EllipseArc)
@@ -237,9 +249,13 @@ TEST(ArcPath, DegenerateInputEnds)
     out = {PD(1, 1)};
     VOQ::EllipseArc(PD(0, 0), PD(10, 0), 0.5, 0, nan, &out);
     EXPECT_EQ(out.size(), 1u);
-    // An enormous radius is capped rather than allocating without bound.
+    // An enormous radius gets the segments a turn's cap allows for its three
+    // quarters, rather than allocating without bound; so does a bulge.
     EXPECT_EQ(VOQ::GenArcVertex(PD(0, 0), PD(1e300, 0), PD(-1e300, 0), PD(0, 1e300), &out),
-              VOQ::kMaxArcSegments);
+              VOQ::kArcSegmentsPerTurn * 3 / 4);
+    EXPECT_EQ(VOQ::GenBulgeVertex(PD(-1e100, 0), PD(1e100, 0), 1.0, &out), VOQ::kArcSegmentsPerTurn / 2 - 1);
+    VOQ::EllipseArc(PD(0, 0), PD(1e100, 0), 0.5, 0, kPi, &out);
+    EXPECT_EQ(out.size(), static_cast<size_t>(VOQ::kArcSegmentsPerTurn / 2 + 1));
 
     std::vector<Pts> pieces;
     const Pts withNan = {PD(0, 0), PD(100, 0), PD(nan, 50), PD(0, 100)};

@@ -51,9 +51,9 @@ public:
     // included. Where the post-processing turns curves into points (arcs
     // joined into polylines; every curve, closed outline and region with
     // parts or texts grouped), they count as drawn: one point a degree or a
-    // 100 units of length, up to a million; joining counts the loose
+    // 100 units of length, up to 10,000 a turn; joining counts the loose
     // segments it copies as well. A few bytes of file can ask for a
-    // million-point arc, and nested blocks double with each level. At the
+    // 10,000-point circle, and nested blocks double with each level. At the
     // limit a read without grouping takes about a second and 250 MB beyond
     // the program's own (polylines copied by inserts, or half as many
     // vertices joined).

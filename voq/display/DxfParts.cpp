@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <deque>
-#include <functional>
 #include <unordered_map>
 
 #include "voq/display/Dxf.h"
@@ -377,85 +377,142 @@ void CDxf::ClosePolyline(std::vector<CShape*>* shapes)
 
 namespace {
 
+// Where each outline first appears: for every outline, the index of the first
+// one (in order) that runs through the same points in the same cyclic order,
+// from any start and either way round; its own index when none before it
+// does. A point that is not a number equals nothing, so an outline with one
+// is a copy of none. Every other outline is read from its canonical start:
+// of all its rotations, both ways round, the lexicographically least one
+// (points ordered by x, then y; -0.0 as +0.0). Copies then read alike
+// wherever they start and however often they pass their first point; a
+// hash of the reading brings them together, and only outlines of one size
+// and hash are compared, point by point. The work grows with the points.
+std::vector<size_t> FirstCopies(const std::vector<std::vector<CPt2D<double>>>& loops)
+{
+    struct SReading {
+        size_t start = 0;
+        bool back = false;
+    };
+    const size_t m = loops.size();
+    // Point i of outline k's reading from start, backward when back (its
+    // first point, then its last, ...).
+    // (start and i lie below the size, so no division is needed.)
+    auto at = [&](size_t k, const SReading& r, size_t i) -> const CPt2D<double>& {
+        const std::vector<CPt2D<double>>& v = loops[k];
+        const size_t n = v.size();
+        size_t j = r.start + i;
+        if (j >= n) j -= n;
+        return v[r.back && j > 0 ? n - j : j];
+    };
+    auto below = [](const CPt2D<double>& p, const CPt2D<double>& q) {
+        return p.x < q.x || (p.x == q.x && p.y < q.y);
+    };
+    // Start of the least rotation: two candidate starts are compared until
+    // they differ, and the larger one is ruled out with every start it
+    // passed, so every point is visited a few times at most.
+    auto least = [&](size_t k, bool back) {
+        const size_t n = loops[k].size();
+        size_t i = 0, j = 1, d = 0;
+        while (i < n && j < n && d < n) {
+            const CPt2D<double>&a = at(k, {i, back}, d), &b = at(k, {j, back}, d);
+            if (a == b) {
+                ++d;
+                continue;
+            }
+            if (below(b, a))
+                i += d + 1;
+            else
+                j += d + 1;
+            if (i == j) ++j;
+            d = 0;
+        }
+        return std::min(i, j);
+    };
+    // -1, 0 or 1 as reading a of outline ka is below, equal to or above
+    // reading b of outline kb of the same size.
+    auto compare = [&](size_t ka, const SReading& a, size_t kb, const SReading& b) {
+        for (size_t i = 0; i < loops[ka].size(); ++i) {
+            const CPt2D<double>&p = at(ka, a, i), &q = at(kb, b, i);
+            if (!(p == q)) return below(p, q) ? -1 : 1;
+        }
+        return 0;
+    };
+
+    std::vector<SReading> reading(m);
+    std::vector<std::uint64_t> hash(m);
+    std::vector<char> alone(m, 0);
+    for (size_t k = 0; k < m; ++k) {
+        const std::vector<CPt2D<double>>& v = loops[k];
+        for (const CPt2D<double>& p : v)
+            if (std::isnan(p.x) || std::isnan(p.y)) alone[k] = 1;
+        if (alone[k] || v.empty()) continue;
+        const SReading f{least(k, false), false}, b{least(k, true), true};
+        reading[k] = compare(k, b, k, f) < 0 ? b : f;
+        std::uint64_t h = v.size();
+        for (size_t i = 0; i < v.size(); ++i) {
+            const CPt2D<double>& p = at(k, reading[k], i);
+            // +0.0 for -0.0, so that equal points hash alike.
+            const double xy[2] = {p.x + 0.0, p.y + 0.0};
+            for (double c : xy) {
+                std::uint64_t bits;
+                std::memcpy(&bits, &c, sizeof bits);
+                h = (h ^ bits) * 0x9E3779B97F4A7C15ull;
+                h ^= h >> 29;
+            }
+        }
+        hash[k] = h;
+    }
+    // Outlines of one size and hash, in order; each is compared with the
+    // distinct readings met before it in its group.
+    std::vector<size_t> idx(m);
+    for (size_t k = 0; k < m; ++k) idx[k] = k;
+    std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+        if (loops[a].size() != loops[b].size()) return loops[a].size() < loops[b].size();
+        return hash[a] != hash[b] ? hash[a] < hash[b] : a < b;
+    });
+    std::vector<size_t> first(m), distinct;
+    for (size_t j = 0; j < m; ++j) {
+        const size_t k = idx[j];
+        first[k] = k;
+        if (alone[k]) continue;
+        if (j == 0 || loops[idx[j - 1]].size() != loops[k].size() || hash[idx[j - 1]] != hash[k])
+            distinct.clear();
+        for (size_t o : distinct)
+            if (compare(o, reading[o], k, reading[k]) == 0) {
+                first[k] = o;
+                break;
+            }
+        if (first[k] == k) distinct.push_back(k);
+    }
+    return first;
+}
+
 // The parts of one layer's outlines, the shapes at the given list indices (in
 // list order): each region becomes a part whose members are marked taken.
 // The nesting takes its comparisons from *work (null: no bound); false, and
 // no part made, when they run out.
-// Whether b runs through the points of a in the same cyclic order, from
-// any start and either way round. Tries a few starts where a's first point
-// recurs in b, so that an outline passing one point many times costs no
-// more than a few scans.
-bool SameLoop(const std::vector<CPt2D<double>>& a, const std::vector<CPt2D<double>>& b)
-{
-    const size_t n = a.size();
-    if (n != b.size()) return false;
-    if (n == 0) return true;
-    int starts = 0;
-    for (size_t j = 0; j < n && starts < 8; ++j) {
-        if (!(b[j] == a[0])) continue;
-        ++starts;
-        // Forward: b[j..n) then b[0..j) against a.
-        if (std::equal(b.begin() + static_cast<std::ptrdiff_t>(j), b.end(), a.begin()) &&
-            std::equal(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(j),
-                       a.begin() + static_cast<std::ptrdiff_t>(n - j)))
-            return true;
-        // Backward: b[j], b[j - 1], ..., b[0], b[n - 1], ... against a.
-        size_t k = 1, at = j;
-        for (; k < n; ++k) {
-            at = at == 0 ? n - 1 : at - 1;
-            if (!(b[at] == a[k])) break;
-        }
-        if (k == n) return true;
-    }
-    return false;
-}
-
-// A hash of an outline's points that does not depend on where it starts or
-// which way it runs: a sum of mixed point hashes.
-std::uint64_t LoopHash(const std::vector<CPt2D<double>>& v)
-{
-    std::uint64_t sum = v.size();
-    for (const CPt2D<double>& p : v) {
-        // +0.0 for -0.0, so that equal points hash alike.
-        std::uint64_t h =
-            std::hash<double>()(p.x + 0.0) * 0x9E3779B97F4A7C15ull ^ std::hash<double>()(p.y + 0.0);
-        h ^= h >> 30, h *= 0xBF58476D1CE4E5B9ull, h ^= h >> 27, h *= 0x94D049BB133111EBull, h ^= h >> 31;
-        sum += h;
-    }
-    return sum;
-}
-
 bool LayerParts(const std::vector<CShape*>& list, const std::vector<size_t>& where, int markLayer,
                 std::vector<char>* taken, std::vector<CShape*>* parts, double* work)
 {
     if (where.empty()) return true;
     // An outline drawn twice on a layer (or a copy over the first) bounds
     // the region once: the copies join the part of the first as members,
-    // but give it no rim. Outlines meet their equals through their hashes,
-    // a few distinct loops per hash compared; a copy's points are not kept.
+    // but give it no rim.
+    std::vector<std::vector<CPt2D<double>>> all(where.size());
+    for (size_t k = 0; k < where.size(); ++k) list[where[k]]->ToPolygon(&all[k]);
+    const std::vector<size_t> first = FirstCopies(all);
     std::vector<std::vector<CPt2D<double>>> outlines;
     std::vector<int> kept; // where-index of each outline given to the nesting
     std::vector<std::vector<int>> copies(where.size());
-    std::unordered_map<std::uint64_t, std::vector<int>> byHash;
-    std::vector<CPt2D<double>> pts;
     for (size_t k = 0; k < where.size(); ++k) {
-        list[where[k]]->ToPolygon(&pts);
-        std::vector<int>& same = byHash[LoopHash(pts)];
-        int match = -1;
-        for (int o : same)
-            if (SameLoop(outlines[static_cast<size_t>(o)], pts)) {
-                match = o;
-                break;
-            }
-        if (match >= 0) {
-            copies[static_cast<size_t>(kept[static_cast<size_t>(match)])].push_back(static_cast<int>(k));
+        if (first[k] != k) {
+            copies[first[k]].push_back(static_cast<int>(k));
             continue;
         }
-        if (same.size() < 8) same.push_back(static_cast<int>(outlines.size()));
         kept.push_back(static_cast<int>(k));
-        outlines.push_back(std::move(pts));
-        pts.clear();
+        outlines.push_back(std::move(all[k]));
     }
+    all.clear();
     std::vector<CRing2D<double>> regions;
     std::vector<std::vector<int>> sources;
     if (!GenerateRingBounded<double>(&outlines, &regions, &sources, work)) return false;

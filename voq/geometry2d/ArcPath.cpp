@@ -76,7 +76,9 @@ int ArcSegmentCount(double a, double b)
 {
     const double deg = std::fabs(a) * 360 / kTwoPi;
     const double len = std::fabs(a) * b / 100;
-    const double v = deg > len ? deg : len;
+    double v = deg > len ? deg : len;
+    const double most = std::fabs(a) * kArcSegmentsPerTurn / kTwoPi;
+    if (v > most) v = most;
     if (!(v > 0)) return 0; // also a NaN
     if (v >= kMaxArcSegments) return kMaxArcSegments;
     int k = static_cast<int>(v);

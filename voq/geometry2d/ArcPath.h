@@ -4,9 +4,9 @@
 // counter-clockwise on the y-down display; quarter turns are exact. Outputs
 // are cleared first unless said otherwise.
 //
-// Segment counts are capped at kMaxArcSegments, and a sweep or radius that is
-// not a number gives no inner vertices, so degenerate input always ends with
-// a bounded output.
+// Segment counts are capped at kArcSegmentsPerTurn a turn and at
+// kMaxArcSegments in all, and a sweep or radius that is not a number gives no
+// inner vertices, so degenerate input always ends with a bounded output.
 #pragma once
 
 #include <vector>
@@ -18,10 +18,19 @@ namespace VOQ {
 // Largest segment count ArcSegmentCount returns.
 constexpr int kMaxArcSegments = 1000000;
 
+// Most segments ArcSegmentCount gives a whole turn, whatever the radius: a
+// chord of a 10,000th of a turn lies within r (1 - cos(pi / 10000)), less
+// than 5e-8 of the radius, of its arc. More points would change nothing one
+// can see or measure, only the cost of every outline made from the arc
+// (from a radius of about 160,000 on, where 100 units of length would ask
+// for more).
+constexpr int kArcSegmentsPerTurn = 10000;
+
 // Segments for an arc of sweep a and radius b: the ceiling of
 // max(|a| * 360 / (2 pi), |a| * b / 100), one segment per degree or per 100
-// units of length, whichever gives more. 0 for a sweep of 0 or a value that
-// is not a number; at most kMaxArcSegments.
+// units of length, whichever gives more, but no more than kArcSegmentsPerTurn
+// a turn of the sweep. 0 for a sweep of 0 or a value that is not a number; at
+// most kMaxArcSegments.
 int ArcSegmentCount(double a, double b);
 
 // Vertices of an elliptic arc about c with the major-axis vector v (from the
