@@ -852,6 +852,9 @@ private:
         std::vector<uint64_t> held;
         size_t words = 0;
         int wanted = 1;
+        // Whether held is kept: not where no lookup reads it (a first level
+        // of too few rows for a diagonal to pass over a word of them).
+        bool track = true;
         template <class P> void Init(const P* pts, int n, int w, int* most)
         {
             wanted = w;
@@ -899,6 +902,8 @@ private:
         }
     };
     template <class F> bool ClearAlong(SLevel* lv, const CPt2D<T>& P, const CPt2D<T>& Q, uint32_t at, F near);
+    // Rows a diagonal runs across before it passes over empty ones.
+    static constexpr int kTallRows = 64;
     std::vector<SLevel> m_lv;
     // Whether coarser levels are kept: where the cells run far more one way
     // than the other (rows of slots), a diagonal crosses very many of them;
@@ -1009,7 +1014,7 @@ template <class T> void CEarCore<T>::FileEdge(int j)
         m_wild.push_back(e);
         return;
     }
-    const int h = m_hubAt[j] >= 0 ? m_hubAt[j] : m_hubAt[m_next[j]];
+    const int h = m_hubs.empty() ? -1 : (m_hubAt[j] >= 0 ? m_hubAt[j] : m_hubAt[m_next[j]]);
     if (h >= 0) {
         SHub& hub = m_hubs[static_cast<size_t>(h)];
         const CPt2D<T>& far = a == hub.at ? b : a;
@@ -1038,7 +1043,7 @@ template <class T> void CEarCore<T>::FileEdge(int j)
     }
     SLevel& lv = m_lv[k];
     lv.grid.Along(ax, ay, bx, by, Rounding(a, b), [&](size_t cell) {
-        if (lv.cells[cell].empty()) lv.Hold(cell, true);
+        if (lv.track && lv.cells[cell].empty()) lv.Hold(cell, true);
         lv.cells[cell].push_back(e);
     });
     if (k == 0) return;
@@ -1253,14 +1258,14 @@ bool CEarCore<T>::ClearAlong(SLevel* lv, const CPt2D<T>& P, const CPt2D<T>& Q, u
         std::vector<SFiled>& c = lv->cells[cell];
         if (c.empty()) return;
         clear = NoneOf(&c, at, near);
-        if (c.empty()) lv->Hold(cell, false);
+        if (lv->track && c.empty()) lv->Hold(cell, false);
     };
     // A diagonal across many rows passes over the rows whose cells near
     // it hold nothing, a word of rows at a time.
-    constexpr int kTall = 64, kWide = 8;
+    constexpr int kWide = 8;
     const int rows = grid.Rows();
     grid.Along(px, py, qx, qy, tol, visit, [&](int r, int r0, int r1) {
-        if (r1 - r0 < kTall) return clear ? r : rows;
+        if (r1 - r0 < kTallRows) return clear ? r : rows;
         while (clear && r < rows) {
             const size_t w = static_cast<size_t>(r) / 64;
             const int first = static_cast<int>(w * 64), last = std::min(rows - 1, first + 63);
@@ -1424,6 +1429,7 @@ template <class T> void CEarCore<T>::Run(std::vector<int>* out)
     m_copies = m_mostInCell >= kCopies && HasCopies(kCopies);
     const CRankGrid& g = m_lv[0].grid;
     m_coarse = std::max(g.Rows(), g.Cols()) > 2 * std::sqrt(static_cast<double>(g.Count()));
+    m_lv[0].track = m_coarse || g.Rows() > kTallRows;
     if (Clip(false, out)) return;
     // A spike left standing while clipping can hide a corner from the ear
     // test, so that a wrong ear is cut before the clipping runs dry: once
