@@ -917,7 +917,7 @@ private:
     std::vector<int> m_hubAt;    // per vertex: the hub at its point, or -1
     std::vector<uint8_t> m_long; // per vertex: long edges filed
     int m_madeHubs = 0;
-    int m_mostInCell = 0; // the most points in a cell of even steps
+    int m_mostInCell = 0;  // the most points in a cell of even steps
     bool m_copies = false; // some point has copies enough for a hub
     std::vector<SPending> m_pending;
     std::vector<uint8_t> m_longTests; // per vertex: long diagonals tested, up to 2
@@ -2814,10 +2814,15 @@ bool CutInDouble(const CRing2D<T>&, bool, std::vector<CPt2D<T>>*, std::vector<CP
 // flattened (1) and still not covered, it is cut with its sides split at
 // the points near them (CutSplitAtNearPoints). True where the triangles
 // taken were found to cover the region (CoversRims); false tells nothing.
+// *wholeOutline (when given): a region without holes whose first clipping
+// of its outline as it runs used up every point, none of its triangles
+// turning against it, which covers it once.
 template <class T>
 bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::vector<CPt2D<T>>* poly,
-                       std::vector<CPt2D<int>>* origin, std::vector<int>* idx, int flat)
+                       std::vector<CPt2D<int>>* origin, std::vector<int>* idx, int flat,
+                       bool* wholeOutline = nullptr)
 {
+    if (wholeOutline) *wholeOutline = false;
     if (raysFirst)
         CutByRays(rg, 0, poly, origin, idx);
     else
@@ -2839,6 +2844,16 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     if (joinings > 0) {
         if (CoversRims(rg, *poly, *idx)) return true;
     } else if (kept && (usedUp || exact || CoversRims(rg, *poly, *idx))) {
+        // A clipping of the outline as it runs that used it up: every side
+        // of its triangles runs once each way or along the outline.
+        if (wholeOutline && usedUp) {
+            const size_t n = rg.ORim().size();
+            bool asItRuns = origin->size() == n;
+            for (size_t k = 0; k < n && asItRuns; ++k)
+                asItRuns = (*origin)[k].x == 0 && static_cast<size_t>((*origin)[k].y) ==
+                                                      (static_cast<size_t>((*origin)[0].y) + k) % n;
+            *wholeOutline = asItRuns;
+        }
         return false;
     }
     std::vector<CPt2D<T>> poly2;
@@ -3094,13 +3109,14 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
 // The region's triangles as the origin entries of their corners, three a
 // triangle, into *out (cleared first); returns their number.
 template <class T>
-int TriangulateToOrigins(const CRing2D<T>& rg, bool raysFirst, int flat, std::vector<CPt2D<int>>* out)
+int TriangulateToOrigins(const CRing2D<T>& rg, bool raysFirst, int flat, std::vector<CPt2D<int>>* out,
+                         bool* wholeOutline = nullptr)
 {
     out->clear();
     std::vector<CPt2D<T>> poly;
     std::vector<CPt2D<int>> origin;
     std::vector<int> idx;
-    TriangulateRegion(rg, raysFirst, true, &poly, &origin, &idx, flat);
+    TriangulateRegion(rg, raysFirst, true, &poly, &origin, &idx, flat, wholeOutline);
     out->reserve(idx.size());
     for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
     return static_cast<int>(out->size());
@@ -3130,9 +3146,9 @@ int TriangulateFlattenedIdx(const CRing2D<float>& rg, std::vector<CPt2D<int>>* o
     return TriangulateToOrigins(rg, false, 1, out);
 }
 
-int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out)
+int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out, bool* usedUp)
 {
-    return TriangulateToOrigins(rg, true, 0, out);
+    return TriangulateToOrigins(rg, true, 0, out, usedUp);
 }
 
 bool TrianglesCoverRegion(const CRing2D<float>& rg, const std::vector<CPt2D<int>>& tri)
