@@ -7,7 +7,22 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "voq/geometry2d/Pt2D.h"
+
 namespace bench {
+
+// A circle of radius r about (cx, cy) whose radius swings by a fiftieth
+// over 50 periods, n points, counter-clockwise (clockwise when cw): the
+// plain outline the region benchmarks set beside their many holes.
+inline std::vector<VOQ::CPt2D<float>> WavyLoop(double cx, double cy, double r, int n, bool cw)
+{
+    std::vector<VOQ::CPt2D<float>> v;
+    for (int i = 0; i < n; ++i) {
+        const double t = 6.283185307179586 * (cw ? n - i : i) / n, rr = r * (1 + 0.02 * std::sin(50 * t));
+        v.emplace_back(static_cast<float>(cx + rr * std::cos(t)), static_cast<float>(cy + rr * std::sin(t)));
+    }
+    return v;
+}
 
 // A closed torus of nu x nv quads, two triangles each, wound outward, as a
 // triangle soup (nine floats a triangle): centre-line radius 50, tube

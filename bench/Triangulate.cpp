@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "voq/mesh/GenerateRing3D.h"
 #include "voq/mesh/TriangulateLoops.h"
 #include "voq/region2d/Ring2D.h"
@@ -216,9 +217,12 @@ BENCHMARK(BM_TriangulateClusteredFace)->DenseRange(0, 4)->Unit(benchmark::kMilli
 // them: a rectangle with thin slots whose ends share x (or, jittered, lie
 // apart by up to a unit), a square with a grille of square holes, and one
 // with a grille of round holes (24-gons). `holes` is the hole count asked
-// for; the grilles take the nearest square.
-enum EFamily { kSlots, kSlotsJittered, kSquareGrille, kRoundGrille };
-const char* const kFamily[] = {"slots aligned", "slots jittered", "square grille", "round grille"};
+// for; the grilles take the nearest square. Beside them the plain cases of
+// as many points: a wavy outline of 24 points a hole alone, and one of 16
+// with four wavy holes of 2 points a hole each.
+enum EFamily { kSlots, kSlotsJittered, kSquareGrille, kRoundGrille, kWavyRim, kFourHoles };
+const char* const kFamily[] = {"slots aligned", "slots jittered", "square grille",
+                               "round grille",  "wavy rim",       "four holes"};
 
 std::vector<std::vector<VOQ::CPt2D<float>>> FamilyRims(int family, int holes)
 {
@@ -228,6 +232,12 @@ std::vector<std::vector<VOQ::CPt2D<float>>> FamilyRims(int family, int holes)
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(seed >> 8) / 16777216.0f;
     };
+    if (family == kWavyRim || family == kFourHoles) {
+        rims.push_back(bench::WavyLoop(0, 0, 1000, (family == kWavyRim ? 24 : 16) * holes, false));
+        for (int k = 0; k < 4 && family == kFourHoles; ++k)
+            rims.push_back(bench::WavyLoop(k % 2 ? 400 : -400, k / 2 ? 400 : -400, 200, 2 * holes, true));
+        return rims;
+    }
     if (family == kSlots || family == kSlotsJittered) {
         const float top = 2.0f * holes + 2;
         rims.push_back({{0, 0}, {100, 0}, {100, top}, {0, top}});
@@ -265,7 +275,7 @@ std::vector<std::vector<VOQ::CPt2D<float>>> FamilyRims(int family, int holes)
 
 void FamilyArgs(benchmark::internal::Benchmark* b)
 {
-    for (int f = 0; f < 4; ++f)
+    for (int f = 0; f < 6; ++f)
         for (int h = 1000; h <= 16000; h *= 2) b->Args({f, h});
 }
 

@@ -23,6 +23,7 @@
 #include <wx/init.h>
 #include <wx/socket.h>
 
+#include "BenchUtil.h"
 #include "voq/display/DispMgr.h"
 #include "voq/display/Dxf.h"
 #include "voq/figure/FigFile.h"
@@ -532,12 +533,24 @@ BENCHMARK(BM_CircleDetector)->Arg(850)->Arg(1700)->Arg(3400)->Unit(benchmark::kM
 // TriangulateIdx), the same region flat in 3D (CRing3D::Triangulate) and,
 // with the references, CGAL's constrained Delaunay triangulation of its rims
 // (constraints only, faces not marked: a lower bound of a full region
-// triangulation there).
-enum class HoleFamily { Square, Round, AlignedSlots, JitteredSlots };
+// triangulation there). Beside them the plain cases the same paths take
+// most often: a wavy outline of 24 n points alone, and one of 16 n points
+// with four round holes of 2 n points.
+enum class HoleFamily { Square, Round, AlignedSlots, JitteredSlots, WavyRim, FourHoles };
 
 CRing2D<float> HoleRegion(HoleFamily f, int n)
 {
     CRing2D<float> rg;
+    if (f == HoleFamily::WavyRim) {
+        rg.ORim() = bench::WavyLoop(0, 0, 1000, 24 * n, false);
+        return rg;
+    }
+    if (f == HoleFamily::FourHoles) {
+        rg.ORim() = bench::WavyLoop(0, 0, 1000, 16 * n, false);
+        for (int k = 0; k < 4; ++k)
+            rg.AddIRim(bench::WavyLoop(k % 2 ? 400 : -400, k / 2 ? 400 : -400, 200, 2 * n, true));
+        return rg;
+    }
     if (f == HoleFamily::AlignedSlots || f == HoleFamily::JitteredSlots) {
         std::mt19937 rng(9);
         std::uniform_int_distribution<int> jitter(0, 8);
@@ -626,6 +639,8 @@ VOQ_HOLE_BENCH(SquareGrille, HoleFamily::Square)
 VOQ_HOLE_BENCH(RoundGrille, HoleFamily::Round)
 VOQ_HOLE_BENCH(AlignedSlots, HoleFamily::AlignedSlots)
 VOQ_HOLE_BENCH(JitteredSlots, HoleFamily::JitteredSlots)
+VOQ_HOLE_BENCH(WavyRim, HoleFamily::WavyRim)
+VOQ_HOLE_BENCH(FourHoles, HoleFamily::FourHoles)
 #undef VOQ_HOLE_BENCH
 
 #if defined(VOQ_HAVE_CGAL)
@@ -688,6 +703,14 @@ VOQ_HOLE_SIZES(BM_Ring3DTriangulateSquareGrille, 16000);
 VOQ_ROUND_SIZES(BM_Ring3DTriangulateRoundGrille);
 VOQ_HOLE_SIZES(BM_Ring3DTriangulateAlignedSlots, 16000);
 VOQ_HOLE_SIZES(BM_Ring3DTriangulateJitteredSlots, 16000);
+VOQ_ROUND_SIZES(BM_JoinRimsWavyRim);
+VOQ_ROUND_SIZES(BM_TriangulateWavyRim);
+VOQ_ROUND_SIZES(BM_TriangulateIdxWavyRim);
+VOQ_ROUND_SIZES(BM_Ring3DTriangulateWavyRim);
+VOQ_ROUND_SIZES(BM_JoinRimsFourHoles);
+VOQ_ROUND_SIZES(BM_TriangulateFourHoles);
+VOQ_ROUND_SIZES(BM_TriangulateIdxFourHoles);
+VOQ_ROUND_SIZES(BM_Ring3DTriangulateFourHoles);
 #if defined(VOQ_HAVE_CGAL)
 VOQ_HOLE_SIZES(BM_CGALSquareGrille, 16000);
 VOQ_ROUND_SIZES(BM_CGALRoundGrille);

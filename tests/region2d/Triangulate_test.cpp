@@ -855,3 +855,70 @@ TEST(Triangulate, PanelsWithManyHolesAreTiled)
         EXPECT_TRUE(TilesRegion(ri, ti)) << "int, kind " << kind;
     }
 }
+
+// A clipping that uses up an outline as it runs is taken as covering it
+// without the side sums (TriangulateLoops then skips its check): wherever
+// TriangulateByRays says so, the sums agree. Stars, combs and the sweep's
+// grid outlines (points in line, corners touching sides), in both
+// orientations and from four starts; never said of a region with a hole.
+TEST(Triangulate, OutlineUsedUpAsItRunsCoversIt)
+{
+    using P2 = VOQ::CPt2D<float>;
+    std::vector<std::vector<P2>> outlines;
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        rgtest::SGridRng r{seed * 7919u};
+        for (int n : {5, 12, 40, 120}) {
+            std::vector<P2> star;
+            for (int i = 0; i < n; ++i) {
+                const double a = 6.283185307179586 * i / n,
+                             rad = (i % 2 ? 30 : 100) * (1 + r.Below(50) / 100.0);
+                star.emplace_back(static_cast<float>(rad * std::cos(a)),
+                                  static_cast<float>(rad * std::sin(a)));
+            }
+            outlines.push_back(star);
+        }
+        std::vector<P2> comb{{0, 0}};
+        for (int t = 0; t < 20; ++t) {
+            const float x = 4.0f * t;
+            comb.insert(comb.end(), {{x + 1, 0}, {x + 1, 10.0f + r.Below(3)}, {x + 3, 10}, {x + 3, 0}});
+        }
+        comb.insert(comb.end(), {{84, 0}, {84, -2}, {0, -2}});
+        outlines.push_back(comb);
+        for (int c = 0; c < 10; ++c) {
+            std::vector<std::vector<P2>> loops;
+            std::vector<int> depth;
+            if (c % 2)
+                rgtest::GridRegion(r, &loops, &depth);
+            else
+                rgtest::SkylineRegion(r, &loops, &depth);
+            outlines.push_back(loops[0]);
+        }
+    }
+    // An outline through one point twice (its two loops touching there).
+    outlines.push_back({{0, 0}, {4, 0}, {4, 4}, {2, 2}, {0, 4}, {-4, 4}, {-4, 0}, {2, 2}, {2, -3}, {0, -3}});
+    int usedUp = 0, total = 0;
+    for (const std::vector<P2>& outline : outlines) {
+        for (int turn = 0; turn < 2; ++turn) {
+            std::vector<P2> o = outline;
+            if (turn) std::reverse(o.begin(), o.end());
+            for (size_t start = 0; start < o.size(); start += std::max<size_t>(1, o.size() / 4)) {
+                std::vector<P2> rim(o.begin() + static_cast<std::ptrdiff_t>(start), o.end());
+                rim.insert(rim.end(), o.begin(), o.begin() + static_cast<std::ptrdiff_t>(start));
+                VOQ::CRing2D<float> rg(rim);
+                std::vector<VOQ::CPt2D<int>> idx;
+                bool whole = false;
+                VOQ::TriangulateByRays(rg, &idx, &whole);
+                ++total;
+                if (!whole) continue;
+                ++usedUp;
+                EXPECT_TRUE(VOQ::TrianglesCoverRegion(rg, idx))
+                    << "outline of " << rim.size() << " from " << start;
+                rg.AddIRim(std::vector<P2>{{1, 1}, {1, 2}, {2, 2}});
+                VOQ::TriangulateByRays(rg, &idx, &whole);
+                EXPECT_FALSE(whole);
+            }
+        }
+    }
+    // Most of them are used up so.
+    EXPECT_GT(usedUp, total / 2);
+}

@@ -306,7 +306,9 @@ void Nest(const std::vector<std::vector<CPt3D<float>>>& loops, std::vector<CRing
     Flat flat, split;
     if (!Project(loops, &flat)) return;
     std::vector<std::vector<std::pair<int, int>>> from;
-    if (!SplitNearSides(flat, &split, &from)) {
+    // One loop nests alone whatever points go into its sides; only the
+    // touches ask for them.
+    if ((flat.size() == 1 && !touches) || !SplitNearSides(flat, &split, &from)) {
         GenerateRing<float>(&flat, regions, lists);
         return;
     }

@@ -14,21 +14,37 @@ int TriangulateLoops(const std::vector<std::vector<CPt3D<T>>>& loops, std::vecto
     std::vector<CRing2D<float>> regions;
     std::vector<std::vector<int>> lists;
     SLoopTouches touches;
-    GenerateRing3DAtTouches(loops, &regions, &lists, &touches);
+    // A loop alone nests alone: the points touching its sides are looked
+    // for only where its triangles turn out not to cover it (most outlines
+    // touch nothing, and the search costs more than that check, which a
+    // clipping that used up the outline as it runs needs not even make).
+    const bool alone = loops.size() == 1;
+    if (alone)
+        GenerateRing3D(loops, &regions, &lists);
+    else
+        GenerateRing3DAtTouches(loops, &regions, &lists, &touches);
     std::vector<CPt2D<int>> idx, idx2;
     for (size_t r = 0; r < regions.size(); ++r) {
-        TriangulateByRays(regions[r], &idx);
+        bool usedUp = false;
+        TriangulateByRays(regions[r], &idx, &usedUp);
         // A point of a loop that lay inside another's side, or its own,
         // before the loops were turned and rounded now lies a little off
         // it, where the rims may cross or leave a gap that no triangles
         // cover once; with the point put into the side, the rims touch.
         bool touched = touches.inRims;
-        if (!touched && r < touches.regions.size() && !touches.regions[r].ORim().empty() &&
-            !TrianglesCoverRegion(regions[r], idx)) {
-            TriangulateByRays(touches.regions[r], &idx2);
-            if (TrianglesCoverRegion(touches.regions[r], idx2)) {
-                idx.swap(idx2);
-                touched = true;
+        const auto takes = [&]() { return r < touches.regions.size() && !touches.regions[r].ORim().empty(); };
+        if (!touched && (alone || takes()) && !usedUp && !TrianglesCoverRegion(regions[r], idx)) {
+            if (alone) {
+                std::vector<CRing2D<float>> same;
+                std::vector<std::vector<int>> sameLists;
+                GenerateRing3DAtTouches(loops, &same, &sameLists, &touches);
+            }
+            if (takes()) {
+                TriangulateByRays(touches.regions[r], &idx2);
+                if (TrianglesCoverRegion(touches.regions[r], idx2)) {
+                    idx.swap(idx2);
+                    touched = true;
+                }
             }
         }
         // Pair (rim, vertex): rim k is the loop at place k of the region's

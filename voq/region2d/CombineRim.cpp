@@ -255,8 +255,14 @@ double ClosestPointPair(const CPt2D<T>* a, int na, const CPt2D<T>* b, int nb, in
 
 template <class T> void CRing2D<T>::CombineRim(Rim* pts, std::vector<CPt2D<int>>* origin) const
 {
+    // A few holes are joined by the plain form of the first method (the
+    // same bridges): its passes over the whole region cost less than the
+    // trees, cells and sites the other builds, until there are more holes.
+    constexpr int kFewHoles = 8;
     try {
-        if (!CombineRim_Algo1(pts, origin)) CombineRim_Algo2(pts, origin);
+        const bool joined = CountIRim() <= kFewHoles ? detail::CombineRimAlgo1Plain(*this, pts, origin)
+                                                     : CombineRim_Algo1(pts, origin);
+        if (!joined) CombineRim_Algo2(pts, origin);
     } catch (...) {
         pts->clear();
         origin->clear();

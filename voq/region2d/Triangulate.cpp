@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <new>
@@ -298,7 +299,9 @@ private:
 // (or not numbers) fall into the border cells, so every lookup stays valid.
 class CRankGrid {
 public:
-    template <class T> void Init(const CPt2D<T>* pts, int n, int wanted);
+    // *mostInCell (when given): the most finite points that share a cell of
+    // even steps, so at least as many as share one point.
+    template <class T> void Init(const CPt2D<T>* pts, int n, int wanted, int* mostInCell = nullptr);
     // Even steps over the box of `like`, about `wanted` cells.
     void InitEven(const CRankGrid& like, int wanted);
     // For even steps: columns c0..c1 and rows r0..r1 hold every cell that
@@ -404,18 +407,28 @@ private:
             if (c + 1 < Cells()) e = std::min(e, Ext(c + 1));
             return 0.01 * e;
         }
-        // The cells of v - tol and of v + tol, widened by Margin.
+        // The cells of v - tol and of v + tol, widened by Margin. The
+        // quantiles' search is kept out of line, so that even steps (most
+        // outlines) are inlined where segments are walked.
         int Lo(double v, double tol, int* near = nullptr) const
         {
             if (even) return Index(v - tol - Margin(0));
+            return RankedLo(v, tol, near);
+        }
+        int Hi(double v, double tol, int* near = nullptr) const
+        {
+            if (even) return Index(v + tol + Margin(0));
+            return RankedHi(v, tol, near);
+        }
+        __attribute__((noinline)) int RankedLo(double v, double tol, int* near) const
+        {
             int c = near ? IndexNear(v, near) : Index(v);
             const double w = v - tol - Margin(c);
             while (c > 0 && w < bound[static_cast<size_t>(c)]) --c;
             return c;
         }
-        int Hi(double v, double tol, int* near = nullptr) const
+        __attribute__((noinline)) int RankedHi(double v, double tol, int* near) const
         {
-            if (even) return Index(v + tol + Margin(0));
             int c = near ? IndexNear(v, near) : Index(v);
             const double w = v + tol + Margin(c);
             while (c + 1 < Cells() && w >= bound[static_cast<size_t>(c) + 1]) ++c;
@@ -560,7 +573,7 @@ void CRankGrid::InitEven(const CRankGrid& like, int wanted)
     m_y.Even(y0, ny > 1 ? y1 : y0, ny);
 }
 
-template <class T> void CRankGrid::Init(const CPt2D<T>* pts, int n, int wanted)
+template <class T> void CRankGrid::Init(const CPt2D<T>* pts, int n, int wanted, int* mostInCell)
 {
     const SEvenSteps e = EvenSteps(pts, n, wanted);
     m_x.Even(e.x0, e.w > 0 ? e.x1 : e.x0, e.nx);
@@ -573,14 +586,18 @@ template <class T> void CRankGrid::Init(const CPt2D<T>* pts, int n, int wanted)
     constexpr double kCrowd = 128;
     std::vector<int> count(Count(), 0);
     double crowd = 0;
+    int top = 0;
     for (int i = 0; i < n; ++i) {
         if (!Finite(pts[i])) continue;
         const size_t cell = static_cast<size_t>(m_y.Index(static_cast<double>(pts[i].y))) * m_x.Cells() +
                             static_cast<size_t>(m_x.Index(static_cast<double>(pts[i].x)));
         // The pairs of points sharing a cell, a measure of the ear tests'
         // work among them.
-        crowd += count[cell]++;
+        const int before = count[cell]++;
+        crowd += before;
+        top = std::max(top, before + 1);
     }
+    if (mostInCell) *mostInCell = top;
     if (crowd <= kCrowd * static_cast<double>(n)) return;
 
     std::vector<double> xs, ys;
@@ -793,7 +810,10 @@ private:
         double x0, y0, x1, y1; // box of the hub and the edges' far ends
         std::multimap<double, SFiled> star;
     };
+    // Fewer copies of a point than this are read well enough from the cells.
+    static constexpr int kCopies = 32;
     void FindHubs();
+    bool HasCopies(int copies) const;
     bool StarClear(SHub* hub, const CLine2D<T>& diag, int p, int q, const double box[4], bool all,
                    uint32_t at);
 
@@ -857,10 +877,13 @@ private:
         std::vector<uint64_t> held;
         size_t words = 0;
         int wanted = 1;
-        template <class P> void Init(const P* pts, int n, int w)
+        // Whether held is kept: not where no lookup reads it (a first level
+        // of too few rows for a diagonal to pass over a word of them).
+        bool track = true;
+        template <class P> void Init(const P* pts, int n, int w, int* most)
         {
             wanted = w;
-            grid.Init(pts, n, w);
+            grid.Init(pts, n, w, most);
             Clear();
         }
         void InitEven(const CRankGrid& like, int w)
@@ -904,6 +927,8 @@ private:
         }
     };
     template <class F> bool ClearAlong(SLevel* lv, const CPt2D<T>& P, const CPt2D<T>& Q, uint32_t at, F near);
+    // Rows a diagonal runs across before it passes over empty ones.
+    static constexpr int kTallRows = 64;
     std::vector<SLevel> m_lv;
     // Whether coarser levels are kept: where the cells run far more one way
     // than the other (rows of slots), a diagonal crosses very many of them;
@@ -917,6 +942,8 @@ private:
     std::vector<int> m_hubAt;    // per vertex: the hub at its point, or -1
     std::vector<uint8_t> m_long; // per vertex: long edges filed
     int m_madeHubs = 0;
+    int m_mostInCell = 0;  // the most points in a cell of even steps
+    bool m_copies = false; // some point has copies enough for a hub
     std::vector<SPending> m_pending;
     std::vector<uint8_t> m_longTests; // per vertex: long diagonals tested, up to 2
     std::vector<int> m_pendingAt;     // per vertex: its place in m_pending, or -1
@@ -940,12 +967,14 @@ template <class T> double LineAngle(const CPt2D<T>& a, const CPt2D<T>& b)
 
 template <class T> void CEarCore<T>::FindHubs()
 {
-    // Fewer copies than this are read well enough from the cells.
-    constexpr int kCopies = 32;
     constexpr size_t kMostHubs = 32;
     m_hubs.clear();
     m_hubAt.assign(static_cast<size_t>(m_n), -1);
     if (m_n < 2 * kCopies) return;
+    // Most polygons have no point repeated so often (a curve crowds cells
+    // without repeating points): counted once per polygon in Run, where a
+    // cell holds as many points, and only then sorted here.
+    if (!m_copies) return;
     std::vector<int> order;
     order.reserve(static_cast<size_t>(m_n));
     for (int i = 0; i < m_n; ++i)
@@ -974,6 +1003,39 @@ template <class T> void CEarCore<T>::FindHubs()
     }
 }
 
+// Whether some finite point is repeated `copies` times or more, counted in
+// a table of the points' coordinates.
+template <class T> bool CEarCore<T>::HasCopies(int copies) const
+{
+    size_t size = 16;
+    while (size < 2 * static_cast<size_t>(m_n)) size *= 2;
+    std::vector<int> slot(size, -1), count(size, 0);
+    const auto bits = [](T v) {
+        // Equal values, 0 and -0 among them, give the same bits.
+        const double d = static_cast<double>(v) + 0.0;
+        uint64_t b = 0;
+        std::memcpy(&b, &d, sizeof b);
+        return b;
+    };
+    for (int i = 0; i < m_n; ++i) {
+        const CPt2D<T>& p = m_p[i];
+        if (!Finite(p)) continue;
+        // Mixed so that every bit counts (a float's double has its low
+        // bits zero).
+        uint64_t h = bits(p.x) ^ (bits(p.y) * 0x9E3779B97F4A7C15u + 0x632BE59BD9B4E019u);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDu;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53u;
+        h ^= h >> 33;
+        size_t k = static_cast<size_t>(h) & (size - 1);
+        while (slot[k] >= 0 && !(m_p[slot[k]] == p)) k = (k + 1) & (size - 1);
+        if (slot[k] < 0) slot[k] = i;
+        if (++count[k] >= copies) return true;
+    }
+    return false;
+}
+
 template <class T> void CEarCore<T>::FileEdge(int j)
 {
     const CPt2D<T>&a = m_p[j], &b = m_p[m_next[j]];
@@ -982,7 +1044,7 @@ template <class T> void CEarCore<T>::FileEdge(int j)
         m_wild.push_back(e);
         return;
     }
-    const int h = m_hubAt[j] >= 0 ? m_hubAt[j] : m_hubAt[m_next[j]];
+    const int h = m_hubs.empty() ? -1 : (m_hubAt[j] >= 0 ? m_hubAt[j] : m_hubAt[m_next[j]]);
     if (h >= 0) {
         SHub& hub = m_hubs[static_cast<size_t>(h)];
         const CPt2D<T>& far = a == hub.at ? b : a;
@@ -1011,7 +1073,7 @@ template <class T> void CEarCore<T>::FileEdge(int j)
     }
     SLevel& lv = m_lv[k];
     lv.grid.Along(ax, ay, bx, by, Rounding(a, b), [&](size_t cell) {
-        if (lv.cells[cell].empty()) lv.Hold(cell, true);
+        if (lv.track && lv.cells[cell].empty()) lv.Hold(cell, true);
         lv.cells[cell].push_back(e);
     });
     if (k == 0) return;
@@ -1350,14 +1412,14 @@ bool CEarCore<T>::ClearAlong(SLevel* lv, const CPt2D<T>& P, const CPt2D<T>& Q, u
         std::vector<SFiled>& c = lv->cells[cell];
         if (c.empty()) return;
         clear = NoneOf(&c, at, near);
-        if (c.empty()) lv->Hold(cell, false);
+        if (lv->track && c.empty()) lv->Hold(cell, false);
     };
     // A diagonal across many rows passes over the rows whose cells near
     // it hold nothing, a word of rows at a time.
-    constexpr int kTall = 64, kWide = 8;
+    constexpr int kWide = 8;
     const int rows = grid.Rows();
     grid.Along(px, py, qx, qy, tol, visit, [&](int r, int r0, int r1) {
-        if (r1 - r0 < kTall) return clear ? r : rows;
+        if (r1 - r0 < kTallRows) return clear ? r : rows;
         while (clear && r < rows) {
             const size_t w = static_cast<size_t>(r) / 64;
             const int first = static_cast<int>(w * 64), last = std::min(rows - 1, first + 63);
@@ -1516,9 +1578,12 @@ template <class T> void CEarCore<T>::Run(std::vector<int>* out)
     m_s = Sign(Area2(m_p, m_n));
     if (m_s == 0) return;
     m_lv.assign(1, {});
-    m_lv[0].Init(m_p, m_n, m_n);
+    m_lv[0].Init(m_p, m_n, m_n, &m_mostInCell);
+    // As many copies of a point share a cell.
+    m_copies = m_mostInCell >= kCopies && HasCopies(kCopies);
     const CRankGrid& g = m_lv[0].grid;
     m_coarse = std::max(g.Rows(), g.Cols()) > 2 * std::sqrt(static_cast<double>(g.Count()));
+    m_lv[0].track = m_coarse || g.Rows() > kTallRows;
     if (Clip(false, out)) return;
     // A spike left standing while clipping can hide a corner from the ear
     // test, so that a wrong ear is cut before the clipping runs dry: once
@@ -2904,10 +2969,15 @@ bool CutInDouble(const CRing2D<T>&, bool, std::vector<CPt2D<T>>*, std::vector<CP
 // flattened (1) and still not covered, it is cut with its sides split at
 // the points near them (CutSplitAtNearPoints). True where the triangles
 // taken were found to cover the region (CoversRims); false tells nothing.
+// *wholeOutline (when given): a region without holes whose first clipping
+// of its outline as it runs used up every point, none of its triangles
+// turning against it, which covers it once.
 template <class T>
 bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::vector<CPt2D<T>>* poly,
-                       std::vector<CPt2D<int>>* origin, std::vector<int>* idx, int flat)
+                       std::vector<CPt2D<int>>* origin, std::vector<int>* idx, int flat,
+                       bool* wholeOutline = nullptr)
 {
+    if (wholeOutline) *wholeOutline = false;
     if (raysFirst)
         CutByRays(rg, 0, poly, origin, idx);
     else
@@ -2929,6 +2999,16 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     if (joinings > 0) {
         if (CoversRims(rg, *poly, *idx)) return true;
     } else if (kept && (usedUp || exact || CoversRims(rg, *poly, *idx))) {
+        // A clipping of the outline as it runs that used it up: every side
+        // of its triangles runs once each way or along the outline.
+        if (wholeOutline && usedUp) {
+            const size_t n = rg.ORim().size();
+            bool asItRuns = origin->size() == n;
+            for (size_t k = 0; k < n && asItRuns; ++k)
+                asItRuns = (*origin)[k].x == 0 && static_cast<size_t>((*origin)[k].y) ==
+                                                      (static_cast<size_t>((*origin)[0].y) + k) % n;
+            *wholeOutline = asItRuns;
+        }
         return false;
     }
     std::vector<CPt2D<T>> poly2;
@@ -3184,13 +3264,14 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
 // The region's triangles as the origin entries of their corners, three a
 // triangle, into *out (cleared first); returns their number.
 template <class T>
-int TriangulateToOrigins(const CRing2D<T>& rg, bool raysFirst, int flat, std::vector<CPt2D<int>>* out)
+int TriangulateToOrigins(const CRing2D<T>& rg, bool raysFirst, int flat, std::vector<CPt2D<int>>* out,
+                         bool* wholeOutline = nullptr)
 {
     out->clear();
     std::vector<CPt2D<T>> poly;
     std::vector<CPt2D<int>> origin;
     std::vector<int> idx;
-    TriangulateRegion(rg, raysFirst, true, &poly, &origin, &idx, flat);
+    TriangulateRegion(rg, raysFirst, true, &poly, &origin, &idx, flat, wholeOutline);
     out->reserve(idx.size());
     for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
     return static_cast<int>(out->size());
@@ -3220,9 +3301,9 @@ int TriangulateFlattenedIdx(const CRing2D<float>& rg, std::vector<CPt2D<int>>* o
     return TriangulateToOrigins(rg, false, 1, out);
 }
 
-int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out)
+int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out, bool* usedUp)
 {
-    return TriangulateToOrigins(rg, true, 0, out);
+    return TriangulateToOrigins(rg, true, 0, out, usedUp);
 }
 
 bool TrianglesCoverRegion(const CRing2D<float>& rg, const std::vector<CPt2D<int>>& tri)

@@ -118,8 +118,12 @@ void JoinRimsAtTouches(const CRing2D<float>& rg, std::vector<CPt2D<float>>* pts,
 // as CRing2D::TriangulateIdx joins them, then as it goes on (pieces, the
 // true boundary). *out (cleared first) receives the origin entries of the
 // triangles' corners, three per triangle, as TriangulateIdx writes them;
-// returns their number.
-int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out);
+// returns their number. *usedUp (when given) is set where a region without
+// holes came out of one clipping of its outline as it runs that used up
+// every point with none of the triangles turning against it: such triangles
+// cover it once (TrianglesCoverRegion holds), as their sides run once each
+// way or along the outline; false tells nothing.
+int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out, bool* usedUp = nullptr);
 
 // CRing2D<float>::TriangulateIdx of a region flattened from 3D, its points
 // rounded to float off the lines they lay on: where its first triangles
