@@ -594,7 +594,13 @@ TEST_F(DxfGeometry, DrawingsOfNoFiniteExtentAreRefused)
     const std::string scaled = G("0 SECTION|2 BLOCKS|0 BLOCK|2 B|10 0|20 0|0 LINE|10 0|20 0|11 1e300|21 "
                                  "1|0 ENDBLK|0 ENDSEC") +
                                Entities(G("0 INSERT|2 B|10 0|20 0|41 1e10|42 1e10"));
-    for (const std::string& dxf : {wide, scaled}) {
+    // A vertex between others that an infinite x scaled by 0 makes no number
+    // at all: the box of the polyline passes it over.
+    const std::string nan = G("0 SECTION|2 BLOCKS|0 BLOCK|2 A|10 0|20 0|0 LWPOLYLINE|90 3|70 0|10 0|20 0|10 "
+                              "1e300|20 0|10 1|20 5|0 ENDBLK|0 BLOCK|2 B|10 0|20 0|0 INSERT|2 A|41 1e10|42 "
+                              "1|0 ENDBLK|0 ENDSEC") +
+                            Entities(G("0 INSERT|2 B|10 0|20 0|41 0|42 1|0 LINE|10 0|20 0|11 3|21 4"));
+    for (const std::string& dxf : {wide, scaled, nan}) {
         CDispMgr m;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(m.OpenDXF(Write(dxf, "inf.dxf").c_str(), false, false, false, false));
