@@ -345,6 +345,10 @@ TEST_F(DxfGeometry, ArcsOfEverySweepAreDrawnWhereTheyAre)
         for (double r : {0.7, 37.0, 250.0}) cases.push_back({r + 3.3, r + 7.1, r, 270, 360 - gap});
     for (double sweep : {45.0, 135.0, 179.9999, 180.0001, 270.0, 359.0})
         cases.push_back({40.25, 30.5, 25, 33, sweep});
+    // Near-full arcs whose angles, written, lie a whole turn apart (720.00001
+    // to 360, 360.000003 to 0.000001 degrees).
+    cases.push_back({40.25, 30.5, 25, 720.00001, -360.00001});
+    cases.push_back({40.25, 30.5, 25, 360.000003, -360.000002});
     int n = 0;
     for (const Case& c : cases) {
         CDispMgr m;
