@@ -454,7 +454,7 @@ std::string Doors()
              "CIRCLE|8 0|10 3|20 0|40 1|0 ENDBLK|0 ENDSEC") +
            Entities(G("0 INSERT|8 0|2 DOOR|10 10|20 10|41 4|42 1|0 INSERT|8 0|2 DOOR|10 40|20 10|41 1|42 "
                       "3|50 30|0 INSERT|8 0|2 DOOR|10 70|20 30|41 -2|42 0.5|0 INSERT|8 0|2 DOOR|10 100|20 "
-                      "30|41 2|42 2"));
+                      "30|41 2|42 2|0 INSERT|8 0|2 DOOR|10 130|20 30|41 0.5|42 -2"));
 }
 
 // How far p lies from the ellipse centre + u cos t + v sin t, in units of the
@@ -478,12 +478,16 @@ TEST_F(DxfGeometry, UnequalInsertScalesMakeEllipses)
         CDxf reader;
         std::vector<CShape*> v;
         ASSERT_TRUE(reader.Read(Write(Doors(), "doors.dxf").c_str(), false, false, false, false, &v));
-        ASSERT_EQ(v.size(), 8u);
+        ASSERT_EQ(v.size(), 10u);
         // Insert k: scale (sx, sy), rotation, point (canvas y down).
         const struct {
             double sx, sy, rot, x, y;
-        } ins[] = {{4, 1, 0, 10, -10}, {1, 3, 30, 40, -10}, {-2, 0.5, 0, 70, -30}, {2, 2, 0, 100, -30}};
-        for (int k = 0; k < 4; ++k) {
+        } ins[] = {{4, 1, 0, 10, -10},
+                   {1, 3, 30, 40, -10},
+                   {-2, 0.5, 0, 70, -30},
+                   {2, 2, 0, 100, -30},
+                   {0.5, -2, 0, 130, -30}};
+        for (int k = 0; k < 5; ++k) {
             const double sx = ins[k].sx, sy = ins[k].sy, r = ins[k].rot * kPi / 180;
             // The block's map: scale, turn (counter-clockwise on the y-down
             // canvas), move.
