@@ -345,6 +345,10 @@ TEST_F(DxfGeometry, ArcsOfEverySweepAreDrawnWhereTheyAre)
         for (double r : {0.7, 37.0, 250.0}) cases.push_back({r + 3.3, r + 7.1, r, 270, 360 - gap});
     for (double sweep : {45.0, 135.0, 179.9999, 180.0001, 270.0, 359.0})
         cases.push_back({40.25, 30.5, 25, 33, sweep});
+    // Near-full arcs whose angles, written, lie a whole turn apart (720.00001
+    // to 360, 360.000003 to 0.000001 degrees).
+    cases.push_back({40.25, 30.5, 25, 720.00001, -360.00001});
+    cases.push_back({40.25, 30.5, 25, 360.000003, -360.000002});
     int n = 0;
     for (const Case& c : cases) {
         CDispMgr m;
@@ -450,7 +454,7 @@ std::string Doors()
              "CIRCLE|8 0|10 3|20 0|40 1|0 ENDBLK|0 ENDSEC") +
            Entities(G("0 INSERT|8 0|2 DOOR|10 10|20 10|41 4|42 1|0 INSERT|8 0|2 DOOR|10 40|20 10|41 1|42 "
                       "3|50 30|0 INSERT|8 0|2 DOOR|10 70|20 30|41 -2|42 0.5|0 INSERT|8 0|2 DOOR|10 100|20 "
-                      "30|41 2|42 2"));
+                      "30|41 2|42 2|0 INSERT|8 0|2 DOOR|10 130|20 30|41 0.5|42 -2"));
 }
 
 // How far p lies from the ellipse centre + u cos t + v sin t, in units of the
@@ -474,12 +478,16 @@ TEST_F(DxfGeometry, UnequalInsertScalesMakeEllipses)
         CDxf reader;
         std::vector<CShape*> v;
         ASSERT_TRUE(reader.Read(Write(Doors(), "doors.dxf").c_str(), false, false, false, false, &v));
-        ASSERT_EQ(v.size(), 8u);
+        ASSERT_EQ(v.size(), 10u);
         // Insert k: scale (sx, sy), rotation, point (canvas y down).
         const struct {
             double sx, sy, rot, x, y;
-        } ins[] = {{4, 1, 0, 10, -10}, {1, 3, 30, 40, -10}, {-2, 0.5, 0, 70, -30}, {2, 2, 0, 100, -30}};
-        for (int k = 0; k < 4; ++k) {
+        } ins[] = {{4, 1, 0, 10, -10},
+                   {1, 3, 30, 40, -10},
+                   {-2, 0.5, 0, 70, -30},
+                   {2, 2, 0, 100, -30},
+                   {0.5, -2, 0, 130, -30}};
+        for (int k = 0; k < 5; ++k) {
             const double sx = ins[k].sx, sy = ins[k].sy, r = ins[k].rot * kPi / 180;
             // The block's map: scale, turn (counter-clockwise on the y-down
             // canvas), move.
@@ -594,7 +602,13 @@ TEST_F(DxfGeometry, DrawingsOfNoFiniteExtentAreRefused)
     const std::string scaled = G("0 SECTION|2 BLOCKS|0 BLOCK|2 B|10 0|20 0|0 LINE|10 0|20 0|11 1e300|21 "
                                  "1|0 ENDBLK|0 ENDSEC") +
                                Entities(G("0 INSERT|2 B|10 0|20 0|41 1e10|42 1e10"));
-    for (const std::string& dxf : {wide, scaled}) {
+    // A vertex between others that an infinite x scaled by 0 makes no number
+    // at all: the box of the polyline passes it over.
+    const std::string nan = G("0 SECTION|2 BLOCKS|0 BLOCK|2 A|10 0|20 0|0 LWPOLYLINE|90 3|70 0|10 0|20 0|10 "
+                              "1e300|20 0|10 1|20 5|0 ENDBLK|0 BLOCK|2 B|10 0|20 0|0 INSERT|2 A|41 1e10|42 "
+                              "1|0 ENDBLK|0 ENDSEC") +
+                            Entities(G("0 INSERT|2 B|10 0|20 0|41 0|42 1|0 LINE|10 0|20 0|11 3|21 4"));
+    for (const std::string& dxf : {wide, scaled, nan}) {
         CDispMgr m;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(m.OpenDXF(Write(dxf, "inf.dxf").c_str(), false, false, false, false));

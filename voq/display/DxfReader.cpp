@@ -18,6 +18,7 @@
 #include "voq/shape/GroupDisp.h"
 #include "voq/shape/LineDisp.h"
 #include "voq/shape/PolyDisp.h"
+#include "voq/shape/RingDisp.h"
 #include "voq/shape/TextDisp.h"
 #include "voq/shape/detail/DxfText.h"
 
@@ -201,6 +202,27 @@ template <class Take> bool ScaleInsertCopy(CGroupDisp* g, double sx, double sy, 
     return true;
 }
 
+// Whether every point is a finite number.
+bool AllFinite(const std::vector<CPt2D<double>>& v)
+{
+    for (const CPt2D<double>& p : v)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return true;
+}
+
+// Whether the vertices a polyline or a region keeps are finite numbers: the
+// box of their vertices passes over one that is no number at all.
+bool VerticesFinite(const CShape& s)
+{
+    if (const auto* p = dynamic_cast<const CPolyDisp*>(&s))
+        return AllFinite(p->m_poly.VtxVec()) && AllFinite(p->m_vBulgeVtx);
+    if (const auto* g = dynamic_cast<const CRingDisp*>(&s)) {
+        for (int i = 0; i < g->RimCount(); ++i)
+            if (!AllFinite(g->Rim(i))) return false;
+    }
+    return true;
+}
+
 // Joins a shape's box into the drawing's box: a group's members one by one,
 // a box of no width or no height too (a line along an axis), only a box of
 // no extent at all passed over. A coordinate that is not a finite number
@@ -214,7 +236,7 @@ void AddToDrawingBox(const CShape& s, CRect<double>* box, bool* first, bool* fin
     }
     const CRect<double> r = s.BoundingRect();
     if (!std::isfinite(r.left) || !std::isfinite(r.top) || !std::isfinite(r.right) ||
-        !std::isfinite(r.bottom)) {
+        !std::isfinite(r.bottom) || !VerticesFinite(s)) {
         *finite = false;
         return;
     }

@@ -180,10 +180,14 @@ bool CArcDisp::WriteEPS(std::ostream& out)
 {
     const CPt2D<double> c = m_arc.Center(), S = m_arc.StartPoint();
     double a1 = Degrees(-m_arc.StartAngle()), a2 = Degrees(-m_arc.EndAngle());
-    // arcn draws nothing between angles written alike: a near-full arc
-    // (270 to 269.99999 degrees) takes its end as the start less its sweep.
+    // arcn turns from the first angle down to the second, whole turns added
+    // while that is below it: between angles written alike, or a whole turn
+    // apart, it draws nothing. A near-full arc written so (270 to 269.99999
+    // degrees, 720.00001 to 360) takes its end as the start less its sweep.
     const double sweep = m_arc.ArcAngle();
-    if (sweep > 0 && AsWritten(out, a1) == AsWritten(out, a2)) {
+    double drawn = AsWritten(out, a1) - AsWritten(out, a2);
+    if (drawn < 0) drawn += 360 * std::ceil(-drawn / 360);
+    if (sweep > 0 && std::fabs(drawn - Degrees(sweep)) > 180) {
         a1 = Degrees(-Reduced(m_arc.StartAngle()));
         a2 = a1 - sweep * 180 / kPi;
     }
