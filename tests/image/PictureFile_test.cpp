@@ -757,3 +757,30 @@ TEST_F(PictureFileTest, OwnReadersServeEveryLoadWhateverHandlersAreInstalled)
     }
     VOQ::InitImageHandlers();
 }
+
+TEST_F(PictureFileTest, TiffDecoderErrorsRefuseWhateverHandlersAreInstalled)
+{
+    // The GUI library's own TIFF reader, installed in place of ours, makes
+    // up the rows of a strip whose data ends early and calls that a
+    // picture: the picture files refuse it all the same.
+    wxImage::CleanUpHandlers();
+    wxInitAllImageHandlers();
+    const std::string lzw = CodedStrip(40, 30, COMPRESSION_LZW);
+    WriteBytes(dir.Path("whole.tif"), RawTiff(40, 30, COMPRESSION_LZW, lzw));
+    WriteBytes(dir.Path("short.tif"), RawTiff(40, 30, COMPRESSION_LZW, lzw.substr(0, lzw.size() / 2)));
+    wxLogNull quiet;
+    wxImage loaded;
+    EXPECT_TRUE(VOQ::LoadPicture(P("whole.tif"), wxBITMAP_TYPE_INVALID, &loaded, "[test]"));
+    EXPECT_EQ(loaded.GetWidth(), 40);
+    {
+        CerrCapture cap;
+        EXPECT_FALSE(VOQ::LoadPicture(P("short.tif"), wxBITMAP_TYPE_INVALID, &loaded, "[test]"));
+        EXPECT_EQ(cap.Text(), "[test] Picture data error: " + dir.Path("short.tif").string() + "\n");
+    }
+    CFltImg img;
+    CerrCapture cap;
+    EXPECT_TRUE(img.Open(P("whole.tif")));
+    EXPECT_FALSE(img.Open(P("short.tif")));
+    EXPECT_NE(cap.Text().find("[CFltImg::Open] Picture data error: "), std::string::npos) << cap.Text();
+    VOQ::InitImageHandlers();
+}

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <tiffio.h>
 #include <vector>
@@ -1352,7 +1353,15 @@ bool CPictureFile::Read(wxImage* picture)
             wxBufferedInputStream buffered(*m_stream);
             const CCheckedScope checked(buffered, m_type, true);
             read.SetOption(detail::kPictureFaultOption, wxString()); // the reason is ours to say
+            // Whichever handler reads a TIFF, what its decoder reports
+            // refuses it: the GUI library's own goes on past it.
+            std::optional<CTiffWatch> watch;
+            if (m_type == wxBITMAP_TYPE_TIFF) watch.emplace();
             ok = read.LoadFile(buffered, m_type, -1);
+            if (ok && watch && !watch->Quiet()) {
+                ok = false;
+                read.SetOption(detail::kPictureFaultOption, kDataError);
+            }
         }
     }
     if (ok) {
