@@ -1,6 +1,8 @@
 // Pictures through the GUI library's readers, installed as the application
 // installs them: each file goes to the reader of its kind, after a check of
 // its header; a malformed one is refused with a reason, never read through.
+#include <algorithm>
+#include <cstdarg>
 #include <gtest/gtest.h>
 #include <string>
 #include <tiffio.h>
@@ -783,4 +785,36 @@ TEST_F(PictureFileTest, TiffDecoderErrorsRefuseWhateverHandlersAreInstalled)
     EXPECT_FALSE(img.Open(P("short.tif")));
     EXPECT_NE(cap.Text().find("[CFltImg::Open] Picture data error: "), std::string::npos) << cap.Text();
     VOQ::InitImageHandlers();
+}
+
+TIFFErrorHandlerExt g_replacedTiffError = nullptr;
+int g_tiffErrorDepth = 0, g_tiffErrorMaxDepth = 0;
+
+// A program's own libtiff error handler that passes what it gets on to
+// the handler it replaced, as handlers that chain do (held to 50 deep).
+void ChainingTiffError(thandle_t h, const char* module, const char* fmt, va_list ap)
+{
+    g_tiffErrorMaxDepth = std::max(g_tiffErrorMaxDepth, ++g_tiffErrorDepth);
+    if (g_replacedTiffError != nullptr && g_tiffErrorDepth < 50) g_replacedTiffError(h, module, fmt, ap);
+    --g_tiffErrorDepth;
+}
+
+TEST_F(PictureFileTest, TiffErrorHandlersThatChainAreCalledOnce)
+{
+    // A program installs its handler after ours, passing errors on to ours:
+    // ours passed them back to it, and round again until the stack ran out.
+    const std::string lzw = CodedStrip(40, 30, COMPRESSION_LZW);
+    WriteBytes(dir.Path("whole.tif"), RawTiff(40, 30, COMPRESSION_LZW, lzw));
+    WriteBytes(dir.Path("short.tif"), RawTiff(40, 30, COMPRESSION_LZW, lzw.substr(0, lzw.size() / 2)));
+    wxLogNull quiet;
+    CerrCapture cap;
+    wxImage img;
+    EXPECT_TRUE(VOQ::LoadPicture(P("whole.tif"), wxBITMAP_TYPE_INVALID, &img, "[test]"));
+    g_replacedTiffError = TIFFSetErrorHandlerExt(ChainingTiffError);
+    EXPECT_FALSE(VOQ::LoadPicture(P("short.tif"), wxBITMAP_TYPE_INVALID, &img, "[test]"));
+    EXPECT_EQ(g_tiffErrorMaxDepth, 1);
+    EXPECT_NE(cap.Text().find("Picture data error"), std::string::npos) << cap.Text();
+    // Ours alone again.
+    TIFFSetErrorHandlerExt(nullptr);
+    EXPECT_TRUE(VOQ::LoadPicture(P("whole.tif"), wxBITMAP_TYPE_INVALID, &img, "[test]"));
 }

@@ -1149,14 +1149,38 @@ thread_local int* t_tiffWords = nullptr;
 std::atomic<TIFFErrorHandlerExt> g_otherTiffError{nullptr};
 std::atomic<TIFFErrorHandlerExt> g_otherTiffWarning{nullptr};
 
+// Set while one of the handlers below runs on this thread: a handler
+// installed after ours that passes what it gets on to the one it replaced
+// calls ours again from the one ours passed it to, round and round.
+thread_local bool t_inTiffHandler = false;
+
+class CTiffHandlerTurn {
+public:
+    CTiffHandlerTurn() : m_first(!t_inTiffHandler) { t_inTiffHandler = true; }
+    ~CTiffHandlerTurn()
+    {
+        if (m_first) t_inTiffHandler = false;
+    }
+    CTiffHandlerTurn(const CTiffHandlerTurn&) = delete;
+    CTiffHandlerTurn& operator=(const CTiffHandlerTurn&) = delete;
+    bool First() const { return m_first; }
+
+private:
+    bool m_first;
+};
+
 void CountTiffError(thandle_t h, const char* module, const char* fmt, va_list ap)
 {
+    const CTiffHandlerTurn turn;
+    if (!turn.First()) return;
     if (t_tiffWords != nullptr) ++*t_tiffWords;
     if (const TIFFErrorHandlerExt other = g_otherTiffError.load()) other(h, module, fmt, ap);
 }
 
 void CountTiffWarning(thandle_t h, const char* module, const char* fmt, va_list ap)
 {
+    const CTiffHandlerTurn turn;
+    if (!turn.First()) return;
     if (t_tiffWords != nullptr && module != nullptr && std::strcmp(module, "JPEGLib") == 0) ++*t_tiffWords;
     if (const TIFFErrorHandlerExt other = g_otherTiffWarning.load()) other(h, module, fmt, ap);
 }
