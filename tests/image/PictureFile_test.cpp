@@ -215,6 +215,15 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
     ASSERT_EQ(mappedNoMap.size(), 23u);
     const std::string lzw = CodedStrip(40, 30, COMPRESSION_LZW);
     const std::string jpegStrip = CodedStrip(40, 30, COMPRESSION_JPEG);
+    // A bilevel page of 16 x 16 pixels in one tile of 65536 x 65536 (512 MB
+    // decoded), its 64 bytes of data after the directory.
+    std::string hugeTile = std::string("II*\0", 4) + Le32(8) + Le16(10);
+    const unsigned tileTags[][3] = {{256, 4, 16},    {257, 4, 16},    {258, 3, 1},
+                                    {259, 3, 1},     {262, 3, 0},     {277, 3, 1},
+                                    {322, 4, 65536}, {323, 4, 65536}, {324, 4, 8 + 2 + 10 * 12 + 4},
+                                    {325, 4, 64}};
+    for (const auto& t : tileTags) hugeTile += Le16(t[0]) + Le16(t[1]) + Le32(1) + Le32(t[2]);
+    hugeTile += Le32(0) + std::string(64, '\0');
 
     struct Case {
         const char* name;
@@ -292,6 +301,7 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         // bilevel picture still may not pass 8192 × 8192 pixels.
         {"a4-page.tif", G4Page(2480, 3508), nullptr, 2480},
         {"huge-page.tif", G4Page(8200, 8200), "Picture size implausible for the file"},
+        {"huge-tile.tif", hugeTile, "Picture size implausible for the file"},
         // Pages whose coded data ends early (8 bytes of it, the file
         // padded to the 1,000 bytes a whole blank page of its rows takes):
         // the reader made up the rest of a page of 8192 x 7900 pixels.

@@ -730,30 +730,33 @@ uint64_t TiffDecodedBytes(TIFF* tif)
     return count != 0 && each > UINT64_MAX / count ? UINT64_MAX : each * count;
 }
 
-// Whether every row of a TIFF's data decodes, and without a word from
+// Empty when every row of a TIFF's data decodes, and without a word from
 // libtiff: its readers go on past rows they cannot decode and leave them
 // blank, and its fax decoders only warn of data that ends early. One
-// sample a pixel; the buffer of a row or a tile no more than limit bytes.
-bool TiffRowsWhole(TIFF* tif, uint32_t rows, const int& words, uint64_t limit)
+// sample a pixel; a row or a tile of more than limit bytes is implausible.
+std::string TiffRowsFault(TIFF* tif, uint32_t rows, const int& words, uint64_t limit)
 {
     const int before = words;
     try {
         if (TIFFIsTiled(tif)) {
             const tmsize_t size = TIFFTileSize(tif);
-            if (size <= 0 || static_cast<uint64_t>(size) > limit) return false;
+            if (size <= 0) return kDataError;
+            if (static_cast<uint64_t>(size) > limit) return kImplausible;
             std::vector<unsigned char> tile(static_cast<size_t>(size));
             for (uint32_t t = 0; t < TIFFNumberOfTiles(tif); ++t)
-                if (TIFFReadEncodedTile(tif, t, tile.data(), size) != size || words != before) return false;
-            return true;
+                if (TIFFReadEncodedTile(tif, t, tile.data(), size) != size || words != before)
+                    return kDataError;
+            return {};
         }
         const tmsize_t size = TIFFScanlineSize(tif);
-        if (size <= 0 || static_cast<uint64_t>(size) > limit) return false;
+        if (size <= 0) return kDataError;
+        if (static_cast<uint64_t>(size) > limit) return kImplausible;
         std::vector<unsigned char> row(static_cast<size_t>(size));
         for (uint32_t y = 0; y < rows; ++y)
-            if (TIFFReadScanline(tif, row.data(), y, 0) < 0 || words != before) return false;
-        return true;
+            if (TIFFReadScanline(tif, row.data(), y, 0) < 0 || words != before) return kDataError;
+        return {};
     } catch (const std::bad_alloc&) {
-        return false;
+        return kImplausible;
     }
 }
 
@@ -812,8 +815,7 @@ std::string TiffFault(CBytes& b)
     } else if (!fax) {
         return {};
     }
-    return TiffRowsWhole(tif, ht, words, std::max(plausible, kPlainPicturePixels / 8)) ? std::string()
-                                                                                       : kDataError;
+    return TiffRowsFault(tif, ht, words, std::max(plausible, kPlainPicturePixels / 8));
 }
 
 // ---------------------------------------------------------------- ICO, CUR, ANI
