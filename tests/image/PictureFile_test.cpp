@@ -1,6 +1,8 @@
 // Pictures through the GUI library's readers, installed as the application
 // installs them: each file goes to the reader of its kind, after a check of
 // its header; a malformed one is refused with a reason, never read through.
+#include <algorithm>
+#include <cstdarg>
 #include <gtest/gtest.h>
 #include <string>
 #include <tiffio.h>
@@ -213,6 +215,15 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
     ASSERT_EQ(mappedNoMap.size(), 23u);
     const std::string lzw = CodedStrip(40, 30, COMPRESSION_LZW);
     const std::string jpegStrip = CodedStrip(40, 30, COMPRESSION_JPEG);
+    // A bilevel page of 16 x 16 pixels in one tile of 65536 x 65536 (512 MB
+    // decoded), its 64 bytes of data after the directory.
+    std::string hugeTile = std::string("II*\0", 4) + Le32(8) + Le16(10);
+    const unsigned tileTags[][3] = {{256, 4, 16},    {257, 4, 16},    {258, 3, 1},
+                                    {259, 3, 1},     {262, 3, 0},     {277, 3, 1},
+                                    {322, 4, 65536}, {323, 4, 65536}, {324, 4, 8 + 2 + 10 * 12 + 4},
+                                    {325, 4, 64}};
+    for (const auto& t : tileTags) hugeTile += Le16(t[0]) + Le16(t[1]) + Le32(1) + Le32(t[2]);
+    hugeTile += Le32(0) + std::string(64, '\0');
 
     struct Case {
         const char* name;
@@ -290,6 +301,7 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         // bilevel picture still may not pass 8192 × 8192 pixels.
         {"a4-page.tif", G4Page(2480, 3508), nullptr, 2480},
         {"huge-page.tif", G4Page(8200, 8200), "Picture size implausible for the file"},
+        {"huge-tile.tif", hugeTile, "Picture size implausible for the file"},
         // Pages whose coded data ends early (8 bytes of it, the file
         // padded to the 1,000 bytes a whole blank page of its rows takes):
         // the reader made up the rest of a page of 8192 x 7900 pixels.
@@ -756,4 +768,63 @@ TEST_F(PictureFileTest, OwnReadersServeEveryLoadWhateverHandlersAreInstalled)
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(loaded.GetData()), 18), file.second);
     }
     VOQ::InitImageHandlers();
+}
+
+TEST_F(PictureFileTest, TiffDecoderErrorsRefuseWhateverHandlersAreInstalled)
+{
+    // The GUI library's own TIFF reader, installed in place of ours, makes
+    // up the rows of a strip whose data ends early and calls that a
+    // picture: the picture files refuse it all the same.
+    wxImage::CleanUpHandlers();
+    wxInitAllImageHandlers();
+    const std::string lzw = CodedStrip(40, 30, COMPRESSION_LZW);
+    WriteBytes(dir.Path("whole.tif"), RawTiff(40, 30, COMPRESSION_LZW, lzw));
+    WriteBytes(dir.Path("short.tif"), RawTiff(40, 30, COMPRESSION_LZW, lzw.substr(0, lzw.size() / 2)));
+    wxLogNull quiet;
+    wxImage loaded;
+    EXPECT_TRUE(VOQ::LoadPicture(P("whole.tif"), wxBITMAP_TYPE_INVALID, &loaded, "[test]"));
+    EXPECT_EQ(loaded.GetWidth(), 40);
+    {
+        CerrCapture cap;
+        EXPECT_FALSE(VOQ::LoadPicture(P("short.tif"), wxBITMAP_TYPE_INVALID, &loaded, "[test]"));
+        EXPECT_EQ(cap.Text(), "[test] Picture data error: " + dir.Path("short.tif").string() + "\n");
+    }
+    CFltImg img;
+    CerrCapture cap;
+    EXPECT_TRUE(img.Open(P("whole.tif")));
+    EXPECT_FALSE(img.Open(P("short.tif")));
+    EXPECT_NE(cap.Text().find("[CFltImg::Open] Picture data error: "), std::string::npos) << cap.Text();
+    VOQ::InitImageHandlers();
+}
+
+TIFFErrorHandlerExt g_replacedTiffError = nullptr;
+int g_tiffErrorDepth = 0, g_tiffErrorMaxDepth = 0;
+
+// A program's own libtiff error handler that passes what it gets on to
+// the handler it replaced, as handlers that chain do (held to 50 deep).
+void ChainingTiffError(thandle_t h, const char* module, const char* fmt, va_list ap)
+{
+    g_tiffErrorMaxDepth = std::max(g_tiffErrorMaxDepth, ++g_tiffErrorDepth);
+    if (g_replacedTiffError != nullptr && g_tiffErrorDepth < 50) g_replacedTiffError(h, module, fmt, ap);
+    --g_tiffErrorDepth;
+}
+
+TEST_F(PictureFileTest, TiffErrorHandlersThatChainAreCalledOnce)
+{
+    // A program installs its handler after ours, passing errors on to ours:
+    // ours passed them back to it, and round again until the stack ran out.
+    const std::string lzw = CodedStrip(40, 30, COMPRESSION_LZW);
+    WriteBytes(dir.Path("whole.tif"), RawTiff(40, 30, COMPRESSION_LZW, lzw));
+    WriteBytes(dir.Path("short.tif"), RawTiff(40, 30, COMPRESSION_LZW, lzw.substr(0, lzw.size() / 2)));
+    wxLogNull quiet;
+    CerrCapture cap;
+    wxImage img;
+    EXPECT_TRUE(VOQ::LoadPicture(P("whole.tif"), wxBITMAP_TYPE_INVALID, &img, "[test]"));
+    g_replacedTiffError = TIFFSetErrorHandlerExt(ChainingTiffError);
+    EXPECT_FALSE(VOQ::LoadPicture(P("short.tif"), wxBITMAP_TYPE_INVALID, &img, "[test]"));
+    EXPECT_EQ(g_tiffErrorMaxDepth, 1);
+    EXPECT_NE(cap.Text().find("Picture data error"), std::string::npos) << cap.Text();
+    // Ours alone again.
+    TIFFSetErrorHandlerExt(nullptr);
+    EXPECT_TRUE(VOQ::LoadPicture(P("whole.tif"), wxBITMAP_TYPE_INVALID, &img, "[test]"));
 }

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <tiffio.h>
 #include <vector>
@@ -729,30 +730,33 @@ uint64_t TiffDecodedBytes(TIFF* tif)
     return count != 0 && each > UINT64_MAX / count ? UINT64_MAX : each * count;
 }
 
-// Whether every row of a TIFF's data decodes, and without a word from
+// Empty when every row of a TIFF's data decodes, and without a word from
 // libtiff: its readers go on past rows they cannot decode and leave them
 // blank, and its fax decoders only warn of data that ends early. One
-// sample a pixel; the buffer of a row or a tile no more than limit bytes.
-bool TiffRowsWhole(TIFF* tif, uint32_t rows, const int& words, uint64_t limit)
+// sample a pixel; a row or a tile of more than limit bytes is implausible.
+std::string TiffRowsFault(TIFF* tif, uint32_t rows, const int& words, uint64_t limit)
 {
     const int before = words;
     try {
         if (TIFFIsTiled(tif)) {
             const tmsize_t size = TIFFTileSize(tif);
-            if (size <= 0 || static_cast<uint64_t>(size) > limit) return false;
+            if (size <= 0) return kDataError;
+            if (static_cast<uint64_t>(size) > limit) return kImplausible;
             std::vector<unsigned char> tile(static_cast<size_t>(size));
             for (uint32_t t = 0; t < TIFFNumberOfTiles(tif); ++t)
-                if (TIFFReadEncodedTile(tif, t, tile.data(), size) != size || words != before) return false;
-            return true;
+                if (TIFFReadEncodedTile(tif, t, tile.data(), size) != size || words != before)
+                    return kDataError;
+            return {};
         }
         const tmsize_t size = TIFFScanlineSize(tif);
-        if (size <= 0 || static_cast<uint64_t>(size) > limit) return false;
+        if (size <= 0) return kDataError;
+        if (static_cast<uint64_t>(size) > limit) return kImplausible;
         std::vector<unsigned char> row(static_cast<size_t>(size));
         for (uint32_t y = 0; y < rows; ++y)
-            if (TIFFReadScanline(tif, row.data(), y, 0) < 0 || words != before) return false;
-        return true;
+            if (TIFFReadScanline(tif, row.data(), y, 0) < 0 || words != before) return kDataError;
+        return {};
     } catch (const std::bad_alloc&) {
-        return false;
+        return kImplausible;
     }
 }
 
@@ -811,8 +815,7 @@ std::string TiffFault(CBytes& b)
     } else if (!fax) {
         return {};
     }
-    return TiffRowsWhole(tif, ht, words, std::max(plausible, kPlainPicturePixels / 8)) ? std::string()
-                                                                                       : kDataError;
+    return TiffRowsFault(tif, ht, words, std::max(plausible, kPlainPicturePixels / 8));
 }
 
 // ---------------------------------------------------------------- ICO, CUR, ANI
@@ -1148,14 +1151,38 @@ thread_local int* t_tiffWords = nullptr;
 std::atomic<TIFFErrorHandlerExt> g_otherTiffError{nullptr};
 std::atomic<TIFFErrorHandlerExt> g_otherTiffWarning{nullptr};
 
+// Set while one of the handlers below runs on this thread: a handler
+// installed after ours that passes what it gets on to the one it replaced
+// calls ours again from the one ours passed it to, round and round.
+thread_local bool t_inTiffHandler = false;
+
+class CTiffHandlerTurn {
+public:
+    CTiffHandlerTurn() : m_first(!t_inTiffHandler) { t_inTiffHandler = true; }
+    ~CTiffHandlerTurn()
+    {
+        if (m_first) t_inTiffHandler = false;
+    }
+    CTiffHandlerTurn(const CTiffHandlerTurn&) = delete;
+    CTiffHandlerTurn& operator=(const CTiffHandlerTurn&) = delete;
+    bool First() const { return m_first; }
+
+private:
+    bool m_first;
+};
+
 void CountTiffError(thandle_t h, const char* module, const char* fmt, va_list ap)
 {
+    const CTiffHandlerTurn turn;
+    if (!turn.First()) return;
     if (t_tiffWords != nullptr) ++*t_tiffWords;
     if (const TIFFErrorHandlerExt other = g_otherTiffError.load()) other(h, module, fmt, ap);
 }
 
 void CountTiffWarning(thandle_t h, const char* module, const char* fmt, va_list ap)
 {
+    const CTiffHandlerTurn turn;
+    if (!turn.First()) return;
     if (t_tiffWords != nullptr && module != nullptr && std::strcmp(module, "JPEGLib") == 0) ++*t_tiffWords;
     if (const TIFFErrorHandlerExt other = g_otherTiffWarning.load()) other(h, module, fmt, ap);
 }
@@ -1352,7 +1379,15 @@ bool CPictureFile::Read(wxImage* picture)
             wxBufferedInputStream buffered(*m_stream);
             const CCheckedScope checked(buffered, m_type, true);
             read.SetOption(detail::kPictureFaultOption, wxString()); // the reason is ours to say
+            // Whichever handler reads a TIFF, what its decoder reports
+            // refuses it: the GUI library's own goes on past it.
+            std::optional<CTiffWatch> watch;
+            if (m_type == wxBITMAP_TYPE_TIFF) watch.emplace();
             ok = read.LoadFile(buffered, m_type, -1);
+            if (ok && watch && !watch->Quiet()) {
+                ok = false;
+                read.SetOption(detail::kPictureFaultOption, kDataError);
+            }
         }
     }
     if (ok) {
