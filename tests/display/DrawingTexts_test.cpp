@@ -73,6 +73,8 @@ TEST_F(DrawingTexts, DxfWriterTextsAndLayersInOtherPrograms)
         "don't \\U+0041",                                                // a backslash that is no escape
         "\342\214\2005",                                                 // diameter sign
         "plain",
+        "\xC5\xA0", // capital S with caron, in the code page
+        "\xC5\xA1", // its small letter
     };
     const char* layers[] = {"a&b",
                             "ab",
@@ -82,7 +84,9 @@ TEST_F(DrawingTexts, DxfWriterTextsAndLayersInOtherPrograms)
                             "WALL",
                             "Ma\303\237e",
                             "a long layer name that is cut at 31 1",
-                            "a long layer name that is cut at 31 2"};
+                            "a long layer name that is cut at 31 2",
+                            "\xC5\xA0",
+                            "\xC5\xA1"};
     constexpr size_t kN = sizeof texts / sizeof texts[0];
     static_assert(kN == sizeof layers / sizeof layers[0], "a layer per text");
     CDispMgr m;
