@@ -73,6 +73,8 @@ TEST_F(DrawingTexts, DxfWriterTextsAndLayersInOtherPrograms)
         "don't \\U+0041",                                                // a backslash that is no escape
         "\342\214\2005",                                                 // diameter sign
         "plain",
+        "\xC5\xA0", // capital S with caron, in the code page
+        "\xC5\xA1", // its small letter
     };
     const char* layers[] = {"a&b",
                             "ab",
@@ -82,7 +84,9 @@ TEST_F(DrawingTexts, DxfWriterTextsAndLayersInOtherPrograms)
                             "WALL",
                             "Ma\303\237e",
                             "a long layer name that is cut at 31 1",
-                            "a long layer name that is cut at 31 2"};
+                            "a long layer name that is cut at 31 2",
+                            "\xC5\xA0",
+                            "\xC5\xA1"};
     constexpr size_t kN = sizeof texts / sizeof texts[0];
     static_assert(kN == sizeof layers / sizeof layers[0], "a layer per text");
     CDispMgr m;
@@ -140,14 +144,14 @@ TEST_F(DrawingTexts, EpsAndSvgShowTheLettersOfTheDrawing)
                             "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
                             "0\nTEXT\n10\n0\n20\n0\n40\n10\n1\nGr\366\337e\n"
                             "0\nTEXT\n10\n0\n20\n-20\n40\n10\n1\n45%%d %%c20 %%p0.1\n"
-                            "0\nTEXT\n10\n0\n20\n-40\n40\n10\n1\ndon't `x`\n"
+                            "0\nTEXT\n10\n0\n20\n-40\n40\n10\n1\ndon't `x` M-8\n"
                             "0\nTEXT\n10\n0\n20\n-60\n40\n10\n1\n\\U+041F\\U+0440\\U+0438 \\U+00E9\n"
                             "0\nENDSEC\n0\nEOF\n";
     std::ofstream(S("in.dxf"), std::ios::binary) << dxf;
     CDispMgr m;
     ASSERT_TRUE(m.OpenDXF(W("in.dxf").c_str(), false, false, false, false));
     ASSERT_EQ(m.Count(), 4);
-    const char* shown[] = {"Gr\303\266\303\237e", "45\302\260 \303\23020 \302\2610.1", "don't `x`",
+    const char* shown[] = {"Gr\303\266\303\237e", "45\302\260 \303\23020 \302\2610.1", "don't `x` M-8",
                            "\xD0\x9F\xD1\x80\xD0\xB8 \xC3\xA9"};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(static_cast<const CTextDisp*>(m.GetPtr(i))->m_strText.utf8_string(), shown[i]);
@@ -158,7 +162,7 @@ TEST_F(DrawingTexts, EpsAndSvgShowTheLettersOfTheDrawing)
         const std::string text =
             ShellOutput("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -o - '" + S("a.eps") + "' 2>&1");
         for (const char* want :
-             {"Gr\303\266\303\237e", "45\302\260 \303\23020 \302\2610.1", "don't `x`", "??? \303\251"})
+             {"Gr\303\266\303\237e", "45\302\260 \303\23020 \302\2610.1", "don't `x` M-8", "??? \303\251"})
             EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
         EXPECT_EQ(text.find("Error"), std::string::npos) << text;
     }

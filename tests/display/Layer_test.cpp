@@ -123,6 +123,18 @@ TEST(Dxf, DistinctLayerNames)
         {{"\xC3\x84", "\xC3\xA4", std::string(29, 'a') + "\xC3\xA4", std::string(29, 'a') + "\xC3\x84"},
          {"\xC3\x84", "\xC3\xA4_2", std::string(29, 'a') + "\xC3\xA4", std::string(29, 'a') + "_2"}},
         {{"", "", "0", "0"}, {"", "_2", "0", "0_2"}},
+        // Capitals and small letters beyond Latin-1: S, Y and Z with caron or
+        // diaeresis of the code page, Polish, Greek and Cyrillic letters.
+        {{"\xC5\xA0", "\xC5\xA1", "\xC3\xBF", "\xC5\xB8", "\xC5\xBD", "\xC5\xBE", "\xC5\x81", "\xC5\x82"},
+         {"\xC5\xA0", "\xC5\xA1_2", "\xC3\xBF", "\xC5\xB8_2", "\xC5\xBD", "\xC5\xBE_2", "\xC5\x81",
+          "\xC5\x82_2"}},
+        {{"\xCE\xA3", "\xCF\x83", "\xCE\x88", "\xCE\xAD", "\xD0\x96", "\xD0\xB6", "\xD0\x81", "\xD1\x91"},
+         {"\xCE\xA3", "\xCF\x83_2", "\xCE\x88", "\xCE\xAD_2", "\xD0\x96", "\xD0\xB6_2", "\xD0\x81",
+          "\xD1\x91_2"}},
+        // Characters beyond 16 bits are all written "?".
+        {{"L\xF0\x9F\x98\x80", "L\xF0\x9F\x98\x81", "L?"}, {"L\xF0\x9F\x98\x80", "L\xF0\x9F\x98\x81_2", "L"}},
+        // Letters that only look alike stay apart.
+        {{"\xC3\x97", "\xC3\xB7", "\xD0\x90", "A"}, {"\xC3\x97", "\xC3\xB7", "\xD0\x90", "A"}},
     };
     for (const auto& c : cases) {
         std::vector<SLayer> layers;

@@ -1,5 +1,6 @@
 #include "voq/display/Dxf.h"
 
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -43,19 +44,65 @@ void CDxf::ProcessLayer(std::vector<SLayer>* layers)
 
 namespace {
 
-// A layer name as DXF readers compare them: without case (ASCII, and the
-// Latin-1 letters of UTF-8).
+// The small letter of a capital of the scripts that the drawings' code pages
+// hold (Latin, Greek, Cyrillic), any other character as it is.
+uint32_t SmallLetter(uint32_t c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+    if (c == 0x178) return 0xFF;
+    // Pairs of capital and small letter, the capital at the even place.
+    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177) ||
+        c == 0x1A0 || (c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) ||
+        (c >= 0x1E00 && c <= 0x1E95) || (c >= 0x1EA0 && c <= 0x1EFF))
+        return c | 1;
+    // The same at the odd place.
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) || c == 0x1AF) return c % 2 ? c + 1 : c;
+    if (c == 0x386) return 0x3AC;
+    if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+    if (c == 0x38C) return 0x3CC;
+    if (c == 0x38E || c == 0x38F) return c + 0x3F;
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+    return c;
+}
+
+// A layer name as DXF readers compare them in the written file: without case
+// (in the letters of the scripts above), every character beyond 16 bits a
+// "?"; a byte that is no UTF-8 stays as it is.
 std::string FoldedName(const std::string& name)
 {
-    std::string out = name;
-    for (size_t i = 0; i < out.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c >= 'A' && c <= 'Z') {
-            out[i] = static_cast<char>(c - 'A' + 'a');
-        } else if (c == 0xC3 && i + 1 < out.size()) {
-            const unsigned char d = static_cast<unsigned char>(out[i + 1]);
-            if (d >= 0x80 && d <= 0x9E && d != 0x97) out[i + 1] = static_cast<char>(d + 0x20);
-            ++i;
+    std::string out;
+    out.reserve(name.size());
+    for (size_t i = 0; i < name.size();) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+        bool valid = i + len <= name.size();
+        for (size_t k = 1; valid && k < len; ++k) {
+            const unsigned char d = static_cast<unsigned char>(name[i + k]);
+            valid = (d & 0xC0) == 0x80;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (!valid || (len == 1 && c >= 0x80)) {
+            out += name[i++];
+            continue;
+        }
+        i += len;
+        cp = SmallLetter(cp);
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (len == 3) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp >= 0x10000) {
+            out += '?'; // as the writer writes every such character
+        } else {
+            out.append(name, i - len, len);
         }
     }
     return out;

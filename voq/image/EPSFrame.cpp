@@ -33,10 +33,13 @@ void WriteEPSHeader(std::ostream& os, int w, int h, int languageLevel)
           "\n"
           "/cp {closepath} bind def\n"
           "/fi {fill} bind def\n"
-          // The ISO Latin-1 encoding with the ASCII quote and grave accent
-          // as themselves, and "/Name lf": the font of that name from here
-          // on in it (the name stays on the stack).
-          "/le ISOLatin1Encoding dup length array copy dup 39 /quotesingle put dup 96 /grave put def\n"
+          // The ISO Latin-1 encoding with the ASCII quote, hyphen and grave
+          // accent as themselves (it has the minus sign at the hyphen), and
+          // "/Name lf": the font of that name from here on in it (the name
+          // stays on the stack).
+          "/le ISOLatin1Encoding dup length array copy dup 39 /quotesingle put dup 45 /hyphen put dup 96 "
+          "/grave "
+          "put def\n"
           "/lf {dup dup findfont dup /Encoding get le eq {pop pop} {dup length dict begin {1 index /FID ne "
           "{def} {pop pop} ifelse} forall /Encoding le def currentdict end definefont pop} ifelse} bind def\n"
           "/lt {lineto} bind def\n"

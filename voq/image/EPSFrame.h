@@ -8,8 +8,8 @@
 // Abbreviations: cp closepath, fi fill, lt lineto, lw setlinewidth,
 // mt moveto, rf rectfill, rs rectstroke, sc setrgbcolor, sg setgray,
 // sl scale, st stroke, tr translate; "/Name lf" re-encodes the font of that
-// name to ISO Latin-1 (le, with the ASCII quote and grave accent) and leaves
-// the name for selectfont.
+// name to ISO Latin-1 (le, with the ASCII quote, hyphen and grave accent) and
+// leaves the name for selectfont.
 #pragma once
 
 #include <ostream>
