@@ -148,12 +148,16 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
     constexpr size_t kMost = static_cast<size_t>(1) << 20;
     std::vector<double> rows =
         bounds(ys, static_cast<size_t>(std::clamp(std::sqrt(static_cast<double>(total)), 1.0, 2048.0)));
-    // Each row's columns bounded at quantiles of its own points: a curve
-    // (a rim) crosses a row in a few short pieces, which columns shared by
-    // all rows would leave in a few cells of many points each.
+    // Each row's columns bounded at quantiles of its own points: a long
+    // loop (a rim of more points than there are rows) crosses a row in a
+    // few short pieces, which columns shared by all rows would leave in a
+    // few cells of many points each. Loops of a few points each (grilles,
+    // slots) spread over the shared columns as well, for less.
     std::vector<CBounds> rowCols;
     std::vector<size_t> rowFirst{0};
-    {
+    size_t longest = 0;
+    for (const auto& l : flat) longest = std::max(longest, l.size());
+    if (longest > rows.size() + 1) {
         const CBounds byRows(rows);
         std::vector<std::vector<double>> inRow(rows.size() + 1);
         for (size_t i = 0; i < total; ++i) inRow[static_cast<size_t>(byRows.Index(ys[i]))].push_back(xs[i]);
@@ -164,7 +168,7 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
     }
     // Where the points of a row share their x (slots whose ends line up),
     // rows and columns shared by all rows serve better.
-    if (rowFirst.back() < total / 2) {
+    if (rowCols.empty() || rowFirst.back() < total / 2) {
         rowCols.clear();
         const CBounds bx(bounds(xs, std::clamp<size_t>(total / (rows.size() + 1), 1, kMost)));
         // And columns lost so (slots whose ends share x) go to the rows.
@@ -197,8 +201,18 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
                 // The side's x over each row, widened by tol: all of it
                 // unless it slants across rows.
                 const bool slants = by2 > ay && r0 != r1 && ax != bx2;
+                // Columns shared by the rows are found once for a side
+                // that does not slant.
+                const bool once = shared && !slants;
+                const int c0All = once ? col(r0, std::min(ax, bx2) - slack) : 0;
+                const int c1All = once ? col(r0, std::max(ax, bx2) + slack) : -1;
                 for (int r = r0; r <= r1; ++r) {
                     double x0 = std::min(ax, bx2), x1 = std::max(ax, bx2);
+                    if (once) {
+                        for (int c = c0All; c <= c1All; ++c)
+                            f(rowFirst[static_cast<size_t>(r)] + static_cast<size_t>(c), l, k);
+                        continue;
+                    }
                     if (slants) {
                         const double ya = r > 0 ? std::max(ay, by[static_cast<size_t>(r - 1)] - tol) : ay;
                         const double yb = r + 1 < ny ? std::min(by2, by[static_cast<size_t>(r)] + tol) : by2;
