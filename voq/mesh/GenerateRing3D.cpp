@@ -148,13 +148,40 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
     constexpr size_t kMost = static_cast<size_t>(1) << 20;
     std::vector<double> rows =
         bounds(ys, static_cast<size_t>(std::clamp(std::sqrt(static_cast<double>(total)), 1.0, 2048.0)));
-    const CBounds bx(bounds(xs, std::clamp<size_t>(total / (rows.size() + 1), 1, kMost)));
-    // And columns lost so (slots whose ends share x) go to the rows.
-    if ((bx.size() + 1) * (rows.size() + 1) < total / 2)
-        rows = bounds(ys, std::clamp<size_t>(total / (bx.size() + 1), 1, kMost));
+    // Each row's columns bounded at quantiles of its own points: a long
+    // loop (a rim of more points than there are rows) crosses a row in a
+    // few short pieces, which columns shared by all rows would leave in a
+    // few cells of many points each. Loops of a few points each (grilles,
+    // slots) spread over the shared columns as well, for less.
+    std::vector<CBounds> rowCols;
+    std::vector<size_t> rowFirst{0};
+    size_t longest = 0;
+    for (const auto& l : flat) longest = std::max(longest, l.size());
+    if (longest > rows.size() + 1) {
+        const CBounds byRows(rows);
+        std::vector<std::vector<double>> inRow(rows.size() + 1);
+        for (size_t i = 0; i < total; ++i) inRow[static_cast<size_t>(byRows.Index(ys[i]))].push_back(xs[i]);
+        for (const std::vector<double>& v : inRow) {
+            rowCols.emplace_back(bounds(v, std::clamp<size_t>(v.size(), 1, kMost)));
+            rowFirst.push_back(rowFirst.back() + rowCols.back().size() + 1);
+        }
+    }
+    // Where the points of a row share their x (slots whose ends line up),
+    // rows and columns shared by all rows serve better.
+    if (rowCols.empty() || rowFirst.back() < total / 2) {
+        rowCols.clear();
+        const CBounds bx(bounds(xs, std::clamp<size_t>(total / (rows.size() + 1), 1, kMost)));
+        // And columns lost so (slots whose ends share x) go to the rows.
+        if ((bx.size() + 1) * (rows.size() + 1) < total / 2)
+            rows = bounds(ys, std::clamp<size_t>(total / (bx.size() + 1), 1, kMost));
+        rowCols.push_back(bx);
+        rowFirst.assign(1, 0);
+        for (size_t r = 0; r <= rows.size(); ++r) rowFirst.push_back(rowFirst.back() + bx.size() + 1);
+    }
     const CBounds by(std::move(rows));
-    const int nx = static_cast<int>(bx.size()) + 1, ny = static_cast<int>(by.size()) + 1;
-    const auto col = [&](double x) { return bx.Index(x); };
+    const int ny = static_cast<int>(by.size()) + 1;
+    const bool shared = rowCols.size() == 1 && ny > 1;
+    const auto col = [&](int r, double x) { return rowCols[shared ? 0 : static_cast<size_t>(r)].Index(x); };
     const auto row = [&](double y) { return by.Index(y); };
     // Interpolated x is off by a few units of the coordinates.
     const double slack = tol + 1e-12 * m;
@@ -174,19 +201,29 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
                 // The side's x over each row, widened by tol: all of it
                 // unless it slants across rows.
                 const bool slants = by2 > ay && r0 != r1 && ax != bx2;
-                const int c0All = slants ? 0 : col(std::min(ax, bx2) - slack);
-                const int c1All = slants ? -1 : col(std::max(ax, bx2) + slack);
+                // Columns shared by the rows are found once for a side
+                // that does not slant.
+                const bool once = shared && !slants;
+                const int c0All = once ? col(r0, std::min(ax, bx2) - slack) : 0;
+                const int c1All = once ? col(r0, std::max(ax, bx2) + slack) : -1;
                 for (int r = r0; r <= r1; ++r) {
-                    int c0 = c0All, c1 = c1All;
+                    double x0 = std::min(ax, bx2), x1 = std::max(ax, bx2);
+                    if (once) {
+                        for (int c = c0All; c <= c1All; ++c)
+                            f(rowFirst[static_cast<size_t>(r)] + static_cast<size_t>(c), l, k);
+                        continue;
+                    }
                     if (slants) {
                         const double ya = r > 0 ? std::max(ay, by[static_cast<size_t>(r - 1)] - tol) : ay;
                         const double yb = r + 1 < ny ? std::min(by2, by[static_cast<size_t>(r)] + tol) : by2;
                         const double xa = ax + (bx2 - ax) * ((ya - ay) / (by2 - ay));
                         const double xb = ax + (bx2 - ax) * ((std::max(ya, yb) - ay) / (by2 - ay));
-                        c0 = col(std::max(std::min(ax, bx2), std::min(xa, xb)) - slack);
-                        c1 = col(std::min(std::max(ax, bx2), std::max(xa, xb)) + slack);
+                        x0 = std::max(x0, std::min(xa, xb));
+                        x1 = std::min(x1, std::max(xa, xb));
                     }
-                    for (int c = c0; c <= c1; ++c) f(static_cast<size_t>(r) * nx + c, l, k);
+                    const int c0 = col(r, x0 - slack), c1 = col(r, x1 + slack);
+                    for (int c = c0; c <= c1; ++c)
+                        f(rowFirst[static_cast<size_t>(r)] + static_cast<size_t>(c), l, k);
                 }
             }
         }
@@ -196,7 +233,7 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
     std::vector<std::pair<size_t, std::pair<int, int>>> filed;
     filed.reserve(2 * total);
     sides([&](size_t c, int l, int k) { filed.push_back({c, {l, k}}); });
-    std::vector<size_t> first(static_cast<size_t>(nx) * static_cast<size_t>(ny) + 1, 0);
+    std::vector<size_t> first(rowFirst.back() + 1, 0);
     for (const auto& e : filed) ++first[e.first + 1];
     for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
     std::vector<std::pair<int, int>> at(filed.size());
@@ -230,7 +267,8 @@ bool SplitNearSides(const Flat& flat, Flat* split, std::vector<std::vector<std::
             for (int k = 0; k < static_cast<int>(flat[l].size()); ++k) {
                 const CPt2D<float>& x = flat[l][k];
                 if (!Finite(x)) continue;
-                const size_t c = static_cast<size_t>(row(x.y)) * nx + col(x.x);
+                const int r = row(x.y);
+                const size_t c = rowFirst[static_cast<size_t>(r)] + static_cast<size_t>(col(r, x.x));
                 for (size_t i = first[c]; i < first[c + 1]; ++i) {
                     const auto& [sl, sk] = at[i];
                     const size_t side = start[static_cast<size_t>(sl)] + static_cast<size_t>(sk);
