@@ -385,6 +385,46 @@ void BM_DxfHugeCurvesSTL(benchmark::State& state)
 }
 BENCHMARK(BM_DxfHugeCurvesSTL)->ArgsProduct({{3, 5, 6, 9}, {0, 1}})->Unit(benchmark::kMillisecond);
 
+// Blocks inserting a block twice, depth levels deep, over a block of four
+// circles of radius 1e9, read with parts and saved as solids: some 750
+// bytes at depth 5 make 128 parts of 10,000 points. Past 2 million facets
+// the save is refused (facets 0), so the whole must stay within about a
+// second at any depth the reader takes.
+void BM_DxfNestedCirclesSTL(benchmark::State& state)
+{
+    const int depth = static_cast<int>(state.range(0));
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("voq_bench_nested_" + std::to_string(getpid()) + ".dxf");
+    const std::filesystem::path stl =
+        std::filesystem::temp_directory_path() / ("voq_bench_nested_" + std::to_string(getpid()) + ".stl");
+    {
+        std::ofstream out(path);
+        out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB0\n10\n0\n20\n0\n";
+        for (int k = 0; k < 4; ++k) out << "0\nCIRCLE\n10\n" << 3e9 * k << "\n20\n0\n40\n1e9\n";
+        out << "0\nENDBLK\n";
+        for (int d = 1; d <= depth; ++d)
+            out << "0\nBLOCK\n2\nB" << d << "\n10\n0\n20\n0\n0\nINSERT\n2\nB" << d - 1
+                << "\n10\n0\n20\n0\n0\nINSERT\n2\nB" << d - 1 << "\n10\n0\n20\n"
+                << 3e9 * (1 << (d - 1)) << "\n0\nENDBLK\n";
+        out << "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB" << depth
+            << "\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    }
+    VOQ::SColorTable::Initialize();
+    const std::wstring w = path.wstring(), ws = stl.wstring();
+    for (auto _ : state) {
+        VOQ::CDispMgr m;
+        if (!m.OpenDXF(w.c_str(), false, false, true, false)) state.SkipWithError("read failed");
+        std::filesystem::remove(stl);
+        m.SaveSTL(ws.c_str(), 3);
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(stl, ec);
+    state.counters["facets"] = ec ? 0.0 : static_cast<double>((size - 84) / 50);
+    std::filesystem::remove(path);
+    std::filesystem::remove(stl);
+}
+BENCHMARK(BM_DxfNestedCirclesSTL)->DenseRange(2, 5)->Unit(benchmark::kMillisecond);
+
 // One layer of copies outlines: a star of n petals through one point,
 // drawn as one closed polyline and again as a copy that starts at another
 // visit of that point and runs the other way, read with parts. Finding the

@@ -551,3 +551,32 @@ TEST_F(DrawingFiles, SolidsOfFewBytes)
         EXPECT_NE(report.find("Backwards edges       :     0"), std::string::npos) << report;
     }
 }
+
+// Blocks that insert a block twice, five deep, over a block of four circles
+// of radius 1e9: some 750 bytes of DXF read with parts into 128 parts of
+// 10,000 points, whose solids would take 5 million facets (250 MB of STL and
+// seconds of work). The save refuses them with a reason and writes no file;
+// the drawing itself reads.
+TEST_F(DrawingFiles, SolidsOfNestedInsertsAreBounded)
+{
+    std::ostringstream dxf;
+    dxf << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB0\n10\n0\n20\n0\n";
+    for (int k = 0; k < 4; ++k) dxf << "0\nCIRCLE\n10\n" << 3e9 * k << "\n20\n0\n40\n1e9\n";
+    dxf << "0\nENDBLK\n";
+    for (int d = 1; d <= 5; ++d)
+        dxf << "0\nBLOCK\n2\nB" << d << "\n10\n0\n20\n0\n0\nINSERT\n2\nB" << d - 1
+            << "\n10\n0\n20\n0\n0\nINSERT\n2\nB" << d - 1 << "\n10\n0\n20\n"
+            << 3e9 * (1 << (d - 1)) << "\n0\nENDBLK\n";
+    dxf << "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB5\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    WriteText(tmp.S("nested.dxf"), dxf.str());
+    ASSERT_LT(fs::file_size(tmp.dir / "nested.dxf"), 1000u);
+    CDispMgr m;
+    ASSERT_TRUE(m.OpenDXF(tmp.W("nested.dxf").c_str(), false, false, true, false));
+    ASSERT_EQ(m.Count(), 128);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m.SaveSTL(tmp.W("nested.stl").c_str(), 3));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[CDispMgr::SaveSTL] Too many facets: the solids would take more than 2000000.\n");
+    EXPECT_FALSE(fs::exists(tmp.dir / "nested.stl"));
+    EXPECT_EQ(m.Count(), 128);
+}

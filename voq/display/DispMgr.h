@@ -195,7 +195,14 @@ public:
     // Every part of non-zero area becomes a closed solid; one that cannot
     // be made is named on the error stream with its reason. False, with a
     // line that says why, when there is nothing to write or the file fails.
+    // The solids of n rim points take about 4 n facets: more than
+    // kMaxSTLFacets are refused with a line that says so, and no file is
+    // written (a few hundred bytes of DXF, blocks inserting blocks of huge
+    // circles, can ask for 8 million points read with parts).
     bool SaveSTL(const wchar_t* path, double thickness);
+    // The most facets SaveSTL writes: about a second and 100 MB of file.
+    // The largest part of a CAD program's part library makes some 200,000.
+    static constexpr size_t kMaxSTLFacets = 2000000;
     // The region of the shape at index: the outline of a closed shape, a
     // region shape's region, a part's region or a group's outlines (the first
     // outer, later ones holes; a region member replaces them). True when the

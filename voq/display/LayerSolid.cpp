@@ -72,9 +72,19 @@ bool CDispMgr::SaveSTL(const wchar_t* path, double thickness)
     CDispMgr copy(*this);
     CDxf::GenPartAllLayer(&copy.m_vShape, copy.m_vLayer);
     std::vector<CRing2D<double>> regions;
+    // Each rim point gives two wall facets and about one in each cap.
+    size_t points = 0;
     for (int i = 0; i < copy.Count(); ++i) {
         CRing2D<double> r;
-        if (copy.GetNestItem(i, &r)) regions.push_back(std::move(r));
+        if (!copy.GetNestItem(i, &r)) continue;
+        points += r.ORim().size();
+        for (const auto& rim : r.AllIRim()) points += rim.size() + 2;
+        if (points > kMaxSTLFacets / 4) {
+            std::cerr << "[CDispMgr::SaveSTL] Too many facets: the solids would take more than "
+                      << kMaxSTLFacets << ".\n";
+            return false;
+        }
+        regions.push_back(std::move(r));
     }
     if (regions.empty()) {
         std::cerr << "[CDispMgr::SaveSTL] Nothing to write: the drawing holds no closed outline, region or "
