@@ -174,3 +174,58 @@ TEST_F(DrawingTexts, EpsAndSvgShowTheLettersOfTheDrawing)
         for (const char* want : shown) EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     }
 }
+
+// A layer whose name holds a letter beyond 16 bits keeps it through a save
+// and a read, so it stays apart from the layer without it; texts keep such
+// letters too. ezdxf's plain read leaves the "\U+XXXX" escapes as they are
+// (and its audit calls a name with a backslash invalid); its recover read
+// decodes them as CAD programs do.
+TEST_F(DrawingTexts, LettersBeyond16BitsKeepLayersApart)
+{
+    const std::string smile = "\xF0\x9F\x98\x80", a = "A" + smile;
+    const std::string label = "x" + smile + "y";
+    CDispMgr m;
+    m.SetCanvSize(100.0, 100.0);
+    m.m_vLayer.emplace_back(true, 1, a);
+    m.m_vLayer.emplace_back(true, 3, "A");
+    m.AddLine(CLine2D<double>(0, 0, 10, 10), SColor(0, 0, 0), true);
+    m.AddLine(CLine2D<double>(0, 0, 10, 20), SColor(0, 0, 0), true);
+    m.AddText(wxString::FromUTF8(label), CPt2D<double>(10, 10), 0, HA_LEFT, VA_TOP, SColor(0, 0, 0), true);
+    m.GetPtr(1)->SetLayer(1);
+    m.GetPtr(2)->SetLayer(1);
+    ASSERT_TRUE(m.SaveDXF(W("a.dxf").c_str()));
+    ASSERT_EQ(m.m_vLayer.size(), 2u);
+    EXPECT_EQ(m.m_vLayer[0].name, a);
+    EXPECT_EQ(m.m_vLayer[1].name, "A");
+
+    // Read back and saved again, twice: the names, colours and texts stay.
+    const std::pair<const char*, const char*> saves[] = {{"a.dxf", "b.dxf"}, {"b.dxf", "c.dxf"}};
+    for (const auto& [from, name] : saves) {
+        CDispMgr r;
+        ASSERT_TRUE(r.OpenDXF(W(from).c_str(), false, false, false, false));
+        ASSERT_EQ(r.m_vLayer.size(), 2u) << name;
+        EXPECT_EQ(r.m_vLayer[0].name, a) << name;
+        EXPECT_EQ(r.m_vLayer[0].color, 1) << name;
+        EXPECT_EQ(r.m_vLayer[1].name, "A") << name;
+        EXPECT_EQ(r.m_vLayer[1].color, 3) << name;
+        ASSERT_EQ(r.Count(), 3) << name;
+        EXPECT_EQ(r.GetPtr(0)->m_nLayer, 0) << name;
+        EXPECT_EQ(r.GetPtr(1)->m_nLayer, 1) << name;
+        const auto* t = dynamic_cast<const CTextDisp*>(r.GetPtr(2));
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_EQ(t->m_strText.utf8_string(), label) << name;
+        EXPECT_EQ(t->m_nLayer, 1) << name;
+        ASSERT_TRUE(r.SaveDXF(W(name).c_str()));
+        EXPECT_EQ(r.m_vLayer[0].name, a) << name;
+        EXPECT_EQ(r.m_vLayer[1].name, "A") << name;
+    }
+
+    if (Have("/usr/bin/python3 -c 'import ezdxf'")) {
+        const std::string plain = ShellOutput("/usr/bin/python3 " + kScript + " check " + S("c.dxf"));
+        EXPECT_NE(plain.find("layer A\\U+D83D\\U+DE00 1\nlayer A 3\n"), std::string::npos) << plain;
+        const std::string shown = ShellOutput("/usr/bin/python3 " + kScript + " recover " + S("c.dxf"));
+        EXPECT_NE(shown.find("audit 0 0\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("layer " + a + " 1\nlayer A 3\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("text A|" + label + "\n"), std::string::npos) << shown;
+    }
+}

@@ -131,8 +131,10 @@ TEST(Dxf, DistinctLayerNames)
         {{"\xCE\xA3", "\xCF\x83", "\xCE\x88", "\xCE\xAD", "\xD0\x96", "\xD0\xB6", "\xD0\x81", "\xD1\x91"},
          {"\xCE\xA3", "\xCF\x83_2", "\xCE\x88", "\xCE\xAD_2", "\xD0\x96", "\xD0\xB6_2", "\xD0\x81",
           "\xD1\x91_2"}},
-        // Characters beyond 16 bits are all written "?".
-        {{"L\xF0\x9F\x98\x80", "L\xF0\x9F\x98\x81", "L?"}, {"L\xF0\x9F\x98\x80", "L\xF0\x9F\x98\x81_2", "L"}},
+        // Characters beyond 16 bits are names of their own ("?" is no R12
+        // letter).
+        {{"L\xF0\x9F\x98\x80", "L\xF0\x9F\x98\x81", "L?", "L"},
+         {"L\xF0\x9F\x98\x80", "L\xF0\x9F\x98\x81", "L", "L_2"}},
         // Letters that only look alike stay apart.
         {{"\xC3\x97", "\xC3\xB7", "\xD0\x90", "A"}, {"\xC3\x97", "\xC3\xB7", "\xD0\x90", "A"}},
     };

@@ -18,26 +18,20 @@ void PutUtf8(std::string* s, uint32_t c)
     s->append(b.data(), b.length());
 }
 
-// Lines of characters from the whole range (no controls, no surrogates,
-// within 16 bits: what the writer keeps), or of the characters that make
-// codes and escapes.
+// Lines of characters from the whole range (no controls, no surrogates; one
+// in eight beyond 16 bits), or of the characters that make codes and
+// escapes.
 std::string RandomText(std::mt19937& rng, bool tricky)
 {
-    static const char* const kParts[] = {"%",
-                                         "%%",
-                                         "\\",
-                                         "U",
-                                         "+",
-                                         "0",
-                                         "0041",
-                                         "d",
-                                         "c",
-                                         "p",
-                                         "u",
-                                         "\xC3\xA9",
-                                         "\xE2\x82\xAC",
-                                         "\xD0\x9F",
-                                         "\xE2\x8C\x80",
+    static const char* const kParts[] = {"%",        "%%",
+                                         "\\",       "U",
+                                         "+",        "0",
+                                         "0041",     "D83D",
+                                         "DE00",     "\xF0\x9F\x98\x80",
+                                         "d",        "c",
+                                         "p",        "u",
+                                         "\xC3\xA9", "\xE2\x82\xAC",
+                                         "\xD0\x9F", "\xE2\x8C\x80",
                                          " "};
     std::string s;
     const int n = static_cast<int>(rng() % 24);
@@ -45,7 +39,7 @@ std::string RandomText(std::mt19937& rng, bool tricky)
         if (tricky) {
             s += kParts[rng() % (sizeof kParts / sizeof kParts[0])];
         } else {
-            uint32_t c = 32 + rng() % (0xFFFE - 32);
+            uint32_t c = rng() % 8 == 0 ? 0x10000 + rng() % 0x100000 : 32 + rng() % (0xFFFE - 32);
             if (c >= 0xD800 && c <= 0xDFFF) c = 'x';
             PutUtf8(&s, c);
         }
@@ -71,8 +65,15 @@ TEST(DxfText, WrittenTextsReadBackAsTheyWere)
             }
         }
     }
-    // Beyond 16 bits: a question mark.
-    EXPECT_EQ(DxfEncode("a\xF0\x9F\x98\x80"), "a?");
+    // Beyond 16 bits: the escapes of the UTF-16 surrogate pair, which
+    // other programs decode as well.
+    const std::pair<const char*, const char*> far[] = {{"a\xF0\x9F\x98\x80", "a\\U+D83D\\U+DE00"},
+                                                       {"\xF0\x90\x80\x80", "\\U+D800\\U+DC00"},
+                                                       {"\xF4\x8F\xBF\xBF!", "\\U+DBFF\\U+DFFF!"}};
+    for (const auto& c : far) {
+        EXPECT_EQ(DxfEncode(c.first), c.second);
+        EXPECT_EQ(DxfDecode(c.second, DXF_CP1252), c.first);
+    }
 }
 
 TEST(DxfText, AnyBytesDecodeToValidUtf8)

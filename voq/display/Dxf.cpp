@@ -68,8 +68,8 @@ uint32_t SmallLetter(uint32_t c)
 }
 
 // A layer name as DXF readers compare them in the written file: without case
-// (in the letters of the scripts above), every character beyond 16 bits a
-// "?"; a byte that is no UTF-8 stays as it is.
+// (in the letters of the scripts above); a byte that is no UTF-8 stays as it
+// is.
 std::string FoldedName(const std::string& name)
 {
     std::string out;
@@ -99,8 +99,6 @@ std::string FoldedName(const std::string& name)
             out += static_cast<char>(0xE0 | (cp >> 12));
             out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp >= 0x10000) {
-            out += '?'; // as the writer writes every such character
         } else {
             out.append(name, i - len, len);
         }

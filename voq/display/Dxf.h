@@ -158,8 +158,7 @@ public:
     // GR code and thickness are not derived again. Null does nothing.
     static void ProcessLayer(std::vector<SLayer>* layers);
     // Gives every layer whose name another before it already has (compared
-    // as DXF readers do, without case, and as the file stores it: every
-    // character beyond 16 bits as "?") a name of its own: the name with
+    // as DXF readers do, without case) a name of its own: the name with
     // "_2", "_3", ... (the first such name that no layer has), cut so that
     // it stays within 31 bytes. Names that are R12 names stay R12 names.
     // Null does nothing.

@@ -13,12 +13,17 @@ time FILE       prints the seconds ezdxf.readfile takes on FILE.
 texts FILE      prints "text LAYER|TEXT" per TEXT entity, its text as ezdxf
                 shows it (code page, "\\U+XXXX" escapes and "%%" codes
                 decoded), and "layer NAME" per table entry.
+recover FILE    reads FILE as ezdxf's recover module does (which decodes the
+                "\\U+XXXX" escapes of every string, as CAD programs do),
+                audits it and prints "audit E F", "layer NAME COLOR" per table
+                entry and "text LAYER|TEXT" per TEXT entity as shown.
 """
 import math
 import sys
 import time
 
 import ezdxf
+from ezdxf import recover
 from ezdxf.lldxf.encoding import decode_dxf_unicode
 from ezdxf.tools.text import plain_text
 
@@ -80,14 +85,36 @@ def check(path):
         print("count", k, counts[k])
 
 
+def joined(s):
+    """s with its surrogate pairs as the letters they spell: the "\\U+XXXX"
+    escapes count UTF-16 units."""
+    return s.encode("utf-16-le", "surrogatepass").decode("utf-16-le", "replace")
+
+
+def letters(s):
+    """s with its escapes decoded."""
+    return joined(decode_dxf_unicode(s))
+
+
 def texts(path):
     sys.stdout.reconfigure(encoding="utf-8")
     doc = ezdxf.readfile(path)
     for e in doc.modelspace():
         if e.dxftype() == "TEXT":
-            print("text %s|%s" % (decode_dxf_unicode(e.dxf.layer), plain_text(decode_dxf_unicode(e.dxf.text))))
+            print("text %s|%s" % (letters(e.dxf.layer), plain_text(letters(e.dxf.text))))
     for layer in doc.layers:
-        print("layer", decode_dxf_unicode(layer.dxf.name))
+        print("layer", letters(layer.dxf.name))
+
+
+def recovered(path):
+    sys.stdout.reconfigure(encoding="utf-8")
+    doc, auditor = recover.readfile(path)
+    print("audit", len(auditor.errors), len(auditor.fixes))
+    for layer in doc.layers:
+        print("layer", joined(layer.dxf.name), layer.dxf.color)
+    for e in doc.modelspace():
+        if e.dxftype() == "TEXT":
+            print("text %s|%s" % (joined(e.dxf.layer), plain_text(joined(e.dxf.text))))
 
 
 def bench(path, n, texts):
@@ -131,5 +158,7 @@ if __name__ == "__main__":
         bench(sys.argv[2], int(sys.argv[3]), len(sys.argv) > 4 and sys.argv[4] == "texts")
     elif sys.argv[1] == "texts":
         texts(sys.argv[2])
+    elif sys.argv[1] == "recover":
+        recovered(sys.argv[2])
     elif sys.argv[1] == "time":
         timed(sys.argv[2])

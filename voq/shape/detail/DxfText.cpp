@@ -342,6 +342,10 @@ std::string DxfEncode(const std::string& utf8)
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(utf8.size());
+    const auto escape = [&out](uint32_t unit) {
+        out += "\\U+";
+        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+    };
     for (size_t i = 0; i < utf8.size();) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
         if (c < 0x80) {
@@ -364,10 +368,11 @@ std::string DxfEncode(const std::string& utf8)
         if (const unsigned char b = Cp1252Byte(cp)) {
             out += static_cast<char>(b);
         } else if (cp <= 0xFFFF) {
-            out += "\\U+";
-            for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
+            escape(cp);
         } else {
-            out += '?';
+            // The escapes count UTF-16 units: a surrogate pair.
+            escape(0xD800 + ((cp - 0x10000) >> 10));
+            escape(0xDC00 + ((cp - 0x10000) & 0x3FF));
         }
     }
     return out;

@@ -47,8 +47,9 @@ std::string DxfDecode(const std::string& raw, EDxfCoding coding);
 
 // A UTF-8 string as a string of a drawing whose header names ANSI_1252:
 // characters of that code page as its bytes, every other one as "\U+XXXX"
-// ("?" beyond the 16-bit range), and a backslash that would start such an
-// escape as "\U+005C". Bytes that are no valid UTF-8 are kept as they are.
+// (beyond the 16-bit range as the two escapes of its UTF-16 surrogate pair),
+// and a backslash that would start such an escape as "\U+005C". Bytes that
+// are no valid UTF-8 are kept as they are.
 std::string DxfEncode(const std::string& utf8);
 
 // The content of a TEXT entity as shown: "%%%" is "%", "%%d" "°", "%%c" "Ø"
