@@ -322,6 +322,33 @@ TEST_F(DxfRead, TextCodes)
     }
 }
 
+// A text whose escapes and codes leave nothing to show is no text: writers
+// leave such a text out, so a read of what they wrote would lose it.
+TEST_F(DxfRead, TextsThatShowNothingAreNotRead)
+{
+    const char* nothing[] = {"\\U+0000", "%%U", "%%u%%u", "\\U+0000%%U\\U+0000"};
+    std::string body = G("0 LINE|10 0|20 0|11 5|21 5|0 TEXT|40 2|1 x%%U");
+    for (const char* t : nothing) body += G(std::string("0 TEXT|40 2|1 ") + t);
+    Shapes s;
+    ASSERT_TRUE(Read(Entities(body), &s));
+    ASSERT_EQ(s.v.size(), 2u);
+    EXPECT_EQ(s.At<CTextDisp>(1)->m_strText, "x");
+
+    // What is read is written and read again as it was.
+    std::ostringstream written;
+    CShape::WriteDXF(written, s.v, reader.m_vLayer, 100.0);
+    Shapes again;
+    ASSERT_TRUE(Read(Entities(written.str()), &again));
+    EXPECT_EQ(again.v.size(), 2u);
+
+    // A drawing of only such texts holds nothing.
+    body.clear();
+    for (const char* t : nothing) body += G(std::string("0 TEXT|40 2|1 ") + t);
+    Shapes none;
+    EXPECT_FALSE(Read(Entities(body), &none));
+    EXPECT_TRUE(none.v.empty());
+}
+
 // Inserts find blocks through an index while the file is read: the first of
 // equal names, a block inserting itself while it is still open, a dropped
 // empty block between, a block left open when the next begins.

@@ -608,6 +608,9 @@ void CDxf::Read_TEXT(std::vector<CShape*>* output)
         bool underline = false;
         Decode(m_strText, &m_strText, false);
         m_strText = detail::DxfTextCodes(m_strText, &underline);
+        // Escapes of nothing and underline marks alone show nothing, and no
+        // writer would write such a text back.
+        if (m_strText.empty()) break;
         if (underline) m_font.underline = 1;
         // A height below one point cannot be drawn or measured.
         if (m_font.pointSize < 1) m_font.pointSize = 1;
