@@ -13,7 +13,8 @@
 // by 2, so that every copy is measured again (refused from depth 12 with
 // every option on, from 13 with every option off; needs a display).
 // SaveSTL of that drawing's parts, and extruded regions of many holes,
-// apart and sharing sides.
+// apart and sharing sides. SaveDXF of that drawing, and of drawings of many
+// layers whose names are distinct or clash.
 // Without ezdxf the drawing is not made and the read benchmarks are skipped.
 // Peak memory of one depth: /usr/bin/time -v with
 // --benchmark_filter='BM_DxfNestedBlocks/9/15$'.
@@ -317,6 +318,83 @@ void BM_SaveSTLParts(benchmark::State& state)
     std::filesystem::remove(out);
 }
 BENCHMARK(BM_SaveSTLParts)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// SaveDXF of the 50,000-entity drawing as read with every option off (its
+// entities as they are, four layers of ASCII names).
+void BM_SaveDXF(benchmark::State& state)
+{
+    const std::string& path = Drawing();
+    if (path.empty()) {
+        state.SkipWithError("python3-ezdxf is not installed");
+        return;
+    }
+    VOQ::SColorTable::Initialize();
+    VOQ::CDispMgr m;
+    if (!m.OpenDXF(std::wstring(path.begin(), path.end()).c_str(), false, false, false, false)) {
+        state.SkipWithError("read failed");
+        return;
+    }
+    const std::wstring out =
+        (std::filesystem::temp_directory_path() / ("voq_bench_save_" + std::to_string(getpid()) + ".dxf"))
+            .wstring();
+    for (auto _ : state)
+        if (!m.SaveDXF(out.c_str())) state.SkipWithError("save failed");
+    state.counters["shapes"] = m.Count();
+    std::filesystem::remove(out);
+}
+BENCHMARK(BM_SaveDXF)->Unit(benchmark::kMillisecond);
+
+// SaveDXF of a drawing of one line on each of 2n layers: names of their
+// own ("Layer 1", "Layer 2", ...: kind 0), or n 31-byte names sharing their
+// first 28 bytes, each given twice, so that every second one is renamed and
+// the cut names of all compete for the same numbers (kind 1); the same with
+// a letter of two bytes after the 28, so that even the first cut (to 29
+// bytes) falls back to the shared stem (kind 2).
+void BM_SaveDXFLayerNames(benchmark::State& state)
+{
+    const size_t n = static_cast<size_t>(state.range(0));
+    const int kind = static_cast<int>(state.range(1));
+    std::vector<VOQ::SLayer> layers;
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (size_t k = 0; k < n; ++k) {
+        if (kind == 0) {
+            layers.emplace_back(7, "Layer " + std::to_string(2 * k + 1));
+            layers.emplace_back(7, "Layer " + std::to_string(2 * k + 2));
+            continue;
+        }
+        std::string name(28, 'p');
+        if (kind == 1) {
+            for (size_t j = 0, code = k; j < 3; ++j, code /= 36) name += kDigits[code % 36];
+        } else {
+            // A letter of no case from U+0600 on, then a digit.
+            const size_t letter = 0x600 + k / 36;
+            name += static_cast<char>(0xC0 | (letter >> 6));
+            name += static_cast<char>(0x80 | (letter & 0x3F));
+            name += kDigits[k % 36];
+        }
+        layers.insert(layers.end(), 2, VOQ::SLayer(7, name));
+    }
+    VOQ::SColorTable::Initialize();
+    VOQ::CDispMgr m;
+    m.SetCanvSize(1000.0, 1000.0);
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const double y = static_cast<double>(i % 1000);
+        m.AddLine(VOQ::CLine2D<double>(0, y, 10, y), VOQ::SColor(0, 0, 0), true);
+        m.GetPtr(static_cast<int>(i))->SetLayer(static_cast<int>(i));
+    }
+    const std::wstring out =
+        (std::filesystem::temp_directory_path() / ("voq_bench_names_" + std::to_string(getpid()) + ".dxf"))
+            .wstring();
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.m_vLayer = layers;
+        state.ResumeTiming();
+        if (!m.SaveDXF(out.c_str())) state.SkipWithError("save failed");
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(out));
+    std::filesystem::remove(out);
+}
+BENCHMARK(BM_SaveDXFLayerNames)->ArgsProduct({{4000, 8000, 16000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 // One region of n square holes in rows: apart (arg 0), or each touching
 // the next along a whole side and the rows touching the outline's sides

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,6 +160,178 @@ TEST(Dxf, DistinctLayerNames)
     EXPECT_EQ(many[1].name, "L_2");
     EXPECT_EQ(many.back().name, "L_20000");
     CDxf::DistinctLayerNames(nullptr);
+}
+
+namespace {
+
+// Small ASCII letters; the other characters of the sweep below have no case.
+std::string Fold(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// What DistinctLayerNames promises, tried number by number.
+std::vector<std::string> FirstFreeNames(std::vector<std::string> names)
+{
+    std::set<std::string> taken;
+    std::vector<size_t> clashes;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!taken.insert(Fold(names[i])).second) clashes.push_back(i);
+    for (const size_t i : clashes)
+        for (int n = 2;; ++n) {
+            const std::string suffix = "_" + std::to_string(n);
+            std::string c = names[i];
+            if (c.size() + suffix.size() > 31) {
+                size_t cut = 31 - suffix.size();
+                while (cut > 0 && (static_cast<unsigned char>(c[cut]) & 0xC0) == 0x80) --cut;
+                c.resize(cut);
+            }
+            if (taken.insert(Fold(c + suffix)).second) {
+                names[i] = c + suffix;
+                break;
+            }
+        }
+    return names;
+}
+
+bool WholeUtf8(const std::string& s)
+{
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::vector<std::string> Names(const std::vector<SLayer>& layers)
+{
+    std::vector<std::string> out;
+    for (const SLayer& l : layers) out.push_back(l.name);
+    return out;
+}
+
+} // namespace
+
+// Names that share long stems, already carry numbers, differ in case and end
+// in letters of several bytes: each clash gets the first free number, the
+// names stay distinct, within 31 bytes and whole UTF-8.
+TEST(Dxf, DistinctLayerNamesTakeTheFirstFreeNumber)
+{
+    static const char* const kParts[] = {
+        "a",       "A", "b", "_", "1", "2", "_1", "_2", "_9", "_10", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+        "\xC3\x97"};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::mt19937 rng(seed);
+        // A pool of names, each given a few times in either case.
+        std::vector<std::string> pool;
+        for (int k = 0; k < 40; ++k) {
+            std::string name(rng() % 31, 'p');
+            const int parts = static_cast<int>(rng() % 5);
+            for (int j = 0; j < parts; ++j) name += kParts[rng() % (sizeof kParts / sizeof kParts[0])];
+            if (seed % 2 == 0) CDxf::EnforceR12LayerName(&name);
+            pool.push_back(name);
+        }
+        std::vector<std::string> given;
+        for (int k = 0; k < 400; ++k) {
+            std::string name = pool[rng() % pool.size()];
+            if (rng() % 3 == 0)
+                for (char& c : name)
+                    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            given.push_back(name);
+        }
+        std::vector<SLayer> layers;
+        for (const std::string& n : given) layers.emplace_back(7, n);
+        CDxf::DistinctLayerNames(&layers);
+        const std::vector<std::string> got = Names(layers);
+        EXPECT_EQ(got, FirstFreeNames(given)) << seed;
+        std::set<std::string> folded;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_TRUE(folded.insert(Fold(got[i])).second) << got[i];
+            EXPECT_TRUE(WholeUtf8(got[i])) << got[i];
+            EXPECT_TRUE(got[i] == given[i] || got[i].size() <= 31) << got[i];
+        }
+    }
+}
+
+namespace {
+
+// Three letters of no case from a number.
+std::string Code(size_t k)
+{
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz$-";
+    std::string s;
+    for (int j = 0; j < 3; ++j, k /= 38) s += kDigits[k % 38];
+    return s;
+}
+
+const std::string kStem(28, 'p');
+
+// 31-byte names that share their first 28 bytes, each given twice.
+std::vector<std::string> SharedStem(size_t groups)
+{
+    std::vector<std::string> v;
+    for (size_t k = 0; k < groups; ++k) v.insert(v.end(), 2, kStem + Code(k));
+    return v;
+}
+
+// The same, the second of each in capitals.
+std::vector<std::string> Capitals(size_t groups)
+{
+    std::vector<std::string> v;
+    for (size_t k = 0; k < groups; ++k) {
+        v.push_back(kStem + Code(k));
+        v.push_back(v.back());
+        for (char& c : v.back())
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return v;
+}
+
+// The same after names that already hold the numbers the cut stems get.
+std::vector<std::string> Numbered(size_t groups)
+{
+    std::vector<std::string> v;
+    for (size_t k = 10; k < 10 + groups; ++k) {
+        const std::string n = "_" + std::to_string(k);
+        v.push_back(kStem.substr(0, 31 - n.size()) + n);
+    }
+    const std::vector<std::string> pairs = SharedStem(groups);
+    v.insert(v.end(), pairs.begin(), pairs.end());
+    return v;
+}
+
+// One name many times.
+std::vector<std::string> OneName(size_t groups) { return std::vector<std::string>(2 * groups, "L"); }
+
+} // namespace
+
+// The names a file gives are chosen by whoever wrote it: renaming costs
+// about twice the tries for twice the layers, whatever the names share.
+TEST(Dxf, DistinctLayerNamesWorkGrowsWithTheLayers)
+{
+    const std::pair<const char*, std::vector<std::string> (*)(size_t)> families[] = {
+        {"shared stem", SharedStem}, {"capitals", Capitals}, {"numbered", Numbered}, {"one name", OneName}};
+    for (const auto& f : families) {
+        size_t tried[2] = {0, 0};
+        for (int twice = 0; twice < 2; ++twice) {
+            std::vector<SLayer> layers;
+            for (const std::string& n : f.second(1000u << twice)) layers.emplace_back(7, n);
+            CDxf::DistinctLayerNames(&layers, &tried[twice]);
+            EXPECT_LE(tried[twice], 3 * layers.size()) << f.first;
+            std::set<std::string> folded;
+            for (const SLayer& l : layers) {
+                EXPECT_TRUE(folded.insert(Fold(l.name)).second) << f.first << " " << l.name;
+                EXPECT_LE(l.name.size(), 31u) << f.first;
+            }
+        }
+        EXPECT_LE(tried[1], 2.5 * tried[0]) << f.first << ": " << tried[0] << " then " << tried[1];
+    }
 }
 
 TEST(DxfPolyline, HeaderBytes)

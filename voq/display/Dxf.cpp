@@ -76,15 +76,21 @@ std::string FoldedName(const std::string& name)
     out.reserve(name.size());
     for (size_t i = 0; i < name.size();) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x80) {
+            // Most names are ASCII.
+            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            ++i;
+            continue;
+        }
         const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-        bool valid = i + len <= name.size();
+        uint32_t cp = c & (0x7F >> len);
+        bool valid = len > 1 && i + len <= name.size();
         for (size_t k = 1; valid && k < len; ++k) {
             const unsigned char d = static_cast<unsigned char>(name[i + k]);
             valid = (d & 0xC0) == 0x80;
             cp = (cp << 6) | (d & 0x3F);
         }
-        if (!valid || (len == 1 && c >= 0x80)) {
+        if (!valid) {
             out += name[i++];
             continue;
         }
@@ -108,34 +114,44 @@ std::string FoldedName(const std::string& name)
 
 } // namespace
 
-void CDxf::DistinctLayerNames(std::vector<SLayer>* layers)
+void CDxf::DistinctLayerNames(std::vector<SLayer>* layers, size_t* tried)
 {
+    if (tried) *tried = 0;
     if (!layers) return;
     std::unordered_set<std::string> taken;
     std::vector<size_t> clashes;
     for (size_t i = 0; i < layers->size(); ++i)
         if (!taken.insert(FoldedName((*layers)[i].name)).second) clashes.push_back(i);
-    // The number to try next for a name, so that many layers of one name
-    // find theirs without trying every number before.
-    std::unordered_map<std::string, size_t> next;
+    // The number to try next after a stem (the name cut for a suffix of so
+    // many digits, folded), every number before it being taken: a name taken
+    // once stays taken, so each taken name turns a try down at most once,
+    // however many names share a stem.
+    std::unordered_map<std::string, uint64_t> next;
     for (const size_t i : clashes) {
         std::string& name = (*layers)[i].name;
-        size_t& n = next.emplace(FoldedName(name), 2).first->second;
-        for (;; ++n) {
-            const std::string suffix = "_" + std::to_string(n);
-            std::string candidate = name;
-            if (candidate.size() + suffix.size() > 31) {
-                size_t cut = 31 - suffix.size();
-                while (cut > 0 && (static_cast<unsigned char>(candidate[cut]) & 0xC0) == 0x80) --cut;
-                candidate.resize(cut);
+        uint64_t first = 2, end = 10;
+        for (int digits = 1;; ++digits, first = end, end *= 10) {
+            std::string stem = name;
+            if (stem.size() + 1 + digits > 31) {
+                size_t cut = 31 - 1 - digits;
+                while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+                stem.resize(cut);
             }
-            candidate += suffix;
-            if (taken.insert(FoldedName(candidate)).second) {
-                name = candidate;
-                break;
+            // The digit count first: the key names the stem and the length
+            // of the numbers that follow it.
+            const std::string folded = FoldedName(stem);
+            uint64_t& n = next.emplace(static_cast<char>('0' + digits) + folded, first).first->second;
+            bool found = false;
+            for (; n < end && !found; ++n) {
+                if (tried) ++*tried;
+                const std::string suffix = "_" + std::to_string(n);
+                if (taken.insert(folded + suffix).second) {
+                    name = stem + suffix;
+                    found = true;
+                }
             }
+            if (found) break;
         }
-        ++n;
     }
 }
 

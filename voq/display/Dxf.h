@@ -161,8 +161,10 @@ public:
     // as DXF readers do, without case) a name of its own: the name with
     // "_2", "_3", ... (the first such name that no layer has), cut so that
     // it stays within 31 bytes. Names that are R12 names stay R12 names.
-    // Null does nothing.
-    static void DistinctLayerNames(std::vector<SLayer>* layers);
+    // The work grows about linearly with the layers, whatever their names;
+    // *tried (may be null) receives the number of names tried. A null list
+    // does nothing.
+    static void DistinctLayerNames(std::vector<SLayer>* layers, size_t* tried = nullptr);
 
     // Joins runs of consecutive loose segments (lines, arcs, open polylines)
     // end to end into polylines; joined segments are destroyed and the new
