@@ -293,10 +293,12 @@ void BM_DxfNearlyClosedOutlines(benchmark::State& state)
 }
 BENCHMARK(BM_DxfNearlyClosedOutlines)->Unit(benchmark::kMillisecond);
 
-// SaveSTL of the 50,000-entity drawing's parts (squares with a round
-// hole, 6,250 of them, written as closed solids), the drawing read with
-// parts once before timing.
-void BM_SaveSTLParts(benchmark::State& state)
+// Reads the 50,000-entity drawing once, with joining, closing and parts or
+// with every option off, and times save(m, path) of it to a file named
+// prefix, the process number and extension.
+template <class Save>
+void TimeSave(benchmark::State& state, bool parts, const std::string& prefix, const char* extension,
+              Save save)
 {
     const std::string& path = Drawing();
     if (path.empty()) {
@@ -305,17 +307,25 @@ void BM_SaveSTLParts(benchmark::State& state)
     }
     VOQ::SColorTable::Initialize();
     VOQ::CDispMgr m;
-    if (!m.OpenDXF(std::wstring(path.begin(), path.end()).c_str(), true, true, true, false)) {
+    if (!m.OpenDXF(std::wstring(path.begin(), path.end()).c_str(), parts, parts, parts, false)) {
         state.SkipWithError("read failed");
         return;
     }
     const std::wstring out =
-        (std::filesystem::temp_directory_path() / ("voq_bench_parts_" + std::to_string(getpid()) + ".stl"))
-            .wstring();
+        (std::filesystem::temp_directory_path() / (prefix + std::to_string(getpid()) + extension)).wstring();
     for (auto _ : state)
-        if (!m.SaveSTL(out.c_str(), 3)) state.SkipWithError("save failed");
+        if (!save(m, out.c_str())) state.SkipWithError("save failed");
     state.counters["shapes"] = m.Count();
     std::filesystem::remove(out);
+}
+
+// SaveSTL of the 50,000-entity drawing's parts (squares with a round
+// hole, 6,250 of them, written as closed solids), the drawing read with
+// parts once before timing.
+void BM_SaveSTLParts(benchmark::State& state)
+{
+    TimeSave(state, true, "voq_bench_parts_", ".stl",
+             [](VOQ::CDispMgr& m, const wchar_t* out) { return m.SaveSTL(out, 3); });
 }
 BENCHMARK(BM_SaveSTLParts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -323,24 +333,8 @@ BENCHMARK(BM_SaveSTLParts)->Unit(benchmark::kMillisecond)->Iterations(3);
 // entities as they are, four layers of ASCII names).
 void BM_SaveDXF(benchmark::State& state)
 {
-    const std::string& path = Drawing();
-    if (path.empty()) {
-        state.SkipWithError("python3-ezdxf is not installed");
-        return;
-    }
-    VOQ::SColorTable::Initialize();
-    VOQ::CDispMgr m;
-    if (!m.OpenDXF(std::wstring(path.begin(), path.end()).c_str(), false, false, false, false)) {
-        state.SkipWithError("read failed");
-        return;
-    }
-    const std::wstring out =
-        (std::filesystem::temp_directory_path() / ("voq_bench_save_" + std::to_string(getpid()) + ".dxf"))
-            .wstring();
-    for (auto _ : state)
-        if (!m.SaveDXF(out.c_str())) state.SkipWithError("save failed");
-    state.counters["shapes"] = m.Count();
-    std::filesystem::remove(out);
+    TimeSave(state, false, "voq_bench_save_", ".dxf",
+             [](VOQ::CDispMgr& m, const wchar_t* out) { return m.SaveDXF(out); });
 }
 BENCHMARK(BM_SaveDXF)->Unit(benchmark::kMillisecond);
 
