@@ -229,3 +229,39 @@ TEST_F(DrawingTexts, LettersBeyond16BitsKeepLayersApart)
         EXPECT_NE(shown.find("text A|" + label + "\n"), std::string::npos) << shown;
     }
 }
+
+// Texts of nothing but blanks, tabs, commas or semicolons are written as
+// they are, where the writers' trimming would leave nothing: a comma stays
+// shown, underlined blanks stay underlined, and a read of the written file
+// gives every text back.
+TEST_F(DrawingTexts, TextsOfBlanksAndCommasSurviveASave)
+{
+    const char* raw[] = {"   ", "\t", "\\U+0020\\U+0020", ",", " ; ", "%%U  ", "a"};
+    const char* shown[] = {"   ", "\t", "  ", ",", " ; ", "  ", "a"};
+    constexpr int kN = sizeof raw / sizeof raw[0];
+    std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < kN; ++i)
+        dxf += "0\nTEXT\n10\n0\n20\n" + std::to_string(-20 * i) + "\n40\n10\n1\n" + raw[i] + "\n";
+    std::ofstream(S("in.dxf"), std::ios::binary) << dxf << "0\nENDSEC\n0\nEOF\n";
+    CDispMgr m;
+    ASSERT_TRUE(m.OpenDXF(W("in.dxf").c_str(), false, false, false, false));
+    ASSERT_EQ(m.Count(), kN);
+    ASSERT_TRUE(m.SaveDXF(W("a.dxf").c_str()));
+
+    CDispMgr r;
+    ASSERT_TRUE(r.OpenDXF(W("a.dxf").c_str(), false, false, false, false));
+    ASSERT_EQ(r.Count(), kN);
+    for (int i = 0; i < kN; ++i) {
+        const auto* t = dynamic_cast<const CTextDisp*>(r.GetPtr(i));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->m_strText.utf8_string(), shown[i]) << i;
+        EXPECT_EQ(t->m_font.underline, i == 5 ? 1 : 0) << i;
+    }
+
+    if (Have("/usr/bin/python3 -c 'import ezdxf'")) {
+        std::string want;
+        for (const char* s : shown) want += std::string("text 0|") + s + "\n";
+        const std::string got = ShellOutput("/usr/bin/python3 " + kScript + " texts " + S("a.dxf"));
+        EXPECT_EQ(got.substr(0, want.size()), want) << got;
+    }
+}

@@ -115,8 +115,9 @@ public:
 private:
     // True when point size x scale lies in 1..10000 and the text is not empty.
     bool Drawable() const;
-    // Lines for the writers (UTF-8, trimmed) at scale 1, with the anchor of
-    // each line; false when there is nothing to write.
+    // Lines for the writers (UTF-8, trimmed; a line that trimming would
+    // empty as it is) at scale 1, with the anchor of each line; false when
+    // there is nothing to write.
     bool WriterLines(std::vector<std::string>* lines, std::vector<CPt2D<double>>* anchors);
 
     // The last glDraw's pixels, reused while nothing that shapes them changed.

@@ -203,8 +203,9 @@ bool CTextDisp::WriterLines(std::vector<std::string>* lines, std::vector<CPt2D<d
     // UTF-8 whatever the process's locale: a label is never dropped for
     // holding characters the narrow encoding lacks.
     const wxScopedCharBuffer utf8 = m_strText.utf8_str();
+    const std::string text = utf8.data() ? std::string(utf8.data(), utf8.length()) : std::string();
     CToken tok;
-    tok.AddString(utf8.data() ? std::string(utf8.data(), utf8.length()) : std::string());
+    tok.AddString(text);
     const int n = tok.LineCount();
     if (n == 0) return false;
     if (m_dScale != 1.0) {
@@ -217,8 +218,16 @@ bool CTextDisp::WriterLines(std::vector<std::string>* lines, std::vector<CPt2D<d
     const CPt2D<double> c = m_rcText.center;
     CPt2D<double> p0(c.x - m_rcText.width / 2, c.y - m_rcText.height / 2);
     p0.Rotate(m_rcText.angle, c);
+    CToken whole(std::string(), true); // no delimiters: every line one token
     for (int i = 0; i < n; ++i) {
         lines->push_back(tok.GetTokens(i));
+        if (lines->back().empty()) {
+            // Only blanks, tabs, commas or semicolons: trimmed, the line
+            // would be written as nothing, and a comma or an underline it
+            // shows would be lost to every reader of the file.
+            if (whole.LineCount() == 0) whole.AddString(text);
+            lines->back() = whole.GetTokens(i);
+        }
         CPt2D<double> a(p0.x, p0.y + (i + 0.77) * lh);
         a.Rotate(m_rcText.angle, p0);
         anchors->push_back(a);
