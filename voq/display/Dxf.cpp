@@ -1,8 +1,8 @@
 #include "voq/display/Dxf.h"
 
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
+#include <map>
+#include <set>
 
 namespace VOQ {
 
@@ -118,7 +118,9 @@ void CDxf::DistinctLayerNames(std::vector<SLayer>* layers, size_t* tried)
 {
     if (tried) *tried = 0;
     if (!layers) return;
-    std::unordered_set<std::string> taken;
+    // Ordered, as the reader's indexes are: names that share a hash value
+    // must not make each insertion walk them all.
+    std::set<std::string> taken;
     std::vector<size_t> clashes;
     for (size_t i = 0; i < layers->size(); ++i)
         if (!taken.insert(FoldedName((*layers)[i].name)).second) clashes.push_back(i);
@@ -126,7 +128,7 @@ void CDxf::DistinctLayerNames(std::vector<SLayer>* layers, size_t* tried)
     // many digits, folded), every number before it being taken: a name taken
     // once stays taken, so each taken name turns a try down at most once,
     // however many names share a stem.
-    std::unordered_map<std::string, uint64_t> next;
+    std::map<std::string, uint64_t> next;
     for (const size_t i : clashes) {
         std::string& name = (*layers)[i].name;
         uint64_t first = 2, end = 10;

@@ -10,7 +10,6 @@
 
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "voq/foundation/Color.h"
@@ -248,8 +247,11 @@ private:
     std::string m_strCodePage;
     int m_nCoding = 1;
     // The layer table's names that decoding changed, as the file gives them
-    // and decoded, while a file is read.
-    std::unordered_map<std::string, std::string> m_decodedLayerNames;
+    // and decoded, while a file is read. This and the indexes below are
+    // ordered: their keys are the file's names, and a file can give many
+    // names one value of the standard library's string hash, which would
+    // make each look-up of a hash table walk them all.
+    std::map<std::string, std::string> m_decodedLayerNames;
     // The polyline being read is a polygon or polyface mesh.
     bool m_bMesh = false;
     // The open block's own groups (name, base point) are still being read.
@@ -270,13 +272,13 @@ private:
     // Layer names to their first index in m_vLayer, for Find_LAYER while a
     // file is read (when the table only grows); the first m_nLayerIndexed
     // layers are in it.
-    std::unordered_map<std::string, int> m_layerIndex;
+    std::map<std::string, int> m_layerIndex;
     size_t m_nLayerIndexed = 0;
     bool m_bLayersGrowOnly = false;
     // Block names to their first index, for Find_BLOCK while a file is read:
     // only the last block is still named or dropped then, so every one
     // before it keeps its name and place; the first m_nBlockIndexed are in.
-    mutable std::unordered_map<std::string, int> m_blockIndex;
+    mutable std::map<std::string, int> m_blockIndex;
     mutable size_t m_nBlockIndexed = 0;
 };
 
