@@ -14,7 +14,8 @@
 // every option on, from 13 with every option off; needs a display).
 // SaveSTL of that drawing's parts, and extruded regions of many holes,
 // apart and sharing sides. SaveDXF of that drawing, and of drawings of many
-// layers whose names are distinct or clash.
+// layers whose names are distinct, clash or share one hash value; reading
+// drawings of many layers and blocks whose names share one hash value.
 // Without ezdxf the drawing is not made and the read benchmarks are skipped.
 // Peak memory of one depth: /usr/bin/time -v with
 // --benchmark_filter='BM_DxfNestedBlocks/9/15$'.
@@ -53,6 +54,54 @@ std::string Shell(const std::string& cmd)
         pclose(p);
     }
     return out;
+}
+
+// n distinct names of 24 bytes drawn from the bytes of alphabet that share
+// one value of the standard library's string hash (collide), or n names of
+// the same bytes and length whose values differ. libstdc++'s hash of 64 bits mixes
+// each 8 bytes by steps that invert, from a fixed seed: the last 8 bytes
+// that take any first 16 to one chosen state are solved for, and kept where
+// they fall in the alphabet. Empty where the library hashes otherwise.
+std::vector<std::string> NamesOfOneHash(size_t n, const std::string& alphabet, bool collide)
+{
+    const auto mix = [](uint64_t v) { return v ^ (v >> 47); };
+    const uint64_t mul = 0xc6a4a7935bd1e995ULL;
+    uint64_t inv = mul; // the inverse of mul modulo 2^64, by Newton's steps
+    for (int i = 0; i < 6; ++i) inv *= 2 - mul * inv;
+    bool in[256] = {};
+    for (const char c : alphabet) in[static_cast<unsigned char>(c)] = true;
+    const auto word = [&](uint64_t k) {
+        uint64_t w = 0;
+        for (int i = 0; i < 8; ++i, k /= alphabet.size())
+            w |= static_cast<uint64_t>(static_cast<unsigned char>(alphabet[k % alphabet.size()])) << (8 * i);
+        return w;
+    };
+    const auto put = [](std::string* s, uint64_t w) {
+        for (int i = 0; i < 8; ++i) *s += static_cast<char>(w >> (8 * i));
+    };
+    std::vector<std::string> names;
+    const uint64_t start = (0xc70f6907ULL ^ (24 * mul)), target = 0x0123456789abcdefULL * inv;
+    for (uint64_t k = 0; names.size() < n; ++k) {
+        // k counts through pairs of first and second words, 7 apart in the
+        // second so that consecutive names differ early.
+        const uint64_t w0 = word(k >> 20), w1 = word((k & 0xFFFFF) * 7 + 1);
+        std::string name;
+        put(&name, w0);
+        put(&name, w1);
+        uint64_t w2 = word(k * 13 + 5);
+        if (collide) {
+            const uint64_t h = (((start ^ (mix(w0 * mul) * mul)) * mul) ^ (mix(w1 * mul) * mul)) * mul;
+            w2 = mix((target ^ h) * inv) * inv;
+            bool fits = true;
+            for (int i = 0; i < 8 && fits; ++i) fits = in[(w2 >> (8 * i)) & 0xFF];
+            if (!fits) continue;
+        }
+        put(&name, w2);
+        names.push_back(name);
+    }
+    const std::hash<std::string> hash;
+    if (collide && (hash(names[0]) != hash(names[1]))) return {};
+    return names;
 }
 
 // The drawing, made once per run and removed when the program ends; empty
@@ -236,6 +285,50 @@ void BM_DxfLayerNames(benchmark::State& state)
 }
 BENCHMARK(BM_DxfLayerNames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A drawing of n layers and n blocks, a line on each layer and in each
+// block, each block inserted once: names of 24 plain bytes (no line end, no
+// backslash, below 128), as the reader's indexes of layers and blocks take
+// them, that share one value of the standard library's string hash (arg 1)
+// or whose values differ (arg 0); read with every option off.
+void BM_DxfNamesOfOneHash(benchmark::State& state)
+{
+    const size_t n = static_cast<size_t>(state.range(0));
+    std::string alphabet;
+    for (int c = 1; c < 128; ++c)
+        if (c != '\n' && c != '\r' && c != '\\') alphabet += static_cast<char>(c);
+    const std::vector<std::string> names = NamesOfOneHash(2 * n, alphabet, state.range(1) != 0);
+    if (names.empty()) {
+        state.SkipWithError("the standard library hashes strings otherwise");
+        return;
+    }
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("voq_bench_hash_" + std::to_string(getpid()) + ".dxf");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n";
+        for (size_t k = 0; k < n; ++k) out << "0\nLAYER\n2\n" << names[k] << "\n62\n" << k % 255 + 1 << "\n";
+        out << "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n";
+        for (size_t k = 0; k < n; ++k)
+            out << "0\nBLOCK\n2\n"
+                << names[n + k] << "\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n"
+                << k % 7 + 1 << "\n0\nENDBLK\n";
+        out << "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        for (size_t k = 0; k < n; ++k)
+            out << "0\nLINE\n8\n"
+                << names[k] << "\n10\n0\n20\n"
+                << k % 1000 << "\n11\n5\n21\n"
+                << k % 1000 << "\n0\nINSERT\n2\n"
+                << names[n + k] << "\n10\n"
+                << k % 100 << "\n20\n"
+                << k / 100 << "\n";
+        out << "0\nENDSEC\n0\nEOF\n";
+    }
+    VOQ::SColorTable::Initialize();
+    TimeRead(state, path, false);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_DxfNamesOfOneHash)->ArgsProduct({{4000, 8000, 16000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 // Reads the file once per iteration with the given options (texts not
 // grouped); the number of shapes the last read made.
 size_t TimeRead(benchmark::State& state, const std::filesystem::path& path, bool connect, bool close,
@@ -343,14 +436,28 @@ BENCHMARK(BM_SaveDXF)->Unit(benchmark::kMillisecond);
 // first 28 bytes, each given twice, so that every second one is renamed and
 // the cut names of all compete for the same numbers (kind 1); the same with
 // a letter of two bytes after the 28, so that even the first cut (to 29
-// bytes) falls back to the shared stem (kind 2).
+// bytes) falls back to the shared stem (kind 2); 2n names of 24 bytes that
+// DXF readers and the R12 name rule take as they are (small letters,
+// digits, "$-_", and bytes from 128 to 191, which begin no letter), of
+// values of their own (kind 3) or sharing one value of the standard
+// library's string hash, as the renaming compares them (kind 4).
 void BM_SaveDXFLayerNames(benchmark::State& state)
 {
     const size_t n = static_cast<size_t>(state.range(0));
     const int kind = static_cast<int>(state.range(1));
     std::vector<VOQ::SLayer> layers;
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    for (size_t k = 0; k < n; ++k) {
+    if (kind >= 3) {
+        std::string alphabet = std::string(kDigits) + "$-_";
+        for (int c = 128; c < 192; ++c) alphabet += static_cast<char>(c);
+        for (const std::string& name : NamesOfOneHash(2 * n, alphabet, kind == 4))
+            layers.emplace_back(7, name);
+        if (layers.empty()) {
+            state.SkipWithError("the standard library hashes strings otherwise");
+            return;
+        }
+    }
+    for (size_t k = 0; k < n && kind < 3; ++k) {
         if (kind == 0) {
             layers.emplace_back(7, "Layer " + std::to_string(2 * k + 1));
             layers.emplace_back(7, "Layer " + std::to_string(2 * k + 2));
@@ -388,7 +495,9 @@ void BM_SaveDXFLayerNames(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(out));
     std::filesystem::remove(out);
 }
-BENCHMARK(BM_SaveDXFLayerNames)->ArgsProduct({{4000, 8000, 16000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDXFLayerNames)
+    ->ArgsProduct({{4000, 8000, 16000}, {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMillisecond);
 
 // One region of n square holes in rows: apart (arg 0), or each touching
 // the next along a whole side and the rows touching the outline's sides
