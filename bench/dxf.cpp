@@ -21,11 +21,14 @@
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -463,6 +466,62 @@ BENCHMARK(BM_DxfStarDrawnTwice)
     ->Range(256, 16384)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+// 48,000 distinct kites in a row, (x, 0) (x + 0.5, -1) (x + 1, c) (x + 0.5,
+// d) with c below 1e-7 and d between 1 and 2, as closed polylines on one
+// layer, read with parts: the last coordinate of each is chosen so that the
+// hash the copy finding gives it is one and the same for all (collide 1),
+// or one of its own (collide 0, the same drawing but for the last digits).
+// The hash's steps invert, and c is moved until d falls between 1 and 2.
+void BM_DxfCollidingOutlines(benchmark::State& state)
+{
+    const bool collide = state.range(0) != 0;
+    const std::uint64_t mul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t inverse = mul;
+    for (int i = 0; i < 5; ++i) inverse *= 2 - mul * inverse;
+    auto step = [&](std::uint64_t h, double c) {
+        c += 0.0;
+        std::uint64_t bits;
+        std::memcpy(&bits, &c, sizeof bits);
+        h = (h ^ bits) * mul;
+        return h ^ (h >> 29);
+    };
+    std::mt19937_64 rng(75);
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("voq_bench_collide_" + std::to_string(getpid()) + ".dxf");
+    {
+        std::ofstream out(path);
+        out.precision(17);
+        out << "0\nSECTION\n2\nENTITIES\n";
+        for (int k = 0; k < 48000; ++k) {
+            const double x = 2.0 * k;
+            const std::uint64_t target = collide ? 0x5eedull : rng();
+            const std::uint64_t pre = ((target ^ (target >> 29) ^ (target >> 58)) * inverse);
+            const std::uint64_t ab = step(step(step(step(step(4, x), 0), x + 0.5), -1), x + 1);
+            for (int t = 1;; ++t) {
+                // The points as the reader gives them, y down: the file's y negated.
+                const double c = t * std::ldexp(1.0, -40);
+                std::uint64_t bits = pre ^ step(step(ab, c), x + 0.5);
+                if ((bits >> 52) != 0x3FF) continue; // d in [1, 2)
+                double d;
+                std::memcpy(&d, &bits, sizeof d);
+                out << "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n"
+                    << x << "\n20\n0\n10\n"
+                    << x + 0.5 << "\n20\n1\n10\n"
+                    << x + 1 << "\n20\n"
+                    << -c << "\n10\n"
+                    << x + 0.5 << "\n20\n"
+                    << -d << "\n";
+                break;
+            }
+        }
+        out << "0\nENDSEC\n0\nEOF\n";
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    state.counters["parts"] = static_cast<double>(TimeRead(state, path, false, false, true));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_DxfCollidingOutlines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ConnectSegment)
     ->RangeMultiplier(2)
