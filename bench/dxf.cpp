@@ -41,9 +41,7 @@
 
 namespace {
 
-const std::string kScript =
-    (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/display/data/ezdxf_check.py")
-        .string();
+const std::string kScript = std::string(VOQ_TEST_DATA_DIR) + "/ezdxf_check.py";
 
 std::string Shell(const std::string& cmd)
 {
