@@ -12,9 +12,11 @@
 // with a one-letter label in A0 and the last block inserted 13 times scaled
 // by 2, so that every copy is measured again (refused from depth 12 with
 // every option on, from 13 with every option off; needs a display).
-// SaveSTL of that drawing's parts, and extruded regions of many holes,
+// SaveSTL of the parts of an 8,000-entity drawing like the first (more
+// would pass the facets it writes), and extruded regions of many holes,
 // apart and sharing sides.
-// Without ezdxf the drawing is not made and the read benchmarks are skipped.
+// Without ezdxf the drawings are not made and the benchmarks of them are
+// skipped.
 // Peak memory of one depth: /usr/bin/time -v with
 // --benchmark_filter='BM_DxfNestedBlocks/9/15$'.
 #include "voq/display/Dxf.h"
@@ -55,19 +57,18 @@ std::string Shell(const std::string& cmd)
     return out;
 }
 
-// The drawing, made once per run and removed when the program ends; empty
-// when ezdxf is missing.
+// A drawing of the given number of entities, made once per run and removed
+// when the program ends; empty when ezdxf is missing.
 struct SDrawing {
     std::string path;
-    SDrawing()
+    explicit SDrawing(int entities)
     {
         if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) return;
         const std::string p =
-            (std::filesystem::temp_directory_path() / ("voq_bench_dxf_" + std::to_string(getpid()) + ".dxf"))
+            (std::filesystem::temp_directory_path() /
+             ("voq_bench_dxf_" + std::to_string(getpid()) + "_" + std::to_string(entities) + ".dxf"))
                 .string();
-        // As large as the read budget takes with parts (about 7 million
-        // points of circles, arcs and regions).
-        Shell("/usr/bin/python3 " + kScript + " bench " + p + " 50000");
+        Shell("/usr/bin/python3 " + kScript + " bench " + p + " " + std::to_string(entities));
         if (std::filesystem::exists(p)) path = p;
     }
     ~SDrawing()
@@ -77,9 +78,19 @@ struct SDrawing {
     }
 };
 
+// As large as the read budget takes with parts (about 7 million points of
+// circles, arcs and regions).
 const std::string& Drawing()
 {
-    static const SDrawing drawing;
+    static const SDrawing drawing(50000);
+    return drawing.path;
+}
+
+// As large as SaveSTL writes with a fifth to spare: 1,000 squares with a
+// round hole make about 1.5 million facets.
+const std::string& SolidsDrawing()
+{
+    static const SDrawing drawing(8000);
     return drawing.path;
 }
 
@@ -293,12 +304,12 @@ void BM_DxfNearlyClosedOutlines(benchmark::State& state)
 }
 BENCHMARK(BM_DxfNearlyClosedOutlines)->Unit(benchmark::kMillisecond);
 
-// SaveSTL of the 50,000-entity drawing's parts (squares with a round
-// hole, 6,250 of them, written as closed solids), the drawing read with
-// parts once before timing.
+// SaveSTL of the parts of an 8,000-entity drawing like it (squares with a
+// round hole, 1,000 of them, written as closed solids), the drawing read
+// with parts once before timing.
 void BM_SaveSTLParts(benchmark::State& state)
 {
-    const std::string& path = Drawing();
+    const std::string& path = SolidsDrawing();
     if (path.empty()) {
         state.SkipWithError("python3-ezdxf is not installed");
         return;
