@@ -183,6 +183,9 @@ TEST(DxfCopies, OutlinesOfOneHashCostAsOthers)
         detail::SCopyWork work;
         const std::vector<size_t> first = detail::FirstCopies(loops, &work);
         for (size_t k = 0; k < n; ++k) ASSERT_EQ(first[k], k);
+        // The kites share the finder's hash only while the hash above is
+        // the finder's: otherwise nothing here collides.
+        EXPECT_EQ(work.sortedRuns, collide);
         visits[collide] = work.pointVisits;
     }
     EXPECT_LT(visits[1], 3 * visits[0]) << visits[0] << " point visits, of one hash " << visits[1];

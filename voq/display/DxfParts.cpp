@@ -521,6 +521,7 @@ std::vector<size_t> FirstCopies(const std::vector<std::vector<CPt2D<double>>>& l
         for (auto it = from + 1; it != to; ++it)
             first[*it] = compare(it[-1], reading[it[-1]], *it, reading[*it]) == 0 ? first[it[-1]] : *it;
         j = end - 1;
+        if (work) ++work->sortedRuns;
     }
     if (work) work->pointVisits += visits;
     return first;

@@ -15,6 +15,7 @@ namespace detail {
 // The work of one search.
 struct SCopyWork {
     long long pointVisits = 0; // points read: to find a reading, to hash it and to compare two
+    int sortedRuns = 0;        // runs of one hash too many for the scan, sorted instead
 };
 
 // Where each outline first appears: for every outline, the index of the
