@@ -12,22 +12,27 @@
 // with a one-letter label in A0 and the last block inserted 13 times scaled
 // by 2, so that every copy is measured again (refused from depth 12 with
 // every option on, from 13 with every option off; needs a display).
-// SaveSTL of that drawing's parts, and extruded regions of many holes,
-// apart and sharing sides. SaveDXF of that drawing, and of drawings of many
-// layers whose names are distinct, clash or share one hash value; reading
-// drawings of many layers and blocks whose names share one hash value.
-// Without ezdxf the drawing is not made and the read benchmarks are skipped.
+// SaveSTL of the parts of an 8,000-entity drawing like the first (more
+// would pass the facets it writes), and extruded regions of many holes,
+// apart and sharing sides. SaveDXF of the first drawing, and of drawings of
+// many layers whose names are distinct, clash or share one hash value;
+// reading drawings of many layers and blocks whose names share one hash
+// value. Without ezdxf the drawings are not made and the benchmarks of them
+// are skipped.
 // Peak memory of one depth: /usr/bin/time -v with
 // --benchmark_filter='BM_DxfNestedBlocks/9/15$'.
 #include "voq/display/Dxf.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -40,9 +45,7 @@
 
 namespace {
 
-const std::string kScript =
-    (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/display/data/ezdxf_check.py")
-        .string();
+const std::string kScript = std::string(VOQ_TEST_DATA_DIR) + "/ezdxf_check.py";
 
 std::string Shell(const std::string& cmd)
 {
@@ -104,19 +107,18 @@ std::vector<std::string> NamesOfOneHash(size_t n, const std::string& alphabet, b
     return names;
 }
 
-// The drawing, made once per run and removed when the program ends; empty
-// when ezdxf is missing.
+// A drawing of the given number of entities, made once per run and removed
+// when the program ends; empty when ezdxf is missing.
 struct SDrawing {
     std::string path;
-    SDrawing()
+    explicit SDrawing(int entities)
     {
         if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) return;
         const std::string p =
-            (std::filesystem::temp_directory_path() / ("voq_bench_dxf_" + std::to_string(getpid()) + ".dxf"))
+            (std::filesystem::temp_directory_path() /
+             ("voq_bench_dxf_" + std::to_string(getpid()) + "_" + std::to_string(entities) + ".dxf"))
                 .string();
-        // As large as the read budget takes with parts (about 7 million
-        // points of circles, arcs and regions).
-        Shell("/usr/bin/python3 " + kScript + " bench " + p + " 50000");
+        Shell("/usr/bin/python3 " + kScript + " bench " + p + " " + std::to_string(entities));
         if (std::filesystem::exists(p)) path = p;
     }
     ~SDrawing()
@@ -126,9 +128,19 @@ struct SDrawing {
     }
 };
 
+// As large as the read budget takes with parts (about 7 million points of
+// circles, arcs and regions).
 const std::string& Drawing()
 {
-    static const SDrawing drawing;
+    static const SDrawing drawing(50000);
+    return drawing.path;
+}
+
+// As large as SaveSTL writes with a fifth to spare: 1,000 squares with a
+// round hole make about 1.5 million facets.
+const std::string& SolidsDrawing()
+{
+    static const SDrawing drawing(8000);
     return drawing.path;
 }
 
@@ -386,14 +398,13 @@ void BM_DxfNearlyClosedOutlines(benchmark::State& state)
 }
 BENCHMARK(BM_DxfNearlyClosedOutlines)->Unit(benchmark::kMillisecond);
 
-// Reads the 50,000-entity drawing once, with joining, closing and parts or
+// Reads the drawing at path once, with joining, closing and parts or
 // with every option off, and times save(m, path) of it to a file named
 // prefix, the process number and extension.
 template <class Save>
-void TimeSave(benchmark::State& state, bool parts, const std::string& prefix, const char* extension,
-              Save save)
+void TimeSave(benchmark::State& state, const std::string& path, bool parts, const std::string& prefix,
+              const char* extension, Save save)
 {
-    const std::string& path = Drawing();
     if (path.empty()) {
         state.SkipWithError("python3-ezdxf is not installed");
         return;
@@ -412,12 +423,12 @@ void TimeSave(benchmark::State& state, bool parts, const std::string& prefix, co
     std::filesystem::remove(out);
 }
 
-// SaveSTL of the 50,000-entity drawing's parts (squares with a round
-// hole, 6,250 of them, written as closed solids), the drawing read with
-// parts once before timing.
+// SaveSTL of the parts of an 8,000-entity drawing like it (squares with a
+// round hole, 1,000 of them, written as closed solids), the drawing read
+// with parts once before timing.
 void BM_SaveSTLParts(benchmark::State& state)
 {
-    TimeSave(state, true, "voq_bench_parts_", ".stl",
+    TimeSave(state, SolidsDrawing(), true, "voq_bench_parts_", ".stl",
              [](VOQ::CDispMgr& m, const wchar_t* out) { return m.SaveSTL(out, 3); });
 }
 BENCHMARK(BM_SaveSTLParts)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -426,7 +437,7 @@ BENCHMARK(BM_SaveSTLParts)->Unit(benchmark::kMillisecond)->Iterations(3);
 // entities as they are, four layers of ASCII names).
 void BM_SaveDXF(benchmark::State& state)
 {
-    TimeSave(state, false, "voq_bench_save_", ".dxf",
+    TimeSave(state, Drawing(), false, "voq_bench_save_", ".dxf",
              [](VOQ::CDispMgr& m, const wchar_t* out) { return m.SaveDXF(out); });
 }
 BENCHMARK(BM_SaveDXF)->Unit(benchmark::kMillisecond);
@@ -644,6 +655,62 @@ BENCHMARK(BM_DxfStarDrawnTwice)
     ->Range(256, 16384)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+// 48,000 distinct kites in a row, (x, 0) (x + 0.5, -1) (x + 1, c) (x + 0.5,
+// d) with c below 1e-7 and d between 1 and 2, as closed polylines on one
+// layer, read with parts: the last coordinate of each is chosen so that the
+// hash the copy finding gives it is one and the same for all (collide 1),
+// or one of its own (collide 0, the same drawing but for the last digits).
+// The hash's steps invert, and c is moved until d falls between 1 and 2.
+void BM_DxfCollidingOutlines(benchmark::State& state)
+{
+    const bool collide = state.range(0) != 0;
+    const std::uint64_t mul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t inverse = mul;
+    for (int i = 0; i < 5; ++i) inverse *= 2 - mul * inverse;
+    auto step = [&](std::uint64_t h, double c) {
+        c += 0.0;
+        std::uint64_t bits;
+        std::memcpy(&bits, &c, sizeof bits);
+        h = (h ^ bits) * mul;
+        return h ^ (h >> 29);
+    };
+    std::mt19937_64 rng(75);
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("voq_bench_collide_" + std::to_string(getpid()) + ".dxf");
+    {
+        std::ofstream out(path);
+        out.precision(17);
+        out << "0\nSECTION\n2\nENTITIES\n";
+        for (int k = 0; k < 48000; ++k) {
+            const double x = 2.0 * k;
+            const std::uint64_t target = collide ? 0x5eedull : rng();
+            const std::uint64_t pre = ((target ^ (target >> 29) ^ (target >> 58)) * inverse);
+            const std::uint64_t ab = step(step(step(step(step(4, x), 0), x + 0.5), -1), x + 1);
+            for (int t = 1;; ++t) {
+                // The points as the reader gives them, y down: the file's y negated.
+                const double c = t * std::ldexp(1.0, -40);
+                std::uint64_t bits = pre ^ step(step(ab, c), x + 0.5);
+                if ((bits >> 52) != 0x3FF) continue; // d in [1, 2)
+                double d;
+                std::memcpy(&d, &bits, sizeof d);
+                out << "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n"
+                    << x << "\n20\n0\n10\n"
+                    << x + 0.5 << "\n20\n1\n10\n"
+                    << x + 1 << "\n20\n"
+                    << -c << "\n10\n"
+                    << x + 0.5 << "\n20\n"
+                    << -d << "\n";
+                break;
+            }
+        }
+        out << "0\nENDSEC\n0\nEOF\n";
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    state.counters["parts"] = static_cast<double>(TimeRead(state, path, false, false, true));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_DxfCollidingOutlines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ConnectSegment)
     ->RangeMultiplier(2)

@@ -1,6 +1,5 @@
 // The DXF reader and the joining of segments into polylines and parts.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -555,16 +554,6 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
          NestedBlocks(6, "0 CIRCLE|10 0|20 0|40 10|0 TEXT|10 -9.9|20 -9.9|40 1|1 x", 13, true), ALL, -1},
     };
     for (const Case& c : cases) {
-        auto T0 = std::chrono::steady_clock::now();
-        struct P {
-            const char* w;
-            std::chrono::steady_clock::time_point t;
-            ~P()
-            {
-                fprintf(stderr, "CASE %s %.3f\n", w,
-                        std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count());
-            }
-        } pp{c.what, T0};
         Shapes s;
         s.v.push_back(new CLineDisp());
         const CShape* first = s.v[0];

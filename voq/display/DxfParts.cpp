@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "voq/display/Dxf.h"
+#include "voq/display/detail/DxfCopies.h"
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/Polyline.h"
 #include "voq/geometry2d/RectGrid.h"
@@ -375,25 +376,29 @@ void CDxf::ClosePolyline(std::vector<CShape*>* shapes)
     }
 }
 
-namespace {
+namespace detail {
 
-// Where each outline first appears: for every outline, the index of the first
-// one (in order) that runs through the same points in the same cyclic order,
-// from any start and either way round; its own index when none before it
-// does. A point that is not a number equals nothing, so an outline with one
-// is a copy of none. Every other outline is read from its canonical start:
-// of all its rotations, both ways round, the lexicographically least one
-// (points ordered by x, then y; -0.0 as +0.0). Copies then read alike
-// wherever they start and however often they pass their first point; a
-// hash of the reading brings them together, and only outlines of one size
-// and hash are compared, point by point. The work grows with the points.
-std::vector<size_t> FirstCopies(const std::vector<std::vector<CPt2D<double>>>& loops)
+// Every outline is read from its canonical start: of all its rotations, both
+// ways round, the lexicographically least one (points ordered by x, then y;
+// -0.0 as +0.0). Copies then read alike wherever they start and however
+// often they pass their first point. A hash of the reading brings them
+// together, and only outlines of one size and hash are compared, point by
+// point: each with the few distinct readings met before it. The hash is
+// made from the file, though, and a file may give every outline one hash:
+// a run of one hash that holds more than a few distinct readings is sorted
+// by its readings instead, so that the work stays near the points times the
+// log of the outlines. (A sort alone would compare each of many copies of
+// one outline, as nested inserts make them, some log n times, the scan once.)
+std::vector<size_t> FirstCopies(const std::vector<std::vector<CPt2D<double>>>& loops, SCopyWork* work)
 {
     struct SReading {
         size_t start = 0;
         bool back = false;
     };
+    // Distinct readings a run is scanned for before it is sorted.
+    constexpr size_t kScanned = 8;
     const size_t m = loops.size();
+    long long visits = 0;
     // Point i of outline k's reading from start, backward when back (its
     // first point, then its last, ...).
     // (start and i lie below the size, so no division is needed.)
@@ -426,15 +431,22 @@ std::vector<size_t> FirstCopies(const std::vector<std::vector<CPt2D<double>>>& l
             if (i == j) ++j;
             d = 0;
         }
+        // Each step read two points and moved i, j or d on by one at least.
+        visits += 2 * static_cast<long long>(i + j + d);
         return std::min(i, j);
     };
     // -1, 0 or 1 as reading a of outline ka is below, equal to or above
     // reading b of outline kb of the same size.
     auto compare = [&](size_t ka, const SReading& a, size_t kb, const SReading& b) {
-        for (size_t i = 0; i < loops[ka].size(); ++i) {
+        const size_t n = loops[ka].size();
+        for (size_t i = 0; i < n; ++i) {
             const CPt2D<double>&p = at(ka, a, i), &q = at(kb, b, i);
-            if (!(p == q)) return below(p, q) ? -1 : 1;
+            if (!(p == q)) {
+                visits += 2 * static_cast<long long>(i + 1);
+                return below(p, q) ? -1 : 1;
+            }
         }
+        visits += 2 * static_cast<long long>(n);
         return 0;
     };
 
@@ -460,32 +472,64 @@ std::vector<size_t> FirstCopies(const std::vector<std::vector<CPt2D<double>>>& l
                 h ^= h >> 29;
             }
         }
+        visits += static_cast<long long>(v.size());
         hash[k] = h;
     }
-    // Outlines of one size and hash, in order; each is compared with the
-    // distinct readings met before it in its group.
-    std::vector<size_t> idx(m);
-    for (size_t k = 0; k < m; ++k) idx[k] = k;
+    // Runs of outlines of one size and hash, each in order (those alone
+    // apart); each outline is compared with the distinct readings met before
+    // it in its run.
+    std::vector<size_t> idx;
+    idx.reserve(m);
+    for (size_t k = 0; k < m; ++k)
+        if (!alone[k]) idx.push_back(k);
     std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
         if (loops[a].size() != loops[b].size()) return loops[a].size() < loops[b].size();
         return hash[a] != hash[b] ? hash[a] < hash[b] : a < b;
     });
+    auto sameRun = [&](size_t a, size_t b) {
+        return loops[a].size() == loops[b].size() && hash[a] == hash[b];
+    };
     std::vector<size_t> first(m), distinct;
-    for (size_t j = 0; j < m; ++j) {
+    for (size_t k = 0; k < m; ++k) first[k] = k;
+    size_t run = 0; // where the run of idx[j] starts
+    for (size_t j = 0; j < idx.size(); ++j) {
         const size_t k = idx[j];
-        first[k] = k;
-        if (alone[k]) continue;
-        if (j == 0 || loops[idx[j - 1]].size() != loops[k].size() || hash[idx[j - 1]] != hash[k])
+        if (j == 0 || !sameRun(idx[j - 1], k)) {
             distinct.clear();
+            run = j;
+        }
         for (size_t o : distinct)
             if (compare(o, reading[o], k, reading[k]) == 0) {
                 first[k] = o;
                 break;
             }
-        if (first[k] == k) distinct.push_back(k);
+        if (first[k] != k) continue;
+        if (distinct.size() < kScanned) {
+            distinct.push_back(k);
+            continue;
+        }
+        // Too many for the scan: the whole run is sorted by its readings,
+        // equal ones side by side, the first in order leading.
+        size_t end = j + 1;
+        while (end < idx.size() && sameRun(idx[end], k)) ++end;
+        const auto from = idx.begin() + static_cast<std::ptrdiff_t>(run);
+        const auto to = idx.begin() + static_cast<std::ptrdiff_t>(end);
+        std::sort(from, to, [&](size_t a, size_t b) {
+            const int c = compare(a, reading[a], b, reading[b]);
+            return c != 0 ? c < 0 : a < b;
+        });
+        for (auto it = from + 1; it != to; ++it)
+            first[*it] = compare(it[-1], reading[it[-1]], *it, reading[*it]) == 0 ? first[it[-1]] : *it;
+        j = end - 1;
+        if (work) ++work->sortedRuns;
     }
+    if (work) work->pointVisits += visits;
     return first;
 }
+
+} // namespace detail
+
+namespace {
 
 // The parts of one layer's outlines, the shapes at the given list indices (in
 // list order): each region becomes a part whose members are marked taken.
@@ -500,7 +544,7 @@ bool LayerParts(const std::vector<CShape*>& list, const std::vector<size_t>& whe
     // but give it no rim.
     std::vector<std::vector<CPt2D<double>>> all(where.size());
     for (size_t k = 0; k < where.size(); ++k) list[where[k]]->ToPolygon(&all[k]);
-    const std::vector<size_t> first = FirstCopies(all);
+    const std::vector<size_t> first = detail::FirstCopies(all);
     std::vector<std::vector<CPt2D<double>>> outlines;
     std::vector<int> kept; // where-index of each outline given to the nesting
     std::vector<std::vector<int>> copies(where.size());
