@@ -399,7 +399,7 @@ void BM_DxfNearlyClosedOutlines(benchmark::State& state)
 BENCHMARK(BM_DxfNearlyClosedOutlines)->Unit(benchmark::kMillisecond);
 
 // Reads the drawing at path once, with joining, closing and parts or
-// with every option off, and times save(m, path) of it to a file named
+// with every option off, and times save(m, out) of it to a file named
 // prefix, the process number and extension.
 template <class Save>
 void TimeSave(benchmark::State& state, const std::string& path, bool parts, const std::string& prefix,
