@@ -18,6 +18,7 @@
 #include "ImageTestUtil.h"
 #include "support/AllocWatch.h"
 #include "support/HandTiff.h"
+#include "voq/figure/ObjReader.h"
 #include "voq/foundation/Color.h"
 #include "voq/image/FltImg.h"
 #include "voq/image/PictureFile.h"
@@ -736,6 +737,105 @@ TEST_F(PictureFileTest, DecodedValuesAreThoseWritten)
     ASSERT_TRUE(grey.Open(P("wide.pgm")));
     EXPECT_EQ(grey.Data()[0], 18.f);
     EXPECT_EQ(grey.Data()[1], 255.f);
+}
+
+// A file of hex digits (spaces between them for reading).
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes, digits;
+    for (char c : hex)
+        if (c != ' ') digits += c;
+    for (size_t i = 0; i + 1 < digits.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+TEST_F(PictureFileTest, GifFramesTheReaderMeetsAreAllChecked)
+{
+    // The GUI library's reader skips a byte that starts no block and
+    // decodes the frames after it; it reads a graphic control extension as
+    // 6 bytes whatever its sizes say; and it reads on right after the
+    // sub-block in which a frame's codes end. Each frame it meets so is
+    // checked: a 1 x 1 frame, a stray 0x02, then a frame cut after its code
+    // size ended the program.
+    const std::string head = kGif.substr(0, 19);
+    // A frame of w x h pixels at the screen's corner, of starting code
+    // size 2, and its data.
+    auto frameOf = [](unsigned w, unsigned h, const std::string& data) {
+        return std::string(",\0\0\0\0", 5) + Le16(w) + Le16(h) + std::string("\0\2", 2) + data;
+    };
+    const std::string frame = frameOf(1, 1, std::string("\2D\1\0", 4));     // clear, 0, end: black
+    const std::string noPixels = frameOf(3, 1, std::string("\1\x2c\0", 3)); // clear, end: no pixel
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;   // nullptr: the picture opens
+        std::string rgb = {}; // then its first frame's pixels
+    };
+    const Case cases[] = {
+        {"stray-byte-then-cut-frame.gif",
+         FromHex("47494638396101000100800000000000ffffff2c000000000100010000020244010002 "
+                 "2c000000000100010000 02"),
+         "Truncated picture data"},
+        {"stray-bytes-then-frame-without-pixels.gif", head + frame + "\x7f\x02" + noPixels + ";",
+         "Truncated picture data"},
+        // The frame's codes end in its first sub-block; the next holds a
+        // frame to the reader.
+        {"frame-in-sub-block-after-end-code.gif",
+         head + frame.substr(0, 14) + "\x0e" + noPixels + std::string("\0;", 2), "Truncated picture data"},
+        // A graphic control extension of 32 bytes, a frame at its seventh.
+        {"frame-in-long-control-extension.gif",
+         head + "!\xf9\x20" + std::string(5, '\0') + noPixels + std::string(14, '\0') + frame + ";",
+         "Truncated picture data"},
+        // Stray bytes between whole frames, and after the last: the first
+        // frame's black, white, black.
+        {"stray-bytes-between-frames.gif",
+         head + frameOf(3, 1, kThreePixels.substr(0, 4)) + std::string("\0\x05", 2) + frame +
+             std::string("\0\0", 2) + ";",
+         nullptr, std::string("\0\0\0\xff\xff\xff\0\0\0", 9)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        // Every path that reads pictures: LoadPicture, CFltImg::Open, a
+        // wxImage load through the installed handlers, and a model's
+        // texture.
+        CerrCapture cap;
+        wxImage loaded;
+        const bool ok = VOQ::LoadPicture(P(c.name), wxBITMAP_TYPE_INVALID, &loaded, "[test]");
+        CFltImg img(1, 1, 42.f);
+        const bool opened = img.Open(P(c.name));
+        wxImage direct;
+        bool read = false;
+        {
+            wxLogNull quiet;
+            read = direct.LoadFile(P(c.name), wxBITMAP_TYPE_ANY);
+        }
+        WriteBytes(dir.Path("m.mtl"), std::string("newmtl t\nKd 0 0 1\nmap_Kd ") + c.name + "\n");
+        std::vector<VOQ::SMtl> mtls;
+        ASSERT_TRUE(VOQ::CObj::OpenMTL(dir.Path("m.mtl").wstring().c_str(), &mtls));
+        ASSERT_EQ(mtls.size(), 1u);
+        if (c.reason == nullptr) {
+            // (A model's texture takes no byte between blocks that starts
+            // none.)
+            EXPECT_TRUE(ok && opened && read) << cap.Text();
+            for (const wxImage* shown : {&loaded, img.GetwxImage(), &direct}) {
+                ASSERT_TRUE(shown->IsOk());
+                ASSERT_EQ(3 * shown->GetWidth() * shown->GetHeight(), static_cast<int>(c.rgb.size()));
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown->GetData()), c.rgb.size()), c.rgb);
+            }
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(mtls[0].image.IsOk());
+        const std::string text = cap.Text();
+        EXPECT_NE(text.find("[test] " + std::string(c.reason) + ": "), std::string::npos) << text;
+        EXPECT_NE(text.find("[CFltImg::Open] " + std::string(c.reason) + ": "), std::string::npos) << text;
+        EXPECT_NE(text.find("Texture image left out"), std::string::npos) << text;
+        EXPECT_EQ(img.Width(), 1);
+    }
 }
 
 TEST_F(PictureFileTest, OwnReadersServeEveryLoadWhateverHandlersAreInstalled)

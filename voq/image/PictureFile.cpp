@@ -339,11 +339,13 @@ bool SkipSubBlocks(CBytes& b, uint64_t* at)
 // (past the starting code size), give all of its pixels: the reader leaves
 // those they do not reach as its memory had them, different from one read
 // to the next. Codes are read as the reader reads them: a clear code starts
-// the table anew, the end code or an empty sub-block ends them, and a full
-// table of 4096 entries takes no more until the next clear. *fault is left
-// empty, or says why not (a code that names no entry yet is an error).
-// False when the file ends before the sub-blocks do; else *at is left past
-// them.
+// the table anew, the end code or an empty sub-block ends them, and the
+// reader refuses a code that would add to a full table of 4096 entries.
+// *fault is left empty, or says why not (a code that names no entry yet is
+// an error). False when the file ends before the sub-blocks do; else *at is
+// left where the reader reads on: past the sub-block in which the codes
+// ended (it leaves the rest unread, and takes what follows for blocks), or
+// past the empty one.
 bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, std::string* fault)
 {
     const unsigned clear = 1u << codeSize, end = clear + 1;
@@ -355,14 +357,16 @@ bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, std::
     uint32_t acc = 0;
     unsigned have = 0;
     bool ended = false;
+    uint64_t readOn = 0; // where the reader reads on once the codes ended
     unsigned char block[255];
     for (;;) {
         unsigned char n = 0;
         if (!b.Read(*at, &n, 1)) return false;
         ++*at;
         if (n == 0) break;
-        if (!b.Read(*at, block, n)) return false;
+        if (!ended && !b.Read(*at, block, n)) return false;
         *at += n;
+        if (ended) continue; // the sub-blocks must still end within the file
         for (unsigned i = 0; i < n && !ended; ++i) {
             acc |= uint32_t{block[i]} << have;
             have += 8;
@@ -381,6 +385,9 @@ bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, std::
                 unsigned len = 0;
                 if (code == end) {
                     ended = true;
+                } else if (prev >= 0 && next == 4096) {
+                    *fault = kDataError;
+                    ended = true;
                 } else if (code < next) {
                     len = length[code];
                 } else if (code == next && prev >= 0) {
@@ -390,7 +397,7 @@ bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, std::
                     ended = true;
                 }
                 if (ended) break;
-                if (prev >= 0 && next < 4096) {
+                if (prev >= 0) {
                     length[next++] = static_cast<uint16_t>(length[prev] + 1u);
                     if (next == 1u << bits && bits < 12) ++bits;
                 }
@@ -402,11 +409,16 @@ bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, std::
                 }
             }
         }
+        if (ended) readOn = *at;
     }
+    if (ended) *at = readOn;
     if (fault->empty() && got < pixels) *fault = kTruncatedData;
     return true;
 }
 
+// The frames are those the reader meets: it skips a byte that starts no
+// block, takes a graphic control extension as its usual 6 bytes whatever
+// their sizes say, and reads on after a frame where GifCodes says.
 std::string GifFault(CBytes& b)
 {
     if (!Starts(b, "GIF87a", 6) && !Starts(b, "GIF89a", 6)) return "Not a GIF file";
@@ -421,8 +433,15 @@ std::string GifFault(CBytes& b)
         unsigned char kind;
         if (!b.Read(at, &kind, 1) || kind == 0x3b) break; // the end, or the trailer
         if (kind == 0x21) {                               // extension: label, then sub-blocks
+            unsigned char label;
+            if (!b.Read(at + 1, &label, 1)) return kTruncatedData;
             at += 2;
-            if (!SkipSubBlocks(b, &at)) return kTruncatedData;
+            if (label == 0xf9) { // graphic control: a size, 4 bytes and an empty sub-block
+                if (at > b.Size() || b.Size() - at < 6) return kTruncatedData;
+                at += 6;
+            } else if (!SkipSubBlocks(b, &at)) {
+                return kTruncatedData;
+            }
         } else if (kind == 0x2c) {
             unsigned char d[10];
             if (!b.Read(at, d, 10)) return kTruncatedData;
@@ -439,7 +458,7 @@ std::string GifFault(CBytes& b)
             if (!GifCodes(b, &at, codeSize, static_cast<uint64_t>(w) * ht, &codes)) return kTruncatedData;
             if (dataFault.empty()) dataFault = codes;
         } else {
-            break; // the reader stops here too
+            ++at; // the reader skips it
         }
     }
     if (frames == 0) return kTruncatedData;
