@@ -174,12 +174,11 @@ std::string RawTiff(uint32_t w, uint32_t h, uint16_t compression, const std::str
     return bytes;
 }
 
-// The coded bytes of the one strip of a w x h RGB picture of smooth shades,
-// as libtiff's writer codes them.
-std::string CodedStrip(uint32_t w, uint32_t h, uint16_t compression)
+// The coded bytes of the one strip of a TIFF file.
+std::string RawStripOf(const std::string& file)
 {
     const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_coded.tif";
-    WriteBytes(p, RawTiff(w, h, compression, std::string()));
+    WriteBytes(p, file);
     TIFF* t = TIFFOpen(p.string().c_str(), "r");
     EXPECT_NE(t, nullptr);
     if (t == nullptr) return {};
@@ -189,6 +188,91 @@ std::string CodedStrip(uint32_t w, uint32_t h, uint16_t compression)
     TIFFClose(t);
     std::filesystem::remove(p);
     return coded;
+}
+
+// The coded bytes of the one strip of a w x h RGB picture of smooth shades,
+// as libtiff's writer codes them.
+std::string CodedStrip(uint32_t w, uint32_t h, uint16_t compression)
+{
+    return RawStripOf(RawTiff(w, h, compression, std::string()));
+}
+
+// Whether pixel (x, y) of the fax pages below is black: slanting bars.
+bool FaxBlack(uint32_t x, uint32_t y) { return (x / 4 + y) % 5 == 0; }
+
+// The coded strip of a fax page of w x h pixels of FaxBlack, as libtiff's
+// writer codes it; Group 3 rows one-dimensional, each end-of-line code
+// ending on a byte.
+std::string FaxStrip(uint32_t w, uint32_t h, uint16_t compression)
+{
+    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_fax.tif";
+    TIFF* t = TIFFOpen(p.string().c_str(), "w");
+    EXPECT_NE(t, nullptr);
+    if (t == nullptr) return {};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(1));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_MINISWHITE));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_FILLBITS);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    std::vector<unsigned char> row((w + 7) / 8);
+    for (uint32_t y = 0; y < h; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (uint32_t x = 0; x < w; ++x)
+            if (FaxBlack(x, y)) row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+        EXPECT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+    }
+    TIFFClose(t);
+    const std::string file = ReadBytes(p);
+    std::filesystem::remove(p);
+    return RawStripOf(file);
+}
+
+// A grey JPEG-in-TIFF picture of w x h pixels, its one strip a whole JPEG
+// stream: the given one, or libtiff's of 8 x 8 blocks of one value each
+// (GreyBlock) at quality 100, which decode to those values exactly.
+unsigned GreyBlock(uint32_t x, uint32_t y) { return (x / 8 * 40 + y / 8 * 70 + 10) % 256; }
+std::string GreyJpegTiff(uint32_t w, uint32_t h, const std::string& coded)
+{
+    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_grey.tif";
+    TIFF* t = TIFFOpen(p.string().c_str(), "w");
+    EXPECT_NE(t, nullptr);
+    if (t == nullptr) return {};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(8));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, static_cast<uint16_t>(COMPRESSION_JPEG));
+    TIFFSetField(t, TIFFTAG_JPEGTABLESMODE, 0);
+    TIFFSetField(t, TIFFTAG_JPEGQUALITY, 100);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    if (coded.empty()) {
+        std::vector<unsigned char> row(w);
+        for (uint32_t y = 0; y < h; ++y) {
+            for (uint32_t x = 0; x < w; ++x) row[x] = static_cast<unsigned char>(GreyBlock(x, y));
+            EXPECT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+        }
+    } else {
+        EXPECT_EQ(
+            TIFFWriteRawStrip(t, 0, const_cast<char*>(coded.data()), static_cast<tmsize_t>(coded.size())),
+            static_cast<tmsize_t>(coded.size()));
+    }
+    TIFFClose(t);
+    const std::string bytes = ReadBytes(p);
+    std::filesystem::remove(p);
+    return bytes;
+}
+
+// A file of hex digits (spaces between them for reading).
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes, digits;
+    for (char c : hex)
+        if (c != ' ') digits += c;
+    for (size_t i = 0; i + 1 < digits.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
+    return bytes;
 }
 
 // The LZW codes of three pixels of colours 0, 1, 0 (clear, 0, 1, 0, end),
@@ -739,17 +823,6 @@ TEST_F(PictureFileTest, DecodedValuesAreThoseWritten)
     EXPECT_EQ(grey.Data()[1], 255.f);
 }
 
-// A file of hex digits (spaces between them for reading).
-std::string FromHex(const std::string& hex)
-{
-    std::string bytes, digits;
-    for (char c : hex)
-        if (c != ' ') digits += c;
-    for (size_t i = 0; i + 1 < digits.size(); i += 2)
-        bytes += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
-    return bytes;
-}
-
 TEST_F(PictureFileTest, GifFramesTheReaderMeetsAreAllChecked)
 {
     // The GUI library's reader skips a byte that starts no block and
@@ -895,6 +968,128 @@ TEST_F(PictureFileTest, TiffDecoderErrorsRefuseWhateverHandlersAreInstalled)
     EXPECT_FALSE(img.Open(P("short.tif")));
     EXPECT_NE(cap.Text().find("[CFltImg::Open] Picture data error: "), std::string::npos) << cap.Text();
     VOQ::InitImageHandlers();
+}
+
+TEST_F(PictureFileTest, TiffWarningsOfRecoverableDataKeepThePicture)
+{
+    // Pictures other readers show right, with a warning of libtiff's or
+    // libjpeg's: fax rows that do not decode, or longer or shorter than
+    // the page, and JPEG streams with bytes before a marker, a later JFIF
+    // version or a misnumbered restart marker. Data that ends early, a
+    // Group 4 page (its rows coded each against the one above) with a bad
+    // code word and a page of mostly bad rows stay refused.
+    const uint32_t w = 64, h = 40;
+    const std::string g3 = FaxStrip(w, h, COMPRESSION_CCITTFAX3);
+    // Where each row's coded bits begin: past its end-of-line code.
+    std::vector<size_t> rowAt;
+    for (size_t i = 1; i < g3.size(); ++i)
+        if (g3[i - 1] == '\0' && g3[i] == '\1') rowAt.push_back(i + 1);
+    ASSERT_EQ(rowAt.size(), h);
+    // Rows damaged three ways: a code of 8 zero bits and a one, which none
+    // is, a byte of their codes turned to 0, or some of its bits flipped.
+    auto damaged = [&](const std::vector<uint32_t>& rows) {
+        std::string coded = g3;
+        for (uint32_t y : rows) {
+            if (y % 3 == 0) coded.replace(rowAt[y], 2, std::string("\0\xff", 2));
+            if (y % 3 == 1) coded[rowAt[y] + 1] = static_cast<char>(coded[rowAt[y] + 1] ^ 0x5a);
+            if (y % 3 == 2) coded[rowAt[y] + 1] = '\0';
+        }
+        return coded;
+    };
+    std::vector<uint32_t> most;
+    for (uint32_t y = 0; y < h; y += 3) most.push_back(y);
+    for (uint32_t y = 1; y < h; y += 3) most.push_back(y);
+    std::string g4 = FaxStrip(w, h, COMPRESSION_CCITTFAX4);
+    g4[g4.size() / 2] = '\0';
+    const std::string jpeg = RawStripOf(GreyJpegTiff(32, 16, std::string()));
+    const size_t sos = jpeg.find("\xff\xda"), eoi = jpeg.rfind("\xff\xd9");
+    ASSERT_NE(sos, std::string::npos);
+    ASSERT_NE(eoi, std::string::npos);
+    const std::string jfif201("\xff\xe0\0\x10JFIF\0\2\1\0\0\1\0\1\0\0", 18);
+    // The same picture coded by cjpeg with a restart marker after each
+    // block; its second marker misnumbered RST5 for RST1.
+    std::string restarts = FromHex(
+        "ffd8ffe000104a46494600010100000100010000ffdb0043000101010101010101010101010101010101010101010101"
+        "0101010101010101010101010101010101010101010101010101010101010101010101010101010101ffc0000b080010"
+        "002001011100ffc40017000003010000000000000000000000000005090a07ffc4001410010000000000000000000000"
+        "0000000000ffdd00040001ffda0008010100003f0084f7ffd098f7ffd159efffd220ffd34fefffd4cfdfffd5600fffd6"
+        "a407ffd9");
+    ASSERT_EQ(restarts.size(), 196u);
+    restarts[restarts.find("\xff\xd1") + 1] = '\xd5';
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason; // nullptr: the picture opens, with the values other readers show
+        uint32_t width = 32, height = 16;
+    };
+    const Case cases[] = {
+        {"g3-three-bad-rows.tif", RawTiff(w, h, COMPRESSION_CCITTFAX3, damaged({9, 20, 31})), nullptr, w, h},
+        {"g3-rows-longer-than-page.tif", RawTiff(w - 8, h, COMPRESSION_CCITTFAX3, g3), nullptr, w - 8, h},
+        {"g3-rows-shorter-than-page.tif", RawTiff(w + 8, h, COMPRESSION_CCITTFAX3, g3), nullptr, w + 8, h},
+        {"jpeg-2-bytes-before-sos.tif",
+         GreyJpegTiff(32, 16, jpeg.substr(0, sos) + std::string("\0\0", 2) + jpeg.substr(sos)), nullptr},
+        {"jpeg-20-bytes-before-eoi.tif",
+         GreyJpegTiff(32, 16, jpeg.substr(0, eoi) + std::string(20, '\x11') + jpeg.substr(eoi)), nullptr},
+        {"jpeg-jfif-2.01.tif", GreyJpegTiff(32, 16, jpeg.substr(0, 2) + jfif201 + jpeg.substr(2)), nullptr},
+        {"jpeg-misnumbered-restart.tif", GreyJpegTiff(32, 16, restarts), nullptr},
+
+        {"g3-mostly-bad-rows.tif", RawTiff(w, h, COMPRESSION_CCITTFAX3, damaged(most)), "Picture data error"},
+        {"g3-cut-short.tif", RawTiff(w, h, COMPRESSION_CCITTFAX3, g3.substr(0, g3.size() / 2)),
+         "Picture data error"},
+        {"g4-bad-code-word.tif", RawTiff(w, h, COMPRESSION_CCITTFAX4, g4), "Picture data error"},
+        {"jpeg-cut.tif", GreyJpegTiff(32, 16, jpeg.substr(0, jpeg.size() - 12)), "Picture data error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        const bool fax = std::string(c.name).rfind("g", 0) == 0;
+        const uint32_t pw = c.width, ph = c.height;
+        CerrCapture cap;
+        wxImage loaded;
+        const bool ok = VOQ::LoadPicture(P(c.name), wxBITMAP_TYPE_INVALID, &loaded, "[test]");
+        CFltImg img(1, 1, 42.f);
+        const bool opened = img.Open(P(c.name));
+        if (c.reason != nullptr) {
+            EXPECT_FALSE(ok);
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(cap.Text(), "[test] " + std::string(c.reason) + ": " + dir.Path(c.name).string() +
+                                      "\n[CFltImg::Open] " + c.reason + ": " + dir.Path(c.name).string() +
+                                      "\n");
+            continue;
+        }
+        EXPECT_TRUE(ok && opened) << cap.Text();
+        if (!ok || !opened) continue;
+        // The values written, and in the rows that do not decode those
+        // libtiff's own rows give.
+        std::vector<std::vector<unsigned char>> rows(ph);
+        {
+            TIFF* t = TIFFOpen(dir.Path(c.name).string().c_str(), "r");
+            ASSERT_NE(t, nullptr);
+            for (uint32_t y = 0; y < ph; ++y) {
+                rows[y].resize(static_cast<size_t>(TIFFScanlineSize(t)));
+                EXPECT_GE(TIFFReadScanline(t, rows[y].data(), y, 0), 0);
+            }
+            TIFFClose(t);
+        }
+        // The picture's colours, and the values of the image opened.
+        ASSERT_EQ(loaded.GetWidth(), static_cast<int>(pw));
+        ASSERT_EQ(loaded.GetHeight(), static_cast<int>(ph));
+        ASSERT_EQ(img.Width(), static_cast<int>(pw));
+        ASSERT_EQ(img.Height(), static_cast<int>(ph));
+        for (uint32_t y = 0; y < ph; ++y) {
+            const bool bad = std::string(c.name) == "g3-three-bad-rows.tif" && (y == 9 || y == 20 || y == 31);
+            for (uint32_t x = 0; x < pw; ++x) {
+                unsigned want = fax ? (x < w && FaxBlack(x, y) ? 0 : 255) : GreyBlock(x, y);
+                if (bad) want = rows[y][x / 8] & (0x80 >> (x % 8)) ? 0 : 255;
+                const size_t i = static_cast<size_t>(y) * pw + x;
+                const unsigned char* px = loaded.GetData() + 3 * i;
+                ASSERT_EQ(px[0], want) << x << ", " << y;
+                ASSERT_EQ(px[1], want);
+                ASSERT_EQ(px[2], want);
+                ASSERT_NEAR(img.Data()[i], static_cast<float>(want), 1e-3) << x << ", " << y;
+            }
+        }
+    }
 }
 
 TIFFErrorHandlerExt g_replacedTiffError = nullptr;

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <climits>
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -731,12 +733,81 @@ int TiffClose(thandle_t) { return 0; }
 toff_t TiffSize(thandle_t h) { return static_cast<toff_t>(static_cast<STiffSource*>(h)->bytes->Size()); }
 int TiffMap(thandle_t, void**, toff_t*) { return 0; }
 void TiffUnmap(thandle_t, void*, toff_t) {}
-// Counts what libtiff says of the file it reads, and keeps it off the
-// process's handlers.
-int TiffWord(TIFF*, void* words, const char*, const char*, va_list)
+// What a message of libtiff's, said while a picture's data decodes, tells
+// of the picture.
+enum class ETiffWord {
+    Recoverable, // the decoder goes on with the data: a fax row of another
+                 // length than the page's, a JPEG stream with bytes or a
+                 // marker out of place, or of a later JFIF version
+    BadRow,      // a row of a Group 3 fax page that does not decode: the
+                 // decoder finds the next row at its end-of-line code
+    Fatal,       // data that ends early or does not decode
+    Other,       // a warning of anything else (tags, ...)
+};
+
+// What a Group 3 decoder said of the length of a row.
+struct SFaxRowLength {
+    int64_t shorter = -1; // the pixels of a row shorter than the page
+    bool longer = false;  // a row longer than the page
+};
+
+// *row is set when the word says a row's length.
+ETiffWord TiffWordOf(bool error, const char* module, const char* fmt, va_list ap,
+                     SFaxRowLength* row = nullptr)
 {
-    ++*static_cast<int*>(words);
+    char text[512] = "";
+    va_list copy;
+    va_copy(copy, ap);
+    std::vsnprintf(text, sizeof text, fmt, copy);
+    va_end(copy);
+    const std::string from = module != nullptr ? module : "";
+    const auto says = [&text](const char* what) { return std::strstr(text, what) != nullptr; };
+    // Group 3 rows (and those of its run-length form) end in codes of their
+    // own or on a byte: a row that does not decode leaves the next one
+    // whole. Group 4 rows are each coded against the one above, without
+    // such codes: the rows after a bad one are made up.
+    if (from.rfind("Fax3Decode", 0) == 0) {
+        if (says("Premature EOF")) return ETiffWord::Fatal;
+        if (error) return ETiffWord::BadRow;
+        // "Premature EOL at line y of strip s (got n, expected m)", or
+        // "Line length mismatch ..." of a longer row.
+        const char* got = std::strstr(text, "(got ");
+        if (row != nullptr && says("Premature EOL") && got != nullptr)
+            row->shorter = std::max<int64_t>(std::strtoll(got + 5, nullptr, 10), 0);
+        if (row != nullptr && says("Line length mismatch")) row->longer = true;
+        return ETiffWord::Recoverable;
+    }
+    if (from == "Fax4Decode") return ETiffWord::Fatal;
+    if (from == "JPEGLib" && !error) {
+        // libjpeg's warnings: the data ends early (the rest is grey) or its
+        // entropy codes do not decode, else it goes on with all of it.
+        const bool lost = says("remature end") || says("bad Huffman code") || says("bad arithmetic code");
+        return lost ? ETiffWord::Fatal : ETiffWord::Recoverable;
+    }
+    return error ? ETiffWord::Fatal : ETiffWord::Other;
+}
+
+// What libtiff says of the file the check reads, counted, and kept off the
+// process's handlers.
+struct STiffWords {
+    int refusing = 0;  // Fatal ones, and warnings of anything else
+    int badRows = 0;   // BadRow ones
+    SFaxRowLength row; // of the row last decoded
+};
+int TiffWordCount(STiffWords* words, bool error, const char* module, const char* fmt, va_list ap)
+{
+    const ETiffWord word = TiffWordOf(error, module, fmt, ap, &words->row);
+    if (word == ETiffWord::BadRow) ++words->badRows;
+    if (word == ETiffWord::Fatal || word == ETiffWord::Other) ++words->refusing;
     return 1;
+}
+int TiffErrorWord(TIFF*, void* words, const char* module, const char* fmt, va_list ap)
+{
+    return TiffWordCount(static_cast<STiffWords*>(words), true, module, fmt, ap);
+}
+int TiffWarningWord(TIFF*, void* words, const char* module, const char* fmt, va_list ap)
+{
+    return TiffWordCount(static_cast<STiffWords*>(words), false, module, fmt, ap);
 }
 
 // The bytes the strips or tiles of a TIFF's first directory decode to, as
@@ -749,34 +820,62 @@ uint64_t TiffDecodedBytes(TIFF* tif)
     return count != 0 && each > UINT64_MAX / count ? UINT64_MAX : each * count;
 }
 
-// Empty when every row of a TIFF's data decodes, and without a word from
-// libtiff: its readers go on past rows they cannot decode and leave them
-// blank, and its fax decoders only warn of data that ends early. One
-// sample a pixel; a row or a tile of more than limit bytes is implausible.
-std::string TiffRowsFault(TIFF* tif, uint32_t rows, const int& words, uint64_t limit)
+// Empty when every row of a TIFF's data decodes: its readers go on past
+// rows they cannot decode and leave them blank, and its fax decoders only
+// warn of data that ends early. libtiff's words on the data refuse it, but
+// recoverable ones, and Group 3 rows that do not decode unless those are
+// most rows (or tiles) of the page. A Group 3 row is bad when a code of it
+// does not decode, or when it is longer or shorter than the page: but a
+// page coded at another width than its tag says has rows all longer than
+// the page, or all shorter alike, and those are not. One sample a pixel; a
+// row or a tile of more than limit bytes is implausible.
+std::string TiffRowsFault(TIFF* tif, uint32_t rows, STiffWords& words, uint64_t limit)
 {
-    const int before = words;
+    const int refusing = words.refusing;
+    uint64_t units = 0, codes = 0, shorter = 0, unlike = 0, longer = 0;
+    int64_t lastShort = -1;
+    // Whether a row or tile read so decoded; counts it.
+    auto decoded = [&](bool read, int badBefore) {
+        ++units;
+        const SFaxRowLength& r = words.row;
+        if (words.badRows != badBefore) {
+            ++codes;
+        } else if (r.shorter >= 0) {
+            ++shorter;
+            if (r.shorter == 0 || (lastShort >= 0 && r.shorter != lastShort)) ++unlike;
+        } else if (r.longer) {
+            ++longer;
+        }
+        if (r.shorter >= 0) lastShort = r.shorter;
+        words.row = SFaxRowLength();
+        return read && words.refusing == refusing;
+    };
     try {
         if (TIFFIsTiled(tif)) {
             const tmsize_t size = TIFFTileSize(tif);
             if (size <= 0) return kDataError;
             if (static_cast<uint64_t>(size) > limit) return kImplausible;
             std::vector<unsigned char> tile(static_cast<size_t>(size));
-            for (uint32_t t = 0; t < TIFFNumberOfTiles(tif); ++t)
-                if (TIFFReadEncodedTile(tif, t, tile.data(), size) != size || words != before)
+            for (uint32_t t = 0; t < TIFFNumberOfTiles(tif); ++t) {
+                const int badBefore = words.badRows;
+                if (!decoded(TIFFReadEncodedTile(tif, t, tile.data(), size) == size, badBefore))
                     return kDataError;
-            return {};
+            }
+        } else {
+            const tmsize_t size = TIFFScanlineSize(tif);
+            if (size <= 0) return kDataError;
+            if (static_cast<uint64_t>(size) > limit) return kImplausible;
+            std::vector<unsigned char> row(static_cast<size_t>(size));
+            for (uint32_t y = 0; y < rows; ++y) {
+                const int badBefore = words.badRows;
+                if (!decoded(TIFFReadScanline(tif, row.data(), y, 0) >= 0, badBefore)) return kDataError;
+            }
         }
-        const tmsize_t size = TIFFScanlineSize(tif);
-        if (size <= 0) return kDataError;
-        if (static_cast<uint64_t>(size) > limit) return kImplausible;
-        std::vector<unsigned char> row(static_cast<size_t>(size));
-        for (uint32_t y = 0; y < rows; ++y)
-            if (TIFFReadScanline(tif, row.data(), y, 0) < 0 || words != before) return kDataError;
-        return {};
     } catch (const std::bad_alloc&) {
         return kImplausible;
     }
+    const uint64_t bad = codes + (shorter > 0 && longer > 0 ? shorter + longer : unlike);
+    return bad * 2 > units ? kDataError : std::string();
 }
 
 // The readers of TIFF files take the samples that libtiff's RGBA interface
@@ -791,10 +890,10 @@ std::string TiffFault(CBytes& b)
     if (!Starts(b, "II*\0", 4) && !Starts(b, "MM\0*", 4) && !Starts(b, "II+\0", 4) && !Starts(b, "MM\0+", 4))
         return "Not a TIFF file";
     if (b.Start() != 0) return {}; // libtiff's offsets count from the file's start
-    int words = 0;
+    STiffWords words;
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(opts, TiffWord, &words);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts, TiffWord, &words);
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, TiffErrorWord, &words);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, TiffWarningWord, &words);
     STiffSource source{&b, 0};
     TIFF* tif = TIFFClientOpenExt("picture", "rm", &source, TiffRead, TiffWrite, TiffSeek, TiffClose,
                                   TiffSize, TiffMap, TiffUnmap, opts);
@@ -1162,10 +1261,11 @@ std::string KindFault(wxBitmapType type, CBytes& b)
 }
 
 // What libtiff says while the GUI library's TIFF reader runs on this
-// thread, counted: that reader goes on past strips its decoder cannot read
-// and calls the page it made up a picture. Errors count, and libjpeg's
-// warnings (of data that ends early or is corrupt: it fills the rest with
-// grey); other warnings are of tags, which the reader may do without.
+// thread, counted when it refuses the picture (TiffWordOf's Fatal ones):
+// that reader goes on past strips its decoder cannot read and calls the
+// page it made up a picture. Group 3 rows that do not decode leave the
+// picture to the check, which counts them; other warnings are of tags,
+// which the reader may do without.
 thread_local int* t_tiffWords = nullptr;
 std::atomic<TIFFErrorHandlerExt> g_otherTiffError{nullptr};
 std::atomic<TIFFErrorHandlerExt> g_otherTiffWarning{nullptr};
@@ -1194,7 +1294,7 @@ void CountTiffError(thandle_t h, const char* module, const char* fmt, va_list ap
 {
     const CTiffHandlerTurn turn;
     if (!turn.First()) return;
-    if (t_tiffWords != nullptr) ++*t_tiffWords;
+    if (t_tiffWords != nullptr && TiffWordOf(true, module, fmt, ap) == ETiffWord::Fatal) ++*t_tiffWords;
     if (const TIFFErrorHandlerExt other = g_otherTiffError.load()) other(h, module, fmt, ap);
 }
 
@@ -1202,7 +1302,7 @@ void CountTiffWarning(thandle_t h, const char* module, const char* fmt, va_list 
 {
     const CTiffHandlerTurn turn;
     if (!turn.First()) return;
-    if (t_tiffWords != nullptr && module != nullptr && std::strcmp(module, "JPEGLib") == 0) ++*t_tiffWords;
+    if (t_tiffWords != nullptr && TiffWordOf(false, module, fmt, ap) == ETiffWord::Fatal) ++*t_tiffWords;
     if (const TIFFErrorHandlerExt other = g_otherTiffWarning.load()) other(h, module, fmt, ap);
 }
 
@@ -1289,8 +1389,8 @@ private:
         return ReadBase(image, stream, verbose, index, quiet);
     }
 
-    // The GUI library's reader; a TIFF whose decoding libtiff objects to is
-    // refused.
+    // The GUI library's reader; a TIFF whose data libtiff says ends early or
+    // does not decode is refused.
     bool ReadBase(wxImage* image, wxInputStream& stream, bool verbose, int index, bool quiet)
     {
         if (kType != wxBITMAP_TYPE_TIFF) return Base::LoadFile(image, stream, verbose, index);
@@ -1398,8 +1498,8 @@ bool CPictureFile::Read(wxImage* picture)
             wxBufferedInputStream buffered(*m_stream);
             const CCheckedScope checked(buffered, m_type, true);
             read.SetOption(detail::kPictureFaultOption, wxString()); // the reason is ours to say
-            // Whichever handler reads a TIFF, what its decoder reports
-            // refuses it: the GUI library's own goes on past it.
+            // Whichever handler reads a TIFF, data its decoder says it
+            // lost refuses it: the GUI library's own goes on past it.
             std::optional<CTiffWatch> watch;
             if (m_type == wxBITMAP_TYPE_TIFF) watch.emplace();
             ok = read.LoadFile(buffered, m_type, -1);

@@ -57,9 +57,13 @@ uint64_t PlausiblePictureBytes(uint64_t fileBytes);
 // inside the picture, for GIF frames codes that cover every pixel, and for
 // TIFF samples and a coding that a reader decodes, whose strips or tiles
 // decode to bytes plausible for the file; a bilevel TIFF page held to that
-// only by its allowance, and any fax coded one, must decode whole. A TIFF
-// whose decoder reports an error while the reader runs is refused all the
-// same ("Picture data error"). Otherwise the reason, such as "Not a PNG
+// only by its allowance, and any fax coded one, must decode to its end
+// (Group 3 rows that do not decode no more than half of them). A TIFF whose
+// decoder reports data that ends early or does not decode while the reader
+// runs is refused all the same ("Picture data error"); warnings of data it
+// recovers from (bytes or a restart marker out of place in a JPEG stream,
+// a later JFIF version, fax rows of another length than the page) do not
+// refuse it. Otherwise the reason, such as "Not a PNG
 // file" or "Colour-mapped TGA without a colour map". The stream must be
 // seekable; it is left where it was.
 std::string PictureFault(wxBitmapType type, wxInputStream& stream);
