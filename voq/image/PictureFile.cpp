@@ -337,29 +337,111 @@ bool SkipSubBlocks(CBytes& b, uint64_t* at)
     return true;
 }
 
+// The LZW codes of a GIF frame, walked a sub-block at a time as the reader
+// reads them: a clear code starts the table anew, the end code or an empty
+// sub-block ends them, and the reader refuses a code that would add to a
+// full table of 4096 entries.
+class CGifCodes {
+public:
+    CGifCodes(unsigned codeSize, uint64_t pixels)
+        : m_codeSize(codeSize), m_clear(1u << codeSize), m_pixels(pixels), m_bits(codeSize + 1),
+          m_next(m_clear + 2)
+    {
+        std::fill(m_length, m_length + m_clear, uint16_t{1});
+    }
+    // Walks the codes of one sub-block; false once they ended (then
+    // Fault() says whether they gave all the pixels).
+    bool Walk(const unsigned char* block, unsigned n)
+    {
+        // The state in locals, which the compiler keeps in registers.
+        unsigned bits = m_bits, next = m_next, have = m_have;
+        uint32_t acc = m_acc;
+        int prev = m_prev;
+        uint64_t got = m_got;
+        bool more = true;
+        for (unsigned i = 0; i < n && more; ++i) {
+            acc |= uint32_t{block[i]} << have;
+            have += 8;
+            while (have >= bits) {
+                const unsigned code = acc & ((1u << bits) - 1);
+                acc >>= bits;
+                have -= bits;
+                if (code == m_clear) {
+                    bits = m_codeSize + 1;
+                    next = m_clear + 2;
+                    prev = -1;
+                    continue;
+                }
+                // After a clear code, next names the first free entry past
+                // the end code: a code below it is a colour.
+                unsigned len = 0;
+                if (code == m_clear + 1) {
+                    more = false;
+                } else if (code < next) {
+                    len = m_length[code];
+                } else if (code == next && prev >= 0) {
+                    len = m_length[prev] + 1u;
+                } else {
+                    m_error = true;
+                    more = false;
+                }
+                if (more && prev >= 0) {
+                    if (next == 4096) {
+                        m_error = true;
+                        more = false;
+                    } else {
+                        m_length[next++] = static_cast<uint16_t>(m_length[prev] + 1u);
+                        if (next == 1u << bits && bits < 12) ++bits;
+                    }
+                }
+                if (!more) break;
+                got += len;
+                prev = static_cast<int>(code);
+                if (got >= m_pixels) { // the reader stops there
+                    more = false;
+                    break;
+                }
+            }
+        }
+        m_bits = bits;
+        m_next = next;
+        m_have = have;
+        m_acc = acc;
+        m_prev = prev;
+        m_got = got;
+        return more;
+    }
+    // Empty when the codes gave every pixel; else why not (a code that
+    // names no entry yet is an error).
+    std::string Fault() const
+    {
+        return m_error ? kDataError : m_got < m_pixels ? kTruncatedData : std::string();
+    }
+
+private:
+    const unsigned m_codeSize, m_clear;
+    const uint64_t m_pixels;
+    unsigned m_bits, m_next;
+    int m_prev = -1;
+    uint64_t m_got = 0;
+    uint32_t m_acc = 0;
+    unsigned m_have = 0;
+    bool m_error = false;
+    uint16_t m_length[4096]; // of the string of each entry
+};
+
 // Whether the LZW codes of a GIF frame, in the data sub-blocks from *at on
 // (past the starting code size), give all of its pixels: the reader leaves
 // those they do not reach as its memory had them, different from one read
-// to the next. Codes are read as the reader reads them: a clear code starts
-// the table anew, the end code or an empty sub-block ends them, and the
-// reader refuses a code that would add to a full table of 4096 entries.
-// *fault is left empty, or says why not (a code that names no entry yet is
-// an error). False when the file ends before the sub-blocks do; else *at is
-// left where the reader reads on: past the sub-block in which the codes
-// ended (it leaves the rest unread, and takes what follows for blocks), or
-// past the empty one.
+// to the next. *fault is left empty, or says why not. False when the file
+// ends before the sub-blocks do; else *at is left where the reader reads
+// on: past the sub-block in which the codes ended (it leaves the rest
+// unread, and takes what follows for blocks), or past the empty one.
 bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, std::string* fault)
 {
-    const unsigned clear = 1u << codeSize, end = clear + 1;
-    uint16_t length[4096]; // of the string of each entry
-    std::fill(length, length + clear, uint16_t{1});
-    unsigned bits = codeSize + 1, next = clear + 2;
-    int prev = -1;
-    uint64_t got = 0;
-    uint32_t acc = 0;
-    unsigned have = 0;
+    CGifCodes codes(codeSize, pixels);
     bool ended = false;
-    uint64_t readOn = 0; // where the reader reads on once the codes ended
+    uint64_t readOn = 0;
     unsigned char block[255];
     for (;;) {
         unsigned char n = 0;
@@ -368,53 +450,14 @@ bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, std::
         if (n == 0) break;
         if (!ended && !b.Read(*at, block, n)) return false;
         *at += n;
-        if (ended) continue; // the sub-blocks must still end within the file
-        for (unsigned i = 0; i < n && !ended; ++i) {
-            acc |= uint32_t{block[i]} << have;
-            have += 8;
-            while (have >= bits) {
-                const unsigned code = acc & ((1u << bits) - 1);
-                acc >>= bits;
-                have -= bits;
-                if (code == clear) {
-                    bits = codeSize + 1;
-                    next = clear + 2;
-                    prev = -1;
-                    continue;
-                }
-                // After a clear code, next names the first free entry past
-                // the end code: a code below it is a colour.
-                unsigned len = 0;
-                if (code == end) {
-                    ended = true;
-                } else if (prev >= 0 && next == 4096) {
-                    *fault = kDataError;
-                    ended = true;
-                } else if (code < next) {
-                    len = length[code];
-                } else if (code == next && prev >= 0) {
-                    len = length[prev] + 1u;
-                } else {
-                    *fault = kDataError;
-                    ended = true;
-                }
-                if (ended) break;
-                if (prev >= 0) {
-                    length[next++] = static_cast<uint16_t>(length[prev] + 1u);
-                    if (next == 1u << bits && bits < 12) ++bits;
-                }
-                got += len;
-                prev = static_cast<int>(code);
-                if (got >= pixels) { // the reader stops there
-                    ended = true;
-                    break;
-                }
-            }
+        // Past the end the sub-blocks must still end within the file.
+        if (!ended && !codes.Walk(block, n)) {
+            ended = true;
+            readOn = *at;
         }
-        if (ended) readOn = *at;
     }
     if (ended) *at = readOn;
-    if (fault->empty() && got < pixels) *fault = kTruncatedData;
+    *fault = codes.Fault();
     return true;
 }
 
