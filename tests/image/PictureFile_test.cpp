@@ -3,6 +3,7 @@
 // its header; a malformed one is refused with a reason, never read through.
 #include <algorithm>
 #include <cstdarg>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <tiffio.h>
@@ -109,11 +110,13 @@ std::string Ani(const std::string& icon, std::vector<unsigned> frameCounts, unsi
     return "RIFF" + Le32(body.size()) + body;
 }
 
-// A bilevel page of w × h pixels, CCITT Group 4 coded as scanners and fax
-// software write it: white but for a black bar across its middle.
-std::string G4Page(uint32_t w, uint32_t h)
+// A bilevel page of w × h pixels, black where black(x, y), as libtiff's
+// writer codes it in one strip; Group 3 rows one-dimensional, each
+// end-of-line code ending on a byte.
+std::string BilevelPage(uint32_t w, uint32_t h, uint16_t compression,
+                        const std::function<bool(uint32_t, uint32_t)>& black)
 {
-    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_g4.tif";
+    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_bilevel.tif";
     TIFF* t = TIFFOpen(p.string().c_str(), "w");
     EXPECT_NE(t, nullptr);
     if (t == nullptr) return {};
@@ -121,11 +124,14 @@ std::string G4Page(uint32_t w, uint32_t h)
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(1));
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_MINISWHITE));
-    TIFFSetField(t, TIFFTAG_COMPRESSION, static_cast<uint16_t>(COMPRESSION_CCITTFAX4));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_FILLBITS);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
     std::vector<unsigned char> row((w + 7) / 8);
     for (uint32_t y = 0; y < h; ++y) {
-        std::fill(row.begin(), row.end(), y == h / 2 ? 0xff : 0);
+        std::fill(row.begin(), row.end(), 0);
+        for (uint32_t x = 0; x < w; ++x)
+            if (black(x, y)) row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
         EXPECT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
     }
     TIFFClose(t);
@@ -134,32 +140,50 @@ std::string G4Page(uint32_t w, uint32_t h)
     return bytes;
 }
 
+// A bilevel page of w × h pixels, CCITT Group 4 coded as scanners and fax
+// software write it: white but for a black bar across its middle.
+std::string G4Page(uint32_t w, uint32_t h)
+{
+    return BilevelPage(w, h, COMPRESSION_CCITTFAX4, [h](uint32_t, uint32_t y) { return y == h / 2; });
+}
+
+// The value of pixel (x, y) of the grey pictures below: 8 x 8 blocks of one
+// value each, which JPEG at quality 100 decodes to those values exactly.
+unsigned GreyBlock(uint32_t x, uint32_t y) { return (x / 8 * 40 + y / 8 * 70 + 10) % 256; }
+
 // A TIFF of one strip of w x h pixels holding the given coded bytes as
 // they are (libtiff's writer, told their coding, writes them unread),
 // padded with zero bytes to at least pad bytes. Bilevel pages of one bit
-// (white 0), else 8-bit RGB.
-std::string RawTiff(uint32_t w, uint32_t h, uint16_t compression, const std::string& coded, size_t pad = 0)
+// (white 0), else 8-bit RGB, or grey of GreyBlock for one sample (JPEG at
+// quality 100).
+std::string RawTiff(uint32_t w, uint32_t h, uint16_t compression, const std::string& coded, size_t pad = 0,
+                    uint16_t samples = 3)
 {
     const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_raw.tif";
     TIFF* t = TIFFOpen(p.string().c_str(), "w");
     EXPECT_NE(t, nullptr);
     if (t == nullptr) return {};
     const bool bilevel = compression != COMPRESSION_LZW && compression != COMPRESSION_JPEG;
+    if (bilevel) samples = 1;
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bilevel ? 1 : 8));
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(bilevel ? 1 : 3));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
-                 static_cast<uint16_t>(bilevel ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB));
+                 static_cast<uint16_t>(bilevel        ? PHOTOMETRIC_MINISWHITE
+                                       : samples == 1 ? PHOTOMETRIC_MINISBLACK
+                                                      : PHOTOMETRIC_RGB));
     TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
     // Each JPEG strip a whole JPEG stream, its tables with it.
     if (compression == COMPRESSION_JPEG) TIFFSetField(t, TIFFTAG_JPEGTABLESMODE, 0);
+    if (compression == COMPRESSION_JPEG && samples == 1) TIFFSetField(t, TIFFTAG_JPEGQUALITY, 100);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
-    if (coded.empty()) { // code a picture of smooth shades
-        std::vector<unsigned char> row(3 * static_cast<size_t>(w));
+    if (coded.empty()) { // code a picture of smooth shades, or of grey blocks
+        std::vector<unsigned char> row(samples * static_cast<size_t>(w));
         for (uint32_t y = 0; y < h; ++y) {
             for (size_t i = 0; i < row.size(); ++i)
-                row[i] = static_cast<unsigned char>(i / 3 * 4 + y * (i % 3));
+                row[i] = static_cast<unsigned char>(samples == 1 ? GreyBlock(static_cast<uint32_t>(i), y)
+                                                                 : i / 3 * 4 + y * (i % 3));
             EXPECT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
         }
     } else {
@@ -200,68 +224,17 @@ std::string CodedStrip(uint32_t w, uint32_t h, uint16_t compression)
 // Whether pixel (x, y) of the fax pages below is black: slanting bars.
 bool FaxBlack(uint32_t x, uint32_t y) { return (x / 4 + y) % 5 == 0; }
 
-// The coded strip of a fax page of w x h pixels of FaxBlack, as libtiff's
-// writer codes it; Group 3 rows one-dimensional, each end-of-line code
-// ending on a byte.
+// The coded strip of a fax page of w x h pixels of FaxBlack.
 std::string FaxStrip(uint32_t w, uint32_t h, uint16_t compression)
 {
-    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_fax.tif";
-    TIFF* t = TIFFOpen(p.string().c_str(), "w");
-    EXPECT_NE(t, nullptr);
-    if (t == nullptr) return {};
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(1));
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_MINISWHITE));
-    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
-    if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_FILLBITS);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
-    std::vector<unsigned char> row((w + 7) / 8);
-    for (uint32_t y = 0; y < h; ++y) {
-        std::fill(row.begin(), row.end(), 0);
-        for (uint32_t x = 0; x < w; ++x)
-            if (FaxBlack(x, y)) row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
-        EXPECT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
-    }
-    TIFFClose(t);
-    const std::string file = ReadBytes(p);
-    std::filesystem::remove(p);
-    return RawStripOf(file);
+    return RawStripOf(BilevelPage(w, h, compression, FaxBlack));
 }
 
 // A grey JPEG-in-TIFF picture of w x h pixels, its one strip a whole JPEG
-// stream: the given one, or libtiff's of 8 x 8 blocks of one value each
-// (GreyBlock) at quality 100, which decode to those values exactly.
-unsigned GreyBlock(uint32_t x, uint32_t y) { return (x / 8 * 40 + y / 8 * 70 + 10) % 256; }
+// stream: the given one, or libtiff's of GreyBlock.
 std::string GreyJpegTiff(uint32_t w, uint32_t h, const std::string& coded)
 {
-    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_grey.tif";
-    TIFF* t = TIFFOpen(p.string().c_str(), "w");
-    EXPECT_NE(t, nullptr);
-    if (t == nullptr) return {};
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(8));
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_MINISBLACK));
-    TIFFSetField(t, TIFFTAG_COMPRESSION, static_cast<uint16_t>(COMPRESSION_JPEG));
-    TIFFSetField(t, TIFFTAG_JPEGTABLESMODE, 0);
-    TIFFSetField(t, TIFFTAG_JPEGQUALITY, 100);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
-    if (coded.empty()) {
-        std::vector<unsigned char> row(w);
-        for (uint32_t y = 0; y < h; ++y) {
-            for (uint32_t x = 0; x < w; ++x) row[x] = static_cast<unsigned char>(GreyBlock(x, y));
-            EXPECT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
-        }
-    } else {
-        EXPECT_EQ(
-            TIFFWriteRawStrip(t, 0, const_cast<char*>(coded.data()), static_cast<tmsize_t>(coded.size())),
-            static_cast<tmsize_t>(coded.size()));
-    }
-    TIFFClose(t);
-    const std::string bytes = ReadBytes(p);
-    std::filesystem::remove(p);
-    return bytes;
+    return RawTiff(w, h, COMPRESSION_JPEG, coded, 0, 1);
 }
 
 // A file of hex digits (spaces between them for reading).
