@@ -972,6 +972,9 @@ TEST_F(PictureFileTest, TiffWarningsOfRecoverableDataKeepThePicture)
     std::vector<uint32_t> most;
     for (uint32_t y = 0; y < h; y += 3) most.push_back(y);
     for (uint32_t y = 1; y < h; y += 3) most.push_back(y);
+    // Every other row without a code: half the page.
+    std::string half = g3;
+    for (uint32_t y = 0; y < h; y += 2) half.replace(rowAt[y], 2, std::string("\0\xff", 2));
     std::string g4 = FaxStrip(w, h, COMPRESSION_CCITTFAX4);
     g4[g4.size() / 2] = '\0';
     const std::string jpeg = RawStripOf(GreyJpegTiff(32, 16, std::string()));
@@ -1007,6 +1010,7 @@ TEST_F(PictureFileTest, TiffWarningsOfRecoverableDataKeepThePicture)
         {"jpeg-misnumbered-restart.tif", GreyJpegTiff(32, 16, restarts), nullptr},
 
         {"g3-mostly-bad-rows.tif", RawTiff(w, h, COMPRESSION_CCITTFAX3, damaged(most)), "Picture data error"},
+        {"g3-half-bad-rows.tif", RawTiff(w, h, COMPRESSION_CCITTFAX3, half), "Picture data error"},
         {"g3-cut-short.tif", RawTiff(w, h, COMPRESSION_CCITTFAX3, g3.substr(0, g3.size() / 2)),
          "Picture data error"},
         {"g4-bad-code-word.tif", RawTiff(w, h, COMPRESSION_CCITTFAX4, g4), "Picture data error"},

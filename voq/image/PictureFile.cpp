@@ -867,8 +867,8 @@ uint64_t TiffDecodedBytes(TIFF* tif)
 // rows they cannot decode and leave them blank, and its fax decoders only
 // warn of data that ends early. libtiff's words on the data refuse it, but
 // recoverable ones, and Group 3 rows that do not decode unless those are
-// most rows (or tiles) of the page. A Group 3 row is bad when a code of it
-// does not decode, or when it is longer or shorter than the page: but a
+// half the rows (or tiles) of the page or more. A Group 3 row is bad when
+// a code of it does not decode, or when it is longer or shorter than the page: but a
 // page coded at another width than its tag says has rows all longer than
 // the page, or all shorter alike, and those are not. One sample a pixel; a
 // row or a tile of more than limit bytes is implausible.
@@ -918,7 +918,7 @@ std::string TiffRowsFault(TIFF* tif, uint32_t rows, STiffWords& words, uint64_t 
         return kImplausible;
     }
     const uint64_t bad = codes + (shorter > 0 && longer > 0 ? shorter + longer : unlike);
-    return bad * 2 > units ? kDataError : std::string();
+    return bad * 2 >= units ? kDataError : std::string();
 }
 
 // The readers of TIFF files take the samples that libtiff's RGBA interface

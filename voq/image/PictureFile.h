@@ -58,7 +58,7 @@ uint64_t PlausiblePictureBytes(uint64_t fileBytes);
 // TIFF samples and a coding that a reader decodes, whose strips or tiles
 // decode to bytes plausible for the file; a bilevel TIFF page held to that
 // only by its allowance, and any fax coded one, must decode to its end
-// (Group 3 rows that do not decode no more than half of them). A TIFF whose
+// (Group 3 rows that do not decode fewer than half of them). A TIFF whose
 // decoder reports data that ends early or does not decode while the reader
 // runs is refused all the same ("Picture data error"); warnings of data it
 // recovers from (bytes or a restart marker out of place in a JPEG stream,
