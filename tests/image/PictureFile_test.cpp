@@ -948,7 +948,8 @@ TEST_F(PictureFileTest, TiffWarningsOfRecoverableDataKeepThePicture)
     // Pictures other readers show right, with a warning of libtiff's or
     // libjpeg's: fax rows that do not decode, or longer or shorter than
     // the page, and JPEG streams with bytes before a marker, a later JFIF
-    // version or a misnumbered restart marker. Data that ends early, a
+    // version or a misnumbered restart marker. Data that ends early (also
+    // behind such a warning), a restart marker taken for the next one, a
     // Group 4 page (its rows coded each against the one above) with a bad
     // code word and a page of mostly bad rows stay refused.
     const uint32_t w = 64, h = 40;
@@ -991,7 +992,16 @@ TEST_F(PictureFileTest, TiffWarningsOfRecoverableDataKeepThePicture)
         "0000000000ffdd00040001ffda0008010100003f0084f7ffd098f7ffd159efffd220ffd34fefffd4cfdfffd5600fffd6"
         "a407ffd9");
     ASSERT_EQ(restarts.size(), 196u);
+    // RST2 for RST1 instead: libjpeg takes it for the next marker, decodes
+    // a block without data and shifts the rest.
+    std::string restartAhead = restarts;
+    restartAhead[restartAhead.find("\xff\xd1") + 1] = '\xd2';
     restarts[restarts.find("\xff\xd1") + 1] = '\xd5';
+    // libjpeg passes on only the first warning of a stream: a later JFIF
+    // version must not hide that the data ends early (its last 4 bytes and
+    // the end marker cut).
+    std::string jfif201Cut = jpeg.substr(0, 2) + jfif201 + jpeg.substr(2);
+    jfif201Cut.resize(jfif201Cut.size() - 6);
     struct Case {
         const char* name;
         std::string bytes;
@@ -1015,6 +1025,8 @@ TEST_F(PictureFileTest, TiffWarningsOfRecoverableDataKeepThePicture)
          "Picture data error"},
         {"g4-bad-code-word.tif", RawTiff(w, h, COMPRESSION_CCITTFAX4, g4), "Picture data error"},
         {"jpeg-cut.tif", GreyJpegTiff(32, 16, jpeg.substr(0, jpeg.size() - 12)), "Picture data error"},
+        {"jpeg-jfif-2.01-then-cut.tif", GreyJpegTiff(32, 16, jfif201Cut), "Picture data error"},
+        {"jpeg-restart-taken-for-the-next.tif", GreyJpegTiff(32, 16, restartAhead), "Picture data error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,8 @@
 #include <string>
 #include <tiffio.h>
 #include <vector>
+// After <cstdio>: it declares its memory source beside FILE ones.
+#include <jpeglib.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -776,16 +779,39 @@ int TiffClose(thandle_t) { return 0; }
 toff_t TiffSize(thandle_t h) { return static_cast<toff_t>(static_cast<STiffSource*>(h)->bytes->Size()); }
 int TiffMap(thandle_t, void**, toff_t*) { return 0; }
 void TiffUnmap(thandle_t, void*, toff_t) {}
+
+// Whether a warning of libjpeg's tells of data it lost: data that ends
+// early (the rest is grey), entropy codes that do not decode, or a marker
+// where a restart marker was due that it takes for one of the next two or
+// of the last two (it then decodes a restart interval without data, or
+// drops one, and every block after it moves). A restart marker further off
+// it drops, and goes on with all the data.
+bool JpegWarningLoses(const char* text)
+{
+    const auto says = [text](const char* what) { return std::strstr(text, what) != nullptr; };
+    if (says("remature end") || says("bad Huffman code") || says("bad arithmetic code")) return true;
+    const char* found = std::strstr(text, "found marker 0x");
+    if (found == nullptr) return false;
+    unsigned marker = 0, due = 0;
+    if (std::sscanf(found, "found marker 0x%x instead of RST%u", &marker, &due) != 2) return true;
+    if (marker < 0xd0 || marker > 0xd7) return true;
+    const unsigned ahead = (marker - 0xd0 + 8 - due % 8) % 8;
+    return ahead < 3 || ahead > 5;
+}
+
 // What a message of libtiff's, said while a picture's data decodes, tells
 // of the picture.
 enum class ETiffWord {
-    Recoverable, // the decoder goes on with the data: a fax row of another
-                 // length than the page's, a JPEG stream with bytes or a
-                 // marker out of place, or of a later JFIF version
-    BadRow,      // a row of a Group 3 fax page that does not decode: the
-                 // decoder finds the next row at its end-of-line code
-    Fatal,       // data that ends early or does not decode
-    Other,       // a warning of anything else (tags, ...)
+    Recoverable,   // the decoder goes on with the data: a fax row of
+                   // another length than the page's
+    JpegRecovered, // of a JPEG stream with bytes or a restart marker out of
+                   // place, or of a later JFIF version: libjpeg goes on with
+                   // all the data, but passes on only the first warning of a
+                   // stream, and one after it may be of data it lost
+    BadRow,        // a row of a Group 3 fax page that does not decode: the
+                   // decoder finds the next row at its end-of-line code
+    Fatal,         // data that ends early or does not decode
+    Other,         // a warning of anything else (tags, ...)
 };
 
 // What a Group 3 decoder said of the length of a row.
@@ -821,12 +847,8 @@ ETiffWord TiffWordOf(bool error, const char* module, const char* fmt, va_list ap
         return ETiffWord::Recoverable;
     }
     if (from == "Fax4Decode") return ETiffWord::Fatal;
-    if (from == "JPEGLib" && !error) {
-        // libjpeg's warnings: the data ends early (the rest is grey) or its
-        // entropy codes do not decode, else it goes on with all of it.
-        const bool lost = says("remature end") || says("bad Huffman code") || says("bad arithmetic code");
-        return lost ? ETiffWord::Fatal : ETiffWord::Recoverable;
-    }
+    if (from == "JPEGLib" && !error)
+        return JpegWarningLoses(text) ? ETiffWord::Fatal : ETiffWord::JpegRecovered;
     return error ? ETiffWord::Fatal : ETiffWord::Other;
 }
 
@@ -851,6 +873,18 @@ int TiffErrorWord(TIFF*, void* words, const char* module, const char* fmt, va_li
 int TiffWarningWord(TIFF*, void* words, const char* module, const char* fmt, va_list ap)
 {
     return TiffWordCount(static_cast<STiffWords*>(words), false, module, fmt, ap);
+}
+
+// libtiff on the checked bytes, what it says counted in *words.
+TIFF* OpenTiff(STiffSource* source, STiffWords* words)
+{
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, TiffErrorWord, words);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, TiffWarningWord, words);
+    TIFF* tif = TIFFClientOpenExt("picture", "rm", source, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
+                                  TiffMap, TiffUnmap, opts);
+    TIFFOpenOptionsFree(opts);
+    return tif;
 }
 
 // The bytes the strips or tiles of a TIFF's first directory decode to, as
@@ -934,13 +968,8 @@ std::string TiffFault(CBytes& b)
         return "Not a TIFF file";
     if (b.Start() != 0) return {}; // libtiff's offsets count from the file's start
     STiffWords words;
-    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(opts, TiffErrorWord, &words);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts, TiffWarningWord, &words);
     STiffSource source{&b, 0};
-    TIFF* tif = TIFFClientOpenExt("picture", "rm", &source, TiffRead, TiffWrite, TiffSeek, TiffClose,
-                                  TiffSize, TiffMap, TiffUnmap, opts);
-    TIFFOpenOptionsFree(opts);
+    TIFF* tif = OpenTiff(&source, &words);
     if (tif == nullptr) return kHeaderError;
     const std::unique_ptr<TIFF, void (*)(TIFF*)> closed(tif, TIFFClose);
     uint32_t w = 0, ht = 0;
@@ -977,6 +1006,117 @@ std::string TiffFault(CBytes& b)
         return {};
     }
     return TiffRowsFault(tif, ht, words, std::max(plausible, kPlainPicturePixels / 8));
+}
+
+// libjpeg decoding a JPEG stream of a TIFF, every warning heard.
+struct SJpegHearing {
+    jpeg_error_mgr err; // first: libjpeg hands back its address
+    std::jmp_buf fail;
+    bool lost = false;
+};
+
+[[noreturn]] void JpegFails(j_common_ptr c)
+{
+    std::longjmp(reinterpret_cast<SJpegHearing*>(c->err)->fail, 1);
+}
+
+void JpegHears(j_common_ptr c, int level)
+{
+    if (level >= 0) return; // a trace
+    char text[JMSG_LENGTH_MAX];
+    c->err->format_message(c, text);
+    if (JpegWarningLoses(text)) reinterpret_cast<SJpegHearing*>(c->err)->lost = true;
+}
+
+// libtiff's decoder refuses a stream of more scans than this: each one
+// decodes the picture anew.
+constexpr int kMaxJpegScans = 100;
+
+void JpegScans(j_common_ptr c)
+{
+    if (c->is_decompressor && reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > kMaxJpegScans)
+        JpegFails(c);
+}
+
+// Whether libjpeg, decoding a stream of at most w x h pixels after its
+// tables (none when empty), fails or warns of data it lost. Its buffers are
+// its own, freed whichever way it ends.
+bool JpegDataLost(const std::vector<unsigned char>& tables, const std::vector<unsigned char>& data,
+                  uint32_t w, uint32_t h)
+{
+    jpeg_decompress_struct c;
+    SJpegHearing hearing;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = JpegScans;
+    c.err = jpeg_std_error(&hearing.err);
+    hearing.err.error_exit = JpegFails;
+    hearing.err.emit_message = JpegHears;
+    if (setjmp(hearing.fail) != 0) {
+        jpeg_destroy_decompress(&c);
+        return true;
+    }
+    jpeg_create_decompress(&c);
+    c.progress = &progress;
+    if (!tables.empty()) {
+        jpeg_mem_src(&c, tables.data(), tables.size());
+        if (jpeg_read_header(&c, FALSE) != JPEG_HEADER_TABLES_ONLY)
+            JpegFails(reinterpret_cast<j_common_ptr>(&c));
+    }
+    jpeg_mem_src(&c, data.data(), data.size());
+    jpeg_read_header(&c, TRUE);
+    if (c.image_width > w || c.image_height > h) JpegFails(reinterpret_cast<j_common_ptr>(&c));
+    jpeg_start_decompress(&c);
+    JSAMPARRAY row = (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
+                                            c.output_width * static_cast<JDIMENSION>(c.output_components), 1);
+    while (c.output_scanline < c.output_height) jpeg_read_scanlines(&c, row, 1);
+    jpeg_finish_decompress(&c);
+    jpeg_destroy_decompress(&c);
+    return hearing.lost;
+}
+
+// Empty when the JPEG strips or tiles of a TIFF's first directory decode
+// without a word of data lost (libjpeg passes on to libtiff only the first
+// warning of each, which may hide others); else why not.
+std::string TiffJpegFault(CBytes& b)
+{
+    STiffWords words;
+    STiffSource source{&b, 0};
+    TIFF* tif = OpenTiff(&source, &words);
+    if (tif == nullptr) return kHeaderError;
+    const std::unique_ptr<TIFF, void (*)(TIFF*)> closed(tif, TIFFClose);
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_JPEG) return {};
+    std::vector<unsigned char> tables, data;
+    uint32_t count = 0;
+    void* stored = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_JPEGTABLES, &count, &stored) != 0 && stored != nullptr)
+        tables.assign(static_cast<unsigned char*>(stored), static_cast<unsigned char*>(stored) + count);
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    uint32_t w = 0, h = 0, height = 0;
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &w);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &h);
+    } else {
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &h);
+        h = std::min(h, height);
+    }
+    const uint32_t n = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    try {
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint64_t size = TIFFGetStrileByteCount(tif, i);
+            if (size == 0 || size > b.Size()) return kDataError;
+            data.resize(static_cast<size_t>(size));
+            const tmsize_t got = tiled ? TIFFReadRawTile(tif, i, data.data(), static_cast<tmsize_t>(size))
+                                       : TIFFReadRawStrip(tif, i, data.data(), static_cast<tmsize_t>(size));
+            if (got != static_cast<tmsize_t>(size) || JpegDataLost(tables, data, w, h)) return kDataError;
+        }
+    } catch (const std::bad_alloc&) {
+        return kImplausible;
+    }
+    return {};
 }
 
 // ---------------------------------------------------------------- ICO, CUR, ANI
@@ -1309,7 +1449,11 @@ std::string KindFault(wxBitmapType type, CBytes& b)
 // page it made up a picture. Group 3 rows that do not decode leave the
 // picture to the check, which counts them; other warnings are of tags,
 // which the reader may do without.
-thread_local int* t_tiffWords = nullptr;
+struct STiffReadWords {
+    int refusing = 0;
+    bool jpegRecovered = false; // a JpegRecovered one
+};
+thread_local STiffReadWords* t_tiffWords = nullptr;
 std::atomic<TIFFErrorHandlerExt> g_otherTiffError{nullptr};
 std::atomic<TIFFErrorHandlerExt> g_otherTiffWarning{nullptr};
 
@@ -1337,7 +1481,8 @@ void CountTiffError(thandle_t h, const char* module, const char* fmt, va_list ap
 {
     const CTiffHandlerTurn turn;
     if (!turn.First()) return;
-    if (t_tiffWords != nullptr && TiffWordOf(true, module, fmt, ap) == ETiffWord::Fatal) ++*t_tiffWords;
+    if (t_tiffWords != nullptr && TiffWordOf(true, module, fmt, ap) == ETiffWord::Fatal)
+        ++t_tiffWords->refusing;
     if (const TIFFErrorHandlerExt other = g_otherTiffError.load()) other(h, module, fmt, ap);
 }
 
@@ -1345,13 +1490,18 @@ void CountTiffWarning(thandle_t h, const char* module, const char* fmt, va_list 
 {
     const CTiffHandlerTurn turn;
     if (!turn.First()) return;
-    if (t_tiffWords != nullptr && TiffWordOf(false, module, fmt, ap) == ETiffWord::Fatal) ++*t_tiffWords;
+    if (t_tiffWords != nullptr) {
+        const ETiffWord word = TiffWordOf(false, module, fmt, ap);
+        if (word == ETiffWord::Fatal) ++t_tiffWords->refusing;
+        if (word == ETiffWord::JpegRecovered) t_tiffWords->jpegRecovered = true;
+    }
     if (const TIFFErrorHandlerExt other = g_otherTiffWarning.load()) other(h, module, fmt, ap);
 }
 
 class CTiffWatch {
 public:
-    CTiffWatch() : m_was(t_tiffWords)
+    // Watches the reader of the TIFF that starts where stream is.
+    explicit CTiffWatch(wxInputStream& stream) : m_stream(stream), m_start(stream.TellI()), m_was(t_tiffWords)
     {
         // Beside the handlers the GUI library installs, which log; again
         // each time, should another have taken their place.
@@ -1364,11 +1514,28 @@ public:
     ~CTiffWatch() { t_tiffWords = m_was; }
     CTiffWatch(const CTiffWatch&) = delete;
     CTiffWatch& operator=(const CTiffWatch&) = delete;
-    bool Quiet() const { return m_words == 0; }
+    // Whether nothing said refuses the picture, once its JPEG data, should
+    // a warning of it have been said, decodes again without a word of data
+    // lost. The stream is left where the reader left it.
+    bool Quiet() const
+    {
+        if (m_words.refusing != 0) return false;
+        if (!m_words.jpegRecovered) return true;
+        const wxFileOffset end = m_stream.TellI();
+        bool sound = false;
+        if (m_start != wxInvalidOffset && m_stream.SeekI(m_start) != wxInvalidOffset) {
+            CBytes b(m_stream);
+            sound = b.Ok() && TiffJpegFault(b).empty();
+        }
+        if (end != wxInvalidOffset) m_stream.SeekI(end);
+        return sound;
+    }
 
 private:
-    int* m_was;
-    int m_words = 0;
+    wxInputStream& m_stream;
+    const wxFileOffset m_start;
+    STiffReadWords* m_was;
+    STiffReadWords m_words;
 };
 
 // A refusal of the picture's file: the reason in the image's option
@@ -1437,7 +1604,7 @@ private:
     bool ReadBase(wxImage* image, wxInputStream& stream, bool verbose, int index, bool quiet)
     {
         if (kType != wxBITMAP_TYPE_TIFF) return Base::LoadFile(image, stream, verbose, index);
-        const CTiffWatch watch;
+        const CTiffWatch watch(stream);
         const bool read = Base::LoadFile(image, stream, verbose, index);
         if (watch.Quiet()) return read;
         image->Destroy();
@@ -1544,7 +1711,7 @@ bool CPictureFile::Read(wxImage* picture)
             // Whichever handler reads a TIFF, data its decoder says it
             // lost refuses it: the GUI library's own goes on past it.
             std::optional<CTiffWatch> watch;
-            if (m_type == wxBITMAP_TYPE_TIFF) watch.emplace();
+            if (m_type == wxBITMAP_TYPE_TIFF) watch.emplace(buffered);
             ok = read.LoadFile(buffered, m_type, -1);
             if (ok && watch && !watch->Quiet()) {
                 ok = false;
