@@ -13,7 +13,7 @@ packages=(
   g++ cmake make pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri
-  libftgl-dev libfreetype-dev libtiff-dev libpolyclipping-dev
+  libftgl-dev libfreetype-dev libtiff-dev libjpeg-dev libpolyclipping-dev
   xvfb xauth fonts-liberation fontconfig libfontconfig-dev clang-format
   admesh assimp-utils ghostscript libxml2-utils python3-ezdxf librsvg2-bin python3-pil
   clang libclang-rt-14-dev

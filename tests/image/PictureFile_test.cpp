@@ -3,6 +3,7 @@
 // its header; a malformed one is refused with a reason, never read through.
 #include <algorithm>
 #include <cstdarg>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <tiffio.h>
@@ -18,6 +19,7 @@
 #include "ImageTestUtil.h"
 #include "support/AllocWatch.h"
 #include "support/HandTiff.h"
+#include "voq/figure/ObjReader.h"
 #include "voq/foundation/Color.h"
 #include "voq/image/FltImg.h"
 #include "voq/image/PictureFile.h"
@@ -108,11 +110,13 @@ std::string Ani(const std::string& icon, std::vector<unsigned> frameCounts, unsi
     return "RIFF" + Le32(body.size()) + body;
 }
 
-// A bilevel page of w × h pixels, CCITT Group 4 coded as scanners and fax
-// software write it: white but for a black bar across its middle.
-std::string G4Page(uint32_t w, uint32_t h)
+// A bilevel page of w × h pixels, black where black(x, y), as libtiff's
+// writer codes it in one strip; Group 3 rows one-dimensional, each
+// end-of-line code ending on a byte.
+std::string BilevelPage(uint32_t w, uint32_t h, uint16_t compression,
+                        const std::function<bool(uint32_t, uint32_t)>& black)
 {
-    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_g4.tif";
+    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_bilevel.tif";
     TIFF* t = TIFFOpen(p.string().c_str(), "w");
     EXPECT_NE(t, nullptr);
     if (t == nullptr) return {};
@@ -120,11 +124,14 @@ std::string G4Page(uint32_t w, uint32_t h)
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(1));
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_MINISWHITE));
-    TIFFSetField(t, TIFFTAG_COMPRESSION, static_cast<uint16_t>(COMPRESSION_CCITTFAX4));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_FILLBITS);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
     std::vector<unsigned char> row((w + 7) / 8);
     for (uint32_t y = 0; y < h; ++y) {
-        std::fill(row.begin(), row.end(), y == h / 2 ? 0xff : 0);
+        std::fill(row.begin(), row.end(), 0);
+        for (uint32_t x = 0; x < w; ++x)
+            if (black(x, y)) row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
         EXPECT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
     }
     TIFFClose(t);
@@ -133,32 +140,50 @@ std::string G4Page(uint32_t w, uint32_t h)
     return bytes;
 }
 
+// A bilevel page of w × h pixels, CCITT Group 4 coded as scanners and fax
+// software write it: white but for a black bar across its middle.
+std::string G4Page(uint32_t w, uint32_t h)
+{
+    return BilevelPage(w, h, COMPRESSION_CCITTFAX4, [h](uint32_t, uint32_t y) { return y == h / 2; });
+}
+
+// The value of pixel (x, y) of the grey pictures below: 8 x 8 blocks of one
+// value each, which JPEG at quality 100 decodes to those values exactly.
+unsigned GreyBlock(uint32_t x, uint32_t y) { return (x / 8 * 40 + y / 8 * 70 + 10) % 256; }
+
 // A TIFF of one strip of w x h pixels holding the given coded bytes as
 // they are (libtiff's writer, told their coding, writes them unread),
 // padded with zero bytes to at least pad bytes. Bilevel pages of one bit
-// (white 0), else 8-bit RGB.
-std::string RawTiff(uint32_t w, uint32_t h, uint16_t compression, const std::string& coded, size_t pad = 0)
+// (white 0), else 8-bit RGB, or grey of GreyBlock for one sample (JPEG at
+// quality 100).
+std::string RawTiff(uint32_t w, uint32_t h, uint16_t compression, const std::string& coded, size_t pad = 0,
+                    uint16_t samples = 3)
 {
     const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_raw.tif";
     TIFF* t = TIFFOpen(p.string().c_str(), "w");
     EXPECT_NE(t, nullptr);
     if (t == nullptr) return {};
     const bool bilevel = compression != COMPRESSION_LZW && compression != COMPRESSION_JPEG;
+    if (bilevel) samples = 1;
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bilevel ? 1 : 8));
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(bilevel ? 1 : 3));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
-                 static_cast<uint16_t>(bilevel ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB));
+                 static_cast<uint16_t>(bilevel        ? PHOTOMETRIC_MINISWHITE
+                                       : samples == 1 ? PHOTOMETRIC_MINISBLACK
+                                                      : PHOTOMETRIC_RGB));
     TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
     // Each JPEG strip a whole JPEG stream, its tables with it.
     if (compression == COMPRESSION_JPEG) TIFFSetField(t, TIFFTAG_JPEGTABLESMODE, 0);
+    if (compression == COMPRESSION_JPEG && samples == 1) TIFFSetField(t, TIFFTAG_JPEGQUALITY, 100);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
-    if (coded.empty()) { // code a picture of smooth shades
-        std::vector<unsigned char> row(3 * static_cast<size_t>(w));
+    if (coded.empty()) { // code a picture of smooth shades, or of grey blocks
+        std::vector<unsigned char> row(samples * static_cast<size_t>(w));
         for (uint32_t y = 0; y < h; ++y) {
             for (size_t i = 0; i < row.size(); ++i)
-                row[i] = static_cast<unsigned char>(i / 3 * 4 + y * (i % 3));
+                row[i] = static_cast<unsigned char>(samples == 1 ? GreyBlock(static_cast<uint32_t>(i), y)
+                                                                 : i / 3 * 4 + y * (i % 3));
             EXPECT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
         }
     } else {
@@ -173,12 +198,11 @@ std::string RawTiff(uint32_t w, uint32_t h, uint16_t compression, const std::str
     return bytes;
 }
 
-// The coded bytes of the one strip of a w x h RGB picture of smooth shades,
-// as libtiff's writer codes them.
-std::string CodedStrip(uint32_t w, uint32_t h, uint16_t compression)
+// The coded bytes of the one strip of a TIFF file.
+std::string RawStripOf(const std::string& file)
 {
     const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_coded.tif";
-    WriteBytes(p, RawTiff(w, h, compression, std::string()));
+    WriteBytes(p, file);
     TIFF* t = TIFFOpen(p.string().c_str(), "r");
     EXPECT_NE(t, nullptr);
     if (t == nullptr) return {};
@@ -188,6 +212,40 @@ std::string CodedStrip(uint32_t w, uint32_t h, uint16_t compression)
     TIFFClose(t);
     std::filesystem::remove(p);
     return coded;
+}
+
+// The coded bytes of the one strip of a w x h RGB picture of smooth shades,
+// as libtiff's writer codes them.
+std::string CodedStrip(uint32_t w, uint32_t h, uint16_t compression)
+{
+    return RawStripOf(RawTiff(w, h, compression, std::string()));
+}
+
+// Whether pixel (x, y) of the fax pages below is black: slanting bars.
+bool FaxBlack(uint32_t x, uint32_t y) { return (x / 4 + y) % 5 == 0; }
+
+// The coded strip of a fax page of w x h pixels of FaxBlack.
+std::string FaxStrip(uint32_t w, uint32_t h, uint16_t compression)
+{
+    return RawStripOf(BilevelPage(w, h, compression, FaxBlack));
+}
+
+// A grey JPEG-in-TIFF picture of w x h pixels, its one strip a whole JPEG
+// stream: the given one, or libtiff's of GreyBlock.
+std::string GreyJpegTiff(uint32_t w, uint32_t h, const std::string& coded)
+{
+    return RawTiff(w, h, COMPRESSION_JPEG, coded, 0, 1);
+}
+
+// A file of hex digits (spaces between them for reading).
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes, digits;
+    for (char c : hex)
+        if (c != ' ') digits += c;
+    for (size_t i = 0; i + 1 < digits.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
+    return bytes;
 }
 
 // The LZW codes of three pixels of colours 0, 1, 0 (clear, 0, 1, 0, end),
@@ -738,6 +796,94 @@ TEST_F(PictureFileTest, DecodedValuesAreThoseWritten)
     EXPECT_EQ(grey.Data()[1], 255.f);
 }
 
+TEST_F(PictureFileTest, GifFramesTheReaderMeetsAreAllChecked)
+{
+    // The GUI library's reader skips a byte that starts no block and
+    // decodes the frames after it; it reads a graphic control extension as
+    // 6 bytes whatever its sizes say; and it reads on right after the
+    // sub-block in which a frame's codes end. Each frame it meets so is
+    // checked: a 1 x 1 frame, a stray 0x02, then a frame cut after its code
+    // size ended the program.
+    const std::string head = kGif.substr(0, 19);
+    // A frame of w x h pixels at the screen's corner, of starting code
+    // size 2, and its data.
+    auto frameOf = [](unsigned w, unsigned h, const std::string& data) {
+        return std::string(",\0\0\0\0", 5) + Le16(w) + Le16(h) + std::string("\0\2", 2) + data;
+    };
+    const std::string frame = frameOf(1, 1, std::string("\2D\1\0", 4));     // clear, 0, end: black
+    const std::string noPixels = frameOf(3, 1, std::string("\1\x2c\0", 3)); // clear, end: no pixel
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;   // nullptr: the picture opens
+        std::string rgb = {}; // then its first frame's pixels
+    };
+    const Case cases[] = {
+        {"stray-byte-then-cut-frame.gif",
+         FromHex("47494638396101000100800000000000ffffff2c000000000100010000020244010002 "
+                 "2c000000000100010000 02"),
+         "Truncated picture data"},
+        {"stray-bytes-then-frame-without-pixels.gif", head + frame + "\x7f\x02" + noPixels + ";",
+         "Truncated picture data"},
+        // The frame's codes end in its first sub-block; the next holds a
+        // frame to the reader.
+        {"frame-in-sub-block-after-end-code.gif",
+         head + frame.substr(0, 14) + "\x0e" + noPixels + std::string("\0;", 2), "Truncated picture data"},
+        // A graphic control extension of 32 bytes, a frame at its seventh.
+        {"frame-in-long-control-extension.gif",
+         head + "!\xf9\x20" + std::string(5, '\0') + noPixels + std::string(14, '\0') + frame + ";",
+         "Truncated picture data"},
+        // Stray bytes between whole frames, and after the last: the first
+        // frame's black, white, black.
+        {"stray-bytes-between-frames.gif",
+         head + frameOf(3, 1, kThreePixels.substr(0, 4)) + std::string("\0\x05", 2) + frame +
+             std::string("\0\0", 2) + ";",
+         nullptr, std::string("\0\0\0\xff\xff\xff\0\0\0", 9)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        // Every path that reads pictures: LoadPicture, CFltImg::Open, a
+        // wxImage load through the installed handlers, and a model's
+        // texture.
+        CerrCapture cap;
+        wxImage loaded;
+        const bool ok = VOQ::LoadPicture(P(c.name), wxBITMAP_TYPE_INVALID, &loaded, "[test]");
+        CFltImg img(1, 1, 42.f);
+        const bool opened = img.Open(P(c.name));
+        wxImage direct;
+        bool read = false;
+        {
+            wxLogNull quiet;
+            read = direct.LoadFile(P(c.name), wxBITMAP_TYPE_ANY);
+        }
+        WriteBytes(dir.Path("m.mtl"), std::string("newmtl t\nKd 0 0 1\nmap_Kd ") + c.name + "\n");
+        std::vector<VOQ::SMtl> mtls;
+        ASSERT_TRUE(VOQ::CObj::OpenMTL(dir.Path("m.mtl").wstring().c_str(), &mtls));
+        ASSERT_EQ(mtls.size(), 1u);
+        if (c.reason == nullptr) {
+            // (A model's texture takes no byte between blocks that starts
+            // none.)
+            EXPECT_TRUE(ok && opened && read) << cap.Text();
+            for (const wxImage* shown : {&loaded, img.GetwxImage(), &direct}) {
+                ASSERT_TRUE(shown->IsOk());
+                ASSERT_EQ(3 * shown->GetWidth() * shown->GetHeight(), static_cast<int>(c.rgb.size()));
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown->GetData()), c.rgb.size()), c.rgb);
+            }
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(mtls[0].image.IsOk());
+        const std::string text = cap.Text();
+        EXPECT_NE(text.find("[test] " + std::string(c.reason) + ": "), std::string::npos) << text;
+        EXPECT_NE(text.find("[CFltImg::Open] " + std::string(c.reason) + ": "), std::string::npos) << text;
+        EXPECT_NE(text.find("Texture image left out"), std::string::npos) << text;
+        EXPECT_EQ(img.Width(), 1);
+    }
+}
+
 TEST_F(PictureFileTest, OwnReadersServeEveryLoadWhateverHandlersAreInstalled)
 {
     // A program that installs the GUI library's own handlers still opens
@@ -795,6 +941,144 @@ TEST_F(PictureFileTest, TiffDecoderErrorsRefuseWhateverHandlersAreInstalled)
     EXPECT_FALSE(img.Open(P("short.tif")));
     EXPECT_NE(cap.Text().find("[CFltImg::Open] Picture data error: "), std::string::npos) << cap.Text();
     VOQ::InitImageHandlers();
+}
+
+TEST_F(PictureFileTest, TiffWarningsOfRecoverableDataKeepThePicture)
+{
+    // Pictures other readers show right, with a warning of libtiff's or
+    // libjpeg's: fax rows that do not decode, or longer or shorter than
+    // the page, and JPEG streams with bytes before a marker, a later JFIF
+    // version or a misnumbered restart marker. Data that ends early (also
+    // behind such a warning), a restart marker taken for the next one, a
+    // Group 4 page (its rows coded each against the one above) with a bad
+    // code word and a page of mostly bad rows stay refused.
+    const uint32_t w = 64, h = 40;
+    const std::string g3 = FaxStrip(w, h, COMPRESSION_CCITTFAX3);
+    // Where each row's coded bits begin: past its end-of-line code.
+    std::vector<size_t> rowAt;
+    for (size_t i = 1; i < g3.size(); ++i)
+        if (g3[i - 1] == '\0' && g3[i] == '\1') rowAt.push_back(i + 1);
+    ASSERT_EQ(rowAt.size(), h);
+    // Rows damaged three ways: a code of 8 zero bits and a one, which none
+    // is, a byte of their codes turned to 0, or some of its bits flipped.
+    auto damaged = [&](const std::vector<uint32_t>& rows) {
+        std::string coded = g3;
+        for (uint32_t y : rows) {
+            if (y % 3 == 0) coded.replace(rowAt[y], 2, std::string("\0\xff", 2));
+            if (y % 3 == 1) coded[rowAt[y] + 1] = static_cast<char>(coded[rowAt[y] + 1] ^ 0x5a);
+            if (y % 3 == 2) coded[rowAt[y] + 1] = '\0';
+        }
+        return coded;
+    };
+    std::vector<uint32_t> most;
+    for (uint32_t y = 0; y < h; y += 3) most.push_back(y);
+    for (uint32_t y = 1; y < h; y += 3) most.push_back(y);
+    // Every other row without a code: half the page.
+    std::string half = g3;
+    for (uint32_t y = 0; y < h; y += 2) half.replace(rowAt[y], 2, std::string("\0\xff", 2));
+    std::string g4 = FaxStrip(w, h, COMPRESSION_CCITTFAX4);
+    g4[g4.size() / 2] = '\0';
+    const std::string jpeg = RawStripOf(GreyJpegTiff(32, 16, std::string()));
+    const size_t sos = jpeg.find("\xff\xda"), eoi = jpeg.rfind("\xff\xd9");
+    ASSERT_NE(sos, std::string::npos);
+    ASSERT_NE(eoi, std::string::npos);
+    const std::string jfif201("\xff\xe0\0\x10JFIF\0\2\1\0\0\1\0\1\0\0", 18);
+    // The same picture coded by cjpeg with a restart marker after each
+    // block; its second marker misnumbered RST5 for RST1.
+    std::string restarts = FromHex(
+        "ffd8ffe000104a46494600010100000100010000ffdb0043000101010101010101010101010101010101010101010101"
+        "0101010101010101010101010101010101010101010101010101010101010101010101010101010101ffc0000b080010"
+        "002001011100ffc40017000003010000000000000000000000000005090a07ffc4001410010000000000000000000000"
+        "0000000000ffdd00040001ffda0008010100003f0084f7ffd098f7ffd159efffd220ffd34fefffd4cfdfffd5600fffd6"
+        "a407ffd9");
+    ASSERT_EQ(restarts.size(), 196u);
+    // RST2 for RST1 instead: libjpeg takes it for the next marker, decodes
+    // a block without data and shifts the rest.
+    std::string restartAhead = restarts;
+    restartAhead[restartAhead.find("\xff\xd1") + 1] = '\xd2';
+    restarts[restarts.find("\xff\xd1") + 1] = '\xd5';
+    // libjpeg passes on only the first warning of a stream: a later JFIF
+    // version must not hide that the data ends early (its last 4 bytes and
+    // the end marker cut).
+    std::string jfif201Cut = jpeg.substr(0, 2) + jfif201 + jpeg.substr(2);
+    jfif201Cut.resize(jfif201Cut.size() - 6);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason; // nullptr: the picture opens, with the values other readers show
+        uint32_t width = 32, height = 16;
+    };
+    const Case cases[] = {
+        {"g3-three-bad-rows.tif", RawTiff(w, h, COMPRESSION_CCITTFAX3, damaged({9, 20, 31})), nullptr, w, h},
+        {"g3-rows-longer-than-page.tif", RawTiff(w - 8, h, COMPRESSION_CCITTFAX3, g3), nullptr, w - 8, h},
+        {"g3-rows-shorter-than-page.tif", RawTiff(w + 8, h, COMPRESSION_CCITTFAX3, g3), nullptr, w + 8, h},
+        {"jpeg-2-bytes-before-sos.tif",
+         GreyJpegTiff(32, 16, jpeg.substr(0, sos) + std::string("\0\0", 2) + jpeg.substr(sos)), nullptr},
+        {"jpeg-20-bytes-before-eoi.tif",
+         GreyJpegTiff(32, 16, jpeg.substr(0, eoi) + std::string(20, '\x11') + jpeg.substr(eoi)), nullptr},
+        {"jpeg-jfif-2.01.tif", GreyJpegTiff(32, 16, jpeg.substr(0, 2) + jfif201 + jpeg.substr(2)), nullptr},
+        {"jpeg-misnumbered-restart.tif", GreyJpegTiff(32, 16, restarts), nullptr},
+
+        {"g3-mostly-bad-rows.tif", RawTiff(w, h, COMPRESSION_CCITTFAX3, damaged(most)), "Picture data error"},
+        {"g3-half-bad-rows.tif", RawTiff(w, h, COMPRESSION_CCITTFAX3, half), "Picture data error"},
+        {"g3-cut-short.tif", RawTiff(w, h, COMPRESSION_CCITTFAX3, g3.substr(0, g3.size() / 2)),
+         "Picture data error"},
+        {"g4-bad-code-word.tif", RawTiff(w, h, COMPRESSION_CCITTFAX4, g4), "Picture data error"},
+        {"jpeg-cut.tif", GreyJpegTiff(32, 16, jpeg.substr(0, jpeg.size() - 12)), "Picture data error"},
+        {"jpeg-jfif-2.01-then-cut.tif", GreyJpegTiff(32, 16, jfif201Cut), "Picture data error"},
+        {"jpeg-restart-taken-for-the-next.tif", GreyJpegTiff(32, 16, restartAhead), "Picture data error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        const bool fax = std::string(c.name).rfind("g", 0) == 0;
+        const uint32_t pw = c.width, ph = c.height;
+        CerrCapture cap;
+        wxImage loaded;
+        const bool ok = VOQ::LoadPicture(P(c.name), wxBITMAP_TYPE_INVALID, &loaded, "[test]");
+        CFltImg img(1, 1, 42.f);
+        const bool opened = img.Open(P(c.name));
+        if (c.reason != nullptr) {
+            EXPECT_FALSE(ok);
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(cap.Text(), "[test] " + std::string(c.reason) + ": " + dir.Path(c.name).string() +
+                                      "\n[CFltImg::Open] " + c.reason + ": " + dir.Path(c.name).string() +
+                                      "\n");
+            continue;
+        }
+        EXPECT_TRUE(ok && opened) << cap.Text();
+        if (!ok || !opened) continue;
+        // The values written, and in the rows that do not decode those
+        // libtiff's own rows give.
+        std::vector<std::vector<unsigned char>> rows(ph);
+        {
+            TIFF* t = TIFFOpen(dir.Path(c.name).string().c_str(), "r");
+            ASSERT_NE(t, nullptr);
+            for (uint32_t y = 0; y < ph; ++y) {
+                rows[y].resize(static_cast<size_t>(TIFFScanlineSize(t)));
+                EXPECT_GE(TIFFReadScanline(t, rows[y].data(), y, 0), 0);
+            }
+            TIFFClose(t);
+        }
+        // The picture's colours, and the values of the image opened.
+        ASSERT_EQ(loaded.GetWidth(), static_cast<int>(pw));
+        ASSERT_EQ(loaded.GetHeight(), static_cast<int>(ph));
+        ASSERT_EQ(img.Width(), static_cast<int>(pw));
+        ASSERT_EQ(img.Height(), static_cast<int>(ph));
+        for (uint32_t y = 0; y < ph; ++y) {
+            const bool bad = std::string(c.name) == "g3-three-bad-rows.tif" && (y == 9 || y == 20 || y == 31);
+            for (uint32_t x = 0; x < pw; ++x) {
+                unsigned want = fax ? (x < w && FaxBlack(x, y) ? 0 : 255) : GreyBlock(x, y);
+                if (bad) want = rows[y][x / 8] & (0x80 >> (x % 8)) ? 0 : 255;
+                const size_t i = static_cast<size_t>(y) * pw + x;
+                const unsigned char* px = loaded.GetData() + 3 * i;
+                ASSERT_EQ(px[0], want) << x << ", " << y;
+                ASSERT_EQ(px[1], want);
+                ASSERT_EQ(px[2], want);
+                ASSERT_NEAR(img.Data()[i], static_cast<float>(want), 1e-3) << x << ", " << y;
+            }
+        }
+    }
 }
 
 TIFFErrorHandlerExt g_replacedTiffError = nullptr;

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <csetjmp>
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -15,6 +18,8 @@
 #include <string>
 #include <tiffio.h>
 #include <vector>
+// After <cstdio>: it declares its memory source beside FILE ones.
+#include <jpeglib.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -335,78 +340,133 @@ bool SkipSubBlocks(CBytes& b, uint64_t* at)
     return true;
 }
 
-// Whether the LZW codes of a GIF frame, in the data sub-blocks from *at on
-// (past the starting code size), give all of its pixels: the reader leaves
-// those they do not reach as its memory had them, different from one read
-// to the next. Codes are read as the reader reads them: a clear code starts
-// the table anew, the end code or an empty sub-block ends them, and a full
-// table of 4096 entries takes no more until the next clear. *fault is left
-// empty, or says why not (a code that names no entry yet is an error).
-// False when the file ends before the sub-blocks do; else *at is left past
-// them.
-bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, std::string* fault)
-{
-    const unsigned clear = 1u << codeSize, end = clear + 1;
-    uint16_t length[4096]; // of the string of each entry
-    std::fill(length, length + clear, uint16_t{1});
-    unsigned bits = codeSize + 1, next = clear + 2;
-    int prev = -1;
-    uint64_t got = 0;
-    uint32_t acc = 0;
-    unsigned have = 0;
-    bool ended = false;
-    unsigned char block[255];
-    for (;;) {
-        unsigned char n = 0;
-        if (!b.Read(*at, &n, 1)) return false;
-        ++*at;
-        if (n == 0) break;
-        if (!b.Read(*at, block, n)) return false;
-        *at += n;
-        for (unsigned i = 0; i < n && !ended; ++i) {
+// The LZW codes of a GIF frame, walked a sub-block at a time as the reader
+// reads them: a clear code starts the table anew, the end code or an empty
+// sub-block ends them, and the reader refuses a code that would add to a
+// full table of 4096 entries.
+class CGifCodes {
+public:
+    CGifCodes(unsigned codeSize, uint64_t pixels)
+        : m_codeSize(codeSize), m_clear(1u << codeSize), m_pixels(pixels), m_bits(codeSize + 1),
+          m_next(m_clear + 2)
+    {
+        std::fill(m_length, m_length + m_clear, uint16_t{1});
+    }
+    // Walks the codes of one sub-block; false once they ended (then
+    // Fault() says whether they gave all the pixels).
+    bool Walk(const unsigned char* block, unsigned n)
+    {
+        // The state in locals, which the compiler keeps in registers.
+        unsigned bits = m_bits, next = m_next, have = m_have;
+        uint32_t acc = m_acc;
+        int prev = m_prev;
+        uint64_t got = m_got;
+        bool more = true;
+        for (unsigned i = 0; i < n && more; ++i) {
             acc |= uint32_t{block[i]} << have;
             have += 8;
             while (have >= bits) {
                 const unsigned code = acc & ((1u << bits) - 1);
                 acc >>= bits;
                 have -= bits;
-                if (code == clear) {
-                    bits = codeSize + 1;
-                    next = clear + 2;
+                if (code == m_clear) {
+                    bits = m_codeSize + 1;
+                    next = m_clear + 2;
                     prev = -1;
                     continue;
                 }
                 // After a clear code, next names the first free entry past
                 // the end code: a code below it is a colour.
                 unsigned len = 0;
-                if (code == end) {
-                    ended = true;
+                if (code == m_clear + 1) {
+                    more = false;
                 } else if (code < next) {
-                    len = length[code];
+                    len = m_length[code];
                 } else if (code == next && prev >= 0) {
-                    len = length[prev] + 1u;
+                    len = m_length[prev] + 1u;
                 } else {
-                    *fault = kDataError;
-                    ended = true;
+                    m_error = true;
+                    more = false;
                 }
-                if (ended) break;
-                if (prev >= 0 && next < 4096) {
-                    length[next++] = static_cast<uint16_t>(length[prev] + 1u);
-                    if (next == 1u << bits && bits < 12) ++bits;
+                if (more && prev >= 0) {
+                    if (next == 4096) {
+                        m_error = true;
+                        more = false;
+                    } else {
+                        m_length[next++] = static_cast<uint16_t>(m_length[prev] + 1u);
+                        if (next == 1u << bits && bits < 12) ++bits;
+                    }
                 }
+                if (!more) break;
                 got += len;
                 prev = static_cast<int>(code);
-                if (got >= pixels) { // the reader stops there
-                    ended = true;
+                if (got >= m_pixels) { // the reader stops there
+                    more = false;
                     break;
                 }
             }
         }
+        m_bits = bits;
+        m_next = next;
+        m_have = have;
+        m_acc = acc;
+        m_prev = prev;
+        m_got = got;
+        return more;
     }
-    if (fault->empty() && got < pixels) *fault = kTruncatedData;
+    // Empty when the codes gave every pixel; else why not (a code that
+    // names no entry yet is an error).
+    std::string Fault() const
+    {
+        return m_error ? kDataError : m_got < m_pixels ? kTruncatedData : std::string();
+    }
+
+private:
+    const unsigned m_codeSize, m_clear;
+    const uint64_t m_pixels;
+    unsigned m_bits, m_next;
+    int m_prev = -1;
+    uint64_t m_got = 0;
+    uint32_t m_acc = 0;
+    unsigned m_have = 0;
+    bool m_error = false;
+    uint16_t m_length[4096]; // of the string of each entry
+};
+
+// Whether the LZW codes of a GIF frame, in the data sub-blocks from *at on
+// (past the starting code size), give all of its pixels: the reader leaves
+// those they do not reach as its memory had them, different from one read
+// to the next. *fault is left empty, or says why not. False when the file
+// ends before the sub-blocks do; else *at is left where the reader reads
+// on: past the sub-block in which the codes ended (it leaves the rest
+// unread, and takes what follows for blocks), or past the empty one.
+bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, std::string* fault)
+{
+    CGifCodes codes(codeSize, pixels);
+    bool ended = false;
+    uint64_t readOn = 0;
+    unsigned char block[255];
+    for (;;) {
+        unsigned char n = 0;
+        if (!b.Read(*at, &n, 1)) return false;
+        ++*at;
+        if (n == 0) break;
+        if (!ended && !b.Read(*at, block, n)) return false;
+        *at += n;
+        // Past the end the sub-blocks must still end within the file.
+        if (!ended && !codes.Walk(block, n)) {
+            ended = true;
+            readOn = *at;
+        }
+    }
+    if (ended) *at = readOn;
+    *fault = codes.Fault();
     return true;
 }
 
+// The frames are those the reader meets: it skips a byte that starts no
+// block, takes a graphic control extension as its usual 6 bytes whatever
+// their sizes say, and reads on after a frame where GifCodes says.
 std::string GifFault(CBytes& b)
 {
     if (!Starts(b, "GIF87a", 6) && !Starts(b, "GIF89a", 6)) return "Not a GIF file";
@@ -421,8 +481,15 @@ std::string GifFault(CBytes& b)
         unsigned char kind;
         if (!b.Read(at, &kind, 1) || kind == 0x3b) break; // the end, or the trailer
         if (kind == 0x21) {                               // extension: label, then sub-blocks
+            unsigned char label;
+            if (!b.Read(at + 1, &label, 1)) return kTruncatedData;
             at += 2;
-            if (!SkipSubBlocks(b, &at)) return kTruncatedData;
+            if (label == 0xf9) { // graphic control: a size, 4 bytes and an empty sub-block
+                if (at > b.Size() || b.Size() - at < 6) return kTruncatedData;
+                at += 6;
+            } else if (!SkipSubBlocks(b, &at)) {
+                return kTruncatedData;
+            }
         } else if (kind == 0x2c) {
             unsigned char d[10];
             if (!b.Read(at, d, 10)) return kTruncatedData;
@@ -439,7 +506,7 @@ std::string GifFault(CBytes& b)
             if (!GifCodes(b, &at, codeSize, static_cast<uint64_t>(w) * ht, &codes)) return kTruncatedData;
             if (dataFault.empty()) dataFault = codes;
         } else {
-            break; // the reader stops here too
+            ++at; // the reader skips it
         }
     }
     if (frames == 0) return kTruncatedData;
@@ -712,12 +779,112 @@ int TiffClose(thandle_t) { return 0; }
 toff_t TiffSize(thandle_t h) { return static_cast<toff_t>(static_cast<STiffSource*>(h)->bytes->Size()); }
 int TiffMap(thandle_t, void**, toff_t*) { return 0; }
 void TiffUnmap(thandle_t, void*, toff_t) {}
-// Counts what libtiff says of the file it reads, and keeps it off the
-// process's handlers.
-int TiffWord(TIFF*, void* words, const char*, const char*, va_list)
+
+// Whether a warning of libjpeg's tells of data it lost: data that ends
+// early (the rest is grey), entropy codes that do not decode, or a marker
+// where a restart marker was due that it takes for one of the next two or
+// of the last two (it then decodes a restart interval without data, or
+// drops one, and every block after it moves). A restart marker further off
+// it drops, and goes on with all the data.
+bool JpegWarningLoses(const char* text)
 {
-    ++*static_cast<int*>(words);
+    const auto says = [text](const char* what) { return std::strstr(text, what) != nullptr; };
+    if (says("remature end") || says("bad Huffman code") || says("bad arithmetic code")) return true;
+    const char* found = std::strstr(text, "found marker 0x");
+    if (found == nullptr) return false;
+    unsigned marker = 0, due = 0;
+    if (std::sscanf(found, "found marker 0x%x instead of RST%u", &marker, &due) != 2) return true;
+    if (marker < 0xd0 || marker > 0xd7) return true;
+    const unsigned ahead = (marker - 0xd0 + 8 - due % 8) % 8;
+    return ahead < 3 || ahead > 5;
+}
+
+// What a message of libtiff's, said while a picture's data decodes, tells
+// of the picture.
+enum class ETiffWord {
+    Recoverable,   // the decoder goes on with the data: a fax row of
+                   // another length than the page's
+    JpegRecovered, // of a JPEG stream with bytes or a restart marker out of
+                   // place, or of a later JFIF version: libjpeg goes on with
+                   // all the data, but passes on only the first warning of a
+                   // stream, and one after it may be of data it lost
+    BadRow,        // a row of a Group 3 fax page that does not decode: the
+                   // decoder finds the next row at its end-of-line code
+    Fatal,         // data that ends early or does not decode
+    Other,         // a warning of anything else (tags, ...)
+};
+
+// What a Group 3 decoder said of the length of a row.
+struct SFaxRowLength {
+    int64_t shorter = -1; // the pixels of a row shorter than the page
+    bool longer = false;  // a row longer than the page
+};
+
+// *row is set when the word says a row's length.
+ETiffWord TiffWordOf(bool error, const char* module, const char* fmt, va_list ap,
+                     SFaxRowLength* row = nullptr)
+{
+    char text[512] = "";
+    va_list copy;
+    va_copy(copy, ap);
+    std::vsnprintf(text, sizeof text, fmt, copy);
+    va_end(copy);
+    const std::string from = module != nullptr ? module : "";
+    const auto says = [&text](const char* what) { return std::strstr(text, what) != nullptr; };
+    // Group 3 rows (and those of its run-length form) end in codes of their
+    // own or on a byte: a row that does not decode leaves the next one
+    // whole. Group 4 rows are each coded against the one above, without
+    // such codes: the rows after a bad one are made up.
+    if (from.rfind("Fax3Decode", 0) == 0) {
+        if (says("Premature EOF")) return ETiffWord::Fatal;
+        if (error) return ETiffWord::BadRow;
+        // "Premature EOL at line y of strip s (got n, expected m)", or
+        // "Line length mismatch ..." of a longer row.
+        const char* got = std::strstr(text, "(got ");
+        if (row != nullptr && says("Premature EOL") && got != nullptr)
+            row->shorter = std::max<int64_t>(std::strtoll(got + 5, nullptr, 10), 0);
+        if (row != nullptr && says("Line length mismatch")) row->longer = true;
+        return ETiffWord::Recoverable;
+    }
+    if (from == "Fax4Decode") return ETiffWord::Fatal;
+    if (from == "JPEGLib" && !error)
+        return JpegWarningLoses(text) ? ETiffWord::Fatal : ETiffWord::JpegRecovered;
+    return error ? ETiffWord::Fatal : ETiffWord::Other;
+}
+
+// What libtiff says of the file the check reads, counted, and kept off the
+// process's handlers.
+struct STiffWords {
+    int refusing = 0;  // Fatal ones, and warnings of anything else
+    int badRows = 0;   // BadRow ones
+    SFaxRowLength row; // of the row last decoded
+};
+int TiffWordCount(STiffWords* words, bool error, const char* module, const char* fmt, va_list ap)
+{
+    const ETiffWord word = TiffWordOf(error, module, fmt, ap, &words->row);
+    if (word == ETiffWord::BadRow) ++words->badRows;
+    if (word == ETiffWord::Fatal || word == ETiffWord::Other) ++words->refusing;
     return 1;
+}
+int TiffErrorWord(TIFF*, void* words, const char* module, const char* fmt, va_list ap)
+{
+    return TiffWordCount(static_cast<STiffWords*>(words), true, module, fmt, ap);
+}
+int TiffWarningWord(TIFF*, void* words, const char* module, const char* fmt, va_list ap)
+{
+    return TiffWordCount(static_cast<STiffWords*>(words), false, module, fmt, ap);
+}
+
+// libtiff on the checked bytes, what it says counted in *words.
+TIFF* OpenTiff(STiffSource* source, STiffWords* words)
+{
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, TiffErrorWord, words);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, TiffWarningWord, words);
+    TIFF* tif = TIFFClientOpenExt("picture", "rm", source, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
+                                  TiffMap, TiffUnmap, opts);
+    TIFFOpenOptionsFree(opts);
+    return tif;
 }
 
 // The bytes the strips or tiles of a TIFF's first directory decode to, as
@@ -730,34 +897,62 @@ uint64_t TiffDecodedBytes(TIFF* tif)
     return count != 0 && each > UINT64_MAX / count ? UINT64_MAX : each * count;
 }
 
-// Empty when every row of a TIFF's data decodes, and without a word from
-// libtiff: its readers go on past rows they cannot decode and leave them
-// blank, and its fax decoders only warn of data that ends early. One
-// sample a pixel; a row or a tile of more than limit bytes is implausible.
-std::string TiffRowsFault(TIFF* tif, uint32_t rows, const int& words, uint64_t limit)
+// Empty when every row of a TIFF's data decodes: its readers go on past
+// rows they cannot decode and leave them blank, and its fax decoders only
+// warn of data that ends early. libtiff's words on the data refuse it, but
+// recoverable ones, and Group 3 rows that do not decode unless those are
+// half the rows (or tiles) of the page or more. A Group 3 row is bad when
+// a code of it does not decode, or when it is longer or shorter than the page: but a
+// page coded at another width than its tag says has rows all longer than
+// the page, or all shorter alike, and those are not. One sample a pixel; a
+// row or a tile of more than limit bytes is implausible.
+std::string TiffRowsFault(TIFF* tif, uint32_t rows, STiffWords& words, uint64_t limit)
 {
-    const int before = words;
+    const int refusing = words.refusing;
+    uint64_t units = 0, codes = 0, shorter = 0, unlike = 0, longer = 0;
+    int64_t lastShort = -1;
+    // Whether a row or tile read so decoded; counts it.
+    auto decoded = [&](bool read, int badBefore) {
+        ++units;
+        const SFaxRowLength& r = words.row;
+        if (words.badRows != badBefore) {
+            ++codes;
+        } else if (r.shorter >= 0) {
+            ++shorter;
+            if (r.shorter == 0 || (lastShort >= 0 && r.shorter != lastShort)) ++unlike;
+        } else if (r.longer) {
+            ++longer;
+        }
+        if (r.shorter >= 0) lastShort = r.shorter;
+        words.row = SFaxRowLength();
+        return read && words.refusing == refusing;
+    };
     try {
         if (TIFFIsTiled(tif)) {
             const tmsize_t size = TIFFTileSize(tif);
             if (size <= 0) return kDataError;
             if (static_cast<uint64_t>(size) > limit) return kImplausible;
             std::vector<unsigned char> tile(static_cast<size_t>(size));
-            for (uint32_t t = 0; t < TIFFNumberOfTiles(tif); ++t)
-                if (TIFFReadEncodedTile(tif, t, tile.data(), size) != size || words != before)
+            for (uint32_t t = 0; t < TIFFNumberOfTiles(tif); ++t) {
+                const int badBefore = words.badRows;
+                if (!decoded(TIFFReadEncodedTile(tif, t, tile.data(), size) == size, badBefore))
                     return kDataError;
-            return {};
+            }
+        } else {
+            const tmsize_t size = TIFFScanlineSize(tif);
+            if (size <= 0) return kDataError;
+            if (static_cast<uint64_t>(size) > limit) return kImplausible;
+            std::vector<unsigned char> row(static_cast<size_t>(size));
+            for (uint32_t y = 0; y < rows; ++y) {
+                const int badBefore = words.badRows;
+                if (!decoded(TIFFReadScanline(tif, row.data(), y, 0) >= 0, badBefore)) return kDataError;
+            }
         }
-        const tmsize_t size = TIFFScanlineSize(tif);
-        if (size <= 0) return kDataError;
-        if (static_cast<uint64_t>(size) > limit) return kImplausible;
-        std::vector<unsigned char> row(static_cast<size_t>(size));
-        for (uint32_t y = 0; y < rows; ++y)
-            if (TIFFReadScanline(tif, row.data(), y, 0) < 0 || words != before) return kDataError;
-        return {};
     } catch (const std::bad_alloc&) {
         return kImplausible;
     }
+    const uint64_t bad = codes + (shorter > 0 && longer > 0 ? shorter + longer : unlike);
+    return bad * 2 >= units ? kDataError : std::string();
 }
 
 // The readers of TIFF files take the samples that libtiff's RGBA interface
@@ -772,14 +967,9 @@ std::string TiffFault(CBytes& b)
     if (!Starts(b, "II*\0", 4) && !Starts(b, "MM\0*", 4) && !Starts(b, "II+\0", 4) && !Starts(b, "MM\0+", 4))
         return "Not a TIFF file";
     if (b.Start() != 0) return {}; // libtiff's offsets count from the file's start
-    int words = 0;
-    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(opts, TiffWord, &words);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts, TiffWord, &words);
+    STiffWords words;
     STiffSource source{&b, 0};
-    TIFF* tif = TIFFClientOpenExt("picture", "rm", &source, TiffRead, TiffWrite, TiffSeek, TiffClose,
-                                  TiffSize, TiffMap, TiffUnmap, opts);
-    TIFFOpenOptionsFree(opts);
+    TIFF* tif = OpenTiff(&source, &words);
     if (tif == nullptr) return kHeaderError;
     const std::unique_ptr<TIFF, void (*)(TIFF*)> closed(tif, TIFFClose);
     uint32_t w = 0, ht = 0;
@@ -816,6 +1006,117 @@ std::string TiffFault(CBytes& b)
         return {};
     }
     return TiffRowsFault(tif, ht, words, std::max(plausible, kPlainPicturePixels / 8));
+}
+
+// libjpeg decoding a JPEG stream of a TIFF, every warning heard.
+struct SJpegHearing {
+    jpeg_error_mgr err; // first: libjpeg hands back its address
+    std::jmp_buf fail;
+    bool lost = false;
+};
+
+[[noreturn]] void JpegFails(j_common_ptr c)
+{
+    std::longjmp(reinterpret_cast<SJpegHearing*>(c->err)->fail, 1);
+}
+
+void JpegHears(j_common_ptr c, int level)
+{
+    if (level >= 0) return; // a trace
+    char text[JMSG_LENGTH_MAX];
+    c->err->format_message(c, text);
+    if (JpegWarningLoses(text)) reinterpret_cast<SJpegHearing*>(c->err)->lost = true;
+}
+
+// libtiff's decoder refuses a stream of more scans than this: each one
+// decodes the picture anew.
+constexpr int kMaxJpegScans = 100;
+
+void JpegScans(j_common_ptr c)
+{
+    if (c->is_decompressor && reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > kMaxJpegScans)
+        JpegFails(c);
+}
+
+// Whether libjpeg, decoding a stream of at most w x h pixels after its
+// tables (none when empty), fails or warns of data it lost. Its buffers are
+// its own, freed whichever way it ends.
+bool JpegDataLost(const std::vector<unsigned char>& tables, const std::vector<unsigned char>& data,
+                  uint32_t w, uint32_t h)
+{
+    jpeg_decompress_struct c;
+    SJpegHearing hearing;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = JpegScans;
+    c.err = jpeg_std_error(&hearing.err);
+    hearing.err.error_exit = JpegFails;
+    hearing.err.emit_message = JpegHears;
+    if (setjmp(hearing.fail) != 0) {
+        jpeg_destroy_decompress(&c);
+        return true;
+    }
+    jpeg_create_decompress(&c);
+    c.progress = &progress;
+    if (!tables.empty()) {
+        jpeg_mem_src(&c, tables.data(), tables.size());
+        if (jpeg_read_header(&c, FALSE) != JPEG_HEADER_TABLES_ONLY)
+            JpegFails(reinterpret_cast<j_common_ptr>(&c));
+    }
+    jpeg_mem_src(&c, data.data(), data.size());
+    jpeg_read_header(&c, TRUE);
+    if (c.image_width > w || c.image_height > h) JpegFails(reinterpret_cast<j_common_ptr>(&c));
+    jpeg_start_decompress(&c);
+    JSAMPARRAY row = (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
+                                            c.output_width * static_cast<JDIMENSION>(c.output_components), 1);
+    while (c.output_scanline < c.output_height) jpeg_read_scanlines(&c, row, 1);
+    jpeg_finish_decompress(&c);
+    jpeg_destroy_decompress(&c);
+    return hearing.lost;
+}
+
+// Empty when the JPEG strips or tiles of a TIFF's first directory decode
+// without a word of data lost (libjpeg passes on to libtiff only the first
+// warning of each, which may hide others); else why not.
+std::string TiffJpegFault(CBytes& b)
+{
+    STiffWords words;
+    STiffSource source{&b, 0};
+    TIFF* tif = OpenTiff(&source, &words);
+    if (tif == nullptr) return kHeaderError;
+    const std::unique_ptr<TIFF, void (*)(TIFF*)> closed(tif, TIFFClose);
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_JPEG) return {};
+    std::vector<unsigned char> tables, data;
+    uint32_t count = 0;
+    void* stored = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_JPEGTABLES, &count, &stored) != 0 && stored != nullptr)
+        tables.assign(static_cast<unsigned char*>(stored), static_cast<unsigned char*>(stored) + count);
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    uint32_t w = 0, h = 0, height = 0;
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &w);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &h);
+    } else {
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &h);
+        h = std::min(h, height);
+    }
+    const uint32_t n = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    try {
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint64_t size = TIFFGetStrileByteCount(tif, i);
+            if (size == 0 || size > b.Size()) return kDataError;
+            data.resize(static_cast<size_t>(size));
+            const tmsize_t got = tiled ? TIFFReadRawTile(tif, i, data.data(), static_cast<tmsize_t>(size))
+                                       : TIFFReadRawStrip(tif, i, data.data(), static_cast<tmsize_t>(size));
+            if (got != static_cast<tmsize_t>(size) || JpegDataLost(tables, data, w, h)) return kDataError;
+        }
+    } catch (const std::bad_alloc&) {
+        return kImplausible;
+    }
+    return {};
 }
 
 // ---------------------------------------------------------------- ICO, CUR, ANI
@@ -1143,11 +1444,16 @@ std::string KindFault(wxBitmapType type, CBytes& b)
 }
 
 // What libtiff says while the GUI library's TIFF reader runs on this
-// thread, counted: that reader goes on past strips its decoder cannot read
-// and calls the page it made up a picture. Errors count, and libjpeg's
-// warnings (of data that ends early or is corrupt: it fills the rest with
-// grey); other warnings are of tags, which the reader may do without.
-thread_local int* t_tiffWords = nullptr;
+// thread, counted when it refuses the picture (TiffWordOf's Fatal ones):
+// that reader goes on past strips its decoder cannot read and calls the
+// page it made up a picture. Group 3 rows that do not decode leave the
+// picture to the check, which counts them; other warnings are of tags,
+// which the reader may do without.
+struct STiffReadWords {
+    int refusing = 0;
+    bool jpegRecovered = false; // a JpegRecovered one
+};
+thread_local STiffReadWords* t_tiffWords = nullptr;
 std::atomic<TIFFErrorHandlerExt> g_otherTiffError{nullptr};
 std::atomic<TIFFErrorHandlerExt> g_otherTiffWarning{nullptr};
 
@@ -1175,7 +1481,8 @@ void CountTiffError(thandle_t h, const char* module, const char* fmt, va_list ap
 {
     const CTiffHandlerTurn turn;
     if (!turn.First()) return;
-    if (t_tiffWords != nullptr) ++*t_tiffWords;
+    if (t_tiffWords != nullptr && TiffWordOf(true, module, fmt, ap) == ETiffWord::Fatal)
+        ++t_tiffWords->refusing;
     if (const TIFFErrorHandlerExt other = g_otherTiffError.load()) other(h, module, fmt, ap);
 }
 
@@ -1183,13 +1490,18 @@ void CountTiffWarning(thandle_t h, const char* module, const char* fmt, va_list 
 {
     const CTiffHandlerTurn turn;
     if (!turn.First()) return;
-    if (t_tiffWords != nullptr && module != nullptr && std::strcmp(module, "JPEGLib") == 0) ++*t_tiffWords;
+    if (t_tiffWords != nullptr) {
+        const ETiffWord word = TiffWordOf(false, module, fmt, ap);
+        if (word == ETiffWord::Fatal) ++t_tiffWords->refusing;
+        if (word == ETiffWord::JpegRecovered) t_tiffWords->jpegRecovered = true;
+    }
     if (const TIFFErrorHandlerExt other = g_otherTiffWarning.load()) other(h, module, fmt, ap);
 }
 
 class CTiffWatch {
 public:
-    CTiffWatch() : m_was(t_tiffWords)
+    // Watches the reader of the TIFF that starts where stream is.
+    explicit CTiffWatch(wxInputStream& stream) : m_stream(stream), m_start(stream.TellI()), m_was(t_tiffWords)
     {
         // Beside the handlers the GUI library installs, which log; again
         // each time, should another have taken their place.
@@ -1202,11 +1514,28 @@ public:
     ~CTiffWatch() { t_tiffWords = m_was; }
     CTiffWatch(const CTiffWatch&) = delete;
     CTiffWatch& operator=(const CTiffWatch&) = delete;
-    bool Quiet() const { return m_words == 0; }
+    // Whether nothing said refuses the picture, once its JPEG data, should
+    // a warning of it have been said, decodes again without a word of data
+    // lost. The stream is left where the reader left it.
+    bool Quiet() const
+    {
+        if (m_words.refusing != 0) return false;
+        if (!m_words.jpegRecovered) return true;
+        const wxFileOffset end = m_stream.TellI();
+        bool sound = false;
+        if (m_start != wxInvalidOffset && m_stream.SeekI(m_start) != wxInvalidOffset) {
+            CBytes b(m_stream);
+            sound = b.Ok() && TiffJpegFault(b).empty();
+        }
+        if (end != wxInvalidOffset) m_stream.SeekI(end);
+        return sound;
+    }
 
 private:
-    int* m_was;
-    int m_words = 0;
+    wxInputStream& m_stream;
+    const wxFileOffset m_start;
+    STiffReadWords* m_was;
+    STiffReadWords m_words;
 };
 
 // A refusal of the picture's file: the reason in the image's option
@@ -1270,12 +1599,12 @@ private:
         return ReadBase(image, stream, verbose, index, quiet);
     }
 
-    // The GUI library's reader; a TIFF whose decoding libtiff objects to is
-    // refused.
+    // The GUI library's reader; a TIFF whose data libtiff says ends early or
+    // does not decode is refused.
     bool ReadBase(wxImage* image, wxInputStream& stream, bool verbose, int index, bool quiet)
     {
         if (kType != wxBITMAP_TYPE_TIFF) return Base::LoadFile(image, stream, verbose, index);
-        const CTiffWatch watch;
+        const CTiffWatch watch(stream);
         const bool read = Base::LoadFile(image, stream, verbose, index);
         if (watch.Quiet()) return read;
         image->Destroy();
@@ -1379,10 +1708,10 @@ bool CPictureFile::Read(wxImage* picture)
             wxBufferedInputStream buffered(*m_stream);
             const CCheckedScope checked(buffered, m_type, true);
             read.SetOption(detail::kPictureFaultOption, wxString()); // the reason is ours to say
-            // Whichever handler reads a TIFF, what its decoder reports
-            // refuses it: the GUI library's own goes on past it.
+            // Whichever handler reads a TIFF, data its decoder says it
+            // lost refuses it: the GUI library's own goes on past it.
             std::optional<CTiffWatch> watch;
-            if (m_type == wxBITMAP_TYPE_TIFF) watch.emplace();
+            if (m_type == wxBITMAP_TYPE_TIFF) watch.emplace(buffered);
             ok = read.LoadFile(buffered, m_type, -1);
             if (ok && watch && !watch->Quiet()) {
                 ok = false;

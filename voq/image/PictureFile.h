@@ -57,11 +57,18 @@ uint64_t PlausiblePictureBytes(uint64_t fileBytes);
 // inside the picture, for GIF frames codes that cover every pixel, and for
 // TIFF samples and a coding that a reader decodes, whose strips or tiles
 // decode to bytes plausible for the file; a bilevel TIFF page held to that
-// only by its allowance, and any fax coded one, must decode whole. A TIFF
-// whose decoder reports an error while the reader runs is refused all the
-// same ("Picture data error"). Otherwise the reason, such as "Not a PNG
-// file" or "Colour-mapped TGA without a colour map". The stream must be
-// seekable; it is left where it was.
+// only by its allowance, and any fax coded one, must decode to its end
+// (Group 3 rows that do not decode fewer than half of them). A TIFF whose
+// decoder reports data that ends early or does not decode while the reader
+// runs is refused all the same ("Picture data error"), as is one whose JPEG
+// data, decoded again when it warned (libjpeg passes on only the first
+// warning of a stream), has a warning of data lost, or a restart marker
+// that its decoder takes for one of the next or last two; warnings of data
+// it recovers from (bytes out of place in a JPEG stream, a restart marker
+// it skips, a later JFIF version, fax rows of another length than the
+// page) do not refuse it. Otherwise the reason, such as "Not a PNG file" or
+// "Colour-mapped TGA without a colour map". The stream must be seekable;
+// it is left where it was.
 std::string PictureFault(wxBitmapType type, wxInputStream& stream);
 
 // One load of a picture file: the file opened once and checked once by
