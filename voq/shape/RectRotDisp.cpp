@@ -155,6 +155,9 @@ bool CRectRotDisp::WriteEPS(std::ostream& out)
     const bool outline = !m_bSolidBK || m_color != m_bkColor;
     const bool ownColors = m_bSolidBK && m_color != m_bkColor;
     double A = -m_rect.angle * 180 / kPi;
+    // The stream's digits keep an angle beyond a turn only roughly (1234567.1
+    // degrees is written 1234570): the corners' arcs would leave the sides.
+    if (!(std::fabs(A) <= 360)) A = std::fmod(A, 360);
     if (A == 0) A = 0; // no "-0" in the file
     for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
         if (ownColors) WriteEPSColor(out, pass == 0 ? m_bkColor : m_color);
