@@ -140,6 +140,34 @@ void CShape::WriteDXF(std::ostream& out, const std::vector<CShape*>& list, const
     }
 }
 
+CForegroundShown::CForegroundShown(const std::vector<CShape*>& list, const SColor& fg)
+{
+    const SColor white(255, 255, 255);
+    if (fg == white) return;
+    // Groups nest: walked with a list of their own rather than by recursion.
+    std::vector<const std::vector<CShape*>*> pending(1, &list);
+    while (!pending.empty()) {
+        const std::vector<CShape*>& shapes = *pending.back();
+        pending.pop_back();
+        for (CShape* s : shapes) {
+            if (!s) continue;
+            if (s->m_bForeground) {
+                for (SColor* c : {&s->m_color, &s->m_bkColor}) {
+                    if (*c != white) continue;
+                    *c = fg;
+                    m_vShown.push_back(c);
+                }
+            }
+            if (const auto* g = dynamic_cast<const CGroupDisp*>(s)) pending.push_back(&g->m_vShape);
+        }
+    }
+}
+
+CForegroundShown::~CForegroundShown()
+{
+    for (SColor* c : m_vShown) *c = SColor(255, 255, 255);
+}
+
 void CShape::WriteEPS(std::ostream& out, const std::vector<CShape*>& list)
 {
     if (list.empty()) return;
