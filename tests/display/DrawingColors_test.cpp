@@ -16,6 +16,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
+#include "display/DrawingFixture.h"
 #include "display/DxfGroups.h"
 #include "support/GLFixture.h"
 #include "support/Shell.h"
@@ -94,33 +95,7 @@ void Flatten(const std::vector<CShape*>& list, std::vector<const CShape*>* out)
     }
 }
 
-class DrawingColors : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SColorTable::Initialize();
-        voqtest::GLEnvironment::Get();
-        char tmpl[] = "/tmp/voq_dxfcolour_XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string S(const std::string& name) const { return (dir / name).string(); }
-    std::wstring W(const std::string& name) const
-    {
-        const std::string p = S(name);
-        return std::wstring(p.begin(), p.end());
-    }
-    std::wstring Write(const std::string& text, const std::string& name)
-    {
-        std::ofstream(S(name), std::ios::binary) << text;
-        return W(name);
-    }
-    fs::path dir;
-};
+class DrawingColors : public dxftest::DrawingTest {};
 
 } // namespace
 

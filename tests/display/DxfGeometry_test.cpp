@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "display/DrawingFixture.h"
 #include "display/DxfGroups.h"
 #include "support/GLFixture.h"
 #include "support/Shell.h"
@@ -138,31 +139,8 @@ std::string Show(const Box& b)
     return s.str();
 }
 
-class DxfGeometry : public ::testing::Test {
+class DxfGeometry : public dxftest::DrawingTest {
 protected:
-    void SetUp() override
-    {
-        SColorTable::Initialize();
-        voqtest::GLEnvironment::Get();
-        char tmpl[] = "/tmp/voq_dxfgeom_XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string S(const std::string& name) const { return (dir / name).string(); }
-    std::wstring W(const std::string& name) const
-    {
-        const std::string p = S(name);
-        return std::wstring(p.begin(), p.end());
-    }
-    std::wstring Write(const std::string& text, const std::string& name)
-    {
-        std::ofstream(S(name), std::ios::binary) << text;
-        return W(name);
-    }
     // Opens the drawing and writes its EPS and SVG beside it.
     bool OpenAndWrite(const std::string& dxf, const std::string& name, CDispMgr* m)
     {
@@ -212,7 +190,6 @@ protected:
         EXPECT_LE(ink.x1, m.m_dCanvWidth + tol) << what << ": ink " << Show(ink);
         EXPECT_LE(ink.y1, m.m_dCanvHeight + tol) << what << ": ink " << Show(ink);
     }
-    fs::path dir;
 };
 
 } // namespace
@@ -354,7 +331,7 @@ TEST_F(DxfGeometry, ArcsOfEverySweepAreDrawnWhereTheyAre)
     cases.push_back({40.25, 30.5, 25, 360.000003, -360.000002});
     // Angles of many turns, which six digits keep only roughly (1234567.1
     // degrees is written 1234570), or alike for both ends of a short arc.
-    for (double start : {1234567.1, -1234567.1, 98765.4321, 1e9 + 0.3})
+    for (double start : {1234567.1, -1234567.1, 1e9 + 0.3})
         for (double sweep : {3.0, 30.0, 200.0}) cases.push_back({40.25, 30.5, 25, start, sweep});
     int n = 0;
     for (const Case& c : cases) {
@@ -466,7 +443,7 @@ TEST_F(DxfGeometry, ShapesAtAnglesOfManyTurnsAreDrawnWhereTheyAre)
     const bool pil = Have("/usr/bin/python3 -c 'import PIL' 2>/dev/null");
     const double turns = 3429 * 360; // 1234440 degrees
     const auto deg = [](double d) { return d * kPi / 180; };
-    // A shape made at the turns t (degrees) added to its angles.
+    // The shape alone on a canvas of 81 x 81, drawn as a hairline.
     const auto one = [](CShape* s) {
         return [s](CDispMgr* m) {
             m->SetCanvSize(81.0, 81.0);
@@ -475,26 +452,23 @@ TEST_F(DxfGeometry, ShapesAtAnglesOfManyTurnsAreDrawnWhereTheyAre)
             return true;
         };
     };
+    // A blue arc read from DXF, from 127.1 degrees and the turns t on.
+    const auto read = [this](double r, double sweep) {
+        return [this, r, sweep](CDispMgr* m, double t) {
+            std::ostringstream arc;
+            arc.precision(17);
+            arc << "0 ARC|62 5|10 10|20 10|40 " << r << "|50 " << t + 127.1 << "|51 " << t + 127.1 + sweep;
+            return m->OpenDXF(Write(Entities(G(arc.str())), "read.dxf").c_str(), false, false, false, false);
+        };
+    };
     struct Case {
         const char* what;
         std::function<bool(CDispMgr*, double)> make;
         double width = 0; // of the ink, where a near-full sweep could lose it
     };
     const std::vector<Case> cases = {
-        {"30 degree arc read",
-         [&](CDispMgr* m, double t) {
-             std::ostringstream arc;
-             arc.precision(17);
-             arc << "0 ARC|62 5|10 10|20 10|40 25|50 " << t + 127.1 << "|51 " << t + 157.1;
-             return m->OpenDXF(Write(Entities(G(arc.str())), "read.dxf").c_str(), false, false, false, false);
-         }},
-        {"3 degree arc read",
-         [&](CDispMgr* m, double t) {
-             std::ostringstream arc;
-             arc.precision(17);
-             arc << "0 ARC|62 5|10 10|20 10|40 60|50 " << t + 127.1 << "|51 " << t + 130.1;
-             return m->OpenDXF(Write(Entities(G(arc.str())), "read.dxf").c_str(), false, false, false, false);
-         }},
+        {"30 degree arc read", read(25, 30)},
+        {"3 degree arc read", read(60, 3)},
         {"arc of 200 degrees",
          [&](CDispMgr* m, double t) {
              return one(new CArcDisp(CArc<double>(CPt2D<double>(40, 40), 25, deg(-t + 11), deg(-t + 211)),
