@@ -29,9 +29,9 @@ public:
     static void ArcPolyline(const CArc<double>& a, std::vector<CPt2D<double>>* out);
     // The angles (degrees) of an EPS "arcn" that draws the arc on the page
     // (y up) with the numbers as out writes them: the arc's angles, turned
-    // the other way; where written so they would draw another arc (or
-    // nothing), the start reduced into (-360, 0] and the end that less the
-    // sweep.
+    // the other way. Where the start lies beyond a turn, the end beyond two,
+    // or the angles as written would sweep another way (or not at all), the
+    // start reduced into (-360, 0] and the end that less the sweep.
     static void EPSAngles(const std::ostream& out, const CArc<double>& a, double* from, double* to);
     // Mouse step on an arc in modes 2..5 (move, rotate about the centre,
     // start point, end point); false for any other mode.

@@ -21,6 +21,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/string.h>
 
@@ -300,7 +301,9 @@ public:
     CForegroundShown& operator=(const CForegroundShown&) = delete;
 
 private:
-    std::vector<SColor*> m_vShown; // colours that were white
+    // The shapes changed, with which of their colours were white: 1 the
+    // line, 2 the fill.
+    std::vector<std::pair<CShape*, unsigned char>> m_vShown;
 };
 
 } // namespace VOQ

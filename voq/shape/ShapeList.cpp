@@ -3,6 +3,7 @@
 // list writers.
 #include <GL/gl.h>
 #include <algorithm>
+#include <typeinfo>
 #include <wx/brush.h>
 #include <wx/dc.h>
 #include <wx/pen.h>
@@ -145,27 +146,38 @@ CForegroundShown::CForegroundShown(const std::vector<CShape*>& list, const SColo
     const SColor white(255, 255, 255);
     if (fg == white) return;
     // Groups nest: walked with a list of their own rather than by recursion.
+    // Whether a shape is a group is asked once for a run of shapes of one
+    // class (lists are long runs of lines or circles), not of every shape.
     std::vector<const std::vector<CShape*>*> pending(1, &list);
+    const std::type_info* lastClass = nullptr;
+    bool lastGroup = false;
     while (!pending.empty()) {
         const std::vector<CShape*>& shapes = *pending.back();
         pending.pop_back();
         for (CShape* s : shapes) {
             if (!s) continue;
-            if (s->m_bForeground) {
-                for (SColor* c : {&s->m_color, &s->m_bkColor}) {
-                    if (*c != white) continue;
-                    *c = fg;
-                    m_vShown.push_back(c);
-                }
+            if (s->m_bForeground && (s->m_color == white || s->m_bkColor == white)) {
+                const unsigned char which = (s->m_color == white ? 1 : 0) | (s->m_bkColor == white ? 2 : 0);
+                if (which & 1) s->m_color = fg;
+                if (which & 2) s->m_bkColor = fg;
+                m_vShown.emplace_back(s, which);
             }
-            if (const auto* g = dynamic_cast<const CGroupDisp*>(s)) pending.push_back(&g->m_vShape);
+            const std::type_info& c = typeid(*s);
+            if (&c != lastClass) {
+                lastClass = &c;
+                lastGroup = dynamic_cast<const CGroupDisp*>(s) != nullptr;
+            }
+            if (lastGroup) pending.push_back(&static_cast<const CGroupDisp*>(s)->m_vShape);
         }
     }
 }
 
 CForegroundShown::~CForegroundShown()
 {
-    for (SColor* c : m_vShown) *c = SColor(255, 255, 255);
+    for (const auto& [s, which] : m_vShown) {
+        if (which & 1) s->m_color = SColor(255, 255, 255);
+        if (which & 2) s->m_bkColor = SColor(255, 255, 255);
+    }
 }
 
 void CShape::WriteEPS(std::ostream& out, const std::vector<CShape*>& list)
