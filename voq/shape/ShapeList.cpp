@@ -146,11 +146,11 @@ CForegroundShown::CForegroundShown(const std::vector<CShape*>& list, const SColo
     const SColor white(255, 255, 255);
     if (fg == white) return;
     // Groups nest: walked with a list of their own rather than by recursion.
-    // Whether a shape is a group is asked once for a run of shapes of one
-    // class (lists are long runs of lines or circles), not of every shape.
+    // Whether a shape is a group is asked once for each class met (a drawing
+    // holds a few), not of every shape.
     std::vector<const std::vector<CShape*>*> pending(1, &list);
-    const std::type_info* lastClass = nullptr;
-    bool lastGroup = false;
+    std::vector<std::pair<const std::type_info*, bool>> classes(1, {nullptr, false});
+    size_t last = 0; // the class of the shape before
     while (!pending.empty()) {
         const std::vector<CShape*>& shapes = *pending.back();
         pending.pop_back();
@@ -162,12 +162,14 @@ CForegroundShown::CForegroundShown(const std::vector<CShape*>& list, const SColo
                 if (which & 2) s->m_bkColor = fg;
                 m_vShown.emplace_back(s, which);
             }
-            const std::type_info& c = typeid(*s);
-            if (&c != lastClass) {
-                lastClass = &c;
-                lastGroup = dynamic_cast<const CGroupDisp*>(s) != nullptr;
+            const std::type_info* c = &typeid(*s);
+            if (c != classes[last].first) {
+                last = 0;
+                while (last < classes.size() && classes[last].first != c) ++last;
+                if (last == classes.size())
+                    classes.emplace_back(c, dynamic_cast<const CGroupDisp*>(s) != nullptr);
             }
-            if (lastGroup) pending.push_back(&static_cast<const CGroupDisp*>(s)->m_vShape);
+            if (classes[last].second) pending.push_back(&static_cast<const CGroupDisp*>(s)->m_vShape);
         }
     }
 }
