@@ -101,6 +101,18 @@ void CShape::OnLBUpCreate(const CPt2D<double>& /*pt*/)
     }
 }
 
+void CShape::SetColor(const SColor& c)
+{
+    m_color = c;
+    if (c == SColor(255, 255, 255)) m_bForeground = false;
+}
+
+void CShape::SetBKColor(const SColor& c)
+{
+    m_bkColor = c;
+    if (c == SColor(255, 255, 255)) m_bForeground = false;
+}
+
 void CShape::SetProperty(const SColor& color, const SColor& bkColor, bool solid, int width, int style,
                          bool resize, int layer)
 {

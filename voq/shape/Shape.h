@@ -98,7 +98,8 @@ public:
     CPt2D<double> m_ptLast; // canvas point of the previous mouse event of a drag
     // White (line or fill) stands for the foreground, DXF colour 7: the
     // drawings of a list draw it in the contrast of what lies beneath (see
-    // CForegroundShown); it stays white in the shape and in files.
+    // CForegroundShown); it stays white in the shape and in files. A white
+    // given through SetColor or SetBKColor is meant as white and clears it.
     bool m_bForeground;
 
     // Black, width 1, solid, nothing editable, layer 0, idle, no owner; no
@@ -116,8 +117,8 @@ public:
 
     // ---- virtual slots, in slot order
     virtual ~CShape();
-    virtual void SetColor(const SColor& c) { m_color = c; }
-    virtual void SetBKColor(const SColor& c) { m_bkColor = c; }
+    virtual void SetColor(const SColor& c);
+    virtual void SetBKColor(const SColor& c);
     virtual void SetSolidBK(bool b) { m_bSolidBK = b; }
     virtual void SetLineWidth(int w) { m_nLineWidth = w; }
     virtual void SetLineStyle(int s) { m_nLineStyle = s; }
