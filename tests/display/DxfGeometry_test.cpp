@@ -543,6 +543,75 @@ TEST_F(DxfGeometry, ShapesAtAnglesOfManyTurnsAreDrawnWhereTheyAre)
     }
 }
 
+// The SVG turns text labels, ellipses and rotated rectangles at angles of
+// many turns as at those angles reduced to one turn: librsvg finds their ink
+// in the same box.
+TEST_F(DxfGeometry, SvgTurnsShapesOfManyTurnsWhereTheyAre)
+{
+    if (!HaveRsvg()) GTEST_SKIP() << "librsvg or PIL is not installed";
+    const double turns = 3429 * 360; // 1234440 degrees
+    const auto deg = [](double d) { return d * kPi / 180; };
+    const auto one = [](CShape* s, CDispMgr* m) {
+        m->SetCanvSize(81.0, 81.0);
+        m->m_vShape.push_back(s);
+        return true;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool(CDispMgr*, double)> make;
+    };
+    const std::vector<Case> cases = {
+        {"text read",
+         [&](CDispMgr* m, double t) {
+             std::ostringstream text;
+             text.precision(17);
+             text << "0 TEXT|10 10|20 10|40 6|50 " << t + 127.1 << "|1 A long label";
+             return m->OpenDXF(Write(Entities(G(text.str())), "text.dxf").c_str(), false, false, false,
+                               false);
+         }},
+        {"ellipse",
+         [&](CDispMgr* m, double t) {
+             return one(new CEllipseDisp(CEllipse<double>(CPt2D<double>(40, 40), 50, 10, deg(t + 33.3)),
+                                         SColor(0, 0, 0), true),
+                        m);
+         }},
+        {"rotated rectangle",
+         [&](CDispMgr* m, double t) {
+             return one(new CRectRotDisp(CRectRot<double>(CPt2D<double>(40, 40), 50, 20, deg(-t - 33.3)),
+                                         SColor(0, 0, 0), true, 0),
+                        m);
+         }},
+        {"rounded rotated rectangle",
+         [&](CDispMgr* m, double t) {
+             return one(new CRectRotDisp(CRectRot<double>(CPt2D<double>(40, 40), 50, 20, deg(t + 33.3)),
+                                         SColor(0, 0, 0), true, 6),
+                        m);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Box ink[2];
+        for (int far = 0; far < 2; ++far) {
+            CDispMgr m;
+            ASSERT_TRUE(c.make(&m, far ? turns : 0)) << c.what;
+            const std::string name = "svgturns" + std::to_string(n) + (far ? "f" : "n") + ".svg";
+            ASSERT_TRUE(m.SaveSVG(W(name).c_str())) << c.what;
+            ink[far] = RsvgInk(S(name), 10, 8);
+            ASSERT_TRUE(ink[far].ok && ink[far].x0 < ink[far].x1) << c.what << ": " << Show(ink[far]);
+        }
+        ++n;
+        // A pixel of 8 a unit either way.
+        EXPECT_NEAR(ink[1].x0, ink[0].x0, 0.13)
+            << c.what << ": " << Show(ink[1]) << " against " << Show(ink[0]);
+        EXPECT_NEAR(ink[1].y0, ink[0].y0, 0.13)
+            << c.what << ": " << Show(ink[1]) << " against " << Show(ink[0]);
+        EXPECT_NEAR(ink[1].x1, ink[0].x1, 0.13)
+            << c.what << ": " << Show(ink[1]) << " against " << Show(ink[0]);
+        EXPECT_NEAR(ink[1].y1, ink[0].y1, 0.13)
+            << c.what << ": " << Show(ink[1]) << " against " << Show(ink[0]);
+    }
+}
+
 namespace {
 
 // The block DOOR: a quarter arc (a door's swing) and a circle; inserted with
