@@ -17,8 +17,8 @@
 // apart and sharing sides. SaveDXF of the first drawing, and of drawings of
 // many layers whose names are distinct, clash or share one hash value;
 // reading drawings of many layers and blocks whose names share one hash
-// value. Without ezdxf the drawings are not made and the benchmarks of them
-// are skipped.
+// value. SaveEPS and SaveSVG of drawings read. Without ezdxf the drawings
+// are not made and the benchmarks of them are skipped.
 // Peak memory of one depth: /usr/bin/time -v with
 // --benchmark_filter='BM_DxfNestedBlocks/9/15$'.
 #include "voq/display/Dxf.h"
@@ -39,8 +39,10 @@
 
 #include "bench/BenchGui.h"
 #include "voq/display/DispMgr.h"
+#include "voq/display/SaveEPS.h"
 #include "voq/foundation/Color.h"
 #include "voq/geometry3d/RingSTL.h"
+#include "voq/image/FltImg.h"
 #include "voq/shape/LineDisp.h"
 
 namespace {
@@ -711,6 +713,68 @@ void BM_DxfCollidingOutlines(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_DxfCollidingOutlines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// SaveEPS and SaveSVG (second argument 0, 1) of drawings read from DXF:
+// 0 the 50,000-entity drawing with every option off (loose lines, arcs,
+// circles, polylines on layers of colour 7), 1 the same with every option on
+// (parts with their regions); the long lists: 2 the nested-block family at
+// depth 15 with every option off (425,984 circles), 3 100,000 arcs of 30
+// degrees starting many turns out (1234567.1 degrees and on), every one
+// written reduced to one turn.
+void BM_SaveDrawing(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const bool svg = state.range(1) != 0;
+    VOQ::SColorTable::Initialize();
+    std::filesystem::path made;
+    std::string path = kind < 2 ? Drawing() : std::string();
+    if (kind >= 2) {
+        made =
+            std::filesystem::temp_directory_path() / ("voq_bench_save_" + std::to_string(getpid()) + ".dxf");
+        std::ofstream out(made);
+        out.precision(17);
+        if (kind == 2) {
+            out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA0\n0\nCIRCLE\n10\n0\n20\n0\n40\n1\n0\nENDBLK\n";
+            for (int k = 1; k <= 15; ++k)
+                out << "0\nBLOCK\n2\nA" << k << "\n0\nINSERT\n2\nA" << k - 1 << "\n0\nINSERT\n2\nA" << k - 1
+                    << "\n0\nENDBLK\n";
+            out << "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+            for (int k = 0; k < 13; ++k) out << "0\nINSERT\n2\nA15\n";
+        } else {
+            out << "0\nSECTION\n2\nENTITIES\n";
+            for (int i = 0; i < 100000; ++i)
+                out << "0\nARC\n10\n"
+                    << (i % 300) * 10 << "\n20\n"
+                    << (i / 300) * 10 << "\n40\n4\n50\n"
+                    << 1234567.1 + i << "\n51\n"
+                    << 1234597.1 + i << "\n";
+        }
+        out << "0\nENDSEC\n0\nEOF\n";
+        path = made.string();
+    }
+    if (path.empty()) {
+        state.SkipWithError("python3-ezdxf is not installed");
+        return;
+    }
+    VOQ::CDispMgr m;
+    const bool on = kind == 1;
+    const std::wstring w(path.begin(), path.end());
+    if (!m.OpenDXF(w.c_str(), on, on, on, on)) state.SkipWithError("read failed");
+    if (!made.empty()) std::filesystem::remove(made);
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("voq_bench_saved_" + std::to_string(getpid()));
+    const std::wstring wo = out.wstring();
+    VOQ::CFltImg none;
+    for (auto _ : state) {
+        const bool ok = svg ? m.SaveSVG(wo.c_str()) : VOQ::SaveEPS(wo.c_str(), &none, &m);
+        if (!ok) state.SkipWithError("write failed");
+    }
+    std::error_code ec;
+    state.counters["shapes"] = m.Count();
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(out, ec)) / 1e6;
+    std::filesystem::remove(out, ec);
+}
+BENCHMARK(BM_SaveDrawing)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ConnectSegment)
     ->RangeMultiplier(2)

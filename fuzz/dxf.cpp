@@ -3,9 +3,10 @@
 //
 // Checks: a failed read appends nothing to the caller's list, whatever it
 // held; a successful one leaves no empty entry; every shape's layer index
-// lies in the layer table or is 0; the shapes read write a DXF body; and
-// the regions of the parts read are extruded into solids (written to
-// /dev/null), which either succeeds or says why.
+// lies in the layer table or is 0; the shapes read write a DXF body, and (a
+// few thousand at most) an EPS and an SVG body with colour 7 black that give
+// every colour back; and the regions of the parts read are extruded into
+// solids (written to /dev/null), which either succeeds or says why.
 #include "voq/display/Dxf.h"
 
 #include <cstdint>
@@ -50,6 +51,19 @@ void ReadOnce(const std::wstring& path, bool on)
     }
     std::ostringstream out;
     VOQ::CShape::WriteDXF(out, list.v, reader.m_vLayer, 100.0);
+    // The EPS and SVG bodies, colour 7 drawn black; every colour given back.
+    // Only of drawings of a few thousand shapes: the nested inserts' hundreds
+    // of thousands repeat the same writers for seconds.
+    if (list.v.size() <= 5000) {
+        std::vector<VOQ::SColor> colours;
+        for (const VOQ::CShape* s : list.v) colours.push_back(s->m_color);
+        {
+            const VOQ::CForegroundShown shown(list.v, VOQ::SColor(0, 0, 0));
+            VOQ::CShape::WriteEPS(out, list.v);
+            for (VOQ::CShape* s : list.v) s->WriteSVG(out);
+        }
+        for (size_t i = 0; i < list.v.size(); ++i) FUZZ_CHECK(list.v[i]->m_color == colours[i]);
+    }
     if (!on) return;
     std::vector<VOQ::CRing2D<double>> regions;
     for (const VOQ::CShape* s : list.v)

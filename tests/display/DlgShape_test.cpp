@@ -3,7 +3,9 @@
 // Cancel, and the display manager keeping the dialog in step.
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -369,6 +371,54 @@ TEST_F(DlgShapeTest, CommonHandlers)
     EXPECT_EQ(rect.m_nLineWidth, 1);
     EXPECT_EQ(rect.m_nLineStyle, 0);
     EXPECT_EQ(owner->refreshes, before + 5);
+}
+
+// A drawing's colour-7 shape (marked as foreground) is drawn black on white
+// paper. A colour chosen for it is the colour meant: white chosen, for the
+// shape or a group of such shapes, is drawn white; another colour leaves the
+// shape's white fill the foreground; Cancel gives the shape back as it was.
+TEST_F(DlgShapeTest, ColourChosenForAForegroundShapeIsTheColourMeant)
+{
+    const SColor white(255, 255, 255), black(0, 0, 0);
+    const auto foreground = [&] {
+        auto* r = new CRectDisp(CRect<double>(0, 0, 10, 10), white, false, 0);
+        r->m_bForeground = true;
+        return r;
+    };
+    // The line and fill colours of s that the writers and the drawing on a
+    // white canvas take.
+    const auto shown = [&](CShape* top, const CShape* s) {
+        const std::vector<CShape*> list = {top};
+        const CForegroundShown on(list, black);
+        return std::make_pair(s->m_color, s->m_bkColor);
+    };
+    const auto pair = [](SColor a, SColor b) { return std::make_pair(a, b); };
+
+    std::unique_ptr<CShape> owned(foreground());
+    CShape* rect = owned.get();
+    ASSERT_EQ(shown(rect, rect), pair(black, black));
+    dlg->SetShape(rect);
+    s_answer = *wxWHITE;
+    Fire(wxEVT_BUTTON, Dlg_Shape::ID_FRGD);
+    EXPECT_EQ(shown(rect, rect), pair(white, white));
+    Fire(wxEVT_BUTTON, wxID_CANCEL);
+    EXPECT_EQ(rect->m_color, white);
+    EXPECT_EQ(shown(rect, rect), pair(black, black));
+
+    dlg->SetShape(rect);
+    s_answer = *wxRED;
+    Fire(wxEVT_BUTTON, Dlg_Shape::ID_FRGD);
+    EXPECT_EQ(shown(rect, rect), pair(kRed, black));
+    s_answer = *wxWHITE;
+    Fire(wxEVT_BUTTON, Dlg_Shape::ID_BKGD);
+    EXPECT_EQ(shown(rect, rect), pair(kRed, white));
+
+    CGroupDisp group;
+    group.Add(foreground());
+    group.Add(foreground());
+    dlg->SetShape(&group);
+    Fire(wxEVT_BUTTON, Dlg_Shape::ID_FRGD);
+    for (const CShape* m : group.m_vShape) EXPECT_EQ(shown(&group, m).first, white);
 }
 
 TEST_F(DlgShapeTest, RowHandlersCheckTheClass)

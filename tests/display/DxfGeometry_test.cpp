@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "display/DrawingFixture.h"
 #include "display/DxfGroups.h"
 #include "support/GLFixture.h"
 #include "support/Shell.h"
@@ -25,8 +27,10 @@
 #include "voq/shape/ArcDisp.h"
 #include "voq/shape/CircleDisp.h"
 #include "voq/shape/EllipseDisp.h"
+#include "voq/shape/FanDisp.h"
 #include "voq/shape/LineDisp.h"
 #include "voq/shape/PolyDisp.h"
+#include "voq/shape/RectRotDisp.h"
 
 using namespace VOQ;
 using dxftest::Entities;
@@ -135,31 +139,8 @@ std::string Show(const Box& b)
     return s.str();
 }
 
-class DxfGeometry : public ::testing::Test {
+class DxfGeometry : public dxftest::DrawingTest {
 protected:
-    void SetUp() override
-    {
-        SColorTable::Initialize();
-        voqtest::GLEnvironment::Get();
-        char tmpl[] = "/tmp/voq_dxfgeom_XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string S(const std::string& name) const { return (dir / name).string(); }
-    std::wstring W(const std::string& name) const
-    {
-        const std::string p = S(name);
-        return std::wstring(p.begin(), p.end());
-    }
-    std::wstring Write(const std::string& text, const std::string& name)
-    {
-        std::ofstream(S(name), std::ios::binary) << text;
-        return W(name);
-    }
     // Opens the drawing and writes its EPS and SVG beside it.
     bool OpenAndWrite(const std::string& dxf, const std::string& name, CDispMgr* m)
     {
@@ -209,7 +190,6 @@ protected:
         EXPECT_LE(ink.x1, m.m_dCanvWidth + tol) << what << ": ink " << Show(ink);
         EXPECT_LE(ink.y1, m.m_dCanvHeight + tol) << what << ": ink " << Show(ink);
     }
-    fs::path dir;
 };
 
 } // namespace
@@ -349,6 +329,10 @@ TEST_F(DxfGeometry, ArcsOfEverySweepAreDrawnWhereTheyAre)
     // to 360, 360.000003 to 0.000001 degrees).
     cases.push_back({40.25, 30.5, 25, 720.00001, -360.00001});
     cases.push_back({40.25, 30.5, 25, 360.000003, -360.000002});
+    // Angles of many turns, which six digits keep only roughly (1234567.1
+    // degrees is written 1234570), or alike for both ends of a short arc.
+    for (double start : {1234567.1, -1234567.1, 1e9 + 0.3})
+        for (double sweep : {3.0, 30.0, 200.0}) cases.push_back({40.25, 30.5, 25, start, sweep});
     int n = 0;
     for (const Case& c : cases) {
         CDispMgr m;
@@ -441,6 +425,191 @@ TEST_F(DxfGeometry, ArcOutputKeepsItsFormWhereItHolds)
     CArcDisp none(CArc<double>(CPt2D<double>(100, 100), 10, 1, 1), SColor(0, 0, 0), true);
     EXPECT_EQ(Count(path(none), " A "), 1);
     EXPECT_EQ(eps(none), "105.403 91.5853 mt 100 100 10 -57.2958 -57.2958 arcn st\n");
+    // 30 degrees from 1234567.1 degrees: from the start reduced to one turn
+    // (127.1) to that less the sweep, not -1.23457e+06 to -1.2346e+06.
+    CArcDisp far(CArc<double>(CPt2D<double>(0, 0), 10, 1234567.1 * kPi / 180, 1234597.1 * kPi / 180),
+                 SColor(0, 0, 0), true);
+    const std::string farEps = eps(far);
+    EXPECT_NE(farEps.find(" 10 -127.1 -157.1 arcn st\n"), std::string::npos) << farEps;
+}
+
+// Arcs (read from DXF or made), fans and rounded rotated rectangles at
+// angles of many turns are drawn as the same shapes at their angles reduced
+// to one turn: Ghostscript finds their ink in the same box and renders the
+// same pixels.
+TEST_F(DxfGeometry, ShapesAtAnglesOfManyTurnsAreDrawnWhereTheyAre)
+{
+    if (!HaveGs()) GTEST_SKIP() << "Ghostscript is not installed";
+    const bool pil = Have("/usr/bin/python3 -c 'import PIL' 2>/dev/null");
+    const double turns = 3429 * 360; // 1234440 degrees
+    const auto deg = [](double d) { return d * kPi / 180; };
+    // The shape alone on a canvas of 81 x 81, drawn as a hairline.
+    const auto one = [](CShape* s) {
+        return [s](CDispMgr* m) {
+            m->SetCanvSize(81.0, 81.0);
+            s->SetLineWidth(0);
+            m->m_vShape.push_back(s);
+            return true;
+        };
+    };
+    // A blue arc read from DXF, from 127.1 degrees and the turns t on.
+    const auto read = [this](double r, double sweep) {
+        return [this, r, sweep](CDispMgr* m, double t) {
+            std::ostringstream arc;
+            arc.precision(17);
+            arc << "0 ARC|62 5|10 10|20 10|40 " << r << "|50 " << t + 127.1 << "|51 " << t + 127.1 + sweep;
+            return m->OpenDXF(Write(Entities(G(arc.str())), "read.dxf").c_str(), false, false, false, false);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<bool(CDispMgr*, double)> make;
+        double width = 0; // of the ink, where a near-full sweep could lose it
+    };
+    const std::vector<Case> cases = {
+        {"30 degree arc read", read(25, 30)},
+        {"3 degree arc read", read(60, 3)},
+        {"arc of 200 degrees",
+         [&](CDispMgr* m, double t) {
+             return one(new CArcDisp(CArc<double>(CPt2D<double>(40, 40), 25, deg(-t + 11), deg(-t + 211)),
+                                     SColor(0, 0, 0), true))(m);
+         }},
+        {"fan",
+         [&](CDispMgr* m, double t) {
+             return one(new CFanDisp(CFan<double>(CPt2D<double>(40, 40), 25, deg(-t + 20.5), deg(-t + 75.5)),
+                                     SColor(0, 0, 0), true))(m);
+         }},
+        {"near-full fan",
+         [&](CDispMgr* m, double t) {
+             return one(
+                 new CFanDisp(CFan<double>(CPt2D<double>(40, 40), 25, deg(t + 270), deg(t + 269.99999)),
+                              SColor(0, 0, 0), true))(m);
+         },
+         50},
+        {"rounded rotated rectangle",
+         [&](CDispMgr* m, double t) {
+             return one(new CRectRotDisp(CRectRot<double>(CPt2D<double>(40, 40), 50, 20, deg(t + 33.3)),
+                                         SColor(0, 0, 0), true, 6))(m);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string png[2];
+        Box ink[2];
+        for (int far = 0; far < 2; ++far) {
+            CDispMgr m;
+            ASSERT_TRUE(c.make(&m, far ? turns : 0)) << c.what;
+            const std::string name = "turns" + std::to_string(n) + (far ? "f" : "n");
+            CFltImg none;
+            ASSERT_TRUE(SaveEPS(W(name + ".eps").c_str(), &none, &m)) << c.what;
+            ink[far] = GsInk(S(name + ".eps"));
+            ASSERT_TRUE(ink[far].ok) << c.what;
+            png[far] = S(name + ".png");
+            ASSERT_EQ(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pnggray -r288 -dEPSCrop "
+                                   "-sOutputFile='" +
+                                   png[far] + "' '" + S(name + ".eps") + "' >/dev/null 2>&1")
+                                      .c_str()),
+                      0)
+                << c.what;
+        }
+        ++n;
+        if (c.width > 0) {
+            EXPECT_NEAR(ink[0].x1 - ink[0].x0, c.width, 0.1) << c.what << ": " << Show(ink[0]);
+        }
+        EXPECT_NEAR(ink[1].x0, ink[0].x0, 0.02)
+            << c.what << ": " << Show(ink[1]) << " against " << Show(ink[0]);
+        EXPECT_NEAR(ink[1].y0, ink[0].y0, 0.02)
+            << c.what << ": " << Show(ink[1]) << " against " << Show(ink[0]);
+        EXPECT_NEAR(ink[1].x1, ink[0].x1, 0.02)
+            << c.what << ": " << Show(ink[1]) << " against " << Show(ink[0]);
+        EXPECT_NEAR(ink[1].y1, ink[0].y1, 0.02)
+            << c.what << ": " << Show(ink[1]) << " against " << Show(ink[0]);
+        if (!pil) continue;
+        // Pixels of ink (darker than mid grey) in one picture and not the
+        // other, and the ink of the near one.
+        const std::string counts =
+            ShellOutput("/usr/bin/python3 -c \"from PIL import Image; a = Image.open('" + png[0] +
+                        "').convert('L'); b = Image.open('" + png[1] +
+                        "').convert('L'); print(sum(1 for p, q in zip(a.getdata(), b.getdata()) if (p < 128) "
+                        "!= (q < 128)), "
+                        "sum(1 for p in a.getdata() if p < 128), a.size == b.size)\"");
+        std::istringstream in(counts);
+        int differ = -1, inked = -1;
+        std::string same;
+        in >> differ >> inked >> same;
+        EXPECT_GT(inked, 0) << c.what << ": " << counts;
+        EXPECT_EQ(same, "True") << c.what << ": " << counts;
+        EXPECT_LE(differ, inked / 20) << c.what << ": " << counts;
+    }
+}
+
+// The SVG turns text labels, ellipses and rotated rectangles at angles of
+// many turns as at those angles reduced to one turn: librsvg finds their ink
+// in the same box.
+TEST_F(DxfGeometry, SvgTurnsShapesOfManyTurnsWhereTheyAre)
+{
+    if (!HaveRsvg()) GTEST_SKIP() << "librsvg or PIL is not installed";
+    const double turns = 3429 * 360; // 1234440 degrees
+    const auto deg = [](double d) { return d * kPi / 180; };
+    const auto one = [](CShape* s, CDispMgr* m) {
+        m->SetCanvSize(81.0, 81.0);
+        m->m_vShape.push_back(s);
+        return true;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool(CDispMgr*, double)> make;
+    };
+    const std::vector<Case> cases = {
+        {"text read",
+         [&](CDispMgr* m, double t) {
+             std::ostringstream text;
+             text.precision(17);
+             text << "0 TEXT|10 10|20 10|40 6|50 " << t + 127.1 << "|1 A long label";
+             return m->OpenDXF(Write(Entities(G(text.str())), "text.dxf").c_str(), false, false, false,
+                               false);
+         }},
+        {"ellipse",
+         [&](CDispMgr* m, double t) {
+             return one(new CEllipseDisp(CEllipse<double>(CPt2D<double>(40, 40), 50, 10, deg(t + 33.3)),
+                                         SColor(0, 0, 0), true),
+                        m);
+         }},
+        {"rotated rectangle",
+         [&](CDispMgr* m, double t) {
+             return one(new CRectRotDisp(CRectRot<double>(CPt2D<double>(40, 40), 50, 20, deg(-t - 33.3)),
+                                         SColor(0, 0, 0), true, 0),
+                        m);
+         }},
+        {"rounded rotated rectangle",
+         [&](CDispMgr* m, double t) {
+             return one(new CRectRotDisp(CRectRot<double>(CPt2D<double>(40, 40), 50, 20, deg(t + 33.3)),
+                                         SColor(0, 0, 0), true, 6),
+                        m);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Box ink[2];
+        for (int far = 0; far < 2; ++far) {
+            CDispMgr m;
+            ASSERT_TRUE(c.make(&m, far ? turns : 0)) << c.what;
+            const std::string name = "svgturns" + std::to_string(n) + (far ? "f" : "n") + ".svg";
+            ASSERT_TRUE(m.SaveSVG(W(name).c_str())) << c.what;
+            ink[far] = RsvgInk(S(name), 10, 8);
+            ASSERT_TRUE(ink[far].ok && ink[far].x0 < ink[far].x1) << c.what << ": " << Show(ink[far]);
+        }
+        ++n;
+        // A pixel of 8 a unit either way.
+        EXPECT_NEAR(ink[1].x0, ink[0].x0, 0.13)
+            << c.what << ": " << Show(ink[1]) << " against " << Show(ink[0]);
+        EXPECT_NEAR(ink[1].y0, ink[0].y0, 0.13)
+            << c.what << ": " << Show(ink[1]) << " against " << Show(ink[0]);
+        EXPECT_NEAR(ink[1].x1, ink[0].x1, 0.13)
+            << c.what << ": " << Show(ink[1]) << " against " << Show(ink[0]);
+        EXPECT_NEAR(ink[1].y1, ink[0].y1, 0.13)
+            << c.what << ": " << Show(ink[1]) << " against " << Show(ink[0]);
+    }
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "ProbeShape.h"
 #include "support/GLFixture.h"
 #include "voq/shape/GroupDisp.h"
+#include "voq/shape/Part.h"
 
 using VOQ::CGroupDisp;
 using VOQ::CPt2D;
@@ -92,6 +93,52 @@ TEST(ShapeList, DxfColourNumbers)
     EXPECT_EQ(os.str(), "a:" + std::to_string(nRed) + "\nk:0\nb:" + std::to_string(nRed) +
                             "\nm:" + std::to_string(nBlue) + "\nz:0\n");
     VOQ::SColorTable::Clear();
+}
+
+// Foreground shapes hold the colour given in place of their white, line and
+// fill apart, in groups and parts at any depth and between shapes of one
+// class; unmarked and coloured ones stay; everything comes back.
+TEST(ShapeList, ForegroundShownAndGivenBack)
+{
+    const SColor white(255, 255, 255), black(0, 0, 0), red(255, 0, 0), fg(0, 0, 0);
+    const auto marked = [&](const char* name, SColor line, SColor fill) {
+        CProbeShape* p = Probe(name, line);
+        p->m_bkColor = fill;
+        p->m_bForeground = true;
+        return p;
+    };
+    List l;
+    auto* part = new VOQ::CPart();
+    part->Add(marked("p", white, white));
+    auto* inner = new CGroupDisp();
+    inner->Add(marked("i", red, white));
+    part->Add(inner);
+    auto* g = new CGroupDisp();
+    g->Add(marked("g", white, red));
+    g->Add(Probe("u", white)); // not marked
+    l.v = {marked("a", white, white), Probe("b", white), g, marked("c", red, red), part,
+           marked("d", white, black)};
+    const std::vector<CShape*> all = {
+        l.v[0], l.v[1], g->m_vShape[0], g->m_vShape[1], l.v[3], part->m_vShape[0], inner->m_vShape[0],
+        l.v[5]};
+    std::vector<std::pair<SColor, SColor>> before;
+    for (const CShape* s : all) before.emplace_back(s->m_color, s->m_bkColor);
+    const std::vector<std::pair<SColor, SColor>> shown = {
+        {fg, fg}, {white, white}, {fg, red}, {white, white}, {red, red}, {fg, fg}, {red, fg}, {fg, black}};
+    {
+        const VOQ::CForegroundShown on(l.v, fg);
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(all[i]->m_color, shown[i].first) << i;
+            EXPECT_EQ(all[i]->m_bkColor, shown[i].second) << i;
+        }
+        // On a dark canvas the foreground is white: nothing changes.
+        const VOQ::CForegroundShown none(l.v, white);
+        EXPECT_EQ(all[0]->m_color, fg);
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i]->m_color, before[i].first) << i;
+        EXPECT_EQ(all[i]->m_bkColor, before[i].second) << i;
+    }
 }
 
 class ShapeListGL : public voqtest::GLTest {};

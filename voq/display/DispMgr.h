@@ -167,11 +167,13 @@ public:
 
     // Drawing, in list order with hidden layers left out, the selection frame
     // around an idle selected shape and the snap marker on top. glDraw needs
-    // the pixel projection of CShape::PrepareGLWorld.
+    // the pixel projection of CShape::PrepareGLWorld. Shapes marked as
+    // foreground draw their white in the contrast of the canvas colour.
     void glDraw(const CRect<int>& client);
     void Draw(wxDC* dc, const CRect<int>& client, bool fill);
     // The EPS body of every shape (no layer test, no marks); nothing for an
-    // empty list.
+    // empty list. The picture paints no canvas: shapes marked as foreground
+    // draw their white in black, as SaveSVG does.
     void WriteEPS(std::ostream& out);
 
     // Drawing files. Every writer checks its stream after the last write and
@@ -188,7 +190,9 @@ public:
     // DXF R12 drawing. The layer table is prepared in place first (a layer
     // "0" of colour 255 when empty, all visible, R12 names) and stays so.
     bool SaveDXF(const wchar_t* path);
-    // SVG drawing, one canvas unit one millimetre; all layers written.
+    // SVG drawing, one canvas unit one millimetre; all layers written; white
+    // of the shapes marked as foreground written black (no canvas is
+    // painted).
     bool SaveSVG(const wchar_t* path);
     // Every part region and closed outline of a copy of the drawing, after
     // parts are built per layer, extruded to thickness as one binary STL.

@@ -58,6 +58,7 @@ void CDispMgr::glDraw(const CRect<int>& client)
     double ex, ey;
     CPt2D<int> origin;
     if (m_vShape.empty() || !Mapping(client, &ex, &ey, &origin)) return;
+    const CForegroundShown shown(m_vShape, CShape::ContrastColor(m_canvColor));
     for (CShape* s : m_vShape)
         if (LayerVisible(s->m_nLayer)) s->glDraw(origin, ex, ey);
     CRect<double> r;
@@ -84,6 +85,7 @@ void CDispMgr::Draw(wxDC* dc, const CRect<int>& client, bool fill)
         dc->SetBrush(wxBrush(canvas, wxBRUSHSTYLE_SOLID));
         dc->DrawRectangle(client.left, client.top, client.right - client.left, client.bottom - client.top);
     }
+    const CForegroundShown shown(m_vShape, CShape::ContrastColor(m_canvColor));
     CShape::Draw(&m_vShape, &m_vLayer, dc, origin, ex, ey);
     dc->SetBackgroundMode(wxBRUSHSTYLE_SOLID);
     for (CShape* s : m_vShape) s->DrawInfo(dc, origin, ex, ey);
@@ -110,6 +112,8 @@ void CDispMgr::WriteEPS(std::ostream& out)
     if (m_vShape.empty()) return;
     const CClassicLocale classic(out);
     out << "\ngsave\n0.5 " << (m_dCanvHeight - 0.5) << " tr\n1 -1 sl\n";
+    // The picture has no canvas: white paper lies beneath.
+    const CForegroundShown shown(m_vShape, CShape::ContrastColor(SColor(255, 255, 255)));
     CShape::WriteEPS(out, m_vShape);
     out << "grestore\n";
 }

@@ -124,8 +124,8 @@ wxEND_EVENT_TABLE()
 
 Dlg_Shape::Dlg_Shape(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, _("Property"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
-      m_pOwner(parent), m_pShape(nullptr), m_color(0, 0, 0), m_bkColor(0, 0, 0), m_bSolidBK(false),
-      m_bDrag(false), m_nLineWidth(1), m_nLineStyle(0), m_fPtSize(1.0f), m_nPtStyle(0)
+      m_pOwner(parent), m_pShape(nullptr), m_color(0, 0, 0), m_bkColor(0, 0, 0), m_bForeground(false),
+      m_bSolidBK(false), m_bDrag(false), m_nLineWidth(1), m_nLineStyle(0), m_fPtSize(1.0f), m_nPtStyle(0)
 {
     const wxSize w80(80, -1);
     auto label = [this](const wxString& text) { return new wxStaticText(this, wxID_ANY, text); };
@@ -307,6 +307,7 @@ void Dlg_Shape::SetShape(CShape* shape)
     if (shape) {
         m_color = shape->m_color;
         m_bkColor = shape->m_bkColor;
+        m_bForeground = shape->m_bForeground;
         m_bSolidBK = shape->m_bSolidBK;
         m_bDrag = shape->m_bDrag;
         m_nLineWidth = shape->m_nLineWidth;
@@ -698,6 +699,7 @@ void Dlg_Shape::OnCancel(wxCommandEvent& /*event*/)
     if (s && !As<CGroupDisp>(s)) {
         s->SetColor(m_color);
         s->SetBKColor(m_bkColor);
+        s->m_bForeground = m_bForeground;
         s->SetSolidBK(m_bSolidBK);
         s->EnableDrag(m_bDrag);
         s->EnableMove(m_bDrag);

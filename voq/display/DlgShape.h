@@ -114,6 +114,7 @@ public:
     CShape* m_pShape;   // attached shape; not owned; null for none
     SColor m_color;     // saved when the shape was attached
     SColor m_bkColor;   // saved background colour
+    bool m_bForeground; // saved foreground mark, which a white chosen clears
     bool m_bSolidBK;    // saved solid-background flag
     bool m_bDrag;       // saved drag flag, restores all four movability flags
     int m_nLineWidth;   // saved line width

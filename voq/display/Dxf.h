@@ -146,6 +146,13 @@ public:
     int Find_BLOCK(const std::string& name) const;
     // The entity colour: its own number 1..255, else its layer's, else white.
     SColor LookupColor() const;
+    // Whether that colour is the drawing's foreground (white on a dark
+    // canvas, black on a light one): DXF colour 7, the entity's own or its
+    // layer's, and the white given to an entity on the drawing's default
+    // layer (layer "0" of colour 255, which the reader makes for a file
+    // without a layer table and the writers put in a table) or without any
+    // colour of the palette. The shapes made are marked so.
+    bool ForegroundColor() const;
 
     // Rewrites a name in place into a DXF R12 layer name: '.' becomes '-',
     // ' ' becomes '_', ASCII letters and digits, '$', '-', '_' and every byte

@@ -234,6 +234,7 @@ CPart* NewPart()
 void RegionLook(CRingDisp* r, const CShape& src)
 {
     r->m_color = r->m_bkColor = src.m_color;
+    r->m_bForeground = src.m_bForeground;
     r->m_bSolidBK = false;
     r->m_nLineWidth = 1;
     r->m_nLineStyle = 0;
@@ -337,6 +338,7 @@ void CDxf::ConnectSegment(std::vector<CShape*>* shapes)
                     const CShape* lead = list[static_cast<size_t>(s + members[0])];
                     auto* poly = new CPolyDisp(std::vector<CPt2D<double>>(chain.begin(), chain.end()), closed,
                                                lead->m_color, lead->m_bDrag);
+                    poly->m_bForeground = lead->m_bForeground;
                     poly->m_bSolidBK = false;
                     poly->m_nLineWidth = 1;
                     poly->m_nLineStyle = 0;
@@ -693,7 +695,9 @@ void CDxf::ConvertToPart(std::vector<CShape*>* shapes, const std::vector<SLayer>
             s->ToPolygon(&rim);
             const int count = static_cast<int>(rim.size());
             part = NewPart();
-            part->m_vShape.push_back(new CRingDisp(rim, &count, 1, s->m_color, s->m_bDrag));
+            auto* ring = new CRingDisp(rim, &count, 1, s->m_color, s->m_bDrag);
+            ring->m_bForeground = s->m_bForeground;
+            part->m_vShape.push_back(ring);
             part->m_vShape.push_back(s);
         }
         if (!part) continue;

@@ -361,10 +361,21 @@ SColor CDxf::LookupColor() const
     return white;
 }
 
+bool CDxf::ForegroundColor() const
+{
+    if (m_nColor >= 1 && m_nColor <= 255) return m_nColor == 7;
+    if (m_nLayer >= 0 && static_cast<size_t>(m_nLayer) < m_vLayer.size()) {
+        const SLayer& l = m_vLayer[static_cast<size_t>(m_nLayer)];
+        if (l.color >= 0 && l.color <= 255) return l.color == 7 || (l.color == 255 && l.name == "0");
+    }
+    return true;
+}
+
 void CDxf::Append(std::vector<CShape*>* output, CShape* s)
 {
     output->push_back(s);
     s->SetLayer(m_nLayer);
+    s->m_bForeground = ForegroundColor();
 }
 
 void CDxf::AppendCounted(std::vector<CShape*>* output, CShape* s)

@@ -21,6 +21,8 @@ bool CDispMgr::SaveSVG(const wchar_t* path)
     out << "<?xml version=\"1.0\"?>\n";
     out << "<svg version=\"1.0\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "mm\" height=\"" << h
         << "mm\" viewBox=\"0 0 " << w << ' ' << h << "\">\n\n";
+    // The drawing has no canvas: white paper lies beneath.
+    const CForegroundShown shown(m_vShape, CShape::ContrastColor(SColor(255, 255, 255)));
     for (CShape* s : m_vShape)
         if (s) s->WriteSVG(out);
     out << "</svg>";

@@ -176,21 +176,32 @@ void CArcDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vect
     if (colour != 0) out << "62\n" << colour << "\n";
 }
 
+void CArcDisp::EPSAngles(const std::ostream& out, const CArc<double>& a, double* from, double* to)
+{
+    *from = Degrees(-a.StartAngle());
+    *to = Degrees(-a.EndAngle());
+    // arcn turns from the first angle down to the second, whole turns added
+    // while that is below it: between angles written alike, or a whole turn
+    // apart, it draws nothing (a near-full arc from 270 to 269.99999
+    // degrees, or 720.00001 to 360). And the stream's digits keep an angle
+    // beyond a turn or two only roughly (1234567.1 degrees is written
+    // 1234570). Such an arc starts at its start reduced to one turn and ends
+    // at that less its sweep.
+    const double sweep = a.ArcAngle();
+    double drawn = AsWritten(out, *from) - AsWritten(out, *to);
+    if (drawn < 0) drawn += 360 * std::ceil(-drawn / 360);
+    const bool near = std::fabs(*from) <= 360 && std::fabs(*to) <= 720;
+    if (!near || (sweep > 0 && std::fabs(drawn - Degrees(sweep)) > 180)) {
+        *from = Degrees(-Reduced(a.StartAngle()));
+        *to = *from - sweep * 180 / kPi;
+    }
+}
+
 bool CArcDisp::WriteEPS(std::ostream& out)
 {
     const CPt2D<double> c = m_arc.Center(), S = m_arc.StartPoint();
-    double a1 = Degrees(-m_arc.StartAngle()), a2 = Degrees(-m_arc.EndAngle());
-    // arcn turns from the first angle down to the second, whole turns added
-    // while that is below it: between angles written alike, or a whole turn
-    // apart, it draws nothing. A near-full arc written so (270 to 269.99999
-    // degrees, 720.00001 to 360) takes its end as the start less its sweep.
-    const double sweep = m_arc.ArcAngle();
-    double drawn = AsWritten(out, a1) - AsWritten(out, a2);
-    if (drawn < 0) drawn += 360 * std::ceil(-drawn / 360);
-    if (sweep > 0 && std::fabs(drawn - Degrees(sweep)) > 180) {
-        a1 = Degrees(-Reduced(m_arc.StartAngle()));
-        a2 = a1 - sweep * 180 / kPi;
-    }
+    double a1, a2;
+    EPSAngles(out, m_arc, &a1, &a2);
     out << S.x << " " << S.y << " mt " << c.x << " " << c.y << " " << m_arc.Radius() << " " << a1 << " " << a2
         << " arcn st\n";
     return false;

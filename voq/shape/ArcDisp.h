@@ -27,6 +27,12 @@ public:
     // ArcSegmentCount(sweep, radius) + 1 points, or just the two end points
     // when that count is 0 or 1.
     static void ArcPolyline(const CArc<double>& a, std::vector<CPt2D<double>>* out);
+    // The angles (degrees) of an EPS "arcn" that draws the arc on the page
+    // (y up) with the numbers as out writes them: the arc's angles, turned
+    // the other way. Where the start lies beyond a turn, the end beyond two,
+    // or the angles as written would sweep another way (or not at all), the
+    // start reduced into (-360, 0] and the end that less the sweep.
+    static void EPSAngles(const std::ostream& out, const CArc<double>& a, double* from, double* to);
     // Mouse step on an arc in modes 2..5 (move, rotate about the centre,
     // start point, end point); false for any other mode.
     static bool DragArc(CArc<double>* a, const CPt2D<double>& now, const CPt2D<double>& last, int mode);

@@ -109,7 +109,8 @@ void CEllipseDisp::WriteSVG(std::ostream& out)
     out << "<ellipse cx=\"" << c.x << "\" cy=\"" << c.y << "\" rx=\"" << m_ellipse.Width() / 2 << "\" ry=\""
         << m_ellipse.Height() / 2 << "\" ";
     if (m_ellipse.Angle() != 0)
-        out << "transform=\"rotate(" << -m_ellipse.Angle() * 180 / kPi << " " << c.x << "," << c.y << ")\" ";
+        out << "transform=\"rotate(" << detail::WrittenDegrees(-m_ellipse.Angle() * 180 / kPi) << " " << c.x
+            << "," << c.y << ")\" ";
     WriteSVG_Property(out, true);
     out << "\n";
 }

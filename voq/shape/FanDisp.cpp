@@ -18,13 +18,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// An angle in degrees for a file; -0 is written as 0.
-double Degrees(double a)
-{
-    const double d = a * 180 / kPi;
-    return d == 0 ? 0.0 : d;
-}
-
 } // namespace
 
 CFanDisp::CFanDisp(wxWindow* owner, int id, const SColor& c)
@@ -112,11 +105,12 @@ bool CFanDisp::WriteEPS(std::ostream& out)
     const bool fill = m_bSolidBK;
     const bool outline = !fill || m_color != m_bkColor;
     const bool ownColors = m_bSolidBK && m_color != m_bkColor;
+    double a1, a2;
+    CArcDisp::EPSAngles(out, m_fan, &a1, &a2);
     for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
         if (ownColors) WriteEPSColor(out, pass == 0 ? m_bkColor : m_color);
-        out << c.x << " " << c.y << " mt " << c.x << " " << c.y << " " << m_fan.Radius() << " "
-            << Degrees(-m_fan.StartAngle()) << " " << Degrees(-m_fan.EndAngle()) << " arcn"
-            << (pass == 0 ? " cp fi\n" : " cp st\n");
+        out << c.x << " " << c.y << " mt " << c.x << " " << c.y << " " << m_fan.Radius() << " " << a1 << " "
+            << a2 << " arcn" << (pass == 0 ? " cp fi\n" : " cp st\n");
     }
     return false;
 }

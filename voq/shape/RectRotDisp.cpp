@@ -11,6 +11,7 @@
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/shape/DxfPolyline.h"
+#include "voq/shape/detail/ShapeOut.h"
 #include "voq/shape/detail/Snap.h"
 
 namespace VOQ {
@@ -154,7 +155,8 @@ bool CRectRotDisp::WriteEPS(std::ostream& out)
     const bool fill = m_bSolidBK;
     const bool outline = !m_bSolidBK || m_color != m_bkColor;
     const bool ownColors = m_bSolidBK && m_color != m_bkColor;
-    double A = -m_rect.angle * 180 / kPi;
+    // The corners' arcs meet the sides only at angles the file keeps.
+    double A = detail::WrittenDegrees(-m_rect.angle * 180 / kPi);
     if (A == 0) A = 0; // no "-0" in the file
     for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
         if (ownColors) WriteEPSColor(out, pass == 0 ? m_bkColor : m_color);
@@ -188,7 +190,8 @@ void CRectRotDisp::WriteSVG(std::ostream& out)
         << m_rect.width << "\" height=\"" << m_rect.height << "\" ";
     if (m_dRadius > 0) out << "rx=\"" << m_dRadius << "\" ry=\"" << m_dRadius << "\" ";
     if (m_rect.angle != 0)
-        out << "transform=\"rotate(" << -m_rect.angle * 180 / kPi << " " << cx << "," << cy << ")\" ";
+        out << "transform=\"rotate(" << detail::WrittenDegrees(-m_rect.angle * 180 / kPi) << " " << cx << ","
+            << cy << ")\" ";
     WriteSVG_Property(out, true);
 }
 

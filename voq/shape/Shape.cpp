@@ -15,19 +15,19 @@ namespace VOQ {
 CShape::CShape()
     : m_color(0, 0, 0), m_bkColor(0, 0, 0), m_bSolidBK(false), m_nLineWidth(1), m_nLineStyle(LS_SOLID),
       m_bDrag(false), m_bMove(false), m_bResize(false), m_bRotate(false), m_nLayer(0), m_nMSMode(MS_IDLE),
-      m_pOwner(nullptr), m_nID(0), m_bInfoShown(false), m_pInfo(nullptr), m_ptLast(0, 0)
+      m_pOwner(nullptr), m_nID(0), m_bInfoShown(false), m_pInfo(nullptr), m_ptLast(0, 0), m_bForeground(false)
 {}
 
 CShape::CShape(wxWindow* owner, int id, const SColor& c)
     : m_color(c), m_bkColor(c), m_bSolidBK(false), m_nLineWidth(1), m_nLineStyle(LS_SHORTDASH),
       m_bDrag(false), m_bMove(false), m_bResize(false), m_bRotate(false), m_nLayer(0), m_nMSMode(MS_CREATE),
-      m_pOwner(owner), m_nID(id), m_bInfoShown(false), m_pInfo(nullptr), m_ptLast(0, 0)
+      m_pOwner(owner), m_nID(id), m_bInfoShown(false), m_pInfo(nullptr), m_ptLast(0, 0), m_bForeground(false)
 {}
 
 CShape::CShape(const SColor& c, bool editable)
     : m_color(c), m_bkColor(c), m_bSolidBK(false), m_nLineWidth(1), m_nLineStyle(LS_SOLID), m_bDrag(editable),
       m_bMove(editable), m_bResize(editable), m_bRotate(editable), m_nLayer(0), m_nMSMode(MS_IDLE),
-      m_pOwner(nullptr), m_nID(0), m_bInfoShown(false), m_pInfo(nullptr), m_ptLast(0, 0)
+      m_pOwner(nullptr), m_nID(0), m_bInfoShown(false), m_pInfo(nullptr), m_ptLast(0, 0), m_bForeground(false)
 {}
 
 CShape::CShape(const CShape& s)
@@ -35,7 +35,7 @@ CShape::CShape(const CShape& s)
       m_nLineStyle(s.m_nLineStyle), m_bDrag(s.m_bDrag), m_bMove(s.m_bMove), m_bResize(s.m_bResize),
       m_bRotate(s.m_bRotate), m_nLayer(s.m_nLayer), m_nMSMode(s.m_nMSMode), m_pOwner(s.m_pOwner),
       m_nID(s.m_nID), m_bInfoShown(s.m_bInfoShown), m_pInfo(s.m_pInfo ? new CTextDisp(*s.m_pInfo) : nullptr),
-      m_ptLast(s.m_ptLast)
+      m_ptLast(s.m_ptLast), m_bForeground(s.m_bForeground)
 {}
 
 CShape& CShape::operator=(const CShape& s)
@@ -46,6 +46,7 @@ CShape& CShape::operator=(const CShape& s)
     m_pInfo = info;
     m_color = s.m_color;
     m_bkColor = s.m_bkColor;
+    m_bForeground = s.m_bForeground;
     m_bSolidBK = s.m_bSolidBK;
     m_nLineWidth = s.m_nLineWidth;
     m_nLineStyle = s.m_nLineStyle;
@@ -100,6 +101,18 @@ void CShape::OnLBUpCreate(const CPt2D<double>& /*pt*/)
     }
 }
 
+void CShape::SetColor(const SColor& c)
+{
+    m_color = c;
+    if (c == SColor(255, 255, 255)) m_bForeground = false;
+}
+
+void CShape::SetBKColor(const SColor& c)
+{
+    m_bkColor = c;
+    if (c == SColor(255, 255, 255)) m_bForeground = false;
+}
+
 void CShape::SetProperty(const SColor& color, const SColor& bkColor, bool solid, int width, int style,
                          bool resize, int layer)
 {
@@ -116,6 +129,7 @@ void CShape::CopyProperty(const CShape& s)
 {
     m_color = s.m_color;
     m_bkColor = s.m_bkColor;
+    m_bForeground = s.m_bForeground;
     m_bSolidBK = s.m_bSolidBK;
     m_nLineWidth = s.m_nLineWidth;
     m_nLineStyle = s.m_nLineStyle;
@@ -153,6 +167,12 @@ void CShape::WriteEPSColor(std::ostream& out, const SColor& c)
         out << c.r / 255.0f << " sg\n";
     else
         out << c.r / 255.0f << " " << c.g / 255.0f << " " << c.b / 255.0f << " sc\n";
+}
+
+SColor CShape::ContrastColor(const SColor& c)
+{
+    const float grey = (c.r * 0.299f + c.g * 0.587f) + c.b * 0.114f;
+    return grey > 127 ? SColor(0, 0, 0) : SColor(255, 255, 255);
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/string.h>
 
@@ -95,8 +96,14 @@ public:
     bool m_bInfoShown;      // the info label is shown
     CTextDisp* m_pInfo;     // owned info label, or null
     CPt2D<double> m_ptLast; // canvas point of the previous mouse event of a drag
+    // White (line or fill) stands for the foreground, DXF colour 7: the
+    // drawings of a list draw it in the contrast of what lies beneath (see
+    // CForegroundShown); it stays white in the shape and in files. A white
+    // given through SetColor or SetBKColor is meant as white and clears it.
+    bool m_bForeground;
 
-    // Black, width 1, solid, nothing editable, layer 0, idle, no owner.
+    // Black, width 1, solid, nothing editable, layer 0, idle, no owner; no
+    // shape made here is marked as foreground.
     CShape();
     // Interactive creation: both colours c, width 1, short dash, nothing
     // editable, mode 1 (being created), the owner window and command id given.
@@ -110,8 +117,8 @@ public:
 
     // ---- virtual slots, in slot order
     virtual ~CShape();
-    virtual void SetColor(const SColor& c) { m_color = c; }
-    virtual void SetBKColor(const SColor& c) { m_bkColor = c; }
+    virtual void SetColor(const SColor& c);
+    virtual void SetBKColor(const SColor& c);
     virtual void SetSolidBK(bool b) { m_bSolidBK = b; }
     virtual void SetLineWidth(int w) { m_nLineWidth = w; }
     virtual void SetLineStyle(int s) { m_nLineStyle = s; }
@@ -171,7 +178,8 @@ public:
     // Foreground, background, solid flag, width, style, resize flag, layer.
     void SetProperty(const SColor& color, const SColor& bkColor, bool solid, int width, int style,
                      bool resize, int layer);
-    // Colours, solid flag, width, style, the four editing flags and the layer.
+    // Colours (with the foreground mark), solid flag, width, style, the four
+    // editing flags and the layer.
     void CopyProperty(const CShape& s);
 
     // True for the measuring and detecting shapes bound to an image (they stay
@@ -262,6 +270,9 @@ public:
     // The colour as EPS state: "g sg" for grey, "r g b sc" otherwise, each
     // component / 255 in single precision.
     static void WriteEPSColor(std::ostream& out, const SColor& c);
+    // The colour that shows on c: black when c is light (its grey
+    // (R * 0.299f + G * 0.587f) + B * 0.114f above 127), white otherwise.
+    static SColor ContrastColor(const SColor& c);
 
     // Hit test of a polygon or polyline with n vertices: the first vertex k
     // closer than tol gives 11 + k; then a closed solid outline gives 2 for a
@@ -274,6 +285,26 @@ public:
     static int s_nDepthTest;   // GL_DEPTH_TEST was on
     static int s_nLineStipple; // GL_LINE_STIPPLE was on
     static float s_fLineWidth; // GL line width, 1.0 initially
+};
+
+// For one drawing of a list of shapes: while it lives, the shapes of the
+// list marked as foreground (m_bForeground; the members of groups included)
+// hold fg in place of their white colours, line or fill, and get their white
+// back when it ends. The drawings and writers, which take each shape's
+// colours as they find them, so draw DXF colour 7 in fg, the contrast of
+// what lies beneath. Nothing changes where fg is white. The list must stay
+// as it is while this lives.
+class CForegroundShown {
+public:
+    CForegroundShown(const std::vector<CShape*>& list, const SColor& fg);
+    ~CForegroundShown();
+    CForegroundShown(const CForegroundShown&) = delete;
+    CForegroundShown& operator=(const CForegroundShown&) = delete;
+
+private:
+    // The shapes changed, with which of their colours were white: 1 the
+    // line, 2 the fill.
+    std::vector<std::pair<CShape*, unsigned char>> m_vShown;
 };
 
 } // namespace VOQ

@@ -33,8 +33,8 @@ void CShape::DeleteInfo()
 void CShape::DrawInfo(wxDC* dc, const CPt2D<int>& origin, double sx, double sy)
 {
     if (!m_pInfo || !m_bInfoShown || !dc) return;
-    const float lum = (m_color.r * 0.299f + m_color.g * 0.587f) + m_color.b * 0.114f;
-    dc->SetTextBackground(lum > 127 ? *wxBLACK : *wxWHITE);
+    const SColor bk = ContrastColor(m_color);
+    dc->SetTextBackground(wxColour(bk.r, bk.g, bk.b));
     dc->SetTextForeground(wxColour(m_color.r, m_color.g, m_color.b));
     m_pInfo->Draw(dc, origin, sx, sy);
 }

@@ -3,6 +3,7 @@
 // list writers.
 #include <GL/gl.h>
 #include <algorithm>
+#include <typeinfo>
 #include <wx/brush.h>
 #include <wx/dc.h>
 #include <wx/pen.h>
@@ -137,6 +138,47 @@ void CShape::WriteDXF(std::ostream& out, const std::vector<CShape*>& list, const
             number = 0;
         }
         shape->WriteDXF(out, canvasHeight, number, layers);
+    }
+}
+
+CForegroundShown::CForegroundShown(const std::vector<CShape*>& list, const SColor& fg)
+{
+    const SColor white(255, 255, 255);
+    if (fg == white) return;
+    // Groups nest: walked with a list of their own rather than by recursion.
+    // Whether a shape is a group is asked once for each class met (a drawing
+    // holds a few), not of every shape.
+    std::vector<const std::vector<CShape*>*> pending(1, &list);
+    std::vector<std::pair<const std::type_info*, bool>> classes(1, {nullptr, false});
+    size_t last = 0; // the class of the shape before
+    while (!pending.empty()) {
+        const std::vector<CShape*>& shapes = *pending.back();
+        pending.pop_back();
+        for (CShape* s : shapes) {
+            if (!s) continue;
+            if (s->m_bForeground && (s->m_color == white || s->m_bkColor == white)) {
+                const unsigned char which = (s->m_color == white ? 1 : 0) | (s->m_bkColor == white ? 2 : 0);
+                if (which & 1) s->m_color = fg;
+                if (which & 2) s->m_bkColor = fg;
+                m_vShown.emplace_back(s, which);
+            }
+            const std::type_info* c = &typeid(*s);
+            if (c != classes[last].first) {
+                last = 0;
+                while (last < classes.size() && classes[last].first != c) ++last;
+                if (last == classes.size())
+                    classes.emplace_back(c, dynamic_cast<const CGroupDisp*>(s) != nullptr);
+            }
+            if (classes[last].second) pending.push_back(&static_cast<const CGroupDisp*>(s)->m_vShape);
+        }
+    }
+}
+
+CForegroundShown::~CForegroundShown()
+{
+    for (const auto& [s, which] : m_vShown) {
+        if (which & 1) s->m_color = SColor(255, 255, 255);
+        if (which & 2) s->m_bkColor = SColor(255, 255, 255);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "voq/shape/RectRotDisp.h"
 #include "voq/shape/TextDisp.h"
 #include "voq/shape/detail/DxfText.h"
+#include "voq/shape/detail/ShapeOut.h"
 #include "voq/shape/detail/TextFont.h"
 
 namespace VOQ {
@@ -309,7 +310,8 @@ void CTextDisp::WriteSVG(std::ostream& out)
         if (m_font.weight == 700) out << "bold ";
         out << m_font.pointSize << "pt " << face << "\"";
         if (m_rcText.angle != 0)
-            out << " transform=\"rotate(" << -m_rcText.angle * 180 / kPi << " " << x << "," << y << ")\"";
+            out << " transform=\"rotate(" << detail::WrittenDegrees(-m_rcText.angle * 180 / kPi) << " " << x
+                << "," << y << ")\"";
         out << ">" << XmlEscape(lines[i]) << "</text>\n";
     }
     out << "\n";

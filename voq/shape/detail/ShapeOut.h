@@ -3,6 +3,7 @@
 #pragma once
 
 #include <GL/gl.h>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,6 +38,15 @@ inline void DrawPolygonPasses(const std::vector<CPt2D<double>>& pts, const CPt2D
         for (const CPt2D<double>& q : pts) glVertex2d(q.x * sx + origin.x, q.y * sy + origin.y);
         glEnd();
     }
+}
+
+// An angle in degrees as the writers give it: one beyond a turn reduced
+// into (-360, 360), which a stream's six digits keep (1234567.1 degrees
+// would be written 1234570, a turn drawn some 3 degrees off); others as
+// they are.
+inline double WrittenDegrees(double degrees)
+{
+    return std::fabs(degrees) <= 360 ? degrees : std::fmod(degrees, 360);
 }
 
 // One DXF VERTEX entity of a 2D polyline, the y value already flipped, ended

@@ -1,0 +1,322 @@
+// Drawings read from DXF show on white paper and on their canvas: DXF colour
+// 7, the foreground (and the white of the drawing's default layer), is
+// written black in SVG and EPS, which paint no canvas, and drawn in the
+// contrast of the canvas on screen; the shapes keep their white and the DXF
+// written keeps colour 7. Every other colour is drawn as it is. Judged by
+// librsvg and Ghostscript rendering on white, and by ezdxf reading the DXF.
+#include <GL/glew.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+#include "display/DrawingFixture.h"
+#include "display/DxfGroups.h"
+#include "support/GLFixture.h"
+#include "support/Shell.h"
+#include "voq/display/DispMgr.h"
+#include "voq/display/SaveEPS.h"
+#include "voq/image/FltImg.h"
+#include "voq/shape/GroupDisp.h"
+#include "voq/shape/LineDisp.h"
+
+using namespace VOQ;
+using dxftest::Entities;
+using dxftest::G;
+namespace fs = std::filesystem;
+
+namespace {
+
+const SColor kWhite(255, 255, 255), kBlack(0, 0, 0), kRed(255, 0, 0);
+
+bool Have(const char* check) { return std::system(check) == 0; }
+bool HavePil() { return Have("/usr/bin/python3 -c 'import PIL' 2>/dev/null"); }
+bool HaveGs() { return Have("gs --version >/dev/null 2>&1") && HavePil(); }
+bool HaveRsvg() { return Have("rsvg-convert --version >/dev/null 2>&1") && HavePil(); }
+bool HaveEzdxf() { return Have("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1"); }
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A LAYER table of one layer.
+std::string Table(const std::string& name, int colour)
+{
+    return G("0 SECTION|2 TABLES|0 TABLE|2 LAYER|70 1|0 LAYER|2 " + name + "|70 0|62 " +
+             std::to_string(colour) + "|6 CONTINUOUS|0 ENDTAB|0 ENDSEC");
+}
+
+// Pixels of a picture that show on white paper: some channel below 128.
+// -1 when the picture cannot be read.
+int Ink(const std::string& png)
+{
+    const std::string out =
+        ShellOutput("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + png +
+                    "').convert('RGB'); print(sum(1 for p in im.getdata() if min(p) < 128))\" 2>/dev/null");
+    return out.empty() ? -1 : std::atoi(out.c_str());
+}
+
+// The SVG drawn by librsvg on white, 4 pixels a unit.
+int SvgInk(const std::string& svg)
+{
+    const std::string png = svg + ".png";
+    if (std::system(("rsvg-convert -b white -z 4 -o '" + png + "' '" + svg + "' 2>/dev/null").c_str()) != 0)
+        return -1;
+    return Ink(png);
+}
+
+// The EPS drawn by Ghostscript on white, 4 pixels a unit.
+int EpsInk(const std::string& eps)
+{
+    const std::string png = eps + ".png";
+    if (std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r288 -dEPSCrop -sOutputFile='" + png +
+                     "' '" + eps + "' >/dev/null 2>&1")
+                        .c_str()) != 0)
+        return -1;
+    return Ink(png);
+}
+
+// Every shape of the list with its group members, depth first.
+void Flatten(const std::vector<CShape*>& list, std::vector<const CShape*>* out)
+{
+    for (const CShape* s : list) {
+        out->push_back(s);
+        if (const auto* g = dynamic_cast<const CGroupDisp*>(s)) Flatten(g->m_vShape, out);
+    }
+}
+
+class DrawingColors : public dxftest::DrawingTest {};
+
+} // namespace
+
+// One line a drawing, its colour given every way a file gives it: colour 7
+// (the layer's or the entity's own) and the default layer's white are the
+// foreground; an entity's own 255, a white layer of another name and red are
+// drawn as they are.
+TEST_F(DrawingColors, ColourSevenShowsOnWhitePaper)
+{
+    const bool gs = HaveGs(), rsvg = HaveRsvg(), ezdxf = HaveEzdxf();
+    const std::string line = "10 0|20 0|11 40|21 20";
+    struct Case {
+        const char* what;
+        std::string dxf;
+        bool foreground;
+        SColor kept;     // the shape's colour
+        const char* svg; // its stroke in the SVG
+        const char* eps; // its colour in the EPS
+        int written;     // the colour number SaveDXF writes, 0 none
+    } cases[] = {
+        {"layer colour 7", Table("0", 7) + Entities(G("0 LINE|8 0|62 256|" + line)), true, kWhite,
+         "rgb(0,0,0)", "0 sg\n", 7},
+        {"own colour 7 on a red layer", Table("R", 1) + Entities(G("0 LINE|8 R|62 7|" + line)), true, kWhite,
+         "rgb(0,0,0)", "0 sg\n", 7},
+        {"no layer table", Entities(G("0 LINE|" + line)), true, kWhite, "rgb(0,0,0)", "0 sg\n", 7},
+        {"layer switched off (colour -7)", Table("0", -7) + Entities(G("0 LINE|8 0|" + line)), true, kWhite,
+         "rgb(0,0,0)", "0 sg\n", 7},
+        {"own colour 255", Table("0", 7) + Entities(G("0 LINE|8 0|62 255|" + line)), false, kWhite,
+         "rgb(255,255,255)", "1 sg\n", 0},
+        {"white layer of another name", Table("W", 255) + Entities(G("0 LINE|8 W|" + line)), false, kWhite,
+         "rgb(255,255,255)", "1 sg\n", 0},
+        {"red", Table("0", 7) + Entities(G("0 LINE|8 0|62 1|" + line)), false, kRed, "rgb(255,0,0)",
+         "1 0 0 sc\n", 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "c" + std::to_string(n++);
+        CDispMgr m;
+        ASSERT_TRUE(m.OpenDXF(Write(c.dxf, name + ".dxf").c_str(), false, false, false, false)) << c.what;
+        ASSERT_EQ(m.Count(), 1) << c.what;
+        const CShape* s = m.GetPtr(0);
+        EXPECT_EQ(s->m_bForeground, c.foreground) << c.what;
+        CFltImg none;
+        ASSERT_TRUE(SaveEPS(W(name + ".eps").c_str(), &none, &m)) << c.what;
+        ASSERT_TRUE(m.SaveSVG(W(name + ".svg").c_str())) << c.what;
+        ASSERT_TRUE(m.SaveDXF(W(name + "-out.dxf").c_str())) << c.what;
+        // The shape keeps its colour through the writers.
+        EXPECT_EQ(s->m_color, c.kept) << c.what;
+        EXPECT_EQ(s->m_bkColor, c.kept) << c.what;
+        const std::string svg = ReadAll(S(name + ".svg")), eps = ReadAll(S(name + ".eps"));
+        EXPECT_NE(svg.find(std::string("stroke=\"") + c.svg + "\""), std::string::npos) << c.what << "\n"
+                                                                                        << svg;
+        EXPECT_NE(eps.find(std::string("1 -1 sl\n") + c.eps), std::string::npos) << c.what << "\n" << eps;
+        // White stays invisible on white, as it is; everything else shows.
+        const bool shows = c.kept != kWhite || c.foreground;
+        if (rsvg) {
+            const int ink = SvgInk(S(name + ".svg"));
+            ASSERT_GE(ink, 0) << c.what;
+            EXPECT_EQ(ink > 0, shows) << c.what << ": " << ink << " pixels of ink (SVG)";
+        }
+        if (gs) {
+            const int ink = EpsInk(S(name + ".eps"));
+            ASSERT_GE(ink, 0) << c.what;
+            EXPECT_EQ(ink > 0, shows) << c.what << ": " << ink << " pixels of ink (EPS)";
+        }
+        // The DXF written keeps colour 7, for our reader and for ezdxf.
+        const std::string dxf = ReadAll(S(name + "-out.dxf"));
+        if (c.written != 0) {
+            EXPECT_NE(dxf.find("0\nLINE\n"), std::string::npos) << c.what;
+            EXPECT_NE(dxf.find("\n62\n" + std::to_string(c.written) + "\n0\nENDSEC"), std::string::npos)
+                << c.what << "\n"
+                << dxf.substr(dxf.find("ENTITIES"));
+        }
+        CDispMgr back;
+        ASSERT_TRUE(back.OpenDXF(W(name + "-out.dxf").c_str(), false, false, false, false)) << c.what;
+        ASSERT_EQ(back.Count(), 1) << c.what;
+        EXPECT_EQ(back.GetPtr(0)->m_color, c.kept) << c.what;
+        if (c.foreground) { EXPECT_TRUE(back.GetPtr(0)->m_bForeground) << c.what; }
+        if (ezdxf && c.written != 0) {
+            const std::string colour = ShellOutput(
+                "/usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('" + S(name + "-out.dxf") +
+                "'); print(' '.join(str(e.dxf.color) for e in d.modelspace().query('LINE')))\" 2>&1");
+            EXPECT_EQ(colour, std::to_string(c.written) + "\n") << c.what;
+        }
+    }
+}
+
+// The foreground travels with every shape the reader makes of a colour-7
+// entity: blocks inserted (scaled unequally, an arc becomes a polyline),
+// segments joined into polylines, outlines closed, parts with their regions,
+// texts grouped into parts. Nothing of the drawing is written white.
+TEST_F(DrawingColors, EveryShapeMadeOfColourSevenShows)
+{
+    const bool gs = HaveGs(), rsvg = HaveRsvg();
+    const std::string dxf =
+        Table("0", 7) +
+        G("0 SECTION|2 BLOCKS|0 BLOCK|8 0|2 MARK|70 0|10 0|20 0|0 ARC|8 0|10 0|20 0|40 2|50 0|51 90|0 "
+          "CIRCLE|8 0|10 5|20 0|40 1|0 ENDBLK|0 ENDSEC") +
+        Entities(G("0 LINE|8 0|10 0|20 0|11 40|21 0|0 LINE|8 0|10 40|20 0|11 40|21 30|0 LINE|8 0|10 40|20 "
+                   "30|11 0|21 30|0 LINE|8 0|10 0|20 30|11 0|21 0|0 TEXT|8 0|10 10|20 10|40 5|1 Abc|0 "
+                   "INSERT|8 0|2 MARK|10 20|20 15|41 2|42 1|0 LWPOLYLINE|8 0|90 2|70 0|10 50|20 0|10 60|20 "
+                   "10"));
+    struct Options {
+        bool connect, close, partsByLayer, groupTexts;
+    } options[] = {{false, false, false, false}, {true, false, false, false}, {true, true, false, false},
+                   {true, true, true, false},    {true, true, true, true},    {false, false, false, true}};
+    int n = 0;
+    for (const Options& o : options) {
+        const std::string name = "o" + std::to_string(n++);
+        CDispMgr m;
+        ASSERT_TRUE(
+            m.OpenDXF(Write(dxf, name + ".dxf").c_str(), o.connect, o.close, o.partsByLayer, o.groupTexts))
+            << name;
+        std::vector<const CShape*> all;
+        Flatten(m.m_vShape, &all);
+        ASSERT_GE(all.size(), 4u) << name;
+        std::vector<SColor> colours;
+        for (const CShape* s : all) {
+            if (s->m_color == kWhite || s->m_bkColor == kWhite) {
+                EXPECT_TRUE(s->m_bForeground) << name << ": a white " << typeid(*s).name();
+            }
+            colours.push_back(s->m_color);
+            colours.push_back(s->m_bkColor);
+        }
+        CFltImg none;
+        ASSERT_TRUE(SaveEPS(W(name + ".eps").c_str(), &none, &m)) << name;
+        ASSERT_TRUE(m.SaveSVG(W(name + ".svg").c_str())) << name;
+        const std::string svg = ReadAll(S(name + ".svg")), eps = ReadAll(S(name + ".eps"));
+        EXPECT_EQ(svg.find("255,255,255"), std::string::npos) << name << "\n" << svg;
+        EXPECT_EQ(eps.find("1 sg"), std::string::npos) << name << "\n" << eps;
+        if (rsvg) { EXPECT_GT(SvgInk(S(name + ".svg")), 0) << name; }
+        if (gs) { EXPECT_GT(EpsInk(S(name + ".eps")), 0) << name; }
+        // The writers give every colour back.
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(all[i]->m_color, colours[2 * i]) << name << " shape " << i;
+            EXPECT_EQ(all[i]->m_bkColor, colours[2 * i + 1]) << name << " shape " << i;
+        }
+    }
+}
+
+namespace {
+
+class DrawingColorsGL : public voqtest::GLTest {
+protected:
+    // Draws the manager over a client of its canvas colour the size of the
+    // canvas, and reads it back; At(x, y) is the pixel at canvas (x, y).
+    void Render(CDispMgr& m)
+    {
+        w = Env().Width();
+        h = Env().Height();
+        glClearColor(m.m_canvColor.r / 255.0f, m.m_canvColor.g / 255.0f, m.m_canvColor.b / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        CShape::PrepareGLWorld(CSize2D<int>(w, h));
+        m.glDraw(CRect<int>(0, 0, w, h));
+        CShape::RestoreGLWorld();
+        px = Env().ReadPixels(0, 0, w, h);
+    }
+    template <class Test> int Count(Test test) const
+    {
+        int n = 0;
+        for (size_t i = 0; i + 2 < px.size(); i += 3) n += test(SColor(px[i], px[i + 1], px[i + 2]));
+        return n;
+    }
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+};
+
+} // namespace
+
+// Pixels near white, near black, near red.
+bool Whitish(const SColor& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+bool Blackish(const SColor& c) { return c.r < 60 && c.g < 60 && c.b < 60; }
+bool Reddish(const SColor& c) { return c.r > 200 && c.g < 60 && c.b < 60; }
+
+// On screen colour 7 is the contrast of the canvas: white on the black
+// canvas a drawing opens on, black on a white one; red stays red on both.
+TEST_F(DrawingColorsGL, ColourSevenIsTheContrastOfTheCanvas)
+{
+    char tmpl[] = "/tmp/voq_dxfcanvas_XXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    const std::string path = (dir / "two.dxf").string();
+    const std::string right = std::to_string(Env().Width() - 1);
+    std::ofstream(path, std::ios::binary)
+        << Table("0", 7) + Entities(G("0 LINE|8 0|10 0|20 0|11 " + right +
+                                      "|21 0|0 LINE|8 0|62 1|10 0|20 -20|11 " + right + "|21 -20"));
+    CDispMgr m;
+    ASSERT_TRUE(m.OpenDXF(std::wstring(path.begin(), path.end()).c_str(), false, false, false, false));
+    fs::remove_all(dir);
+    ASSERT_EQ(m.Count(), 2);
+    ASSERT_EQ(m.m_canvColor, kBlack);
+    // The lines away from the edge of the client.
+    m.Offset(CPt2D<double>(0, 10));
+    m.SetCanvSize(static_cast<double>(Env().Width()), static_cast<double>(Env().Height()));
+    Render(m);
+    EXPECT_GT(Count(Whitish), 0);
+    EXPECT_GT(Count(Reddish), 0);
+    m.SetCanvColor(255, 255, 255);
+    Render(m);
+    EXPECT_GT(Count(Blackish), 0);
+    EXPECT_GT(Count(Reddish), 0);
+    EXPECT_EQ(m.GetPtr(0)->m_color, kWhite);
+
+    // The device-context drawing paints the canvas and draws on it alike.
+    for (const SColor canvas : {kBlack, kWhite}) {
+        m.SetCanvColor(canvas.r, canvas.g, canvas.b);
+        const int bw = 200, bh = 100;
+        wxBitmap bmp(bw, bh, 24);
+        {
+            wxMemoryDC dc(bmp);
+            m.Draw(&dc, CRect<int>(0, 0, bw, bh), true);
+        }
+        const wxImage img = bmp.ConvertToImage();
+        int line = 0, red = 0;
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x) {
+                const SColor c(img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y));
+                line += canvas == kBlack ? Whitish(c) : Blackish(c);
+                red += Reddish(c);
+            }
+        EXPECT_GT(line, 0) << "canvas " << int(canvas.r);
+        EXPECT_GT(red, 0) << "canvas " << int(canvas.r);
+        EXPECT_EQ(m.GetPtr(0)->m_color, kWhite);
+    }
+}
