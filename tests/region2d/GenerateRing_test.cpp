@@ -396,6 +396,13 @@ TYPED_TEST(GenerateRingTyped, NestsAsExactContainmentSays)
                 const std::string what = "generator " + std::to_string(generator) + " seed " +
                                          std::to_string(seed) + " round " + std::to_string(round);
                 ASSERT_EQ(index, lattice::ExactNesting(loops)) << what;
+                // No loops of one region coincide or run along each other
+                // all round: by parity they nest alike.
+                if (generator < 2) {
+                    polys = OnType<T>(loops, std::ldexp(1.0, -e), offset);
+                    VOQ::GenerateRingByParity(&polys, &regions, &index);
+                    ASSERT_EQ(index, lattice::ExactNesting(loops)) << what << ", by parity";
+                }
                 if (!std::is_same<T, float>::value) continue;
                 polys = OnType<T>(loops, 0.1, 100.3);
                 const std::vector<lattice::Loop> rounded = Whole(polys, 17);
@@ -445,6 +452,54 @@ TEST(GenerateRing, CopiesOfOneOutline)
     ASSERT_EQ(index.size(), 1u);
     EXPECT_EQ(index[0].size(), 20001u);
     EXPECT_EQ(index[0][20000], 20000);
+}
+
+// By parity, copies cancel in pairs, the first of an odd number staying,
+// and a polygon running along another's sides lies inside it when its area
+// does; of two that bound one area, the later lies inside the earlier.
+TYPED_TEST(GenerateRingTyped, ByParityCopiesCancel)
+{
+    using T = TypeParam;
+    using P = CPt2D<T>;
+    using Polys = std::vector<std::vector<P>>;
+    const std::vector<P> square = Square<T>(0, 0, 2, 2), frame = Square<T>(-2, -2, 6, 6);
+    const std::vector<P> retraced = {P(2, 2), P(2, 0), P(0, 0), P(0, 2)};
+    const std::vector<P> withPoints = {P(0, 0), P(1, 0), P(2, 0), P(2, 2), P(0, 2), P(0, 1)};
+    const std::vector<P> eight = {P(0, 0), P(2, 0), P(2, 2), P(4, 2), P(4, 4), P(2, 4), P(2, 2), P(0, 2)};
+    const std::vector<P> lobe = {P(2, 2), P(4, 2), P(4, 4), P(2, 4)};
+    struct Case {
+        const char* what;
+        Polys polys;
+        Index byParity, plain;
+    };
+    const Case cases[] = {
+        {"square drawn twice", {square, square}, {}, {{0}, {1}}},
+        {"retraced", {square, retraced}, {}, {{0}, {1}}},
+        {"three copies", {square, retraced, square}, {{0}}, {{0}, {1}, {2}}},
+        {"four copies in a frame", {square, frame, retraced, square, square}, {{1}}, {{1, 0, 2, 3, 4}}},
+        {"points inside the sides", {square, withPoints}, {{0, 1}}, {{0}, {1}}},
+        {"points inside the sides first", {withPoints, square}, {{0, 1}}, {{0}, {1}}},
+        {"figure-eight and its lobe", {eight, lobe}, {{0, 1}}, {{0}, {1}}},
+        {"lobe first", {lobe, eight}, {{1, 0}}, {{0}, {1}}},
+        {"frame, figure-eight, lobe", {frame, eight, lobe}, {{0, 1}, {2}}, {{0, 1, 2}}},
+        {"square beside the lobe", {square, lobe}, {{0}, {1}}, {{0}, {1}}},
+    };
+    for (const Case& c : cases) {
+        Polys polys = c.polys;
+        std::vector<CRing2D<T>> regions;
+        Index index;
+        VOQ::GenerateRingByParity(&polys, &regions, &index);
+        EXPECT_EQ(index, c.byParity) << c.what;
+        // Cancelled copies stay as they were.
+        for (size_t k = 0; k < polys.size(); ++k) {
+            bool nested = false;
+            for (const auto& r : index) nested = nested || std::find(r.begin(), r.end(), int(k)) != r.end();
+            if (!nested) EXPECT_EQ(polys[k], c.polys[k]) << c.what << ", polygon " << k;
+        }
+        polys = c.polys;
+        VOQ::GenerateRing(&polys, &regions, &index);
+        EXPECT_EQ(index, c.plain) << c.what;
+    }
 }
 
 TEST(ClipResultToPolygons, ConvertsAndFilters)

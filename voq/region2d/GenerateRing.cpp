@@ -13,29 +13,37 @@
 #include "voq/geometry2d/RectGrid.h"
 #include "voq/geometry2d/RectRot.h"
 #include "voq/region2d/Area2.h"
+#include "voq/region2d/Triangulate.h"
 
 namespace VOQ {
 
 namespace {
 
-// Position code of the midpoint of p-q against poly (PointInPolygon). The
-// midpoint is formed in double as the sum of the halves, exact for int and
-// float and unable to overflow; the polygon is converted to double into
-// *wide the first time it is needed.
+// Position code of q against poly (PointInPolygon), poly converted to
+// double into *wide the first time it is needed for int and float.
+template <class T>
+int PointInWide(const CPt2D<double>& q, const std::vector<CPt2D<T>>& poly, std::vector<CPt2D<double>>* wide)
+{
+    if constexpr (std::is_same<T, double>::value) {
+        return PointInPolygon<double, double>(q, poly.data(), static_cast<int>(poly.size()));
+    } else {
+        if (wide->empty())
+            for (const CPt2D<T>& v : poly)
+                wide->emplace_back(static_cast<double>(v.x), static_cast<double>(v.y));
+        return PointInPolygon<double, double>(q, wide->data(), static_cast<int>(wide->size()));
+    }
+}
+
+// Position code of the midpoint of p-q against poly. The midpoint is formed
+// in double as the sum of the halves, exact for int and float and unable to
+// overflow.
 template <class T>
 int MidpointInPolygon(const CPt2D<T>& p, const CPt2D<T>& q, const std::vector<CPt2D<T>>& poly,
                       std::vector<CPt2D<double>>* wide)
 {
     const CPt2D<double> mid(static_cast<double>(p.x) / 2 + static_cast<double>(q.x) / 2,
                             static_cast<double>(p.y) / 2 + static_cast<double>(q.y) / 2);
-    if constexpr (std::is_same<T, double>::value) {
-        return PointInPolygon<double, double>(mid, poly.data(), static_cast<int>(poly.size()));
-    } else {
-        if (wide->empty())
-            for (const CPt2D<T>& v : poly)
-                wide->emplace_back(static_cast<double>(v.x), static_cast<double>(v.y));
-        return PointInPolygon<double, double>(mid, wide->data(), static_cast<int>(wide->size()));
-    }
+    return PointInWide(mid, poly, wide);
 }
 
 // Work space of EdgeInPolygon, kept over the edges of one polygon.
@@ -143,6 +151,65 @@ template <class T> bool SameCycle(const std::vector<CPt2D<T>>& a, const std::vec
     return false;
 }
 
+// How the edges of inner lie against outer (EdgeInPolygon where
+// LineInPolygon leaves an edge open): 0 when one crosses outer's boundary or
+// lies partly outside, else 1 when one lies partly inside, else -1 (all run
+// along the boundary); -2 when take cannot pay for a test.
+template <class T, class Take>
+int EdgesIn(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& inner, SEdgeScratch<T>* scratch,
+            const Take& take)
+{
+    const int m = static_cast<int>(outer.size());
+    bool in = false;
+    const size_t n = inner.size();
+    for (size_t i = 0; i < n; ++i) {
+        const CPt2D<T>&p = inner[i], &q = inner[i + 1 < n ? i + 1 : 0];
+        int c = LineInPolygon(CLine2D<T>(p, q), outer.data(), m);
+        if (c == 2 || c == -1) c = EdgeInPolygon(p, q, outer, scratch, take);
+        if (c == -2) return -2;
+        if (c == 0) return 0;
+        if (c == 1) in = true;
+    }
+    return in ? 1 : -1;
+}
+
+// Position code against outer (0 or 1) of a point strictly inside inner,
+// whose edges all run along outer's boundary: the centroids of inner's
+// triangles, largest first, until one lies inside inner and off outer's
+// boundary; -1 when none does, -2 when take cannot pay for a test.
+template <class T, class Take>
+int InteriorIn(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& inner,
+               SEdgeScratch<T>* scratch, const Take& take)
+{
+    const int n = static_cast<int>(inner.size());
+    std::vector<int> tri;
+    const int count = TriangulatePolygon(inner.data(), n, &tri);
+    if (!take(static_cast<double>(n) + static_cast<double>(count))) return -2;
+    std::vector<std::pair<double, int>> bySize;
+    for (int t = 0; t < count; ++t) {
+        const CPt2D<T>&a = inner[tri[3 * t]], &b = inner[tri[3 * t + 1]], &c = inner[tri[3 * t + 2]];
+        const double area = std::abs(Area2(a, b, c));
+        if (area > 0) bySize.emplace_back(-area, t);
+    }
+    std::sort(bySize.begin(), bySize.end());
+    // A few tries: past them the triangles are slivers along the sides.
+    constexpr size_t kTries = 8;
+    std::vector<CPt2D<double>> wideInner;
+    for (size_t k = 0; k < bySize.size() && k < kTries; ++k) {
+        const int t = bySize[k].second;
+        CPt2D<double> g(0, 0);
+        for (int j = 0; j < 3; ++j) {
+            g.x += static_cast<double>(inner[tri[3 * t + j]].x) / 3;
+            g.y += static_cast<double>(inner[tri[3 * t + j]].y) / 3;
+        }
+        if (!take(static_cast<double>(n) + static_cast<double>(outer.size()))) return -2;
+        if (PointInWide(g, inner, &wideInner) != 1) continue;
+        const int c = PointInWide(g, outer, &scratch->wide);
+        if (c == 0 || c == 1) return c;
+    }
+    return -1;
+}
+
 // Whether polygon `outer` contains polygon `inner`, whose rectangle lies within
 // outer's; take(cost) pays for each test in vertex visits first, and a test it
 // cannot pay for is not made (-1). Where the rectangle's sides do not settle
@@ -153,9 +220,14 @@ template <class T> bool SameCycle(const std::vector<CPt2D<T>>& a, const std::vec
 // rectangle whose sides all lie outside settles it only when outer's
 // rectangle is larger: outer may fill it and touch its sides from within (a
 // diamond in an octagon that touches it at its tips).
+// By parity (byArea), a polygon whose edges all run along outer's boundary
+// lies inside it when a point inside it does, unless outer's edges all run
+// along its own boundary too (the two bound one area): then the later in
+// input order (innerLater) lies inside the earlier.
 template <class T, class Take>
 int Contains(const std::vector<CPt2D<T>>& outer, const CRect<T>& outerRect,
-             const std::vector<CPt2D<T>>& inner, const CRect<T>& innerRect, const Take& take)
+             const std::vector<CPt2D<T>>& inner, const CRect<T>& innerRect, const Take& take,
+             bool byArea = false, bool innerLater = false)
 {
     const int m = static_cast<int>(outer.size());
     if (!take(static_cast<double>(m))) return -1;
@@ -165,18 +237,120 @@ int Contains(const std::vector<CPt2D<T>>& outer, const CRect<T>& outerRect,
     if (innerRect == outerRect && SameCycle(outer, inner)) return 0;
     if (!take(static_cast<double>(m) * static_cast<double>(inner.size()))) return -1;
     SEdgeScratch<T> scratch;
-    bool in = false;
-    const size_t n = inner.size();
-    for (size_t i = 0; i < n; ++i) {
-        const CPt2D<T>&p = inner[i], &q = inner[i + 1 < n ? i + 1 : 0];
-        int c = LineInPolygon(CLine2D<T>(p, q), outer.data(), m);
-        if (c == 2 || c == -1) c = EdgeInPolygon(p, q, outer, &scratch, take);
-        if (c == -2) return -1;
-        if (c == 0) return 0;
-        if (c == 1) in = true;
-    }
-    return in ? 1 : 0;
+    const int e = EdgesIn(outer, inner, &scratch, take);
+    if (e == -2) return -1;
+    if (e != -1 || !byArea) return e == 1 ? 1 : 0;
+    const int g = InteriorIn(outer, inner, &scratch, take);
+    if (g != 1) return g == -2 ? -1 : 0;
+    if (!(innerRect == outerRect)) return 1;
+    if (!take(static_cast<double>(m) * static_cast<double>(inner.size()))) return -1;
+    SEdgeScratch<T> back;
+    const int b = EdgesIn(inner, outer, &back, take);
+    if (b == -2) return -1;
+    return b != -1 || innerLater ? 1 : 0;
 }
+
+// Points in the order of their x, then y.
+template <class T> bool Before(const CPt2D<T>& a, const CPt2D<T>& b)
+{
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
+
+// Start of the least rotation of the cycle at(0), ..., at(n - 1) (Booth's
+// algorithm; at takes any index modulo n): linear in n, however often the
+// cycle repeats a point.
+template <class At> size_t LeastRotation(size_t n, const At& at)
+{
+    std::vector<std::ptrdiff_t> f(2 * n, -1);
+    std::ptrdiff_t k = 0;
+    for (std::ptrdiff_t j = 1; j < static_cast<std::ptrdiff_t>(2 * n); ++j) {
+        std::ptrdiff_t i = f[static_cast<size_t>(j - k - 1)];
+        while (i != -1 && !(at(j) == at(k + i + 1))) {
+            if (Before(at(j), at(k + i + 1))) k = j - i - 1;
+            i = f[static_cast<size_t>(i)];
+        }
+        if (i == -1 && !(at(j) == at(k))) {
+            if (Before(at(j), at(k))) k = j;
+            f[static_cast<size_t>(j - k)] = -1;
+        } else {
+            f[static_cast<size_t>(j - k)] = i + 1;
+        }
+    }
+    return static_cast<size_t>(k) % n;
+}
+
+// A polygon read as a cycle from a start, forwards or backwards.
+struct SCycleRead {
+    size_t start = 0;
+    bool back = false;
+};
+
+// The polygons (by input index, none empty or with a NaN) that coincide with
+// one before them in the cycles of their points, from any start and either
+// way round: of each set of copies, every one but the first when they are
+// odd in number, all when even. Copies are found by sorting the polygons
+// read from their least rotation either way round.
+template <class T>
+std::vector<int> CancelledCopies(const std::vector<std::vector<CPt2D<T>>>& P, const std::vector<int>& polys)
+{
+    std::vector<SCycleRead> read(P.size());
+    const auto at = [&P, &read](int k, size_t i) -> const CPt2D<T>& {
+        const std::vector<CPt2D<T>>& v = P[static_cast<size_t>(k)];
+        const size_t n = v.size(), s = read[static_cast<size_t>(k)].start;
+        return read[static_cast<size_t>(k)].back ? v[(s + n - i % n) % n] : v[(s + i) % n];
+    };
+    for (int k : polys) {
+        const std::vector<CPt2D<T>>& v = P[static_cast<size_t>(k)];
+        const size_t n = v.size();
+        const size_t ahead = LeastRotation(
+            n, [&v, n](std::ptrdiff_t i) -> const CPt2D<T>& { return v[static_cast<size_t>(i) % n]; });
+        const size_t back = LeastRotation(n, [&v, n](std::ptrdiff_t i) -> const CPt2D<T>& {
+            return v[n - 1 - static_cast<size_t>(i) % n];
+        });
+        SCycleRead& r = read[static_cast<size_t>(k)];
+        r = {ahead, false};
+        // Backwards from the least rotation of the reversed points.
+        const SCycleRead other{(n - 1 - back) % n, true};
+        for (size_t i = 0; i < n; ++i) {
+            const CPt2D<T>&a = v[(ahead + i) % n], &b = v[(other.start + n - i) % n];
+            if (a == b) continue;
+            if (Before(b, a)) r = other;
+            break;
+        }
+    }
+    // Equal readings sort next to each other, in input order.
+    std::vector<int> order = polys;
+    const auto less = [&](int a, int b) {
+        const size_t na = P[static_cast<size_t>(a)].size(), nb = P[static_cast<size_t>(b)].size();
+        if (na != nb) return na < nb;
+        for (size_t i = 0; i < na; ++i) {
+            const CPt2D<T>&p = at(a, i), &q = at(b, i);
+            if (!(p == q)) return Before(p, q);
+        }
+        return a < b;
+    };
+    std::sort(order.begin(), order.end(), less);
+    const auto same = [&](int a, int b) {
+        const size_t na = P[static_cast<size_t>(a)].size();
+        if (P[static_cast<size_t>(b)].size() != na) return false;
+        for (size_t i = 0; i < na; ++i)
+            if (!(at(a, i) == at(b, i))) return false;
+        return true;
+    };
+    std::vector<int> out;
+    for (size_t g = 0; g < order.size();) {
+        size_t e = g + 1;
+        while (e < order.size() && same(order[g], order[e])) ++e;
+        for (size_t k = (e - g) % 2 == 0 ? g : g + 1; k < e; ++k) out.push_back(order[k]);
+        g = e;
+    }
+    return out;
+}
+
+// The nesting of GenerateRingBounded, or by parity (GenerateRingByParity).
+template <class T>
+bool Nest(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
+          std::vector<std::vector<int>>* index, double* work, bool byParity);
 
 } // namespace
 
@@ -191,10 +365,39 @@ template <class T>
 bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
                          std::vector<std::vector<int>>* index, double* work)
 {
+    return Nest(polys, regions, index, work, false);
+}
+
+template <class T>
+void GenerateRingByParity(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
+                          std::vector<std::vector<int>>* index)
+{
+    Nest(polys, regions, index, nullptr, true);
+}
+
+namespace {
+
+template <class T>
+bool Nest(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
+          std::vector<std::vector<int>>* index, double* work, bool byParity)
+{
     regions->clear();
     if (index) index->clear();
     std::vector<std::vector<CPt2D<T>>>& P = *polys;
     const int n = static_cast<int>(P.size());
+    // Polygons left out of the nesting: the empty ones, and by parity the
+    // copies that cancel.
+    std::vector<char> out(static_cast<size_t>(n), 0);
+    for (int k = 0; k < n; ++k) out[k] = P[k].empty();
+    if (byParity) {
+        std::vector<int> whole;
+        for (int k = 0; k < n; ++k)
+            if (!P[k].empty() && std::none_of(P[k].begin(), P[k].end(), [](const CPt2D<T>& p) {
+                    return std::isnan(static_cast<double>(p.x)) || std::isnan(static_cast<double>(p.y));
+                }))
+                whole.push_back(k);
+        for (int k : CancelledCopies(P, whole)) out[k] = 1;
+    }
 
     // Whether one polygon holds another depends on their points alone, so
     // polygons with equal points are decided once, as a class: a drawing of
@@ -207,7 +410,7 @@ bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<
     {
         std::unordered_map<size_t, std::vector<int>> byHash;
         for (int k = 0; k < n; ++k) {
-            if (P[k].empty()) continue;
+            if (out[k]) continue;
             const std::string_view bytes(reinterpret_cast<const char*>(P[k].data()),
                                          P[k].size() * sizeof(CPt2D<T>));
             std::vector<int>& bucket = byHash[std::hash<std::string_view>()(bytes)];
@@ -261,7 +464,8 @@ bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<
             // class's points hold themselves.
             if (j == c && size[c] < 2) continue;
             if (!(rect[c] == (rect[c] & rect[j]))) continue;
-            const int in = Contains(P[first[j]], rect[j], inner, rect[c], take);
+            const int in =
+                Contains(P[first[j]], rect[j], inner, rect[c], take, byParity, first[c] > first[j]);
             if (in < 0) return false;
             if (in == 1) {
                 containers[c].push_back(j);
@@ -272,7 +476,7 @@ bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<
 
     std::vector<int> region(static_cast<size_t>(n), -1);
     for (int k = 0; k < n; ++k) {
-        if (P[k].empty() || depth[cls[k]] % 2 != 0) continue;
+        if (out[k] || depth[cls[k]] % 2 != 0) continue;
         region[k] = static_cast<int>(regions->size());
         regions->emplace_back();
         regions->back().SetORim(&P[k]);
@@ -285,7 +489,7 @@ bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<
     // own class lie at its own level, never one up.
     std::vector<int> holder(static_cast<size_t>(nc), -2); // -2: not yet looked for
     for (int f = 0; f < n; ++f) {
-        if (P[f].empty()) continue;
+        if (out[f]) continue;
         const int c = cls[f];
         const size_t d = depth[c];
         if (d % 2 == 0) continue;
@@ -305,6 +509,8 @@ bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<
     return true;
 }
 
+} // namespace
+
 template <class T>
 void ClipResultToPolygons(int min_points, const PathsD& paths, std::vector<std::vector<CPt2D<T>>>* polys)
 {
@@ -323,6 +529,8 @@ void ClipResultToPolygons(int min_points, const PathsD& paths, std::vector<std::
                                   std::vector<std::vector<int>>*);                                           \
     template bool GenerateRingBounded<T>(std::vector<std::vector<CPt2D<T>>>*, std::vector<CRing2D<T>>*,      \
                                          std::vector<std::vector<int>>*, double*);                           \
+    template void GenerateRingByParity<T>(std::vector<std::vector<CPt2D<T>>>*, std::vector<CRing2D<T>>*,     \
+                                          std::vector<std::vector<int>>*);                                   \
     template void ClipResultToPolygons<T>(int, const PathsD&, std::vector<std::vector<CPt2D<T>>>*);
 
 VOQ_GENRING_INST(int)
