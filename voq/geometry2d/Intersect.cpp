@@ -104,21 +104,30 @@ inline int EdgeAt(int k, int n, bool closed, bool backward)
     return n - 2 - k;
 }
 
+// Whether seg crosses the polyline at edge i, with the crossing point.
+template <class T>
+bool CrossesEdge(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, int i, CPt2D<T>* at)
+{
+    auto side = [&seg](const CPt2D<T>& x) { return Side(seg.start, seg.end, x); };
+    int j = (i + 1 < n) ? i + 1 : 0;
+    CPt2D<T> pt;
+    int code = Intersect(seg, CLine2D<T>(pts[i], pts[j]), &pt);
+    bool hit = code == 1 || (code == 9 && VertexCrosses(pts, n, closed, i, side));
+    if (hit) *at = code == 1 ? pt : pts[i];
+    return hit;
+}
+
 // Visits the crossings of seg with the polyline in scan order until visit
 // returns false.
 template <class T, class Visit>
 void ScanSegment(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, bool backward, Visit visit)
 {
     if (n < 1) return;
-    auto side = [&seg](const CPt2D<T>& x) { return Side(seg.start, seg.end, x); };
     int m = EdgeCount(n, closed);
     for (int k = 0; k < m; ++k) {
         int i = EdgeAt(k, n, closed, backward);
-        int j = (i + 1 < n) ? i + 1 : 0;
         CPt2D<T> pt;
-        int code = Intersect(seg, CLine2D<T>(pts[i], pts[j]), &pt);
-        bool hit = code == 1 || (code == 9 && VertexCrosses(pts, n, closed, i, side));
-        if (hit && !visit(code == 1 ? pt : pts[i], i)) return;
+        if (CrossesEdge(seg, pts, n, closed, i, &pt) && !visit(pt, i)) return;
     }
 }
 
@@ -370,6 +379,12 @@ bool IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, 
     return NthCrossing(which, scan, out, idx);
 }
 
+template <class T> bool IntsecLnPyEdge(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, int i)
+{
+    CPt2D<T> pt;
+    return i >= 0 && i < EdgeCount(n, closed) && CrossesEdge(seg, pts, n, closed, i, &pt);
+}
+
 template <class T, class U>
 int IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, std::vector<CPt2D<U>>* pts_out,
                std::vector<int>* idx_out)
@@ -436,6 +451,7 @@ bool CrossAtVertex(const CPt2D<T>* a, int na, bool closed_a, const CPt2D<T>* va,
     template int Intersect<T, T>(const CLine2D<T>&, const CLine2D<T>&, CPt2D<T>*);                           \
     template int IntsecLnRc<T, T>(const CLine2D<T>&, const CRect<T>&, CPt2D<T>*, CPt2D<T>*);                 \
     template bool IntsecLnPy<T, T>(const CLine2D<T>&, const CPt2D<T>*, int, bool, int, CPt2D<T>*, int*);     \
+    template bool IntsecLnPyEdge<T>(const CLine2D<T>&, const CPt2D<T>*, int, bool, int);                     \
     template int IntsecLnPy<T, T>(const CLine2D<T>&, const CPt2D<T>*, int, bool, std::vector<CPt2D<T>>*,     \
                                   std::vector<int>*);
 

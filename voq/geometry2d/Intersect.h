@@ -95,6 +95,13 @@ template <class T, class U = T>
 bool IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, int which, CPt2D<U>* out,
                 int* idx);
 
+// Whether seg crosses the polyline at edge i as IntsecLnPy counts its
+// crossings (a proper crossing of the edge, or a pass through the edge's
+// start vertex where the polyline changes sides), for scans that read only
+// some of the edges (an index over a long polyline's edges); false for an
+// edge index out of range. Instances: int, float, double.
+template <class T> bool IntsecLnPyEdge(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, int i);
+
 // All crossings of seg with the polyline, in edge order. Both outputs are
 // emptied first (idx_out may be null). Returns the number of crossings.
 // Instances: int, float, double.

@@ -29,7 +29,9 @@ namespace VOQ {
 // order. A simple region of n points with h holes
 // gives n + 2h - 2 triangles; a region that cannot be triangulated is
 // skipped. About O(n log n) for the ear clipping and the bridges; the
-// nesting compares every pair of loops. Returns the number of triangles.
+// nesting compares the loops whose rectangles hold one another, reading an
+// index of the edges of a loop that holds many. Returns the number of
+// triangles.
 // Instance: float.
 template <class T>
 int TriangulateLoops(const std::vector<std::vector<CPt3D<T>>>& loops, std::vector<CPt3D<T>>* corners);

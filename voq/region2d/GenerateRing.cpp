@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -14,10 +15,13 @@
 #include "voq/geometry2d/RectRot.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/Triangulate.h"
+#include "voq/region2d/detail/PolygonIndex.h"
 
 namespace VOQ {
 
 namespace {
+
+using detail::CPolygonIndex;
 
 // Position code of q against poly (PointInPolygon), poly converted to
 // double into *wide the first time it is needed for int and float.
@@ -34,23 +38,20 @@ int PointInWide(const CPt2D<double>& q, const std::vector<CPt2D<T>>& poly, std::
     }
 }
 
-// Position code of the midpoint of p-q against poly. The midpoint is formed
-// in double as the sum of the halves, exact for int and float and unable to
-// overflow.
-template <class T>
-int MidpointInPolygon(const CPt2D<T>& p, const CPt2D<T>& q, const std::vector<CPt2D<T>>& poly,
-                      std::vector<CPt2D<double>>* wide)
+// The midpoint of p-q, formed in double as the sum of the halves: exact for
+// int and float and unable to overflow.
+template <class T> CPt2D<double> Midpoint(const CPt2D<T>& p, const CPt2D<T>& q)
 {
-    const CPt2D<double> mid(static_cast<double>(p.x) / 2 + static_cast<double>(q.x) / 2,
-                            static_cast<double>(p.y) / 2 + static_cast<double>(q.y) / 2);
-    return PointInWide(mid, poly, wide);
+    return CPt2D<double>(static_cast<double>(p.x) / 2 + static_cast<double>(q.x) / 2,
+                         static_cast<double>(p.y) / 2 + static_cast<double>(q.y) / 2);
 }
 
 // Work space of EdgeInPolygon, kept over the edges of one polygon.
 template <class T> struct SEdgeScratch {
-    std::vector<CPt2D<double>> wide;   // poly in double, for MidpointInPolygon
+    std::vector<CPt2D<double>> wide;   // poly in double, for the midpoints' codes
     std::vector<CPt2D<T>> cuts;        // the edge's ends and poly's vertices inside it
     std::vector<std::pair<T, T>> runs; // key ranges of poly's edges on the edge's line
+    std::vector<int> near;             // poly's edges near the edge, from its index
 };
 
 // Position of the edge p-q against poly where LineInPolygon leaves it open
@@ -68,10 +69,11 @@ template <class T> struct SEdgeScratch {
 // Each midpoint test is paid for first with take (poly's size in vertex
 // visits): the pieces are as many as poly's vertices on the edge, so an
 // edge that a comb of poly touches at every tooth costs their number times
-// poly's size. -2 when take cannot pay.
+// poly's size. -2 when take cannot pay. With poly's index, the edges near
+// the edge and the midpoints' codes come from it, paid for by what it read.
 template <class T, class Take>
 int EdgeInPolygon(const CPt2D<T>& p, const CPt2D<T>& q, const std::vector<CPt2D<T>>& poly,
-                  SEdgeScratch<T>* scratch, const Take& take)
+                  SEdgeScratch<T>* scratch, const Take& take, const CPolygonIndex<T>* index)
 {
     if (p == q) return -1;
     const CLine2D<T> seg(p, q);
@@ -95,16 +97,28 @@ int EdgeInPolygon(const CPt2D<T>& p, const CPt2D<T>& q, const std::vector<CPt2D<
         return s > 0 ? 1 : s < 0 ? -1 : s == 0 ? 0 : 2; // 2: not a number
     };
     const size_t m = poly.size();
-    for (size_t j = 0; j < m; ++j) {
+    // Files edge j; true when it crosses the edge.
+    const auto file = [&](size_t j) {
         const CPt2D<T>&u = poly[j], &w = poly[j + 1 < m ? j + 1 : 0];
         if ((u.x < x0 && w.x < x0) || (u.x > x1 && w.x > x1) || (u.y < y0 && w.y < y0) ||
             (u.y > y1 && w.y > y1))
-            continue;
+            return false;
         const int su = side(u), sw = side(w);
         if (su == 0 && key(u) > lo && key(u) < hi) cuts.push_back(u);
         if (su == 0 && sw == 0 && !(u == w))
             runs.emplace_back(std::min(key(u), key(w)), std::max(key(u), key(w)));
-        if (su * sw == -1 && IntsecSegSeg(seg, CLine2D<T>(u, w)) == 1) return 0;
+        return su * sw == -1 && IntsecSegSeg(seg, CLine2D<T>(u, w)) == 1;
+    };
+    if (index) {
+        // The same edges in the same order as the scan of all passes.
+        index->EdgesNear(static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(x1),
+                         static_cast<double>(y1), &scratch->near);
+        if (!take(index->TakeVisits())) return -2;
+        for (int j : scratch->near)
+            if (file(static_cast<size_t>(j))) return 0;
+    } else {
+        for (size_t j = 0; j < m; ++j)
+            if (file(j)) return 0;
     }
     std::sort(cuts.begin(), cuts.end(), byKey);
     std::sort(runs.begin(), runs.end());
@@ -121,8 +135,14 @@ int EdgeInPolygon(const CPt2D<T>& p, const CPt2D<T>& q, const std::vector<CPt2D<
                 reached = true;
             }
         if (reached && reach >= key(b)) continue;
-        if (!take(static_cast<double>(m))) return -2;
-        const int c = MidpointInPolygon(a, b, poly, &scratch->wide);
+        int c;
+        if (index) {
+            c = index->PointIn(Midpoint(a, b));
+            if (!take(index->TakeVisits())) return -2;
+        } else {
+            if (!take(static_cast<double>(m))) return -2;
+            c = PointInWide(Midpoint(a, b), poly, &scratch->wide);
+        }
         if (c == 0) return 0;
         if (c == 1) in = true;
     }
@@ -154,18 +174,25 @@ template <class T> bool SameCycle(const std::vector<CPt2D<T>>& a, const std::vec
 // How the edges of inner lie against outer (EdgeInPolygon where
 // LineInPolygon leaves an edge open): 0 when one crosses outer's boundary or
 // lies partly outside, else 1 when one lies partly inside, else -1 (all run
-// along the boundary); -2 when take cannot pay for a test.
+// along the boundary); -2 when take cannot pay for a test. The tests read
+// outer's index where it has one, and take pays for what they read.
 template <class T, class Take>
 int EdgesIn(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& inner, SEdgeScratch<T>* scratch,
-            const Take& take)
+            const Take& take, const CPolygonIndex<T>* index = nullptr)
 {
     const int m = static_cast<int>(outer.size());
     bool in = false;
     const size_t n = inner.size();
     for (size_t i = 0; i < n; ++i) {
         const CPt2D<T>&p = inner[i], &q = inner[i + 1 < n ? i + 1 : 0];
-        int c = LineInPolygon(CLine2D<T>(p, q), outer.data(), m);
-        if (c == 2 || c == -1) c = EdgeInPolygon(p, q, outer, scratch, take);
+        int c;
+        if (index) {
+            c = index->LineIn(CLine2D<T>(p, q));
+            if (!take(index->TakeVisits())) return -2;
+        } else {
+            c = LineInPolygon(CLine2D<T>(p, q), outer.data(), m);
+        }
+        if (c == 2 || c == -1) c = EdgeInPolygon(p, q, outer, scratch, take, index);
         if (c == -2) return -2;
         if (c == 0) return 0;
         if (c == 1) in = true;
@@ -179,7 +206,7 @@ int EdgesIn(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& inn
 // boundary; -1 when none does, -2 when take cannot pay for a test.
 template <class T, class Take>
 int InteriorIn(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& inner,
-               SEdgeScratch<T>* scratch, const Take& take)
+               SEdgeScratch<T>* scratch, const Take& take, const CPolygonIndex<T>* index)
 {
     const int n = static_cast<int>(inner.size());
     std::vector<int> tri;
@@ -202,9 +229,10 @@ int InteriorIn(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& 
             g.x += static_cast<double>(inner[tri[3 * t + j]].x) / 3;
             g.y += static_cast<double>(inner[tri[3 * t + j]].y) / 3;
         }
-        if (!take(static_cast<double>(n) + static_cast<double>(outer.size()))) return -2;
+        if (!take(static_cast<double>(n) + (index ? 0.0 : static_cast<double>(outer.size())))) return -2;
         if (PointInWide(g, inner, &wideInner) != 1) continue;
-        const int c = PointInWide(g, outer, &scratch->wide);
+        const int c = index ? index->PointIn(g) : PointInWide(g, outer, &scratch->wide);
+        if (index && !take(index->TakeVisits())) return -2;
         if (c == 0 || c == 1) return c;
     }
     return -1;
@@ -223,24 +251,32 @@ int InteriorIn(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& 
 // By parity (byArea), a polygon whose edges all run along outer's boundary
 // lies inside it when a point inside it does, unless outer's edges all run
 // along its own boundary too (the two bound one area): then the later in
-// input order (innerLater) lies inside the earlier.
+// input order (innerLater) lies inside the earlier. With outer's index
+// (may be null), the tests read it instead of all of outer, and take pays
+// for what they read.
 template <class T, class Take>
 int Contains(const std::vector<CPt2D<T>>& outer, const CRect<T>& outerRect,
              const std::vector<CPt2D<T>>& inner, const CRect<T>& innerRect, const Take& take,
-             bool byArea = false, bool innerLater = false)
+             const CPolygonIndex<T>* index, bool byArea, bool innerLater)
 {
     const int m = static_cast<int>(outer.size());
-    if (!take(static_cast<double>(m))) return -1;
-    const int r = RectInPolygon(innerRect, outer.data(), m);
+    int r;
+    if (index) {
+        r = index->RectIn(innerRect);
+        if (!take(index->TakeVisits())) return -1;
+    } else {
+        if (!take(static_cast<double>(m))) return -1;
+        r = RectInPolygon(innerRect, outer.data(), m);
+    }
     if (r == 1) return 1;
     if (r == 0 && !(innerRect == outerRect)) return 0;
     if (innerRect == outerRect && SameCycle(outer, inner)) return 0;
-    if (!take(static_cast<double>(m) * static_cast<double>(inner.size()))) return -1;
+    if (!index && !take(static_cast<double>(m) * static_cast<double>(inner.size()))) return -1;
     SEdgeScratch<T> scratch;
-    const int e = EdgesIn(outer, inner, &scratch, take);
+    const int e = EdgesIn(outer, inner, &scratch, take, index);
     if (e == -2) return -1;
     if (e != -1 || !byArea) return e == 1 ? 1 : 0;
-    const int g = InteriorIn(outer, inner, &scratch, take);
+    const int g = InteriorIn(outer, inner, &scratch, take, index);
     if (g != 1) return g == -2 ? -1 : 0;
     if (!(innerRect == outerRect)) return 1;
     if (!take(static_cast<double>(m) * static_cast<double>(inner.size()))) return -1;
@@ -347,6 +383,30 @@ std::vector<int> CancelledCopies(const std::vector<std::vector<CPt2D<T>>>& P, co
     return out;
 }
 
+// A polygon that holds many others is tested against each: from its
+// kIndexAfter-th test on (when it has kIndexLeast points or more) the tests
+// read an index of its edges, built once and paid for with take like the
+// tests. The indices of one nesting hold at most kIndexBytes, past which
+// the tests read the polygons whole. False when take cannot pay.
+constexpr int kIndexAfter = 4;
+constexpr size_t kIndexLeast = 32;
+constexpr size_t kIndexBytes = size_t{64} << 20;
+
+template <class T, class Take>
+bool IndexWhenWorth(const std::vector<CPt2D<T>>& poly, int* uses, std::unique_ptr<CPolygonIndex<T>>* index,
+                    size_t* bytes, const Take& take)
+{
+    if (*index || ++*uses != kIndexAfter || poly.size() < kIndexLeast || *bytes >= kIndexBytes) return true;
+    // Its own size first, so that the budget bounds what the index holds.
+    if (!take(static_cast<double>(poly.size()))) return false;
+    auto built = std::make_unique<CPolygonIndex<T>>(poly);
+    if (!take(built->TakeVisits())) return false;
+    if (!built->Usable()) return true;
+    *bytes += built->Bytes();
+    *index = std::move(built);
+    return true;
+}
+
 // The nesting of GenerateRingBounded, or by parity (GenerateRingByParity).
 template <class T>
 bool Nest(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
@@ -444,6 +504,10 @@ bool Nest(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* re
     std::vector<std::vector<int>> containers(static_cast<size_t>(nc)); // classes, ascending
     std::vector<size_t> depth(static_cast<size_t>(nc), 0);             // polygons holding each member
     std::vector<int> candidates;
+    // Per class the tests against it so far, and its index once built.
+    std::vector<int> uses(static_cast<size_t>(nc), 0);
+    std::vector<std::unique_ptr<CPolygonIndex<T>>> indexOf(static_cast<size_t>(nc));
+    size_t indexBytes = 0;
     // Takes cost from the work left; false (the work spent) when it is not
     // there. Nothing has moved yet, so giving up leaves *polys as it was.
     auto take = [work](double cost) {
@@ -464,8 +528,9 @@ bool Nest(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* re
             // class's points hold themselves.
             if (j == c && size[c] < 2) continue;
             if (!(rect[c] == (rect[c] & rect[j]))) continue;
-            const int in =
-                Contains(P[first[j]], rect[j], inner, rect[c], take, byParity, first[c] > first[j]);
+            if (!IndexWhenWorth(P[first[j]], &uses[j], &indexOf[j], &indexBytes, take)) return false;
+            const int in = Contains(P[first[j]], rect[j], inner, rect[c], take, indexOf[j].get(), byParity,
+                                    first[c] > first[j]);
             if (in < 0) return false;
             if (in == 1) {
                 containers[c].push_back(j);
