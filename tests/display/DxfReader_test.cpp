@@ -525,7 +525,7 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
         // outside it: every text is tested against every copy. (Copies
         // alike are one outline.)
         {"texts beside nested circles",
-         NestedBlocks(6, "0 CIRCLE|10 0|20 0|40 10|0 TEXT|10 -9.9|20 -9.9|40 1|1 x", 13, true), ALL, -1},
+         NestedBlocks(7, "0 CIRCLE|10 0|20 0|40 10|0 TEXT|10 -9.9|20 -9.9|40 1|1 x", 13, true), ALL, -1},
     };
     for (const Case& c : cases) {
         auto T0 = std::chrono::steady_clock::now();

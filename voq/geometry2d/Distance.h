@@ -86,4 +86,37 @@ template <class T> int LineInPolygon(const CLine2D<T>& seg, const CPt2D<T>* poly
 // Instances: int, float, double.
 template <class T> int RectInPolygon(const CRect<T>& rc, const CPt2D<T>* poly, int n);
 
+// LineInPolygon's code from the codes a and b of the segment's ends
+// (PointInPolygon) and crosses(), whether the segment crosses the boundary
+// as IntsecLnPy finds it, asked only where the ends leave it open; for a
+// polygon whose point codes and crossings come from an index of it.
+template <class Crosses> int LineInPolygonFrom(int a, int b, const Crosses& crosses)
+{
+    if ((a == 0 && b == 1) || (a == 1 && b == 0)) return 2;
+    if (crosses()) return 2;
+    if (a < 2) return a;
+    if (b < 2) return b;
+    return -1;
+}
+
+// RectInPolygon's code with lineIn(side) giving each side's code as
+// LineInPolygon does.
+template <class T, class LineIn> int RectInPolygonFrom(const CRect<T>& rc, const LineIn& lineIn)
+{
+    const CLine2D<T> sides[4] = {
+        CLine2D<T>(rc.left, rc.top, rc.right, rc.top),
+        CLine2D<T>(rc.left, rc.bottom, rc.right, rc.bottom),
+        CLine2D<T>(rc.left, rc.top, rc.left, rc.bottom),
+        CLine2D<T>(rc.right, rc.top, rc.right, rc.bottom),
+    };
+    int codes[4];
+    for (int k = 0; k < 4; ++k) {
+        codes[k] = lineIn(sides[k]);
+        if (codes[k] == 2) return 2;
+    }
+    for (int c : {-1, 0, 1})
+        if (codes[0] == c && codes[1] == c && codes[2] == c && codes[3] == c) return c;
+    return 2;
+}
+
 } // namespace VOQ

@@ -104,17 +104,21 @@ inline int EdgeAt(int k, int n, bool closed, bool backward)
     return n - 2 - k;
 }
 
-// Whether seg crosses the polyline at edge i, with the crossing point.
-template <class T>
-bool CrossesEdge(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, int i, CPt2D<T>* at)
+// Visits the crossings of seg with the polyline at the edges in scan places
+// begin .. end - 1, in scan order, until visit returns false.
+template <class T, class Visit>
+void ScanEdges(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, bool backward, int begin,
+               int end, Visit visit)
 {
     auto side = [&seg](const CPt2D<T>& x) { return Side(seg.start, seg.end, x); };
-    int j = (i + 1 < n) ? i + 1 : 0;
-    CPt2D<T> pt;
-    int code = Intersect(seg, CLine2D<T>(pts[i], pts[j]), &pt);
-    bool hit = code == 1 || (code == 9 && VertexCrosses(pts, n, closed, i, side));
-    if (hit) *at = code == 1 ? pt : pts[i];
-    return hit;
+    for (int k = begin; k < end; ++k) {
+        int i = EdgeAt(k, n, closed, backward);
+        int j = (i + 1 < n) ? i + 1 : 0;
+        CPt2D<T> pt;
+        int code = Intersect(seg, CLine2D<T>(pts[i], pts[j]), &pt);
+        bool hit = code == 1 || (code == 9 && VertexCrosses(pts, n, closed, i, side));
+        if (hit && !visit(code == 1 ? pt : pts[i], i)) return;
+    }
 }
 
 // Visits the crossings of seg with the polyline in scan order until visit
@@ -123,12 +127,7 @@ template <class T, class Visit>
 void ScanSegment(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, bool backward, Visit visit)
 {
     if (n < 1) return;
-    int m = EdgeCount(n, closed);
-    for (int k = 0; k < m; ++k) {
-        int i = EdgeAt(k, n, closed, backward);
-        CPt2D<T> pt;
-        if (CrossesEdge(seg, pts, n, closed, i, &pt) && !visit(pt, i)) return;
-    }
+    ScanEdges(seg, pts, n, closed, backward, 0, EdgeCount(n, closed), visit);
 }
 
 template <class T, class Visit>
@@ -381,8 +380,13 @@ bool IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, 
 
 template <class T> bool IntsecLnPyEdge(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, int i)
 {
-    CPt2D<T> pt;
-    return i >= 0 && i < EdgeCount(n, closed) && CrossesEdge(seg, pts, n, closed, i, &pt);
+    if (n < 1 || i < 0 || i >= EdgeCount(n, closed)) return false;
+    bool hit = false;
+    ScanEdges(seg, pts, n, closed, false, i, i + 1, [&hit](const CPt2D<T>&, int) {
+        hit = true;
+        return false;
+    });
+    return hit;
 }
 
 template <class T, class U>

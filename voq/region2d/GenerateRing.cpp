@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -324,86 +326,108 @@ struct SCycleRead {
 // The polygons (by input index, none empty or with a NaN) that coincide with
 // one before them in the cycles of their points, from any start and either
 // way round: of each set of copies, every one but the first when they are
-// odd in number, all when even. Copies are found by sorting the polygons
-// read from their least rotation either way round.
+// odd in number, all when even. Only polygons of one size and rectangle can
+// be copies; those are read from their least rotation either way round and
+// sorted by what they read.
 template <class T>
 std::vector<int> CancelledCopies(const std::vector<std::vector<CPt2D<T>>>& P, const std::vector<int>& polys)
 {
+    std::vector<std::pair<CRect<T>, int>> byBox;
+    for (int k : polys)
+        byBox.emplace_back(BoundingRect(P[static_cast<size_t>(k)].data(), static_cast<int>(P[k].size())), k);
+    const auto key = [&P](const std::pair<CRect<T>, int>& e) {
+        const CRect<T>& r = e.first;
+        return std::make_tuple(P[static_cast<size_t>(e.second)].size(), r.left, r.top, r.right, r.bottom);
+    };
+    std::sort(byBox.begin(), byBox.end(), [&key](const auto& a, const auto& b) {
+        return std::make_pair(key(a), a.second) < std::make_pair(key(b), b.second);
+    });
     std::vector<SCycleRead> read(P.size());
     const auto at = [&P, &read](int k, size_t i) -> const CPt2D<T>& {
         const std::vector<CPt2D<T>>& v = P[static_cast<size_t>(k)];
         const size_t n = v.size(), s = read[static_cast<size_t>(k)].start;
         return read[static_cast<size_t>(k)].back ? v[(s + n - i % n) % n] : v[(s + i) % n];
     };
-    for (int k : polys) {
-        const std::vector<CPt2D<T>>& v = P[static_cast<size_t>(k)];
-        const size_t n = v.size();
-        const size_t ahead = LeastRotation(
-            n, [&v, n](std::ptrdiff_t i) -> const CPt2D<T>& { return v[static_cast<size_t>(i) % n]; });
-        const size_t back = LeastRotation(n, [&v, n](std::ptrdiff_t i) -> const CPt2D<T>& {
-            return v[n - 1 - static_cast<size_t>(i) % n];
-        });
-        SCycleRead& r = read[static_cast<size_t>(k)];
-        r = {ahead, false};
-        // Backwards from the least rotation of the reversed points.
-        const SCycleRead other{(n - 1 - back) % n, true};
-        for (size_t i = 0; i < n; ++i) {
-            const CPt2D<T>&a = v[(ahead + i) % n], &b = v[(other.start + n - i) % n];
-            if (a == b) continue;
-            if (Before(b, a)) r = other;
-            break;
-        }
-    }
-    // Equal readings sort next to each other, in input order.
-    std::vector<int> order = polys;
-    const auto less = [&](int a, int b) {
-        const size_t na = P[static_cast<size_t>(a)].size(), nb = P[static_cast<size_t>(b)].size();
-        if (na != nb) return na < nb;
-        for (size_t i = 0; i < na; ++i) {
-            const CPt2D<T>&p = at(a, i), &q = at(b, i);
-            if (!(p == q)) return Before(p, q);
-        }
-        return a < b;
-    };
-    std::sort(order.begin(), order.end(), less);
     const auto same = [&](int a, int b) {
         const size_t na = P[static_cast<size_t>(a)].size();
-        if (P[static_cast<size_t>(b)].size() != na) return false;
         for (size_t i = 0; i < na; ++i)
             if (!(at(a, i) == at(b, i))) return false;
         return true;
     };
-    std::vector<int> out;
-    for (size_t g = 0; g < order.size();) {
+    std::vector<int> out, group;
+    for (size_t g = 0; g < byBox.size();) {
         size_t e = g + 1;
-        while (e < order.size() && same(order[g], order[e])) ++e;
-        for (size_t k = (e - g) % 2 == 0 ? g : g + 1; k < e; ++k) out.push_back(order[k]);
+        while (e < byBox.size() && key(byBox[e]) == key(byBox[g])) ++e;
+        group.clear();
+        for (size_t k = g; k < e; ++k) group.push_back(byBox[k].second);
         g = e;
+        if (group.size() < 2) continue;
+        for (int k : group) {
+            const std::vector<CPt2D<T>>& v = P[static_cast<size_t>(k)];
+            const size_t n = v.size();
+            const size_t ahead = LeastRotation(
+                n, [&v, n](std::ptrdiff_t i) -> const CPt2D<T>& { return v[static_cast<size_t>(i) % n]; });
+            const size_t back = LeastRotation(n, [&v, n](std::ptrdiff_t i) -> const CPt2D<T>& {
+                return v[n - 1 - static_cast<size_t>(i) % n];
+            });
+            SCycleRead& r = read[static_cast<size_t>(k)];
+            r = {ahead, false};
+            // Backwards from the least rotation of the reversed points.
+            const SCycleRead other{(n - 1 - back) % n, true};
+            for (size_t i = 0; i < n; ++i) {
+                const CPt2D<T>&a = v[(ahead + i) % n], &b = v[(other.start + n - i) % n];
+                if (a == b) continue;
+                if (Before(b, a)) r = other;
+                break;
+            }
+        }
+        // Equal readings sort next to each other, in input order.
+        std::sort(group.begin(), group.end(), [&](int a, int b) {
+            for (size_t i = 0; i < P[static_cast<size_t>(a)].size(); ++i) {
+                const CPt2D<T>&p = at(a, i), &q = at(b, i);
+                if (!(p == q)) return Before(p, q);
+            }
+            return a < b;
+        });
+        for (size_t c = 0; c < group.size();) {
+            size_t d = c + 1;
+            while (d < group.size() && same(group[c], group[d])) ++d;
+            for (size_t k = (d - c) % 2 == 0 ? c : c + 1; k < d; ++k) out.push_back(group[k]);
+            c = d;
+        }
     }
     return out;
 }
 
-// A polygon that holds many others is tested against each: from its
-// kIndexAfter-th test on (when it has kIndexLeast points or more) the tests
-// read an index of its edges, built once and paid for with take like the
-// tests. The indices of one nesting hold at most kIndexBytes, past which
-// the tests read the polygons whole. False when take cannot pay.
-constexpr int kIndexAfter = 4;
+// A polygon that holds many others is tested against each. Once the tests
+// against it have read kIndexCost times its size (about what its index
+// costs to build; a polygon of kIndexLeast points or more), the tests read
+// an index of its edges, built then and paid for with take like the tests:
+// a polygon tested a few times is read whole as before, and one tested
+// many times costs at most about twice what it would with the index at
+// once. The indices of one nesting hold at most kIndexBytes, past which the
+// tests read the polygons whole. False when take cannot pay.
+constexpr double kIndexCost = 24;
 constexpr size_t kIndexLeast = 32;
 constexpr size_t kIndexBytes = size_t{64} << 20;
 
 template <class T, class Take>
-bool IndexWhenWorth(const std::vector<CPt2D<T>>& poly, int* uses, std::unique_ptr<CPolygonIndex<T>>* index,
-                    size_t* bytes, const Take& take)
+bool IndexWhenWorth(const std::vector<CPt2D<T>>& poly, double* spent,
+                    std::unique_ptr<CPolygonIndex<T>>* index, size_t* bytes, const Take& take)
 {
-    if (*index || ++*uses != kIndexAfter || poly.size() < kIndexLeast || *bytes >= kIndexBytes) return true;
+    if (*index || poly.size() < kIndexLeast || *spent < kIndexCost * static_cast<double>(poly.size()) ||
+        *bytes >= kIndexBytes)
+        return true;
     // Its own size first, so that the budget bounds what the index holds.
     if (!take(static_cast<double>(poly.size()))) return false;
     auto built = std::make_unique<CPolygonIndex<T>>(poly);
     if (!take(built->TakeVisits())) return false;
-    if (!built->Usable()) return true;
-    *bytes += built->Bytes();
-    *index = std::move(built);
+    if (built->Usable()) {
+        *bytes += built->Bytes();
+        *index = std::move(built);
+    } else {
+        *spent = -std::numeric_limits<double>::infinity(); // not tried again
+    }
     return true;
 }
 
@@ -504,8 +528,8 @@ bool Nest(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* re
     std::vector<std::vector<int>> containers(static_cast<size_t>(nc)); // classes, ascending
     std::vector<size_t> depth(static_cast<size_t>(nc), 0);             // polygons holding each member
     std::vector<int> candidates;
-    // Per class the tests against it so far, and its index once built.
-    std::vector<int> uses(static_cast<size_t>(nc), 0);
+    // Per class what the tests against it have read, and its index once built.
+    std::vector<double> spent(static_cast<size_t>(nc), 0);
     std::vector<std::unique_ptr<CPolygonIndex<T>>> indexOf(static_cast<size_t>(nc));
     size_t indexBytes = 0;
     // Takes cost from the work left; false (the work spent) when it is not
@@ -528,9 +552,13 @@ bool Nest(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* re
             // class's points hold themselves.
             if (j == c && size[c] < 2) continue;
             if (!(rect[c] == (rect[c] & rect[j]))) continue;
-            if (!IndexWhenWorth(P[first[j]], &uses[j], &indexOf[j], &indexBytes, take)) return false;
-            const int in = Contains(P[first[j]], rect[j], inner, rect[c], take, indexOf[j].get(), byParity,
-                                    first[c] > first[j]);
+            if (!IndexWhenWorth(P[first[j]], &spent[j], &indexOf[j], &indexBytes, take)) return false;
+            const auto takeHere = [&](double cost) {
+                spent[j] += cost;
+                return take(cost);
+            };
+            const int in = Contains(P[first[j]], rect[j], inner, rect[c], takeHere, indexOf[j].get(),
+                                    byParity, first[c] > first[j]);
             if (in < 0) return false;
             if (in == 1) {
                 containers[c].push_back(j);

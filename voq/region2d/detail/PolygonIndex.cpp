@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Intersect.h"
 
 namespace VOQ::detail {
@@ -15,24 +16,28 @@ CPrefixCounter::CPrefixCounter(std::vector<uint32_t> values)
     int bits = 0;
     while (bits < 32 && (most >> bits) != 0) ++bits;
     const size_t n = values.size();
-    std::vector<uint32_t> next(n);
+    std::vector<uint32_t> ones(n);
     for (int b = bits - 1; b >= 0; --b) {
         SLevel level;
         level.bits.assign(n / 64 + 1, 0);
         level.ones.assign(n / 64 + 1, 0);
-        for (size_t i = 0; i < n; ++i)
-            if ((values[i] >> b) & 1u) level.bits[i / 64] |= uint64_t{1} << (i % 64);
+        // The values with this bit 0 first, each part in its order.
+        size_t z = 0, o = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t v = values[i];
+            if ((v >> b) & 1u) {
+                level.bits[i / 64] |= uint64_t{1} << (i % 64);
+                ones[o++] = v;
+            } else {
+                values[z++] = v;
+            }
+        }
+        std::copy(ones.begin(), ones.begin() + static_cast<std::ptrdiff_t>(o),
+                  values.begin() + static_cast<std::ptrdiff_t>(z));
         for (size_t w = 1; w < level.bits.size(); ++w)
             level.ones[w] =
                 level.ones[w - 1] + static_cast<uint32_t>(__builtin_popcountll(level.bits[w - 1]));
-        // The values with this bit 0 first, each part in its order.
-        size_t z = 0;
-        for (uint32_t v : values)
-            if (!((v >> b) & 1u)) next[z++] = v;
         level.zeros = z;
-        for (uint32_t v : values)
-            if ((v >> b) & 1u) next[z++] = v;
-        values.swap(next);
         m_level.push_back(std::move(level));
     }
 }
@@ -100,12 +105,26 @@ template <class T> CPolygonIndex<T>::CPolygonIndex(const std::vector<CPt2D<T>>& 
         if (!(std::abs(x) <= kLargest && std::abs(y) <= kLargest)) return;
         m_pt.emplace_back(x, y);
     }
+    // The points by y, then x, and the rank of each point's y among the
+    // points' y values.
+    std::vector<int> order(m);
+    for (size_t i = 0; i < m; ++i) order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [this](int a, int b) {
+        return ByYX(m_pt[static_cast<size_t>(a)], m_pt[static_cast<size_t>(b)]);
+    });
+    std::vector<uint32_t> rank(m);
+    m_byY.reserve(m);
+    for (int i : order) {
+        const CPt2D<double>& p = m_pt[static_cast<size_t>(i)];
+        if (m_ys.empty() || m_ys.back() != p.y) m_ys.push_back(p.y);
+        rank[static_cast<size_t>(i)] = static_cast<uint32_t>(m_ys.size() - 1);
+        m_byY.push_back(p);
+    }
     // Per edge its x range widened by the rounding of the crossing x (a few
-    // units in the last place of its ends' sizes, and what underflow leaves);
-    // per side that is not level, one record per end for each ray.
+    // units in the last place of its ends' sizes, and what underflow leaves).
     m_lo.resize(m);
     m_hi.resize(m);
-    std::vector<std::pair<double, double>> right, left; // key, y
+    std::vector<std::pair<double, int>> byLo, byHi; // sides not level
     for (size_t e = 0; e < m; ++e) {
         const CPt2D<double>&a = m_pt[e], &b = m_pt[e + 1 < m ? e + 1 : 0];
         const double slack = 0x1p-48 * (std::abs(a.x) + std::abs(b.x)) + 0x1p-160;
@@ -113,33 +132,24 @@ template <class T> CPolygonIndex<T>::CPolygonIndex(const std::vector<CPt2D<T>>& 
         m_hi[e] = std::max(a.x, b.x) + slack;
         if (a.y == b.y) continue;
         if (!(std::abs(b.y - a.y) >= kLeastRise)) return;
-        for (const double y : {a.y, b.y}) {
-            right.emplace_back(m_lo[e], y);
-            left.emplace_back(m_hi[e], y);
-            m_ys.push_back(y);
+        byLo.emplace_back(-m_lo[e], static_cast<int>(e));
+        byHi.emplace_back(m_hi[e], static_cast<int>(e));
+    }
+    // The records of both ends of each side, in order of the side's key.
+    const auto records = [&](std::vector<std::pair<double, int>>* sides, std::vector<double>* keys) {
+        std::sort(sides->begin(), sides->end());
+        std::vector<uint32_t> ranks;
+        ranks.reserve(2 * sides->size());
+        for (const auto& [key, e] : *sides) {
+            keys->push_back(key);
+            ranks.push_back(rank[static_cast<size_t>(e)]);
+            ranks.push_back(rank[static_cast<size_t>(e) + 1 < m ? static_cast<size_t>(e) + 1 : 0]);
         }
-    }
-    std::sort(m_ys.begin(), m_ys.end());
-    m_ys.erase(std::unique(m_ys.begin(), m_ys.end()), m_ys.end());
-    const auto rank = [this](double y) {
-        return static_cast<uint32_t>(std::lower_bound(m_ys.begin(), m_ys.end(), y) - m_ys.begin());
+        return CPrefixCounter(std::move(ranks));
     };
-    std::sort(right.begin(), right.end(), [](const auto& u, const auto& v) { return u.first > v.first; });
-    std::sort(left.begin(), left.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
-    std::vector<uint32_t> ranks;
-    for (const auto& r : right) {
-        m_rightKey.push_back(r.first);
-        ranks.push_back(rank(r.second));
-    }
-    m_right = CPrefixCounter(std::move(ranks));
-    ranks.clear();
-    for (const auto& l : left) {
-        m_leftKey.push_back(l.first);
-        ranks.push_back(rank(l.second));
-    }
-    m_left = CPrefixCounter(std::move(ranks));
-    m_byY = m_pt;
-    std::sort(m_byY.begin(), m_byY.end(), ByYX);
+    m_right = records(&byLo, &m_rightKey);
+    for (double& k : m_rightKey) k = -k;
+    m_left = records(&byHi, &m_leftKey);
 
     // Cells of about two points each, bounded at quantiles of the points'
     // coordinates (rows lost to shared y values go to the columns); a
@@ -148,10 +158,9 @@ template <class T> CPolygonIndex<T>::CPolygonIndex(const std::vector<CPt2D<T>>& 
     std::vector<double> xs(m), ys(m);
     for (size_t i = 0; i < m; ++i) {
         xs[i] = m_pt[i].x;
-        ys[i] = m_pt[i].y;
+        ys[i] = m_byY[i].y;
     }
     std::sort(xs.begin(), xs.end());
-    std::sort(ys.begin(), ys.end());
     const size_t cap = 8 * m + 64;
     const size_t rows0 = std::max<size_t>(1, static_cast<size_t>(std::sqrt(static_cast<double>(m) / 2)));
     bool filed = false;
@@ -173,36 +182,33 @@ template <class T> bool CPolygonIndex<T>::BuildGrid(size_t cap)
 {
     const size_t m = m_pt.size();
     const size_t nc = m_colBound.size() + 1, cells = (m_rowBound.size() + 1) * nc;
-    const auto span = [&](size_t e, int* r0, int* r1, int* c0, int* c1) {
-        const CPt2D<double>&a = m_pt[e], &b = m_pt[e + 1 < m ? e + 1 : 0];
-        *r0 = Row(std::min(a.y, b.y));
-        *r1 = Row(std::max(a.y, b.y));
-        *c0 = Col(m_lo[e]);
-        *c1 = Col(m_hi[e]);
-    };
+    // Per edge its rows and columns, r0, r1, c0, c1.
+    std::vector<int> span(4 * m);
     size_t total = 0;
     for (size_t e = 0; e < m; ++e) {
-        int r0, r1, c0, c1;
-        span(e, &r0, &r1, &c0, &c1);
-        total += static_cast<size_t>(r1 - r0 + 1) * static_cast<size_t>(c1 - c0 + 1);
+        const CPt2D<double>&a = m_pt[e], &b = m_pt[e + 1 < m ? e + 1 : 0];
+        int* s = &span[4 * e];
+        s[0] = Row(std::min(a.y, b.y));
+        s[1] = Row(std::max(a.y, b.y));
+        s[2] = Col(m_lo[e]);
+        s[3] = Col(m_hi[e]);
+        total += static_cast<size_t>(s[1] - s[0] + 1) * static_cast<size_t>(s[3] - s[2] + 1);
         if (total > cap) return false;
     }
     m_first.assign(cells + 1, 0);
     for (size_t e = 0; e < m; ++e) {
-        int r0, r1, c0, c1;
-        span(e, &r0, &r1, &c0, &c1);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
+        const int* s = &span[4 * e];
+        for (int r = s[0]; r <= s[1]; ++r)
+            for (int c = s[2]; c <= s[3]; ++c)
                 ++m_first[static_cast<size_t>(r) * nc + static_cast<size_t>(c) + 1];
     }
     for (size_t c = 1; c <= cells; ++c) m_first[c] += m_first[c - 1];
     m_cell.assign(total, 0);
     std::vector<size_t> fill(m_first.begin(), m_first.end() - 1);
     for (size_t e = 0; e < m; ++e) {
-        int r0, r1, c0, c1;
-        span(e, &r0, &r1, &c0, &c1);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
+        const int* s = &span[4 * e];
+        for (int r = s[0]; r <= s[1]; ++r)
+            for (int c = s[2]; c <= s[3]; ++c)
                 m_cell[fill[static_cast<size_t>(r) * nc + static_cast<size_t>(c)]++] = static_cast<int>(e);
     }
     return true;
@@ -234,8 +240,8 @@ template <class T> int CPolygonIndex<T>::PointIn(const CPt2D<double>& q) const
                                                m_rightKey.begin());
     const size_t leftOf =
         static_cast<size_t>(std::lower_bound(m_leftKey.begin(), m_leftKey.end(), q.x) - m_leftKey.begin());
-    size_t r = m_right.CountLess(rightOf, static_cast<uint32_t>(below));
-    size_t l = m_left.CountLess(leftOf, static_cast<uint32_t>(under));
+    size_t r = m_right.CountLess(2 * rightOf, static_cast<uint32_t>(below));
+    size_t l = m_left.CountLess(2 * leftOf, static_cast<uint32_t>(under));
     // The others whose x range holds q's, as PointInPolygon counts them.
     const size_t nc = m_colBound.size() + 1;
     const size_t cell = static_cast<size_t>(Row(q.y)) * nc + static_cast<size_t>(Col(q.x));
@@ -259,38 +265,22 @@ template <class T> int CPolygonIndex<T>::PointIn(const CPt2D<double>& q) const
 
 template <class T> int CPolygonIndex<T>::LineIn(const CLine2D<T>& seg) const
 {
-    const int a = PointIn(CPt2D<double>(static_cast<double>(seg.start.x), static_cast<double>(seg.start.y)));
-    const int b = PointIn(CPt2D<double>(static_cast<double>(seg.end.x), static_cast<double>(seg.end.y)));
-    if ((a == 0 && b == 1) || (a == 1 && b == 0)) return 2;
-    std::vector<int>& near = m_near;
-    EdgesNear(std::min(static_cast<double>(seg.start.x), static_cast<double>(seg.end.x)),
-              std::min(static_cast<double>(seg.start.y), static_cast<double>(seg.end.y)),
-              std::max(static_cast<double>(seg.start.x), static_cast<double>(seg.end.x)),
-              std::max(static_cast<double>(seg.start.y), static_cast<double>(seg.end.y)), &near);
-    const int n = static_cast<int>(m_poly.size());
-    for (int e : near)
-        if (IntsecLnPyEdge(seg, m_poly.data(), n, true, e)) return 2;
-    if (a < 2) return a;
-    if (b < 2) return b;
-    return -1;
+    const auto wide = [](const CPt2D<T>& p) {
+        return CPt2D<double>(static_cast<double>(p.x), static_cast<double>(p.y));
+    };
+    return LineInPolygonFrom(PointIn(wide(seg.start)), PointIn(wide(seg.end)), [&] {
+        const CPt2D<double> a = wide(seg.start), b = wide(seg.end);
+        EdgesNear(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), &m_near);
+        const int n = static_cast<int>(m_poly.size());
+        for (int e : m_near)
+            if (IntsecLnPyEdge(seg, m_poly.data(), n, true, e)) return true;
+        return false;
+    });
 }
 
 template <class T> int CPolygonIndex<T>::RectIn(const CRect<T>& rc) const
 {
-    const CLine2D<T> sides[4] = {
-        CLine2D<T>(rc.left, rc.top, rc.right, rc.top),
-        CLine2D<T>(rc.left, rc.bottom, rc.right, rc.bottom),
-        CLine2D<T>(rc.left, rc.top, rc.left, rc.bottom),
-        CLine2D<T>(rc.right, rc.top, rc.right, rc.bottom),
-    };
-    int codes[4];
-    for (int k = 0; k < 4; ++k) {
-        codes[k] = LineIn(sides[k]);
-        if (codes[k] == 2) return 2;
-    }
-    for (int c : {-1, 0, 1})
-        if (codes[0] == c && codes[1] == c && codes[2] == c && codes[3] == c) return c;
-    return 2;
+    return RectInPolygonFrom(rc, [this](const CLine2D<T>& side) { return LineIn(side); });
 }
 
 template <class T>

@@ -87,10 +87,10 @@ private:
     std::vector<CPt2D<double>> m_pt;  // the points in double
     std::vector<CPt2D<double>> m_byY; // the points by y, then x
     std::vector<double> m_lo, m_hi;   // per edge its x range, widened
-    std::vector<double> m_ys;         // the y values of ends of sides not level, ascending, once each
-    std::vector<double> m_rightKey;   // record keys for the right ray, descending
-    std::vector<double> m_leftKey;    // record keys for the left ray, ascending
-    CPrefixCounter m_right, m_left;   // the records' y ranks in key order
+    std::vector<double> m_ys;         // the points' y values, ascending, once each
+    std::vector<double> m_rightKey;   // sides not level by the low end of their widened x range, descending
+    std::vector<double> m_leftKey;    // and by its high end, ascending
+    CPrefixCounter m_right, m_left;   // the y ranks of their ends, two a side, in those orders
     std::vector<double> m_rowBound, m_colBound;
     std::vector<size_t> m_first;     // per cell its first entry in m_cell
     std::vector<int> m_cell;         // edges by cell, ascending in each
