@@ -53,9 +53,10 @@ template <class T> class CPolygonIndex {
 public:
     // Indexes poly, which must outlive the index and stay unchanged. Usable()
     // is false (and nothing may be asked) when a coordinate is not finite or
-    // beyond 2^500, or a side that is not level spans less than 2^-900 in y:
-    // there the rounding of PointInPolygon's crossing x has no bound to
-    // widen the x ranges by.
+    // beyond 2^500, or a side that is not level spans less than 2^-900 in y
+    // (there the rounding of PointInPolygon's crossing x has no bound to
+    // widen the x ranges by), and when the grid would be one cell (every
+    // question would read every edge).
     explicit CPolygonIndex(const std::vector<CPt2D<T>>& poly);
 
     bool Usable() const { return m_usable; }
