@@ -45,13 +45,13 @@ void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D
 // must compare the n edges of the inner polygon n * m more, and m more for
 // each piece of an edge that meets the other's boundary whose midpoint is
 // tested; it is lowered by what they took. A polygon of 32 points or more
-// that is tested a fourth time is indexed first (its edges filed by place,
-// so that a test reads those near the polygon tested instead of all: an
-// outline holding thousands of holes, touching it at its points or not):
-// the index costs its size and its entries, and each test against it then
-// the entries, cells and steps it reads.
-// When the nesting would take more, returns false with *regions and *index
-// cleared and *polys unchanged; otherwise true with GenerateRing's result.
+// is indexed once the tests against it have taken 24 times its size (its
+// edges filed by place, so that a test reads those near the polygon tested
+// instead of all: an outline holding thousands of holes, touching it at its
+// points or not): the index costs its size and its entries, and each test
+// against it then the entries, cells and steps it reads. When the nesting
+// would take more, returns false with *regions and *index cleared and
+// *polys unchanged; otherwise true with GenerateRing's result.
 // Instances: int, float, double.
 template <class T>
 bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
