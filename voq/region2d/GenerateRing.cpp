@@ -332,16 +332,28 @@ struct SCycleRead {
 template <class T>
 std::vector<int> CancelledCopies(const std::vector<std::vector<CPt2D<T>>>& P, const std::vector<int>& polys)
 {
-    std::vector<std::pair<CRect<T>, int>> byBox;
-    for (int k : polys)
-        byBox.emplace_back(BoundingRect(P[static_cast<size_t>(k)].data(), static_cast<int>(P[k].size())), k);
-    const auto key = [&P](const std::pair<CRect<T>, int>& e) {
-        const CRect<T>& r = e.first;
-        return std::make_tuple(P[static_cast<size_t>(e.second)].size(), r.left, r.top, r.right, r.bottom);
+    struct SBox {
+        size_t size;
+        T left, top, right, bottom;
+        int k;
+        bool operator<(const SBox& o) const
+        {
+            return std::tie(size, left, top, right, bottom, k) <
+                   std::tie(o.size, o.left, o.top, o.right, o.bottom, o.k);
+        }
+        bool Alike(const SBox& o) const
+        {
+            return size == o.size && left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+        }
     };
-    std::sort(byBox.begin(), byBox.end(), [&key](const auto& a, const auto& b) {
-        return std::make_pair(key(a), a.second) < std::make_pair(key(b), b.second);
-    });
+    std::vector<SBox> byBox;
+    byBox.reserve(polys.size());
+    for (int k : polys) {
+        const std::vector<CPt2D<T>>& v = P[static_cast<size_t>(k)];
+        const CRect<T> r = BoundingRect(v.data(), static_cast<int>(v.size()));
+        byBox.push_back({v.size(), r.left, r.top, r.right, r.bottom, k});
+    }
+    std::sort(byBox.begin(), byBox.end());
     std::vector<SCycleRead> read(P.size());
     const auto at = [&P, &read](int k, size_t i) -> const CPt2D<T>& {
         const std::vector<CPt2D<T>>& v = P[static_cast<size_t>(k)];
@@ -357,9 +369,9 @@ std::vector<int> CancelledCopies(const std::vector<std::vector<CPt2D<T>>>& P, co
     std::vector<int> out, group;
     for (size_t g = 0; g < byBox.size();) {
         size_t e = g + 1;
-        while (e < byBox.size() && key(byBox[e]) == key(byBox[g])) ++e;
+        while (e < byBox.size() && byBox[e].Alike(byBox[g])) ++e;
         group.clear();
-        for (size_t k = g; k < e; ++k) group.push_back(byBox[k].second);
+        for (size_t k = g; k < e; ++k) group.push_back(byBox[k].k);
         g = e;
         if (group.size() < 2) continue;
         for (int k : group) {
