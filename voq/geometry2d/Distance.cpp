@@ -215,10 +215,7 @@ template <class T, class U> int PointInPolygon(const CPt2D<U>& q, const CPt2D<T>
 template <class T> int LineInPolygon(const CLine2D<T>& seg, const CPt2D<T>* poly, int n)
 {
     return LineInPolygonFrom(PointInPolygon<T, T>(seg.start, poly, n), PointInPolygon<T, T>(seg.end, poly, n),
-                             [&] {
-                                 CPt2D<T> pt;
-                                 return IntsecLnPy(seg, poly, n, true, 1, &pt, nullptr);
-                             });
+                             [&] { return IntsecLnPyNear(seg, poly, n, true, nullptr, 0); });
 }
 
 template <class T> int RectInPolygon(const CRect<T>& rc, const CPt2D<T>* poly, int n)

@@ -76,8 +76,9 @@ template <class T> double ClosestPointPair(const CPt2D<T>* pts, int n, int* i, i
 template <class T, class U> int PointInPolygon(const CPt2D<U>& q, const CPt2D<T>* poly, int n);
 
 // Position code of the segment against the polygon (0, 1, 2 or -1).
-// Touching the boundary with an end or running along an edge is no crossing.
-// Instances: int, float, double.
+// Touching the boundary with an end or running along an edge is no crossing;
+// an edge crosses as IntsecLnPyNear finds it (never one clear of the
+// segment's bounding box). Instances: int, float, double.
 template <class T> int LineInPolygon(const CLine2D<T>& seg, const CPt2D<T>* poly, int n);
 
 // Position code of the rectangle against the polygon from its sides top,
@@ -88,8 +89,8 @@ template <class T> int RectInPolygon(const CRect<T>& rc, const CPt2D<T>* poly, i
 
 // LineInPolygon's code from the codes a and b of the segment's ends
 // (PointInPolygon) and crosses(), whether the segment crosses the boundary
-// as IntsecLnPy finds it, asked only where the ends leave it open; for a
-// polygon whose point codes and crossings come from an index of it.
+// as IntsecLnPyNear finds it, asked only where the ends leave it open; for
+// a polygon whose point codes and crossings come from an index of it.
 template <class Crosses> int LineInPolygonFrom(int a, int b, const Crosses& crosses)
 {
     if ((a == 0 && b == 1) || (a == 1 && b == 0)) return 2;

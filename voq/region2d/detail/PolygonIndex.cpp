@@ -271,10 +271,8 @@ template <class T> int CPolygonIndex<T>::LineIn(const CLine2D<T>& seg) const
     return LineInPolygonFrom(PointIn(wide(seg.start)), PointIn(wide(seg.end)), [&] {
         const CPt2D<double> a = wide(seg.start), b = wide(seg.end);
         EdgesNear(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), &m_near);
-        const int n = static_cast<int>(m_poly.size());
-        for (int e : m_near)
-            if (IntsecLnPyEdge(seg, m_poly.data(), n, true, e)) return true;
-        return false;
+        return IntsecLnPyNear(seg, m_poly.data(), static_cast<int>(m_poly.size()), true, m_near.data(),
+                              static_cast<int>(m_near.size()));
     });
 }
 

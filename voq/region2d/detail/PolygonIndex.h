@@ -15,7 +15,7 @@
 // wavelet matrix. The few edges whose widened x range holds the point's x
 // are read from the cell of a grid that holds the point, by
 // PointInPolygon's own arithmetic. Segments and rectangles read the edges
-// filed in the cells their box meets (IntsecLnPyEdge, in edge order).
+// filed in the cells their box meets (IntsecLnPyNear).
 #pragma once
 
 #include <cstddef>
