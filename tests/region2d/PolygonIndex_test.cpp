@@ -19,13 +19,15 @@ namespace {
 
 // The index's answers beside the scans of the whole polygon: every point,
 // segment and rectangle of the queries, and the edges near each segment
-// (all whose boxes meet the segment's, in ascending order). Returns the
+// (all whose boxes meet the segment's, in ascending order), and the bytes
+// it holds within the bound known before it is built. Returns the
 // first difference, empty when there is none.
 template <class T>
 std::string Differs(const std::vector<CPt2D<T>>& poly, const std::vector<CLine2D<T>>& queries)
 {
     const CPolygonIndex<T> index(poly);
     if (!index.Usable()) return "";
+    if (index.Bytes() > CPolygonIndex<T>::MostBytes(poly.size())) return "more bytes than MostBytes";
     const int n = static_cast<int>(poly.size());
     std::vector<CPt2D<double>> wide;
     for (const CPt2D<T>& p : poly) wide.emplace_back(static_cast<double>(p.x), static_cast<double>(p.y));

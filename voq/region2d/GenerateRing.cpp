@@ -417,8 +417,9 @@ std::vector<int> CancelledCopies(const std::vector<std::vector<CPt2D<T>>>& P, co
 // an index of its edges, built then and paid for with take like the tests:
 // a polygon tested a few times is read whole as before, and one tested
 // many times costs at most about twice what it would with the index at
-// once. The indices of one nesting hold at most kIndexBytes, past which the
-// tests read the polygons whole. False when take cannot pay.
+// once. The indices of one nesting hold at most kIndexBytes: a polygon
+// whose index could take more than what is left (CPolygonIndex::MostBytes,
+// known before it is built) is read whole. False when take cannot pay.
 constexpr double kIndexCost = 24;
 constexpr size_t kIndexLeast = 32;
 constexpr size_t kIndexBytes = size_t{64} << 20;
@@ -428,7 +429,7 @@ bool IndexWhenWorth(const std::vector<CPt2D<T>>& poly, double* spent,
                     std::unique_ptr<CPolygonIndex<T>>* index, size_t* bytes, const Take& take)
 {
     if (*index || poly.size() < kIndexLeast || *spent < kIndexCost * static_cast<double>(poly.size()) ||
-        *bytes >= kIndexBytes)
+        *bytes + CPolygonIndex<T>::MostBytes(poly.size()) > kIndexBytes)
         return true;
     // Its own size first, so that the budget bounds what the index holds.
     if (!take(static_cast<double>(poly.size()))) return false;

@@ -342,6 +342,17 @@ template <class T> size_t CPolygonIndex<T>::Bytes() const
            m_seen.capacity() * sizeof(uint32_t) + m_right.Bytes() + m_left.Bytes();
 }
 
+template <class T> size_t CPolygonIndex<T>::MostBytes(size_t points)
+{
+    // Per point: two copies of it and two x bounds in double; its y, and
+    // the keys of both sides' orders, in vectors grown by doubling; the
+    // grid's bounds and cells (about one for two points, the bounds grown by
+    // doubling) and at most 8 entries with a stamp; both counters' bit
+    // arrays, two records of up to 32 bits each with their counts of ones.
+    constexpr size_t kPerPoint = 2 * 16 + 2 * 8 + 2 * 8 + 2 * 2 * 8 + 2 * 8 + 8 * 4 + 4 + 2 * 12;
+    return kPerPoint * points + 4096;
+}
+
 template class CPolygonIndex<int>;
 template class CPolygonIndex<float>;
 template class CPolygonIndex<double>;

@@ -75,6 +75,10 @@ public:
     double TakeVisits() const;
     // Memory held, about.
     size_t Bytes() const;
+    // At least Bytes() of the index of any polygon of that many points, so
+    // that a caller bounding what its indices hold can tell before building
+    // one (the grid files at most 8 entries a point).
+    static size_t MostBytes(size_t points);
 
 private:
     int Row(double y) const;
