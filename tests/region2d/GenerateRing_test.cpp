@@ -220,31 +220,51 @@ TEST(GenerateRing, PiecesOfATouchedEdgeCountAsWork)
 }
 
 // Holes touching an outline that has a point at every touch: triangles
-// standing on their tips on its lower side, or on the tips of its teeth.
-// Each hole's test against the outline reads the outline's edges near the
-// hole, not all of them, so four times the holes take about four times the
-// work, not sixteen times as when every test read the whole outline.
+// standing on their tips on its lower side, or on the tips of its teeth;
+// and holes between the long level teeth of a comb, or in the gaps of a
+// zigzag, whose sides all span the outline's width. Each hole's test
+// against the outline reads the outline's edges near the hole, not all of
+// them, so four times the holes take about four times the work, not
+// sixteen times as when every test read the whole outline.
 TEST(GenerateRing, HolesTouchingALongOutlineTakeWorkInProportion)
 {
     using P = CPt2D<double>;
-    const auto drawing = [](int n, bool teeth) {
+    enum Kind { kSide, kTeeth, kComb, kZigzag };
+    const auto drawing = [](int n, Kind kind) {
         std::vector<std::vector<P>> polys(1);
         std::vector<P> outline;
         for (int i = 0; i < n; ++i) {
+            const double y = 4.0 * i;
+            switch (kind) {
+            case kComb:
+                for (const P& p : {P(1000, y), P(1000, y + 2), P(0, y + 2), P(0, y + 4)})
+                    outline.push_back(p);
+                polys.push_back({P(500, y + 0.5), P(501, y + 0.5), P(500.5, y + 1.5)});
+                continue;
+            case kZigzag:
+                outline.push_back(P(1000, y + 1));
+                outline.push_back(P(0, y + 3));
+                polys.push_back({P(500, y + 0.6), P(501, y + 0.6), P(500.5, y + 1.2)});
+                continue;
+            default: break;
+            }
             outline.emplace_back(i, 0);
-            if (teeth) outline.emplace_back(i + 0.5, 1);
-            const double tip = teeth ? 1 : 0;
+            if (kind == kTeeth) outline.emplace_back(i + 0.5, 1);
+            const double tip = kind == kTeeth ? 1 : 0;
             polys.push_back({P(i + 0.5, tip), P(i + 0.8, tip + 1), P(i + 0.2, tip + 1)});
         }
-        for (const P& p : {P(n, 0), P(n, 5), P(0, 5)}) outline.push_back(p);
+        if (kind == kComb || kind == kZigzag)
+            for (const P& p : {P(-10, 4.0 * n + 4), P(-10, 0), P(1000, 0)}) outline.push_back(p);
+        else
+            for (const P& p : {P(n, 0), P(n, 5), P(0, 5)}) outline.push_back(p);
         polys[0] = outline;
         return polys;
     };
-    for (const bool teeth : {false, true}) {
+    for (const Kind kind : {kSide, kTeeth, kComb, kZigzag}) {
         double used[2];
         for (int k = 0; k < 2; ++k) {
             const int n = 512 << (2 * k);
-            std::vector<std::vector<P>> polys = drawing(n, teeth);
+            std::vector<std::vector<P>> polys = drawing(n, kind);
             std::vector<CRing2D<double>> regions;
             Index index;
             const double budget = 1e12;
@@ -254,7 +274,7 @@ TEST(GenerateRing, HolesTouchingALongOutlineTakeWorkInProportion)
             EXPECT_EQ(index[0].size(), static_cast<size_t>(n) + 1);
             used[k] = budget - work;
         }
-        EXPECT_LT(used[1] / used[0], 6) << (teeth ? "teeth" : "straight side");
+        EXPECT_LT(used[1] / used[0], 6) << "kind " << kind;
     }
 }
 

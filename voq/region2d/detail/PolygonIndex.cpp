@@ -152,9 +152,12 @@ template <class T> CPolygonIndex<T>::CPolygonIndex(const std::vector<CPt2D<T>>& 
     m_left = records(&byHi, &m_leftKey);
 
     // Cells of about two points each, bounded at quantiles of the points'
-    // coordinates (rows lost to shared y values go to the columns); a
-    // quarter as many at each try where long sides would be filed in too
-    // many of them.
+    // coordinates (rows lost to shared y values go to the columns, and
+    // columns lost to shared x values to the rows: the teeth of a comb or a
+    // zigzag all as wide as the polygon lie in a row or two each). Where
+    // long sides would be filed in too many of them, the same number of
+    // cells as whole rows or whole columns where the coordinates give that
+    // many, then a quarter as many at each try.
     std::vector<double> xs(m), ys(m);
     for (size_t i = 0; i < m; ++i) {
         xs[i] = m_pt[i].x;
@@ -163,12 +166,26 @@ template <class T> CPolygonIndex<T>::CPolygonIndex(const std::vector<CPt2D<T>>& 
     std::sort(xs.begin(), xs.end());
     const size_t cap = 8 * m + 64;
     const size_t rows0 = std::max<size_t>(1, static_cast<size_t>(std::sqrt(static_cast<double>(m) / 2)));
+    const auto file = [&](std::vector<double> rowBound, std::vector<double> colBound) {
+        m_rowBound = std::move(rowBound);
+        m_colBound = std::move(colBound);
+        return BuildGrid(cap);
+    };
     bool filed = false;
     for (int coarser = 0; !filed && (rows0 >> coarser) > 0; ++coarser) {
-        m_rowBound = Quantiles(ys, rows0 >> coarser);
-        const size_t rows = m_rowBound.size() + 1;
-        m_colBound = Quantiles(xs, std::max<size_t>(1, ((m / 2) >> (2 * coarser)) / rows));
-        filed = BuildGrid(cap);
+        const size_t cells = (m / 2) >> (2 * coarser);
+        const std::vector<double> rowBound = Quantiles(ys, rows0 >> coarser);
+        const std::vector<double> colBound =
+            Quantiles(xs, std::max<size_t>(1, cells / (rowBound.size() + 1)));
+        const size_t cols = colBound.size() + 1;
+        if (cols * (rowBound.size() + 1) < cells / 2) filed = file(Quantiles(ys, cells / cols), colBound);
+        if (!filed) filed = file(rowBound, colBound);
+        for (const bool rows : {true, false}) {
+            if (filed || cells < 4) break;
+            std::vector<double> bound = Quantiles(rows ? ys : xs, cells);
+            if (bound.size() + 1 >= cells / 4)
+                filed = rows ? file(std::move(bound), {}) : file({}, std::move(bound));
+        }
     }
     // One cell reads every edge: no index is worth its cost then.
     if (!filed || m_first.size() <= 2) return;
