@@ -621,7 +621,7 @@ TYPED_TEST(GenerateRingTyped, ByParityCopiesCancel)
         for (size_t k = 0; k < polys.size(); ++k) {
             bool nested = false;
             for (const auto& r : index) nested = nested || std::find(r.begin(), r.end(), int(k)) != r.end();
-            if (!nested) EXPECT_EQ(polys[k], c.polys[k]) << c.what << ", polygon " << k;
+            if (!nested) { EXPECT_EQ(polys[k], c.polys[k]) << c.what << ", polygon " << k; }
         }
         polys = c.polys;
         VOQ::GenerateRing(&polys, &regions, &index);
