@@ -117,18 +117,26 @@ void BM_DxfInserts(benchmark::State& state)
 // About 2 KB of DXF that doubles a triangle and a line through nested
 // blocks: 2^depth triangles with a corner on the bottom side of an outline
 // drawn as 2^depth + 4 loose lines, so that the joined outline has a vertex
-// at every touch. Read with every option on, the outline and the triangles
-// become one part of 2^depth holes touching it; written as STL, that part's
-// region is triangulated. (From depth 12 the part grouping's work budget
-// refuses the read.)
-std::filesystem::path TouchingDxf(int depth)
+// at every touch; with teeth, the bottom side a row of teeth drawn as two
+// lines each and the triangles standing on their tips. Read with every
+// option on, the outline and the triangles become one part of 2^depth
+// holes touching it; written as STL, that part's region is triangulated.
+std::filesystem::path TouchingDxf(int depth, bool teeth = false)
 {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("voq_doubling_touch_" + std::to_string(getpid()) + ".dxf");
     std::ofstream out(path);
-    out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nT0\n0\nLWPOLYLINE\n90\n3\n70\n1\n10\n10\n20\n0\n10\n13\n20\n6"
-           "\n"
-           "10\n7\n20\n6\n0\nENDBLK\n0\nBLOCK\n2\nL0\n0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n0\nENDBLK\n";
+    if (teeth)
+        out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nT0\n0\nLWPOLYLINE\n90\n3\n70\n1\n10\n5\n20\n5\n10\n8\n20"
+               "\n11"
+               "\n10\n2\n20\n11\n0\nENDBLK\n0\nBLOCK\n2\nL0\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n0\nLINE\n10"
+               "\n5\n20"
+               "\n5\n11\n10\n21\n0\n0\nENDBLK\n";
+    else
+        out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nT0\n0\nLWPOLYLINE\n90\n3\n70\n1\n10\n10\n20\n0\n10\n13\n2"
+               "0\n6"
+               "\n"
+               "10\n7\n20\n6\n0\nENDBLK\n0\nBLOCK\n2\nL0\n0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n0\nENDBLK\n";
     for (int k = 1; k <= depth; ++k)
         for (const char* b : {"T", "L"})
             out << "0\nBLOCK\n2\n"
@@ -148,9 +156,9 @@ std::filesystem::path TouchingDxf(int depth)
     return path;
 }
 
-void BM_DxfTouchingInserts(benchmark::State& state)
+void TouchingInserts(benchmark::State& state, bool teeth)
 {
-    const std::filesystem::path path = TouchingDxf(static_cast<int>(state.range(0)));
+    const std::filesystem::path path = TouchingDxf(static_cast<int>(state.range(0)), teeth);
     const std::wstring wpath = path.wstring();
     size_t shapes = 0;
     for (auto _ : state) {
@@ -164,6 +172,8 @@ void BM_DxfTouchingInserts(benchmark::State& state)
     state.counters["shapes"] = static_cast<double>(shapes);
     std::filesystem::remove(path);
 }
+void BM_DxfTouchingInserts(benchmark::State& state) { TouchingInserts(state, false); }
+void BM_DxfTouchingTeeth(benchmark::State& state) { TouchingInserts(state, true); }
 
 void BM_DxfTouchingPartsSTL(benchmark::State& state)
 {
@@ -504,7 +514,8 @@ void BM_CircleDetector(benchmark::State& state)
 
 BENCHMARK(BM_ClosePolyline)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DxfInserts)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DxfTouchingInserts)->DenseRange(9, 11)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DxfTouchingInserts)->DenseRange(9, 13)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DxfTouchingTeeth)->DenseRange(9, 13)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DxfTouchingPartsSTL)->DenseRange(9, 11)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RemoveIntsecStar)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveIntsecFloatStar)

@@ -551,7 +551,7 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
         // outside it: every text is tested against every copy. (Copies
         // alike are one outline.)
         {"texts beside nested circles",
-         NestedBlocks(6, "0 CIRCLE|10 0|20 0|40 10|0 TEXT|10 -9.9|20 -9.9|40 1|1 x", 13, true), ALL, -1},
+         NestedBlocks(7, "0 CIRCLE|10 0|20 0|40 10|0 TEXT|10 -9.9|20 -9.9|40 1|1 x", 13, true), ALL, -1},
     };
     for (const Case& c : cases) {
         Shapes s;
@@ -1435,5 +1435,50 @@ TEST_F(DxfRead, HugeCurvesMakePartsOfBoundedSize)
         EXPECT_LE(rg.ORim().size(), 10001u);
         const double area = std::fabs(Area2(rg.ORim().data(), static_cast<int>(rg.ORim().size()))) / 2;
         EXPECT_NEAR(area / c.area, 1, 1e-6);
+    }
+}
+
+// Thousands of triangles touching an outline that has a point at every
+// touch, from a couple of kilobytes of nested inserts (block L0 a piece of
+// the outline's lower side, T0 the triangle standing on its end, each next
+// block inserting the one before twice): on a straight side, or on the tips
+// of its teeth. Read with parts, they are the holes of one part, within the
+// read's budget for the grouping (the tests of each triangle against the
+// whole outline took more).
+TEST_F(DxfRead, OutlinesTouchedAtManyPointsMakeOnePart)
+{
+    struct Case {
+        const char* what;
+        int depth;
+        std::string piece, triangle;
+    } cases[] = {
+        {"straight side", 12, "0 LINE|10 0|20 0|11 1|21 0",
+         "0 LWPOLYLINE|70 1|10 1|20 0|10 1.3|20 1|10 0.7|20 1"},
+        {"teeth", 13, "0 LINE|10 0|20 0|11 0.5|21 1|0 LINE|10 0.5|20 1|11 1|21 0",
+         "0 LWPOLYLINE|70 1|10 0.5|20 1|10 0.8|20 2|10 0.2|20 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int n = 1 << c.depth;
+        std::string groups = "0 SECTION|2 BLOCKS|0 BLOCK|2 L0|" + c.piece + "|0 ENDBLK|0 BLOCK|2 T0|" +
+                             c.triangle + "|0 ENDBLK|";
+        for (const char* b : {"L", "T"})
+            for (int k = 1; k <= c.depth; ++k)
+                groups += "0 BLOCK|2 " + std::string(b) + std::to_string(k) + "|0 INSERT|2 " + b +
+                          std::to_string(k - 1) + "|0 INSERT|2 " + b + std::to_string(k - 1) + "|10 " +
+                          std::to_string(1 << (k - 1)) + "|20 0|0 ENDBLK|";
+        const std::string N = std::to_string(n), N1 = std::to_string(n + 1);
+        groups += "0 ENDSEC|0 SECTION|2 ENTITIES|0 INSERT|2 L" + std::to_string(c.depth) + "|0 LINE|10 " + N +
+                  "|20 0|11 " + N1 + "|21 0|0 LINE|10 " + N1 + "|20 0|11 " + N1 + "|21 5|0 LINE|10 " + N1 +
+                  "|20 5|11 -1|21 5|0 LINE|10 -1|20 5|11 -1|21 0|0 LINE|10 -1|20 0|11 0|21 0|0 INSERT|2 T" +
+                  std::to_string(c.depth) + "|0 ENDSEC|0 EOF";
+        const std::string file = G(groups);
+        EXPECT_LT(file.size(), 2500u);
+        Shapes s;
+        ASSERT_TRUE(reader.Read(Write(file).c_str(), true, false, true, false, &s.v));
+        ASSERT_EQ(s.v.size(), 1u);
+        const CPart* part = s.At<CPart>(0);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(dynamic_cast<const CRingDisp*>(part->m_vShape[0])->m_ring.CountIRim(), n);
     }
 }

@@ -1010,3 +1010,65 @@ TEST(TriangulateLoops, TiltedCornerHoleIsCoveredOnce)
         EXPECT_TRUE(lattice::CoversOnce(tris, 2 * 87, 12, 8, inside, r)) << "variant " << variant;
     }
 }
+
+// Loops that coincide, or where one runs along another's sides, bound
+// their area by parity, as the regions read the same loops given as
+// outline and holes: copies cancel in pairs (an empty square drawn twice,
+// a hole retracing its outline from another point, the other way round or
+// with points inside its sides), and a lobe of a figure-eight drawn again
+// is taken away from it. No area is covered twice: the triangles' areas
+// add up to the area of the points inside an odd number of loops, and
+// sample points are covered once there and never elsewhere. In the
+// coordinate planes and tilted, loops either way round and in either order.
+TEST(TriangulateLoops, LoopsThatCoincideCancel)
+{
+    using lattice::Loop;
+    const Loop square = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    const Loop retraced = {{2, 2}, {2, 0}, {0, 0}, {0, 2}}; // from another point, the other way
+    const Loop withPoints = {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 1}}; // points inside two sides
+    const Loop eight = {{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}, {0, 2}};
+    const Loop lobe = {{2, 2}, {4, 2}, {4, 4}, {2, 4}};
+    const Loop frame = {{-2, -2}, {6, -2}, {6, 6}, {-2, 6}};
+    struct SCase {
+        const char* what;
+        std::vector<Loop> loops;
+        lattice::I64 area2; // twice the area inside an odd number of loops
+    };
+    const SCase cases[] = {
+        {"square drawn twice", {square, square}, 0},
+        {"hole retracing its outline", {square, retraced}, 0},
+        {"hole retracing its outline with points inside its sides", {square, withPoints}, 0},
+        {"square drawn three times", {square, retraced, square}, 8},
+        {"figure-eight and its lobe", {eight, lobe}, 8},
+        {"frame, hole drawn twice", {frame, square, retraced}, 128},
+        {"frame, figure-eight and its lobe", {frame, eight, lobe}, 128 - 8},
+    };
+    lattice::SRng r(17);
+    for (const SCase& c : cases) {
+        // Inside an odd number of loops.
+        const auto inside = [&c](double x, double y) {
+            bool in = false;
+            for (const Loop& l : c.loops)
+                for (size_t i = 0, j = l.size() - 1; i < l.size(); j = i++) {
+                    const double xi = double(l[i].x), yi = double(l[i].y), xj = double(l[j].x),
+                                 yj = double(l[j].y);
+                    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+                }
+            return in;
+        };
+        // The sample box from the origin; the loops moved into it.
+        std::vector<Loop> moved = c.loops;
+        for (Loop& l : moved)
+            for (lattice::SPt& p : l) p = {p.x + 2, p.y + 2};
+        const auto insideMoved = [&](double x, double y) { return inside(x - 2, y - 2); };
+        for (const int plane : {0, 1, 2, 5, 6, 17, 42})
+            for (int variant = 0; variant < 4; ++variant) {
+                std::vector<Loop> loops = moved;
+                if (variant & 1)
+                    for (Loop& l : loops) std::reverse(l.begin(), l.end());
+                if (variant & 2) std::reverse(loops.begin(), loops.end());
+                EXPECT_TRUE(lattice::CoversOnce(CutPlaced(loops, plane), c.area2, 10, 10, insideMoved, r))
+                    << c.what << ", plane " << plane << ", variant " << variant;
+            }
+    }
+}

@@ -219,6 +219,65 @@ TEST(GenerateRing, PiecesOfATouchedEdgeCountAsWork)
     }
 }
 
+// Holes touching an outline that has a point at every touch: triangles
+// standing on their tips on its lower side, or on the tips of its teeth;
+// and holes between the long level teeth of a comb, or in the gaps of a
+// zigzag, whose sides all span the outline's width. Each hole's test
+// against the outline reads the outline's edges near the hole, not all of
+// them, so four times the holes take about four times the work, not
+// sixteen times as when every test read the whole outline.
+TEST(GenerateRing, HolesTouchingALongOutlineTakeWorkInProportion)
+{
+    using P = CPt2D<double>;
+    enum Kind { kSide, kTeeth, kComb, kZigzag };
+    const auto drawing = [](int n, Kind kind) {
+        std::vector<std::vector<P>> polys(1);
+        std::vector<P> outline;
+        for (int i = 0; i < n; ++i) {
+            const double y = 4.0 * i;
+            switch (kind) {
+            case kComb:
+                for (const P& p : {P(1000, y), P(1000, y + 2), P(0, y + 2), P(0, y + 4)})
+                    outline.push_back(p);
+                polys.push_back({P(500, y + 0.5), P(501, y + 0.5), P(500.5, y + 1.5)});
+                continue;
+            case kZigzag:
+                outline.push_back(P(1000, y + 1));
+                outline.push_back(P(0, y + 3));
+                polys.push_back({P(500, y + 0.6), P(501, y + 0.6), P(500.5, y + 1.2)});
+                continue;
+            default: break;
+            }
+            outline.emplace_back(i, 0);
+            if (kind == kTeeth) outline.emplace_back(i + 0.5, 1);
+            const double tip = kind == kTeeth ? 1 : 0;
+            polys.push_back({P(i + 0.5, tip), P(i + 0.8, tip + 1), P(i + 0.2, tip + 1)});
+        }
+        if (kind == kComb || kind == kZigzag)
+            for (const P& p : {P(-10, 4.0 * n + 4), P(-10, 0), P(1000, 0)}) outline.push_back(p);
+        else
+            for (const P& p : {P(n, 0), P(n, 5), P(0, 5)}) outline.push_back(p);
+        polys[0] = outline;
+        return polys;
+    };
+    for (const Kind kind : {kSide, kTeeth, kComb, kZigzag}) {
+        double used[2];
+        for (int k = 0; k < 2; ++k) {
+            const int n = 512 << (2 * k);
+            std::vector<std::vector<P>> polys = drawing(n, kind);
+            std::vector<CRing2D<double>> regions;
+            Index index;
+            const double budget = 1e12;
+            double work = budget;
+            ASSERT_TRUE(VOQ::GenerateRingBounded(&polys, &regions, &index, &work));
+            ASSERT_EQ(index.size(), 1u);
+            EXPECT_EQ(index[0].size(), static_cast<size_t>(n) + 1);
+            used[k] = budget - work;
+        }
+        EXPECT_LT(used[1] / used[0], 6) << "kind " << kind;
+    }
+}
+
 namespace {
 
 // The nesting by testing every pair, as plainly as it reads: the result
@@ -396,6 +455,13 @@ TYPED_TEST(GenerateRingTyped, NestsAsExactContainmentSays)
                 const std::string what = "generator " + std::to_string(generator) + " seed " +
                                          std::to_string(seed) + " round " + std::to_string(round);
                 ASSERT_EQ(index, lattice::ExactNesting(loops)) << what;
+                // No loops of one region coincide or run along each other
+                // all round: by parity they nest alike.
+                if (generator < 2) {
+                    polys = OnType<T>(loops, std::ldexp(1.0, -e), offset);
+                    VOQ::GenerateRingByParity(&polys, &regions, &index);
+                    ASSERT_EQ(index, lattice::ExactNesting(loops)) << what << ", by parity";
+                }
                 if (!std::is_same<T, float>::value) continue;
                 polys = OnType<T>(loops, 0.1, 100.3);
                 const std::vector<lattice::Loop> rounded = Whole(polys, 17);
@@ -404,6 +470,74 @@ TYPED_TEST(GenerateRingTyped, NestsAsExactContainmentSays)
             }
         }
     EXPECT_EQ(cases, 1080);
+}
+
+namespace {
+
+// A frame with a point at every whole number of its sides (its lower side
+// toothed now and then), and small squares and triangles in and about it:
+// touching its points, inside its sides and along them, crossing it,
+// nested in each other; in any order and orientation.
+std::vector<lattice::Loop> CrowdedFrame(lattice::SRng& r)
+{
+    const int side = 20 + r.Below(40);
+    lattice::Loop frame;
+    const bool teeth = r.Below(3) == 0;
+    for (int i = 0; i < side; ++i) {
+        frame.push_back({i, 0});
+        if (teeth && i % 2 == 0) frame.push_back({i + 1, 3});
+        if (teeth && i % 2 == 0) ++i;
+    }
+    for (int i = 0; i < side; ++i) frame.push_back({side, i});
+    for (int i = side; i > 0; --i) frame.push_back({i, side});
+    for (int i = side; i > 0; --i) frame.push_back({0, i});
+    std::vector<lattice::Loop> loops = {frame};
+    const int count = 10 + r.Below(60);
+    for (int k = 0; k < count; ++k) {
+        const int x = r.Below(side + 4) - 2, y = r.Below(side + 4) - 2, w = 1 + r.Below(3),
+                  h = 1 + r.Below(3);
+        switch (r.Below(5)) {
+        case 0: loops.push_back({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}); break;
+        case 1: loops.push_back({{x, y}, {x + w, y + h}, {x - w, y + h}}); break;
+        case 2: loops.push_back({{x, 0}, {x + w, h}, {x - w, h}}); break;
+        case 3: loops.push_back({{x, y}, {x + w, y}, {x, y + h}}); break;
+        default: loops.push_back({{0, y}, {w, y + h}, {0, y + 2 * h}}); break;
+        }
+    }
+    for (lattice::Loop& l : loops) lattice::Reorder(r, &l);
+    for (size_t k = loops.size(); k > 1; --k)
+        std::swap(loops[k - 1], loops[static_cast<size_t>(r.Below(static_cast<int>(k)))]);
+    return loops;
+}
+
+} // namespace
+
+// Many loops about one long outline, so that the tests against it read an
+// index of its edges: the nesting is still the one exact containment
+// gives, on the lattice moved and scaled by powers of two as above, and
+// with float rounding near 100.
+TYPED_TEST(GenerateRingTyped, LoopsAboutALongOutlineNestAsExactContainmentSays)
+{
+    using T = TypeParam;
+    for (const uint64_t seed : {4711u, 1u, 2u}) {
+        lattice::SRng r(seed);
+        for (int round = 0; round < 20; ++round) {
+            const std::vector<lattice::Loop> loops = CrowdedFrame(r);
+            const int e = std::is_same<T, int>::value ? 0 : r.Below(std::is_same<T, float>::value ? 8 : 30);
+            const double offset = std::ldexp(static_cast<double>(r.Below(1 << 12) - (1 << 11)), -e);
+            std::vector<std::vector<CPt2D<T>>> polys = OnType<T>(loops, std::ldexp(1.0, -e), offset);
+            std::vector<CRing2D<T>> regions;
+            Index index;
+            VOQ::GenerateRing(&polys, &regions, &index);
+            const std::string what = "seed " + std::to_string(seed) + " round " + std::to_string(round);
+            ASSERT_EQ(index, lattice::ExactNesting(loops)) << what;
+            if (!std::is_same<T, float>::value) continue;
+            polys = OnType<T>(loops, 0.1, 100.3);
+            const std::vector<lattice::Loop> rounded = Whole(polys, 17);
+            VOQ::GenerateRing(&polys, &regions, &index);
+            ASSERT_EQ(index, lattice::ExactNesting(rounded)) << what << ", scaled by 0.1";
+        }
+    }
 }
 
 // Copies of one outline (a block inserted many times) nest as every pair
@@ -445,6 +579,54 @@ TEST(GenerateRing, CopiesOfOneOutline)
     ASSERT_EQ(index.size(), 1u);
     EXPECT_EQ(index[0].size(), 20001u);
     EXPECT_EQ(index[0][20000], 20000);
+}
+
+// By parity, copies cancel in pairs, the first of an odd number staying,
+// and a polygon running along another's sides lies inside it when its area
+// does; of two that bound one area, the later lies inside the earlier.
+TYPED_TEST(GenerateRingTyped, ByParityCopiesCancel)
+{
+    using T = TypeParam;
+    using P = CPt2D<T>;
+    using Polys = std::vector<std::vector<P>>;
+    const std::vector<P> square = Square<T>(0, 0, 2, 2), frame = Square<T>(-2, -2, 6, 6);
+    const std::vector<P> retraced = {P(2, 2), P(2, 0), P(0, 0), P(0, 2)};
+    const std::vector<P> withPoints = {P(0, 0), P(1, 0), P(2, 0), P(2, 2), P(0, 2), P(0, 1)};
+    const std::vector<P> eight = {P(0, 0), P(2, 0), P(2, 2), P(4, 2), P(4, 4), P(2, 4), P(2, 2), P(0, 2)};
+    const std::vector<P> lobe = {P(2, 2), P(4, 2), P(4, 4), P(2, 4)};
+    struct Case {
+        const char* what;
+        Polys polys;
+        Index byParity, plain;
+    };
+    const Case cases[] = {
+        {"square drawn twice", {square, square}, {}, {{0}, {1}}},
+        {"retraced", {square, retraced}, {}, {{0}, {1}}},
+        {"three copies", {square, retraced, square}, {{0}}, {{0}, {1}, {2}}},
+        {"four copies in a frame", {square, frame, retraced, square, square}, {{1}}, {{1, 0, 2, 3, 4}}},
+        {"points inside the sides", {square, withPoints}, {{0, 1}}, {{0}, {1}}},
+        {"points inside the sides first", {withPoints, square}, {{0, 1}}, {{0}, {1}}},
+        {"figure-eight and its lobe", {eight, lobe}, {{0, 1}}, {{0}, {1}}},
+        {"lobe first", {lobe, eight}, {{1, 0}}, {{0}, {1}}},
+        {"frame, figure-eight, lobe", {frame, eight, lobe}, {{0, 1}, {2}}, {{0, 1, 2}}},
+        {"square beside the lobe", {square, lobe}, {{0}, {1}}, {{0}, {1}}},
+    };
+    for (const Case& c : cases) {
+        Polys polys = c.polys;
+        std::vector<CRing2D<T>> regions;
+        Index index;
+        VOQ::GenerateRingByParity(&polys, &regions, &index);
+        EXPECT_EQ(index, c.byParity) << c.what;
+        // Cancelled copies stay as they were.
+        for (size_t k = 0; k < polys.size(); ++k) {
+            bool nested = false;
+            for (const auto& r : index) nested = nested || std::find(r.begin(), r.end(), int(k)) != r.end();
+            if (!nested) { EXPECT_EQ(polys[k], c.polys[k]) << c.what << ", polygon " << k; }
+        }
+        polys = c.polys;
+        VOQ::GenerateRing(&polys, &regions, &index);
+        EXPECT_EQ(index, c.plain) << c.what;
+    }
 }
 
 TEST(ClipResultToPolygons, ConvertsAndFilters)

@@ -214,32 +214,13 @@ template <class T, class U> int PointInPolygon(const CPt2D<U>& q, const CPt2D<T>
 
 template <class T> int LineInPolygon(const CLine2D<T>& seg, const CPt2D<T>* poly, int n)
 {
-    int a = PointInPolygon<T, T>(seg.start, poly, n);
-    int b = PointInPolygon<T, T>(seg.end, poly, n);
-    if ((a == 0 && b == 1) || (a == 1 && b == 0)) return 2;
-    CPt2D<T> pt;
-    if (IntsecLnPy(seg, poly, n, true, 1, &pt, nullptr)) return 2;
-    if (a < 2) return a;
-    if (b < 2) return b;
-    return -1;
+    return LineInPolygonFrom(PointInPolygon<T, T>(seg.start, poly, n), PointInPolygon<T, T>(seg.end, poly, n),
+                             [&] { return IntsecLnPyNear(seg, poly, n, true, nullptr, 0); });
 }
 
 template <class T> int RectInPolygon(const CRect<T>& rc, const CPt2D<T>* poly, int n)
 {
-    const CLine2D<T> sides[4] = {
-        CLine2D<T>(rc.left, rc.top, rc.right, rc.top),
-        CLine2D<T>(rc.left, rc.bottom, rc.right, rc.bottom),
-        CLine2D<T>(rc.left, rc.top, rc.left, rc.bottom),
-        CLine2D<T>(rc.right, rc.top, rc.right, rc.bottom),
-    };
-    int codes[4];
-    for (int k = 0; k < 4; ++k) {
-        codes[k] = LineInPolygon(sides[k], poly, n);
-        if (codes[k] == 2) return 2;
-    }
-    for (int c : {-1, 0, 1})
-        if (codes[0] == c && codes[1] == c && codes[2] == c && codes[3] == c) return c;
-    return 2;
+    return RectInPolygonFrom(rc, [poly, n](const CLine2D<T>& side) { return LineInPolygon(side, poly, n); });
 }
 
 template double DistPtLn<int>(const CPt2D<int>&, double, double, double);

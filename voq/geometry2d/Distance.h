@@ -76,8 +76,9 @@ template <class T> double ClosestPointPair(const CPt2D<T>* pts, int n, int* i, i
 template <class T, class U> int PointInPolygon(const CPt2D<U>& q, const CPt2D<T>* poly, int n);
 
 // Position code of the segment against the polygon (0, 1, 2 or -1).
-// Touching the boundary with an end or running along an edge is no crossing.
-// Instances: int, float, double.
+// Touching the boundary with an end or running along an edge is no crossing;
+// an edge crosses as IntsecLnPyNear finds it (never one clear of the
+// segment's bounding box). Instances: int, float, double.
 template <class T> int LineInPolygon(const CLine2D<T>& seg, const CPt2D<T>* poly, int n);
 
 // Position code of the rectangle against the polygon from its sides top,
@@ -85,5 +86,38 @@ template <class T> int LineInPolygon(const CLine2D<T>& seg, const CPt2D<T>* poly
 // crosses; -1, 0 or 1 when all four sides agree on it; 2 for any mixture.
 // Instances: int, float, double.
 template <class T> int RectInPolygon(const CRect<T>& rc, const CPt2D<T>* poly, int n);
+
+// LineInPolygon's code from the codes a and b of the segment's ends
+// (PointInPolygon) and crosses(), whether the segment crosses the boundary
+// as IntsecLnPyNear finds it, asked only where the ends leave it open; for
+// a polygon whose point codes and crossings come from an index of it.
+template <class Crosses> int LineInPolygonFrom(int a, int b, const Crosses& crosses)
+{
+    if ((a == 0 && b == 1) || (a == 1 && b == 0)) return 2;
+    if (crosses()) return 2;
+    if (a < 2) return a;
+    if (b < 2) return b;
+    return -1;
+}
+
+// RectInPolygon's code with lineIn(side) giving each side's code as
+// LineInPolygon does.
+template <class T, class LineIn> int RectInPolygonFrom(const CRect<T>& rc, const LineIn& lineIn)
+{
+    const CLine2D<T> sides[4] = {
+        CLine2D<T>(rc.left, rc.top, rc.right, rc.top),
+        CLine2D<T>(rc.left, rc.bottom, rc.right, rc.bottom),
+        CLine2D<T>(rc.left, rc.top, rc.left, rc.bottom),
+        CLine2D<T>(rc.right, rc.top, rc.right, rc.bottom),
+    };
+    int codes[4];
+    for (int k = 0; k < 4; ++k) {
+        codes[k] = lineIn(sides[k]);
+        if (codes[k] == 2) return 2;
+    }
+    for (int c : {-1, 0, 1})
+        if (codes[0] == c && codes[1] == c && codes[2] == c && codes[3] == c) return c;
+    return 2;
+}
 
 } // namespace VOQ

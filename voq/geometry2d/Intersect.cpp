@@ -104,6 +104,19 @@ inline int EdgeAt(int k, int n, bool closed, bool backward)
     return n - 2 - k;
 }
 
+// Whether seg crosses edge i of the polyline: 1 where it crosses the edge
+// properly (the point into *pt), 9 where it passes through the edge's start
+// vertex and the polyline changes sides there, else 0.
+template <class T, class SideFn>
+int CrossingAt(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, int i, const SideFn& side,
+               CPt2D<T>* pt)
+{
+    const int j = (i + 1 < n) ? i + 1 : 0;
+    const int code = Intersect(seg, CLine2D<T>(pts[i], pts[j]), pt);
+    if (code == 1) return 1;
+    return code == 9 && VertexCrosses(pts, n, closed, i, side) ? 9 : 0;
+}
+
 // Visits the crossings of seg with the polyline in scan order until visit
 // returns false.
 template <class T, class Visit>
@@ -114,11 +127,9 @@ void ScanSegment(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed,
     int m = EdgeCount(n, closed);
     for (int k = 0; k < m; ++k) {
         int i = EdgeAt(k, n, closed, backward);
-        int j = (i + 1 < n) ? i + 1 : 0;
         CPt2D<T> pt;
-        int code = Intersect(seg, CLine2D<T>(pts[i], pts[j]), &pt);
-        bool hit = code == 1 || (code == 9 && VertexCrosses(pts, n, closed, i, side));
-        if (hit && !visit(code == 1 ? pt : pts[i], i)) return;
+        const int code = CrossingAt(seg, pts, n, closed, i, side, &pt);
+        if (code != 0 && !visit(code == 1 ? pt : pts[i], i)) return;
     }
 }
 
@@ -370,6 +381,29 @@ bool IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, 
     return NthCrossing(which, scan, out, idx);
 }
 
+template <class T>
+bool IntsecLnPyNear(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, const int* edges,
+                    int count)
+{
+    if (n < 1) return false;
+    const int m = EdgeCount(n, closed);
+    if (!edges) count = m;
+    const T x0 = std::min(seg.start.x, seg.end.x), x1 = std::max(seg.start.x, seg.end.x);
+    const T y0 = std::min(seg.start.y, seg.end.y), y1 = std::max(seg.start.y, seg.end.y);
+    auto side = [&seg](const CPt2D<T>& x) { return Side(seg.start, seg.end, x); };
+    for (int k = 0; k < count; ++k) {
+        const int i = edges ? edges[k] : k;
+        if (i < 0 || i >= m) continue;
+        const CPt2D<T>&u = pts[i], &w = pts[i + 1 < n ? i + 1 : 0];
+        if ((u.x < x0 && w.x < x0) || (u.x > x1 && w.x > x1) || (u.y < y0 && w.y < y0) ||
+            (u.y > y1 && w.y > y1))
+            continue;
+        CPt2D<T> pt;
+        if (CrossingAt(seg, pts, n, closed, i, side, &pt) != 0) return true;
+    }
+    return false;
+}
+
 template <class T, class U>
 int IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, std::vector<CPt2D<U>>* pts_out,
                std::vector<int>* idx_out)
@@ -436,6 +470,7 @@ bool CrossAtVertex(const CPt2D<T>* a, int na, bool closed_a, const CPt2D<T>* va,
     template int Intersect<T, T>(const CLine2D<T>&, const CLine2D<T>&, CPt2D<T>*);                           \
     template int IntsecLnRc<T, T>(const CLine2D<T>&, const CRect<T>&, CPt2D<T>*, CPt2D<T>*);                 \
     template bool IntsecLnPy<T, T>(const CLine2D<T>&, const CPt2D<T>*, int, bool, int, CPt2D<T>*, int*);     \
+    template bool IntsecLnPyNear<T>(const CLine2D<T>&, const CPt2D<T>*, int, bool, const int*, int);         \
     template int IntsecLnPy<T, T>(const CLine2D<T>&, const CPt2D<T>*, int, bool, std::vector<CPt2D<T>>*,     \
                                   std::vector<int>*);
 

@@ -95,6 +95,20 @@ template <class T, class U = T>
 bool IntsecLnPy(const CLine2D<T>& seg, const CPt2D<U>* pts, int n, bool closed, int which, CPt2D<U>* out,
                 int* idx);
 
+// Whether seg crosses the polyline, as IntsecLnPy counts its crossings (a
+// proper crossing of an edge, or a pass through an edge's start vertex
+// where the polyline changes sides), at one of the edges edges[0 ..
+// count - 1] (every edge when edges is null; indices out of range are
+// skipped), leaving out the edges whose bounding boxes miss the segment's:
+// such an edge never meets the segment, yet the rounding of the side tests
+// may take one far along the segment's line for a crossing, and a scan that
+// reads only the edges near the segment (an index over a long polyline's
+// edges) must answer as one that reads them all. Instances: int, float,
+// double.
+template <class T>
+bool IntsecLnPyNear(const CLine2D<T>& seg, const CPt2D<T>* pts, int n, bool closed, const int* edges,
+                    int count);
+
 // All crossings of seg with the polyline, in edge order. Both outputs are
 // emptied first (idx_out may be null). Returns the number of crossings.
 // Instances: int, float, double.

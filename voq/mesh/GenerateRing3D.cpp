@@ -343,23 +343,32 @@ void Nest(const std::vector<std::vector<CPt3D<float>>>& loops, std::vector<CRing
     if (touches) *touches = SLoopTouches();
     Flat flat, split;
     if (!Project(loops, &flat)) return;
+    // The loops to triangulate bound their area by parity: where they
+    // coincide, they cancel.
+    const auto nest = [touches](Flat* f, std::vector<CRing2D<float>>* rgs,
+                                std::vector<std::vector<int>>* idx) {
+        if (touches)
+            GenerateRingByParity<float>(f, rgs, idx);
+        else
+            GenerateRing<float>(f, rgs, idx);
+    };
     std::vector<std::vector<std::pair<int, int>>> from;
     // One loop nests alone whatever points go into its sides; only the
     // touches ask for them.
     if ((flat.size() == 1 && !touches) || !SplitNearSides(flat, &split, &from)) {
-        GenerateRing<float>(&flat, regions, lists);
+        nest(&flat, regions, lists);
         return;
     }
     std::vector<std::vector<int>> order;
     {
         Flat copy = split;
-        GenerateRing<float>(&copy, regions, &order);
+        nest(&copy, regions, &order);
     }
     if (touches) {
         std::vector<std::vector<int>> plain;
         Flat copy = flat;
         std::vector<CRing2D<float>> unused;
-        GenerateRing<float>(&copy, &unused, &plain);
+        nest(&copy, &unused, &plain);
         touches->inRims = order != plain;
         touches->points.resize(loops.size());
         for (size_t l = 0; l < loops.size(); ++l) {

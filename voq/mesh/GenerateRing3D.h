@@ -43,8 +43,11 @@ struct SLoopTouches {
     std::vector<CRing2D<float>> regions;
 };
 
-// GenerateRing3D for triangulating the regions: *regions and *lists as
-// GenerateRing3D gives them, their rims the loops' own unless putting the
+// GenerateRing3D for triangulating the regions, the loops nested by parity
+// (GenerateRingByParity: loops that coincide cancel in pairs, and a loop
+// running along another's sides lies inside it when its area does), so
+// that no area is covered twice: *regions and *lists as GenerateRing3D
+// gives them otherwise, their rims the loops' own unless putting the
 // points that touch a side into it changed the nesting (then the rims
 // carry them); *touches (cleared first) tells which, and gives per loop its
 // points with those put in and per region the region with them.

@@ -9,9 +9,12 @@
 namespace VOQ {
 
 // Nests the loops into regions with holes in their main coordinate plane
-// (GenerateRing3DAtTouches: where a point of one loop lies on another's
-// side up to float rounding and that changes the nesting, the side takes
-// the point), triangulates each region (TriangulateByRays: holes
+// by parity (GenerateRing3DAtTouches: loops that coincide cancel in pairs,
+// a loop running along another's sides lies inside it when its area does,
+// and where a point of one loop lies on another's side up to float
+// rounding and that changes the nesting, the side takes the point), so
+// that a point inside an odd number of loops is covered once and any
+// other point not at all, triangulates each region (TriangulateByRays: holes
 // bridged into the outline in order of their rightmost point, every touch
 // between loops made a shared point, and where those triangles do not
 // cover the region, other joinings or the region's true boundary, as where
@@ -26,7 +29,9 @@ namespace VOQ {
 // order. A simple region of n points with h holes
 // gives n + 2h - 2 triangles; a region that cannot be triangulated is
 // skipped. About O(n log n) for the ear clipping and the bridges; the
-// nesting compares every pair of loops. Returns the number of triangles.
+// nesting compares the loops whose rectangles hold one another, reading an
+// index of the edges of a loop that holds many. Returns the number of
+// triangles.
 // Instance: float.
 template <class T>
 int TriangulateLoops(const std::vector<std::vector<CPt3D<T>>>& loops, std::vector<CPt3D<T>>* corners);

@@ -44,12 +44,36 @@ void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D
 // counts 1, a test of a polygon against one of m vertices m more, and one that
 // must compare the n edges of the inner polygon n * m more, and m more for
 // each piece of an edge that meets the other's boundary whose midpoint is
-// tested; it is lowered by what they took. When the nesting would take more,
-// returns false with *regions and *index cleared and *polys unchanged;
-// otherwise true with GenerateRing's result. Instances: int, float, double.
+// tested; it is lowered by what they took. A polygon of 32 points or more
+// is indexed once the tests against it have taken 24 times its size (its
+// edges filed by place, so that a test reads those near the polygon tested
+// instead of all: an outline holding thousands of holes, touching it at its
+// points or not): the index costs its size and its entries, and each test
+// against it then the entries, cells and steps it reads. When the nesting
+// would take more, returns false with *regions and *index cleared and
+// *polys unchanged; otherwise true with GenerateRing's result.
+// Instances: int, float, double.
 template <class T>
 bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
                          std::vector<std::vector<int>>* index, double* work);
+
+// GenerateRing for loops that bound an area by parity (a point lies in it
+// when an odd number of the loops hold it), as the cut faces of a mesh and
+// the loops of a planar face are read; two rules differ. Polygons that
+// coincide (the same points in cyclic order, from any start and either way
+// round) cancel in pairs: of each set of such copies the first in input
+// order stays when they are odd in number, and the others are left out as
+// empty polygons are (in no region, unchanged in *polys). A polygon whose
+// edges all run along another's boundary (a lobe of a figure-eight drawn
+// again on its own, a copy with points added inside its sides) lies inside
+// it when a point inside it does; where the other's edges also all run
+// along its boundary (the two bound one area), only the later in input
+// order lies inside the earlier. So loops that coincide take away each
+// other's area instead of covering it twice; every other pair nests as in
+// GenerateRing. Instances: int, float, double.
+template <class T>
+void GenerateRingByParity(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
+                          std::vector<std::vector<int>>* index = nullptr);
 
 // Clears *polys, then appends in path order every path with at least
 // min_points points, converted point by point: copied for double, rounded to
