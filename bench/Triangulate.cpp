@@ -6,7 +6,7 @@
 // ear clipper, the rims joined at their closest points). With the
 // references, CGAL's constrained Delaunay triangulation of the same
 // outlines. TriangulatePolygon on faces whose corners crowd into a small
-// part of their box.
+// part of their box. Regions whose hole is far smaller than the outline.
 #include "voq/region2d/Triangulate.h"
 
 #include <algorithm>
@@ -386,6 +386,50 @@ void BM_NestExactTouches(benchmark::State& state)
     state.counters["loops"] = 2 * n;
 }
 BENCHMARK(BM_NestExactTouches)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Two concentric circles of 10,000 points each, as a DXF drawing's circles
+// read with parts make them, the outer of radius 10^a and the hole of
+// radius 10^b, in double (0) or float (1): radii 1e30 and 1e9 put the hole
+// below the resolution of the outline's coordinates (refused at once),
+// 1e20 and 1e9 only below float's (cut in double), 1e12 and 1e6 neither.
+// About what an ordinary region of 20,000 points costs, whatever the ratio.
+void BM_TriangulateConcentricCircles(benchmark::State& state)
+{
+    const double outer = std::pow(10.0, static_cast<double>(state.range(0)));
+    const double inner = std::pow(10.0, static_cast<double>(state.range(1)));
+    const auto circle = [](double r) {
+        std::vector<VOQ::CPt2D<double>> v;
+        for (int i = 0; i < 10000; ++i) {
+            const double a = 6.283185307179586 * i / 10000;
+            v.emplace_back(r * std::cos(a), r * std::sin(a));
+        }
+        return v;
+    };
+    VOQ::CRing2D<double> rg(circle(outer));
+    rg.AddIRim(circle(inner));
+    const auto narrow = [](const std::vector<VOQ::CPt2D<double>>& v) {
+        std::vector<VOQ::CPt2D<float>> f;
+        for (const auto& p : v) f.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
+        return f;
+    };
+    VOQ::CRing2D<float> rf(narrow(rg.ORim()));
+    rf.AddIRim(narrow(rg.IRim(0)));
+    std::vector<VOQ::CPt2D<int>> idx;
+    for (auto _ : state) {
+        if (state.range(2) == 0)
+            rg.TriangulateIdx(&idx);
+        else
+            rf.TriangulateIdx(&idx);
+        benchmark::DoNotOptimize(idx.data());
+    }
+    state.SetLabel(state.range(2) == 0 ? "double" : "float");
+    state.counters["triangles"] = static_cast<double>(idx.size() / 3);
+}
+BENCHMARK(BM_TriangulateConcentricCircles)
+    ->ArgsProduct({{30}, {9}, {0, 1}})
+    ->ArgsProduct({{20}, {9}, {0, 1}})
+    ->ArgsProduct({{12}, {6}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 #if defined(VOQ_HAVE_CGAL)
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;

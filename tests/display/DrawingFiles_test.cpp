@@ -1,5 +1,6 @@
 // The drawing files: shape file, DXF and SVG writers, extruded solids as STL.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,9 @@
 #include "support/GLFixture.h"
 #include "support/Shell.h"
 #include "voq/display/DispMgr.h"
+#include "voq/display/Dxf.h"
 #include "voq/display/ShapeFile.h"
+#include "voq/geometry3d/RingSTL.h"
 #include "voq/image/FltImg.h"
 #include "voq/shape/CircleDisp.h"
 #include "voq/shape/GroupDisp.h"
@@ -549,6 +552,78 @@ TEST_F(DrawingFiles, SolidsOfFewBytes)
         }
         EXPECT_NE(report.find("Total disconnected facets        :     0"), std::string::npos) << report;
         EXPECT_NE(report.find("Backwards edges       :     0"), std::string::npos) << report;
+    }
+}
+
+// Two concentric circles in 97 bytes of DXF, read with parts. At radii 1e30
+// and 1e9 the hole lies below the resolution of the outline's coordinates:
+// the part's region as read is left out with that reason at once (it took
+// 48 s of clipping, and was left out as not covered), and in the drawing
+// opened, moved to its corner by 1e30, every point of the hole lies at one
+// place: left out so (it was written as a flat solid of the wrong volume
+// and the save reported success). At radii 1e9 and 1e6 both are written,
+// of the ring's volume as admesh measures it.
+TEST_F(DrawingFiles, SolidsOfHolesBelowTheResolution)
+{
+    const double pi = 3.141592653589793;
+    const struct {
+        const char *outer, *inner;
+        const char* asRead; // the reason, or null when written
+        const char* opened;
+    } cases[] = {
+        {"1e30", "1e9", "a hole or a pocket of it lies below the resolution of its coordinates",
+         "its hole 1 of 1 has all its points at one place"},
+        {"1e9", "1e6", nullptr, nullptr},
+    };
+    const bool admesh = std::system("command -v admesh >/dev/null 2>&1") == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outer);
+        const std::string dxf = std::string("0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n") +
+                                c.outer + "\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n" + c.inner +
+                                "\n0\nENDSEC\n0\nEOF\n";
+        WriteText(tmp.S("c.dxf"), dxf);
+        if (c.asRead) { ASSERT_EQ(dxf.size(), 97u); }
+        const double volume = pi * (std::pow(std::atof(c.outer), 2) - std::pow(std::atof(c.inner), 2)) * 2;
+        std::vector<CShape*> shapes;
+        CDxf reader;
+        ASSERT_TRUE(reader.Read(tmp.W("c.dxf").c_str(), false, false, true, false, &shapes));
+        std::vector<CRing2D<double>> regions;
+        for (CShape* s : shapes) {
+            if (const auto* part = dynamic_cast<const CPart*>(s))
+                if (const auto* r = dynamic_cast<const CRingDisp*>(part->m_vShape.at(0)))
+                    regions.push_back(r->m_ring);
+            delete s;
+        }
+        ASSERT_EQ(regions.size(), 1u);
+        ASSERT_EQ(regions[0].CountIRim(), 1);
+        for (const bool opened : {false, true}) {
+            const char* reason = opened ? c.opened : c.asRead;
+            const std::string stl = tmp.S(opened ? "opened.stl" : "read.stl");
+            testing::internal::CaptureStderr();
+            bool saved = false;
+            if (opened) {
+                CDispMgr m;
+                ASSERT_TRUE(m.OpenDXF(tmp.W("c.dxf").c_str(), false, false, true, false));
+                saved = m.SaveSTL(tmp.W("opened.stl").c_str(), 2);
+            } else {
+                saved = SaveRingSTL<double>(tmp.W("read.stl").c_str(), regions.data(), 1, 2.0, true);
+            }
+            const std::string err = testing::internal::GetCapturedStderr();
+            if (reason) {
+                EXPECT_FALSE(saved) << opened;
+                EXPECT_EQ(err.rfind("[SaveRingSTL] Region 1 of 1, within ", 0), 0u) << err;
+                EXPECT_NE(err.find(std::string("left out: ") + reason), std::string::npos) << err;
+                EXPECT_FALSE(fs::exists(stl)) << opened;
+                continue;
+            }
+            ASSERT_TRUE(saved) << opened << err;
+            EXPECT_EQ(err, "");
+            if (!admesh) continue;
+            std::string report;
+            EXPECT_NEAR(AdmeshVolume(stl, &report) / volume, 1, 1e-4) << report;
+            EXPECT_NE(report.find("Number of parts       :     1"), std::string::npos) << report;
+            EXPECT_NE(report.find("Backwards edges       :     0"), std::string::npos) << report;
+        }
     }
 }
 

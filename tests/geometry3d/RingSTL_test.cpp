@@ -397,3 +397,80 @@ TEST_F(RingSTL, SharedSidesAtASlant)
             }
         }
 }
+
+namespace {
+
+Rim<double> Circle(double cx, double cy, double r, int n)
+{
+    Rim<double> v;
+    for (int i = 0; i < n; ++i) {
+        const double a = 6.283185307179586 * i / n;
+        v.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    return v;
+}
+
+} // namespace
+
+// Stood up, a region far from the origin keeps its thickness: the slabs
+// rise along y from 0 to exactly 2 (a float rotation's cosine of 6e-17
+// carried 6e3 of a coordinate of 1e20 into y), and the solid is closed
+// with the region's volume.
+TEST_F(RingSTL, StoodUpFarFromTheOrigin)
+{
+    CRing2D<double> rg(Square<double>(1e20, 1e20, 3e20, 2e20));
+    rg.AddIRim(Square<double>(1.5e20, 1.25e20, 2e20, 1.75e20));
+    ASSERT_TRUE(SaveRingSTL<double>(Path("far.stl").c_str(), &rg, 1, 2.0, true));
+    const Stl s = ReadStl(dir_ / "far.stl");
+    ASSERT_EQ(s.facets.size(), s.count);
+    int off = 0;
+    for (const Facet& f : s.facets)
+        for (auto& c : f.c) off += c[1] != 0.0f && c[1] != 2.0f;
+    EXPECT_EQ(off, 0);
+    const Solid solid = Check(s);
+    EXPECT_TRUE(solid.closed);
+    EXPECT_NEAR(solid.volume / ((2e40 - 0.25e40) * 2), 1, 1e-6);
+}
+
+// Regions that cannot be written as they are are left out with the reason,
+// each beside a square that is written: a hole far below the resolution of
+// the outline's coordinates (circles of 2,000 points, radii 1e30 and 1e9:
+// not cut, where every joining was tried in vain and the region left out as
+// not covered), a hole that float rounds to a scrap (radius 1e17 at 1e30,
+// written before with its corners rounded onto a few points), a hole whose
+// points all lie at one place (the hole of a drawing moved by 1e30, written
+// before as if it were not there), a point beyond float's range (written
+// before as infinite) and an outline below float's normal numbers.
+TEST_F(RingSTL, RegionsThatFloatCannotHoldAreLeftOut)
+{
+    CRing2D<double> below(Circle(0, 0, 1e30, 2000));
+    below.AddIRim(Circle(0, 0, 1e9, 2000));
+    CRing2D<double> scrap(Square<double>(0, 0, 2e30, 2e30));
+    scrap.AddIRim(Circle(1e30, 1e30, 1e17, 64));
+    CRing2D<double> point(Square<double>(0, 0, 2e30, 2e30));
+    point.AddIRim(Rim<double>(100, CPt2D<double>(1e30, 1e30)));
+    const CRing2D<double> huge(Square<double>(0, 0, 1e39, 1e39)), tiny(Square<double>(0, 0, 1e-39, 1e-39));
+    const struct {
+        const char* what;
+        const CRing2D<double>* rg;
+        const char* reason;
+    } cases[] = {
+        {"below", &below, "a hole or a pocket of it lies below the resolution of its coordinates"},
+        {"scrap", &scrap, "its hole 1 of 1 spans no more than a few units of float precision at its place"},
+        {"point", &point, "its hole 1 of 1 has all its points at one place"},
+        {"huge", &huge, "a point of it lies beyond the range of float"},
+        {"tiny", &tiny, "its outline spans no more than a few units of float precision at its place"},
+    };
+    for (const auto& c : cases) {
+        const CRing2D<double> two[] = {*c.rg, CRing2D<double>(Square<double>(0, 0, 10, 10))};
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(SaveRingSTL<double>(Path("x.stl").c_str(), two, 2, 1.0, true)) << c.what;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("[SaveRingSTL] Region 1 of 2, within ", 0), 0u) << err;
+        EXPECT_NE(err.find(std::string("left out: ") + c.reason), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        const Solid rest = Check(ReadStl(dir_ / "x.stl"));
+        EXPECT_TRUE(rest.closed) << c.what;
+        EXPECT_NEAR(rest.volume, 100, 1e-4) << c.what;
+    }
+}

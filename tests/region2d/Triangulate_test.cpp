@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -13,6 +14,7 @@
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/Ring2D.h"
 #include "voq/region2d/Triangulate.h"
+#include "voq/region2d/detail/EarWork.h"
 
 using VOQ::CPt2D;
 using VOQ::CRing2D;
@@ -921,4 +923,77 @@ TEST(Triangulate, OutlineUsedUpAsItRunsCoversIt)
     }
     // Most of them are used up so.
     EXPECT_GT(usedUp, total / 2);
+}
+
+namespace {
+
+template <class T> std::vector<CPt2D<T>> Circle(double r, int n)
+{
+    std::vector<CPt2D<T>> v;
+    for (int i = 0; i < n; ++i) {
+        const double a = 6.283185307179586 * i / n;
+        v.emplace_back(static_cast<T>(r * std::cos(a)), static_cast<T>(r * std::sin(a)));
+    }
+    return v;
+}
+
+// The ear tests made while cutting rg, and its triangles.
+template <class T> uint64_t TestsToCut(const CRing2D<T>& rg, std::vector<CPt2D<int>>* idx)
+{
+    const uint64_t before = VOQ::detail::EarTests();
+    rg.TriangulateIdx(idx);
+    return VOQ::detail::EarTests() - before;
+}
+
+} // namespace
+
+// A hole far smaller than the outline and far nearer the origin: a circle
+// of radius 1e9 in one of 1e30, one of 2e16 (its sides shorter than a unit
+// in the last place of the outline's coordinates), and a pocket of radius
+// 1e9 reached from the outline's side through a slit. Differences with the
+// outline's points take the hole's points for one: the region is not cut
+// (no triangles, no ear test), where every joining tried was clipped in
+// vain, each ear test reading all the hole's sides. Beside it circles of
+// the same point counts at radii 1e12 and 1 are cut and cover the region,
+// and so is a float region at radii 1e20 and 1e9, which double resolves,
+// for about the same work.
+TEST(Triangulate, HolesBelowTheOutlinesResolution)
+{
+    constexpr int n = 2000;
+    const auto region = [](double outer, double inner) {
+        CRing2D<double> rg(Circle<double>(outer, n));
+        rg.AddIRim(Circle<double>(inner, n));
+        return rg;
+    };
+    std::vector<CPt2D<int>> idx;
+    const CRing2D<double> plain = region(1e12, 1);
+    const uint64_t plainTests = TestsToCut(plain, &idx);
+    EXPECT_EQ(idx.size(), 3u * 2 * n);
+    EXPECT_TRUE(VOQ::RimsResolved(plain));
+    // A pocket: down the outline's left side to a slit at y = 0, round a
+    // circle of radius 1e9 clockwise and back out.
+    std::vector<CPt2D<double>> pocket{{-1e30, 1e30}};
+    const std::vector<CPt2D<double>> small = Circle<double>(1e9, n);
+    pocket.emplace_back(-1e30, small[n / 2 - 1].y);
+    for (int k = n / 2 - 1; k >= -n / 2 + 1; --k) pocket.push_back(small[static_cast<size_t>((k + n) % n)]);
+    pocket.emplace_back(-1e30, small[n / 2 + 1].y);
+    pocket.insert(pocket.end(), {{-1e30, -1e30}, {1e30, -1e30}, {1e30, 1e30}});
+    const std::pair<const char*, CRing2D<double>> below[] = {
+        {"radius 1e9 in 1e30", region(1e30, 1e9)},
+        {"radius 2e16 in 1e30", region(1e30, 2e16)},
+        {"pocket", CRing2D<double>(pocket)},
+    };
+    for (const auto& [what, rg] : below) {
+        EXPECT_FALSE(VOQ::RimsResolved(rg)) << what;
+        EXPECT_LE(TestsToCut(rg, &idx), plainTests) << what;
+        EXPECT_TRUE(idx.empty()) << what;
+        std::vector<CPt2D<double>> tri;
+        EXPECT_EQ(rg.Triangulate(&tri), 0) << what;
+    }
+    CRing2D<float> inFloat(Circle<float>(1e20, n));
+    inFloat.AddIRim(Circle<float>(1e9, n));
+    EXPECT_TRUE(VOQ::RimsResolved(inFloat));
+    EXPECT_LE(TestsToCut(inFloat, &idx), 3 * plainTests);
+    EXPECT_EQ(idx.size(), 3u * 2 * n);
+    EXPECT_TRUE(VOQ::TrianglesCoverRegion(inFloat, idx));
 }

@@ -13,13 +13,14 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "voq/foundation/FileStream.h"
-#include "voq/foundation/Numerics.h"
 #include "voq/geometry3d/Pt3D.h"
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/region2d/GenerateRing.h"
+#include "voq/region2d/Triangulate.h"
 #include "voq/region2d/detail/SideSum.h"
 
 namespace VOQ {
@@ -511,6 +512,43 @@ bool BuildSlab(const std::vector<const CRing2D<T>*>& pieces, Slab<T>* slab, std:
     return true;
 }
 
+// Why the region cannot be written as it is with its points rounded to
+// float, as the file holds them, or empty where it can: a point beyond
+// float's range, or a rim of three or more points that spans no more than
+// a few units of float precision at its place (a hole far smaller than
+// its distance from the origin would be written as a point or a scrap),
+// or whose points all lie at one place (a curve that the rounding of its
+// coordinates has already shrunk to a point, as a drawing moved far from
+// the origin). Float regions are written as they are.
+template <class T> std::string LostInFloat(const CRing2D<T>& rg)
+{
+    if (!std::is_same<T, double>::value) return {};
+    constexpr double kUnits = 4;
+    const double e = std::numeric_limits<float>::epsilon(), top = std::numeric_limits<float>::max();
+    for (int r = -1; r < rg.CountIRim(); ++r) {
+        const std::vector<CPt2D<T>>& rim = r < 0 ? rg.ORim() : rg.IRim(r);
+        double l = HUGE_VAL, t = HUGE_VAL, rt = -HUGE_VAL, b = -HUGE_VAL;
+        for (const CPt2D<T>& p : rim) {
+            const double x = static_cast<double>(p.x), y = static_cast<double>(p.y);
+            if (std::fabs(x) > top || std::fabs(y) > top)
+                return "a point of it lies beyond the range of float";
+            l = std::min(l, x), rt = std::max(rt, x), t = std::min(t, y), b = std::max(b, y);
+        }
+        if (rim.size() < 3) continue;
+        const double place = std::max({std::fabs(l), std::fabs(rt), std::fabs(t), std::fabs(b)});
+        const double extent = std::max(rt - l, b - t);
+        // Below float's normal numbers, its units are no finer.
+        if (extent > kUnits * std::max(e * place, static_cast<double>(std::numeric_limits<float>::min())))
+            continue;
+        return (r < 0 ? std::string("its outline")
+                      : "its hole " + std::to_string(r + 1) + " of " + std::to_string(rg.CountIRim())) +
+               (extent > 0 ? " spans no more than a few units of float precision at its place, and would be "
+                             "lost when written"
+                           : " has all its points at one place (shrunk by the rounding of its coordinates)");
+    }
+    return {};
+}
+
 // Comparisons the nesting of a region's loops and the search for points on
 // sides may make, a few seconds at most.
 constexpr double kWorkPerRegion = 4e8;
@@ -527,6 +565,13 @@ template <class T> bool MakeSlab(const CRing2D<T>& rg, Slab<T>* slab, std::strin
                 *why = "a point of it is not a number";
                 return false;
             }
+    *why = LostInFloat(rg);
+    if (!why->empty()) return false;
+    if (!RimsResolved(rg)) {
+        *why = "a hole or a pocket of it lies below the resolution of its coordinates (far smaller than the "
+               "outline, and far nearer the origin than the outline reaches)";
+        return false;
+    }
     double work = kWorkPerRegion;
     if (BuildSlab<T>({&rg}, slab, why, &work, scratch)) return true;
     // Rims sharing sides at a slant: tried again with the corners put into
@@ -614,23 +659,14 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rgs, int count, T thickn
         return false;
     }
 
-    float m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    CPt3D<float> top(0, 0, 1), bottom(0, 0, -1);
-    if (stand_up) {
-        RotationMat<float>(-1.5707963267948966, 0.0, 0.0, m);
-        const float up[3] = {0, 0, 1}, down[3] = {0, 0, -1};
-        float r[3];
-        MatProduct<float>(m, 3, 3, up, 1, r);
-        top = CPt3D<float>(r[0], r[1], r[2]);
-        MatProduct<float>(m, 3, 3, down, 1, r);
-        bottom = CPt3D<float>(r[0], r[1], r[2]);
-    }
+    // Standing up is a quarter turn, written exactly: a rotation matrix in
+    // float has 6e-17 for its cosine, which carries 1e14 of a coordinate of
+    // 1e30 into the thickness.
+    const CPt3D<float> top = stand_up ? CPt3D<float>(0, 1, 0) : CPt3D<float>(0, 0, 1);
+    const CPt3D<float> bottom = stand_up ? CPt3D<float>(0, -1, 0) : CPt3D<float>(0, 0, -1);
     auto corner = [&](const CPt2D<T>& p, T z) {
-        const float v[3] = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(z)};
-        if (!stand_up) return CPt3D<float>(v[0], v[1], v[2]);
-        float r[3];
-        MatProduct<float>(m, 3, 3, v, 1, r);
-        return CPt3D<float>(r[0], r[1], r[2]);
+        const float x = static_cast<float>(p.x), y = static_cast<float>(p.y), h = static_cast<float>(z);
+        return stand_up ? CPt3D<float>(x, h, -y) : CPt3D<float>(x, y, h);
     };
 
     std::ofstream fs;

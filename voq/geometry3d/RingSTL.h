@@ -18,11 +18,17 @@ namespace VOQ {
 // solid of its area times the thickness, all facets facing away from the
 // material. A thickness of 0 writes the top caps only. stand_up turns the
 // solid by -90 degrees about x, so that (x, y, z) is written as (x, z, -y)
-// and the slabs rise along y. A region that cannot be made (its triangles
-// do not cover it once, as where an outline crosses itself) is left out
-// with a "[SaveRingSTL] Region k of n, within (box), left out: reason."
-// line; a region whose outline has fewer than 3 points is passed over
-// without one. Returns false with a line that says why when there is nothing to
+// exactly and the slabs rise along y. A region that cannot be made (its
+// triangles do not cover it once, as where an outline crosses itself; a
+// hole far below the resolution of the outline's coordinates, see
+// RimsResolved) or, in double, cannot be written as it is in the file's
+// float coordinates (a point beyond float's range; a rim of three or more
+// points that spans no more than a few units of float precision at its
+// place, or whose points all lie at one place, as a hole shrunk by the
+// rounding of a drawing moved far from the origin) is left out with a
+// "[SaveRingSTL] Region k of n, within (box), left out: reason." line; a
+// region whose outline has fewer than 3 points is passed over without
+// one. Returns false with a line that says why when there is nothing to
 // write, and with a "[SaveRingSTL] Failed to save: " line and no file left
 // behind when the file cannot be opened or written. Instances: float,
 // double.

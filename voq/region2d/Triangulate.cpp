@@ -17,11 +17,14 @@
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/region2d/Area2.h"
+#include "voq/region2d/detail/EarWork.h"
 #include "voq/region2d/detail/SideSum.h"
 
 namespace VOQ {
 
 namespace {
+
+thread_local std::uint64_t t_earTests = 0;
 
 using detail::Dif;
 using detail::Sq2;
@@ -768,6 +771,7 @@ struct SAxisRuns {
 template <class T> class CEarCore {
 public:
     CEarCore(const CPt2D<T>* pts, int n) : m_p(pts), m_n(n) {}
+    ~CEarCore() { t_earTests += m_tests; }
 
     void Run(std::vector<int>* out);
 
@@ -942,8 +946,9 @@ private:
     std::vector<int> m_hubAt;    // per vertex: the hub at its point, or -1
     std::vector<uint8_t> m_long; // per vertex: long edges filed
     int m_madeHubs = 0;
-    int m_mostInCell = 0;  // the most points in a cell of even steps
-    bool m_copies = false; // some point has copies enough for a hub
+    int m_mostInCell = 0;      // the most points in a cell of even steps
+    std::uint64_t m_tests = 0; // ear tests made (detail::EarTests)
+    bool m_copies = false;     // some point has copies enough for a hub
     std::vector<SPending> m_pending;
     std::vector<uint8_t> m_longTests; // per vertex: long diagonals tested, up to 2
     std::vector<int> m_pendingAt;     // per vertex: its place in m_pending, or -1
@@ -1493,6 +1498,7 @@ template <class T> void CEarCore<T>::Retire(int j, int k)
 
 template <class T> bool CEarCore<T>::Ear(int v, double* key)
 {
+    ++m_tests;
     Undefer(v);
     if (m_mask[v] == 0) return false;
     const int p = m_prev[v], q = m_next[v];
@@ -2943,13 +2949,14 @@ template <class T>
 bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
                      std::vector<CPt2D<int>>* origin, std::vector<int>* idx);
 bool CutInDouble(const CRing2D<float>& rg, bool raysFirst, std::vector<CPt2D<float>>* poly,
-                 std::vector<CPt2D<int>>* origin, std::vector<int>* idx);
+                 std::vector<CPt2D<int>>* origin, std::vector<int>* idx, bool anyway = false);
 template <class T>
 bool CutSplitAtNearPoints(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
                           std::vector<CPt2D<int>>* origin, std::vector<int>* idx);
 // Only float regions are cut again in double.
 template <class T>
-bool CutInDouble(const CRing2D<T>&, bool, std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*, std::vector<int>*)
+bool CutInDouble(const CRing2D<T>&, bool, std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*, std::vector<int>*,
+                 bool = false)
 {
     return false;
 }
@@ -3095,9 +3102,10 @@ bool CutSplitAtNearPoints(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2
 // (straight sides of loops turned in 3D and rounded) can make the ear test
 // of float differences cut an ear across a side. The same region in
 // double, where differences of float points are exact, is cut again; true,
-// with its triangles, where they cover the region.
+// with its triangles, where they cover the region (anyway: its triangles
+// are given all the same, and true where they cover it).
 bool CutInDouble(const CRing2D<float>& rg, bool raysFirst, std::vector<CPt2D<float>>* poly,
-                 std::vector<CPt2D<int>>* origin, std::vector<int>* idx)
+                 std::vector<CPt2D<int>>* origin, std::vector<int>* idx, bool anyway)
 {
     const auto wide = [](const std::vector<CPt2D<float>>& rim) {
         std::vector<CPt2D<double>> v;
@@ -3109,11 +3117,12 @@ bool CutInDouble(const CRing2D<float>& rg, bool raysFirst, std::vector<CPt2D<flo
     for (int h = 0; h < rg.CountIRim(); ++h) rd.AddIRim(wide(rg.IRim(h)));
     std::vector<CPt2D<double>> pd;
     // Found to cover by the cutting itself, or else checked here.
-    if (!TriangulateRegion(rd, raysFirst, true, &pd, origin, idx, 0) && !CoversRims(rd, pd, *idx))
-        return false;
+    const bool covers =
+        TriangulateRegion(rd, raysFirst, true, &pd, origin, idx, 0) || CoversRims(rd, pd, *idx);
+    if (!covers && !anyway) return false;
     poly->clear();
     for (const CPt2D<double>& p : pd) poly->emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
-    return true;
+    return covers;
 }
 
 // The region cut into triangles from its true boundary: the rims' sides
@@ -3261,6 +3270,88 @@ bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>
     return true;
 }
 
+// Sides of the rims that an ear test of differences rounded to eps times
+// the region's largest coordinate M cannot resolve: shorter than eps * M,
+// though far longer than the rounding of their own coordinates (16 eps
+// times their largest), as the sides of a hole or a pocket lying far
+// nearer the origin than the outline reaches (a circle of radius 1e9
+// inside one of 1e30). Their points are one point in every difference
+// with the outline's, so the ear test cuts wrong ears among them, and the
+// rounding allowance of a diagonal that reaches them spans them all, so
+// that every test there reads every one of them: a clipping costs about
+// the square of their number, and each joining tried fails alike. Sides
+// at the rounding of their own coordinates (points repeated but for a
+// unit in the last place) are not counted: the clipping handles those.
+// *below receives the count for eps = double's epsilon, *belowT for T's.
+template <class T> void CountUnresolvedSides(const CRing2D<T>& rg, size_t* below, size_t* belowT)
+{
+    *below = *belowT = 0;
+    if (std::is_integral<T>::value) return; // differences formed exactly
+    // The largest finite coordinate (comparisons with a NaN are false).
+    double m = 0;
+    for (int r = -1; r < rg.CountIRim(); ++r)
+        for (const CPt2D<T>& p : r < 0 ? rg.ORim() : rg.IRim(r)) {
+            const double x = std::fabs(static_cast<double>(p.x)), y = std::fabs(static_cast<double>(p.y));
+            if (x > m && x < HUGE_VAL) m = x;
+            if (y > m && y < HUGE_VAL) m = y;
+        }
+    const double e = std::numeric_limits<double>::epsilon();
+    const double et = std::is_floating_point<T>::value ? std::numeric_limits<T>::epsilon() : e;
+    const double res = e * m, resT = et * m;
+    const auto side = [&](const CPt2D<T>& a, const CPt2D<T>& b) {
+        const double dx = static_cast<double>(b.x) - static_cast<double>(a.x);
+        const double dy = static_cast<double>(b.y) - static_cast<double>(a.y);
+        const double len = std::max(std::fabs(dx), std::fabs(dy));
+        // Not a number, or no side at all: nothing to count.
+        if (!(len > 0) || !(len < resT)) return;
+        const double own =
+            std::max({std::fabs(static_cast<double>(a.x)), std::fabs(static_cast<double>(a.y)),
+                      std::fabs(static_cast<double>(b.x)), std::fabs(static_cast<double>(b.y))});
+        if (len > 16 * et * own) ++*belowT;
+        if (len < res && len > 16 * e * own) ++*below;
+    };
+    for (int r = -1; r < rg.CountIRim(); ++r) {
+        const std::vector<CPt2D<T>>& rim = r < 0 ? rg.ORim() : rg.IRim(r);
+        const size_t n = rim.size();
+        if (n == 0) continue;
+        // Most sides are far longer: a plain pass finds whether any is not.
+        bool any = false;
+        for (size_t k = 0; k + 1 < n; ++k)
+            any |= std::fabs(static_cast<double>(rim[k + 1].x) - static_cast<double>(rim[k].x)) < resT &&
+                   std::fabs(static_cast<double>(rim[k + 1].y) - static_cast<double>(rim[k].y)) < resT;
+        if (!any) {
+            side(rim[n - 1], rim[0]);
+            continue;
+        }
+        for (size_t k = 0; k < n; ++k) side(rim[k], rim[k + 1 == n ? 0 : k + 1]);
+    }
+}
+
+// More sides below the resolution than this are not cut: a few cost the
+// clipping little, and are taken as the repeated points they appear to be.
+constexpr size_t kMostUnresolvedSides = 64;
+
+// The region's triangles as TriangulateRegion cuts them, but none where
+// its rims lie below the resolution of its coordinates (RimsResolved);
+// a float region whose rims only double resolves is cut in double alone,
+// as its float clippings would all fail.
+template <class T>
+bool TriangulateResolved(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
+                         std::vector<CPt2D<int>>* origin, std::vector<int>* idx, int flat,
+                         bool* wholeOutline = nullptr)
+{
+    size_t below = 0, belowT = 0;
+    CountUnresolvedSides(rg, &below, &belowT);
+    if (below > kMostUnresolvedSides || belowT > kMostUnresolvedSides) {
+        poly->clear();
+        origin->clear();
+        idx->clear();
+        if (wholeOutline) *wholeOutline = false;
+        return below <= kMostUnresolvedSides && CutInDouble(rg, raysFirst, poly, origin, idx, true);
+    }
+    return TriangulateRegion(rg, raysFirst, true, poly, origin, idx, flat, wholeOutline);
+}
+
 // The region's triangles as the origin entries of their corners, three a
 // triangle, into *out (cleared first); returns their number.
 template <class T>
@@ -3271,7 +3362,7 @@ int TriangulateToOrigins(const CRing2D<T>& rg, bool raysFirst, int flat, std::ve
     std::vector<CPt2D<T>> poly;
     std::vector<CPt2D<int>> origin;
     std::vector<int> idx;
-    TriangulateRegion(rg, raysFirst, true, &poly, &origin, &idx, flat, wholeOutline);
+    TriangulateResolved(rg, raysFirst, &poly, &origin, &idx, flat, wholeOutline);
     out->reserve(idx.size());
     for (int k : idx) out->push_back(origin[static_cast<size_t>(k)]);
     return static_cast<int>(out->size());
@@ -3285,7 +3376,7 @@ template <class T> int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
     Rim poly;
     std::vector<CPt2D<int>> origin;
     std::vector<int> idx;
-    TriangulateRegion(*this, false, true, &poly, &origin, &idx, 0);
+    TriangulateResolved(*this, false, &poly, &origin, &idx, 0);
     out->reserve(idx.size());
     for (int k : idx) out->push_back(poly[static_cast<size_t>(k)]);
     return static_cast<int>(out->size() / 3);
@@ -3304,6 +3395,19 @@ int TriangulateFlattenedIdx(const CRing2D<float>& rg, std::vector<CPt2D<int>>* o
 int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out, bool* usedUp)
 {
     return TriangulateToOrigins(rg, true, 0, out, usedUp);
+}
+
+namespace detail {
+
+std::uint64_t EarTests() { return t_earTests; }
+
+} // namespace detail
+
+template <class T> bool RimsResolved(const CRing2D<T>& rg)
+{
+    size_t below = 0, belowT = 0;
+    CountUnresolvedSides(rg, &below, &belowT);
+    return below <= kMostUnresolvedSides;
 }
 
 bool TrianglesCoverRegion(const CRing2D<float>& rg, const std::vector<CPt2D<int>>& tri)
@@ -3328,7 +3432,8 @@ bool TrianglesCoverRegion(const CRing2D<float>& rg, const std::vector<CPt2D<int>
     template bool DiagonalInCorner<T>(const CPt2D<T>*, const char*, int, int, int, int);                     \
     template bool TestEar<T>(const CPt2D<T>*, char*, int, int, int, double*);                                \
     template int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>*) const;                                      \
-    template int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>*) const;
+    template int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>*) const;                                 \
+    template bool RimsResolved<T>(const CRing2D<T>&);
 
 VOQ_TRIANGULATE_INST(int)
 VOQ_TRIANGULATE_INST(float)

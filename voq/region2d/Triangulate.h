@@ -51,7 +51,9 @@
 //   int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
 //     joins the rims into one polygon (CombineRim) and triangulates it into
 //     corner points; returns the triangle count, 0 when the joined polygon
-//     is empty (empty or zero-area outer rim, or the joining threw).
+//     is empty (empty or zero-area outer rim, or the joining threw) or the
+//     rims lie below the resolution of its coordinates (RimsResolved; a
+//     float region that only double resolves is cut in double alone).
 //     Triangles cover the region (the points inside the outer rim and in no
 //     hole) once when none turns against the outer rim and their sides,
 //     added up as pieces of lines, are the rims' sides, the outer rim as it
@@ -135,6 +137,20 @@ int TriangulateByRays(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out, bo
 // (rims that touched inside a side, the touch rounded off) is cut the same
 // way, its entries naming the region's own points.
 int TriangulateFlattenedIdx(const CRing2D<float>& rg, std::vector<CPt2D<int>>* out);
+
+// Whether the triangulation takes the region's rims at the resolution of
+// its coordinates: false where more than 64 sides of its rims are shorter
+// than the rounding of a difference (in double) at its largest coordinate,
+// though far longer than the rounding of their own (a hole, or a pocket of
+// the outline, far smaller than the outline and nearer the origin, as a
+// circle of radius 1e9 inside one of 1e30). The ear test, forming
+// differences with the outline's points, takes such points for one and
+// reads them all at every diagonal that reaches them: Triangulate,
+// TriangulateIdx, TriangulateByRays and TriangulateFlattenedIdx give no
+// triangles for such a region instead. A float region whose rims only
+// double resolves is cut in double alone. Always true for int. Instances:
+// int, float, double.
+template <class T> bool RimsResolved(const CRing2D<T>& rg);
 
 // Whether triangles given as origin entries of rg's rims (three per
 // triangle, as TriangulateByRays and TriangulateIdx write them) cover the
