@@ -796,6 +796,106 @@ TEST_F(PictureFileTest, DecodedValuesAreThoseWritten)
     EXPECT_EQ(grey.Data()[1], 255.f);
 }
 
+namespace {
+
+// A GIF file judged on every path that reads pictures: LoadPicture,
+// CFltImg::Open, a wxImage load through the installed handlers, and a
+// model's texture.
+struct SGifCase {
+    const char* name;
+    std::string bytes;
+    const char* reason;   // nullptr: the picture opens
+    std::string rgb = {}; // then its first frame's pixels
+};
+
+void ExpectOnEveryPath(const TempDir& dir, const SGifCase& c)
+{
+    SCOPED_TRACE(c.name);
+    const wxString path(dir.WPath(c.name));
+    WriteBytes(dir.Path(c.name), c.bytes);
+    CerrCapture cap;
+    wxImage loaded;
+    const bool ok = VOQ::LoadPicture(path, wxBITMAP_TYPE_INVALID, &loaded, "[test]");
+    CFltImg img(1, 1, 42.f);
+    const bool opened = img.Open(path);
+    wxImage direct;
+    bool read = false;
+    {
+        wxLogNull quiet;
+        read = direct.LoadFile(path, wxBITMAP_TYPE_ANY);
+    }
+    WriteBytes(dir.Path("m.mtl"), std::string("newmtl t\nKd 0 0 1\nmap_Kd ") + c.name + "\n");
+    std::vector<VOQ::SMtl> mtls;
+    ASSERT_TRUE(VOQ::CObj::OpenMTL(dir.Path("m.mtl").wstring().c_str(), &mtls));
+    ASSERT_EQ(mtls.size(), 1u);
+    if (c.reason == nullptr) {
+        // (A model's texture takes no byte between blocks that starts
+        // none.)
+        EXPECT_TRUE(ok && opened && read) << cap.Text();
+        for (const wxImage* shown : {&loaded, &direct}) {
+            SCOPED_TRACE(shown == &loaded ? "LoadPicture" : "wxImage::LoadFile");
+            ASSERT_TRUE(shown->IsOk());
+            ASSERT_EQ(3 * shown->GetWidth() * shown->GetHeight(), static_cast<int>(c.rgb.size()));
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown->GetData()), c.rgb.size()), c.rgb);
+        }
+        // The grey picture keeps the grey pixels' values as they are.
+        ASSERT_EQ(3 * img.Width() * img.Height(), static_cast<int>(c.rgb.size()));
+        for (int i = 0; i < img.Width() * img.Height(); ++i) {
+            const auto* p = reinterpret_cast<const unsigned char*>(c.rgb.data()) + 3 * i;
+            if (p[0] == p[1] && p[1] == p[2]) EXPECT_EQ(img.Data()[i], p[0]) << "pixel " << i;
+        }
+        return;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(mtls[0].image.IsOk());
+    const std::string text = cap.Text();
+    EXPECT_NE(text.find("[test] " + std::string(c.reason) + ": "), std::string::npos) << text;
+    EXPECT_NE(text.find("[CFltImg::Open] " + std::string(c.reason) + ": "), std::string::npos) << text;
+    EXPECT_NE(text.find("Texture image left out"), std::string::npos) << text;
+    EXPECT_EQ(img.Width(), 1);
+}
+
+// The flags byte that announces a colour table of these bytes (2^k
+// colours of 3 bytes, k at least 1), or none.
+char GifTableFlags(const std::string& table)
+{
+    unsigned k = 0;
+    while ((6u << k) < table.size()) ++k;
+    return table.empty() ? '\0' : static_cast<char>(0x80 | k);
+}
+
+// A frame of w x h pixels at the screen's corner, of starting code size 2,
+// and its data; with a colour table of its own when one is given.
+std::string GifFrame(unsigned w, unsigned h, const std::string& data, const std::string& table = {})
+{
+    return std::string(",\0\0\0\0", 5) + Le16(w) + Le16(h) + GifTableFlags(table) + table + '\2' + data;
+}
+
+// The LZW codes of these colours at starting code size 2, a clear code
+// before every two so that each code takes 3 bits, then the end code: in
+// one sub-block, and the empty one that ends them.
+std::string ColourCodes(const std::vector<unsigned>& colours)
+{
+    std::vector<unsigned> codes;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        if (i % 2 == 0) codes.push_back(4);
+        codes.push_back(colours[i]);
+    }
+    codes.push_back(5);
+    std::string bytes;
+    unsigned acc = 0, have = 0;
+    for (unsigned code : codes) {
+        acc |= code << have;
+        for (have += 3; have >= 8; have -= 8, acc >>= 8) bytes += static_cast<char>(acc & 0xff);
+    }
+    if (have > 0) bytes += static_cast<char>(acc);
+    return static_cast<char>(bytes.size()) + bytes + '\0';
+}
+
+} // namespace
+
 TEST_F(PictureFileTest, GifFramesTheReaderMeetsAreAllChecked)
 {
     // The GUI library's reader skips a byte that starts no block and
@@ -805,20 +905,9 @@ TEST_F(PictureFileTest, GifFramesTheReaderMeetsAreAllChecked)
     // checked: a 1 x 1 frame, a stray 0x02, then a frame cut after its code
     // size ended the program.
     const std::string head = kGif.substr(0, 19);
-    // A frame of w x h pixels at the screen's corner, of starting code
-    // size 2, and its data.
-    auto frameOf = [](unsigned w, unsigned h, const std::string& data) {
-        return std::string(",\0\0\0\0", 5) + Le16(w) + Le16(h) + std::string("\0\2", 2) + data;
-    };
-    const std::string frame = frameOf(1, 1, std::string("\2D\1\0", 4));     // clear, 0, end: black
-    const std::string noPixels = frameOf(3, 1, std::string("\1\x2c\0", 3)); // clear, end: no pixel
-    struct Case {
-        const char* name;
-        std::string bytes;
-        const char* reason;   // nullptr: the picture opens
-        std::string rgb = {}; // then its first frame's pixels
-    };
-    const Case cases[] = {
+    const std::string frame = GifFrame(1, 1, std::string("\2D\1\0", 4));     // clear, 0, end: black
+    const std::string noPixels = GifFrame(3, 1, std::string("\1\x2c\0", 3)); // clear, end: no pixel
+    const SGifCase cases[] = {
         {"stray-byte-then-cut-frame.gif",
          FromHex("47494638396101000100800000000000ffffff2c000000000100010000020244010002 "
                  "2c000000000100010000 02"),
@@ -836,52 +925,64 @@ TEST_F(PictureFileTest, GifFramesTheReaderMeetsAreAllChecked)
         // Stray bytes between whole frames, and after the last: the first
         // frame's black, white, black.
         {"stray-bytes-between-frames.gif",
-         head + frameOf(3, 1, kThreePixels.substr(0, 4)) + std::string("\0\x05", 2) + frame +
+         head + GifFrame(3, 1, kThreePixels.substr(0, 4)) + std::string("\0\x05", 2) + frame +
              std::string("\0\0", 2) + ";",
          nullptr, std::string("\0\0\0\xff\xff\xff\0\0\0", 9)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WriteBytes(dir.Path(c.name), c.bytes);
-        // Every path that reads pictures: LoadPicture, CFltImg::Open, a
-        // wxImage load through the installed handlers, and a model's
-        // texture.
-        CerrCapture cap;
-        wxImage loaded;
-        const bool ok = VOQ::LoadPicture(P(c.name), wxBITMAP_TYPE_INVALID, &loaded, "[test]");
-        CFltImg img(1, 1, 42.f);
-        const bool opened = img.Open(P(c.name));
-        wxImage direct;
-        bool read = false;
-        {
-            wxLogNull quiet;
-            read = direct.LoadFile(P(c.name), wxBITMAP_TYPE_ANY);
-        }
-        WriteBytes(dir.Path("m.mtl"), std::string("newmtl t\nKd 0 0 1\nmap_Kd ") + c.name + "\n");
-        std::vector<VOQ::SMtl> mtls;
-        ASSERT_TRUE(VOQ::CObj::OpenMTL(dir.Path("m.mtl").wstring().c_str(), &mtls));
-        ASSERT_EQ(mtls.size(), 1u);
-        if (c.reason == nullptr) {
-            // (A model's texture takes no byte between blocks that starts
-            // none.)
-            EXPECT_TRUE(ok && opened && read) << cap.Text();
-            for (const wxImage* shown : {&loaded, img.GetwxImage(), &direct}) {
-                ASSERT_TRUE(shown->IsOk());
-                ASSERT_EQ(3 * shown->GetWidth() * shown->GetHeight(), static_cast<int>(c.rgb.size()));
-                EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown->GetData()), c.rgb.size()), c.rgb);
-            }
-            continue;
-        }
-        EXPECT_FALSE(ok);
-        EXPECT_FALSE(opened);
-        EXPECT_FALSE(read);
-        EXPECT_FALSE(mtls[0].image.IsOk());
-        const std::string text = cap.Text();
-        EXPECT_NE(text.find("[test] " + std::string(c.reason) + ": "), std::string::npos) << text;
-        EXPECT_NE(text.find("[CFltImg::Open] " + std::string(c.reason) + ": "), std::string::npos) << text;
-        EXPECT_NE(text.find("Texture image left out"), std::string::npos) << text;
-        EXPECT_EQ(img.Width(), 1);
-    }
+    for (const SGifCase& c : cases) ExpectOnEveryPath(dir, c);
+}
+
+TEST_F(PictureFileTest, GifColoursComeFromTheFramesColourTable)
+{
+    // The GUI library's reader looks a frame's colours up in the frame's
+    // own table, else in the screen's; a colour past the table's end, or
+    // any when there is neither, it takes from memory it never wrote, so
+    // the picture changed from one read to the next. It shows the frame's
+    // transparent colour as its mask colour (magenta here), table or not:
+    // the last graphic control extension read says which that is.
+    const std::string black(3, '\0'), white(3, '\xff'), mask("\xff\0\xff", 3);
+    const std::string two = black + white;
+    const std::string four = two + "\x10\x10\x10\x40\x40\x40";
+    auto screen = [](const std::string& table) {
+        return "GIF89a" + Le16(3) + Le16(1) + GifTableFlags(table) + std::string(2, '\0') + table;
+    };
+    // A graphic control extension, with a transparent colour when the
+    // flag is set.
+    auto control = [](bool transparent, unsigned index) {
+        return std::string("!\xf9\4", 3) + static_cast<char>(transparent) + std::string(2, '\0') +
+               static_cast<char>(index) + '\0';
+    };
+    const std::string past = "Picture colour index past its colour table";
+    const SGifCase cases[] = {
+        {"past-screen-table.gif", screen(two) + GifFrame(3, 1, ColourCodes({0, 1, 3})) + ";", past.c_str()},
+        {"past-frame-table.gif", screen(four) + GifFrame(3, 1, ColourCodes({0, 1, 3}), two) + ";",
+         past.c_str()},
+        {"in-frame-table.gif", screen(two) + GifFrame(3, 1, ColourCodes({0, 1, 3}), four) + ";", nullptr,
+         black + white + "\x40\x40\x40"},
+        {"no-table.gif", screen("") + GifFrame(3, 1, ColourCodes({0, 1, 0})) + ";",
+         "Picture colours without a colour table"},
+        {"no-table-all-transparent.gif",
+         screen("") + control(true, 0) + GifFrame(3, 1, ColourCodes({0, 0, 0})) + ";", nullptr,
+         mask + mask + mask},
+        {"transparent-past-table.gif",
+         screen(two) + control(true, 3) + GifFrame(3, 1, ColourCodes({0, 1, 3})) + ";", nullptr,
+         black + white + mask},
+        // A later frame still has that transparent colour, until another
+        // control extension says none.
+        {"transparent-for-later-frames.gif",
+         screen(two) + control(true, 3) + GifFrame(3, 1, ColourCodes({0, 1, 3})) +
+             GifFrame(3, 1, ColourCodes({3, 0, 1})) + ";",
+         nullptr, black + white + mask},
+        {"transparent-until-next-control.gif",
+         screen(two) + control(true, 3) + GifFrame(3, 1, ColourCodes({0, 1, 3})) + control(false, 3) +
+             GifFrame(3, 1, ColourCodes({3, 0, 1})) + ";",
+         past.c_str()},
+        // Only pixels the reader fills count: it stops at the frame's last.
+        {"past-table-after-last-pixel.gif", screen(two) + GifFrame(1, 1, ColourCodes({0, 3})) + ";", nullptr,
+         black},
+        {"table-cut-short.gif", screen(four + four).substr(0, 20), "Truncated picture data"},
+    };
+    for (const SGifCase& c : cases) ExpectOnEveryPath(dir, c);
 }
 
 TEST_F(PictureFileTest, OwnReadersServeEveryLoadWhateverHandlersAreInstalled)

@@ -340,17 +340,29 @@ bool SkipSubBlocks(CBytes& b, uint64_t* at)
     return true;
 }
 
+const char* const kColourPastTable = "Picture colour index past its colour table";
+const char* const kNoColourTable = "Picture colours without a colour table";
+
 // The LZW codes of a GIF frame, walked a sub-block at a time as the reader
 // reads them: a clear code starts the table anew, the end code or an empty
 // sub-block ends them, and the reader refuses a code that would add to a
 // full table of 4096 entries.
+//
+// The reader looks each pixel's colour up in the frame's colour table of
+// the given number of colours (0: none), and takes one past its end from
+// memory it never wrote, except the transparent colour (-1: none), which
+// it shows as its mask. Every colour in a code's string was read first as
+// a colour code of its own, filling a pixel: so the colour codes read are
+// the colours of the pixels filled.
 class CGifCodes {
 public:
-    CGifCodes(unsigned codeSize, uint64_t pixels)
-        : m_codeSize(codeSize), m_clear(1u << codeSize), m_pixels(pixels), m_bits(codeSize + 1),
-          m_next(m_clear + 2)
+    CGifCodes(unsigned codeSize, uint64_t pixels, unsigned colours, int transparent)
+        : m_codeSize(codeSize), m_clear(1u << codeSize), m_colours(colours), m_pixels(pixels),
+          m_bits(codeSize + 1), m_next(m_clear + 2)
     {
         std::fill(m_length, m_length + m_clear, uint16_t{1});
+        for (unsigned c = 0; c < m_clear; ++c)
+            m_outside[c] = c >= colours && static_cast<int>(c) != transparent;
     }
     // Walks the codes of one sub-block; false once they ended (then
     // Fault() says whether they gave all the pixels).
@@ -361,6 +373,7 @@ public:
         uint32_t acc = m_acc;
         int prev = m_prev;
         uint64_t got = m_got;
+        bool outside = m_outsideRead;
         bool more = true;
         for (unsigned i = 0; i < n && more; ++i) {
             acc |= uint32_t{block[i]} << have;
@@ -375,10 +388,13 @@ public:
                     prev = -1;
                     continue;
                 }
-                // After a clear code, next names the first free entry past
-                // the end code: a code below it is a colour.
+                // A code below the clear code is a colour; after a clear
+                // code, next names the first free entry past the end code.
                 unsigned len = 0;
-                if (code == m_clear + 1) {
+                if (code < m_clear) {
+                    len = 1;
+                    outside |= m_outside[code];
+                } else if (code == m_clear + 1) {
                     more = false;
                 } else if (code < next) {
                     len = m_length[code];
@@ -412,17 +428,20 @@ public:
         m_acc = acc;
         m_prev = prev;
         m_got = got;
+        m_outsideRead = outside;
         return more;
     }
-    // Empty when the codes gave every pixel; else why not (a code that
-    // names no entry yet is an error).
+    // Empty when the codes gave every pixel a colour of the table; else why
+    // not (a code that names no entry yet is an error).
     std::string Fault() const
     {
-        return m_error ? kDataError : m_got < m_pixels ? kTruncatedData : std::string();
+        if (m_error) return kDataError;
+        if (m_outsideRead) return m_colours == 0 ? kNoColourTable : kColourPastTable;
+        return m_got < m_pixels ? kTruncatedData : std::string();
     }
 
 private:
-    const unsigned m_codeSize, m_clear;
+    const unsigned m_codeSize, m_clear, m_colours;
     const uint64_t m_pixels;
     unsigned m_bits, m_next;
     int m_prev = -1;
@@ -430,19 +449,24 @@ private:
     uint32_t m_acc = 0;
     unsigned m_have = 0;
     bool m_error = false;
+    bool m_outsideRead = false;
     uint16_t m_length[4096]; // of the string of each entry
+    bool m_outside[256];     // of each colour code: whether the reader lacks its colour
 };
 
 // Whether the LZW codes of a GIF frame, in the data sub-blocks from *at on
-// (past the starting code size), give all of its pixels: the reader leaves
-// those they do not reach as its memory had them, different from one read
-// to the next. *fault is left empty, or says why not. False when the file
-// ends before the sub-blocks do; else *at is left where the reader reads
-// on: past the sub-block in which the codes ended (it leaves the rest
-// unread, and takes what follows for blocks), or past the empty one.
-bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, std::string* fault)
+// (past the starting code size), give all of its pixels colours of its
+// table (as CGifCodes): the reader leaves those they do not reach as its
+// memory had them, and gives those of other colours colours from it,
+// different from one read to the next. *fault is left empty, or says why
+// not. False when the file ends before the sub-blocks do; else *at is left
+// where the reader reads on: past the sub-block in which the codes ended
+// (it leaves the rest unread, and takes what follows for blocks), or past
+// the empty one.
+bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, unsigned colours, int transparent,
+              std::string* fault)
 {
-    CGifCodes codes(codeSize, pixels);
+    CGifCodes codes(codeSize, pixels, colours, transparent);
     bool ended = false;
     uint64_t readOn = 0;
     unsigned char block[255];
@@ -466,7 +490,9 @@ bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, std::
 
 // The frames are those the reader meets: it skips a byte that starts no
 // block, takes a graphic control extension as its usual 6 bytes whatever
-// their sizes say, and reads on after a frame where GifCodes says.
+// their sizes say, and reads on after a frame where GifCodes says. The
+// transparent colour a control extension names holds for the frames after
+// it, up to the next.
 std::string GifFault(CBytes& b)
 {
     if (!Starts(b, "GIF87a", 6) && !Starts(b, "GIF89a", 6)) return "Not a GIF file";
@@ -476,6 +502,8 @@ std::string GifFault(CBytes& b)
     uint64_t pixels = 0;
     int frames = 0;
     std::string dataFault; // of the first frame whose codes fall short
+    const unsigned screenColours = static_cast<unsigned>(detail::GifColourTableBytes(h[10]) / 3);
+    int transparent = -1;
     uint64_t at = 13 + detail::GifColourTableBytes(h[10]);
     for (;;) {
         unsigned char kind;
@@ -485,7 +513,9 @@ std::string GifFault(CBytes& b)
             if (!b.Read(at + 1, &label, 1)) return kTruncatedData;
             at += 2;
             if (label == 0xf9) { // graphic control: a size, 4 bytes and an empty sub-block
-                if (at > b.Size() || b.Size() - at < 6) return kTruncatedData;
+                unsigned char g[6];
+                if (!b.Read(at, g, 6)) return kTruncatedData;
+                transparent = g[1] & 1 ? g[4] : -1;
                 at += 6;
             } else if (!SkipSubBlocks(b, &at)) {
                 return kTruncatedData;
@@ -497,13 +527,16 @@ std::string GifFault(CBytes& b)
             if (w == 0 || ht == 0) return kHeaderError;
             pixels += static_cast<uint64_t>(w) * ht;
             ++frames;
-            at += 10 + detail::GifColourTableBytes(d[9]);
+            const uint64_t table = detail::GifColourTableBytes(d[9]);
+            const unsigned colours = table > 0 ? static_cast<unsigned>(table / 3) : screenColours;
+            at += 10 + table;
             unsigned char codeSize = 0;
             if (!b.Read(at, &codeSize, 1)) return kTruncatedData;
             if (!detail::GifCodeSizeSound(codeSize)) return kHeaderError;
             ++at;
             std::string codes;
-            if (!GifCodes(b, &at, codeSize, static_cast<uint64_t>(w) * ht, &codes)) return kTruncatedData;
+            if (!GifCodes(b, &at, codeSize, static_cast<uint64_t>(w) * ht, colours, transparent, &codes))
+                return kTruncatedData;
             if (dataFault.empty()) dataFault = codes;
         } else {
             ++at; // the reader skips it
