@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "voq/region2d/Ring2D.h"
 #include "voq/region2d/Triangulate.h"
 #include "voq/region2d/detail/CombineRimRef.h"
+#include "voq/region2d/detail/EarWork.h"
 
 using VOQ::CPt2D;
 using VOQ::CRing2D;
@@ -521,6 +523,56 @@ TEST(CombineRim, JoiningRefusesLikeThePlainFormWhenDistancesOverflow)
     rd.AddIRim(Box<double>(0, 5, 1, 6, false));
     ExpectSameAsPlain(rd, &count, "double");
     EXPECT_EQ(count.refused, count.cases);
+}
+
+namespace {
+
+// A circle of n points about a cluster of holes, octagons of radius 0.1 on
+// a grid of k by k: every point of the circle lies at about one distance
+// from every point of the cluster.
+CRing2D<double> ClusterInCircle(int n, int k)
+{
+    CRing2D<double> rg;
+    for (int i = 0; i < n; ++i) {
+        const double t = 6.283185307179586 * i / n;
+        rg.ORim().push_back(CPt2D<double>(1e6 * std::cos(t), 1e6 * std::sin(t)));
+    }
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) {
+            std::vector<CPt2D<double>> h;
+            for (int a = 0; a < 8; ++a) {
+                const double t = -6.283185307179586 * a / 8;
+                h.push_back(CPt2D<double>(0.3 * i + 0.1 * std::cos(t), 0.3 * j + 0.1 * std::sin(t)));
+            }
+            rg.AddIRim(h);
+        }
+    return rg;
+}
+
+} // namespace
+
+// Such a cluster paired every point of the circle with every point of the
+// cluster in each pass, work and memory growing with the product of their
+// counts: the joining now gives up within its budget, and CombineRim joins
+// every hole by the second method.
+TEST(CombineRim, JoiningWeighsNoMorePairsThanItsBudgetForAClusterInACircle)
+{
+    auto weighed = [](const CRing2D<double>& rg) {
+        std::vector<CPt2D<double>> pts;
+        std::vector<CPt2D<int>> org;
+        const std::uint64_t before = VOQ::detail::JoinPairs();
+        EXPECT_FALSE(rg.CombineRim_Algo1(&pts, &org));
+        const std::uint64_t w = VOQ::detail::JoinPairs() - before;
+        rg.CombineRim(&pts, &org);
+        size_t all = rg.ORim().size() + 2 * static_cast<size_t>(rg.CountIRim());
+        for (int h = 0; h < rg.CountIRim(); ++h) all += rg.IRim(h).size();
+        EXPECT_EQ(pts.size(), all);
+        ExpectOrigins(rg, pts, org);
+        return static_cast<double>(w);
+    };
+    // Twice the circle and twice the holes: four times the pairs before.
+    const double small = weighed(ClusterInCircle(1000, 4)), large = weighed(ClusterInCircle(2000, 6));
+    EXPECT_LT(large / small, 1.5);
 }
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
@@ -20,10 +22,19 @@
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/RingCut.h"
 #include "voq/region2d/detail/CombineRimRef.h"
+#include "voq/region2d/detail/EarWork.h"
 
 namespace VOQ {
 
 namespace {
+
+thread_local std::uint64_t t_joinPairs = 0;
+
+// Pairs of points near the least distance that the joining of many holes
+// weighs in all, beyond a floor: so many a point of the region (its outer
+// rim and holes). The regions of drawings weigh a few a hole.
+constexpr size_t kPairsPerPoint = 8;
+constexpr size_t kPairsFloor = 65536;
 
 using detail::Dif;
 using detail::Sq2;
@@ -270,6 +281,8 @@ template <class T> void CRing2D<T>::CombineRim(Rim* pts, std::vector<CPt2D<int>>
 }
 
 namespace detail {
+
+std::uint64_t JoinPairs() { return t_joinPairs; }
 
 template <class T>
 bool CombineRimAlgo1Plain(const CRing2D<T>& rg, std::vector<CPt2D<T>>* pts, std::vector<CPt2D<int>>* origin)
@@ -754,6 +767,7 @@ private:
     std::vector<char> m_alive;
     std::vector<int> m_path;
     int m_aliveL = 0;
+    size_t m_pairsLeft = 0; // of the joining's budget (PairsNearLeast)
 
     struct SEntry {
         double key;
@@ -886,6 +900,7 @@ private:
         for (int i = 0; i < n; ++i) m_tpos[m_tid[i] - m_n0] = i;
         m_alive.assign(static_cast<size_t>(n), 1);
         m_aliveL = n;
+        m_pairsLeft = kPairsFloor + kPairsPerPoint * static_cast<size_t>(m_nAll);
     }
     // Removes vertex g and shrinks the boxes on its way to the root, so that
     // searches stop early among the vertices already joined.
@@ -1009,7 +1024,13 @@ private:
 
     // Every pair (polygon vertex id, rim vertex id) within a hair of the
     // least distance between the polygon and the rims not joined yet; false
-    // when no pair is at a finite distance.
+    // when no pair is at a finite distance, or when the pairs of the passes
+    // so far outnumber the joining's budget (kPairsPerPoint a point of the
+    // region): a cluster of hole points far inside an outline whose points
+    // lie at about one distance from it (a circle about it) pairs every
+    // point of the one with every point of the other, and the plain form's
+    // nearest search, which cannot pass over any of them either, reads all
+    // those pairs as well.
     bool PairsNearLeast(std::vector<std::pair<int, int>>* pairs)
     {
         // The smallest distance between the polygon and the rims, then every
@@ -1034,6 +1055,9 @@ private:
             held.push_back(e);
             found.clear();
             Within(0, m_nAll - m_n0 - 1, m_pt[e.g], thresh, &found);
+            t_joinPairs += found.size();
+            if (found.size() > m_pairsLeft) return false;
+            m_pairsLeft -= found.size();
             for (int l : found) pairs->emplace_back(e.g, l);
         }
         for (const SEntry& e : held) {
@@ -1091,7 +1115,7 @@ private:
 
     // The pair ClosestPointPair(polygon, gathered rims) gives, as a list node
     // of the polygon and an inner-rim vertex id; false when no pair is at a
-    // finite distance.
+    // finite distance or the pairs near it are too many (PairsNearLeast).
     bool FindPair(int* px, int* pl)
     {
         if (TouchPair(px, pl)) return true;

@@ -1,6 +1,6 @@
-// The work of the region triangulation's ear clipping, for tests and
-// benchmarks that compare it between inputs; nothing in the library reads
-// it.
+// The work of the region triangulation (the joining of its rims, its ear
+// clipping), for tests and benchmarks that compare it between inputs;
+// nothing in the library reads it.
 #pragma once
 
 #include <cstdint>
@@ -11,5 +11,11 @@ namespace VOQ::detail {
 // every clipping it tries) has made on this thread since it began: a
 // number that does not depend on the machine.
 std::uint64_t EarTests();
+
+// The pairs of points that CombineRim_Algo1 (and so CombineRim and the
+// region triangulation) has weighed on this thread since it began, where
+// it joins many holes: pairs near the least distance between the polygon
+// and the rims left, and the points of every pass it makes plainly.
+std::uint64_t JoinPairs();
 
 } // namespace VOQ::detail
