@@ -575,6 +575,25 @@ TEST(CombineRim, JoiningWeighsNoMorePairsThanItsBudgetForAClusterInACircle)
     EXPECT_LT(large / small, 1.5);
 }
 
+// A grille of equal holes ties each polygon point with a rim point or two
+// pass after pass, far more pairs in all than the points of the region:
+// those stay outside the budget, and the joining is the plain form's.
+TEST(CombineRim, JoiningOfAGrilleOfEqualHolesStaysWithinItsBudget)
+{
+    const CRing2D<double> rg = MakeRegion<double>(Family::SquareGrille, 32, 1, false);
+    size_t points = rg.ORim().size();
+    for (int h = 0; h < rg.CountIRim(); ++h) points += rg.IRim(h).size();
+    std::vector<CPt2D<double>> pts;
+    std::vector<CPt2D<int>> org;
+    const std::uint64_t before = VOQ::detail::JoinPairs();
+    EXPECT_TRUE(rg.CombineRim_Algo1(&pts, &org));
+    // Pairs enough that counting each of them would have refused.
+    EXPECT_GT(VOQ::detail::JoinPairs() - before, 65536 + 8 * points);
+    const auto first = std::make_pair(pts, org);
+    rg.CombineRim(&pts, &org);
+    EXPECT_TRUE(first == std::make_pair(pts, org));
+}
+
 namespace {
 
 // Small lattice regions where nearly everything ties or touches: collinear

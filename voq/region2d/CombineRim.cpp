@@ -32,9 +32,12 @@ thread_local std::uint64_t t_joinPairs = 0;
 
 // Pairs of points near the least distance that the joining of many holes
 // weighs in all, beyond a floor: so many a point of the region (its outer
-// rim and holes). The regions of drawings weigh a few a hole.
+// rim and holes). Only the pairs of a polygon point beyond its first few
+// count: in a grille of equal holes each point ties with one rim point or
+// two, pass after pass, which comes to far more pairs than points in all.
 constexpr size_t kPairsPerPoint = 8;
 constexpr size_t kPairsFloor = 65536;
+constexpr size_t kTiesFree = 4;
 
 using detail::Dif;
 using detail::Sq2;
@@ -1026,11 +1029,11 @@ private:
     // least distance between the polygon and the rims not joined yet; false
     // when no pair is at a finite distance, or when the pairs of the passes
     // so far outnumber the joining's budget (kPairsPerPoint a point of the
-    // region): a cluster of hole points far inside an outline whose points
-    // lie at about one distance from it (a circle about it) pairs every
-    // point of the one with every point of the other, and the plain form's
-    // nearest search, which cannot pass over any of them either, reads all
-    // those pairs as well.
+    // region, past kTiesFree a polygon point): a cluster of hole points far
+    // inside an outline whose points lie at about one distance from it (a
+    // circle about it) pairs every point of the one with every point of the
+    // other, and the plain form's nearest search, which cannot pass over
+    // any of them either, reads all those pairs as well.
     bool PairsNearLeast(std::vector<std::pair<int, int>>* pairs)
     {
         // The smallest distance between the polygon and the rims, then every
@@ -1056,8 +1059,9 @@ private:
             found.clear();
             Within(0, m_nAll - m_n0 - 1, m_pt[e.g], thresh, &found);
             t_joinPairs += found.size();
-            if (found.size() > m_pairsLeft) return false;
-            m_pairsLeft -= found.size();
+            const size_t counted = found.size() > kTiesFree ? found.size() - kTiesFree : 0;
+            if (counted > m_pairsLeft) return false;
+            m_pairsLeft -= counted;
             for (int l : found) pairs->emplace_back(e.g, l);
         }
         for (const SEntry& e : held) {

@@ -29,11 +29,11 @@
 //   fits, or the bridge crosses a rim (IntsecLnRg). Empty rims are never
 //   joined. Refuses as well where the pairs of points within a hair of the
 //   least distance, that the passes weigh to settle the pair, come to more
-//   than 8 a point of the region beyond 65,536 (a cluster of holes far
-//   inside a circle about it: every point of the one at about one distance
-//   from every point of the other, which made the work and the memory grow
-//   with the product of their counts); CombineRim then joins by the second
-//   method.
+//   than 8 a point of the region beyond 65,536, not counting the first 4
+//   of each polygon point in a pass (a cluster of holes far inside a circle
+//   about it: every point of the one at about one distance from every
+//   point of the other, which made the work and the memory grow with the
+//   product of their counts); CombineRim then joins by the second method.
 // void CRing2D<T>::CombineRim_Algo2(pts, origin) const
 //   Joins the rims in order of their rightmost vertex M (the first among
 //   equals), casting a ray from M to the right (IntsecHLnPy) and bridging to

@@ -15,7 +15,7 @@ std::uint64_t EarTests();
 // The pairs of points that CombineRim_Algo1 (and so CombineRim and the
 // region triangulation) has weighed on this thread since it began, where
 // it joins many holes: pairs near the least distance between the polygon
-// and the rims left, and the points of every pass it makes plainly.
+// and the rims left, pass after pass.
 std::uint64_t JoinPairs();
 
 } // namespace VOQ::detail
