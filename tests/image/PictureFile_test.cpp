@@ -936,8 +936,9 @@ TEST_F(PictureFileTest, GifColoursComeFromTheFramesColourTable)
 {
     // The GUI library's reader looks a frame's colours up in the frame's
     // own table, else in the screen's; a colour past the table's end, or
-    // any when there is neither, it takes from memory it never wrote, so
-    // the picture changed from one read to the next. It shows the frame's
+    // any when there is neither, it took from memory it never wrote, so
+    // the picture changed from one read to the next. Such a colour is
+    // black now, as other readers show it. The reader shows the frame's
     // transparent colour as its mask colour (magenta here), table or not:
     // the last graphic control extension read says which that is.
     const std::string black(3, '\0'), white(3, '\xff'), mask("\xff\0\xff", 3);
@@ -952,15 +953,26 @@ TEST_F(PictureFileTest, GifColoursComeFromTheFramesColourTable)
         return std::string("!\xf9\4", 3) + static_cast<char>(transparent) + std::string(2, '\0') +
                static_cast<char>(index) + '\0';
     };
-    const std::string past = "Picture colour index past its colour table";
+    // A frame of 1 x 3 pixels, its rows interlaced (taken in the order 0,
+    // 2, 1), with a table of its own.
+    auto interlaced = [](const std::vector<unsigned>& colours, const std::string& table) {
+        return std::string(",\0\0\0\0", 5) + Le16(1) + Le16(3) +
+               static_cast<char>(GifTableFlags(table) | 0x40) + table + '\2' + ColourCodes(colours);
+    };
     const SGifCase cases[] = {
-        {"past-screen-table.gif", screen(two) + GifFrame(3, 1, ColourCodes({0, 1, 3})) + ";", past.c_str()},
-        {"past-frame-table.gif", screen(four) + GifFrame(3, 1, ColourCodes({0, 1, 3}), two) + ";",
-         past.c_str()},
+        {"past-screen-table.gif", screen(two) + GifFrame(3, 1, ColourCodes({0, 1, 3})) + ";", nullptr,
+         black + white + black},
+        {"past-frame-table.gif", screen(four) + GifFrame(3, 1, ColourCodes({0, 1, 3}), two) + ";", nullptr,
+         black + white + black},
+        // Frames of tables of their own, each read on from where it was.
+        {"past-frame-tables-of-two-frames.gif",
+         "GIF89a" + Le16(1) + Le16(3) + GifTableFlags(two) + std::string(2, '\0') + two + control(false, 0) +
+             interlaced({0, 1, 3}, two) + "\x05" + GifFrame(1, 3, ColourCodes({2, 1, 0}), two) + ";",
+         nullptr, black + black + white},
         {"in-frame-table.gif", screen(two) + GifFrame(3, 1, ColourCodes({0, 1, 3}), four) + ";", nullptr,
          black + white + "\x40\x40\x40"},
-        {"no-table.gif", screen("") + GifFrame(3, 1, ColourCodes({0, 1, 0})) + ";",
-         "Picture colours without a colour table"},
+        {"no-table.gif", screen("") + GifFrame(3, 1, ColourCodes({0, 1, 0})) + ";", nullptr,
+         black + black + black},
         {"no-table-all-transparent.gif",
          screen("") + control(true, 0) + GifFrame(3, 1, ColourCodes({0, 0, 0})) + ";", nullptr,
          mask + mask + mask},
@@ -976,7 +988,7 @@ TEST_F(PictureFileTest, GifColoursComeFromTheFramesColourTable)
         {"transparent-until-next-control.gif",
          screen(two) + control(true, 3) + GifFrame(3, 1, ColourCodes({0, 1, 3})) + control(false, 3) +
              GifFrame(3, 1, ColourCodes({3, 0, 1})) + ";",
-         past.c_str()},
+         nullptr, black + white + mask},
         // Only pixels the reader fills count: it stops at the frame's last.
         {"past-table-after-last-pixel.gif", screen(two) + GifFrame(1, 1, ColourCodes({0, 3})) + ";", nullptr,
          black},

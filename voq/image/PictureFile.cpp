@@ -340,9 +340,6 @@ bool SkipSubBlocks(CBytes& b, uint64_t* at)
     return true;
 }
 
-const char* const kColourPastTable = "Picture colour index past its colour table";
-const char* const kNoColourTable = "Picture colours without a colour table";
-
 // The LZW codes of a GIF frame, walked a sub-block at a time as the reader
 // reads them: a clear code starts the table anew, the end code or an empty
 // sub-block ends them, and the reader refuses a code that would add to a
@@ -351,14 +348,15 @@ const char* const kNoColourTable = "Picture colours without a colour table";
 // The reader looks each pixel's colour up in the frame's colour table of
 // the given number of colours (0: none), and takes one past its end from
 // memory it never wrote, except the transparent colour (-1: none), which
-// it shows as its mask. Every colour in a code's string was read first as
-// a colour code of its own, filling a pixel: so the colour codes read are
-// the colours of the pixels filled.
+// it shows as its mask (OutsideRead says whether a pixel has such a
+// colour). Every colour in a code's string was read first as a colour code
+// of its own, filling a pixel: so the colour codes read are the colours of
+// the pixels filled.
 class CGifCodes {
 public:
     CGifCodes(unsigned codeSize, uint64_t pixels, unsigned colours, int transparent)
-        : m_codeSize(codeSize), m_clear(1u << codeSize), m_colours(colours), m_pixels(pixels),
-          m_bits(codeSize + 1), m_next(m_clear + 2)
+        : m_codeSize(codeSize), m_clear(1u << codeSize), m_pixels(pixels), m_bits(codeSize + 1),
+          m_next(m_clear + 2)
     {
         std::fill(m_length, m_length + m_clear, uint16_t{1});
         for (unsigned c = 0; c < m_clear; ++c)
@@ -431,17 +429,16 @@ public:
         m_outsideRead = outside;
         return more;
     }
-    // Empty when the codes gave every pixel a colour of the table; else why
-    // not (a code that names no entry yet is an error).
+    // Empty when the codes gave every pixel; else why not (a code that
+    // names no entry yet is an error).
     std::string Fault() const
     {
-        if (m_error) return kDataError;
-        if (m_outsideRead) return m_colours == 0 ? kNoColourTable : kColourPastTable;
-        return m_got < m_pixels ? kTruncatedData : std::string();
+        return m_error ? kDataError : m_got < m_pixels ? kTruncatedData : std::string();
     }
+    bool OutsideRead() const { return m_outsideRead; }
 
 private:
-    const unsigned m_codeSize, m_clear, m_colours;
+    const unsigned m_codeSize, m_clear;
     const uint64_t m_pixels;
     unsigned m_bits, m_next;
     int m_prev = -1;
@@ -455,16 +452,16 @@ private:
 };
 
 // Whether the LZW codes of a GIF frame, in the data sub-blocks from *at on
-// (past the starting code size), give all of its pixels colours of its
-// table (as CGifCodes): the reader leaves those they do not reach as its
-// memory had them, and gives those of other colours colours from it,
-// different from one read to the next. *fault is left empty, or says why
-// not. False when the file ends before the sub-blocks do; else *at is left
+// (past the starting code size), give all of its pixels: the reader leaves
+// those they do not reach as its memory had them, different from one read
+// to the next. *fault is left empty, or says why not; *outside is set
+// where a pixel's colour lies past the frame's table (CGifCodes). False
+// when the file ends before the sub-blocks do; else *at is left
 // where the reader reads on: past the sub-block in which the codes ended
 // (it leaves the rest unread, and takes what follows for blocks), or past
 // the empty one.
 bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, unsigned colours, int transparent,
-              std::string* fault)
+              std::string* fault, bool* outside)
 {
     CGifCodes codes(codeSize, pixels, colours, transparent);
     bool ended = false;
@@ -485,16 +482,33 @@ bool GifCodes(CBytes& b, uint64_t* at, unsigned codeSize, uint64_t pixels, unsig
     }
     if (ended) *at = readOn;
     *fault = codes.Fault();
+    *outside |= codes.OutsideRead();
     return true;
 }
+
+// Where a GIF's frames have pixels of colours past their tables: the
+// offsets of the image descriptors that carry tables of their own.
+struct SGifTables {
+    bool outside = false;
+    std::vector<uint64_t> local;
+};
+
+// Whether the last GIF checked on this thread has pixels of colours past
+// their tables, which its reader (ReadGifPadded) gives black.
+thread_local bool t_gifOutside = false;
 
 // The frames are those the reader meets: it skips a byte that starts no
 // block, takes a graphic control extension as its usual 6 bytes whatever
 // their sizes say, and reads on after a frame where GifCodes says. The
 // transparent colour a control extension names holds for the frames after
-// it, up to the next.
-std::string GifFault(CBytes& b)
+// it, up to the next. Pixels of colours past their tables (t_gifOutside)
+// are no fault: the file is read from a copy with tables of every colour.
+std::string GifFault(CBytes& b, SGifTables* tables = nullptr)
 {
+    t_gifOutside = false;
+    SGifTables none;
+    const bool record = tables != nullptr;
+    if (!record) tables = &none;
     if (!Starts(b, "GIF87a", 6) && !Starts(b, "GIF89a", 6)) return "Not a GIF file";
     unsigned char h[13];
     if (!b.Read(0, h, 13)) return kTruncatedHeader;
@@ -529,13 +543,15 @@ std::string GifFault(CBytes& b)
             ++frames;
             const uint64_t table = detail::GifColourTableBytes(d[9]);
             const unsigned colours = table > 0 ? static_cast<unsigned>(table / 3) : screenColours;
+            if (table > 0 && record) tables->local.push_back(at);
             at += 10 + table;
             unsigned char codeSize = 0;
             if (!b.Read(at, &codeSize, 1)) return kTruncatedData;
             if (!detail::GifCodeSizeSound(codeSize)) return kHeaderError;
             ++at;
             std::string codes;
-            if (!GifCodes(b, &at, codeSize, static_cast<uint64_t>(w) * ht, colours, transparent, &codes))
+            if (!GifCodes(b, &at, codeSize, static_cast<uint64_t>(w) * ht, colours, transparent, &codes,
+                          &tables->outside))
                 return kTruncatedData;
             if (dataFault.empty()) dataFault = codes;
         } else {
@@ -551,6 +567,7 @@ std::string GifFault(CBytes& b)
     if (pixels * 4 > PlausiblePictureBytes(b.Size()) && pixels > codedPixels) return kImplausible;
     const std::string fault = SizeFault(LE16(h + 6), LE16(h + 8), b.Size());
     if (!fault.empty() && !(fault == kImplausible && screen <= codedPixels)) return fault;
+    t_gifOutside = dataFault.empty() && tables->outside;
     return dataFault;
 }
 
@@ -1428,13 +1445,72 @@ int ReadPnmWide(wxInputStream& stream, wxImage* image)
     }
 }
 
+// A checked GIF with pixels of colours past their tables (t_gifOutside),
+// read by the GUI library's reader from a copy whose tables all hold 256
+// colours, those added black, as other readers show them: the reader would
+// take them from memory it never wrote. 1 when read, 0 when not, -1 when
+// it has no such pixels.
+int ReadGifPadded(wxInputStream& stream, wxImage* image, int index)
+{
+    CBytes b(stream);
+    SGifTables tables;
+    unsigned char h[13];
+    if (!b.Ok() || !b.Read(0, h, 13) || !GifFault(b, &tables).empty()) return 0;
+    if (!tables.outside) return -1;
+    // Each table grows to 768 bytes: a file of many small frames with
+    // tables of their own is refused before its copy outgrows it.
+    const uint64_t grown = 768 * (tables.local.size() + 1);
+    if (grown > 2 * b.Size() + (uint64_t{1} << 16)) return 0;
+    const auto padded = [](unsigned char flags) { return static_cast<char>((flags & 0x78) | 0x87); };
+    try {
+        std::string copy(reinterpret_cast<const char*>(h), 10);
+        copy += padded(h[10]);
+        copy.append(reinterpret_cast<const char*>(h + 11), 2);
+        uint64_t from = 13;
+        const auto table = [&](uint64_t bytes) {
+            const size_t at = copy.size();
+            copy.resize(at + 768, '\0');
+            if (!b.Read(from, &copy[at], static_cast<size_t>(bytes))) return false;
+            from += bytes;
+            return true;
+        };
+        const auto upTo = [&](uint64_t to) {
+            const size_t at = copy.size();
+            copy.resize(at + static_cast<size_t>(to - from));
+            if (!b.Read(from, &copy[at], copy.size() - at)) return false;
+            from = to;
+            return true;
+        };
+        if (!table(detail::GifColourTableBytes(h[10]))) return 0;
+        for (uint64_t d : tables.local) {
+            unsigned char flags = 0;
+            if (!upTo(d + 9) || !b.Read(from, &flags, 1)) return 0;
+            copy += padded(flags);
+            ++from;
+            if (!table(detail::GifColourTableBytes(flags))) return 0;
+        }
+        if (!upTo(b.Size())) return 0;
+        wxMemoryInputStream mem(copy.data(), copy.size());
+        const CCheckedScope checked(mem, wxBITMAP_TYPE_GIF, true); // as its file was
+        wxImage read;
+        if (!read.LoadFile(mem, wxBITMAP_TYPE_GIF, index)) return 0;
+        *image = read;
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
 // A checked file read by our own reader where the GUI library's reads a
 // valid file wrong (run-length coded BMP rows, PNM samples of two bytes, a
-// PNM header on its magic number's line): 1 when read, 0 when not, -1 when the GUI library's reader
-// is to read it.
-int ReadOwn(wxBitmapType type, wxInputStream& stream, wxImage* image)
+// PNM header on its magic number's line), or from a copy where the file
+// needs more than it holds (a GIF whose check found pixels of colours past
+// their tables: gifOutside): 1 when read, 0 when not, -1 when the GUI
+// library's reader is to read it.
+int ReadOwn(wxBitmapType type, wxInputStream& stream, wxImage* image, int index, bool gifOutside)
 {
     if (type == wxBITMAP_TYPE_BMP) return ReadBmpRuns(stream, image);
+    if (type == wxBITMAP_TYPE_GIF) return gifOutside ? ReadGifPadded(stream, image, index) : -1;
     if (type != wxBITMAP_TYPE_PNM) return -1;
     const int wide = ReadPnmWide(stream, image);
     return wide >= 0 ? wide : ReadPnmOneLine(stream, image);
@@ -1627,7 +1703,7 @@ private:
     // The reader of a checked stream: ReadOwn's, else the GUI library's.
     bool ReadChecked(wxImage* image, wxInputStream& stream, bool verbose, int index, bool quiet)
     {
-        const int own = ReadOwn(kType, stream, image);
+        const int own = ReadOwn(kType, stream, image, index, t_gifOutside); // as its check just found
         if (own >= 0) return own == 1;
         return ReadBase(image, stream, verbose, index, quiet);
     }
@@ -1717,6 +1793,7 @@ CPictureFile::CPictureFile(const wxString& path, wxBitmapType type) : m_type(typ
     if (m_type == wxBITMAP_TYPE_INVALID) m_type = PictureTypeOfBytes(*m_stream);
     if (m_type != wxBITMAP_TYPE_XPM) {
         m_fault = PictureFault(m_type, *m_stream);
+        m_gifOutside = m_type == wxBITMAP_TYPE_GIF && t_gifOutside;
         return;
     }
     CBytes b(*m_stream);
@@ -1734,7 +1811,7 @@ bool CPictureFile::Read(wxImage* picture)
         ok = DecodeXpm(m_xpmLines, &read, true);
     } else if (m_stream->SeekI(0) != wxInvalidOffset) {
         // Our own readers here too, whatever handlers are installed.
-        const int own = ReadOwn(m_type, *m_stream, &read);
+        const int own = ReadOwn(m_type, *m_stream, &read, -1, m_gifOutside);
         if (own >= 0) {
             ok = own == 1;
         } else {

@@ -99,6 +99,7 @@ private:
     wxBitmapType m_type;
     std::string m_fault;
     std::vector<std::string> m_xpmLines; // an XPM file's strings, as checked
+    bool m_gifOutside = false;           // a GIF's pixels of colours past their tables, as checked
 };
 
 // PictureFault of a file (wxBITMAP_TYPE_INVALID: of the kind its signature
