@@ -26,6 +26,7 @@
 #include "voq/image/FltImg.h"
 #include "voq/shape/GroupDisp.h"
 #include "voq/shape/LineDisp.h"
+#include "voq/shape/Part.h"
 
 using namespace VOQ;
 using dxftest::Entities;
@@ -334,6 +335,40 @@ TEST_F(DrawingWhite, CanvasWhitesReadBackAsTheyWere)
         EXPECT_EQ(r.strokes[static_cast<size_t>(i)], expected[i].stroke) << i;
     }
     EXPECT_EQ(r.eps, (std::vector<std::string>{"1 sg", "0 sg", "1 0 0 sc", "0 sg"}));
+}
+
+// Parts made of a colour-7 outline and of a red one, written after a white
+// line and a green one: each outline is written in its own colour, not in
+// that of the shape written before it, and reads back as it was.
+TEST_F(DrawingWhite, PartOutlinesKeepTheirOwnColours)
+{
+    const std::string dxf =
+        Table("0", 7) +
+        Entities(G("0 LINE|8 0|62 255|10 0|20 -10|11 40|21 -10|0 LWPOLYLINE|8 0|62 7|90 4|70 1|10 0|20 0|10 "
+                   "10|20 0|10 10|20 10|10 0|20 10|0 LWPOLYLINE|8 0|62 1|90 4|70 1|10 20|20 0|10 30|20 0|10 "
+                   "30|20 10|10 20|20 10|0 LINE|8 0|62 3|10 0|20 20|11 40|21 20"));
+    CDispMgr m;
+    ASSERT_TRUE(m.OpenDXF(Write(dxf, "parts.dxf").c_str(), true, true, true, false));
+    int parts = 0;
+    for (int i = 0; i < m.Count(); ++i) parts += dynamic_cast<const CPart*>(m.GetPtr(i)) != nullptr;
+    ASSERT_EQ(parts, 2);
+    ASSERT_TRUE(m.SaveDXF(W("out.dxf").c_str()));
+    if (HaveEzdxf()) {
+        EXPECT_EQ(ShellOutput("/usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('" + S("out.dxf") +
+                              "'); print(' '.join(str(e.dxf.color) for e in d.modelspace()), end='')\" 2>&1"),
+                  "255 3 7 1");
+    }
+    CDispMgr back;
+    ASSERT_TRUE(back.OpenDXF(W("out.dxf").c_str(), false, false, false, false));
+    struct Back {
+        SColor color;
+        bool foreground;
+    } const expected[] = {{kWhite, false}, {SColor(0, 255, 0), false}, {kWhite, true}, {kRed, false}};
+    ASSERT_EQ(back.Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(back.GetPtr(i)->m_color, expected[i].color) << i;
+        EXPECT_EQ(back.GetPtr(i)->m_bForeground, expected[i].foreground) << i;
+    }
 }
 
 // The foreground travels with every shape the reader makes of a colour-7
