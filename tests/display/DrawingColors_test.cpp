@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -369,6 +370,32 @@ TEST_F(DrawingWhite, PartOutlinesKeepTheirOwnColours)
         EXPECT_EQ(back.GetPtr(i)->m_color, expected[i].color) << i;
         EXPECT_EQ(back.GetPtr(i)->m_bForeground, expected[i].foreground) << i;
     }
+}
+
+// Without the palette no colour number is known: the line is written with
+// none (the layer's colour), never -1 (a layer switched off), and once the
+// palette is there the same colour gets its number.
+TEST_F(DrawingWhite, NoPaletteNoColourNumber)
+{
+    struct Palette {
+        ~Palette() { SColorTable::Initialize(); }
+    } restore;
+    auto drawing = [](const SColor& c) {
+        auto m = std::make_unique<CDispMgr>();
+        m->SetCanvSize(100.0, 100.0);
+        m->AddLine(CLine2D<double>(CPt2D<double>(10, 10), CPt2D<double>(90, 10)), c, true);
+        return m;
+    };
+    const SColor odd(12, 34, 56);
+    const int number = SColorTable::ClosestColor(12, odd);
+    ASSERT_GT(number, 0);
+    ASSERT_TRUE(drawing(kRed)->SaveDXF(W("red.dxf").c_str()));
+    SColorTable::Clear();
+    ASSERT_TRUE(drawing(odd)->SaveDXF(W("none.dxf").c_str()));
+    EXPECT_EQ(LineColours(ReadAll(S("none.dxf"))), "256 ");
+    SColorTable::Initialize();
+    ASSERT_TRUE(drawing(odd)->SaveDXF(W("palette.dxf").c_str()));
+    EXPECT_EQ(LineColours(ReadAll(S("palette.dxf"))), std::to_string(number) + " ");
 }
 
 // The foreground travels with every shape the reader makes of a colour-7
