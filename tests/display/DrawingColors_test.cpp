@@ -2,13 +2,15 @@
 // 7, the foreground (and the white of the drawing's default layer), is
 // written black in SVG and EPS, which paint no canvas, and drawn in the
 // contrast of the canvas on screen; the shapes keep their white and the DXF
-// written keeps colour 7. Every other colour is drawn as it is. Judged by
-// librsvg and Ghostscript rendering on white, and by ezdxf reading the DXF.
+// written keeps colour 7, and writes every other white 255, so that it reads
+// back white. Every other colour is drawn as it is. Judged by librsvg and
+// Ghostscript rendering on white, and by ezdxf reading the DXF.
 #include <GL/glew.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "voq/image/FltImg.h"
 #include "voq/shape/GroupDisp.h"
 #include "voq/shape/LineDisp.h"
+#include "voq/shape/Part.h"
 
 using namespace VOQ;
 using dxftest::Entities;
@@ -102,7 +105,7 @@ class DrawingColors : public dxftest::DrawingTest {};
 // One line a drawing, its colour given every way a file gives it: colour 7
 // (the layer's or the entity's own) and the default layer's white are the
 // foreground; an entity's own 255, a white layer of another name and red are
-// drawn as they are.
+// drawn as they are. Each reads back from the DXF written as it was.
 TEST_F(DrawingColors, ColourSevenShowsOnWhitePaper)
 {
     const bool gs = HaveGs(), rsvg = HaveRsvg(), ezdxf = HaveEzdxf();
@@ -124,9 +127,9 @@ TEST_F(DrawingColors, ColourSevenShowsOnWhitePaper)
         {"layer switched off (colour -7)", Table("0", -7) + Entities(G("0 LINE|8 0|" + line)), true, kWhite,
          "rgb(0,0,0)", "0 sg\n", 7},
         {"own colour 255", Table("0", 7) + Entities(G("0 LINE|8 0|62 255|" + line)), false, kWhite,
-         "rgb(255,255,255)", "1 sg\n", 0},
+         "rgb(255,255,255)", "1 sg\n", 255},
         {"white layer of another name", Table("W", 255) + Entities(G("0 LINE|8 W|" + line)), false, kWhite,
-         "rgb(255,255,255)", "1 sg\n", 0},
+         "rgb(255,255,255)", "1 sg\n", 255},
         {"red", Table("0", 7) + Entities(G("0 LINE|8 0|62 1|" + line)), false, kRed, "rgb(255,0,0)",
          "1 0 0 sc\n", 1},
     };
@@ -161,7 +164,8 @@ TEST_F(DrawingColors, ColourSevenShowsOnWhitePaper)
             ASSERT_GE(ink, 0) << c.what;
             EXPECT_EQ(ink > 0, shows) << c.what << ": " << ink << " pixels of ink (EPS)";
         }
-        // The DXF written keeps colour 7, for our reader and for ezdxf.
+        // The DXF written keeps colour 7 and white, for our reader and for
+        // ezdxf.
         const std::string dxf = ReadAll(S(name + "-out.dxf"));
         if (c.written != 0) {
             EXPECT_NE(dxf.find("0\nLINE\n"), std::string::npos) << c.what;
@@ -173,7 +177,7 @@ TEST_F(DrawingColors, ColourSevenShowsOnWhitePaper)
         ASSERT_TRUE(back.OpenDXF(W(name + "-out.dxf").c_str(), false, false, false, false)) << c.what;
         ASSERT_EQ(back.Count(), 1) << c.what;
         EXPECT_EQ(back.GetPtr(0)->m_color, c.kept) << c.what;
-        if (c.foreground) { EXPECT_TRUE(back.GetPtr(0)->m_bForeground) << c.what; }
+        EXPECT_EQ(back.GetPtr(0)->m_bForeground, c.foreground) << c.what;
         if (ezdxf && c.written != 0) {
             const std::string colour = ShellOutput(
                 "/usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('" + S(name + "-out.dxf") +
@@ -181,6 +185,217 @@ TEST_F(DrawingColors, ColourSevenShowsOnWhitePaper)
             EXPECT_EQ(colour, std::to_string(c.written) + "\n") << c.what;
         }
     }
+}
+
+namespace {
+
+// Every value of the attribute in the SVG text, in order.
+std::vector<std::string> SvgValues(const std::string& svg, const std::string& attribute)
+{
+    std::vector<std::string> out;
+    const std::string key = attribute + "=\"";
+    for (size_t at = svg.find(key); at != std::string::npos; at = svg.find(key, at)) {
+        at += key.size();
+        out.push_back(svg.substr(at, svg.find('"', at) - at));
+    }
+    return out;
+}
+
+// The colour states of the EPS body ("... sg", "... sc" lines), in order.
+std::vector<std::string> EpsColours(const std::string& eps)
+{
+    std::vector<std::string> out;
+    std::istringstream in(eps.substr(eps.find("1 -1 sl\n")));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.size() > 3 &&
+            (line.compare(line.size() - 3, 3, " sg") == 0 || line.compare(line.size() - 3, 3, " sc") == 0))
+            out.push_back(line);
+    return out;
+}
+
+// The colour group of every LINE of the DXF text, in order: 256 (by layer)
+// where it has none, as ezdxf gives it.
+std::string LineColours(const std::string& dxf)
+{
+    std::istringstream in(dxf);
+    std::string code, value, out;
+    bool inLine = false;
+    int colour = 256;
+    while (std::getline(in, code) && std::getline(in, value)) {
+        if (code == "0") {
+            if (inLine) out += std::to_string(colour) + " ";
+            inLine = value == "LINE";
+            colour = 256;
+        } else if (inLine && code == "62") {
+            colour = std::atoi(value.c_str());
+        }
+    }
+    return out;
+}
+
+// What the drawing gives after SaveDXF and OpenDXF: the shapes read back,
+// their SVG strokes and EPS colours, and the colour groups of the LINEs of
+// the file written (ours and ezdxf's reading, the latter empty without it).
+struct SRoundTrip {
+    CDispMgr back;
+    std::vector<std::string> strokes, eps;
+    std::string written, ezdxf;
+};
+
+} // namespace
+
+class DrawingWhite : public dxftest::DrawingTest {
+protected:
+    void RoundTrip(CDispMgr& m, const std::string& name, SRoundTrip* r)
+    {
+        ASSERT_TRUE(m.SaveDXF(W(name + ".dxf").c_str()));
+        r->written = LineColours(ReadAll(S(name + ".dxf")));
+        if (HaveEzdxf())
+            r->ezdxf =
+                ShellOutput("/usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('" + S(name + ".dxf") +
+                            "'); print(' '.join(str(e.dxf.color) for e in d.modelspace().query('LINE')), "
+                            "end=' ')\" 2>&1");
+        ASSERT_TRUE(r->back.OpenDXF(W(name + ".dxf").c_str(), false, false, false, false));
+        CFltImg none;
+        ASSERT_TRUE(SaveEPS(W(name + ".eps").c_str(), &none, &r->back));
+        ASSERT_TRUE(r->back.SaveSVG(W(name + ".svg").c_str()));
+        r->strokes = SvgValues(ReadAll(S(name + ".svg")), "stroke");
+        r->eps = EpsColours(ReadAll(S(name + ".eps")));
+    }
+};
+
+// Three lines of a file: colour 7, an entity's own 255 and the white of a
+// layer of another name. Through SaveDXF and OpenDXF the first stays the
+// foreground, drawn black on white paper; the two whites stay white, written
+// as 255, and a second round trip writes the same.
+TEST_F(DrawingWhite, FileWhitesReadBackAsTheyWere)
+{
+    const std::string dxf =
+        G("0 SECTION|2 TABLES|0 TABLE|2 LAYER|70 2|0 LAYER|2 0|70 0|62 7|6 CONTINUOUS|0 LAYER|2 W|70 0|62 "
+          "255|6 CONTINUOUS|0 ENDTAB|0 ENDSEC") +
+        Entities(G("0 LINE|8 0|62 7|10 0|20 0|11 40|21 0|0 LINE|8 0|62 255|10 0|20 10|11 40|21 10|0 LINE|8 "
+                   "W|10 0|20 20|11 40|21 20"));
+    CDispMgr m;
+    ASSERT_TRUE(m.OpenDXF(Write(dxf, "three.dxf").c_str(), false, false, false, false));
+    ASSERT_EQ(m.Count(), 3);
+    SRoundTrip r;
+    RoundTrip(m, "once", &r);
+    EXPECT_EQ(r.written, "7 255 255 ");
+    if (HaveEzdxf()) { EXPECT_EQ(r.ezdxf, "7 255 255 "); }
+    ASSERT_EQ(r.back.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.back.GetPtr(i)->m_color, kWhite) << i;
+        EXPECT_EQ(r.back.GetPtr(i)->m_bForeground, i == 0) << i;
+    }
+    EXPECT_EQ(r.strokes, (std::vector<std::string>{"rgb(0,0,0)", "rgb(255,255,255)", "rgb(255,255,255)"}));
+    EXPECT_EQ(r.eps, (std::vector<std::string>{"0 sg", "1 sg"}));
+    SRoundTrip again;
+    RoundTrip(r.back, "twice", &again);
+    EXPECT_EQ(again.written, "7 255 255 ");
+    EXPECT_EQ(again.strokes, r.strokes);
+}
+
+// Lines drawn on a canvas, one of them in a group with a white marked as
+// foreground: white and a near white come back white, not the foreground;
+// the foreground, red and black (written with no colour, the default layer's
+// foreground) as they were.
+TEST_F(DrawingWhite, CanvasWhitesReadBackAsTheyWere)
+{
+    CDispMgr m;
+    m.SetCanvSize(100.0, 100.0);
+    auto line = [](double y) { return CLine2D<double>(CPt2D<double>(10, y), CPt2D<double>(90, y)); };
+    m.AddLine(line(10), kWhite, true);
+    m.AddLine(line(20), SColor(250, 250, 250), true);
+    auto* group = new CGroupDisp;
+    group->Add(new CLineDisp(nullptr, 0, kWhite));
+    auto* foreground = new CLineDisp(nullptr, 0, kWhite);
+    foreground->m_bForeground = true;
+    group->Add(foreground);
+    static_cast<CLineDisp*>(group->GetPtr(0))->m_line = line(30);
+    foreground->m_line = line(40);
+    m.Add(group);
+    m.AddLine(line(50), kRed, true);
+    m.AddLine(line(60), kBlack, true);
+    SRoundTrip r;
+    RoundTrip(m, "canvas", &r);
+    EXPECT_EQ(r.written, "255 255 255 7 1 256 ");
+    if (HaveEzdxf()) { EXPECT_EQ(r.ezdxf, "255 255 255 7 1 256 "); }
+    struct Back {
+        SColor color;
+        bool foreground;
+        const char* stroke;
+    } const expected[] = {{kWhite, false, "rgb(255,255,255)"}, {kWhite, false, "rgb(255,255,255)"},
+                          {kWhite, false, "rgb(255,255,255)"}, {kWhite, true, "rgb(0,0,0)"},
+                          {kRed, false, "rgb(255,0,0)"},       {kWhite, true, "rgb(0,0,0)"}};
+    ASSERT_EQ(r.back.Count(), 6);
+    ASSERT_EQ(r.strokes.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(r.back.GetPtr(i)->m_color, expected[i].color) << i;
+        EXPECT_EQ(r.back.GetPtr(i)->m_bForeground, expected[i].foreground) << i;
+        EXPECT_EQ(r.strokes[static_cast<size_t>(i)], expected[i].stroke) << i;
+    }
+    EXPECT_EQ(r.eps, (std::vector<std::string>{"1 sg", "0 sg", "1 0 0 sc", "0 sg"}));
+}
+
+// Parts made of a colour-7 outline and of a red one, written after a white
+// line and a green one: each outline is written in its own colour, not in
+// that of the shape written before it, and reads back as it was.
+TEST_F(DrawingWhite, PartOutlinesKeepTheirOwnColours)
+{
+    const std::string dxf =
+        Table("0", 7) +
+        Entities(G("0 LINE|8 0|62 255|10 0|20 -10|11 40|21 -10|0 LWPOLYLINE|8 0|62 7|90 4|70 1|10 0|20 0|10 "
+                   "10|20 0|10 10|20 10|10 0|20 10|0 LWPOLYLINE|8 0|62 1|90 4|70 1|10 20|20 0|10 30|20 0|10 "
+                   "30|20 10|10 20|20 10|0 LINE|8 0|62 3|10 0|20 20|11 40|21 20"));
+    CDispMgr m;
+    ASSERT_TRUE(m.OpenDXF(Write(dxf, "parts.dxf").c_str(), true, true, true, false));
+    int parts = 0;
+    for (int i = 0; i < m.Count(); ++i) parts += dynamic_cast<const CPart*>(m.GetPtr(i)) != nullptr;
+    ASSERT_EQ(parts, 2);
+    ASSERT_TRUE(m.SaveDXF(W("out.dxf").c_str()));
+    if (HaveEzdxf()) {
+        EXPECT_EQ(ShellOutput("/usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('" + S("out.dxf") +
+                              "'); print(' '.join(str(e.dxf.color) for e in d.modelspace()), end='')\" 2>&1"),
+                  "255 3 7 1");
+    }
+    CDispMgr back;
+    ASSERT_TRUE(back.OpenDXF(W("out.dxf").c_str(), false, false, false, false));
+    struct Back {
+        SColor color;
+        bool foreground;
+    } const expected[] = {{kWhite, false}, {SColor(0, 255, 0), false}, {kWhite, true}, {kRed, false}};
+    ASSERT_EQ(back.Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(back.GetPtr(i)->m_color, expected[i].color) << i;
+        EXPECT_EQ(back.GetPtr(i)->m_bForeground, expected[i].foreground) << i;
+    }
+}
+
+// Without the palette no colour number is known: the line is written with
+// none (the layer's colour), never -1 (a layer switched off), and once the
+// palette is there the same colour gets its number.
+TEST_F(DrawingWhite, NoPaletteNoColourNumber)
+{
+    struct Palette {
+        ~Palette() { SColorTable::Initialize(); }
+    } restore;
+    auto drawing = [](const SColor& c) {
+        auto m = std::make_unique<CDispMgr>();
+        m->SetCanvSize(100.0, 100.0);
+        m->AddLine(CLine2D<double>(CPt2D<double>(10, 10), CPt2D<double>(90, 10)), c, true);
+        return m;
+    };
+    const SColor odd(12, 34, 56);
+    const int number = SColorTable::ClosestColor(12, odd);
+    ASSERT_GT(number, 0);
+    ASSERT_TRUE(drawing(kRed)->SaveDXF(W("red.dxf").c_str()));
+    SColorTable::Clear();
+    ASSERT_TRUE(drawing(odd)->SaveDXF(W("none.dxf").c_str()));
+    EXPECT_EQ(LineColours(ReadAll(S("none.dxf"))), "256 ");
+    SColorTable::Initialize();
+    ASSERT_TRUE(drawing(odd)->SaveDXF(W("palette.dxf").c_str()));
+    EXPECT_EQ(LineColours(ReadAll(S("palette.dxf"))), std::to_string(number) + " ");
 }
 
 // The foreground travels with every shape the reader makes of a colour-7

@@ -130,10 +130,14 @@ bool CPart::Draw(wxDC* dc, const CPt2D<int>& origin, double sx, double sy)
     return true;
 }
 
-void CPart::WriteDXF(std::ostream& out, double H, int colour, const std::vector<SLayer>& layers)
+void CPart::WriteDXF(std::ostream& out, double H, int /*colour*/, const std::vector<SLayer>& layers)
 {
+    // Each member in its own colour, as the other writers draw it: the number
+    // given is the list writer's last, which is not the members'.
+    std::vector<CShape*> lines;
     for (int i = Count() - 1; i >= 0; --i)
-        if (!dynamic_cast<CRingDisp*>(m_vShape[i])) m_vShape[i]->WriteDXF(out, H, colour, layers);
+        if (!dynamic_cast<CRingDisp*>(m_vShape[i])) lines.push_back(m_vShape[i]);
+    CShape::WriteDXF(out, lines, layers, H);
 }
 
 bool CPart::WriteEPS(std::ostream& out)

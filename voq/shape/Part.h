@@ -42,7 +42,8 @@ public:
     // Draw the marked members, regions, texts and open polylines only.
     void glDraw(const CPt2D<int>& origin, double sx, double sy) override;
     bool Draw(wxDC* dc, const CPt2D<int>& origin, double sx, double sy) override;
-    // The writers leave the region shapes out: a part is drawn by its lines.
+    // The writers leave the region shapes out: a part is drawn by its lines,
+    // each in its own colour (WriteDXF does not use the number given).
     void WriteDXF(std::ostream& out, double canvasHeight, int colour,
                   const std::vector<SLayer>& layers) override;
     bool WriteEPS(std::ostream& out) override;

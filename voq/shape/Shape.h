@@ -232,7 +232,10 @@ public:
     static void Draw(const std::vector<CShape*>* list, const std::vector<SLayer>* layers, wxDC* dc,
                      const CPt2D<int>& origin, double sx, double sy);
     // DXF entities of the list; each shape gets the DXF colour number nearest
-    // its colour (0 for black: the layer's colour).
+    // its colour (0 for black: the layer's colour). Of the palette's two
+    // whites, 7 (the foreground) is given only to a white marked as
+    // foreground, 255 to every other white or near white, so that each reads
+    // back as it was.
     static void WriteDXF(std::ostream& out, const std::vector<CShape*>& list,
                          const std::vector<SLayer>& layers, double canvasHeight);
     // EPS body of the list: colour, width and dash lines only on change, each

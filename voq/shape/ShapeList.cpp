@@ -114,7 +114,8 @@ void CShape::Draw(const std::vector<CShape*>* list, const std::vector<SLayer>* l
 
 namespace {
 
-// The DXF colour memory: the last colour converted and its number.
+// The DXF colour memory: the last colour converted and its nearest palette
+// number.
 SColor s_dxfColor(0, 0, 0);
 int s_dxfColorNum = 0;
 
@@ -123,7 +124,7 @@ int s_dxfColorNum = 0;
 void CShape::WriteDXF(std::ostream& out, const std::vector<CShape*>& list, const std::vector<SLayer>& layers,
                       double canvasHeight)
 {
-    static const SColor kBlack(0, 0, 0);
+    static const SColor kBlack(0, 0, 0), kWhite(255, 255, 255);
     for (CShape* shape : list) {
         int number;
         if (dynamic_cast<CGroupDisp*>(shape)) {
@@ -131,12 +132,18 @@ void CShape::WriteDXF(std::ostream& out, const std::vector<CShape*>& list, const
         } else if (shape->m_color == s_dxfColor) {
             number = s_dxfColorNum;
         } else if (shape->m_color != kBlack) {
-            s_dxfColor = shape->m_color;
-            s_dxfColorNum = SColorTable::ClosestColor(12, s_dxfColor);
-            number = s_dxfColorNum;
+            const int n = SColorTable::ClosestColor(12, shape->m_color);
+            // Without the palette no number is known: the layer's colour.
+            number = n < 0 ? 0 : n;
+            if (n >= 0) s_dxfColor = shape->m_color, s_dxfColorNum = n;
         } else {
             number = 0;
         }
+        // Colour 7 is the foreground, which readers draw black on white
+        // paper: it is kept for a white marked so. Any other white, or a
+        // colour nearest it, is the palette's plain white 255, which reads
+        // back as white.
+        if (number == 7 && !(shape->m_bForeground && shape->m_color == kWhite)) number = 255;
         shape->WriteDXF(out, canvasHeight, number, layers);
     }
 }
