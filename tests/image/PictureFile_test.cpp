@@ -6,7 +6,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 #include <tiffio.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 #include <wx/image.h>
@@ -995,6 +997,215 @@ TEST_F(PictureFileTest, GifColoursComeFromTheFramesColourTable)
         {"table-cut-short.gif", screen(four + four).substr(0, 20), "Truncated picture data"},
     };
     for (const SGifCase& c : cases) ExpectOnEveryPath(dir, c);
+}
+
+// ---------------------------------------------------------------- cursors
+
+// Animated cursors whose icons hold pictures of several sizes, on every
+// path that reads pictures.
+
+namespace {
+
+struct SRgba {
+    unsigned char r, g, b, a;
+};
+
+// A picture as the tests compare them: "w x h", its pixels' colours as hex
+// digits, then " alpha " and its alpha values when it has them.
+std::string Shown(const wxImage& img)
+{
+    if (!img.IsOk()) return "none";
+    static const char* const kHex = "0123456789abcdef";
+    const int n = img.GetWidth() * img.GetHeight();
+    std::string s = std::to_string(img.GetWidth()) + "x" + std::to_string(img.GetHeight()) + " ";
+    auto hex = [&](const unsigned char* p, int count) {
+        for (int i = 0; i < count; ++i) s += {kHex[p[i] >> 4], kHex[p[i] & 15]};
+    };
+    hex(img.GetData(), 3 * n);
+    if (img.HasAlpha()) {
+        s += " alpha ";
+        hex(img.GetAlpha(), n);
+    }
+    return s;
+}
+
+// The same, of w x h pixels given top row first.
+std::string Shown(int w, int h, const std::vector<SRgba>& px, bool alpha)
+{
+    wxImage img(w, h);
+    if (alpha) img.InitAlpha();
+    for (int i = 0; i < w * h; ++i) {
+        img.SetRGB(i % w, i / w, px[i].r, px[i].g, px[i].b);
+        if (alpha) img.SetAlpha(i % w, i / w, px[i].a);
+    }
+    return Shown(img);
+}
+
+// The 32-bit picture of an icon directory: w x h pixels given top row
+// first, stored bottom row first, then a mask that hides none.
+std::string IconDib(int w, int h, const std::vector<SRgba>& px)
+{
+    std::string d = Le32(40) + Le32(w) + Le32(2 * h) + Le16(1) + Le16(32) + std::string(24, '\0');
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            const SRgba& p = px[y * w + x];
+            d += {static_cast<char>(p.b), static_cast<char>(p.g), static_cast<char>(p.r),
+                  static_cast<char>(p.a)};
+        }
+    return d + std::string((w + 31) / 32 * 4 * h, '\0');
+}
+
+// A cursor directory of square pictures (side, 32-bit picture) in this
+// order, each with its hot spot at (1, 0).
+std::string CursorDir(const std::vector<std::pair<int, std::string>>& pictures)
+{
+    const unsigned n = static_cast<unsigned>(pictures.size());
+    std::string head = Le16(0) + Le16(2) + Le16(n), data;
+    for (const auto& [side, dib] : pictures) {
+        head += std::string{static_cast<char>(side), static_cast<char>(side), 0, 0} + Le16(1) + Le16(0) +
+                Le32(static_cast<unsigned>(dib.size())) +
+                Le32(6 + 16 * n + static_cast<unsigned>(data.size()));
+        data += dib;
+    }
+    return head + data;
+}
+
+std::string RiffChunk(const std::string& id, const std::string& data)
+{
+    return id + Le32(static_cast<unsigned>(data.size())) + data + std::string(data.size() % 2, '\0');
+}
+
+// An animated cursor of these icons and steps (flags: icon data), with a
+// sequence chunk when seq names icons, the icons in a LIST chunk.
+std::string Cursor(const std::vector<std::string>& icons, unsigned steps,
+                   const std::vector<unsigned>& seq = {})
+{
+    std::string body =
+        "ACON" + RiffChunk("anih", Le32(36) + Le32(static_cast<unsigned>(icons.size())) + Le32(steps) +
+                                       std::string(16, '\0') + Le32(1) + Le32(1));
+    if (!seq.empty()) {
+        std::string entries;
+        for (unsigned s : seq) entries += Le32(s);
+        body += RiffChunk("seq ", entries);
+    }
+    std::string frames = "fram";
+    for (const std::string& icon : icons) frames += RiffChunk("icon", icon);
+    body += RiffChunk("LIST", frames);
+    return "RIFF" + Le32(static_cast<unsigned>(body.size())) + body;
+}
+
+// What fn gives, run in a child process: a reader that ends the program
+// (the GUI library's reader of such cursors reads before its table) fails
+// the test instead of ending it. " crashed" follows what the child wrote
+// when it ends otherwise than by returning.
+std::string InChild(const std::function<std::string()>& fn)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    const pid_t pid = fork();
+    if (pid < 0) return "no child";
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string out = fn();
+        for (size_t done = 0; done < out.size();) {
+            const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : out + " crashed";
+}
+
+// The values CFltImg::Open makes of a picture file: "w x h" and each value.
+std::string Values(const wxString& path)
+{
+    CFltImg img(1, 1, 42.f);
+    if (!img.Open(path)) return "refused";
+    std::string s = std::to_string(img.Width()) + "x" + std::to_string(img.Height());
+    for (int i = 0; i < img.Width() * img.Height(); ++i) s += " " + std::to_string(img.Data()[i]);
+    return s;
+}
+
+// A cursor's first picture and its hot spot on each path that reads it,
+// and its step 1 through wxImage.
+std::string CursorOnEveryPath(const wxString& path)
+{
+    wxLogNull quiet;
+    CerrCapture cap;
+    std::string s;
+    auto shown = [&s](const char* how, bool ok, const wxImage& img) {
+        s += std::string(how) + ": " + (ok ? Shown(img) : "refused");
+        if (ok && img.HasOption(wxIMAGE_OPTION_CUR_HOTSPOT_X))
+            s += " hot spot " + std::to_string(img.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_X)) + "," +
+                 std::to_string(img.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_Y));
+        s += "\n";
+    };
+    wxImage loaded, any, ani, step1;
+    shown("LoadPicture", VOQ::LoadPicture(path, wxBITMAP_TYPE_INVALID, &loaded, "[test]"), loaded);
+    shown("any kind", any.LoadFile(path, wxBITMAP_TYPE_ANY), any);
+    shown("ANI", ani.LoadFile(path, wxBITMAP_TYPE_ANI), ani);
+    shown("step 1", step1.LoadFile(path, wxBITMAP_TYPE_ANI, 1), step1);
+    s += "CFltImg::Open: " + Values(path) + "\n";
+    return s;
+}
+
+// The pictures on each path, as CursorOnEveryPath gives them; values as
+// Values gives them.
+std::string CursorExpected(const std::string& first, const std::string& second, const std::string& values)
+{
+    const std::string hot = " hot spot 1,0\n";
+    return "LoadPicture: " + first + hot + "any kind: " + first + hot + "ANI: " + first + hot +
+           "step 1: " + second + hot + "CFltImg::Open: " + values + "\n";
+}
+
+} // namespace
+
+TEST_F(PictureFileTest, AnimatedCursorsOfIconsOfSeveralSizesOpenTheirFirstFrame)
+{
+    // Two 2 x 2 pictures and a 1 x 1 one, each of distinct colours.
+    const SRgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    const std::vector<SRgba> big = {red, green, blue, white}, other = {white, blue, green, red};
+    const std::string bigDib = IconDib(2, 2, big), otherDib = IconDib(2, 2, other);
+    const std::string smallDib = IconDib(1, 1, {{10, 20, 30, 255}});
+    const std::string bigThenSmall = CursorDir({{2, bigDib}, {1, smallDib}});
+    const std::string otherIcon = CursorDir({{2, otherDib}});
+    // The cursor of the report: the GUI library's reader read the small
+    // picture's bytes as chunks, kept one icon for two steps and ended the
+    // program on SIGSEGV.
+    const std::string twoSizes = Cursor({bigThenSmall, otherIcon}, 2);
+    ASSERT_EQ(twoSizes.size(), 320u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const std::vector<SRgba>& first; // the picture of step 0, at its icon's largest size
+        const std::vector<SRgba>& second;
+    };
+    const Case cases[] = {
+        {"two-sizes.ani", twoSizes, big, other},
+        // Steps naming icons 1, 0, 1.
+        {"two-sizes-sequence.ani", Cursor({bigThenSmall, otherIcon}, 3, {1, 0, 1}), other, big},
+        // The larger picture last, and icons of one size, opened before.
+        {"small-then-big.ani", Cursor({CursorDir({{1, smallDib}, {2, bigDib}}), otherIcon}, 2), big, other},
+        {"one-size.ani", Cursor({CursorDir({{2, bigDib}}), otherIcon}, 2), big, other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        const wxString path = P(c.name);
+        // The values of the first picture alone, in a cursor file.
+        WriteBytes(dir.Path("first.cur"), CursorDir({{2, IconDib(2, 2, c.first)}}));
+        EXPECT_EQ(
+            InChild([&path] { return CursorOnEveryPath(path); }),
+            CursorExpected(Shown(2, 2, c.first, true), Shown(2, 2, c.second, true), Values(P("first.cur"))));
+    }
 }
 
 TEST_F(PictureFileTest, OwnReadersServeEveryLoadWhateverHandlersAreInstalled)

@@ -1206,12 +1206,21 @@ std::string IconFault(CBytes& b, uint64_t at, uint64_t size, int kind, uint64_t*
     return {};
 }
 
-// The reader sizes its frame table from the header's frame count and its
-// step table from the step count, then shows the icon that step 0 names:
-// from the sequence chunk, or without one the icon of the same number, when
-// there are as many icons as steps (otherwise no icon at all, and it reads
-// before its table).
-std::string AniFault(CBytes& b)
+// Where the chunks of an animated cursor lie: the data of each icon chunk,
+// in the order met, and the step table of the last sequence chunk (0: none).
+struct SAniChunks {
+    std::vector<uint64_t> icons;
+    uint64_t sequenceAt = 0;
+    uint64_t steps = 0;
+};
+
+// The GUI library's reader sizes its frame table from the header's frame
+// count and its step table from the step count, then shows the icon that
+// step 0 names: from the sequence chunk, or without one the icon of the
+// same number, when there are as many icons as steps (otherwise no icon at
+// all, and it reads before its table). Those rules stay, though ReadAni
+// reads the file now: cursors that opened open as before.
+std::string AniFault(CBytes& b, SAniChunks* chunks = nullptr)
 {
     unsigned char h[12];
     if (!b.Read(0, h, 12) || std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "ACON", 4) != 0)
@@ -1243,16 +1252,19 @@ std::string AniFault(CBytes& b)
                 named = std::max<uint64_t>(named, LE32(e));
             }
             sequence = true;
+            if (chunks) chunks->sequenceAt = at + 8;
         } else if (std::memcmp(h, "icon", 4) == 0) {
             std::string fault = IconFault(b, at + 8, len, 0, &pixels);
             if (!fault.empty()) return fault;
             ++icons;
+            if (chunks) chunks->icons.push_back(at + 8);
         }
         at += 8 + len + (len & 1);
     }
     if (!header || icons == 0 || frames > icons) return kHeaderError;
     if (sequence ? named >= icons : steps != icons) return kHeaderError;
     if (pixels * 4 > PlausiblePictureBytes(b.Size())) return kImplausible;
+    if (chunks) chunks->steps = steps;
     return {};
 }
 
@@ -1501,16 +1513,58 @@ int ReadGifPadded(wxInputStream& stream, wxImage* image, int index)
     }
 }
 
+// A checked animated cursor: the icon of step index (-1: step 0), by the
+// GUI library's reader of icon and cursor directories, at the size that
+// reader picks from the icon chunk. 1 when read, 0 when not. The library's
+// reader of the whole file reads each icon chunk so, but then goes on from
+// where that picture's data ended, not from the chunk's end: after an icon
+// whose largest picture comes before a smaller one it reads pictures as
+// chunks, keeps fewer icons than steps and shows one from before its table.
+int ReadAni(wxInputStream& stream, wxImage* image, int index)
+{
+    uint64_t iconAt = 0;
+    {
+        CBytes b(stream);
+        SAniChunks chunks;
+        if (!b.Ok() || !AniFault(b, &chunks).empty()) return 0;
+        const uint64_t step = index < 0 ? 0 : static_cast<uint64_t>(index);
+        if (step >= chunks.steps) return 0;
+        uint64_t icon = step;
+        if (chunks.sequenceAt != 0) {
+            unsigned char e[4];
+            if (!b.Read(chunks.sequenceAt + 4 * step, e, 4)) return 0;
+            icon = LE32(e);
+        }
+        if (icon >= chunks.icons.size()) return 0;
+        iconAt = chunks.icons[static_cast<size_t>(icon)];
+    } // the stream back where it started
+    const wxFileOffset start = stream.TellI();
+    if (start == wxInvalidOffset ||
+        stream.SeekI(start + static_cast<wxFileOffset>(iconAt)) == wxInvalidOffset)
+        return 0;
+    // Its directory's picture offsets count from where it starts: it reads
+    // on from there, in pieces, as the whole file's reader did.
+    wxBufferedInputStream buffered(stream);
+    wxCURHandler cursors; // a cursor's hot spot too, as for the whole file
+    wxImage read;
+    if (!cursors.DoLoadFile(&read, buffered, false, -1) || !read.IsOk()) return 0;
+    read.SetType(wxBITMAP_TYPE_ANI);
+    *image = read;
+    return 1;
+}
+
 // A checked file read by our own reader where the GUI library's reads a
 // valid file wrong (run-length coded BMP rows, PNM samples of two bytes, a
-// PNM header on its magic number's line), or from a copy where the file
-// needs more than it holds (a GIF whose check found pixels of colours past
-// their tables: gifOutside): 1 when read, 0 when not, -1 when the GUI
-// library's reader is to read it.
+// PNM header on its magic number's line, an animated cursor of icons of
+// several sizes), or from a copy where the file needs more than it holds
+// (a GIF whose check found pixels of colours past their tables:
+// gifOutside): 1 when read, 0 when not, -1 when the GUI library's reader
+// is to read it.
 int ReadOwn(wxBitmapType type, wxInputStream& stream, wxImage* image, int index, bool gifOutside)
 {
     if (type == wxBITMAP_TYPE_BMP) return ReadBmpRuns(stream, image);
     if (type == wxBITMAP_TYPE_GIF) return gifOutside ? ReadGifPadded(stream, image, index) : -1;
+    if (type == wxBITMAP_TYPE_ANI) return ReadAni(stream, image, index);
     if (type != wxBITMAP_TYPE_PNM) return -1;
     const int wide = ReadPnmWide(stream, image);
     return wide >= 0 ? wide : ReadPnmOneLine(stream, image);
