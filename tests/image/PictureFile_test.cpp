@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 #include <wx/image.h>
+#include <wx/imagtga.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/quantize.h>
@@ -999,10 +1000,11 @@ TEST_F(PictureFileTest, GifColoursComeFromTheFramesColourTable)
     for (const SGifCase& c : cases) ExpectOnEveryPath(dir, c);
 }
 
-// ---------------------------------------------------------------- cursors
+// ---------------------------------------------------------------- cursors and TGA origins
 
-// Animated cursors whose icons hold pictures of several sizes, on every
-// path that reads pictures.
+// Animated cursors whose icons hold pictures of several sizes, and TGA
+// pictures whose headers give an image origin or rows from right to left,
+// on every path that reads pictures.
 
 namespace {
 
@@ -1205,6 +1207,164 @@ TEST_F(PictureFileTest, AnimatedCursorsOfIconsOfSeveralSizesOpenTheirFirstFrame)
         EXPECT_EQ(
             InChild([&path] { return CursorOnEveryPath(path); }),
             CursorExpected(Shown(2, 2, c.first, true), Shown(2, 2, c.second, true), Values(P("first.cur"))));
+    }
+}
+
+namespace {
+
+// 3 x 2 pixels, top row first, of distinct colours and alpha values; grey
+// pictures take their red.
+const std::vector<SRgba> kTgaPixels = {{200, 10, 20, 255},  {10, 200, 30, 128}, {40, 50, 220, 0},
+                                       {90, 100, 110, 255}, {250, 240, 5, 64},  {5, 15, 25, 255}};
+
+// A TGA kind: image type 2 (true colour), 3 (grey, a second byte of alpha
+// at 16 bits) or 1 (8-bit indices into a map of mapBits a colour).
+struct STgaKind {
+    const char* name;
+    int type, bits, mapBits;
+};
+
+// The bytes of a colour at 15, 16, 24 or 32 bits, blue first; at 16 bits
+// the attribute bit set when it is at least half opaque.
+std::string TgaColour(const SRgba& p, int bits)
+{
+    if (bits == 24) return {static_cast<char>(p.b), static_cast<char>(p.g), static_cast<char>(p.r)};
+    if (bits == 32)
+        return {static_cast<char>(p.b), static_cast<char>(p.g), static_cast<char>(p.r),
+                static_cast<char>(p.a)};
+    const unsigned v = (p.r >> 3) << 10 | (p.g >> 3) << 5 | p.b >> 3;
+    return Le16(bits == 16 && p.a >= 128 ? v | 0x8000 : v);
+}
+
+// kTgaPixels as a TGA file of the kind, stored as descriptor bits 4
+// (columns from the right) and 5 (rows from the top) of desc say, run-length
+// coded in packets of two raw pixels when rle, its header giving the image
+// origin (x, y).
+std::string TgaFile(const STgaKind& k, bool rle, int desc, unsigned x, unsigned y)
+{
+    std::string map;
+    std::vector<std::string> units; // each pixel's bytes as stored, in file order
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const int i = 3 * (desc & 0x20 ? row : 1 - row) + (desc & 0x10 ? 2 - col : col);
+            const SRgba& p = kTgaPixels[i];
+            if (k.type == 1) {
+                units.push_back(std::string(1, static_cast<char>(i)));
+            } else if (k.type == 3) {
+                units.push_back(k.bits == 8 ? std::string(1, static_cast<char>(p.r))
+                                            : std::string{static_cast<char>(p.r), static_cast<char>(p.a)});
+            } else {
+                units.push_back(TgaColour(p, k.bits));
+            }
+        }
+    if (k.type == 1)
+        for (const SRgba& p : kTgaPixels) map += TgaColour(p, k.mapBits);
+    std::string data;
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (rle && i % 2 == 0) data += '\1';
+        data += units[i];
+    }
+    const int alphaBits = k.type == 2 && k.bits == 32 ? 8 : k.type == 2 && k.bits == 16 ? 1 : 0;
+    return std::string{0, static_cast<char>(k.type == 1), static_cast<char>(k.type + (rle ? 8 : 0))} +
+           Le16(0) + Le16(k.type == 1 ? 6 : 0) + std::string(1, static_cast<char>(k.mapBits)) + Le16(x) +
+           Le16(y) + Le16(3) + Le16(2) +
+           std::string{static_cast<char>(k.bits), static_cast<char>(desc | alphaBits)} + map + data;
+}
+
+} // namespace
+
+TEST_F(PictureFileTest, TgaPicturesReadAsTheirDescriptorPlacesThem)
+{
+    // The GUI library's reader took the origin off the size (refusing the
+    // picture when that left none) and read every row from left to right.
+    // Each picture must read as the plain bottom-up one does, whatever its
+    // row order and origin, as other readers show them.
+    const STgaKind kinds[] = {{"16", 2, 16, 0},    {"24", 2, 24, 0},     {"32", 2, 32, 0},
+                              {"grey8", 3, 8, 0},  {"grey16", 3, 16, 0}, {"map15", 1, 8, 15},
+                              {"map16", 1, 8, 16}, {"map24", 1, 8, 24},  {"map32", 1, 8, 32}};
+    struct SLayout {
+        int desc;
+        unsigned x, y;
+    };
+    const SLayout layouts[] = {{0x00, 0, 0},   {0x10, 0, 0}, {0x20, 0, 0},   {0x30, 0, 0}, {0x00, 48, 48},
+                               {0x10, 48, 48}, {0x20, 0, 2}, {0x20, 48, 48}, {0x30, 0, 2}, {0x30, 48, 48}};
+    for (const STgaKind& k : kinds)
+        for (bool rle : {false, true}) {
+            // The plain picture, by the GUI library's own reader.
+            const std::string plain = TgaFile(k, rle, 0, 0, 0);
+            wxMemoryInputStream mem(plain.data(), plain.size());
+            wxImage reference;
+            {
+                wxLogNull quiet;
+                ASSERT_TRUE(wxTGAHandler().LoadFile(&reference, mem)) << k.name;
+            }
+            if (k.type == 2 && k.bits >= 24) {
+                ASSERT_EQ(Shown(reference), Shown(3, 2, kTgaPixels, k.bits == 32)) << k.name;
+            }
+            WriteBytes(dir.Path("plain.tga"), plain);
+            CFltImg plainValues;
+            ASSERT_TRUE(plainValues.Open(P("plain.tga")));
+            for (const SLayout& l : layouts) {
+                const std::string name = std::string(k.name) + (rle ? "-rle" : "") + "-descriptor-" +
+                                         std::to_string(l.desc) + "-origin-" + std::to_string(l.x) + "-" +
+                                         std::to_string(l.y) + ".tga";
+                SCOPED_TRACE(name);
+                // With the footer of the format's second version, which no
+                // reader needs.
+                WriteBytes(dir.Path(name), TgaFile(k, rle, l.desc, l.x, l.y) + std::string(8, '\0') +
+                                               std::string("TRUEVISION-XFILE.\0", 18));
+                EXPECT_EQ(VOQ::PictureFileFault(P(name), wxBITMAP_TYPE_TGA), "");
+                CerrCapture cap;
+                wxImage loaded, any;
+                EXPECT_TRUE(VOQ::LoadPicture(P(name), wxBITMAP_TYPE_TGA, &loaded, "[test]")) << cap.Text();
+                EXPECT_EQ(Shown(loaded), Shown(reference));
+                {
+                    wxLogNull quiet;
+                    EXPECT_TRUE(any.LoadFile(P(name), wxBITMAP_TYPE_ANY));
+                }
+                EXPECT_EQ(Shown(any), Shown(reference));
+                WriteBytes(dir.Path("m.mtl"), "newmtl t\nmap_Kd " + name + "\n");
+                std::vector<VOQ::SMtl> mtls;
+                ASSERT_TRUE(VOQ::CObj::OpenMTL(dir.Path("m.mtl").wstring().c_str(), &mtls));
+                ASSERT_EQ(mtls.size(), 1u);
+                EXPECT_EQ(Shown(mtls[0].image), Shown(reference));
+                CFltImg values;
+                ASSERT_TRUE(values.Open(P(name))) << cap.Text();
+                ASSERT_EQ(values.Width(), 3);
+                ASSERT_EQ(values.Height(), 2);
+                for (int i = 0; i < 6; ++i) {
+                    EXPECT_EQ(values.Data()[i], plainValues.Data()[i]) << "value " << i;
+                }
+            }
+        }
+}
+
+TEST_F(PictureFileTest, TgaHeadersThatAreBrokenAreStillRefused)
+{
+    const STgaKind kind{"24", 2, 24, 0};
+    std::string noColumns = TgaFile(kind, false, 0x20, 0, 2);
+    noColumns.replace(12, 2, Le16(0));
+    const std::string whole = TgaFile(kind, false, 0x20, 0, 2);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no-columns.tga", noColumns, "Picture header error"},
+        // Top down with the origin at its height: the data must cover all
+        // rows, not none.
+        {"short-data.tga", whole.substr(0, whole.size() - 1), "Truncated picture data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        CerrCapture cap;
+        CFltImg img(1, 1, 42.f);
+        EXPECT_FALSE(img.Open(P(c.name)));
+        EXPECT_EQ(cap.Text(),
+                  "[CFltImg::Open] " + std::string(c.reason) + ": " + dir.Path(c.name).string() + "\n");
+        EXPECT_EQ(img.Width(), 1);
     }
 }
 

@@ -788,10 +788,10 @@ std::string TgaFault(CBytes& b)
     if (mapType == 1 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32) return kHeaderError;
     if (map != detail::ETgaColourMap::Sound) return kHeaderError;
     if (!mapped && (grey ? bpp != 8 && bpp != 16 : bpp != 16 && bpp != 24 && bpp != 32)) return kHeaderError;
-    // The reader takes the origin off the size.
-    const int64_t w = static_cast<int64_t>(LE16(h + 12)) - LE16(h + 8);
-    const int64_t ht = static_cast<int64_t>(LE16(h + 14)) - LE16(h + 10);
-    if (w <= 0 || ht <= 0) return kHeaderError;
+    // The image origin places the picture on a screen; the size is its own
+    // (ReadTga hides the origin from the reader, which takes it off).
+    const int64_t w = LE16(h + 12), ht = LE16(h + 14);
+    if (w == 0 || ht == 0) return kHeaderError;
     std::string fault = SizeFault(static_cast<uint64_t>(w), static_cast<uint64_t>(ht), b.Size());
     if (!fault.empty()) return fault;
     if (type >= 9) return {}; // run-length data: the reader stops at its end
@@ -1553,18 +1553,83 @@ int ReadAni(wxInputStream& stream, wxImage* image, int index)
     return 1;
 }
 
+// The picture's columns (and its alpha's) in the opposite order.
+void MirrorColumns(wxImage* image)
+{
+    const size_t w = static_cast<size_t>(image->GetWidth()), h = static_cast<size_t>(image->GetHeight());
+    unsigned char* alpha = image->HasAlpha() ? image->GetAlpha() : nullptr;
+    for (size_t y = 0; y < h; ++y) {
+        unsigned char* row = image->GetData() + 3 * w * y;
+        for (unsigned char *l = row, *r = row + 3 * (w - 1); l < r; l += 3, r -= 3) {
+            std::swap(l[0], r[0]);
+            std::swap(l[1], r[1]);
+            std::swap(l[2], r[2]);
+        }
+        if (alpha) std::reverse(alpha + w * y, alpha + w * (y + 1));
+    }
+}
+
+// A TGA file's stream with its header's image origin read as 0.
+class CTgaOriginHidden : public wxWrapperInputStream {
+public:
+    explicit CTgaOriginHidden(wxInputStream& stream) : wxWrapperInputStream(stream), m_start(stream.TellI())
+    {}
+
+protected:
+    size_t OnSysRead(void* buffer, size_t size) override
+    {
+        const wxFileOffset at = m_parent_i_stream->TellI();
+        const size_t n = wxWrapperInputStream::OnSysRead(buffer, size);
+        if (at == wxInvalidOffset || m_start == wxInvalidOffset) return n;
+        const wxFileOffset from = std::max(at, m_start + 8);
+        const wxFileOffset to = std::min(at + static_cast<wxFileOffset>(n), m_start + 12);
+        for (wxFileOffset i = from; i < to; ++i) static_cast<char*>(buffer)[i - at] = 0;
+        return n;
+    }
+
+private:
+    const wxFileOffset m_start;
+};
+
+// A checked TGA whose header gives an image origin, or whose rows run from
+// right to left: the GUI library's reader takes the origin off the size
+// and reads every row from left to right. Read with the origin hidden
+// (other readers place the picture by the descriptor alone, as the
+// format's writers mean it), then its columns mirrored when the rows run
+// from right to left. 1 when read, 0 when not, -1 when the header has
+// neither.
+int ReadTga(wxInputStream& stream, wxImage* image)
+{
+    unsigned char h[18];
+    {
+        CBytes b(stream);
+        if (!b.Ok() || !b.Read(0, h, 18)) return -1;
+    } // the stream back where it started
+    const bool origin = LE32(h + 8) != 0, rightToLeft = (h[17] & 0x10) != 0;
+    if (!origin && !rightToLeft) return -1;
+    wxBufferedInputStream buffered(stream); // the reader reads a few bytes at a time
+    CTgaOriginHidden hidden(buffered);
+    const CCheckedScope checked(hidden, wxBITMAP_TYPE_TGA, true); // as its file was
+    wxImage read;
+    if (!read.LoadFile(hidden, wxBITMAP_TYPE_TGA)) return 0;
+    if (rightToLeft) MirrorColumns(&read);
+    *image = read;
+    return 1;
+}
+
 // A checked file read by our own reader where the GUI library's reads a
 // valid file wrong (run-length coded BMP rows, PNM samples of two bytes, a
 // PNM header on its magic number's line, an animated cursor of icons of
-// several sizes), or from a copy where the file needs more than it holds
-// (a GIF whose check found pixels of colours past their tables:
-// gifOutside): 1 when read, 0 when not, -1 when the GUI library's reader
-// is to read it.
+// several sizes, a TGA with an image origin or rows from right to left),
+// or from a copy where the file needs more than it holds (a GIF whose
+// check found pixels of colours past their tables: gifOutside): 1 when
+// read, 0 when not, -1 when the GUI library's reader is to read it.
 int ReadOwn(wxBitmapType type, wxInputStream& stream, wxImage* image, int index, bool gifOutside)
 {
     if (type == wxBITMAP_TYPE_BMP) return ReadBmpRuns(stream, image);
     if (type == wxBITMAP_TYPE_GIF) return gifOutside ? ReadGifPadded(stream, image, index) : -1;
     if (type == wxBITMAP_TYPE_ANI) return ReadAni(stream, image, index);
+    if (type == wxBITMAP_TYPE_TGA) return ReadTga(stream, image);
     if (type != wxBITMAP_TYPE_PNM) return -1;
     const int wide = ReadPnmWide(stream, image);
     return wide >= 0 ? wide : ReadPnmOneLine(stream, image);

@@ -117,7 +117,9 @@ std::string PictureFileFault(const wxString& path, wxBitmapType type);
 // samples of two bytes are scaled to 8 bits as that reader scales those of
 // one (65535 of 65535 is 255, 4660 is 18). An animated cursor opens at its
 // first step, the icon it names read as an icon file (at its largest
-// size), here and behind those handlers alike.
+// size), and a TGA as its descriptor places it (rows from the top or the
+// bottom, from the left or the right), whatever image origin its header
+// gives, here and behind those handlers alike.
 bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, const char* who);
 
 // Installs the GUI library's picture handlers, as wxInitAllImageHandlers
