@@ -1078,9 +1078,10 @@ std::string RiffChunk(const std::string& id, const std::string& data)
 }
 
 // An animated cursor of these icons and steps (flags: icon data), with a
-// sequence chunk when seq names icons, the icons in a LIST chunk.
+// sequence chunk when seq names icons, then the chunks of more, then the
+// icons in a LIST chunk.
 std::string Cursor(const std::vector<std::string>& icons, unsigned steps,
-                   const std::vector<unsigned>& seq = {})
+                   const std::vector<unsigned>& seq = {}, const std::string& more = {})
 {
     std::string body =
         "ACON" + RiffChunk("anih", Le32(36) + Le32(static_cast<unsigned>(icons.size())) + Le32(steps) +
@@ -1090,6 +1091,7 @@ std::string Cursor(const std::vector<std::string>& icons, unsigned steps,
         for (unsigned s : seq) entries += Le32(s);
         body += RiffChunk("seq ", entries);
     }
+    body += more;
     std::string frames = "fram";
     for (const std::string& icon : icons) frames += RiffChunk("icon", icon);
     body += RiffChunk("LIST", frames);
@@ -1137,7 +1139,7 @@ std::string Values(const wxString& path)
 }
 
 // A cursor's first picture and its hot spot on each path that reads it,
-// and its step 1 through wxImage.
+// its step 1 through wxImage, and its count of pictures.
 std::string CursorOnEveryPath(const wxString& path)
 {
     wxLogNull quiet;
@@ -1156,16 +1158,20 @@ std::string CursorOnEveryPath(const wxString& path)
     shown("ANI", ani.LoadFile(path, wxBITMAP_TYPE_ANI), ani);
     shown("step 1", step1.LoadFile(path, wxBITMAP_TYPE_ANI, 1), step1);
     s += "CFltImg::Open: " + Values(path) + "\n";
+    s += "count: " + std::to_string(wxImage::GetImageCount(path, wxBITMAP_TYPE_ANI)) + ", of any kind " +
+         std::to_string(wxImage::GetImageCount(path, wxBITMAP_TYPE_ANY)) + "\n";
     return s;
 }
 
 // The pictures on each path, as CursorOnEveryPath gives them; values as
 // Values gives them.
-std::string CursorExpected(const std::string& first, const std::string& second, const std::string& values)
+std::string CursorExpected(const std::string& first, const std::string& second, const std::string& values,
+                           unsigned steps)
 {
-    const std::string hot = " hot spot 1,0\n";
+    const std::string hot = " hot spot 1,0\n", count = std::to_string(steps);
     return "LoadPicture: " + first + hot + "any kind: " + first + hot + "ANI: " + first + hot +
-           "step 1: " + second + hot + "CFltImg::Open: " + values + "\n";
+           "step 1: " + second + hot + "CFltImg::Open: " + values + "\n" + "count: " + count +
+           ", of any kind " + count + "\n";
 }
 
 } // namespace
@@ -1189,14 +1195,28 @@ TEST_F(PictureFileTest, AnimatedCursorsOfIconsOfSeveralSizesOpenTheirFirstFrame)
         std::string bytes;
         const std::vector<SRgba>& first; // the picture of step 0, at its icon's largest size
         const std::vector<SRgba>& second;
+        unsigned steps;
     };
+    // Where the GUI library's reader of the whole file parts from the
+    // chunks: it reads a sequence entry and a rate for each step whatever
+    // their chunks hold, then takes what follows for chunks, here one that
+    // reaches past the file's end. It then holds no icon and reads before
+    // its table while it counts the steps.
+    const std::string pastTheEnd = Le32(0x7ffffff0u) + Le32(0);
     const Case cases[] = {
-        {"two-sizes.ani", twoSizes, big, other},
+        {"two-sizes.ani", twoSizes, big, other, 2},
         // Steps naming icons 1, 0, 1.
-        {"two-sizes-sequence.ani", Cursor({bigThenSmall, otherIcon}, 3, {1, 0, 1}), other, big},
+        {"two-sizes-sequence.ani", Cursor({bigThenSmall, otherIcon}, 3, {1, 0, 1}), other, big, 3},
         // The larger picture last, and icons of one size, opened before.
-        {"small-then-big.ani", Cursor({CursorDir({{1, smallDib}, {2, bigDib}}), otherIcon}, 2), big, other},
-        {"one-size.ani", Cursor({CursorDir({{2, bigDib}}), otherIcon}, 2), big, other},
+        {"small-then-big.ani", Cursor({CursorDir({{1, smallDib}, {2, bigDib}}), otherIcon}, 2), big, other,
+         2},
+        {"one-size.ani", Cursor({CursorDir({{2, bigDib}}), otherIcon}, 2), big, other, 2},
+        {"sequence-longer-than-steps.ani",
+         Cursor({CursorDir({{2, bigDib}}), otherIcon}, 2, {0, 1, 0x6b6e756au, 0x7ffffff0u}), big, other, 2},
+        {"rate-shorter-than-steps.ani",
+         Cursor({CursorDir({{2, bigDib}}), otherIcon}, 2, {},
+                RiffChunk("rate", Le32(6)) + RiffChunk("junk", pastTheEnd)),
+         big, other, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1204,9 +1224,9 @@ TEST_F(PictureFileTest, AnimatedCursorsOfIconsOfSeveralSizesOpenTheirFirstFrame)
         const wxString path = P(c.name);
         // The values of the first picture alone, in a cursor file.
         WriteBytes(dir.Path("first.cur"), CursorDir({{2, IconDib(2, 2, c.first)}}));
-        EXPECT_EQ(
-            InChild([&path] { return CursorOnEveryPath(path); }),
-            CursorExpected(Shown(2, 2, c.first, true), Shown(2, 2, c.second, true), Values(P("first.cur"))));
+        EXPECT_EQ(InChild([&path] { return CursorOnEveryPath(path); }),
+                  CursorExpected(Shown(2, 2, c.first, true), Shown(2, 2, c.second, true),
+                                 Values(P("first.cur")), c.steps));
     }
 }
 

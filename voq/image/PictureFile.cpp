@@ -1553,6 +1553,20 @@ int ReadAni(wxInputStream& stream, wxImage* image, int index)
     return 1;
 }
 
+// The steps of an animated cursor that passes its check, the indices
+// ReadAni reads; wxNOT_FOUND when the check refuses it. The GUI library's
+// count reads the whole file with its own reader, which reads before its
+// table where its walk of the chunks parts from the check's (a sequence
+// chunk longer than the steps, a rate chunk shorter).
+int AniSteps(wxInputStream& stream)
+{
+    if (!stream.IsSeekable()) return wxNOT_FOUND;
+    CBytes b(stream);
+    SAniChunks chunks;
+    if (!b.Ok() || !AniFault(b, &chunks).empty()) return wxNOT_FOUND;
+    return static_cast<int>(std::min<uint64_t>(chunks.steps, INT_MAX));
+}
+
 // The picture's columns (and its alpha's) in the opposite order.
 void MirrorColumns(wxImage* image)
 {
@@ -1811,6 +1825,12 @@ protected:
     {
         if (!Checked(stream) && !PictureFault(kType, stream).empty()) return false;
         return Base::DoCanRead(stream);
+    }
+
+    int DoGetImageCount(wxInputStream& stream) override
+    {
+        if (kType == wxBITMAP_TYPE_ANI) return AniSteps(stream);
+        return Base::DoGetImageCount(stream);
     }
 
 private:

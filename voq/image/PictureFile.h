@@ -127,8 +127,11 @@ bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, cons
 // process, of a given kind or of any kind, then refuses what that check
 // refuses (with a wxLog error; a handler's LoadFile called without its
 // CanRead also leaves the reason in the image's option
-// detail::kPictureFaultOption). Replaces handlers of the same kinds that are
-// already installed; calling it again changes nothing.
+// detail::kPictureFaultOption). An animated cursor's picture count is that
+// of its steps, found by the check's walk of its chunks (wxNOT_FOUND when
+// the check refuses it), never by the GUI library's reader of the whole
+// file. Replaces handlers of the same kinds that are already installed;
+// calling it again changes nothing.
 void InitImageHandlers();
 
 } // namespace VOQ
