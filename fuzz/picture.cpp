@@ -4,7 +4,8 @@
 // Byte 0 picks the extension (its low four bits: bmp, png, jpg, gif, pcx,
 // pnm, tif, tga, ico, cur, ani, iff, xpm, jpeg, tiff, and one that names no
 // picture kind; bit 4 writes it in capitals, which must not matter); the
-// rest is the file. Whatever the bytes, Open returns: a refused file leaves
+// rest is the file. Whatever the bytes, wxImage::GetImageCount of any kind
+// returns, and so does Open: a refused file leaves
 // the image as it was, and a picture that opens is one of the kind its
 // extension names (the leading bytes agree), of at least one pixel and no
 // more pixels than the file's bytes can plausibly make (PlausiblePictureBytes,
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/string.h>
 
 #include "fuzz/support/FuzzUtil.h"
@@ -80,13 +82,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         FUZZ_CHECK(os.good());
     }
 
+    const wxString wxPath = wxString::FromUTF8(path.string().c_str());
+    int count = 0;
+    {
+        const wxLogNull quiet;
+        count = wxImage::GetImageCount(wxPath, wxBITMAP_TYPE_ANY);
+    }
     VOQ::CFltImg img(1, 1, 42.0f);
-    const bool ok = img.Open(wxString::FromUTF8(path.string().c_str()));
+    const bool ok = img.Open(wxPath);
     if (!ok) {
         FUZZ_CHECK(img.Width() == 1 && img.Height() == 1 && img.Data()[0] == 42.0f);
         return 0;
     }
     FUZZ_CHECK(Agrees(ext, file, n));
+    // An animated cursor's steps, counted by the walk its check made.
+    FUZZ_CHECK(ext != "ani" || count >= 1);
     FUZZ_CHECK(img.Width() > 0 && img.Height() > 0);
     const uint64_t pixels = static_cast<uint64_t>(img.Width()) * static_cast<uint64_t>(img.Height());
     // Plain PNG rows pack up to 8 pixels a byte and inflate to at most 2048

@@ -6,10 +6,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 #include <tiffio.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 #include <wx/image.h>
+#include <wx/imagtga.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/quantize.h>
@@ -995,6 +998,394 @@ TEST_F(PictureFileTest, GifColoursComeFromTheFramesColourTable)
         {"table-cut-short.gif", screen(four + four).substr(0, 20), "Truncated picture data"},
     };
     for (const SGifCase& c : cases) ExpectOnEveryPath(dir, c);
+}
+
+// ---------------------------------------------------------------- cursors and TGA origins
+
+// Animated cursors whose icons hold pictures of several sizes, and TGA
+// pictures whose headers give an image origin or rows from right to left,
+// on every path that reads pictures.
+
+namespace {
+
+struct SRgba {
+    unsigned char r, g, b, a;
+};
+
+// A picture as the tests compare them: "w x h", its pixels' colours as hex
+// digits, then " alpha " and its alpha values when it has them.
+std::string Shown(const wxImage& img)
+{
+    if (!img.IsOk()) return "none";
+    static const char* const kHex = "0123456789abcdef";
+    const int n = img.GetWidth() * img.GetHeight();
+    std::string s = std::to_string(img.GetWidth()) + "x" + std::to_string(img.GetHeight()) + " ";
+    auto hex = [&](const unsigned char* p, int count) {
+        for (int i = 0; i < count; ++i) s += {kHex[p[i] >> 4], kHex[p[i] & 15]};
+    };
+    hex(img.GetData(), 3 * n);
+    if (img.HasAlpha()) {
+        s += " alpha ";
+        hex(img.GetAlpha(), n);
+    }
+    return s;
+}
+
+// The same, of w x h pixels given top row first.
+std::string Shown(int w, int h, const std::vector<SRgba>& px, bool alpha)
+{
+    wxImage img(w, h);
+    if (alpha) img.InitAlpha();
+    for (int i = 0; i < w * h; ++i) {
+        img.SetRGB(i % w, i / w, px[i].r, px[i].g, px[i].b);
+        if (alpha) img.SetAlpha(i % w, i / w, px[i].a);
+    }
+    return Shown(img);
+}
+
+// The 32-bit picture of an icon directory: w x h pixels given top row
+// first, stored bottom row first, then a mask that hides none.
+std::string IconDib(int w, int h, const std::vector<SRgba>& px)
+{
+    std::string d = Le32(40) + Le32(w) + Le32(2 * h) + Le16(1) + Le16(32) + std::string(24, '\0');
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            const SRgba& p = px[y * w + x];
+            d += {static_cast<char>(p.b), static_cast<char>(p.g), static_cast<char>(p.r),
+                  static_cast<char>(p.a)};
+        }
+    return d + std::string((w + 31) / 32 * 4 * h, '\0');
+}
+
+// A cursor directory of square pictures (side, 32-bit picture) in this
+// order, each with its hot spot at (1, 0).
+std::string CursorDir(const std::vector<std::pair<int, std::string>>& pictures)
+{
+    const unsigned n = static_cast<unsigned>(pictures.size());
+    std::string head = Le16(0) + Le16(2) + Le16(n), data;
+    for (const auto& [side, dib] : pictures) {
+        head += std::string{static_cast<char>(side), static_cast<char>(side), 0, 0} + Le16(1) + Le16(0) +
+                Le32(static_cast<unsigned>(dib.size())) +
+                Le32(6 + 16 * n + static_cast<unsigned>(data.size()));
+        data += dib;
+    }
+    return head + data;
+}
+
+std::string RiffChunk(const std::string& id, const std::string& data)
+{
+    return id + Le32(static_cast<unsigned>(data.size())) + data + std::string(data.size() % 2, '\0');
+}
+
+// An animated cursor of these icons and steps (flags: icon data), with a
+// sequence chunk when seq names icons, then the chunks of more, then the
+// icons in a LIST chunk.
+std::string Cursor(const std::vector<std::string>& icons, unsigned steps,
+                   const std::vector<unsigned>& seq = {}, const std::string& more = {})
+{
+    std::string body =
+        "ACON" + RiffChunk("anih", Le32(36) + Le32(static_cast<unsigned>(icons.size())) + Le32(steps) +
+                                       std::string(16, '\0') + Le32(1) + Le32(1));
+    if (!seq.empty()) {
+        std::string entries;
+        for (unsigned s : seq) entries += Le32(s);
+        body += RiffChunk("seq ", entries);
+    }
+    body += more;
+    std::string frames = "fram";
+    for (const std::string& icon : icons) frames += RiffChunk("icon", icon);
+    body += RiffChunk("LIST", frames);
+    return "RIFF" + Le32(static_cast<unsigned>(body.size())) + body;
+}
+
+// What fn gives, run in a child process: a reader that ends the program
+// (the GUI library's reader of such cursors reads before its table) fails
+// the test instead of ending it. " crashed" follows what the child wrote
+// when it ends otherwise than by returning.
+std::string InChild(const std::function<std::string()>& fn)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    const pid_t pid = fork();
+    if (pid < 0) return "no child";
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string out = fn();
+        for (size_t done = 0; done < out.size();) {
+            const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : out + " crashed";
+}
+
+// The values CFltImg::Open makes of a picture file: "w x h" and each value.
+std::string Values(const wxString& path)
+{
+    CFltImg img(1, 1, 42.f);
+    if (!img.Open(path)) return "refused";
+    std::string s = std::to_string(img.Width()) + "x" + std::to_string(img.Height());
+    for (int i = 0; i < img.Width() * img.Height(); ++i) s += " " + std::to_string(img.Data()[i]);
+    return s;
+}
+
+// A cursor's first picture and its hot spot on each path that reads it,
+// its step 1 through wxImage, and its count of pictures.
+std::string CursorOnEveryPath(const wxString& path)
+{
+    wxLogNull quiet;
+    CerrCapture cap;
+    std::string s;
+    auto shown = [&s](const char* how, bool ok, const wxImage& img) {
+        s += std::string(how) + ": " + (ok ? Shown(img) : "refused");
+        if (ok && img.HasOption(wxIMAGE_OPTION_CUR_HOTSPOT_X))
+            s += " hot spot " + std::to_string(img.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_X)) + "," +
+                 std::to_string(img.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_Y));
+        s += "\n";
+    };
+    wxImage loaded, any, ani, step1;
+    shown("LoadPicture", VOQ::LoadPicture(path, wxBITMAP_TYPE_INVALID, &loaded, "[test]"), loaded);
+    shown("any kind", any.LoadFile(path, wxBITMAP_TYPE_ANY), any);
+    shown("ANI", ani.LoadFile(path, wxBITMAP_TYPE_ANI), ani);
+    shown("step 1", step1.LoadFile(path, wxBITMAP_TYPE_ANI, 1), step1);
+    s += "CFltImg::Open: " + Values(path) + "\n";
+    s += "count: " + std::to_string(wxImage::GetImageCount(path, wxBITMAP_TYPE_ANI)) + ", of any kind " +
+         std::to_string(wxImage::GetImageCount(path, wxBITMAP_TYPE_ANY)) + "\n";
+    return s;
+}
+
+// The pictures on each path, as CursorOnEveryPath gives them; values as
+// Values gives them.
+std::string CursorExpected(const std::string& first, const std::string& second, const std::string& values,
+                           unsigned steps)
+{
+    const std::string hot = " hot spot 1,0\n", count = std::to_string(steps);
+    return "LoadPicture: " + first + hot + "any kind: " + first + hot + "ANI: " + first + hot +
+           "step 1: " + second + hot + "CFltImg::Open: " + values + "\n" + "count: " + count +
+           ", of any kind " + count + "\n";
+}
+
+} // namespace
+
+TEST_F(PictureFileTest, AnimatedCursorsOfIconsOfSeveralSizesOpenTheirFirstFrame)
+{
+    // Two 2 x 2 pictures and a 1 x 1 one, each of distinct colours.
+    const SRgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    const std::vector<SRgba> big = {red, green, blue, white}, other = {white, blue, green, red};
+    const std::string bigDib = IconDib(2, 2, big), otherDib = IconDib(2, 2, other);
+    const std::string smallDib = IconDib(1, 1, {{10, 20, 30, 255}});
+    const std::string bigThenSmall = CursorDir({{2, bigDib}, {1, smallDib}});
+    const std::string otherIcon = CursorDir({{2, otherDib}});
+    // The cursor of the report: the GUI library's reader read the small
+    // picture's bytes as chunks, kept one icon for two steps and ended the
+    // program on SIGSEGV.
+    const std::string twoSizes = Cursor({bigThenSmall, otherIcon}, 2);
+    ASSERT_EQ(twoSizes.size(), 320u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const std::vector<SRgba>& first; // the picture of step 0, at its icon's largest size
+        const std::vector<SRgba>& second;
+        unsigned steps;
+    };
+    // Where the GUI library's reader of the whole file parts from the
+    // chunks: it reads a sequence entry and a rate for each step whatever
+    // their chunks hold, then takes what follows for chunks, here one that
+    // reaches past the file's end. It then holds no icon and reads before
+    // its table while it counts the steps.
+    const std::string pastTheEnd = Le32(0x7ffffff0u) + Le32(0);
+    const Case cases[] = {
+        {"two-sizes.ani", twoSizes, big, other, 2},
+        // Steps naming icons 1, 0, 1.
+        {"two-sizes-sequence.ani", Cursor({bigThenSmall, otherIcon}, 3, {1, 0, 1}), other, big, 3},
+        // The larger picture last, and icons of one size, opened before.
+        {"small-then-big.ani", Cursor({CursorDir({{1, smallDib}, {2, bigDib}}), otherIcon}, 2), big, other,
+         2},
+        {"one-size.ani", Cursor({CursorDir({{2, bigDib}}), otherIcon}, 2), big, other, 2},
+        {"sequence-longer-than-steps.ani",
+         Cursor({CursorDir({{2, bigDib}}), otherIcon}, 2, {0, 1, 0x6b6e756au, 0x7ffffff0u}), big, other, 2},
+        {"rate-shorter-than-steps.ani",
+         Cursor({CursorDir({{2, bigDib}}), otherIcon}, 2, {},
+                RiffChunk("rate", Le32(6)) + RiffChunk("junk", pastTheEnd)),
+         big, other, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        const wxString path = P(c.name);
+        // The values of the first picture alone, in a cursor file.
+        WriteBytes(dir.Path("first.cur"), CursorDir({{2, IconDib(2, 2, c.first)}}));
+        EXPECT_EQ(InChild([&path] { return CursorOnEveryPath(path); }),
+                  CursorExpected(Shown(2, 2, c.first, true), Shown(2, 2, c.second, true),
+                                 Values(P("first.cur")), c.steps));
+    }
+}
+
+namespace {
+
+// 3 x 2 pixels, top row first, of distinct colours and alpha values; grey
+// pictures take their red.
+const std::vector<SRgba> kTgaPixels = {{200, 10, 20, 255},  {10, 200, 30, 128}, {40, 50, 220, 0},
+                                       {90, 100, 110, 255}, {250, 240, 5, 64},  {5, 15, 25, 255}};
+
+// A TGA kind: image type 2 (true colour), 3 (grey, a second byte of alpha
+// at 16 bits) or 1 (8-bit indices into a map of mapBits a colour).
+struct STgaKind {
+    const char* name;
+    int type, bits, mapBits;
+};
+
+// The bytes of a colour at 15, 16, 24 or 32 bits, blue first; at 16 bits
+// the attribute bit set when it is at least half opaque.
+std::string TgaColour(const SRgba& p, int bits)
+{
+    if (bits == 24) return {static_cast<char>(p.b), static_cast<char>(p.g), static_cast<char>(p.r)};
+    if (bits == 32)
+        return {static_cast<char>(p.b), static_cast<char>(p.g), static_cast<char>(p.r),
+                static_cast<char>(p.a)};
+    const unsigned v = (p.r >> 3) << 10 | (p.g >> 3) << 5 | p.b >> 3;
+    return Le16(bits == 16 && p.a >= 128 ? v | 0x8000 : v);
+}
+
+// kTgaPixels as a TGA file of the kind, stored as descriptor bits 4
+// (columns from the right) and 5 (rows from the top) of desc say, run-length
+// coded in packets of two raw pixels when rle, its header giving the image
+// origin (x, y).
+std::string TgaFile(const STgaKind& k, bool rle, int desc, unsigned x, unsigned y)
+{
+    std::string map;
+    std::vector<std::string> units; // each pixel's bytes as stored, in file order
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const int i = 3 * (desc & 0x20 ? row : 1 - row) + (desc & 0x10 ? 2 - col : col);
+            const SRgba& p = kTgaPixels[i];
+            if (k.type == 1) {
+                units.push_back(std::string(1, static_cast<char>(i)));
+            } else if (k.type == 3) {
+                units.push_back(k.bits == 8 ? std::string(1, static_cast<char>(p.r))
+                                            : std::string{static_cast<char>(p.r), static_cast<char>(p.a)});
+            } else {
+                units.push_back(TgaColour(p, k.bits));
+            }
+        }
+    if (k.type == 1)
+        for (const SRgba& p : kTgaPixels) map += TgaColour(p, k.mapBits);
+    std::string data;
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (rle && i % 2 == 0) data += '\1';
+        data += units[i];
+    }
+    const int alphaBits = k.type == 2 && k.bits == 32 ? 8 : k.type == 2 && k.bits == 16 ? 1 : 0;
+    return std::string{0, static_cast<char>(k.type == 1), static_cast<char>(k.type + (rle ? 8 : 0))} +
+           Le16(0) + Le16(k.type == 1 ? 6 : 0) + std::string(1, static_cast<char>(k.mapBits)) + Le16(x) +
+           Le16(y) + Le16(3) + Le16(2) +
+           std::string{static_cast<char>(k.bits), static_cast<char>(desc | alphaBits)} + map + data;
+}
+
+} // namespace
+
+TEST_F(PictureFileTest, TgaPicturesReadAsTheirDescriptorPlacesThem)
+{
+    // The GUI library's reader took the origin off the size (refusing the
+    // picture when that left none) and read every row from left to right.
+    // Each picture must read as the plain bottom-up one does, whatever its
+    // row order and origin, as other readers show them.
+    const STgaKind kinds[] = {{"16", 2, 16, 0},    {"24", 2, 24, 0},     {"32", 2, 32, 0},
+                              {"grey8", 3, 8, 0},  {"grey16", 3, 16, 0}, {"map15", 1, 8, 15},
+                              {"map16", 1, 8, 16}, {"map24", 1, 8, 24},  {"map32", 1, 8, 32}};
+    struct SLayout {
+        int desc;
+        unsigned x, y;
+    };
+    const SLayout layouts[] = {{0x00, 0, 0},   {0x10, 0, 0}, {0x20, 0, 0},   {0x30, 0, 0}, {0x00, 48, 48},
+                               {0x10, 48, 48}, {0x20, 0, 2}, {0x20, 48, 48}, {0x30, 0, 2}, {0x30, 48, 48}};
+    for (const STgaKind& k : kinds)
+        for (bool rle : {false, true}) {
+            // The plain picture, by the GUI library's own reader.
+            const std::string plain = TgaFile(k, rle, 0, 0, 0);
+            wxMemoryInputStream mem(plain.data(), plain.size());
+            wxImage reference;
+            {
+                wxLogNull quiet;
+                ASSERT_TRUE(wxTGAHandler().LoadFile(&reference, mem)) << k.name;
+            }
+            if (k.type == 2 && k.bits >= 24) {
+                ASSERT_EQ(Shown(reference), Shown(3, 2, kTgaPixels, k.bits == 32)) << k.name;
+            }
+            WriteBytes(dir.Path("plain.tga"), plain);
+            CFltImg plainValues;
+            ASSERT_TRUE(plainValues.Open(P("plain.tga")));
+            for (const SLayout& l : layouts) {
+                const std::string name = std::string(k.name) + (rle ? "-rle" : "") + "-descriptor-" +
+                                         std::to_string(l.desc) + "-origin-" + std::to_string(l.x) + "-" +
+                                         std::to_string(l.y) + ".tga";
+                SCOPED_TRACE(name);
+                // With the footer of the format's second version, which no
+                // reader needs.
+                WriteBytes(dir.Path(name), TgaFile(k, rle, l.desc, l.x, l.y) + std::string(8, '\0') +
+                                               std::string("TRUEVISION-XFILE.\0", 18));
+                EXPECT_EQ(VOQ::PictureFileFault(P(name), wxBITMAP_TYPE_TGA), "");
+                CerrCapture cap;
+                wxImage loaded, any;
+                EXPECT_TRUE(VOQ::LoadPicture(P(name), wxBITMAP_TYPE_TGA, &loaded, "[test]")) << cap.Text();
+                EXPECT_EQ(Shown(loaded), Shown(reference));
+                {
+                    wxLogNull quiet;
+                    EXPECT_TRUE(any.LoadFile(P(name), wxBITMAP_TYPE_ANY));
+                }
+                EXPECT_EQ(Shown(any), Shown(reference));
+                WriteBytes(dir.Path("m.mtl"), "newmtl t\nmap_Kd " + name + "\n");
+                std::vector<VOQ::SMtl> mtls;
+                ASSERT_TRUE(VOQ::CObj::OpenMTL(dir.Path("m.mtl").wstring().c_str(), &mtls));
+                ASSERT_EQ(mtls.size(), 1u);
+                EXPECT_EQ(Shown(mtls[0].image), Shown(reference));
+                CFltImg values;
+                ASSERT_TRUE(values.Open(P(name))) << cap.Text();
+                ASSERT_EQ(values.Width(), 3);
+                ASSERT_EQ(values.Height(), 2);
+                for (int i = 0; i < 6; ++i) {
+                    EXPECT_EQ(values.Data()[i], plainValues.Data()[i]) << "value " << i;
+                }
+            }
+        }
+}
+
+TEST_F(PictureFileTest, TgaHeadersThatAreBrokenAreStillRefused)
+{
+    const STgaKind kind{"24", 2, 24, 0};
+    std::string noColumns = TgaFile(kind, false, 0x20, 0, 2);
+    noColumns.replace(12, 2, Le16(0));
+    const std::string whole = TgaFile(kind, false, 0x20, 0, 2);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no-columns.tga", noColumns, "Picture header error"},
+        // Top down with the origin at its height: the data must cover all
+        // rows, not none.
+        {"short-data.tga", whole.substr(0, whole.size() - 1), "Truncated picture data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        CerrCapture cap;
+        CFltImg img(1, 1, 42.f);
+        EXPECT_FALSE(img.Open(P(c.name)));
+        EXPECT_EQ(cap.Text(),
+                  "[CFltImg::Open] " + std::string(c.reason) + ": " + dir.Path(c.name).string() + "\n");
+        EXPECT_EQ(img.Width(), 1);
+    }
 }
 
 TEST_F(PictureFileTest, OwnReadersServeEveryLoadWhateverHandlersAreInstalled)

@@ -788,10 +788,10 @@ std::string TgaFault(CBytes& b)
     if (mapType == 1 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32) return kHeaderError;
     if (map != detail::ETgaColourMap::Sound) return kHeaderError;
     if (!mapped && (grey ? bpp != 8 && bpp != 16 : bpp != 16 && bpp != 24 && bpp != 32)) return kHeaderError;
-    // The reader takes the origin off the size.
-    const int64_t w = static_cast<int64_t>(LE16(h + 12)) - LE16(h + 8);
-    const int64_t ht = static_cast<int64_t>(LE16(h + 14)) - LE16(h + 10);
-    if (w <= 0 || ht <= 0) return kHeaderError;
+    // The image origin places the picture on a screen; the size is its own
+    // (ReadTga hides the origin from the reader, which takes it off).
+    const int64_t w = LE16(h + 12), ht = LE16(h + 14);
+    if (w == 0 || ht == 0) return kHeaderError;
     std::string fault = SizeFault(static_cast<uint64_t>(w), static_cast<uint64_t>(ht), b.Size());
     if (!fault.empty()) return fault;
     if (type >= 9) return {}; // run-length data: the reader stops at its end
@@ -1206,12 +1206,21 @@ std::string IconFault(CBytes& b, uint64_t at, uint64_t size, int kind, uint64_t*
     return {};
 }
 
-// The reader sizes its frame table from the header's frame count and its
-// step table from the step count, then shows the icon that step 0 names:
-// from the sequence chunk, or without one the icon of the same number, when
-// there are as many icons as steps (otherwise no icon at all, and it reads
-// before its table).
-std::string AniFault(CBytes& b)
+// Where the chunks of an animated cursor lie: the data of each icon chunk,
+// in the order met, and the step table of the last sequence chunk (0: none).
+struct SAniChunks {
+    std::vector<uint64_t> icons;
+    uint64_t sequenceAt = 0;
+    uint64_t steps = 0;
+};
+
+// The GUI library's reader sizes its frame table from the header's frame
+// count and its step table from the step count, then shows the icon that
+// step 0 names: from the sequence chunk, or without one the icon of the
+// same number, when there are as many icons as steps (otherwise no icon at
+// all, and it reads before its table). Those rules stay, though ReadAni
+// reads the file now: cursors that opened open as before.
+std::string AniFault(CBytes& b, SAniChunks* chunks = nullptr)
 {
     unsigned char h[12];
     if (!b.Read(0, h, 12) || std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "ACON", 4) != 0)
@@ -1243,16 +1252,19 @@ std::string AniFault(CBytes& b)
                 named = std::max<uint64_t>(named, LE32(e));
             }
             sequence = true;
+            if (chunks) chunks->sequenceAt = at + 8;
         } else if (std::memcmp(h, "icon", 4) == 0) {
             std::string fault = IconFault(b, at + 8, len, 0, &pixels);
             if (!fault.empty()) return fault;
             ++icons;
+            if (chunks) chunks->icons.push_back(at + 8);
         }
         at += 8 + len + (len & 1);
     }
     if (!header || icons == 0 || frames > icons) return kHeaderError;
     if (sequence ? named >= icons : steps != icons) return kHeaderError;
     if (pixels * 4 > PlausiblePictureBytes(b.Size())) return kImplausible;
+    if (chunks) chunks->steps = steps;
     return {};
 }
 
@@ -1501,16 +1513,137 @@ int ReadGifPadded(wxInputStream& stream, wxImage* image, int index)
     }
 }
 
+// A checked animated cursor: the icon of step index (-1: step 0), by the
+// GUI library's reader of icon and cursor directories, at the size that
+// reader picks from the icon chunk. 1 when read, 0 when not. The library's
+// reader of the whole file reads each icon chunk so, but then goes on from
+// where that picture's data ended, not from the chunk's end: after an icon
+// whose largest picture comes before a smaller one it reads pictures as
+// chunks, keeps fewer icons than steps and shows one from before its table.
+int ReadAni(wxInputStream& stream, wxImage* image, int index)
+{
+    uint64_t iconAt = 0;
+    {
+        CBytes b(stream);
+        SAniChunks chunks;
+        if (!b.Ok() || !AniFault(b, &chunks).empty()) return 0;
+        const uint64_t step = index < 0 ? 0 : static_cast<uint64_t>(index);
+        if (step >= chunks.steps) return 0;
+        uint64_t icon = step;
+        if (chunks.sequenceAt != 0) {
+            unsigned char e[4];
+            if (!b.Read(chunks.sequenceAt + 4 * step, e, 4)) return 0;
+            icon = LE32(e);
+        }
+        if (icon >= chunks.icons.size()) return 0;
+        iconAt = chunks.icons[static_cast<size_t>(icon)];
+    } // the stream back where it started
+    const wxFileOffset start = stream.TellI();
+    if (start == wxInvalidOffset ||
+        stream.SeekI(start + static_cast<wxFileOffset>(iconAt)) == wxInvalidOffset)
+        return 0;
+    // Its directory's picture offsets count from where it starts: it reads
+    // on from there, in pieces, as the whole file's reader did.
+    wxBufferedInputStream buffered(stream);
+    wxCURHandler cursors; // a cursor's hot spot too, as for the whole file
+    wxImage read;
+    if (!cursors.DoLoadFile(&read, buffered, false, -1) || !read.IsOk()) return 0;
+    read.SetType(wxBITMAP_TYPE_ANI);
+    *image = read;
+    return 1;
+}
+
+// The steps of an animated cursor that passes its check, the indices
+// ReadAni reads; wxNOT_FOUND when the check refuses it. The GUI library's
+// count reads the whole file with its own reader, which reads before its
+// table where its walk of the chunks parts from the check's (a sequence
+// chunk longer than the steps, a rate chunk shorter).
+int AniSteps(wxInputStream& stream)
+{
+    if (!stream.IsSeekable()) return wxNOT_FOUND;
+    CBytes b(stream);
+    SAniChunks chunks;
+    if (!b.Ok() || !AniFault(b, &chunks).empty()) return wxNOT_FOUND;
+    return static_cast<int>(std::min<uint64_t>(chunks.steps, INT_MAX));
+}
+
+// The picture's columns (and its alpha's) in the opposite order.
+void MirrorColumns(wxImage* image)
+{
+    const size_t w = static_cast<size_t>(image->GetWidth()), h = static_cast<size_t>(image->GetHeight());
+    unsigned char* alpha = image->HasAlpha() ? image->GetAlpha() : nullptr;
+    for (size_t y = 0; y < h; ++y) {
+        unsigned char* row = image->GetData() + 3 * w * y;
+        for (unsigned char *l = row, *r = row + 3 * (w - 1); l < r; l += 3, r -= 3) {
+            std::swap(l[0], r[0]);
+            std::swap(l[1], r[1]);
+            std::swap(l[2], r[2]);
+        }
+        if (alpha) std::reverse(alpha + w * y, alpha + w * (y + 1));
+    }
+}
+
+// A TGA file's stream with its header's image origin read as 0.
+class CTgaOriginHidden : public wxWrapperInputStream {
+public:
+    explicit CTgaOriginHidden(wxInputStream& stream) : wxWrapperInputStream(stream), m_start(stream.TellI())
+    {}
+
+protected:
+    size_t OnSysRead(void* buffer, size_t size) override
+    {
+        const wxFileOffset at = m_parent_i_stream->TellI();
+        const size_t n = wxWrapperInputStream::OnSysRead(buffer, size);
+        if (at == wxInvalidOffset || m_start == wxInvalidOffset) return n;
+        const wxFileOffset from = std::max(at, m_start + 8);
+        const wxFileOffset to = std::min(at + static_cast<wxFileOffset>(n), m_start + 12);
+        for (wxFileOffset i = from; i < to; ++i) static_cast<char*>(buffer)[i - at] = 0;
+        return n;
+    }
+
+private:
+    const wxFileOffset m_start;
+};
+
+// A checked TGA whose header gives an image origin, or whose rows run from
+// right to left: the GUI library's reader takes the origin off the size
+// and reads every row from left to right. Read with the origin hidden
+// (other readers place the picture by the descriptor alone, as the
+// format's writers mean it), then its columns mirrored when the rows run
+// from right to left. 1 when read, 0 when not, -1 when the header has
+// neither.
+int ReadTga(wxInputStream& stream, wxImage* image)
+{
+    unsigned char h[18];
+    {
+        CBytes b(stream);
+        if (!b.Ok() || !b.Read(0, h, 18)) return -1;
+    } // the stream back where it started
+    const bool origin = LE32(h + 8) != 0, rightToLeft = (h[17] & 0x10) != 0;
+    if (!origin && !rightToLeft) return -1;
+    wxBufferedInputStream buffered(stream); // the reader reads a few bytes at a time
+    CTgaOriginHidden hidden(buffered);
+    const CCheckedScope checked(hidden, wxBITMAP_TYPE_TGA, true); // as its file was
+    wxImage read;
+    if (!read.LoadFile(hidden, wxBITMAP_TYPE_TGA)) return 0;
+    if (rightToLeft) MirrorColumns(&read);
+    *image = read;
+    return 1;
+}
+
 // A checked file read by our own reader where the GUI library's reads a
 // valid file wrong (run-length coded BMP rows, PNM samples of two bytes, a
-// PNM header on its magic number's line), or from a copy where the file
-// needs more than it holds (a GIF whose check found pixels of colours past
-// their tables: gifOutside): 1 when read, 0 when not, -1 when the GUI
-// library's reader is to read it.
+// PNM header on its magic number's line, an animated cursor of icons of
+// several sizes, a TGA with an image origin or rows from right to left),
+// or from a copy where the file needs more than it holds (a GIF whose
+// check found pixels of colours past their tables: gifOutside): 1 when
+// read, 0 when not, -1 when the GUI library's reader is to read it.
 int ReadOwn(wxBitmapType type, wxInputStream& stream, wxImage* image, int index, bool gifOutside)
 {
     if (type == wxBITMAP_TYPE_BMP) return ReadBmpRuns(stream, image);
     if (type == wxBITMAP_TYPE_GIF) return gifOutside ? ReadGifPadded(stream, image, index) : -1;
+    if (type == wxBITMAP_TYPE_ANI) return ReadAni(stream, image, index);
+    if (type == wxBITMAP_TYPE_TGA) return ReadTga(stream, image);
     if (type != wxBITMAP_TYPE_PNM) return -1;
     const int wide = ReadPnmWide(stream, image);
     return wide >= 0 ? wide : ReadPnmOneLine(stream, image);
@@ -1692,6 +1825,12 @@ protected:
     {
         if (!Checked(stream) && !PictureFault(kType, stream).empty()) return false;
         return Base::DoCanRead(stream);
+    }
+
+    int DoGetImageCount(wxInputStream& stream) override
+    {
+        if (kType == wxBITMAP_TYPE_ANI) return AniSteps(stream);
+        return Base::DoGetImageCount(stream);
     }
 
 private:

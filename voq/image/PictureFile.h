@@ -115,7 +115,11 @@ std::string PictureFileFault(const wxString& path, wxBitmapType type);
 // InitImageHandlers alike: the GUI library's loses rows of the one (see
 // detail::BmpRunsDecode) and takes the other's samples a byte each. PNM
 // samples of two bytes are scaled to 8 bits as that reader scales those of
-// one (65535 of 65535 is 255, 4660 is 18).
+// one (65535 of 65535 is 255, 4660 is 18). An animated cursor opens at its
+// first step, the icon it names read as an icon file (at its largest
+// size), and a TGA as its descriptor places it (rows from the top or the
+// bottom, from the left or the right), whatever image origin its header
+// gives, here and behind those handlers alike.
 bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, const char* who);
 
 // Installs the GUI library's picture handlers, as wxInitAllImageHandlers
@@ -123,8 +127,11 @@ bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, cons
 // process, of a given kind or of any kind, then refuses what that check
 // refuses (with a wxLog error; a handler's LoadFile called without its
 // CanRead also leaves the reason in the image's option
-// detail::kPictureFaultOption). Replaces handlers of the same kinds that are
-// already installed; calling it again changes nothing.
+// detail::kPictureFaultOption). An animated cursor's picture count is that
+// of its steps, found by the check's walk of its chunks (wxNOT_FOUND when
+// the check refuses it), never by the GUI library's reader of the whole
+// file. Replaces handlers of the same kinds that are already installed;
+// calling it again changes nothing.
 void InitImageHandlers();
 
 } // namespace VOQ
