@@ -741,7 +741,7 @@ std::string PnmHeader(CBytes& b, SPnmHeader* header)
     SPnmOneLine one;
     if (PnmOneLine(t, &one)) {
         // The reader skips the rest of the magic number's line, and would
-        // take the sizes from the samples: ReadPnmOneLine gives it a copy
+        // take the sizes from the samples: ReadPnmCopy gives it a copy
         // with the fields on lines of their own.
         w = one.w;
         ht = one.h;
@@ -770,6 +770,119 @@ std::string PnmFault(CBytes& b)
 {
     SPnmHeader h;
     return PnmHeader(b, &h);
+}
+
+// The numbers of text PNM samples above the maximum, found as the GUI
+// library's reader takes its samples: words apart by spaces, tabs, line
+// ends or zero bytes, each read as strtoul reads it (white space the words
+// keep, a sign, then digits; "-5" is a number past any maximum). The reader
+// scales such a number past 255 and keeps its low byte (32 of 10 opens as
+// 48). Fed the samples in pieces; for each such number its bytes, from
+// the word's start to its last digit, as offsets from the first byte fed.
+class CPnmTextAbove {
+public:
+    explicit CPnmTextAbove(uint64_t maxval) : m_maxval(maxval) {}
+    // onAbove(from, to) for each number above the maximum that ends in
+    // these n bytes; false, at once, when onAbove returns false.
+    template <class F> bool Feed(const unsigned char* p, size_t n, F&& onAbove)
+    {
+        for (size_t i = 0; i < n; ++i, ++m_at) {
+            const unsigned char c = p[i];
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0) {
+                if (!End(onAbove)) return false;
+                m_state = EState::Between;
+                continue;
+            }
+            if (m_state == EState::Between) {
+                m_state = EState::Lead;
+                m_from = m_at;
+                m_value = 0;
+                m_negative = false;
+            }
+            const bool digit = c >= '0' && c <= '9';
+            switch (m_state) {
+            case EState::Lead:
+                if (c == '\v' || c == '\f') break;
+                if (c == '+' || c == '-') {
+                    m_negative = c == '-';
+                    m_state = EState::Sign;
+                    break;
+                }
+                [[fallthrough]];
+            case EState::Sign:
+                m_state = digit ? EState::Digits : EState::Rest;
+                if (digit) m_value = static_cast<uint64_t>(c - '0');
+                break;
+            case EState::Digits:
+                if (digit) {
+                    // Held past any maximum, so it never overflows.
+                    m_value = std::min<uint64_t>(m_value * 10 + static_cast<uint64_t>(c - '0'), 1u << 20);
+                } else if (!End(onAbove)) {
+                    return false;
+                }
+                break;
+            default: break;
+            }
+        }
+        return true;
+    }
+    // Ends the last word at the end of the samples.
+    template <class F> bool Finish(F&& onAbove) { return End(onAbove); }
+
+private:
+    enum class EState { Between, Lead, Sign, Digits, Rest };
+
+    // The end of a word's number (the rest of the word is no part of it).
+    template <class F> bool End(F& onAbove)
+    {
+        const bool digits = m_state == EState::Digits;
+        if (m_state != EState::Between) m_state = EState::Rest;
+        if (!digits || (m_negative ? m_value == 0 : m_value <= m_maxval)) return true;
+        return onAbove(m_from, m_at);
+    }
+
+    const uint64_t m_maxval;
+    EState m_state = EState::Between;
+    uint64_t m_at = 0, m_from = 0, m_value = 0;
+    bool m_negative = false;
+};
+
+// The samples of a checked text PNM, from h.dataAt to the file's end, with
+// every number above the maximum made the maximum, in *samples; false when
+// it has none (or they cannot be read).
+bool PnmTextClamped(CBytes& b, const SPnmHeader& h, std::string* samples)
+{
+    if (h.kind != 2 && h.kind != 3) return false;
+    // Most files have none: found first in pieces, without a copy.
+    bool above = false;
+    {
+        CPnmTextAbove scan(h.maxval);
+        unsigned char buf[1 << 14];
+        const auto found = [&above](uint64_t, uint64_t) { return !(above = true); };
+        for (uint64_t at = h.dataAt; at < b.Size() && !above;) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof buf, b.Size() - at));
+            if (!b.Read(at, buf, n)) return false;
+            at += n;
+            scan.Feed(buf, n, found);
+        }
+        scan.Finish(found);
+    }
+    if (!above) return false;
+    std::string text(static_cast<size_t>(b.Size() - h.dataAt), '\0');
+    if (!b.Read(h.dataAt, text.data(), text.size())) return false;
+    const std::string maxval = std::to_string(h.maxval);
+    samples->clear();
+    size_t kept = 0;
+    const auto clamp = [&](uint64_t from, uint64_t to) {
+        samples->append(text, kept, static_cast<size_t>(from) - kept).append(maxval);
+        kept = static_cast<size_t>(to);
+        return true;
+    };
+    CPnmTextAbove scan(h.maxval);
+    scan.Feed(reinterpret_cast<const unsigned char*>(text.data()), text.size(), clamp);
+    scan.Finish(clamp);
+    samples->append(text, kept, std::string::npos);
+    return true;
 }
 
 // ---------------------------------------------------------------- TGA
@@ -1381,21 +1494,36 @@ private:
     SChecked m_was;
 };
 
-// A checked PNM whose header fields stand on the magic number's line, read
-// by the GUI library's reader from a copy with the header on lines of its
-// own: 1 when read, 0 when not, -1 when the stream holds no such file.
-int ReadPnmOneLine(wxInputStream& stream, wxImage* image)
+// A checked PNM read by the GUI library's reader from a copy, where the
+// file as it is would mislead it: a header whose fields stand on the magic
+// number's line, put on lines of their own (it would take the sizes from
+// the samples), and text samples above the maximum, made the maximum (see
+// CPnmTextAbove). 1 when read, 0 when not, -1 when the stream holds no such
+// file.
+int ReadPnmCopy(wxInputStream& stream, wxImage* image)
 {
     CBytes b(stream);
     std::vector<unsigned char> t(static_cast<size_t>(std::min<uint64_t>(b.Size(), 1u << 16)));
-    SPnmOneLine h;
-    if (!b.Ok() || t.size() < 2 || !b.Read(0, t.data(), t.size()) || !PnmOneLine(t, &h)) return -1;
+    if (!b.Ok() || t.size() < 2 || !b.Read(0, t.data(), t.size())) return -1;
+    SPnmOneLine one;
+    const bool oneLine = PnmOneLine(t, &one), text = t[1] == '2' || t[1] == '3';
+    SPnmHeader h;
+    if ((!oneLine && !text) || !PnmHeader(b, &h).empty()) return -1;
     try {
-        std::string copy = std::string{'P', static_cast<char>(t[1]), '\n'} + std::to_string(h.w) + ' ' +
-                           std::to_string(h.h) + '\n' + std::to_string(h.maxval) + '\n';
-        const size_t head = copy.size();
-        copy.resize(head + static_cast<size_t>(b.Size() - h.dataAt));
-        if (!b.Read(h.dataAt, &copy[head], copy.size() - head)) return 0;
+        std::string samples;
+        const bool clamped = PnmTextClamped(b, h, &samples);
+        if (!oneLine && !clamped) return -1;
+        std::string copy = oneLine ? std::string{'P', static_cast<char>(t[1]), '\n'} + std::to_string(h.w) +
+                                         ' ' + std::to_string(h.h) + '\n' + std::to_string(h.maxval) + '\n'
+                                   : std::string(static_cast<size_t>(h.dataAt), '\0');
+        if (!oneLine && !b.Read(0, copy.data(), copy.size())) return 0;
+        if (clamped) {
+            copy += samples;
+        } else {
+            const size_t head = copy.size();
+            copy.resize(head + static_cast<size_t>(b.Size() - h.dataAt));
+            if (!b.Read(h.dataAt, &copy[head], copy.size() - head)) return 0;
+        }
         wxMemoryInputStream mem(copy.data(), copy.size());
         const CCheckedScope checked(mem, wxBITMAP_TYPE_PNM, true); // as its file was
         wxImage read;
@@ -1407,34 +1535,44 @@ int ReadPnmOneLine(wxInputStream& stream, wxImage* image)
     }
 }
 
-// A checked binary PNM of two bytes a sample (a maximum past 255), which
-// the GUI library's reader takes a byte a sample, and so reads the high
-// bytes of the first half of its samples as samples scaled down from the
-// maximum (mostly 0): read here, each sample scaled to 8 bits as that
-// reader scales samples of one byte. 1 when read, 0 when not, -1 when the
-// stream holds no such file.
-int ReadPnmWide(wxInputStream& stream, wxImage* image)
+// A checked binary PNM whose samples the GUI library's reader gets wrong,
+// read here: one of two bytes a sample (a maximum past 255), which it takes
+// a byte a sample, and so reads the high bytes of the first half of its
+// samples as samples scaled down from the maximum (mostly 0); one of a
+// maximum below 255, whose samples above the maximum it scales past 255 and
+// keeps the low byte of (32 of 10 opens as 48). Samples above the maximum
+// are taken as the maximum, and each is scaled to 8 bits as that reader
+// scales samples of one byte, rounded down (5 of 10 is 127, 4660 of 65535
+// is 18). 1 when read, 0 when not, -1 when the stream holds no such file.
+int ReadPnmBinary(wxInputStream& stream, wxImage* image)
 {
     CBytes b(stream);
     SPnmHeader h;
-    if (!b.Ok() || !PnmHeader(b, &h).empty() || h.kind < 5 || h.maxval <= 255) return -1;
+    if (!b.Ok() || !PnmHeader(b, &h).empty() || h.kind < 5 || h.maxval == 255) return -1;
     const uint64_t channels = h.kind == 6 ? 3 : 1, samples = h.w * h.h * channels;
+    const size_t width = h.maxval > 255 ? 2 : 1; // bytes a sample
     if (h.w > INT_MAX || h.h > INT_MAX) return 0;
+    // Samples of a byte by a table.
+    unsigned char scaled[256];
+    for (unsigned v = 0; v < 256; ++v)
+        scaled[v] = static_cast<unsigned char>(std::min<uint64_t>(v, h.maxval) * 255 / h.maxval);
     try {
         wxImage read(static_cast<int>(h.w), static_cast<int>(h.h), false);
         if (!read.IsOk()) return 0;
         unsigned char* rgb = read.GetData();
         unsigned char buf[1 << 13];
         for (uint64_t i = 0; i < samples;) {
-            const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof buf / 2, samples - i));
-            if (!b.Read(h.dataAt + 2 * i, buf, 2 * n)) return 0;
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof buf / width, samples - i));
+            if (!b.Read(h.dataAt + width * i, buf, width * n)) return 0;
             for (size_t k = 0; k < n; ++k, ++i) {
-                const uint64_t v = std::min<uint64_t>(BE16(buf + 2 * k), h.maxval);
-                const unsigned char grey = static_cast<unsigned char>(v * 255 / h.maxval);
+                const unsigned char v =
+                    width == 1 ? scaled[buf[k]]
+                               : static_cast<unsigned char>(std::min<uint64_t>(BE16(buf + 2 * k), h.maxval) *
+                                                            255 / h.maxval);
                 if (channels == 3) {
-                    rgb[i] = grey;
+                    rgb[i] = v;
                 } else {
-                    std::memset(rgb + 3 * i, grey, 3);
+                    std::memset(rgb + 3 * i, v, 3);
                 }
             }
         }
@@ -1502,18 +1640,19 @@ int ReadGifPadded(wxInputStream& stream, wxImage* image, int index)
 }
 
 // A checked file read by our own reader where the GUI library's reads a
-// valid file wrong (run-length coded BMP rows, PNM samples of two bytes, a
-// PNM header on its magic number's line), or from a copy where the file
-// needs more than it holds (a GIF whose check found pixels of colours past
-// their tables: gifOutside): 1 when read, 0 when not, -1 when the GUI
-// library's reader is to read it.
+// valid file wrong (run-length coded BMP rows, binary PNM samples of two
+// bytes or above a maximum below 255), or from a copy where the file would
+// mislead it (a PNM header on its magic number's line, text PNM samples
+// above the maximum) or needs more than it holds (a GIF whose check found
+// pixels of colours past their tables: gifOutside): 1 when read, 0 when
+// not, -1 when the GUI library's reader is to read it.
 int ReadOwn(wxBitmapType type, wxInputStream& stream, wxImage* image, int index, bool gifOutside)
 {
     if (type == wxBITMAP_TYPE_BMP) return ReadBmpRuns(stream, image);
     if (type == wxBITMAP_TYPE_GIF) return gifOutside ? ReadGifPadded(stream, image, index) : -1;
     if (type != wxBITMAP_TYPE_PNM) return -1;
-    const int wide = ReadPnmWide(stream, image);
-    return wide >= 0 ? wide : ReadPnmOneLine(stream, image);
+    const int binary = ReadPnmBinary(stream, image);
+    return binary >= 0 ? binary : ReadPnmCopy(stream, image);
 }
 
 // The picture of the strings of a checked XPM file.

@@ -115,7 +115,9 @@ std::string PictureFileFault(const wxString& path, wxBitmapType type);
 // InitImageHandlers alike: the GUI library's loses rows of the one (see
 // detail::BmpRunsDecode) and takes the other's samples a byte each. PNM
 // samples of two bytes are scaled to 8 bits as that reader scales those of
-// one (65535 of 65535 is 255, 4660 is 18).
+// one, rounded down (65535 of 65535 is 255, 4660 is 18, 5 of 10 is 127);
+// PNM samples above the file's maximum are the maximum (that reader
+// wrapped them past 255: 32 of 10 gave 48).
 bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, const char* who);
 
 // Installs the GUI library's picture handlers, as wxInitAllImageHandlers

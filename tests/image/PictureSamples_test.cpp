@@ -1,0 +1,163 @@
+// Sample values as pictures store them, on every path that reads pictures:
+// PNM samples above their maximum.
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include "ImageTestUtil.h"
+#include "voq/foundation/Color.h"
+#include "voq/image/FltImg.h"
+#include "voq/image/PictureFile.h"
+
+using namespace imgtest;
+using VOQ::CFltImg;
+
+namespace {
+
+class PictureSamplesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VOQ::SColorTable::Initialize();
+        VOQ::InitImageHandlers();
+    }
+    TempDir dir;
+    wxString P(const std::string& name) const { return wxString(dir.WPath(name)); }
+};
+
+std::string Rgb(const wxImage& img)
+{
+    return img.IsOk() ? std::string(reinterpret_cast<const char*>(img.GetData()),
+                                    3 * static_cast<size_t>(img.GetWidth()) * img.GetHeight())
+                      : std::string();
+}
+
+std::string Alpha(const wxImage& img)
+{
+    return img.IsOk() && img.HasAlpha() ? std::string(reinterpret_cast<const char*>(img.GetAlpha()),
+                                                      static_cast<size_t>(img.GetWidth()) * img.GetHeight())
+                                        : std::string();
+}
+
+// A picture file as LoadPicture, a wxImage load through the installed
+// handlers and CFltImg::Open read it: each gives these colours (CFltImg
+// shows them opaque); with alpha != nullptr, the first two give that alpha.
+void ExpectRead(const TempDir& dir, const std::string& name, const std::string& bytes, const std::string& rgb,
+                const char* alpha = nullptr, size_t pixels = 0)
+{
+    SCOPED_TRACE(name);
+    const wxString path(dir.WPath(name));
+    WriteBytes(dir.Path(name), bytes);
+    CerrCapture cap;
+    wxImage loaded, direct;
+    ASSERT_TRUE(VOQ::LoadPicture(path, wxBITMAP_TYPE_INVALID, &loaded, "[test]")) << cap.Text();
+    {
+        wxLogNull quiet;
+        ASSERT_TRUE(direct.LoadFile(path, wxBITMAP_TYPE_ANY));
+    }
+    CFltImg img;
+    ASSERT_TRUE(img.Open(path)) << cap.Text();
+    EXPECT_EQ(Rgb(loaded), rgb);
+    EXPECT_EQ(Rgb(direct), rgb);
+    EXPECT_EQ(Rgb(*img.GetwxImage()), rgb);
+    if (alpha != nullptr) {
+        EXPECT_EQ(Alpha(loaded), std::string(alpha, pixels));
+        EXPECT_EQ(Alpha(direct), std::string(alpha, pixels));
+    }
+}
+
+// The grey values of a picture of grey pixels, three bytes each.
+std::string Grey(const std::vector<int>& values)
+{
+    std::string rgb;
+    for (int v : values) rgb += std::string(3, static_cast<char>(v));
+    return rgb;
+}
+
+} // namespace
+
+TEST_F(PictureSamplesTest, PnmSamplesAboveTheMaximumAreTheMaximum)
+{
+    // The GUI library's reader scaled them past 255 and kept the low byte:
+    // 5 32 120 of maximum 10 opened as 127 48 244, 300 of 255 as 44.
+    // Samples in range keep their values, 255 × v / maximum rounded down as
+    // that reader has always given them (Pillow rounds to nearest: 128 for 5
+    // of 10, 3 for 2 of 200).
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string rgb;
+    };
+    const Case cases[] = {
+        {"p5.pgm", std::string("P5\n3 1\n10\n\x05\x20\x78"), Grey({127, 255, 255})},
+        {"p6.ppm", std::string("P6\n2 1\n10\n\x05\x20\x78\x0a\x0b\x00", 16),
+         std::string("\x7f\xff\xff\xff\xff\0", 6)},
+        {"p2.pgm", "P2\n3 1\n10\n5 32 120\n", Grey({127, 255, 255})},
+        {"p3.ppm", "P3\n2 1\n10\n5 32 120\n10 11 0\n", std::string("\x7f\xff\xff\xff\xff\0", 6)},
+        {"one-line-p5.pgm", std::string("P5 3 1 10\n\x05\x20\x78"), Grey({127, 255, 255})},
+        {"one-line-p2.pgm", "P2 3 1 10 5 32 120\n", Grey({127, 255, 255})},
+        // Text samples past 32 bits (the reader kept 1 of 4294967297), with
+        // a sign, or a word after the number, as strtoul reads them.
+        {"p2-255.pgm", "P2\n6 1\n255\n7 300 4294967297 +9 -3 12x\n", Grey({7, 255, 255, 9, 255, 12})},
+        {"p2-1000.pgm", "P2\n3 1\n1000\n500 1001 99999999\n", Grey({127, 255, 255})},
+        {"in-range.pgm", std::string("P5\n8 1\n200\n\0\1\2\3\x63\x64\x65\xc8", 19),
+         Grey({0, 1, 2, 3, 126, 127, 128, 255})},
+        {"in-range-p2.pgm", "P2\n8 1\n200\n0 1 2 3 99 100 101 200\n", Grey({0, 1, 2, 3, 126, 127, 128, 255})},
+        {"p5-255.pgm", std::string("P5\n2 1\n255\n\x05\xff"), Grey({5, 255})},
+    };
+    for (const Case& c : cases) {
+        ExpectRead(dir, c.name, c.bytes, c.rgb);
+        // The grey picture holds the values shown.
+        CFltImg grey;
+        ASSERT_TRUE(grey.Open(P(c.name)));
+        for (int i = 0; i < grey.Width() * grey.Height(); ++i) {
+            const auto* p = reinterpret_cast<const unsigned char*>(c.rgb.data()) + 3 * i;
+            if (p[0] == p[1] && p[1] == p[2]) { EXPECT_EQ(grey.Data()[i], p[0]) << c.name << " pixel " << i; }
+        }
+    }
+}
+
+TEST_F(PictureSamplesTest, PnmSweepGivesEverySampleScaledAndHeldToTheMaximum)
+{
+    // Files of every kind from several seeds: maxima below, at and above
+    // 255, samples in range and past it, text samples apart by any white
+    // space the format allows, headers on lines of their own or on the
+    // magic number's line. Each sample v of maximum m opens as
+    // 255 × min(v, m) / m, rounded down.
+    const unsigned maxima[] = {1, 7, 10, 100, 254, 255, 256, 1000, 65535};
+    const char* const spaces[] = {" ", "\t", "\n", "\r\n", "  \n "};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        unsigned r = seed * 2654435761u;
+        auto next = [&r](unsigned n) {
+            r = r * 1664525u + 1013904223u;
+            return (r >> 8) % n;
+        };
+        const int kind = static_cast<int>(std::string("2356")[next(4)] - '0');
+        const unsigned m = maxima[next(9)], w = 1 + next(7), h = 1 + next(3);
+        const bool text = kind == 2 || kind == 3, oneLine = next(4) == 0;
+        const unsigned channels = kind == 3 || kind == 6 ? 3 : 1;
+        std::string bytes = "P" + std::to_string(kind) + (oneLine ? " " : "\n") + std::to_string(w) + " " +
+                            std::to_string(h) + (oneLine ? " " : "\n") + std::to_string(m) + "\n";
+        std::string rgb;
+        for (unsigned i = 0; i < w * h * channels; ++i) {
+            // Half the files hold samples past their maximum, up to twice it
+            // (a byte, or two bytes, in binary files).
+            const unsigned top = seed % 2 ? m : text ? 2 * m + 3 : m > 255 ? 65535 : 255;
+            const unsigned v = next(top + 1);
+            if (text) {
+                bytes += std::to_string(v) + spaces[next(5)];
+            } else if (m > 255) {
+                bytes += static_cast<char>(v >> 8);
+                bytes += static_cast<char>(v & 0xff);
+            } else {
+                bytes += static_cast<char>(v);
+            }
+            const char shown = static_cast<char>(std::min(v, m) * 255 / m);
+            rgb += channels == 3 ? std::string(1, shown) : std::string(3, shown);
+        }
+        ExpectRead(dir, "sweep" + std::to_string(seed) + ".pnm", bytes, rgb);
+    }
+}
