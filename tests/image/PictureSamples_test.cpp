@@ -1,13 +1,16 @@
 // Sample values as pictures store them, on every path that reads pictures:
-// PNM samples above their maximum.
+// PNM samples above their maximum, and TIFF colour beside unassociated
+// alpha.
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <tiffio.h>
 #include <vector>
 #include <wx/image.h>
 #include <wx/log.h>
 
 #include "ImageTestUtil.h"
+#include "voq/figure/ObjReader.h"
 #include "voq/foundation/Color.h"
 #include "voq/image/FltImg.h"
 #include "voq/image/PictureFile.h"
@@ -159,5 +162,165 @@ TEST_F(PictureSamplesTest, PnmSweepGivesEverySampleScaledAndHeldToTheMaximum)
             rgb += channels == 3 ? std::string(1, shown) : std::string(3, shown);
         }
         ExpectRead(dir, "sweep" + std::to_string(seed) + ".pnm", bytes, rgb);
+    }
+}
+
+namespace {
+
+// A TIFF of two pixels as libtiff's writer codes it: RGB (255, 0, 0) at
+// alpha 128 and (0, 0, 255) opaque, or with one sample of colour grey 200
+// at alpha 128 and 60 opaque; 8 or 16 bits a sample (v × 257), the alpha's
+// kind in ExtraSamples (none: no alpha), planes contiguous or separate, in
+// strips of a row or in one tile.
+std::string AlphaTiff(uint16_t colours, uint16_t bits, int alphaKind, uint16_t planar, bool tiled)
+{
+    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_samples_alpha.tif";
+    TIFF* t = TIFFOpen(p.string().c_str(), "w");
+    EXPECT_NE(t, nullptr);
+    if (t == nullptr) return {};
+    const bool alpha = alphaKind >= 0;
+    const uint16_t samples = colours + (alpha ? 1 : 0);
+    const std::vector<unsigned> pixels = colours == 3 ? std::vector<unsigned>{255, 0, 0, 128, 0, 0, 255, 255}
+                                                      : std::vector<unsigned>{200, 128, 60, 255};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2u);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1u);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
+                 static_cast<uint16_t>(colours == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, planar);
+    if (alpha) {
+        const uint16_t kind = static_cast<uint16_t>(alphaKind);
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &kind);
+    }
+    if (tiled) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, 16u);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, 16u);
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1u);
+    }
+    // One plane of all samples, or one a sample.
+    const unsigned planes = planar == PLANARCONFIG_CONTIG ? 1 : samples;
+    const size_t each = planes == 1 ? samples : 1, bytes = bits / 8;
+    for (unsigned plane = 0; plane < planes; ++plane) {
+        std::vector<unsigned char> data((tiled ? 256 : 2) * each * bytes);
+        for (size_t x = 0; x < 2; ++x)
+            for (size_t s = 0; s < each; ++s) {
+                const unsigned v = pixels[x * (colours + 1) + plane + s];
+                const size_t at = (x * each + s) * bytes;
+                if (bits == 8) {
+                    data[at] = static_cast<unsigned char>(v);
+                } else {
+                    const uint16_t wide = static_cast<uint16_t>(v * 257);
+                    std::memcpy(&data[at], &wide, 2);
+                }
+            }
+        const tsize_t written = tiled ? TIFFWriteTile(t, data.data(), 0, 0, 0, static_cast<uint16_t>(plane))
+                                      : TIFFWriteScanline(t, data.data(), 0, static_cast<uint16_t>(plane));
+        EXPECT_GE(written, 0);
+    }
+    TIFFClose(t);
+    const std::string file = ReadBytes(p);
+    std::filesystem::remove(p);
+    return file;
+}
+
+} // namespace
+
+TEST_F(PictureSamplesTest, TiffColourBesideUnassociatedAlphaIsTheStoredColour)
+{
+    // libtiff's RGBA interface multiplied the colour by its alpha on the
+    // way, and the reader took the result for colour beside its alpha:
+    // (255, 0, 0) at alpha 128 opened as (128, 0, 0).
+    const std::string red = std::string("\xff\0\0\0\0\xff", 6), grey = Grey({200, 60});
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string rgb;
+        const char* alpha; // nullptr: none
+    };
+    const Case cases[] = {
+        {"rgba8.tif", AlphaTiff(3, 8, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_CONTIG, false), red, "\x80\xff"},
+        {"rgba16.tif", AlphaTiff(3, 16, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_CONTIG, false), red, "\x80\xff"},
+        {"planes8.tif", AlphaTiff(3, 8, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_SEPARATE, false), red,
+         "\x80\xff"},
+        {"planes16.tif", AlphaTiff(3, 16, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_SEPARATE, false), red,
+         "\x80\xff"},
+        {"tile8.tif", AlphaTiff(3, 8, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_CONTIG, true), red, "\x80\xff"},
+        {"tile16.tif", AlphaTiff(3, 16, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_CONTIG, true), red, "\x80\xff"},
+        // As before: colour stored multiplied, alpha of no stated kind,
+        // grey beside alpha, and no alpha.
+        {"associated.tif", AlphaTiff(3, 8, EXTRASAMPLE_ASSOCALPHA, PLANARCONFIG_CONTIG, false), red,
+         "\x80\xff"},
+        {"unspecified.tif", AlphaTiff(3, 8, EXTRASAMPLE_UNSPECIFIED, PLANARCONFIG_CONTIG, false), red,
+         "\x80\xff"},
+        {"grey-alpha.tif", AlphaTiff(1, 8, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_CONTIG, false), grey,
+         "\x80\xff"},
+        {"rgb.tif", AlphaTiff(3, 8, -1, PLANARCONFIG_CONTIG, false), std::string("\xff\0\0\0\0\xff", 6),
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        ExpectRead(dir, c.name, c.bytes, c.rgb, c.alpha, 2);
+        // A model's texture alike.
+        WriteBytes(dir.Path("m.mtl"), std::string("newmtl t\nKd 0 0 1\nmap_Kd ") + c.name + "\n");
+        std::vector<VOQ::SMtl> mtls;
+        ASSERT_TRUE(VOQ::CObj::OpenMTL(dir.Path("m.mtl").wstring().c_str(), &mtls));
+        ASSERT_EQ(mtls.size(), 1u);
+        EXPECT_EQ(Rgb(mtls[0].image), c.rgb) << c.name;
+        if (c.alpha != nullptr) { EXPECT_EQ(Alpha(mtls[0].image), std::string(c.alpha, 2)) << c.name; }
+    }
+    // The picture files whatever handlers are installed.
+    wxImage::CleanUpHandlers();
+    wxInitAllImageHandlers();
+    wxImage loaded;
+    CFltImg img;
+    EXPECT_TRUE(VOQ::LoadPicture(P("rgba8.tif"), wxBITMAP_TYPE_INVALID, &loaded, "[test]"));
+    EXPECT_TRUE(img.Open(P("rgba8.tif")));
+    VOQ::InitImageHandlers();
+    EXPECT_EQ(Rgb(loaded), red);
+    EXPECT_EQ(Alpha(loaded), "\x80\xff");
+    EXPECT_EQ(Rgb(*img.GetwxImage()), red);
+}
+
+TEST_F(PictureSamplesTest, TiffWithAlphaFromPillowOpensAsPillowReadsIt)
+{
+    // Pillow writes colour beside unassociated alpha; pictures of random
+    // colours at every alpha (low alpha too, where colour multiplied by it
+    // keeps a few values), coded as it codes them, from several seeds.
+    if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "no Pillow";
+    const std::string folder = dir.Path("").string();
+    const std::string script =
+        "import random, sys\n"
+        "from PIL import Image\n"
+        "d = sys.argv[1]\n"
+        "for seed in range(1, 7):\n"
+        "    rnd = random.Random(seed)\n"
+        "    mode = 'LA' if seed == 6 else 'RGBA'\n"
+        "    w, h = rnd.randint(1, 40), rnd.randint(1, 30)\n"
+        "    im = Image.new(mode, (w, h))\n"
+        "    im.putdata([tuple(rnd.choice([0, 1, 2, 128, 254, 255, rnd.randint(0, 255)])\n"
+        "                      for _ in mode) for _ in range(w * h)])\n"
+        "    coding = [None, 'tiff_lzw', 'tiff_adobe_deflate', 'packbits', 'tiff_lzw', None][seed - 1]\n"
+        "    name = '%s/pil%d.tif' % (d, seed)\n"
+        "    im.save(name, compression=coding) if coding else im.save(name)\n"
+        "    back = Image.open(name).convert('RGBA')\n"
+        "    open(name + '.rgba', 'wb').write(back.tobytes())\n";
+    WriteBytes(dir.Path("write.py"), script);
+    ASSERT_EQ(
+        std::system(("/usr/bin/python3 '" + dir.Path("write.py").string() + "' '" + folder + "'").c_str()),
+        0);
+    for (int seed = 1; seed <= 6; ++seed) {
+        const std::string name = "pil" + std::to_string(seed) + ".tif";
+        SCOPED_TRACE(name);
+        const std::string rgba = ReadBytes(dir.Path(name + ".rgba"));
+        std::string rgb, alpha;
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+            rgb += rgba.substr(i, 3);
+            alpha += rgba[i + 3];
+        }
+        wxImage loaded;
+        ASSERT_TRUE(VOQ::LoadPicture(P(name), wxBITMAP_TYPE_INVALID, &loaded, "[test]"));
+        EXPECT_EQ(Rgb(loaded), rgb);
+        EXPECT_EQ(Alpha(loaded), alpha);
     }
 }

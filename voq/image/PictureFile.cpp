@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -1786,6 +1787,78 @@ private:
     STiffReadWords m_words;
 };
 
+// While a TIFF is read on this thread (CStraightAlpha), libtiff is told of
+// unassociated alpha, colour stored unmultiplied beside its alpha, that it
+// is associated: its RGBA interface, which the GUI library's reader uses,
+// multiplies unassociated colour by its alpha (255 at alpha 128 gives 128)
+// and hands on associated colour as stored, which that reader takes for
+// colour beside its alpha. So the picture gets the stored colour exactly,
+// where dividing by alpha again would lose it at low alpha.
+thread_local int t_straightAlpha = 0;
+std::atomic<TIFFExtendProc> g_otherTiffExtender{nullptr};
+const char* const kTiffSetterKey = "VOQ straight alpha"; // a TIFF's setter before ours
+
+int CallTiffSetter(TIFFVSetMethod set, TIFF* tif, uint32_t tag, ...)
+{
+    va_list ap;
+    va_start(ap, tag);
+    const int done = set(tif, tag, ap);
+    va_end(ap);
+    return done;
+}
+
+// libtiff's setter of a TIFF's tags, the first extra sample's kind
+// associated alpha where it says unassociated.
+int StraightAlphaSetter(TIFF* tif, uint32_t tag, va_list ap)
+{
+    const auto set = reinterpret_cast<TIFFVSetMethod>(TIFFGetClientInfo(tif, kTiffSetterKey));
+    if (tag == TIFFTAG_EXTRASAMPLES) {
+        va_list copy;
+        va_copy(copy, ap);
+        const int count = va_arg(copy, int); // a uint16_t, promoted
+        const uint16_t* kinds = va_arg(copy, const uint16_t*);
+        va_end(copy);
+        if (count >= 1 && kinds != nullptr && kinds[0] == EXTRASAMPLE_UNASSALPHA) {
+            try {
+                std::vector<uint16_t> associated(kinds, kinds + count);
+                associated[0] = EXTRASAMPLE_ASSOCALPHA;
+                return CallTiffSetter(set, tif, tag, count, associated.data());
+            } catch (const std::bad_alloc&) {
+                // No exception through libtiff: the kinds as they are.
+            }
+        }
+    }
+    return set(tif, tag, ap);
+}
+
+// Called by libtiff as it starts each directory of every TIFF, before it
+// reads the directory's tags.
+void StraightAlphaExtender(TIFF* tif)
+{
+    if (const TIFFExtendProc other = g_otherTiffExtender.load()) other(tif);
+    if (t_straightAlpha == 0) return;
+    TIFFTagMethods* methods = TIFFAccessTagMethods(tif);
+    if (methods == nullptr || methods->vsetfield == nullptr || methods->vsetfield == StraightAlphaSetter)
+        return;
+    TIFFSetClientInfo(tif, reinterpret_cast<void*>(methods->vsetfield), kTiffSetterKey);
+    methods->vsetfield = StraightAlphaSetter;
+}
+
+// Stored colour beside unassociated alpha for the TIFFs this thread opens
+// while one lives.
+class CStraightAlpha {
+public:
+    CStraightAlpha()
+    {
+        static std::once_flag installed;
+        std::call_once(installed, [] { g_otherTiffExtender = TIFFSetTagExtender(StraightAlphaExtender); });
+        ++t_straightAlpha;
+    }
+    ~CStraightAlpha() { --t_straightAlpha; }
+    CStraightAlpha(const CStraightAlpha&) = delete;
+    CStraightAlpha& operator=(const CStraightAlpha&) = delete;
+};
+
 // A refusal of the picture's file: the reason in the image's option
 // kPictureFaultOption, and logged unless the caller asked for it there.
 void Refuse(wxImage* image, const std::string& fault, bool verbose, bool quiet)
@@ -1853,6 +1926,7 @@ private:
     {
         if (kType != wxBITMAP_TYPE_TIFF) return Base::LoadFile(image, stream, verbose, index);
         const CTiffWatch watch(stream);
+        const CStraightAlpha straight;
         const bool read = Base::LoadFile(image, stream, verbose, index);
         if (watch.Quiet()) return read;
         image->Destroy();
@@ -1960,7 +2034,11 @@ bool CPictureFile::Read(wxImage* picture)
             // Whichever handler reads a TIFF, data its decoder says it
             // lost refuses it: the GUI library's own goes on past it.
             std::optional<CTiffWatch> watch;
-            if (m_type == wxBITMAP_TYPE_TIFF) watch.emplace(buffered);
+            std::optional<CStraightAlpha> straight;
+            if (m_type == wxBITMAP_TYPE_TIFF) {
+                watch.emplace(buffered);
+                straight.emplace();
+            }
             ok = read.LoadFile(buffered, m_type, -1);
             if (ok && watch && !watch->Quiet()) {
                 ok = false;

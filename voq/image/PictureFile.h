@@ -117,7 +117,10 @@ std::string PictureFileFault(const wxString& path, wxBitmapType type);
 // samples of two bytes are scaled to 8 bits as that reader scales those of
 // one, rounded down (65535 of 65535 is 255, 4660 is 18, 5 of 10 is 127);
 // PNM samples above the file's maximum are the maximum (that reader
-// wrapped them past 255: 32 of 10 gave 48).
+// wrapped them past 255: 32 of 10 gave 48). A TIFF's colour beside
+// unassociated alpha is the colour as stored, not multiplied by its alpha
+// on the way as libtiff's RGBA interface, which that reader uses, hands
+// it on.
 bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, const char* who);
 
 // Installs the GUI library's picture handlers, as wxInitAllImageHandlers
