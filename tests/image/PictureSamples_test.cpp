@@ -105,11 +105,13 @@ TEST_F(PictureSamplesTest, PnmSamplesAboveTheMaximumAreTheMaximum)
         // Text samples past 32 bits (the reader kept 1 of 4294967297), with
         // a sign, or a word after the number, as strtoul reads them.
         {"p2-255.pgm", "P2\n6 1\n255\n7 300 4294967297 +9 -3 12x\n", Grey({7, 255, 255, 9, 255, 12})},
+        {"p2-sign.pgm", "P2\n4 1\n255\n+9 -3 7 \v300\n", Grey({9, 255, 7, 255})},
         {"p2-1000.pgm", "P2\n3 1\n1000\n500 1001 99999999\n", Grey({127, 255, 255})},
         {"in-range.pgm", std::string("P5\n8 1\n200\n\0\1\2\3\x63\x64\x65\xc8", 19),
          Grey({0, 1, 2, 3, 126, 127, 128, 255})},
         {"in-range-p2.pgm", "P2\n8 1\n200\n0 1 2 3 99 100 101 200\n", Grey({0, 1, 2, 3, 126, 127, 128, 255})},
         {"p5-255.pgm", std::string("P5\n2 1\n255\n\x05\xff"), Grey({5, 255})},
+        {"p2-words.pgm", "P2\n3 1\n255\n+9 12x \v255\n", Grey({9, 12, 255})},
     };
     for (const Case& c : cases) {
         ExpectRead(dir, c.name, c.bytes, c.rgb);

@@ -848,24 +848,62 @@ private:
     bool m_negative = false;
 };
 
+// Calls f(bytes, n) with the bytes from offset from to the end, a piece at
+// a time, while it returns true; false when they cannot be read.
+template <class F> bool ForEachPiece(CBytes& b, uint64_t from, F&& f)
+{
+    unsigned char buf[1 << 14];
+    for (uint64_t at = from; at < b.Size();) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof buf, b.Size() - at));
+        if (!b.Read(at, buf, n)) return false;
+        at += n;
+        if (!f(buf, n)) break;
+    }
+    return true;
+}
+
 // The samples of a checked text PNM, from h.dataAt to the file's end, with
 // every number above the maximum made the maximum, in *samples; false when
 // it has none (or they cannot be read).
 bool PnmTextClamped(CBytes& b, const SPnmHeader& h, std::string* samples)
 {
     if (h.kind != 2 && h.kind != 3) return false;
-    // Most files have none: found first in pieces, without a copy.
-    bool above = false;
-    {
-        CPnmTextAbove scan(h.maxval);
-        unsigned char buf[1 << 14];
-        const auto found = [&above](uint64_t, uint64_t) { return !(above = true); };
-        for (uint64_t at = h.dataAt; at < b.Size() && !above;) {
-            const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof buf, b.Size() - at));
-            if (!b.Read(at, buf, n)) return false;
-            at += n;
-            scan.Feed(buf, n, found);
+    // Most files have none: found first in pieces, without a copy. Most
+    // hold digits and white space alone, whose numbers a plain loop reads;
+    // the words of others are read as the reader takes them.
+    // (A number of more than six digits, or of six past 65535, is taken
+    // for one above the maximum, and the copy holds it, if it is not, as it
+    // is.)
+    bool above = false, plain = true;
+    uint32_t value = 0, digits = 0;
+    const bool read = ForEachPiece(b, h.dataAt, [&](const unsigned char* p, size_t n) {
+        // In locals, which the bytes read cannot alias.
+        uint32_t v = value, d = digits;
+        const uint32_t maxval = static_cast<uint32_t>(h.maxval);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t digit = p[i] - uint32_t{'0'};
+            if (digit < 10) {
+                v = v * 10 + digit;
+                ++d;
+                continue;
+            }
+            above = d > 6 || v > maxval;
+            plain = p[i] == ' ' || p[i] == '\n' || p[i] == '\r' || p[i] == '\t';
+            if (above || !plain) return false;
+            v = d = 0;
         }
+        value = v;
+        digits = d;
+        return true;
+    });
+    if (!read) return false;
+    above = above || (plain && (digits > 6 || value > h.maxval));
+    if (!above && !plain) {
+        CPnmTextAbove scan(h.maxval);
+        const auto found = [&above](uint64_t, uint64_t) { return !(above = true); };
+        if (!ForEachPiece(b, h.dataAt,
+                          [&](const unsigned char* p, size_t n) { return scan.Feed(p, n, found); }))
+            return false;
         scan.Finish(found);
     }
     if (!above) return false;
