@@ -227,6 +227,26 @@ std::string AlphaTiff(uint16_t colours, uint16_t bits, int alphaKind, uint16_t p
     return file;
 }
 
+// The same two RGBA pixels, 8 bits a sample, in an uncompressed TIFF built
+// byte by byte, with ExtraSamples holding the kind given as it stands:
+// libtiff's writer would put 2 in place of 999, a kind some writers store
+// for unassociated alpha and libtiff's reader takes as that.
+std::string RawAlphaTiff(uint16_t kind)
+{
+    auto le = [](uint32_t v, int n) {
+        std::string b;
+        for (int k = 0; k < n; ++k) b += static_cast<char>(v >> (8 * k));
+        return b;
+    };
+    const uint32_t tags[][4] = {{256, 4, 1, 2}, {257, 4, 1, 1},   {258, 3, 4, 134}, {259, 3, 1, 1},
+                                {262, 3, 1, 2}, {273, 4, 1, 142}, {277, 3, 1, 4},   {278, 4, 1, 1},
+                                {279, 4, 1, 8}, {338, 3, 1, kind}};
+    std::string t = std::string("II*\0", 4) + le(8, 4) + le(10, 2);
+    for (const auto& tag : tags) t += le(tag[0], 2) + le(tag[1], 2) + le(tag[2], 4) + le(tag[3], 4);
+    t += le(0, 4) + le(8, 2) + le(8, 2) + le(8, 2) + le(8, 2); // the bits a sample, at 134
+    return t + std::string("\xff\0\0\x80\0\0\xff\xff", 8);
+}
+
 } // namespace
 
 TEST_F(PictureSamplesTest, TiffColourBesideUnassociatedAlphaIsTheStoredColour)
@@ -260,6 +280,9 @@ TEST_F(PictureSamplesTest, TiffColourBesideUnassociatedAlphaIsTheStoredColour)
          "\x80\xff"},
         {"rgb.tif", AlphaTiff(3, 8, -1, PLANARCONFIG_CONTIG, false), std::string("\xff\0\0\0\0\xff", 6),
          nullptr},
+        // Unassociated alpha as some writers store it (Pillow and
+        // ImageMagick give the stored colour too).
+        {"kind999.tif", RawAlphaTiff(999), red, "\x80\xff"},
     };
     for (const Case& c : cases) {
         ExpectRead(dir, c.name, c.bytes, c.rgb, c.alpha, 2);

@@ -1845,6 +1845,10 @@ int CallTiffSetter(TIFFVSetMethod set, TIFF* tif, uint32_t tag, ...)
     return done;
 }
 
+// The kind of extra sample some writers store for unassociated alpha,
+// which libtiff's setter takes as that.
+constexpr uint16_t kUnassociatedAlphaToo = 999;
+
 // libtiff's setter of a TIFF's tags, the first extra sample's kind
 // associated alpha where it says unassociated.
 int StraightAlphaSetter(TIFF* tif, uint32_t tag, va_list ap)
@@ -1856,7 +1860,8 @@ int StraightAlphaSetter(TIFF* tif, uint32_t tag, va_list ap)
         const int count = va_arg(copy, int); // a uint16_t, promoted
         const uint16_t* kinds = va_arg(copy, const uint16_t*);
         va_end(copy);
-        if (count >= 1 && kinds != nullptr && kinds[0] == EXTRASAMPLE_UNASSALPHA) {
+        if (count >= 1 && kinds != nullptr &&
+            (kinds[0] == EXTRASAMPLE_UNASSALPHA || kinds[0] == kUnassociatedAlphaToo)) {
             try {
                 std::vector<uint16_t> associated(kinds, kinds + count);
                 associated[0] = EXTRASAMPLE_ASSOCALPHA;
