@@ -228,23 +228,31 @@ std::string AlphaTiff(uint16_t colours, uint16_t bits, int alphaKind, uint16_t p
 }
 
 // The same two RGBA pixels, 8 bits a sample, in an uncompressed TIFF built
-// byte by byte, with ExtraSamples holding the kind given as it stands:
-// libtiff's writer would put 2 in place of 999, a kind some writers store
-// for unassociated alpha and libtiff's reader takes as that.
-std::string RawAlphaTiff(uint16_t kind)
+// byte by byte, with ExtraSamples holding the kinds given as they stand
+// (one or two; a second extra sample of 7 beside each pixel): libtiff's
+// writer would put 2 in place of 999, a kind some writers store for
+// unassociated alpha and libtiff's reader takes as that.
+std::string RawAlphaTiff(std::vector<uint16_t> kinds)
 {
     auto le = [](uint32_t v, int n) {
         std::string b;
         for (int k = 0; k < n; ++k) b += static_cast<char>(v >> (8 * k));
         return b;
     };
-    const uint32_t tags[][4] = {{256, 4, 1, 2}, {257, 4, 1, 1},   {258, 3, 4, 134}, {259, 3, 1, 1},
-                                {262, 3, 1, 2}, {273, 4, 1, 142}, {277, 3, 1, 4},   {278, 4, 1, 1},
-                                {279, 4, 1, 8}, {338, 3, 1, kind}};
+    const uint32_t samples = 3 + static_cast<uint32_t>(kinds.size()), dataAt = 134 + 2 * samples;
+    const uint32_t kindValue = kinds[0] | (kinds.size() > 1 ? uint32_t{kinds[1]} << 16 : 0);
+    const uint32_t tags[][4] = {
+        {256, 4, 1, 2},           {257, 4, 1, 1},
+        {258, 3, samples, 134},   {259, 3, 1, 1},
+        {262, 3, 1, 2},           {273, 4, 1, dataAt},
+        {277, 3, 1, samples},     {278, 4, 1, 1},
+        {279, 4, 1, 2 * samples}, {338, 3, static_cast<uint32_t>(kinds.size()), kindValue}};
     std::string t = std::string("II*\0", 4) + le(8, 4) + le(10, 2);
     for (const auto& tag : tags) t += le(tag[0], 2) + le(tag[1], 2) + le(tag[2], 4) + le(tag[3], 4);
-    t += le(0, 4) + le(8, 2) + le(8, 2) + le(8, 2) + le(8, 2); // the bits a sample, at 134
-    return t + std::string("\xff\0\0\x80\0\0\xff\xff", 8);
+    t += le(0, 4);
+    for (uint32_t s = 0; s < samples; ++s) t += le(8, 2); // the bits a sample, at 134
+    const std::string extra = kinds.size() > 1 ? "\x07" : "";
+    return t + "\xff" + std::string(2, '\0') + "\x80" + extra + std::string(2, '\0') + "\xff\xff" + extra;
 }
 
 } // namespace
@@ -282,7 +290,13 @@ TEST_F(PictureSamplesTest, TiffColourBesideUnassociatedAlphaIsTheStoredColour)
          nullptr},
         // Unassociated alpha as some writers store it (Pillow and
         // ImageMagick give the stored colour too).
-        {"kind999.tif", RawAlphaTiff(999), red, "\x80\xff"},
+        {"kind999.tif", RawAlphaTiff({999}), red, "\x80\xff"},
+        // Alpha first of two extra samples, or second after one of no
+        // stated kind (which libtiff's RGBA interface takes for associated
+        // alpha, as before).
+        {"two-extra.tif", RawAlphaTiff({EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED}), red, "\x80\xff"},
+        {"unspecified-first.tif", RawAlphaTiff({EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNASSALPHA}), red,
+         "\x80\xff"},
     };
     for (const Case& c : cases) {
         ExpectRead(dir, c.name, c.bytes, c.rgb, c.alpha, 2);
