@@ -2,6 +2,7 @@
 // PNM samples above their maximum, and TIFF colour beside unassociated
 // alpha.
 #include <algorithm>
+#include <clocale>
 #include <gtest/gtest.h>
 #include <string>
 #include <tiffio.h>
@@ -123,6 +124,26 @@ TEST_F(PictureSamplesTest, PnmSamplesAboveTheMaximumAreTheMaximum)
             if (p[0] == p[1] && p[1] == p[2]) { EXPECT_EQ(grey.Data()[i], p[0]) << c.name << " pixel " << i; }
         }
     }
+}
+
+TEST_F(PictureSamplesTest, PnmTextSamplesAfterWideWhiteSpaceAreHeldToTheMaximum)
+{
+    // Under the application's UTF-8 character type, the reader's strtoul
+    // skips white space of more than a byte before a number too (an em
+    // space, an ideographic space), which the reader keeps in the word:
+    // 300 of 255 after one opened as 44. A no-break space is none; and
+    // after a byte that is no UTF-8 the reader's text stream takes every
+    // byte for a character of its own, none of them white space.
+    const std::string was = std::setlocale(LC_CTYPE, nullptr);
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr && std::setlocale(LC_CTYPE, "en_US.UTF-8") == nullptr)
+        GTEST_SKIP() << "no UTF-8 locale";
+    const std::string emSpace = "\xe2\x80\x83";
+    ExpectRead(dir, "wide-space.pgm",
+               "P2\n5 1\n255\n5 " + emSpace + "300 \xe3\x80\x80\v+7 " + emSpace + "-2 \xc2\xa0" + "300\n",
+               Grey({5, 255, 7, 255, 0}));
+    ExpectRead(dir, "no-utf8.pgm", "P2\n4 1\n255\n" + emSpace + "300 \xff " + emSpace + "300 9\n",
+               Grey({255, 0, 0, 9}));
+    std::setlocale(LC_CTYPE, was.c_str());
 }
 
 TEST_F(PictureSamplesTest, PnmSweepGivesEverySampleScaledAndHeldToTheMaximum)

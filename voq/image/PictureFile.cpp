@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -776,7 +777,12 @@ std::string PnmFault(CBytes& b)
 // The numbers of text PNM samples above the maximum, found as the GUI
 // library's reader takes its samples: words apart by spaces, tabs, line
 // ends or zero bytes, each read as strtoul reads it (white space the words
-// keep, a sign, then digits; "-5" is a number past any maximum). The reader
+// keep, a sign, then digits; "-5" is a number past any maximum). The white
+// space strtoul skips is that of the locale, as the wide strtoul the reader
+// calls skips it: vertical tabs and form feeds, and characters of more
+// than a byte (an em space under a UTF-8 locale) while the reader's text
+// stream decodes UTF-8, which it does until the first byte that is none of
+// it, and then takes each byte for a character of its own. The reader
 // scales such a number past 255 and keeps its low byte (32 of 10 opens as
 // 48). Fed the samples in pieces; for each such number its bytes, from
 // the word's start to its last digit, as offsets from the first byte fed.
@@ -789,6 +795,7 @@ public:
     {
         for (size_t i = 0; i < n; ++i, ++m_at) {
             const unsigned char c = p[i];
+            const EUtf8 coded = c < 0x80 && m_charLeft == 0 ? EUtf8::Byte : Utf8(c);
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0) {
                 if (!End(onAbove)) return false;
                 m_state = EState::Between;
@@ -803,6 +810,11 @@ public:
             const bool digit = c >= '0' && c <= '9';
             switch (m_state) {
             case EState::Lead:
+                if (coded == EUtf8::Part || (coded == EUtf8::Whole && std::iswspace(m_char))) break;
+                if (coded != EUtf8::Byte) {
+                    m_state = EState::Rest;
+                    break;
+                }
                 if (c == '\v' || c == '\f') break;
                 if (c == '+' || c == '-') {
                     m_negative = c == '-';
@@ -832,6 +844,35 @@ public:
 
 private:
     enum class EState { Between, Lead, Sign, Digits, Rest };
+    // A byte of one byte's character; one of a character of more, before
+    // its last (Part) or its last (Whole, the character in m_char); or one
+    // the reader's text stream does not take for UTF-8 (Other).
+    enum class EUtf8 { Byte, Part, Whole, Other };
+
+    // The byte c as that stream decodes it: UTF-8 (lead bytes C2 to F4 and
+    // the bytes that follow them, unchecked beyond that), until a byte
+    // that does not fit.
+    EUtf8 Utf8(unsigned char c)
+    {
+        if (m_charLeft > 0) {
+            if ((c & 0xc0) == 0x80) {
+                m_char = static_cast<wint_t>(m_char << 6 | (c & 0x3fu));
+                return --m_charLeft > 0 ? EUtf8::Part : EUtf8::Whole;
+            }
+            // The character cut short is a byte of its own, and so is c.
+            m_charLeft = 0;
+            m_notUtf8 = true;
+            return EUtf8::Other;
+        }
+        if (c < 0x80) return EUtf8::Byte;
+        if (m_notUtf8 || c < 0xc2 || c > 0xf4) {
+            m_notUtf8 = true;
+            return EUtf8::Other;
+        }
+        m_charLeft = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : 1;
+        m_char = c & (0x3fu >> m_charLeft);
+        return EUtf8::Part;
+    }
 
     // The end of a word's number (the rest of the word is no part of it).
     template <class F> bool End(F& onAbove)
@@ -846,6 +887,9 @@ private:
     EState m_state = EState::Between;
     uint64_t m_at = 0, m_from = 0, m_value = 0;
     bool m_negative = false;
+    wint_t m_char = 0;  // the bits so far of a character of more than a byte
+    int m_charLeft = 0; // and its bytes still to come
+    bool m_notUtf8 = false;
 };
 
 // Calls f(bytes, n) with the bytes from offset from to the end, a piece at
