@@ -460,6 +460,20 @@ const bool kHostileFamilies = [] {
     return true;
 }();
 
+// LoadPicture of the file, as often as the state asks, behind the checks;
+// each load counts its pixels.
+void LoadPictures(benchmark::State& state, const std::string& file, wxBitmapType type, int64_t pixels)
+{
+    const wxString path = wxString::FromUTF8(file.c_str());
+    UseHandlers(true);
+    for (auto _ : state) {
+        wxImage img;
+        if (!VOQ::LoadPicture(path, type, &img, "[bench]")) state.SkipWithError("LoadPicture failed");
+        benchmark::DoNotOptimize(img.GetData());
+    }
+    state.SetItemsProcessed(state.iterations() * pixels);
+}
+
 // A binary PGM of 1296 x 864 samples of two bytes, as scanners and cameras
 // write them.
 void BM_WidePnm(benchmark::State& state)
@@ -473,17 +487,71 @@ void BM_WidePnm(benchmark::State& state)
             os.put(static_cast<char>(v >> 8)).put(static_cast<char>(v & 0xff));
         }
     }
-    const wxString path = wxString::FromUTF8(file.path.c_str());
-    UseHandlers(true);
-    for (auto _ : state) {
-        wxImage img;
-        if (!VOQ::LoadPicture(path, wxBITMAP_TYPE_PNM, &img, "[bench]"))
-            state.SkipWithError("LoadPicture failed");
-        benchmark::DoNotOptimize(img.GetData());
-    }
-    state.SetItemsProcessed(state.iterations() * 1296 * 864);
+    LoadPictures(state, file.path, wxBITMAP_TYPE_PNM, 1296 * 864);
 }
 BENCHMARK(BM_WidePnm)->Unit(benchmark::kMillisecond);
+
+// PGMs of 1296 x 864 samples as other tools write them beside the GUI
+// library's binary ones of maximum 255: text of maximum 255 (0), binary of
+// maximum 100 (1); and, as damaged files hold them, text of maximum 100
+// with a sample in 64 above it (2).
+void BM_PnmSamples(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const Removed file{TempPath("samples.pgm")};
+    {
+        std::ofstream os(file.path, std::ios::binary);
+        const unsigned maxval = kind == 0 ? 255 : 100;
+        os << (kind == 1 ? "P5" : "P2") << "\n1296 864\n" << maxval << "\n";
+        for (int i = 0; i < 1296 * 864; ++i) {
+            unsigned v = static_cast<unsigned>(i * 37) % (maxval + 1);
+            if (kind == 2 && i % 64 == 0) v = maxval + 1 + v;
+            if (kind == 1)
+                os.put(static_cast<char>(v));
+            else
+                os << v << (i % 1296 == 1295 ? '\n' : ' ');
+        }
+    }
+    LoadPictures(state, file.path, wxBITMAP_TYPE_PNM, 1296 * 864);
+}
+BENCHMARK(BM_PnmSamples)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// An uncompressed TIFF of 1296 x 864 RGB pixels beside unassociated alpha,
+// as Pillow and ImageMagick write them, in strips of 64 rows.
+void BM_AlphaTiff(benchmark::State& state)
+{
+    const uint32_t w = 1296, h = 864, rows = 64, strips = (h + rows - 1) / rows;
+    auto le = [](uint32_t v, int n) {
+        std::string b;
+        for (int k = 0; k < n; ++k) b += static_cast<char>(v >> (8 * k));
+        return b;
+    };
+    // The directory, then the bits a sample, the strips' offsets and
+    // sizes, then the strips.
+    const uint32_t entries = 11, dirAt = 8, bitsAt = dirAt + 2 + entries * 12 + 4;
+    const uint32_t offsetsAt = bitsAt + 8, sizesAt = offsetsAt + 4 * strips, dataAt = sizesAt + 4 * strips;
+    const uint32_t tags[][4] = {{256, 4, 1, w}, {257, 4, 1, h},    {258, 3, 4, bitsAt},
+                                {259, 3, 1, 1}, {262, 3, 1, 2},    {273, 4, strips, offsetsAt},
+                                {277, 3, 1, 4}, {278, 4, 1, rows}, {279, 4, strips, sizesAt},
+                                {284, 3, 1, 1}, {338, 3, 1, 2}};
+    std::string t = std::string("II*\0", 4) + le(dirAt, 4) + le(entries, 2);
+    for (const auto& tag : tags) t += le(tag[0], 2) + le(tag[1], 2) + le(tag[2], 4) + le(tag[3], 4);
+    t += le(0, 4) + le(8, 2) + le(8, 2) + le(8, 2) + le(8, 2);
+    for (uint32_t s = 0; s < strips; ++s) t += le(dataAt + s * rows * w * 4, 4);
+    for (uint32_t s = 0; s < strips; ++s) t += le(std::min(rows, h - s * rows) * w * 4, 4);
+    const wxImage photo = Photo(static_cast<int>(w), static_cast<int>(h));
+    for (uint32_t i = 0; i < w * h; ++i) {
+        t.append(reinterpret_cast<const char*>(photo.GetData()) + 3 * i, 3);
+        t += static_cast<char>(i % 256);
+    }
+    const Removed file{TempPath("alpha.tif")};
+    {
+        std::ofstream os(file.path, std::ios::binary);
+        os << t;
+    }
+    LoadPictures(state, file.path, wxBITMAP_TYPE_TIFF, w * h);
+}
+BENCHMARK(BM_AlphaTiff)->Unit(benchmark::kMillisecond);
 
 // Families side by side per kind: the reference first.
 const bool kPictureFamilies = [] {

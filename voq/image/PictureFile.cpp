@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -741,7 +743,7 @@ std::string PnmHeader(CBytes& b, SPnmHeader* header)
     SPnmOneLine one;
     if (PnmOneLine(t, &one)) {
         // The reader skips the rest of the magic number's line, and would
-        // take the sizes from the samples: ReadPnmOneLine gives it a copy
+        // take the sizes from the samples: ReadPnmCopy gives it a copy
         // with the fields on lines of their own.
         w = one.w;
         ht = one.h;
@@ -770,6 +772,200 @@ std::string PnmFault(CBytes& b)
 {
     SPnmHeader h;
     return PnmHeader(b, &h);
+}
+
+// The numbers of text PNM samples above the maximum, found as the GUI
+// library's reader takes its samples: words apart by spaces, tabs, line
+// ends or zero bytes, each read as strtoul reads it (white space the words
+// keep, a sign, then digits; "-5" is a number past any maximum). The white
+// space strtoul skips is that of the locale, as the wide strtoul the reader
+// calls skips it: vertical tabs and form feeds, and characters of more
+// than a byte (an em space under a UTF-8 locale) while the reader's text
+// stream decodes UTF-8, which it does until the first byte that is none of
+// it, and then takes each byte for a character of its own. The reader
+// scales such a number past 255 and keeps its low byte (32 of 10 opens as
+// 48). Fed the samples in pieces; for each such number its bytes, from
+// the word's start to its last digit, as offsets from the first byte fed.
+class CPnmTextAbove {
+public:
+    explicit CPnmTextAbove(uint64_t maxval) : m_maxval(maxval) {}
+    // onAbove(from, to) for each number above the maximum that ends in
+    // these n bytes; false, at once, when onAbove returns false.
+    template <class F> bool Feed(const unsigned char* p, size_t n, F&& onAbove)
+    {
+        for (size_t i = 0; i < n; ++i, ++m_at) {
+            const unsigned char c = p[i];
+            const EUtf8 coded = c < 0x80 && m_charLeft == 0 ? EUtf8::Byte : Utf8(c);
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0) {
+                if (!End(onAbove)) return false;
+                m_state = EState::Between;
+                continue;
+            }
+            if (m_state == EState::Between) {
+                m_state = EState::Lead;
+                m_from = m_at;
+                m_value = 0;
+                m_negative = false;
+            }
+            const bool digit = c >= '0' && c <= '9';
+            switch (m_state) {
+            case EState::Lead:
+                if (coded == EUtf8::Part || (coded == EUtf8::Whole && std::iswspace(m_char))) break;
+                if (coded != EUtf8::Byte) {
+                    m_state = EState::Rest;
+                    break;
+                }
+                if (c == '\v' || c == '\f') break;
+                if (c == '+' || c == '-') {
+                    m_negative = c == '-';
+                    m_state = EState::Sign;
+                    break;
+                }
+                [[fallthrough]];
+            case EState::Sign:
+                m_state = digit ? EState::Digits : EState::Rest;
+                if (digit) m_value = static_cast<uint64_t>(c - '0');
+                break;
+            case EState::Digits:
+                if (digit) {
+                    // Held past any maximum, so it never overflows.
+                    m_value = std::min<uint64_t>(m_value * 10 + static_cast<uint64_t>(c - '0'), 1u << 20);
+                } else if (!End(onAbove)) {
+                    return false;
+                }
+                break;
+            default: break;
+            }
+        }
+        return true;
+    }
+    // Ends the last word at the end of the samples.
+    template <class F> bool Finish(F&& onAbove) { return End(onAbove); }
+
+private:
+    enum class EState { Between, Lead, Sign, Digits, Rest };
+    // A byte of one byte's character; one of a character of more, before
+    // its last (Part) or its last (Whole, the character in m_char); or one
+    // the reader's text stream does not take for UTF-8 (Other).
+    enum class EUtf8 { Byte, Part, Whole, Other };
+
+    // The byte c as that stream decodes it: UTF-8 (lead bytes C2 to F4 and
+    // the bytes that follow them, unchecked beyond that), until a byte
+    // that does not fit.
+    EUtf8 Utf8(unsigned char c)
+    {
+        if (m_charLeft > 0) {
+            if ((c & 0xc0) == 0x80) {
+                m_char = static_cast<wint_t>(m_char << 6 | (c & 0x3fu));
+                return --m_charLeft > 0 ? EUtf8::Part : EUtf8::Whole;
+            }
+            // The character cut short is a byte of its own, and so is c.
+            m_charLeft = 0;
+            m_notUtf8 = true;
+            return EUtf8::Other;
+        }
+        if (c < 0x80) return EUtf8::Byte;
+        if (m_notUtf8 || c < 0xc2 || c > 0xf4) {
+            m_notUtf8 = true;
+            return EUtf8::Other;
+        }
+        m_charLeft = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : 1;
+        m_char = c & (0x3fu >> m_charLeft);
+        return EUtf8::Part;
+    }
+
+    // The end of a word's number (the rest of the word is no part of it).
+    template <class F> bool End(F& onAbove)
+    {
+        const bool digits = m_state == EState::Digits;
+        if (m_state != EState::Between) m_state = EState::Rest;
+        if (!digits || (m_negative ? m_value == 0 : m_value <= m_maxval)) return true;
+        return onAbove(m_from, m_at);
+    }
+
+    const uint64_t m_maxval;
+    EState m_state = EState::Between;
+    uint64_t m_at = 0, m_from = 0, m_value = 0;
+    bool m_negative = false;
+    wint_t m_char = 0;  // the bits so far of a character of more than a byte
+    int m_charLeft = 0; // and its bytes still to come
+    bool m_notUtf8 = false;
+};
+
+// Calls f(bytes, n) with the bytes from offset from to the end, a piece at
+// a time, while it returns true; false when they cannot be read.
+template <class F> bool ForEachPiece(CBytes& b, uint64_t from, F&& f)
+{
+    unsigned char buf[1 << 14];
+    for (uint64_t at = from; at < b.Size();) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof buf, b.Size() - at));
+        if (!b.Read(at, buf, n)) return false;
+        at += n;
+        if (!f(buf, n)) break;
+    }
+    return true;
+}
+
+// The samples of a checked text PNM, from h.dataAt to the file's end, with
+// every number above the maximum made the maximum, in *samples; false when
+// it has none (or they cannot be read).
+bool PnmTextClamped(CBytes& b, const SPnmHeader& h, std::string* samples)
+{
+    if (h.kind != 2 && h.kind != 3) return false;
+    // Most files have none: found first in pieces, without a copy. Most
+    // hold digits and white space alone, whose numbers a plain loop reads;
+    // the words of others are read as the reader takes them.
+    // (A number of more than six digits, or of six past 65535, is taken
+    // for one above the maximum, and the copy holds it, if it is not, as it
+    // is.)
+    bool above = false, plain = true;
+    uint32_t value = 0, digits = 0;
+    const bool read = ForEachPiece(b, h.dataAt, [&](const unsigned char* p, size_t n) {
+        // In locals, which the bytes read cannot alias.
+        uint32_t v = value, d = digits;
+        const uint32_t maxval = static_cast<uint32_t>(h.maxval);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t digit = p[i] - uint32_t{'0'};
+            if (digit < 10) {
+                v = v * 10 + digit;
+                ++d;
+                continue;
+            }
+            above = d > 6 || v > maxval;
+            plain = p[i] == ' ' || p[i] == '\n' || p[i] == '\r' || p[i] == '\t';
+            if (above || !plain) return false;
+            v = d = 0;
+        }
+        value = v;
+        digits = d;
+        return true;
+    });
+    if (!read) return false;
+    above = above || (plain && (digits > 6 || value > h.maxval));
+    if (!above && !plain) {
+        CPnmTextAbove scan(h.maxval);
+        const auto found = [&above](uint64_t, uint64_t) { return !(above = true); };
+        if (!ForEachPiece(b, h.dataAt,
+                          [&](const unsigned char* p, size_t n) { return scan.Feed(p, n, found); }))
+            return false;
+        scan.Finish(found);
+    }
+    if (!above) return false;
+    std::string text(static_cast<size_t>(b.Size() - h.dataAt), '\0');
+    if (!b.Read(h.dataAt, text.data(), text.size())) return false;
+    const std::string maxval = std::to_string(h.maxval);
+    samples->clear();
+    size_t kept = 0;
+    const auto clamp = [&](uint64_t from, uint64_t to) {
+        samples->append(text, kept, static_cast<size_t>(from) - kept).append(maxval);
+        kept = static_cast<size_t>(to);
+        return true;
+    };
+    CPnmTextAbove scan(h.maxval);
+    scan.Feed(reinterpret_cast<const unsigned char*>(text.data()), text.size(), clamp);
+    scan.Finish(clamp);
+    samples->append(text, kept, std::string::npos);
+    return true;
 }
 
 // ---------------------------------------------------------------- TGA
@@ -1393,21 +1589,36 @@ private:
     SChecked m_was;
 };
 
-// A checked PNM whose header fields stand on the magic number's line, read
-// by the GUI library's reader from a copy with the header on lines of its
-// own: 1 when read, 0 when not, -1 when the stream holds no such file.
-int ReadPnmOneLine(wxInputStream& stream, wxImage* image)
+// A checked PNM read by the GUI library's reader from a copy, where the
+// file as it is would mislead it: a header whose fields stand on the magic
+// number's line, put on lines of their own (it would take the sizes from
+// the samples), and text samples above the maximum, made the maximum (see
+// CPnmTextAbove). 1 when read, 0 when not, -1 when the stream holds no such
+// file.
+int ReadPnmCopy(wxInputStream& stream, wxImage* image)
 {
     CBytes b(stream);
     std::vector<unsigned char> t(static_cast<size_t>(std::min<uint64_t>(b.Size(), 1u << 16)));
-    SPnmOneLine h;
-    if (!b.Ok() || t.size() < 2 || !b.Read(0, t.data(), t.size()) || !PnmOneLine(t, &h)) return -1;
+    if (!b.Ok() || t.size() < 2 || !b.Read(0, t.data(), t.size())) return -1;
+    SPnmOneLine one;
+    const bool oneLine = PnmOneLine(t, &one), text = t[1] == '2' || t[1] == '3';
+    SPnmHeader h;
+    if ((!oneLine && !text) || !PnmHeader(b, &h).empty()) return -1;
     try {
-        std::string copy = std::string{'P', static_cast<char>(t[1]), '\n'} + std::to_string(h.w) + ' ' +
-                           std::to_string(h.h) + '\n' + std::to_string(h.maxval) + '\n';
-        const size_t head = copy.size();
-        copy.resize(head + static_cast<size_t>(b.Size() - h.dataAt));
-        if (!b.Read(h.dataAt, &copy[head], copy.size() - head)) return 0;
+        std::string samples;
+        const bool clamped = PnmTextClamped(b, h, &samples);
+        if (!oneLine && !clamped) return -1;
+        std::string copy = oneLine ? std::string{'P', static_cast<char>(t[1]), '\n'} + std::to_string(h.w) +
+                                         ' ' + std::to_string(h.h) + '\n' + std::to_string(h.maxval) + '\n'
+                                   : std::string(static_cast<size_t>(h.dataAt), '\0');
+        if (!oneLine && !b.Read(0, copy.data(), copy.size())) return 0;
+        if (clamped) {
+            copy += samples;
+        } else {
+            const size_t head = copy.size();
+            copy.resize(head + static_cast<size_t>(b.Size() - h.dataAt));
+            if (!b.Read(h.dataAt, &copy[head], copy.size() - head)) return 0;
+        }
         wxMemoryInputStream mem(copy.data(), copy.size());
         const CCheckedScope checked(mem, wxBITMAP_TYPE_PNM, true); // as its file was
         wxImage read;
@@ -1419,34 +1630,44 @@ int ReadPnmOneLine(wxInputStream& stream, wxImage* image)
     }
 }
 
-// A checked binary PNM of two bytes a sample (a maximum past 255), which
-// the GUI library's reader takes a byte a sample, and so reads the high
-// bytes of the first half of its samples as samples scaled down from the
-// maximum (mostly 0): read here, each sample scaled to 8 bits as that
-// reader scales samples of one byte. 1 when read, 0 when not, -1 when the
-// stream holds no such file.
-int ReadPnmWide(wxInputStream& stream, wxImage* image)
+// A checked binary PNM whose samples the GUI library's reader gets wrong,
+// read here: one of two bytes a sample (a maximum past 255), which it takes
+// a byte a sample, and so reads the high bytes of the first half of its
+// samples as samples scaled down from the maximum (mostly 0); one of a
+// maximum below 255, whose samples above the maximum it scales past 255 and
+// keeps the low byte of (32 of 10 opens as 48). Samples above the maximum
+// are taken as the maximum, and each is scaled to 8 bits as that reader
+// scales samples of one byte, rounded down (5 of 10 is 127, 4660 of 65535
+// is 18). 1 when read, 0 when not, -1 when the stream holds no such file.
+int ReadPnmBinary(wxInputStream& stream, wxImage* image)
 {
     CBytes b(stream);
     SPnmHeader h;
-    if (!b.Ok() || !PnmHeader(b, &h).empty() || h.kind < 5 || h.maxval <= 255) return -1;
+    if (!b.Ok() || !PnmHeader(b, &h).empty() || h.kind < 5 || h.maxval == 255) return -1;
     const uint64_t channels = h.kind == 6 ? 3 : 1, samples = h.w * h.h * channels;
+    const size_t width = h.maxval > 255 ? 2 : 1; // bytes a sample
     if (h.w > INT_MAX || h.h > INT_MAX) return 0;
+    // Samples of a byte by a table.
+    unsigned char scaled[256];
+    for (unsigned v = 0; v < 256; ++v)
+        scaled[v] = static_cast<unsigned char>(std::min<uint64_t>(v, h.maxval) * 255 / h.maxval);
     try {
         wxImage read(static_cast<int>(h.w), static_cast<int>(h.h), false);
         if (!read.IsOk()) return 0;
         unsigned char* rgb = read.GetData();
         unsigned char buf[1 << 13];
         for (uint64_t i = 0; i < samples;) {
-            const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof buf / 2, samples - i));
-            if (!b.Read(h.dataAt + 2 * i, buf, 2 * n)) return 0;
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof buf / width, samples - i));
+            if (!b.Read(h.dataAt + width * i, buf, width * n)) return 0;
             for (size_t k = 0; k < n; ++k, ++i) {
-                const uint64_t v = std::min<uint64_t>(BE16(buf + 2 * k), h.maxval);
-                const unsigned char grey = static_cast<unsigned char>(v * 255 / h.maxval);
+                const unsigned char v =
+                    width == 1 ? scaled[buf[k]]
+                               : static_cast<unsigned char>(std::min<uint64_t>(BE16(buf + 2 * k), h.maxval) *
+                                                            255 / h.maxval);
                 if (channels == 3) {
-                    rgb[i] = grey;
+                    rgb[i] = v;
                 } else {
-                    std::memset(rgb + 3 * i, grey, 3);
+                    std::memset(rgb + 3 * i, v, 3);
                 }
             }
         }
@@ -1632,12 +1853,14 @@ int ReadTga(wxInputStream& stream, wxImage* image)
 }
 
 // A checked file read by our own reader where the GUI library's reads a
-// valid file wrong (run-length coded BMP rows, PNM samples of two bytes, a
-// PNM header on its magic number's line, an animated cursor of icons of
+// valid file wrong (run-length coded BMP rows, binary PNM samples of two
+// bytes or above a maximum below 255, an animated cursor of icons of
 // several sizes, a TGA with an image origin or rows from right to left),
-// or from a copy where the file needs more than it holds (a GIF whose
-// check found pixels of colours past their tables: gifOutside): 1 when
-// read, 0 when not, -1 when the GUI library's reader is to read it.
+// or from a copy where the file would mislead it (a PNM header on its
+// magic number's line, text PNM samples above the maximum) or needs more
+// than it holds (a GIF whose check found pixels of colours past their
+// tables: gifOutside): 1 when read, 0 when not, -1 when the GUI library's
+// reader is to read it.
 int ReadOwn(wxBitmapType type, wxInputStream& stream, wxImage* image, int index, bool gifOutside)
 {
     if (type == wxBITMAP_TYPE_BMP) return ReadBmpRuns(stream, image);
@@ -1645,8 +1868,8 @@ int ReadOwn(wxBitmapType type, wxInputStream& stream, wxImage* image, int index,
     if (type == wxBITMAP_TYPE_ANI) return ReadAni(stream, image, index);
     if (type == wxBITMAP_TYPE_TGA) return ReadTga(stream, image);
     if (type != wxBITMAP_TYPE_PNM) return -1;
-    const int wide = ReadPnmWide(stream, image);
-    return wide >= 0 ? wide : ReadPnmOneLine(stream, image);
+    const int binary = ReadPnmBinary(stream, image);
+    return binary >= 0 ? binary : ReadPnmCopy(stream, image);
 }
 
 // The picture of the strings of a checked XPM file.
@@ -1780,6 +2003,83 @@ private:
     STiffReadWords m_words;
 };
 
+// While a TIFF is read on this thread (CStraightAlpha), libtiff is told of
+// unassociated alpha, colour stored unmultiplied beside its alpha, that it
+// is associated: its RGBA interface, which the GUI library's reader uses,
+// multiplies unassociated colour by its alpha (255 at alpha 128 gives 128)
+// and hands on associated colour as stored, which that reader takes for
+// colour beside its alpha. So the picture gets the stored colour exactly,
+// where dividing by alpha again would lose it at low alpha.
+thread_local int t_straightAlpha = 0;
+std::atomic<TIFFExtendProc> g_otherTiffExtender{nullptr};
+const char* const kTiffSetterKey = "VOQ straight alpha"; // a TIFF's setter before ours
+
+int CallTiffSetter(TIFFVSetMethod set, TIFF* tif, uint32_t tag, ...)
+{
+    va_list ap;
+    va_start(ap, tag);
+    const int done = set(tif, tag, ap);
+    va_end(ap);
+    return done;
+}
+
+// The kind of extra sample some writers store for unassociated alpha,
+// which libtiff's setter takes as that.
+constexpr uint16_t kUnassociatedAlphaToo = 999;
+
+// libtiff's setter of a TIFF's tags, the first extra sample's kind
+// associated alpha where it says unassociated.
+int StraightAlphaSetter(TIFF* tif, uint32_t tag, va_list ap)
+{
+    const auto set = reinterpret_cast<TIFFVSetMethod>(TIFFGetClientInfo(tif, kTiffSetterKey));
+    if (tag == TIFFTAG_EXTRASAMPLES) {
+        va_list copy;
+        va_copy(copy, ap);
+        const int count = va_arg(copy, int); // a uint16_t, promoted
+        const uint16_t* kinds = va_arg(copy, const uint16_t*);
+        va_end(copy);
+        if (count >= 1 && kinds != nullptr &&
+            (kinds[0] == EXTRASAMPLE_UNASSALPHA || kinds[0] == kUnassociatedAlphaToo)) {
+            try {
+                std::vector<uint16_t> associated(kinds, kinds + count);
+                associated[0] = EXTRASAMPLE_ASSOCALPHA;
+                return CallTiffSetter(set, tif, tag, count, associated.data());
+            } catch (const std::bad_alloc&) {
+                // No exception through libtiff: the kinds as they are.
+            }
+        }
+    }
+    return set(tif, tag, ap);
+}
+
+// Called by libtiff as it starts each directory of every TIFF, before it
+// reads the directory's tags.
+void StraightAlphaExtender(TIFF* tif)
+{
+    if (const TIFFExtendProc other = g_otherTiffExtender.load()) other(tif);
+    if (t_straightAlpha == 0) return;
+    TIFFTagMethods* methods = TIFFAccessTagMethods(tif);
+    if (methods == nullptr || methods->vsetfield == nullptr || methods->vsetfield == StraightAlphaSetter)
+        return;
+    TIFFSetClientInfo(tif, reinterpret_cast<void*>(methods->vsetfield), kTiffSetterKey);
+    methods->vsetfield = StraightAlphaSetter;
+}
+
+// Stored colour beside unassociated alpha for the TIFFs this thread opens
+// while one lives.
+class CStraightAlpha {
+public:
+    CStraightAlpha()
+    {
+        static std::once_flag installed;
+        std::call_once(installed, [] { g_otherTiffExtender = TIFFSetTagExtender(StraightAlphaExtender); });
+        ++t_straightAlpha;
+    }
+    ~CStraightAlpha() { --t_straightAlpha; }
+    CStraightAlpha(const CStraightAlpha&) = delete;
+    CStraightAlpha& operator=(const CStraightAlpha&) = delete;
+};
+
 // A refusal of the picture's file: the reason in the image's option
 // kPictureFaultOption, and logged unless the caller asked for it there.
 void Refuse(wxImage* image, const std::string& fault, bool verbose, bool quiet)
@@ -1853,6 +2153,7 @@ private:
     {
         if (kType != wxBITMAP_TYPE_TIFF) return Base::LoadFile(image, stream, verbose, index);
         const CTiffWatch watch(stream);
+        const CStraightAlpha straight;
         const bool read = Base::LoadFile(image, stream, verbose, index);
         if (watch.Quiet()) return read;
         image->Destroy();
@@ -1960,7 +2261,11 @@ bool CPictureFile::Read(wxImage* picture)
             // Whichever handler reads a TIFF, data its decoder says it
             // lost refuses it: the GUI library's own goes on past it.
             std::optional<CTiffWatch> watch;
-            if (m_type == wxBITMAP_TYPE_TIFF) watch.emplace(buffered);
+            std::optional<CStraightAlpha> straight;
+            if (m_type == wxBITMAP_TYPE_TIFF) {
+                watch.emplace(buffered);
+                straight.emplace();
+            }
             ok = read.LoadFile(buffered, m_type, -1);
             if (ok && watch && !watch->Quiet()) {
                 ok = false;

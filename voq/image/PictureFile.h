@@ -115,11 +115,16 @@ std::string PictureFileFault(const wxString& path, wxBitmapType type);
 // InitImageHandlers alike: the GUI library's loses rows of the one (see
 // detail::BmpRunsDecode) and takes the other's samples a byte each. PNM
 // samples of two bytes are scaled to 8 bits as that reader scales those of
-// one (65535 of 65535 is 255, 4660 is 18). An animated cursor opens at its
-// first step, the icon it names read as an icon file (at its largest
-// size), and a TGA as its descriptor places it (rows from the top or the
-// bottom, from the left or the right), whatever image origin its header
-// gives, here and behind those handlers alike.
+// one, rounded down (65535 of 65535 is 255, 4660 is 18, 5 of 10 is 127);
+// PNM samples above the file's maximum are the maximum (that reader
+// wrapped them past 255: 32 of 10 gave 48). A TIFF's colour beside
+// unassociated alpha is the colour as stored, not multiplied by its alpha
+// on the way as libtiff's RGBA interface, which that reader uses, hands
+// it on. An animated cursor opens at its first step, the icon it names
+// read as an icon file (at its largest size), and a TGA as its descriptor
+// places it (rows from the top or the bottom, from the left or the
+// right), whatever image origin its header gives, here and behind those
+// handlers alike.
 bool LoadPicture(const wxString& path, wxBitmapType type, wxImage* picture, const char* who);
 
 // Installs the GUI library's picture handlers, as wxInitAllImageHandlers
