@@ -256,13 +256,8 @@ private:
     // up among the table's first.
     void Decode(const std::string& raw, std::string* out, bool layerName) const;
 
-    // An insert waiting for every block to be read: its copies go into the
-    // list of block owner (kCallerList: the caller's) before entry at.
-    static constexpr size_t kCallerList = static_cast<size_t>(-1);
-    struct SInsert {
-        std::string block;
-        size_t owner = kCallerList;
-        size_t at = 0;
+    // Where an insert puts the copies of its block.
+    struct SPlacement {
         CPt2D<double> pt; // in the plane of ext, y negated as every point read
         double z = 0;
         double scaleX = 1, scaleY = 1, rotation = 0;
@@ -270,9 +265,20 @@ private:
         double columnSpacing = 0, rowSpacing = 0;
         double ext[3] = {0, 0, 1};
     };
-    // Records the insert just read (its groups in the members) for list
-    // output; it counts a point.
-    void DeferInsert(std::vector<CShape*>* output);
+    // An insert waiting for every block to be read: its copies go into the
+    // list of block owner (kCallerList: the caller's) before entry at.
+    static constexpr size_t kCallerList = static_cast<size_t>(-1);
+    struct SInsert {
+        std::string block;
+        size_t owner = kCallerList;
+        size_t at = 0;
+        SPlacement place;
+    };
+    // The insert just read (its groups in the members), for list output:
+    // placed at once where its block is complete (a block of its name
+    // defined later is never the one found), else recorded, counting a
+    // point.
+    void Insert(std::vector<CShape*>* output);
     // Places every recorded insert, blocks first, each once every block it
     // inserts is complete, then joins, closes and moves to its base point
     // every block that waited for one (as its end does for the others), and
@@ -284,7 +290,7 @@ private:
     // onPath marks the blocks that may not be inserted now (a cycle).
     bool SpliceCopies(std::vector<CShape*>* list, size_t from, size_t to, const std::vector<char>& onPath);
     // The copies one insert makes of group, appended to *out.
-    bool PlaceCopies(const SInsert& in, const CGroupDisp& group, std::vector<CShape*>* out);
+    bool PlaceCopies(const SPlacement& in, const CGroupDisp& group, std::vector<CShape*>* out);
     // The shape made in the plane of the entity being read, moved into the
     // drawing's plane (the shape itself when the plane is the drawing's); null
     // and destroyed when the points it would make do not fit.
@@ -292,6 +298,8 @@ private:
     // Groups of an entity's plane: extrusion direction (210, 220, 230) and
     // the height elevationCode gives.
     void Read_Plane(int elevationCode);
+    // That height, 0 when none is given.
+    double Elevation() const;
 
     std::vector<CShape*>* m_pOutput = nullptr;
     // The header variable whose value groups follow, the drawing's $ACADVER
@@ -337,8 +345,10 @@ private:
     // The entity's plane: its extrusion direction and its height along it;
     // an insert's columns and rows; whether a polyline is a 3D one (whose
     // points are the drawing's own); the z of an ellipse's major axis.
+    // (The height is kept as read: only an entity in another plane needs
+    // its number.)
     double m_ext[3] = {0, 0, 1};
-    double m_dElevation = 0;
+    std::string m_strElevation;
     int m_nColumns = 1, m_nRows = 1;
     double m_dColumnSpacing = 0, m_dRowSpacing = 0;
     bool m_bPoly3D = false;
@@ -347,6 +357,9 @@ private:
     // m_nBlockInserts.
     std::vector<SInsert> m_vInsert;
     size_t m_nBlockInserts = 0;
+    // Per block of m_vBlock while a file is read: whether it is complete
+    // (ended, and waiting for no insert).
+    std::vector<char> m_vBlockDone;
     // Names of blocks that hold nothing the reader takes: their inserts
     // make nothing, and are no inserts of missing blocks.
     std::set<std::string> m_emptyBlocks;

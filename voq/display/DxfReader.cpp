@@ -192,8 +192,9 @@ struct SAffine {
 // (zero, or not finite).
 bool UnitDirection(const double n[3], double u[3])
 {
+    if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || !std::isfinite(n[2])) return false;
     const double m = std::max(std::fabs(n[0]), std::max(std::fabs(n[1]), std::fabs(n[2])));
-    if (!(m > 0) || !std::isfinite(m)) return false;
+    if (!(m > 0)) return false;
     const double x = n[0] / m, y = n[1] / m, z = n[2] / m;
     const double len = std::sqrt(x * x + y * y + z * z);
     u[0] = x / len;
@@ -225,6 +226,19 @@ bool PlaneOf(const double n[3], double z, SAffine* m)
     m->ty = -z * ny;
     m->mirror = nx == 0 && ny == 0;
     return true;
+}
+
+// The drawing's own plane: nearly every entity's, told at once.
+bool OwnPlane(const double n[3]) { return n[0] == 0 && n[1] == 0 && n[2] > 0; }
+
+// The plane of extrusion direction n at the height the group value z gives
+// (none when empty), as PlaneOf.
+bool PlaneOf(const double n[3], const std::string& z, SAffine* m)
+{
+    if (OwnPlane(n)) return false;
+    double h = 0;
+    if (!z.empty() && !ToDouble(z, &h)) h = 0;
+    return PlaneOf(n, h, m);
 }
 
 // A label at ref along angle a, aligned by h and v, seen through the map m:
@@ -676,7 +690,7 @@ void CDxf::Read_ELLIPSE(std::vector<CShape*>* output)
         std::vector<CPt2D<double>> pts;
         SAffine plane;
         double n[3];
-        if (PlaneOf(m_ext, 0, &plane) && UnitDirection(m_ext, n)) {
+        if (PlaneOf(m_ext, std::string(), &plane) && UnitDirection(m_ext, n)) {
             // The ellipse turns about its extrusion direction N: its minor
             // axis is the ratio times N x major, all in world space, and the
             // drawing sees it from above.
@@ -781,7 +795,9 @@ void CDxf::Read_LWPOLYLINE(std::vector<CShape*>* output)
         return;
     }
     // The plane is the polyline's own, not a vertex's.
-    if (m_nEntity == ST_LWPOLYLINE || !m_bAcceptVertex) Read_Plane(m_nEntity == ST_LWPOLYLINE ? 38 : 30);
+    if ((m_nCode == 30 || m_nCode == 38 || m_nCode >= 210) &&
+        (m_nEntity == ST_LWPOLYLINE || !m_bAcceptVertex))
+        Read_Plane(m_nEntity == ST_LWPOLYLINE ? 38 : 30);
     if (m_nCode == 70) {
         if (ToInt(m_strValue, &n)) {
             if (m_nEntity == ST_POLYLINE && m_bAcceptVertex) {
@@ -866,7 +882,7 @@ void CDxf::Read_TEXT(std::vector<CShape*>* output)
         EHorAlign h = HA_LEFT;
         EVerAlign va = VA_CENTER;
         SAffine plane;
-        if (PlaneOf(m_ext, m_dElevation, &plane)) MapLabel(plane, &ref, &angle, &h, &va);
+        if (PlaneOf(m_ext, m_strElevation, &plane)) MapLabel(plane, &ref, &angle, &h, &va);
         Append(output, new CTextDisp(wxString::FromUTF8(m_strText.data(), m_strText.size()), ref, angle, h,
                                      va, m_font, LookupColor(), true));
         break;
@@ -910,7 +926,7 @@ void CDxf::Read_INSERT(std::vector<CShape*>* output)
         break;
     case 0:
         m_nEntity = ST_NONE;
-        if (output && !m_bTooMany) DeferInsert(output);
+        if (output && !m_bTooMany) Insert(output);
         break;
     default: Read_Plane(30); break;
     }
@@ -921,15 +937,21 @@ void CDxf::Read_Plane(int elevationCode)
     double v = 0;
     if (m_nCode == 210 || m_nCode == 220 || m_nCode == 230) {
         if (ToDouble(m_strValue, &v)) m_ext[(m_nCode - 210) / 10] = v;
-    } else if (m_nCode == elevationCode && ToDouble(m_strValue, &v)) {
-        m_dElevation = v;
+    } else if (m_nCode == elevationCode) {
+        m_strElevation = m_strValue;
     }
+}
+
+double CDxf::Elevation() const
+{
+    double v = 0;
+    return !m_strElevation.empty() && ToDouble(m_strElevation, &v) ? v : 0.0;
 }
 
 CShape* CDxf::InPlane(CShape* s)
 {
     SAffine plane;
-    if (m_bPoly3D || !PlaneOf(m_ext, m_dElevation, &plane)) return s;
+    if (m_bPoly3D || !PlaneOf(m_ext, m_strElevation, &plane)) return s;
     // Asked before the points are made; counted when the shape is appended.
     const auto fits = [this](const CShape&, double n) {
         if (n <= static_cast<double>(m_nPointLimit - m_nPoints)) return true;
@@ -942,27 +964,34 @@ CShape* CDxf::InPlane(CShape* s)
     return nullptr;
 }
 
-void CDxf::DeferInsert(std::vector<CShape*>* output)
+void CDxf::Insert(std::vector<CShape*>* output)
 {
+    SPlacement place;
+    place.pt = m_pt;
+    place.scaleX = m_dScaleX;
+    place.scaleY = m_dScaleY;
+    place.rotation = m_dRotation;
+    place.columns = m_nColumns;
+    place.rows = m_nRows;
+    place.columnSpacing = m_dColumnSpacing;
+    place.rowSpacing = m_dRowSpacing;
+    std::copy(m_ext, m_ext + 3, place.ext);
+    if (!OwnPlane(m_ext)) place.z = Elevation();
+    const size_t b = static_cast<size_t>(Find_BLOCK(m_strBlock));
+    if (b < m_vBlock.size() && m_vBlockDone[b]) {
+        if (m_vBlock[b].group) PlaceCopies(place, *m_vBlock[b].group, output);
+        return;
+    }
     if (!TakePoints(1)) return;
-    SInsert in;
+    m_vInsert.emplace_back();
+    SInsert& in = m_vInsert.back();
     in.block = m_strBlock;
     in.owner = output == m_pCaller || m_vBlock.empty() ? kCallerList : m_vBlock.size() - 1;
     in.at = output->size();
-    in.pt = m_pt;
-    in.z = m_dElevation;
-    in.scaleX = m_dScaleX;
-    in.scaleY = m_dScaleY;
-    in.rotation = m_dRotation;
-    in.columns = m_nColumns;
-    in.rows = m_nRows;
-    in.columnSpacing = m_dColumnSpacing;
-    in.rowSpacing = m_dRowSpacing;
-    std::copy(m_ext, m_ext + 3, in.ext);
-    m_vInsert.push_back(std::move(in));
+    in.place = place;
 }
 
-bool CDxf::PlaceCopies(const SInsert& in, const CGroupDisp& group, std::vector<CShape*>* out)
+bool CDxf::PlaceCopies(const SPlacement& in, const CGroupDisp& group, std::vector<CShape*>* out)
 {
     if (m_bTooMany) return false;
     if (group.m_vShape.empty()) return true;
@@ -979,7 +1008,7 @@ bool CDxf::PlaceCopies(const SInsert& in, const CGroupDisp& group, std::vector<C
         return false;
     }
     SAffine plane;
-    const bool inPlane = PlaneOf(in.ext, in.z, &plane);
+    const bool inPlane = !OwnPlane(in.ext) && PlaneOf(in.ext, in.z, &plane);
     const double points = MadePoints(group);
     const bool scaled = in.scaleX != 1 || in.scaleY != 1;
     // Scaling, and placing in another plane, measures every label again.
@@ -1067,7 +1096,7 @@ bool CDxf::SpliceCopies(std::vector<CShape*>* list, size_t from, size_t to, cons
         if (b < m_vBlock.size() && onPath[b]) {
             ++m_nCyclic;
         } else if (b < m_vBlock.size()) {
-            if (m_vBlock[b].group) ok = PlaceCopies(in, *m_vBlock[b].group, &made);
+            if (m_vBlock[b].group) ok = PlaceCopies(in.place, *m_vBlock[b].group, &made);
         } else if (m_emptyBlocks.count(in.block) == 0) {
             const auto it = m_missingBlocks.find(in.block);
             if (it != m_missingBlocks.end())
@@ -1087,9 +1116,10 @@ bool CDxf::PlaceInserts(bool connect, bool close)
 {
     if (m_vInsert.empty()) return true;
     // The blocks' inserts first, each block's together in the file's
-    // order, then the caller's.
-    std::stable_partition(m_vInsert.begin(), m_vInsert.end(),
-                          [](const SInsert& in) { return in.owner != kCallerList; });
+    // order, then the caller's (as the usual order of sections has them).
+    const auto ofBlock = [](const SInsert& in) { return in.owner != kCallerList; };
+    if (!std::is_partitioned(m_vInsert.begin(), m_vInsert.end(), ofBlock))
+        std::stable_partition(m_vInsert.begin(), m_vInsert.end(), ofBlock);
     const size_t blocks = m_vBlock.size();
     std::vector<size_t> from(blocks, 0), to(blocks, 0);
     size_t callers = 0;
@@ -1224,6 +1254,7 @@ void CDxf::OpenBlock()
     block.group->m_nLineStyle = 0;
     block.group->m_nLayer = 0;
     m_vBlock.push_back(std::move(block));
+    m_vBlockDone.push_back(0);
     m_nBlockInserts = m_vInsert.size();
     m_pOutput = &m_vBlock.back().group->m_vShape;
     m_bInBlock = true;
@@ -1259,11 +1290,13 @@ void CDxf::Read_BLOCK(bool connect, bool close)
                 if (close) ClosePolyline(&block.group->m_vShape);
                 if (block.base.x != 0 || block.base.y != 0)
                     block.group->Offset(CPt2D<double>(-block.base.x, -block.base.y));
+                m_vBlockDone.back() = 1;
             }
         } else {
             if (!block.name.empty()) m_emptyBlocks.insert(block.name);
             m_vInsert.resize(m_nBlockInserts);
             m_vBlock.pop_back();
+            m_vBlockDone.pop_back();
         }
         m_bInBlock = false;
         m_pOutput = nullptr;
@@ -1277,7 +1310,8 @@ void CDxf::StartEntity(const std::string& name)
     int state = ST_NONE;
     m_ext[0] = m_ext[1] = 0;
     m_ext[2] = 1;
-    m_dElevation = m_dMajorZ = 0;
+    m_strElevation.clear();
+    m_dMajorZ = 0;
     m_bPoly3D = false;
     if (name == "ARC") {
         state = ST_ARC;
@@ -1369,6 +1403,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     m_passed.clear();
     m_nPassedOther = 0;
     m_vInsert.clear();
+    m_vBlockDone.clear();
     m_nBlockInserts = 0;
     m_emptyBlocks.clear();
     m_missingBlocks.clear();
@@ -1465,6 +1500,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     // Every block is known now: the inserts are placed.
     if (!m_bTooMany && ended && !PlaceInserts(connect, close)) m_bTooMany = true;
     m_vInsert.clear();
+    m_vBlockDone.clear();
     m_emptyBlocks.clear();
     m_pCaller = nullptr;
     m_pOutput = nullptr;
