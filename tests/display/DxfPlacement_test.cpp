@@ -28,21 +28,11 @@
 using namespace VOQ;
 using dxftest::Entities;
 using dxftest::G;
+using dxftest::Shapes;
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-struct Shapes {
-    std::vector<CShape*> v;
-    ~Shapes() { Clear(); }
-    void Clear()
-    {
-        for (CShape* s : v) delete s;
-        v.clear();
-    }
-    template <class T> T* At(size_t i) const { return i < v.size() ? dynamic_cast<T*>(v[i]) : nullptr; }
-};
 
 // A BLOCKS section of the groups body.
 std::string Blocks(const std::string& body) { return G("0 SECTION|2 BLOCKS|" + body + "|0 ENDSEC"); }

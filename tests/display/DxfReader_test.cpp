@@ -36,22 +36,12 @@ namespace fs = std::filesystem;
 
 using dxftest::Entities;
 using dxftest::G;
+using dxftest::Shapes;
 
 namespace {
 
 const char* kLayers = "0 SECTION|2 TABLES|0 TABLE|2 LAYER|70 2|0 LAYER|2 A|70 0|62 3|6 CONTINUOUS|0 LAYER|2 "
                       "W|62 -1|0 ENDTAB|0 ENDSEC|";
-
-struct Shapes {
-    std::vector<CShape*> v;
-    ~Shapes() { Clear(); }
-    void Clear()
-    {
-        for (CShape* s : v) delete s;
-        v.clear();
-    }
-    template <class T> T* At(size_t i) const { return i < v.size() ? dynamic_cast<T*>(v[i]) : nullptr; }
-};
 
 class DxfRead : public ::testing::Test {
 protected:
