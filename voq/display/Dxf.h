@@ -287,8 +287,10 @@ private:
     // copies do not fit the budgets; every shape made is then in a list.
     bool PlaceInserts(bool connect, bool close);
     // The inserts m_vInsert[from, to), all of one list, spliced into it;
-    // onPath marks the blocks that may not be inserted now (a cycle).
-    bool SpliceCopies(std::vector<CShape*>* list, size_t from, size_t to, const std::vector<char>& onPath);
+    // target gives each insert's block (Find_BLOCK), onPath marks the blocks
+    // that may not be inserted now (a cycle).
+    bool SpliceCopies(std::vector<CShape*>* list, size_t from, size_t to, const std::vector<size_t>& target,
+                      const std::vector<char>& onPath);
     // The copies one insert makes of group, appended to *out.
     bool PlaceCopies(const SPlacement& in, const CGroupDisp& group, std::vector<CShape*>* out);
     // The shape made in the plane of the entity being read, moved into the

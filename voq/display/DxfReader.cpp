@@ -1083,7 +1083,8 @@ bool CDxf::PlaceCopies(const SPlacement& in, const CGroupDisp& group, std::vecto
     return true;
 }
 
-bool CDxf::SpliceCopies(std::vector<CShape*>* list, size_t from, size_t to, const std::vector<char>& onPath)
+bool CDxf::SpliceCopies(std::vector<CShape*>* list, size_t from, size_t to, const std::vector<size_t>& target,
+                        const std::vector<char>& onPath)
 {
     std::vector<CShape*> made;
     made.reserve(list->size());
@@ -1092,7 +1093,7 @@ bool CDxf::SpliceCopies(std::vector<CShape*>* list, size_t from, size_t to, cons
     for (size_t k = from; k < to && ok; ++k) {
         const SInsert& in = m_vInsert[k];
         for (; next < in.at && next < list->size(); ++next) made.push_back((*list)[next]);
-        const size_t b = static_cast<size_t>(Find_BLOCK(in.block));
+        const size_t b = target[k];
         if (b < m_vBlock.size() && onPath[b]) {
             ++m_nCyclic;
         } else if (b < m_vBlock.size()) {
@@ -1121,8 +1122,10 @@ bool CDxf::PlaceInserts(bool connect, bool close)
     if (!std::is_partitioned(m_vInsert.begin(), m_vInsert.end(), ofBlock))
         std::stable_partition(m_vInsert.begin(), m_vInsert.end(), ofBlock);
     const size_t blocks = m_vBlock.size();
-    std::vector<size_t> from(blocks, 0), to(blocks, 0);
+    std::vector<size_t> from(blocks, 0), to(blocks, 0), target(m_vInsert.size());
     size_t callers = 0;
+    for (size_t k = 0; k < m_vInsert.size(); ++k)
+        target[k] = static_cast<size_t>(Find_BLOCK(m_vInsert[k].block));
     for (size_t k = 0; k < m_vInsert.size(); ++k) {
         const size_t b = m_vInsert[k].owner;
         if (b == kCallerList) break;
@@ -1146,7 +1149,7 @@ bool CDxf::PlaceInserts(bool connect, bool close)
         while (!path.empty()) {
             const size_t b = path.back().first;
             if (path.back().second < to[b]) {
-                const size_t t = static_cast<size_t>(Find_BLOCK(m_vInsert[path.back().second++].block));
+                const size_t t = target[path.back().second++];
                 if (t < blocks && state[t] == WAITING) {
                     path.emplace_back(t, from[t]);
                     state[t] = ON_PATH;
@@ -1155,7 +1158,7 @@ bool CDxf::PlaceInserts(bool connect, bool close)
                 continue;
             }
             std::vector<CShape*>& list = m_vBlock[b].group->m_vShape;
-            if (!SpliceCopies(&list, from[b], to[b], onPath)) return false;
+            if (!SpliceCopies(&list, from[b], to[b], target, onPath)) return false;
             // What the block's end does for a block that waited for none.
             const SBlock& block = m_vBlock[b];
             if (!list.empty()) {
@@ -1169,7 +1172,7 @@ bool CDxf::PlaceInserts(bool connect, bool close)
             path.pop_back();
         }
     }
-    if (!SpliceCopies(m_pCaller, callers, m_vInsert.size(), onPath)) return false;
+    if (!SpliceCopies(m_pCaller, callers, m_vInsert.size(), target, onPath)) return false;
     m_vInsert.clear();
     m_vInsert.shrink_to_fit();
     // Blocks that hold nothing once placed are dropped, as an empty block
