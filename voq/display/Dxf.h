@@ -124,10 +124,11 @@ public:
     // grouping would need more than kMaxGroupingWork, fails with
     // nothing appended and the list as it was. With parts or texts grouped, a
     // successful read replaces the shapes the list held before by copies.
-    // Inserts are placed once every block is read, so that a block may
-    // insert one defined after it; an insert of a block that is nowhere
-    // defined, or of one that holds the insert itself (a cycle), is passed
-    // over and named on that line. An insert's columns and rows make one
+    // Inserts are placed as once every block is read, so that a block may
+    // insert one defined after it (and the drawing blocks of a later
+    // section); an insert of a block that is nowhere defined, or of one that
+    // holds the insert itself (a cycle), is passed over and named on that
+    // line. An insert's columns and rows make one
     // copy a cell. Circles, arcs, texts, inserts and 2D polylines lie in the
     // plane their extrusion direction gives (an ellipse turns about it): a
     // mirrored one is drawn mirrored, and in a tilted plane a circle is
