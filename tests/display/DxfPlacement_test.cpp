@@ -523,6 +523,41 @@ TEST_F(DxfPlacement, PlaneOfTheDrawingChangesNothing)
     EXPECT_EQ(p3.At<CPolyDisp>(0)->m_poly.VtxVec()[0], CPt2D<double>(1, -1));
 }
 
+// A direction off +z or -z by rounding alone (CAD programs write 6e-17 for
+// the cosine of a right angle) is that plane: circles, arcs and the arcs of
+// polylines keep their kind, and every shape lies where it lies in the plane
+// it rounds to.
+TEST_F(DxfPlacement, PlanesOffTheAxisByRoundingKeepTheirCurves)
+{
+    const struct {
+        const char* ext;
+        double nz; // the plane it rounds to
+    } cases[] = {
+        {"210 6.123233995736766e-17|220 0|230 1", 1},
+        {"210 1e-10|220 -3e-11|230 1", 1},
+        {"210 -1.2246467991473532e-16|220 0|230 -1", -1},
+        {"210 1e-12|220 3e-13|230 -2", -1},
+    };
+    for (const auto& c : cases) {
+        Shapes exact, s;
+        std::string err;
+        ASSERT_TRUE(Read(InPlane(0, 0, c.nz), &exact, &err)) << c.ext;
+        ASSERT_TRUE(Read(InPlane(0, 0, c.nz, c.ext), &s, &err)) << c.ext;
+        ASSERT_EQ(s.v.size(), exact.v.size()) << c.ext;
+        for (size_t k = 0; k < s.v.size(); ++k) {
+            EXPECT_EQ(typeid(*s.v[k]).name(), typeid(*exact.v[k]).name()) << c.ext << " shape " << k;
+            const Box a = BoxOf(*s.v[k]), b = BoxOf(*exact.v[k]);
+            EXPECT_NEAR(a.x0, b.x0, 1e-9) << c.ext << " shape " << k;
+            EXPECT_NEAR(a.y0, b.y0, 1e-9) << c.ext << " shape " << k;
+            EXPECT_NEAR(a.x1, b.x1, 1e-9) << c.ext << " shape " << k;
+            EXPECT_NEAR(a.y1, b.y1, 1e-9) << c.ext << " shape " << k;
+            const auto* p = exact.At<CPolyDisp>(k);
+            if (p && s.At<CPolyDisp>(k))
+                EXPECT_EQ(s.At<CPolyDisp>(k)->m_vBulge.size(), p->m_vBulge.size()) << c.ext << " shape " << k;
+        }
+    }
+}
+
 // A mirrored label keeps its letters readable: it is drawn over the place
 // the mirrored label takes, read from its end or on the other side of its
 // baseline, whether the mirror is its plane's or an insert's negative scale

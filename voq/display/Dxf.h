@@ -131,7 +131,8 @@ public:
     // line. An insert's columns and rows make one
     // copy a cell. Circles, arcs, texts, inserts and 2D polylines lie in the
     // plane their extrusion direction gives (an ellipse turns about it): a
-    // mirrored one is drawn mirrored, and in a tilted plane a circle is
+    // mirrored one is drawn mirrored (a direction off +z or -z by rounding
+    // alone is that plane), and in a tilted plane a circle is
     // drawn as the ellipse it is seen as, an arc or an arc of a polyline as
     // its points.
     bool Read(const wchar_t* path, bool connect, bool close, bool partsByLayer, bool groupTexts,

@@ -165,8 +165,11 @@ void ConjugateArcPoints(const CPt2D<double>& c, const CPt2D<double>& p, const CP
 struct SAffine {
     double a00 = 1, a01 = 0, a10 = 0, a11 = 1;
     double tx = 0, ty = 0;
-    // A is exactly the mirror in x (the plane of extrusion (0, 0, -1)).
+    // A is the mirror in x (the plane of extrusion -z, also where the
+    // direction leans off it by rounding only), or the identity (+z to
+    // rounding, at a height that moves it a little): shapes keep their kind.
     bool mirror = false;
+    bool shift = false;
 
     CPt2D<double> Linear(const CPt2D<double>& v) const
     {
@@ -183,6 +186,7 @@ struct SAffine {
     double Angle(double a) const
     {
         if (mirror) return kPi - a;
+        if (shift) return a;
         const CPt2D<double> w = Linear(CPt2D<double>(std::cos(a), -std::sin(a)));
         return std::atan2(-w.y, w.x);
     }
@@ -205,13 +209,28 @@ bool UnitDirection(const double n[3], double u[3])
 
 // The plane of extrusion direction n at height z, by the arbitrary axis
 // rule. False, *m untouched, where that is the drawing's own plane (n along
-// +z) or n is no direction, so that such entities are read exactly as ever.
+// +z, or off it by rounding at a height that does not move it) or n is no
+// direction, so that such entities are read exactly as ever.
 bool PlaneOf(const double n[3], double z, SAffine* m)
 {
     double u[3];
     if (!UnitDirection(n, u)) return false;
     const double nx = u[0], ny = u[1], nz = u[2];
     if (nx == 0 && ny == 0 && nz > 0) return false;
+    if (std::fabs(nz) == 1) {
+        // Off the z axis by rounding only (CAD programs write 1e-16 for 0):
+        // the plane's axes are the drawing's, or mirrored in x, to within a
+        // rounding of 1, and only its height may move it.
+        const double tx = z * nx, ty = -z * ny;
+        if (nz > 0 && tx == 0 && ty == 0) return false;
+        *m = SAffine();
+        m->a00 = nz;
+        m->tx = tx;
+        m->ty = ty;
+        m->mirror = nz < 0;
+        m->shift = nz > 0;
+        return true;
+    }
     // X = Wy x N near the z axis, else Wz x N; Y = N x X.
     double ax = nz, ay = 0, az = -nx;
     if (!(std::fabs(nx) < 1.0 / 64 && std::fabs(ny) < 1.0 / 64)) ax = -ny, ay = nx, az = 0;
@@ -224,7 +243,6 @@ bool PlaneOf(const double n[3], double z, SAffine* m)
     m->a11 = by;
     m->tx = z * nx;
     m->ty = -z * ny;
-    m->mirror = nx == 0 && ny == 0;
     return true;
 }
 
@@ -357,7 +375,7 @@ template <class Take> bool ScaleInsertCopy(CGroupDisp* g, double sx, double sy, 
 
 // Moves shapes made in a plane of their own into the drawing's plane by m
 // (see SAffine). A mirror mirrors every shape as its Rescale does and every
-// label as MapLabel does; in a tilted plane a circle or an ellipse becomes
+// label as MapLabel does, a plane only moved moves them; in a tilted plane a circle or an ellipse becomes
 // the ellipse it is seen as, an arc its points (an open polyline, counted by
 // take (shape, n) as in ScaleInsertCopy before they are made), and a
 // polyline keeps its drawn points without its bulges. A circle or an ellipse
@@ -374,8 +392,8 @@ template <class Take> bool MapShapes(std::vector<CShape*>* list, const SAffine& 
             MapLabel(m, t);
             continue;
         }
-        if (m.mirror) {
-            s->Rescale(-1, 1, CPt2D<double>(0, 0));
+        if (m.mirror || m.shift) {
+            if (m.mirror) s->Rescale(-1, 1, CPt2D<double>(0, 0));
             if (m.tx != 0 || m.ty != 0) s->Offset(CPt2D<double>(m.tx, m.ty));
             continue;
         }
