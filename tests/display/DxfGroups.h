@@ -1,8 +1,13 @@
-// DXF text for the reader's tests, written as "code value" pairs.
+// DXF text for the reader's tests, written as "code value" pairs, and the
+// holder of the shapes a read appends.
 #pragma once
 
+#include <cstddef>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "voq/shape/Shape.h"
 
 namespace dxftest {
 
@@ -24,5 +29,17 @@ inline std::string Entities(const std::string& body)
 {
     return G("0 SECTION|2 ENTITIES") + body + G("0 ENDSEC|0 EOF");
 }
+
+// The shapes a read appends, destroyed with the holder.
+struct Shapes {
+    std::vector<VOQ::CShape*> v;
+    ~Shapes() { Clear(); }
+    void Clear()
+    {
+        for (VOQ::CShape* s : v) delete s;
+        v.clear();
+    }
+    template <class T> T* At(size_t i) const { return i < v.size() ? dynamic_cast<T*>(v[i]) : nullptr; }
+};
 
 } // namespace dxftest

@@ -36,22 +36,12 @@ namespace fs = std::filesystem;
 
 using dxftest::Entities;
 using dxftest::G;
+using dxftest::Shapes;
 
 namespace {
 
 const char* kLayers = "0 SECTION|2 TABLES|0 TABLE|2 LAYER|70 2|0 LAYER|2 A|70 0|62 3|6 CONTINUOUS|0 LAYER|2 "
                       "W|62 -1|0 ENDTAB|0 ENDSEC|";
-
-struct Shapes {
-    std::vector<CShape*> v;
-    ~Shapes() { Clear(); }
-    void Clear()
-    {
-        for (CShape* s : v) delete s;
-        v.clear();
-    }
-    template <class T> T* At(size_t i) const { return i < v.size() ? dynamic_cast<T*>(v[i]) : nullptr; }
-};
 
 class DxfRead : public ::testing::Test {
 protected:
@@ -360,14 +350,18 @@ TEST_F(DxfRead, InsertsFindTheFirstBlockOfTheirName)
                                "0 BLOCK|2 OPEN|0 LINE|10 0|20 0|11 3|21 0|"
                                "0 BLOCK|2 S|0 LINE|10 0|20 0|11 2|21 0|0 INSERT|2 S|0 INSERT|2 A|0 INSERT|2 "
                                "OPEN|0 ENDBLK|0 ENDSEC|";
+    // S inserting itself is passed over.
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(Read(G(blocks) + Entities(G("0 INSERT|2 A|0 INSERT|2 S|0 INSERT|2 EMPTY")), &s));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[CDxf::Read] Passed over: 1 INSERT of a block into itself.\n");
     std::vector<double> lengths;
     for (size_t i = 0; i < s.v.size(); ++i) {
         const CLineDisp* l = s.At<CLineDisp>(i);
         ASSERT_NE(l, nullptr) << i;
         lengths.push_back(l->m_line.end.x - l->m_line.start.x);
     }
-    EXPECT_EQ(lengths, (std::vector<double>{1, 2, 2, 1, 3}));
+    EXPECT_EQ(lengths, (std::vector<double>{1, 2, 1, 3}));
     ASSERT_EQ(reader.m_vBlock.size(), 4u);
     EXPECT_EQ(reader.Find_BLOCK("A"), 0);
     EXPECT_EQ(reader.Find_BLOCK("S"), 3);
@@ -538,8 +532,9 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
         {"one-letter labels scaled, not grouped",
          NestedBlocks(16, "0 TEXT|10 0|20 0|40 2|1 x", 1, false, "|41 2|42 2"), NONE, -1},
         {"one-letter labels copied", NestedBlocks(15, "0 TEXT|10 0|20 0|40 2|1 x", 1), ALL, 1 << 15},
-        // Rows and columns of an insert are not read: one copy.
-        {"insert array", block(circle, "0 INSERT|2 B|70 30000|71 30000|44 1|45 1"), NONE, 1},
+        // Rows and columns of an insert make a copy a cell: 900 million are
+        // refused before any is made.
+        {"insert array", block(circle, "0 INSERT|2 B|70 30000|71 30000|44 1|45 1"), NONE, -1},
         {"spline of many knots", Entities(G("0 SPLINE|72 2000000|73 2000000|" + copies("40 1", 5000))), NONE,
          0},
         // 2^12 circles, no two alike, each holding the smaller ones: every

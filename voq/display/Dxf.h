@@ -9,6 +9,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,17 @@ public:
     // grouping would need more than kMaxGroupingWork, fails with
     // nothing appended and the list as it was. With parts or texts grouped, a
     // successful read replaces the shapes the list held before by copies.
+    // Inserts are placed as once every block is read, so that a block may
+    // insert one defined after it (and the drawing blocks of a later
+    // section); an insert of a block that is nowhere defined, or of one that
+    // holds the insert itself (a cycle), is passed over and named on that
+    // line. An insert's columns and rows make one
+    // copy a cell. Circles, arcs, texts, inserts and 2D polylines lie in the
+    // plane their extrusion direction gives (an ellipse turns about it): a
+    // mirrored one is drawn mirrored (a direction off +z or -z by rounding
+    // alone is that plane), and in a tilted plane a circle is
+    // drawn as the ellipse it is seen as, an arc or an arc of a polyline as
+    // its points.
     bool Read(const wchar_t* path, bool connect, bool close, bool partsByLayer, bool groupTexts,
               std::vector<CShape*>* shapes);
 
@@ -246,6 +258,53 @@ private:
     // up among the table's first.
     void Decode(const std::string& raw, std::string* out, bool layerName) const;
 
+    // Where an insert puts the copies of its block.
+    struct SPlacement {
+        CPt2D<double> pt; // in the plane of ext, y negated as every point read
+        double z = 0;
+        double scaleX = 1, scaleY = 1, rotation = 0;
+        int columns = 1, rows = 1;
+        double columnSpacing = 0, rowSpacing = 0;
+        double ext[3] = {0, 0, 1};
+    };
+    // An insert waiting for every block to be read: its copies go into the
+    // list of block owner (kCallerList: the caller's) before entry at.
+    static constexpr size_t kCallerList = static_cast<size_t>(-1);
+    struct SInsert {
+        std::string block;
+        size_t owner = kCallerList;
+        size_t at = 0;
+        SPlacement place;
+    };
+    // The insert just read (its groups in the members), for list output:
+    // placed at once where its block is complete (a block of its name
+    // defined later is never the one found), else recorded, counting a
+    // point.
+    void Insert(std::vector<CShape*>* output);
+    // Places every recorded insert, blocks first, each once every block it
+    // inserts is complete, then joins, closes and moves to its base point
+    // every block that waited for one (as its end does for the others), and
+    // last the caller's list. Iterative: a chain of blocks as long as the
+    // file can hold ends. False (the read then too many entities) when the
+    // copies do not fit the budgets; every shape made is then in a list.
+    bool PlaceInserts(bool connect, bool close);
+    // The inserts m_vInsert[from, to), all of one list, spliced into it;
+    // target gives each insert's block (Find_BLOCK), onPath marks the blocks
+    // that may not be inserted now (a cycle).
+    bool SpliceCopies(std::vector<CShape*>* list, size_t from, size_t to, const std::vector<size_t>& target,
+                      const std::vector<char>& onPath);
+    // The copies one insert makes of group, appended to *out.
+    bool PlaceCopies(const SPlacement& in, const CGroupDisp& group, std::vector<CShape*>* out);
+    // The shape made in the plane of the entity being read, moved into the
+    // drawing's plane (the shape itself when the plane is the drawing's); null
+    // and destroyed when the points it would make do not fit.
+    CShape* InPlane(CShape* s);
+    // Groups of an entity's plane: extrusion direction (210, 220, 230) and
+    // the height elevationCode gives.
+    void Read_Plane(int elevationCode);
+    // That height, 0 when none is given.
+    double Elevation() const;
+
     std::vector<CShape*>* m_pOutput = nullptr;
     // The header variable whose value groups follow, the drawing's $ACADVER
     // and $DWGCODEPAGE, and the coding they give (detail::EDxfCoding).
@@ -287,6 +346,32 @@ private:
     // before it keeps its name and place; the first m_nBlockIndexed are in.
     mutable std::map<std::string, int> m_blockIndex;
     mutable size_t m_nBlockIndexed = 0;
+    // The entity's plane: its extrusion direction and its height along it;
+    // an insert's columns and rows; whether a polyline is a 3D one (whose
+    // points are the drawing's own); the z of an ellipse's major axis.
+    // (The height is kept as read: only an entity in another plane needs
+    // its number.)
+    double m_ext[3] = {0, 0, 1};
+    std::string m_strElevation;
+    int m_nColumns = 1, m_nRows = 1;
+    double m_dColumnSpacing = 0, m_dRowSpacing = 0;
+    bool m_bPoly3D = false;
+    double m_dMajorZ = 0;
+    // Inserts recorded in this read; those of the open block begin at
+    // m_nBlockInserts.
+    std::vector<SInsert> m_vInsert;
+    size_t m_nBlockInserts = 0;
+    // Per block of m_vBlock while a file is read: whether it is complete
+    // (ended, and waiting for no insert).
+    std::vector<char> m_vBlockDone;
+    // Names of blocks that hold nothing the reader takes: their inserts
+    // make nothing, and are no inserts of missing blocks.
+    std::set<std::string> m_emptyBlocks;
+    // Inserts passed over for blocks nowhere defined, by name (at most
+    // kPassedKinds names, the others summed up), and for cycles.
+    std::map<std::string, size_t> m_missingBlocks;
+    size_t m_nMissingOther = 0;
+    size_t m_nCyclic = 0;
 };
 
 } // namespace VOQ

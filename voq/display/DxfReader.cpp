@@ -108,24 +108,184 @@ double BulgePolylinePoints(const std::vector<CPt2D<double>>& v, const std::vecto
     return n;
 }
 
-// The ellipse centre + u cos t + v sin t scaled by (sx, sy) about the
-// origin, as an ellipse shape: its axes are the singular values of the
-// scaled matrix (u v), the width along the first. Null when it has no
-// extent left.
-CEllipseDisp* ScaledEllipse(const CPt2D<double>& c, const CPt2D<double>& u, const CPt2D<double>& v, double sx,
-                            double sy, const CShape& from)
+// The ellipse centre c + p cos t + q sin t of half-diameters p = (m00,
+// m10) and q = (m01, m11), as an ellipse shape of colour colour: its axes
+// are the singular values of the matrix (p q), the width along the first.
+// Null when it has no extent left.
+CEllipseDisp* ConjugateEllipse(const CPt2D<double>& c, double m00, double m01, double m10, double m11,
+                               const SColor& colour)
 {
-    const double m00 = sx * u.x, m01 = sx * v.x, m10 = sy * u.y, m11 = sy * v.y;
     const double E = (m00 + m11) / 2, F = (m00 - m11) / 2, G = (m10 + m01) / 2, H = (m10 - m01) / 2;
     const double Q = std::hypot(E, H), R = std::hypot(F, G);
     const double major = Q + R, minor = std::fabs(Q - R);
     if (!(major > 0) || !std::isfinite(major)) return nullptr;
     const double beta = (std::atan2(H, E) + std::atan2(G, F)) / 2;
     const CPt2D<double> axis(major * std::cos(beta), major * std::sin(beta));
-    auto* e = new CEllipseDisp(CEllipse<double>(CPt2D<double>(sx * c.x, sy * c.y), axis, minor / major),
-                               from.m_color, true);
-    static_cast<CShape&>(*e) = from;
+    return new CEllipseDisp(CEllipse<double>(c, axis, minor / major), colour, true);
+}
+
+// The longer half-axis of that ellipse: how far the matrix (p q) stretches
+// a unit vector at most.
+double LongestHalfAxis(const CPt2D<double>& p, const CPt2D<double>& q)
+{
+    return std::hypot((p.x + q.y) / 2, (p.y - q.x) / 2) + std::hypot((p.x - q.y) / 2, (p.y + q.x) / 2);
+}
+
+// The ellipse centre + u cos t + v sin t scaled by (sx, sy) about the
+// origin, as an ellipse shape (see ConjugateEllipse) with the properties of
+// from. Null when it has no extent left.
+CEllipseDisp* ScaledEllipse(const CPt2D<double>& c, const CPt2D<double>& u, const CPt2D<double>& v, double sx,
+                            double sy, const CShape& from)
+{
+    CEllipseDisp* e = ConjugateEllipse(CPt2D<double>(sx * c.x, sy * c.y), sx * u.x, sx * v.x, sy * u.y,
+                                       sy * v.y, from.m_color);
+    if (e) static_cast<CShape&>(*e) = from;
     return e;
+}
+
+// Points c + p cos t + q sin t for t from start over sweep, in n >= 1 equal
+// steps.
+void ConjugateArcPoints(const CPt2D<double>& c, const CPt2D<double>& p, const CPt2D<double>& q, double start,
+                        double sweep, int n, std::vector<CPt2D<double>>* out)
+{
+    out->resize(static_cast<size_t>(n) + 1);
+    const double step = sweep / n;
+    double t = start;
+    for (int k = 0; k <= n; ++k, t += step) {
+        const double cs = std::cos(t), sn = std::sin(t);
+        (*out)[static_cast<size_t>(k)] = CPt2D<double>(c.x + p.x * cs + q.x * sn, c.y + p.y * cs + q.y * sn);
+    }
+}
+
+// An affine map of the canvas, p -> A p + t. The plane of an entity's
+// object coordinate system is one: its point q (y negated, as every point
+// read) at height z along the extrusion direction lies in world space at
+// q.x X - q.y Y + z N (X, Y its axes by the arbitrary axis rule), which the
+// drawing shows from above, as its world x and -y.
+struct SAffine {
+    double a00 = 1, a01 = 0, a10 = 0, a11 = 1;
+    double tx = 0, ty = 0;
+    // A is the mirror in x (the plane of extrusion -z, also where the
+    // direction leans off it by rounding only), or the identity (+z to
+    // rounding, at a height that moves it a little): shapes keep their kind.
+    bool mirror = false;
+    bool shift = false;
+
+    CPt2D<double> Linear(const CPt2D<double>& v) const
+    {
+        return CPt2D<double>(a00 * v.x + a01 * v.y, a10 * v.x + a11 * v.y);
+    }
+    CPt2D<double> operator()(const CPt2D<double>& p) const
+    {
+        const CPt2D<double> v = Linear(p);
+        return CPt2D<double>(v.x + tx, v.y + ty);
+    }
+    double Det() const { return a00 * a11 - a01 * a10; }
+    // The angle of the direction of angle a mapped (both as the canvas
+    // measures them).
+    double Angle(double a) const
+    {
+        if (mirror) return kPi - a;
+        if (shift) return a;
+        const CPt2D<double> w = Linear(CPt2D<double>(std::cos(a), -std::sin(a)));
+        return std::atan2(-w.y, w.x);
+    }
+};
+
+// The unit vector of extrusion direction n: false when n is no direction
+// (zero, or not finite).
+bool UnitDirection(const double n[3], double u[3])
+{
+    if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || !std::isfinite(n[2])) return false;
+    const double m = std::max(std::fabs(n[0]), std::max(std::fabs(n[1]), std::fabs(n[2])));
+    if (!(m > 0)) return false;
+    const double x = n[0] / m, y = n[1] / m, z = n[2] / m;
+    const double len = std::sqrt(x * x + y * y + z * z);
+    u[0] = x / len;
+    u[1] = y / len;
+    u[2] = z / len;
+    return true;
+}
+
+// The plane of extrusion direction n at height z, by the arbitrary axis
+// rule. False, *m untouched, where that is the drawing's own plane (n along
+// +z, or off it by rounding at a height that does not move it) or n is no
+// direction, so that such entities are read exactly as ever.
+bool PlaneOf(const double n[3], double z, SAffine* m)
+{
+    double u[3];
+    if (!UnitDirection(n, u)) return false;
+    const double nx = u[0], ny = u[1], nz = u[2];
+    if (nx == 0 && ny == 0 && nz > 0) return false;
+    if (std::fabs(nz) == 1) {
+        // Off the z axis by rounding only (CAD programs write 1e-16 for 0):
+        // the plane's axes are the drawing's, or mirrored in x, to within a
+        // rounding of 1, and only its height may move it.
+        const double tx = z * nx, ty = -z * ny;
+        if (nz > 0 && tx == 0 && ty == 0) return false;
+        *m = SAffine();
+        m->a00 = nz;
+        m->tx = tx;
+        m->ty = ty;
+        m->mirror = nz < 0;
+        m->shift = nz > 0;
+        return true;
+    }
+    // X = Wy x N near the z axis, else Wz x N; Y = N x X.
+    double ax = nz, ay = 0, az = -nx;
+    if (!(std::fabs(nx) < 1.0 / 64 && std::fabs(ny) < 1.0 / 64)) ax = -ny, ay = nx, az = 0;
+    const double al = std::sqrt(ax * ax + ay * ay + az * az);
+    ax /= al, ay /= al, az /= al;
+    const double bx = ny * az - nz * ay, by = nz * ax - nx * az;
+    m->a00 = ax;
+    m->a01 = -bx;
+    m->a10 = -ay;
+    m->a11 = by;
+    m->tx = z * nx;
+    m->ty = -z * ny;
+    return true;
+}
+
+// The drawing's own plane: nearly every entity's, told at once.
+bool OwnPlane(const double n[3]) { return n[0] == 0 && n[1] == 0 && n[2] > 0; }
+
+// The plane of extrusion direction n at the height the group value z gives
+// (none when empty), as PlaneOf.
+bool PlaneOf(const double n[3], const std::string& z, SAffine* m)
+{
+    if (OwnPlane(n)) return false;
+    double h = 0;
+    if (!z.empty() && !ToDouble(z, &h)) h = 0;
+    return PlaneOf(n, h, m);
+}
+
+// A label at ref along angle a, aligned by h and v, seen through the map m:
+// its anchor, angle and alignment. Where m mirrors, the label is drawn as
+// its readable twin over the same place (letters cannot be mirrored): read
+// the other way from its other end, or the same way on the other side of
+// its baseline, whichever turns it less; the angle stays within half a turn
+// of a.
+void MapLabel(const SAffine& m, CPt2D<double>* ref, double* a, EHorAlign* h, EVerAlign* v)
+{
+    *ref = m(*ref);
+    double to = m.Angle(*a);
+    if (m.Det() < 0) {
+        const double other = to + kPi;
+        if (std::fabs(std::remainder(other - *a, 2 * kPi)) < std::fabs(std::remainder(to - *a, 2 * kPi))) {
+            to = other;
+            *h = *h == HA_LEFT ? HA_RIGHT : *h == HA_RIGHT ? HA_LEFT : *h;
+        } else {
+            *v = *v == VA_TOP ? VA_BOTTOM : *v == VA_BOTTOM ? VA_TOP : *v;
+        }
+    }
+    *a += std::remainder(to - *a, 2 * kPi);
+}
+
+// A label of a copy mapped by m (see MapLabel), measured again.
+void MapLabel(const SAffine& m, CTextDisp* t)
+{
+    MapLabel(m, &t->m_ptRef, &t->m_rcText.angle, &t->m_nHorAlign, &t->m_nVerAlign);
+    t->CalcTextROI();
 }
 
 // The arc scaled by (sx, sy) about the origin, of unequal sizes: the
@@ -193,10 +353,82 @@ template <class Take> bool ScaleInsertCopy(CGroupDisp* g, double sx, double sy, 
             s = made;
             continue;
         }
+        // A label's own Rescale would turn a mirrored label half a turn onto
+        // the other side of its anchor: it is placed as its readable twin.
+        if (auto* t = dynamic_cast<CTextDisp*>(s); t && (sx < 0 || sy < 0)) {
+            const double size = 0.5 * (std::fabs(sx) + std::fabs(sy)) * t->m_font.pointSize + 0.5;
+            t->m_font.pointSize = size >= 2147483647.0 ? 2147483647 : size > 0 ? static_cast<int>(size) : 0;
+            SAffine m;
+            m.a00 = sx;
+            m.a11 = sy;
+            MapLabel(m, t);
+            continue;
+        }
         s->Rescale(sx, sy, CPt2D<double>(0, 0));
         if (auto* p = dynamic_cast<CPolyDisp*>(s); p && unequal) {
             p->m_vBulge.clear();
             p->m_vBulgeVtx.clear();
+        }
+    }
+    return true;
+}
+
+// Moves shapes made in a plane of their own into the drawing's plane by m
+// (see SAffine). A mirror mirrors every shape as its Rescale does and every
+// label as MapLabel does, a plane only moved moves them; in a tilted plane a circle or an ellipse becomes
+// the ellipse it is seen as, an arc its points (an open polyline, counted by
+// take (shape, n) as in ScaleInsertCopy before they are made), and a
+// polyline keeps its drawn points without its bulges. A circle or an ellipse
+// of no finite extent stays as it is; the reader makes no other shapes.
+template <class Take> bool MapShapes(std::vector<CShape*>* list, const SAffine& m, Take take)
+{
+    for (CShape*& s : *list) {
+        if (!s) continue;
+        if (auto* g = dynamic_cast<CGroupDisp*>(s)) {
+            if (!MapShapes(&g->m_vShape, m, take)) return false;
+            continue;
+        }
+        if (auto* t = dynamic_cast<CTextDisp*>(s)) {
+            MapLabel(m, t);
+            continue;
+        }
+        if (m.mirror || m.shift) {
+            if (m.mirror) s->Rescale(-1, 1, CPt2D<double>(0, 0));
+            if (m.tx != 0 || m.ty != 0) s->Offset(CPt2D<double>(m.tx, m.ty));
+            continue;
+        }
+        CShape* made = nullptr;
+        if (auto* l = dynamic_cast<CLineDisp*>(s)) {
+            l->m_line.start = m(l->m_line.start);
+            l->m_line.end = m(l->m_line.end);
+        } else if (auto* p = dynamic_cast<CPolyDisp*>(s)) {
+            for (CPt2D<double>& q : p->m_poly.VtxVec()) q = m(q);
+            p->m_vBulge.clear();
+            p->m_vBulgeVtx.clear();
+        } else if (const auto* c = dynamic_cast<const CCircleDisp*>(s)) {
+            const double r = c->m_circle.Radius();
+            const CPt2D<double> u = m.Linear(CPt2D<double>(r, 0)), v = m.Linear(CPt2D<double>(0, r));
+            made = ConjugateEllipse(m(c->m_circle.Center()), u.x, v.x, u.y, v.y, s->m_color);
+        } else if (const auto* e = dynamic_cast<const CEllipseDisp*>(s)) {
+            const double w = e->m_ellipse.Width() / 2, h = e->m_ellipse.Height() / 2;
+            const double ct = std::cos(e->m_ellipse.Angle()), st = std::sin(e->m_ellipse.Angle());
+            const CPt2D<double> u = m.Linear(CPt2D<double>(w * ct, -w * st));
+            const CPt2D<double> v = m.Linear(CPt2D<double>(h * st, h * ct));
+            made = ConjugateEllipse(m(e->m_ellipse.Center()), u.x, v.x, u.y, v.y, s->m_color);
+        } else if (const auto* a = dynamic_cast<const CArcDisp*>(s)) {
+            // The arc's point c + r (cos t, -sin t), seen through m.
+            const double r = a->m_arc.Radius(), sweep = a->m_arc.ArcAngle();
+            const CPt2D<double> u = m.Linear(CPt2D<double>(r, 0)), v = m.Linear(CPt2D<double>(0, -r));
+            const int n = std::max(1, ArcSegmentCount(sweep, LongestHalfAxis(u, v)));
+            if (!take(*s, n + 1.0)) return false;
+            std::vector<CPt2D<double>> pts;
+            ConjugateArcPoints(m(a->m_arc.Center()), u, v, a->m_arc.StartAngle(), sweep, n, &pts);
+            made = new CPolyDisp(pts, false, s->m_color, true);
+        }
+        if (made) {
+            static_cast<CShape&>(*made) = *s;
+            delete s;
+            s = made;
         }
     }
     return true;
@@ -407,11 +639,12 @@ void CDxf::Read_ARC(std::vector<CShape*>* output)
         break;
     case 0:
         m_nEntity = ST_NONE;
-        if (output && m_dRadius > 0)
-            AppendCounted(output,
-                          new CArcDisp(CArc<double>(m_pt, m_dRadius, m_dStart, m_dEnd), LookupColor(), true));
+        if (!output || !(m_dRadius > 0)) break;
+        if (CShape* s =
+                InPlane(new CArcDisp(CArc<double>(m_pt, m_dRadius, m_dStart, m_dEnd), LookupColor(), true)))
+            AppendCounted(output, s);
         break;
-    default: break;
+    default: Read_Plane(30); break;
     }
 }
 
@@ -430,10 +663,11 @@ void CDxf::Read_CIRCLE(std::vector<CShape*>* output)
         break;
     case 0:
         m_nEntity = ST_NONE;
-        if (output && m_dRadius > 0)
-            AppendCounted(output, new CCircleDisp(CCircle<double>(m_pt, m_dRadius), LookupColor(), true));
+        if (!output || !(m_dRadius > 0)) break;
+        if (CShape* s = InPlane(new CCircleDisp(CCircle<double>(m_pt, m_dRadius), LookupColor(), true)))
+            AppendCounted(output, s);
         break;
-    default: break;
+    default: Read_Plane(30); break;
     }
 }
 
@@ -462,22 +696,45 @@ void CDxf::Read_ELLIPSE(std::vector<CShape*>* output)
     case 42:
         if (ToDouble(m_strValue, &v)) m_dEnd = v;
         break;
-    case 0:
+    case 31:
+        if (ToDouble(m_strValue, &v)) m_dMajorZ = v;
+        break;
+    case 0: {
         m_nEntity = ST_NONE;
         if (!output || !(m_dRatio > 0)) break;
         // A start a rounding away from 0 (6.6e-17 as CAD programs write it)
         // still begins a whole ellipse.
-        if (std::fabs(m_dStart) < 1e-12 && std::fabs(m_dEnd - 6.283185307179586) < 1e-6) {
+        const bool whole = std::fabs(m_dStart) < 1e-12 && std::fabs(m_dEnd - 6.283185307179586) < 1e-6;
+        std::vector<CPt2D<double>> pts;
+        SAffine plane;
+        double n[3];
+        if (PlaneOf(m_ext, std::string(), &plane) && UnitDirection(m_ext, n)) {
+            // The ellipse turns about its extrusion direction N: its minor
+            // axis is the ratio times N x major, all in world space, and the
+            // drawing sees it from above.
+            const CPt2D<double>& p = m_seg.end;
+            const double mx = p.x, my = -p.y, mz = m_dMajorZ;
+            const CPt2D<double> q(m_dRatio * (n[1] * mz - n[2] * my), -m_dRatio * (n[2] * mx - n[0] * mz));
+            if (whole) {
+                if (CShape* e = ConjugateEllipse(m_seg.start, p.x, q.x, p.y, q.y, LookupColor()))
+                    AppendCounted(output, e);
+                break;
+            }
+            const double sweep = CArc<double>(CPt2D<double>(0, 0), 0, m_dStart, m_dEnd).ArcAngle();
+            const int k = ArcSegmentCount(sweep, LongestHalfAxis(p, q));
+            if (k > 0) ConjugateArcPoints(m_seg.start, p, q, m_dStart, sweep, k, &pts);
+        } else if (whole) {
             AppendCounted(output, new CEllipseDisp(CEllipse<double>(m_seg.start, m_seg.end, m_dRatio),
                                                    LookupColor(), true));
+            break;
         } else {
-            std::vector<CPt2D<double>> pts;
             EllipseArc<double>(m_seg.start, m_seg.end, m_dRatio, m_dStart, m_dEnd, &pts);
-            if (TakePoints(static_cast<double>(pts.size())))
-                Append(output, new CPolyDisp(pts, false, LookupColor(), true));
         }
+        if (TakePoints(static_cast<double>(pts.size())))
+            Append(output, new CPolyDisp(pts, false, LookupColor(), true));
         break;
-    default: break;
+    }
+    default: Read_Plane(-1); break;
     }
 }
 
@@ -541,17 +798,24 @@ void CDxf::Read_LWPOLYLINE(std::vector<CShape*>* output)
             m_vVertex.pop_back();
             m_bClosed = true;
         }
+        CShape* s = nullptr;
         if (m_vBulge.empty()) {
             if (TakePoints(static_cast<double>(m_vVertex.size())))
-                Append(output, new CPolyDisp(m_vVertex, m_bClosed, LookupColor(), true));
+                s = new CPolyDisp(m_vVertex, m_bClosed, LookupColor(), true);
         } else {
             m_vBulge.resize(m_vVertex.size(), 0.0);
             if (!m_bClosed) m_vBulge.back() = 0;
             if (TakePoints(BulgePolylinePoints(m_vVertex, m_vBulge)))
-                Append(output, new CPolyDisp(m_vVertex, m_vBulge, m_bClosed, LookupColor(), true));
+                s = new CPolyDisp(m_vVertex, m_vBulge, m_bClosed, LookupColor(), true);
         }
+        // Counted already: in another plane a polyline only loses its bulges.
+        if (s && (s = InPlane(s)) != nullptr) Append(output, s);
         return;
     }
+    // The plane is the polyline's own, not a vertex's.
+    if ((m_nCode == 30 || m_nCode == 38 || m_nCode >= 210) &&
+        (m_nEntity == ST_LWPOLYLINE || !m_bAcceptVertex))
+        Read_Plane(m_nEntity == ST_LWPOLYLINE ? 38 : 30);
     if (m_nCode == 70) {
         if (ToInt(m_strValue, &n)) {
             if (m_nEntity == ST_POLYLINE && m_bAcceptVertex) {
@@ -564,6 +828,8 @@ void CDxf::Read_LWPOLYLINE(std::vector<CShape*>* output)
                 // 3D (8), fitting (2, 4), and meshes (16, 64).
                 m_bClosed = (n & 1) != 0;
                 if (m_nEntity == ST_POLYLINE && (n & (16 | 64))) m_bMesh = true;
+                // A 3D polyline's vertices are world points, in no plane.
+                m_bPoly3D = m_nEntity == ST_POLYLINE && (n & 8) != 0;
             }
         }
         return;
@@ -629,18 +895,24 @@ void CDxf::Read_TEXT(std::vector<CShape*>* output)
         if (!TakePoints(static_cast<double>(m_strText.size()) * kGlyphPoints)) break;
         CPt2D<double> offset(0, -0.5 * m_font.pointSize);
         offset.Rotate(m_dRotation, CPt2D<double>(0, 0));
-        const CPt2D<double> ref(m_pt.x + offset.x, m_pt.y + offset.y);
-        Append(output, new CTextDisp(wxString::FromUTF8(m_strText.data(), m_strText.size()), ref, m_dRotation,
-                                     HA_LEFT, VA_CENTER, m_font, LookupColor(), true));
+        CPt2D<double> ref(m_pt.x + offset.x, m_pt.y + offset.y);
+        double angle = m_dRotation;
+        EHorAlign h = HA_LEFT;
+        EVerAlign va = VA_CENTER;
+        SAffine plane;
+        if (PlaneOf(m_ext, m_strElevation, &plane)) MapLabel(plane, &ref, &angle, &h, &va);
+        Append(output, new CTextDisp(wxString::FromUTF8(m_strText.data(), m_strText.size()), ref, angle, h,
+                                     va, m_font, LookupColor(), true));
         break;
     }
-    default: break;
+    default: Read_Plane(30); break;
     }
 }
 
 void CDxf::Read_INSERT(std::vector<CShape*>* output)
 {
     double v = 0;
+    int n = 0;
     switch (m_nCode) {
     case 2: m_strBlock = m_strValue; break;
     case 10:
@@ -658,54 +930,279 @@ void CDxf::Read_INSERT(std::vector<CShape*>* output)
     case 50:
         if (ToDouble(m_strValue, &v)) m_dRotation = v * kPi / 180;
         break;
-    case 0: {
-        m_nEntity = ST_NONE;
-        if (!output || m_strBlock.empty() || m_bTooMany) break;
-        const int b = Find_BLOCK(m_strBlock);
-        if (b >= static_cast<int>(m_vBlock.size())) break;
-        const CGroupDisp* group = m_vBlock[static_cast<size_t>(b)].group;
-        if (!group || group->m_vShape.empty()) break;
-        // Nested inserts multiply: stop before the shapes could exhaust memory.
-        if (group->m_vShape.size() > kMaxInsertShapes - m_nInserted) {
-            m_bTooMany = true;
-            break;
-        }
-        const double points = MadePoints(*group);
-        const bool scaled = m_dScaleX != 1 || m_dScaleY != 1;
-        // Scaling measures every label of the copy again.
-        if (!TakePoints(points + (scaled ? kTextPoints * Labels(*group) : 0.0))) break;
-        m_nInserted += group->m_vShape.size();
-        auto* clone = static_cast<CGroupDisp*>(group->Clone());
-        if (scaled) {
-            // Arcs that become elliptical ones are counted as they are made.
-            double taken = 0;
-            const auto take = [this, &taken](const CShape& was, double n) {
-                const double more = n - MadePoints(was);
-                if (more <= 0) return true;
-                taken += more;
-                return TakePoints(more);
-            };
-            if (!ScaleInsertCopy(clone, m_dScaleX, m_dScaleY, take)) {
-                delete clone;
-                break;
-            }
-            // A circle scaled up is drawn with more points (where the read
-            // draws it).
-            const double drawn = MadePoints(*clone);
-            if (drawn > points + taken && !TakePoints(drawn - points - taken)) {
-                delete clone;
-                break;
-            }
-        }
-        if (m_dRotation != 0) clone->Rotate(m_dRotation, CPt2D<double>(0, 0));
-        if (m_pt.x != 0 || m_pt.y != 0) clone->Offset(m_pt);
-        output->insert(output->end(), clone->m_vShape.begin(), clone->m_vShape.end());
-        clone->Detach();
-        delete clone;
+    case 70:
+        if (ToInt(m_strValue, &n)) m_nColumns = n;
         break;
+    case 71:
+        if (ToInt(m_strValue, &n)) m_nRows = n;
+        break;
+    case 44:
+        if (ToDouble(m_strValue, &v)) m_dColumnSpacing = v;
+        break;
+    case 45:
+        if (ToDouble(m_strValue, &v)) m_dRowSpacing = v;
+        break;
+    case 0:
+        m_nEntity = ST_NONE;
+        if (output && !m_bTooMany) Insert(output);
+        break;
+    default: Read_Plane(30); break;
     }
-    default: break;
+}
+
+void CDxf::Read_Plane(int elevationCode)
+{
+    double v = 0;
+    if (m_nCode == 210 || m_nCode == 220 || m_nCode == 230) {
+        if (ToDouble(m_strValue, &v)) m_ext[(m_nCode - 210) / 10] = v;
+    } else if (m_nCode == elevationCode) {
+        m_strElevation = m_strValue;
     }
+}
+
+double CDxf::Elevation() const
+{
+    double v = 0;
+    return !m_strElevation.empty() && ToDouble(m_strElevation, &v) ? v : 0.0;
+}
+
+CShape* CDxf::InPlane(CShape* s)
+{
+    SAffine plane;
+    if (m_bPoly3D || !PlaneOf(m_ext, m_strElevation, &plane)) return s;
+    // Asked before the points are made; counted when the shape is appended.
+    const auto fits = [this](const CShape&, double n) {
+        if (n <= static_cast<double>(m_nPointLimit - m_nPoints)) return true;
+        m_bTooMany = true;
+        return false;
+    };
+    std::vector<CShape*> one(1, s);
+    if (MapShapes(&one, plane, fits)) return one[0];
+    delete one[0];
+    return nullptr;
+}
+
+void CDxf::Insert(std::vector<CShape*>* output)
+{
+    SPlacement place;
+    place.pt = m_pt;
+    place.scaleX = m_dScaleX;
+    place.scaleY = m_dScaleY;
+    place.rotation = m_dRotation;
+    place.columns = m_nColumns;
+    place.rows = m_nRows;
+    place.columnSpacing = m_dColumnSpacing;
+    place.rowSpacing = m_dRowSpacing;
+    std::copy(m_ext, m_ext + 3, place.ext);
+    if (!OwnPlane(m_ext)) place.z = Elevation();
+    const size_t b = static_cast<size_t>(Find_BLOCK(m_strBlock));
+    if (b < m_vBlock.size() && m_vBlockDone[b]) {
+        if (m_vBlock[b].group) PlaceCopies(place, *m_vBlock[b].group, output);
+        return;
+    }
+    if (!TakePoints(1)) return;
+    m_vInsert.emplace_back();
+    SInsert& in = m_vInsert.back();
+    in.block = m_strBlock;
+    in.owner = output == m_pCaller || m_vBlock.empty() ? kCallerList : m_vBlock.size() - 1;
+    in.at = output->size();
+    in.place = place;
+}
+
+bool CDxf::PlaceCopies(const SPlacement& in, const CGroupDisp& group, std::vector<CShape*>* out)
+{
+    if (m_bTooMany) return false;
+    if (group.m_vShape.empty()) return true;
+    // One copy a cell of the columns and rows, counted before any is made
+    // (a few bytes can ask for a billion). A direction of no spacing holds
+    // one copy, as other readers take it.
+    const int columns = in.columns > 1 && in.columnSpacing != 0 ? in.columns : 1;
+    const int rows = in.rows > 1 && in.rowSpacing != 0 ? in.rows : 1;
+    const double cells = static_cast<double>(columns) * rows;
+    const size_t size = group.m_vShape.size();
+    // Nested inserts multiply: stop before the shapes could exhaust memory.
+    if (cells * static_cast<double>(size) > static_cast<double>(kMaxInsertShapes - m_nInserted)) {
+        m_bTooMany = true;
+        return false;
+    }
+    SAffine plane;
+    const bool inPlane = !OwnPlane(in.ext) && PlaneOf(in.ext, in.z, &plane);
+    const double points = MadePoints(group);
+    const bool scaled = in.scaleX != 1 || in.scaleY != 1;
+    // Scaling, and placing in another plane, measures every label again.
+    const double measures = (scaled ? 1.0 : 0.0) + (inPlane ? 1.0 : 0.0);
+    if (!TakePoints(points + (measures > 0 ? measures * kTextPoints * Labels(group) : 0.0))) return false;
+    m_nInserted += size;
+    auto* clone = static_cast<CGroupDisp*>(group.Clone());
+    // Curves that become points are counted as they are made.
+    double taken = 0;
+    const auto take = [this, &taken](const CShape& was, double n) {
+        const double more = n - MadePoints(was);
+        if (more <= 0) return true;
+        taken += more;
+        return TakePoints(more);
+    };
+    if (scaled) {
+        if (!ScaleInsertCopy(clone, in.scaleX, in.scaleY, take)) {
+            delete clone;
+            return false;
+        }
+        // A circle scaled up is drawn with more points (where the read
+        // draws it).
+        const double drawn = MadePoints(*clone);
+        if (drawn > points + taken && !TakePoints(drawn - points - taken)) {
+            delete clone;
+            return false;
+        }
+    }
+    if (in.rotation != 0) clone->Rotate(in.rotation, CPt2D<double>(0, 0));
+    if (in.pt.x != 0 || in.pt.y != 0) clone->Offset(in.pt);
+    if (inPlane) {
+        // A circle becomes an ellipse, drawn with its points.
+        const double before = MadePoints(*clone);
+        taken = 0;
+        if (!MapShapes(&clone->m_vShape, plane, take)) {
+            delete clone;
+            return false;
+        }
+        const double drawn = MadePoints(*clone);
+        if (drawn > before + taken && !TakePoints(drawn - before - taken)) {
+            delete clone;
+            return false;
+        }
+    }
+    out->insert(out->end(), clone->m_vShape.begin(), clone->m_vShape.end());
+    if (cells > 1) {
+        // The other cells are copies of the first, moved along the
+        // insert's own axes, turned and in its plane as the copy is.
+        bool ok = TakePoints((cells - 1) * MadePoints(*clone));
+        if (ok) m_nInserted += static_cast<size_t>(cells - 1) * size;
+        for (int r = 0; r < rows && ok; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                if (r == 0 && c == 0) continue;
+                CPt2D<double> d(c * in.columnSpacing, -r * in.rowSpacing);
+                if (in.rotation != 0) d.Rotate(in.rotation, CPt2D<double>(0, 0));
+                if (inPlane) d = plane.Linear(d);
+                auto* cell = static_cast<CGroupDisp*>(clone->Clone());
+                cell->Offset(d);
+                out->insert(out->end(), cell->m_vShape.begin(), cell->m_vShape.end());
+                cell->Detach();
+                delete cell;
+            }
+        }
+        if (!ok) {
+            clone->Detach();
+            delete clone;
+            return false;
+        }
+    }
+    clone->Detach();
+    delete clone;
+    return true;
+}
+
+bool CDxf::SpliceCopies(std::vector<CShape*>* list, size_t from, size_t to, const std::vector<size_t>& target,
+                        const std::vector<char>& onPath)
+{
+    std::vector<CShape*> made;
+    made.reserve(list->size());
+    size_t next = 0;
+    bool ok = true;
+    for (size_t k = from; k < to && ok; ++k) {
+        const SInsert& in = m_vInsert[k];
+        for (; next < in.at && next < list->size(); ++next) made.push_back((*list)[next]);
+        const size_t b = target[k];
+        if (b < m_vBlock.size() && onPath[b]) {
+            ++m_nCyclic;
+        } else if (b < m_vBlock.size()) {
+            if (m_vBlock[b].group) ok = PlaceCopies(in.place, *m_vBlock[b].group, &made);
+        } else if (m_emptyBlocks.count(in.block) == 0) {
+            const auto it = m_missingBlocks.find(in.block);
+            if (it != m_missingBlocks.end())
+                ++it->second;
+            else if (m_missingBlocks.size() < kPassedKinds)
+                m_missingBlocks.emplace(in.block, 1);
+            else
+                ++m_nMissingOther;
+        }
+    }
+    made.insert(made.end(), list->begin() + static_cast<std::ptrdiff_t>(next), list->end());
+    list->swap(made);
+    return ok;
+}
+
+bool CDxf::PlaceInserts(bool connect, bool close)
+{
+    if (m_vInsert.empty()) return true;
+    // The blocks' inserts first, each block's together in the file's
+    // order, then the caller's (as the usual order of sections has them).
+    const auto ofBlock = [](const SInsert& in) { return in.owner != kCallerList; };
+    if (!std::is_partitioned(m_vInsert.begin(), m_vInsert.end(), ofBlock))
+        std::stable_partition(m_vInsert.begin(), m_vInsert.end(), ofBlock);
+    const size_t blocks = m_vBlock.size();
+    std::vector<size_t> from(blocks, 0), to(blocks, 0), target(m_vInsert.size());
+    size_t callers = 0;
+    for (size_t k = 0; k < m_vInsert.size(); ++k)
+        target[k] = static_cast<size_t>(Find_BLOCK(m_vInsert[k].block));
+    for (size_t k = 0; k < m_vInsert.size(); ++k) {
+        const size_t b = m_vInsert[k].owner;
+        if (b == kCallerList) break;
+        if (to[b] == 0) from[b] = k;
+        to[b] = k + 1;
+        callers = k + 1;
+    }
+    // A block is complete once the blocks it inserts are: a walk down the
+    // inserts, with its path on a stack of its own (the file chooses how
+    // deep it goes). An insert of a block on the path would be a cycle.
+    enum : char { WAITING = 0, ON_PATH = 1, DONE = 2 };
+    std::vector<char> state(blocks, DONE), onPath(blocks, 0);
+    for (size_t b = 0; b < blocks; ++b)
+        if (to[b] > 0) state[b] = WAITING;
+    std::vector<std::pair<size_t, size_t>> path; // block, its next insert to follow
+    for (size_t root = 0; root < blocks; ++root) {
+        if (state[root] != WAITING) continue;
+        path.emplace_back(root, from[root]);
+        state[root] = ON_PATH;
+        onPath[root] = 1;
+        while (!path.empty()) {
+            const size_t b = path.back().first;
+            if (path.back().second < to[b]) {
+                const size_t t = target[path.back().second++];
+                if (t < blocks && state[t] == WAITING) {
+                    path.emplace_back(t, from[t]);
+                    state[t] = ON_PATH;
+                    onPath[t] = 1;
+                }
+                continue;
+            }
+            std::vector<CShape*>& list = m_vBlock[b].group->m_vShape;
+            if (!SpliceCopies(&list, from[b], to[b], target, onPath)) return false;
+            // What the block's end does for a block that waited for none.
+            const SBlock& block = m_vBlock[b];
+            if (!list.empty()) {
+                if (connect) ConnectSegment(&list);
+                if (close) ClosePolyline(&list);
+                if (block.base.x != 0 || block.base.y != 0)
+                    block.group->Offset(CPt2D<double>(-block.base.x, -block.base.y));
+            }
+            state[b] = DONE;
+            onPath[b] = 0;
+            path.pop_back();
+        }
+    }
+    if (!SpliceCopies(m_pCaller, callers, m_vInsert.size(), target, onPath)) return false;
+    m_vInsert.clear();
+    m_vInsert.shrink_to_fit();
+    // Blocks that hold nothing once placed are dropped, as an empty block
+    // is at its end.
+    const auto empty = std::remove_if(m_vBlock.begin(), m_vBlock.end(),
+                                      [](const SBlock& b) { return !b.group || b.group->m_vShape.empty(); });
+    if (empty != m_vBlock.end()) {
+        m_vBlock.erase(empty, m_vBlock.end());
+        m_blockIndex.clear();
+        m_nBlockIndexed = 0;
+    }
+    return true;
 }
 
 void CDxf::Read_Unsupport()
@@ -778,6 +1275,8 @@ void CDxf::OpenBlock()
     block.group->m_nLineStyle = 0;
     block.group->m_nLayer = 0;
     m_vBlock.push_back(std::move(block));
+    m_vBlockDone.push_back(0);
+    m_nBlockInserts = m_vInsert.size();
     m_pOutput = &m_vBlock.back().group->m_vShape;
     m_bInBlock = true;
     m_bBlockHead = true;
@@ -803,13 +1302,22 @@ void CDxf::Read_BLOCK(bool connect, bool close)
     case 0:
         m_bBlockHead = false;
         if (m_strValue != "ENDBLK") break;
-        if (!block.name.empty() && block.group && !block.group->m_vShape.empty()) {
-            if (connect) ConnectSegment(&block.group->m_vShape);
-            if (close) ClosePolyline(&block.group->m_vShape);
-            if (block.base.x != 0 || block.base.y != 0)
-                block.group->Offset(CPt2D<double>(-block.base.x, -block.base.y));
+        // A block that inserts others is joined, closed and moved to its
+        // base point once they are placed (PlaceInserts).
+        if (!block.name.empty() && block.group &&
+            (!block.group->m_vShape.empty() || m_vInsert.size() > m_nBlockInserts)) {
+            if (m_vInsert.size() == m_nBlockInserts) {
+                if (connect) ConnectSegment(&block.group->m_vShape);
+                if (close) ClosePolyline(&block.group->m_vShape);
+                if (block.base.x != 0 || block.base.y != 0)
+                    block.group->Offset(CPt2D<double>(-block.base.x, -block.base.y));
+                m_vBlockDone.back() = 1;
+            }
         } else {
+            if (!block.name.empty()) m_emptyBlocks.insert(block.name);
+            m_vInsert.resize(m_nBlockInserts);
             m_vBlock.pop_back();
+            m_vBlockDone.pop_back();
         }
         m_bInBlock = false;
         m_pOutput = nullptr;
@@ -821,6 +1329,11 @@ void CDxf::Read_BLOCK(bool connect, bool close)
 void CDxf::StartEntity(const std::string& name)
 {
     int state = ST_NONE;
+    m_ext[0] = m_ext[1] = 0;
+    m_ext[2] = 1;
+    m_strElevation.clear();
+    m_dMajorZ = 0;
+    m_bPoly3D = false;
     if (name == "ARC") {
         state = ST_ARC;
         m_dRadius = m_dStart = m_dEnd = 0;
@@ -838,6 +1351,8 @@ void CDxf::StartEntity(const std::string& name)
         state = ST_INSERT;
         m_dRotation = 0;
         m_dScaleX = m_dScaleY = 1.0;
+        m_nColumns = m_nRows = 1;
+        m_dColumnSpacing = m_dRowSpacing = 0;
         m_strBlock.clear();
         m_pt = CPt2D<double>(0, 0);
     } else if (name == "LINE") {
@@ -908,6 +1423,13 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     m_vBlock.clear();
     m_passed.clear();
     m_nPassedOther = 0;
+    m_vInsert.clear();
+    m_vBlockDone.clear();
+    m_nBlockInserts = 0;
+    m_emptyBlocks.clear();
+    m_missingBlocks.clear();
+    m_nMissingOther = 0;
+    m_nCyclic = 0;
     m_bBlockHead = false;
     m_bMesh = false;
     m_layerIndex.clear();
@@ -996,6 +1518,11 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
         }
         if (m_nCode == 0 && m_strValue == "EOF") ended = true;
     }
+    // Every block is known now: the inserts are placed.
+    if (!m_bTooMany && ended && !PlaceInserts(connect, close)) m_bTooMany = true;
+    m_vInsert.clear();
+    m_vBlockDone.clear();
+    m_emptyBlocks.clear();
     m_pCaller = nullptr;
     m_pOutput = nullptr;
     m_bLayersGrowOnly = false;
@@ -1055,14 +1582,29 @@ void CDxf::PassOver(const std::string& kind)
 
 void CDxf::ReportPassedOver() const
 {
-    if (m_passed.empty()) return;
+    if (m_passed.empty() && m_missingBlocks.empty() && m_nCyclic == 0) return;
     std::string line = "[CDxf::Read] Passed over: ";
     bool first = true;
-    for (const auto& [name, n] : m_passed) {
-        line += (first ? "" : ", ") + std::to_string(n) + " " + name;
+    const auto add = [&line, &first](size_t n, const std::string& what) {
+        line += (first ? "" : ", ") + std::to_string(n) + " " + what;
         first = false;
+    };
+    for (const auto& [name, n] : m_passed) add(n, name);
+    if (m_nPassedOther > 0) add(m_nPassedOther, "of other kinds");
+    for (const auto& [name, n] : m_missingBlocks) {
+        // The name as the drawing means it, cut where a long one begins
+        // (not within a character).
+        std::string shown;
+        Decode(name, &shown, false);
+        if (shown.size() > kPassedNameLength) {
+            size_t cut = kPassedNameLength;
+            while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+            shown = shown.substr(0, cut) + "...";
+        }
+        add(n, "INSERT of missing block \"" + shown + "\"");
     }
-    if (m_nPassedOther > 0) line += ", " + std::to_string(m_nPassedOther) + " of other kinds";
+    if (m_nMissingOther > 0) add(m_nMissingOther, "INSERT of other missing blocks");
+    if (m_nCyclic > 0) add(m_nCyclic, "INSERT of a block into itself");
     std::cerr << line << ".\n";
 }
 
