@@ -1,0 +1,166 @@
+// Detail drawings of machined parts read with parts: sheets of a few hundred
+// and a few thousand entities (DetailDrawing.h) read with every option, as
+// the part and text grouping gives them without a budget.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "display/DetailDrawing.h"
+#include "support/GLFixture.h"
+#include "support/TempPath.h"
+#include "voq/display/Dxf.h"
+#include "voq/foundation/Color.h"
+#include "voq/shape/CircleDisp.h"
+#include "voq/shape/Part.h"
+#include "voq/shape/PolyDisp.h"
+#include "voq/shape/RingDisp.h"
+
+using namespace VOQ;
+
+namespace {
+
+enum { kConnect = 1, kClose = 2, kParts = 4, kTexts = 8 };
+
+struct SShapes {
+    std::vector<CShape*> v;
+    SShapes() = default;
+    SShapes(const SShapes& o)
+    {
+        for (const CShape* s : o.v) v.push_back(s->Clone());
+    }
+    SShapes& operator=(const SShapes&) = delete;
+    ~SShapes()
+    {
+        for (CShape* s : v) delete s;
+    }
+};
+
+// What a list holds: per part the classes of its members in order, the
+// parts sorted; the other shapes by class.
+struct SContent {
+    std::vector<std::vector<std::string>> parts;
+    std::map<std::string, int> loose;
+    bool operator==(const SContent& o) const { return parts == o.parts && loose == o.loose; }
+};
+
+SContent Content(const std::vector<CShape*>& v)
+{
+    SContent c;
+    for (const CShape* s : v) {
+        if (const auto* part = dynamic_cast<const CPart*>(s)) {
+            std::vector<std::string> members;
+            for (const CShape* m : part->m_vShape) members.push_back(typeid(*m).name());
+            c.parts.push_back(members);
+        } else {
+            ++c.loose[typeid(*s).name()];
+        }
+    }
+    std::sort(c.parts.begin(), c.parts.end());
+    return c;
+}
+
+// Closed outlines of a list as the part builder takes them.
+int Outlines(const std::vector<CShape*>& v)
+{
+    int n = 0;
+    for (const CShape* s : v) {
+        const auto* p = dynamic_cast<const CPolyDisp*>(s);
+        if ((p && p->m_bClosed) || typeid(*s).name() == std::string(typeid(CCircleDisp).name())) ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+// A sheet of a few hundred entities whose cams are splines of 4,000
+// vertices inside their chamfers, and sheets of a few thousand: each pair of
+// long outlines, one just inside the other, was compared edge by edge with
+// every side (16 million vertex visits a pair), so that with parts the
+// sheet of five views was refused as too many entities and the large ones
+// too. They read with every option, the parts and texts grouped as the
+// steps give them without a budget, every closed outline a member of a part.
+TEST(DxfDetailDrawing, ReadsWithEveryOption)
+{
+    SColorTable::Initialize();
+    voqtest::GLEnvironment::Get();
+    const std::string file = ProcessTempPath("detail.dxf");
+    const std::wstring path(file.begin(), file.end());
+    struct Case {
+        const char* what;
+        unsigned seed;
+        int views, style, camPoints;
+        std::vector<int> options;
+        int least, most; // entities the sheet holds
+    };
+    std::vector<int> every;
+    for (int o = 0; o < 16; ++o) every.push_back(o);
+    const int allStyles = dxftest::kDetailPolylineHoles | dxftest::kDetailGapless | dxftest::kDetailShuffled;
+    const Case cases[] = {
+        {"five views with cams", 1, 5, dxftest::kDetailProfiles, 4000, every, 300, 450},
+        {"five views with cams, holes as polylines, shuffled",
+         2,
+         5,
+         allStyles | dxftest::kDetailProfiles,
+         4000,
+         {kParts, kConnect | kClose | kParts | kTexts},
+         300,
+         450},
+        {"forty views with cams",
+         3,
+         40,
+         allStyles | dxftest::kDetailProfiles,
+         2000,
+         {kParts, kConnect | kClose | kParts | kTexts},
+         2500,
+         4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const dxftest::SDetailDrawing d = dxftest::DetailDrawing(c.seed, c.views, c.style, 1, c.camPoints);
+        EXPECT_GE(d.Entities(), c.least);
+        EXPECT_LE(d.Entities(), c.most);
+        std::ofstream(file, std::ios::binary) << d.dxf;
+        CDxf plain;
+        SShapes read;
+        ASSERT_TRUE(plain.Read(path.c_str(), false, false, false, false, &read.v));
+        ASSERT_EQ(read.v.size(), static_cast<size_t>(d.Entities()));
+        for (const int o : c.options) {
+            SCOPED_TRACE("options " + std::to_string(o));
+            CDxf reader;
+            SShapes got;
+            testing::internal::CaptureStderr();
+            const bool ok =
+                reader.Read(path.c_str(), o & kConnect, o & kClose, o & kParts, o & kTexts, &got.v);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            ASSERT_TRUE(ok);
+            SShapes want(read);
+            if (o & kConnect) CDxf::ConnectSegment(&want.v);
+            if (o & kClose) CDxf::ClosePolyline(&want.v);
+            const int outlines = Outlines(want.v);
+            if (o & kParts)
+                CDxf::GenPartAllLayer(&want.v, reader.m_vLayer);
+            else if (o & kTexts)
+                CDxf::ConvertToPart(&want.v, reader.m_vLayer);
+            if (o & kTexts) CDxf::GroupPartText(&want.v);
+            EXPECT_TRUE(Content(got.v) == Content(want.v));
+            if (!(o & kParts)) continue;
+            // Every outline is a member of a part, after the region the
+            // part begins with.
+            int members = 0, parts = 0;
+            for (const CShape* s : got.v)
+                if (const auto* part = dynamic_cast<const CPart*>(s)) {
+                    ++parts;
+                    ASSERT_NE(dynamic_cast<const CRingDisp*>(part->m_vShape.front()), nullptr);
+                    members += Outlines(part->m_vShape);
+                }
+            EXPECT_EQ(members, outlines);
+            EXPECT_GE(parts, 4 * c.views);
+        }
+    }
+    std::remove(file.c_str());
+}
