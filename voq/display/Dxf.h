@@ -121,8 +121,10 @@ public:
     // would make more than kMaxReadPoints points (kMaxGroupedPoints with their
     // parts when parts or texts are grouped), or whose part and text
     // grouping would need more than kMaxGroupingWork, fails with
-    // nothing appended and the list as it was. With parts or texts grouped, a
-    // successful read replaces the shapes the list held before by copies.
+    // nothing appended and the list as it was, and "[CDxf::Read] Too many
+    // entities: " with the step that ran out on the error stream. With parts
+    // or texts grouped, a successful read replaces the shapes the list held
+    // before by copies.
     bool Read(const wchar_t* path, bool connect, bool close, bool partsByLayer, bool groupTexts,
               std::vector<CShape*>* shapes);
 
@@ -201,8 +203,21 @@ private:
     void Append(std::vector<CShape*>* output, CShape* s);
     // Counts n more points against the read's limit (kMaxReadPoints, or
     // kMaxGroupedPoints with grouping); false (and the read ends as too many
-    // entities) when they do not fit.
+    // entities, m_nStage having run out) when they do not fit.
     bool TakePoints(double n);
+    // The steps of a read that may run out of points or work, for the
+    // line that refuses it.
+    enum EStep {
+        kStepNone,
+        kStepReadPoints,
+        kStepInserts,
+        kStepPartPoints,
+        kStepJoinPoints,
+        kStepParts,
+        kStepTexts
+    };
+    // The line that says which step ran out.
+    static const char* TooManyLine(int step);
     // Appends s when its points fit, destroys it otherwise.
     void AppendCounted(std::vector<CShape*>* output, CShape* s);
     // The joining, closing and grouping that Read asks for, bounded: false,
@@ -276,6 +291,10 @@ private:
     bool m_bArcsDrawn = false;
     bool m_bCirclesDrawn = false;
     bool m_bTooMany = false;
+    // What TakePoints counts for now, and the step that ran out (an
+    // insert that would copy too many shapes ends the read with none set).
+    int m_nStage = kStepReadPoints;
+    int m_nTooMany = kStepNone;
     // Layer names to their first index in m_vLayer, for Find_LAYER while a
     // file is read (when the table only grows); the first m_nLayerIndexed
     // layers are in it.
