@@ -164,3 +164,35 @@ TEST(DxfDetailDrawing, ReadsWithEveryOption)
     }
     std::remove(file.c_str());
 }
+
+// The smallest such drawing: a circle a billion units wide, its chamfer (a
+// polyline of two half-circle bulges) a thousandth inside it, both drawn
+// with 10,000 points, in a square. The chamfer's test against the circle
+// was paid for as 100 million vertex visits and refused; now the square
+// with the circle as its hole and the chamfer's own part are read.
+TEST(DxfDetailDrawing, ChamferOfAHugeCircle)
+{
+    SColorTable::Initialize();
+    const std::string file = ProcessTempPath("chamfer.dxf");
+    std::ofstream(file, std::ios::binary) << "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n0\n20\n0\n40\n1e9\n0\nL"
+                                             "WPOLYLINE\n70\n1\n10\n-0.999e9\n20\n0\n"
+                                             "42\n1\n10\n0.999e9\n20\n0\n42\n1\n0\nLWPOLYLINE\n70\n1\n10\n-"
+                                             "1e9\n20\n-1e9\n10\n1e9\n20\n-1e9\n10\n1e9\n"
+                                             "20\n1e9\n10\n-1e9\n20\n1e9\n0\nENDSEC\n0\nEOF\n";
+    const std::wstring path(file.begin(), file.end());
+    CDxf reader;
+    SShapes got;
+    ASSERT_TRUE(reader.Read(path.c_str(), false, false, true, false, &got.v));
+    std::remove(file.c_str());
+    ASSERT_EQ(got.v.size(), 2u);
+    std::vector<int> holes;
+    for (const CShape* s : got.v) {
+        const auto* part = dynamic_cast<const CPart*>(s);
+        ASSERT_NE(part, nullptr);
+        const CRing2D<double>& ring = dynamic_cast<const CRingDisp*>(part->m_vShape.front())->m_ring;
+        EXPECT_GE(ring.CountVtx(), 5000);
+        holes.push_back(ring.CountIRim());
+    }
+    std::sort(holes.begin(), holes.end());
+    EXPECT_EQ(holes, (std::vector<int>{0, 1}));
+}
