@@ -19,6 +19,7 @@
 #include "voq/shape/Part.h"
 #include "voq/shape/PolyDisp.h"
 #include "voq/shape/RingDisp.h"
+#include "voq/shape/TextDisp.h"
 
 using namespace VOQ;
 
@@ -195,4 +196,39 @@ TEST(DxfDetailDrawing, ChamferOfAHugeCircle)
     }
     std::sort(holes.begin(), holes.end());
     EXPECT_EQ(holes, (std::vector<int>{0, 1}));
+}
+
+// A perforated plate, 24 x 24 holes with a label beside each: every label
+// was tested against the plate's region with all its holes (576 times
+// 207,000 vertex visits), so that placing the texts was refused. The holes
+// are filed by their boxes: each label reads the rim and the holes about
+// it, and every label goes to the plate's part.
+TEST(DxfDetailDrawing, LabelsOfAPerforatedPlate)
+{
+    SColorTable::Initialize();
+    voqtest::GLEnvironment::Get();
+    std::string groups =
+        "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n70\n1\n10\n0\n20\n0\n10\n800\n20\n0\n10\n800\n20\n"
+        "800\n10\n0\n20\n800\n";
+    for (int i = 0; i < 24; ++i)
+        for (int j = 0; j < 24; ++j) {
+            const std::string x = std::to_string(20 + 32 * i), y = std::to_string(20 + 32 * j);
+            const std::string lx = std::to_string(27 + 32 * i), ly = std::to_string(27 + 32 * j);
+            groups += "0\nCIRCLE\n10\n" + x + "\n20\n" + y + "\n40\n5\n0\nTEXT\n10\n" + lx + "\n20\n" + ly +
+                      "\n40\n3\n1\nH" + std::to_string(24 * i + j) + "\n";
+        }
+    const std::string file = ProcessTempPath("plate.dxf");
+    std::ofstream(file, std::ios::binary) << groups << "0\nENDSEC\n0\nEOF\n";
+    const std::wstring path(file.begin(), file.end());
+    CDxf reader;
+    SShapes got;
+    ASSERT_TRUE(reader.Read(path.c_str(), false, false, true, true, &got.v));
+    std::remove(file.c_str());
+    ASSERT_EQ(got.v.size(), 1u);
+    const auto* part = dynamic_cast<const CPart*>(got.v[0]);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(dynamic_cast<const CRingDisp*>(part->m_vShape.front())->m_ring.CountIRim(), 576);
+    int texts = 0;
+    for (const CShape* s : part->m_vShape) texts += dynamic_cast<const CTextDisp*>(s) != nullptr;
+    EXPECT_EQ(texts, 576);
 }
