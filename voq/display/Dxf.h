@@ -74,11 +74,14 @@ public:
     // measured.)
     static constexpr size_t kTextPoints = 256;
     // Comparisons the part and text grouping may make, counted in vertex
-    // visits of their containment tests: outlines whose boxes hold one
-    // another (nested copies of a block, each a little larger) need every
-    // pair tested, which grows with the square of their number. The most a
-    // drawing of a CAD program's part library needs is 7 million, 20,000
-    // entities with their parts 1 million; the limit is about half a second.
+    // visits of their containment tests as they are made (an index read
+    // counts the steps it takes): outlines whose boxes hold one another
+    // (nested copies of a block, each a little larger) need every pair
+    // tested, which grows with the square of their number. The most a
+    // drawing of a CAD program's part library needs is 2.4 million, 50,000
+    // entities (squares, circles, arcs) with their parts 60,000, a detail
+    // sheet of 4,700 entities whose 120 cams (splines of 2,000 points) lie
+    // inside their chamfers 32 million; the limit is about half a second.
     static constexpr double kMaxGroupingWork = 5e7;
 
     int m_nSection = 0; // 0 none, 1 HEADER, 2 CLASSES, 3 TABLES, 4 BLOCKS, 5 ENTITIES, 6 OBJECTS
