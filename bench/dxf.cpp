@@ -19,6 +19,8 @@
 // reading drawings of many layers and blocks whose names share one hash
 // value. SaveEPS and SaveSVG of drawings read. Without ezdxf the drawings
 // are not made and the benchmarks of them are skipped.
+// Detail drawings of machined parts of 5 to 80 views, with every option on
+// and off (needs a display).
 // Peak memory of one depth: /usr/bin/time -v with
 // --benchmark_filter='BM_DxfNestedBlocks/9/15$'.
 #include "voq/display/Dxf.h"
@@ -38,6 +40,7 @@
 #include <vector>
 
 #include "bench/BenchGui.h"
+#include "tests/display/DetailDrawing.h"
 #include "voq/display/DispMgr.h"
 #include "voq/display/SaveEPS.h"
 #include "voq/foundation/Color.h"
@@ -265,6 +268,33 @@ void BM_DxfNestedLabels(benchmark::State& state)
     NestedBlocks(state, "0\nTEXT\n10\n0\n20\n0\n40\n2\n1\nx\n", "41\n2\n42\n2\n");
 }
 BENCHMARK(BM_DxfNestedLabels)->ArgsProduct({{11, 12, 13, 15}, {15, 0}})->Unit(benchmark::kMillisecond);
+
+// Detail drawings of machined parts (tests/display/DetailDrawing.h): views
+// of an outline with holes, slots, pockets, loose outlines, dimensions and
+// texts on two layers; with cams (a spline of 2,000 or 4,000 vertices inside
+// its chamfer) and holes as polylines, shuffled, or plain. Read with every
+// option on or off; the views are 5 (about 350 entities) to 80.
+void BM_DxfDetailDrawing(benchmark::State& state)
+{
+    // Texts are measured with fonts.
+    if (!bench::GuiReady()) {
+        state.SkipWithError("no display for the GUI library");
+        return;
+    }
+    const int views = static_cast<int>(state.range(0));
+    const int style = static_cast<int>(state.range(1));
+    const bool cams = style & dxftest::kDetailProfiles;
+    const dxftest::SDetailDrawing d =
+        dxftest::DetailDrawing(1, views, style, 1, cams && views <= 5 ? 4000 : 2000);
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("voq_bench_detail_" + std::to_string(getpid()) + ".dxf");
+    std::ofstream(path, std::ios::binary) << d.dxf;
+    state.counters["entities"] = d.Entities();
+    TimeRead(state, path, state.range(2) != 0);
+}
+BENCHMARK(BM_DxfDetailDrawing)
+    ->ArgsProduct({{5, 20, 80}, {dxftest::kDetailPlain, dxftest::kDetailProfiles, 15}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 // 200,000 lines on eight layers, every entity naming its layer: names of
 // plain ASCII (the common case), or in the header's code page with letters

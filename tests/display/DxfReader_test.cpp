@@ -415,7 +415,8 @@ TEST_F(DxfRead, BlocksAndInserts)
     s.v.push_back(new CLineDisp());
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Read(G(nested) + Entities(G("0 LINE|10 0|20 0|11 1|21 1|0 INSERT|2 L4")), &s));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CDxf::Read] Too many entities.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[CDxf::Read] Too many entities: the inserts would copy more shapes than the limit.\n");
     EXPECT_EQ(s.v.size(), 1u);
 
     // Arcs a billion units wide are sampled into 5,000 points a half turn:
@@ -423,10 +424,12 @@ TEST_F(DxfRead, BlocksAndInserts)
     // times, are refused before they take gigabytes.
     std::string wide = "0 LWPOLYLINE";
     for (int k = 0; k < 4000; ++k) wide += std::string("|10 ") + (k % 2 ? "1e9" : "-1e9") + "|20 0|42 1";
+    const std::string points =
+        "[CDxf::Read] Too many entities: the shapes read would make more points than the limit.\n";
     s.Clear();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Read(Entities(G(wide)), &s));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CDxf::Read] Too many entities.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), points);
     EXPECT_TRUE(s.v.empty());
     const std::string arc =
         "0 SECTION|2 BLOCKS|0 BLOCK|2 A|0 LWPOLYLINE|10 -1e9|20 0|42 1|10 1e9|20 0|0 ENDBLK|0 ENDSEC|";
@@ -434,7 +437,7 @@ TEST_F(DxfRead, BlocksAndInserts)
     for (int k = 0; k < 4000; ++k) inserts += "0 INSERT|2 A|";
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Read(G(arc) + Entities(G(inserts + "0 LINE|10 0|20 0|11 1|21 1")), &s));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CDxf::Read] Too many entities.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), points);
     EXPECT_TRUE(s.v.empty());
     // One such arc is read.
     EXPECT_TRUE(Read(G(arc) + Entities(G("0 INSERT|2 A|0 LINE|10 0|20 0|11 1|21 1")), &s));
@@ -467,9 +470,9 @@ std::string NestedBlocks(int depth, const std::string& leaf, int top = 13, bool 
 // outlines gathered into parts) the points they are drawn with, part regions
 // and the comparisons of the part and text grouping too. Inputs of a few
 // hundred bytes that made seconds of work and gigabytes are refused with the
-// list left as it was; inputs inside the budget still read, and a read that
-// keeps its circles whole is not refused for the points they would be drawn
-// with.
+// list left as it was, on a line that names the step that ran out; inputs
+// inside the budget still read, and a read that keeps its circles whole is
+// not refused for the points they would be drawn with.
 TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
 {
     const std::string circle = "0 CIRCLE|10 0|20 0|40 1";
@@ -497,56 +500,68 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
     struct Case {
         const char* what;
         std::string text;
-        int options; // 1 connect, 2 close, 4 parts, 8 texts
-        int made;    // shapes appended, -1 refused
+        int options;           // 1 connect, 2 close, 4 parts, 8 texts
+        int made;              // shapes appended, -1 refused
+        const char* step = ""; // the end of the line that refuses it
     };
+    const char* read = "the shapes read would make more points than the limit.";
+    const char* regions = "with the regions of their parts the shapes would make more points than the limit.";
+    const char* inserts = "the inserts would copy more shapes than the limit.";
+    const char* joining = "joining the loose segments would copy more points than the limit.";
+    const char* nesting = "nesting the outlines into parts needs more work than the limit.";
+    const char* placing = "placing the texts in parts needs more work than the limit.";
     const Case cases[] = {
         // 13 x 2^d circles of 360 points each, parts doubling them.
         {"nested depth 9", NestedBlocks(9, circle), ALL, 13 << 9},
-        {"nested depth 10 with parts", NestedBlocks(10, circle), ALL, -1},
+        {"nested depth 10 with parts", NestedBlocks(10, circle), ALL, -1, regions},
         // Kept whole, the circles are held by the number of inserted copies.
         {"nested depth 11", NestedBlocks(11, circle), NONE, 13 << 11},
-        {"nested depth 20", NestedBlocks(20, circle), NONE, -1},
+        {"nested depth 20", NestedBlocks(20, circle), NONE, -1, inserts},
         {"23,000 circles", Entities(G(holes)), NONE, 23000},
         {"9 wide circles", Entities(G(copies(bigCircle, 9))), NONE, 9},
         {"9 wide circles with parts", Entities(G(copies(bigCircle, 9))), ALL, 9},
-        {"900 wide circles with parts", Entities(G(copies(bigCircle, 900))), ALL, -1},
+        {"900 wide circles with parts", Entities(G(copies(bigCircle, 900))), ALL, -1, read},
         // An ellipse is written as its points: they count in every read.
         {"900 wide ellipses", Entities(G(copies(wideEllipse, 900))), NONE, 900},
-        {"900 wide ellipses with parts", Entities(G(copies(wideEllipse, 900))), ALL, -1},
-        {"1700 wide ellipses", Entities(G(copies(wideEllipse, 1700))), NONE, -1},
+        {"900 wide ellipses with parts", Entities(G(copies(wideEllipse, 900))), ALL, -1, read},
+        {"1700 wide ellipses", Entities(G(copies(wideEllipse, 1700))), NONE, -1, read},
         {"1700 wide arcs", Entities(G(copies(wideArc, 1700))), NONE, 1700},
-        {"1700 wide arcs joined", Entities(G(copies(wideArc, 1700))), JOIN, -1},
+        {"1700 wide arcs joined", Entities(G(copies(wideArc, 1700))), JOIN, -1, read},
         {"circle scaled by inserts", block(circle, copies("0 INSERT|2 B|41 1e9|42 1e9", 900)), NONE, 900},
         {"circle scaled by inserts with parts", block(circle, copies("0 INSERT|2 B|41 1e9|42 1e9", 900)), ALL,
-         -1},
+         -1, read},
         {"8.1 million polyline vertices", block(poly, copies("0 INSERT|2 B", 81)), NONE, 81},
-        {"8.1 million polyline vertices joined", block(poly, copies("0 INSERT|2 B", 81)), JOIN, -1},
-        {"texts inserted", block(text, copies("0 INSERT|2 B", 30)), ALL, -1},
-        {"texts inserted, not grouped", block(text, copies("0 INSERT|2 B", 60)), NONE, -1},
+        {"8.1 million polyline vertices joined", block(poly, copies("0 INSERT|2 B", 81)), JOIN, -1, joining},
+        {"texts inserted", block(text, copies("0 INSERT|2 B", 30)), ALL, -1, read},
+        {"texts inserted, not grouped", block(text, copies("0 INSERT|2 B", 60)), NONE, -1, read},
         {"text inserted", block(text, "0 INSERT|2 B"), NONE, 1},
         // A copy an insert scales measures every label again, however short:
         // 32,768 or 65,536 one-letter labels at once.
         {"one-letter labels scaled", NestedBlocks(15, "0 TEXT|10 0|20 0|40 2|1 x", 1, false, "|41 2|42 2"),
-         ALL, -1},
+         ALL, -1, read},
         {"one-letter labels scaled, not grouped",
-         NestedBlocks(16, "0 TEXT|10 0|20 0|40 2|1 x", 1, false, "|41 2|42 2"), NONE, -1},
+         NestedBlocks(16, "0 TEXT|10 0|20 0|40 2|1 x", 1, false, "|41 2|42 2"), NONE, -1, read},
         {"one-letter labels copied", NestedBlocks(15, "0 TEXT|10 0|20 0|40 2|1 x", 1), ALL, 1 << 15},
         // Rows and columns of an insert make a copy a cell: 900 million are
         // refused before any is made.
-        {"insert array", block(circle, "0 INSERT|2 B|70 30000|71 30000|44 1|45 1"), NONE, -1},
+        {"insert array", block(circle, "0 INSERT|2 B|70 30000|71 30000|44 1|45 1"), NONE, -1,
+         inserts},
         {"spline of many knots", Entities(G("0 SPLINE|72 2000000|73 2000000|" + copies("40 1", 5000))), NONE,
          0},
         // 2^12 circles, no two alike, each holding the smaller ones: every
         // pair is compared when they are nested into parts.
-        {"nested scaled circles", NestedBlocks(12, "0 CIRCLE|10 0|20 0|40 1000", 1, true), ALL, -1},
+        {"nested scaled circles", NestedBlocks(12, "0 CIRCLE|10 0|20 0|40 1000", 1, true), ALL, -1, nesting},
         {"nested scaled circles, one part each", NestedBlocks(12, "0 CIRCLE|10 0|20 0|40 1000", 1, true),
          TEXTS, 1 << 12},
         // Copies of a circle, no two alike, with a text in its box but
         // outside it: every text is tested against every copy. (Copies
         // alike are one outline.)
         {"texts beside nested circles",
-         NestedBlocks(7, "0 CIRCLE|10 0|20 0|40 10|0 TEXT|10 -9.9|20 -9.9|40 1|1 x", 13, true), ALL, -1},
+         NestedBlocks(7, "0 CIRCLE|10 0|20 0|40 10|0 TEXT|10 -9.9|20 -9.9|40 1|1 x", 13, true), ALL, -1,
+         nesting},
+        {"texts beside nested circles, one part each",
+         NestedBlocks(7, "0 CIRCLE|10 0|20 0|40 10|0 TEXT|10 -9.9|20 -9.9|40 1|1 x", 13, true), TEXTS, -1,
+         placing},
     };
     for (const Case& c : cases) {
         Shapes s;
@@ -558,7 +573,7 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
         const std::string err = testing::internal::GetCapturedStderr();
         if (c.made < 0) {
             EXPECT_FALSE(ok) << c.what;
-            EXPECT_EQ(err, "[CDxf::Read] Too many entities.\n") << c.what;
+            EXPECT_EQ(err, "[CDxf::Read] Too many entities: " + std::string(c.step) + "\n") << c.what;
             EXPECT_EQ(s.v.size(), 1u) << c.what;
             EXPECT_EQ(s.v.front(), first) << c.what;
         } else {

@@ -219,6 +219,44 @@ TEST(GenerateRing, PiecesOfATouchedEdgeCountAsWork)
     }
 }
 
+// Two long outlines whose rectangles leave the test to their edges: a
+// circle just inside another (a chamfer), or a wavy loop crossing it at the
+// crests of its waves (overlapping outlines). The inner one's edges are paid
+// for as they are compared, so the first crossing ends the cost, and read
+// the outer one's index once that is worth building: four times the points
+// take about four times the work, not sixteen times as when every edge read
+// the whole outer outline, or was paid for so before the test began.
+TEST(GenerateRing, LongOutlinesInsideOrAcrossTakeWorkInProportion)
+{
+    using P = CPt2D<double>;
+    const double pi = 3.141592653589793;
+    const auto loop = [pi](int n, double r, double wave) {
+        std::vector<P> v;
+        for (int k = 0; k < n; ++k) {
+            const double a = 2 * pi * k / n, rk = r - wave * std::cos(8 * a);
+            v.emplace_back(rk * std::cos(a), rk * std::sin(a));
+        }
+        return v;
+    };
+    for (const bool across : {false, true}) {
+        double used[2];
+        for (int k = 0; k < 2; ++k) {
+            const int n = 1000 << (2 * k);
+            std::vector<std::vector<P>> polys = {loop(n, 20, 0),
+                                                 across ? loop(n, 19, 1.5) : loop(n, 19.5, 0)};
+            std::vector<CRing2D<double>> regions;
+            Index index;
+            const double budget = 1e12;
+            double work = budget;
+            ASSERT_TRUE(VOQ::GenerateRingBounded(&polys, &regions, &index, &work));
+            EXPECT_EQ(index, across ? (Index{{0}, {1}}) : (Index{{0, 1}})) << across;
+            used[k] = budget - work;
+        }
+        EXPECT_LT(used[1] / used[0], 6) << across;
+        EXPECT_LT(used[1], 3e6) << across;
+    }
+}
+
 // Holes touching an outline that has a point at every touch: triangles
 // standing on their tips on its lower side, or on the tips of its teeth;
 // and holes between the long level teeth of a comb, or in the gaps of a

@@ -75,11 +75,14 @@ public:
     // measured.)
     static constexpr size_t kTextPoints = 256;
     // Comparisons the part and text grouping may make, counted in vertex
-    // visits of their containment tests: outlines whose boxes hold one
-    // another (nested copies of a block, each a little larger) need every
-    // pair tested, which grows with the square of their number. The most a
-    // drawing of a CAD program's part library needs is 7 million, 20,000
-    // entities with their parts 1 million; the limit is about half a second.
+    // visits of their containment tests as they are made (an index read
+    // counts the steps it takes): outlines whose boxes hold one another
+    // (nested copies of a block, each a little larger) need every pair
+    // tested, which grows with the square of their number. The most a
+    // drawing of a CAD program's part library needs is 2.4 million, 50,000
+    // entities (squares, circles, arcs) with their parts 60,000, a detail
+    // sheet of 4,700 entities whose 120 cams (splines of 2,000 points) lie
+    // inside their chamfers 32 million; the limit is about half a second.
     static constexpr double kMaxGroupingWork = 5e7;
 
     int m_nSection = 0; // 0 none, 1 HEADER, 2 CLASSES, 3 TABLES, 4 BLOCKS, 5 ENTITIES, 6 OBJECTS
@@ -122,9 +125,11 @@ public:
     // would make more than kMaxReadPoints points (kMaxGroupedPoints with their
     // parts when parts or texts are grouped), or whose part and text
     // grouping would need more than kMaxGroupingWork, fails with
-    // nothing appended and the list as it was. With parts or texts grouped, a
-    // successful read replaces the shapes the list held before by copies.
-    // Inserts are placed as once every block is read, so that a block may
+    // nothing appended and the list as it was, and "[CDxf::Read] Too many
+    // entities: " with the step that ran out on the error stream. With parts
+    // or texts grouped, a successful read replaces the shapes the list held
+    // before by copies.
+    // Inserts are placed once every block is read, so that a block may
     // insert one defined after it (and the drawing blocks of a later
     // section); an insert of a block that is nowhere defined, or of one that
     // holds the insert itself (a cycle), is passed over and named on that
@@ -213,8 +218,21 @@ private:
     void Append(std::vector<CShape*>* output, CShape* s);
     // Counts n more points against the read's limit (kMaxReadPoints, or
     // kMaxGroupedPoints with grouping); false (and the read ends as too many
-    // entities) when they do not fit.
+    // entities, m_nStage having run out) when they do not fit.
     bool TakePoints(double n);
+    // The steps of a read that may run out of points or work, for the
+    // line that refuses it.
+    enum EStep {
+        kStepNone,
+        kStepReadPoints,
+        kStepInserts,
+        kStepPartPoints,
+        kStepJoinPoints,
+        kStepParts,
+        kStepTexts
+    };
+    // The line that says which step ran out.
+    static const char* TooManyLine(int step);
     // Appends s when its points fit, destroys it otherwise.
     void AppendCounted(std::vector<CShape*>* output, CShape* s);
     // The joining, closing and grouping that Read asks for, bounded: false,
@@ -335,6 +353,10 @@ private:
     bool m_bArcsDrawn = false;
     bool m_bCirclesDrawn = false;
     bool m_bTooMany = false;
+    // What TakePoints counts for now, and the step that ran out (an
+    // insert that would copy too many shapes ends the read with none set).
+    int m_nStage = kStepReadPoints;
+    int m_nTooMany = kStepNone;
     // Layer names to their first index in m_vLayer, for Find_LAYER while a
     // file is read (when the table only grows); the first m_nLayerIndexed
     // layers are in it.

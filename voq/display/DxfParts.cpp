@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 
 #include "voq/display/Dxf.h"
 #include "voq/display/detail/DxfCopies.h"
 #include "voq/geometry2d/ArcPath.h"
+#include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Polyline.h"
 #include "voq/geometry2d/RectGrid.h"
 #include "voq/region2d/GenerateRing.h"
@@ -261,6 +263,87 @@ bool Selected(const std::vector<char>& sel, bool restricted, int layer)
     if (!restricted) return true;
     return layer >= 0 && static_cast<size_t>(layer) < sel.size() && sel[static_cast<size_t>(layer)];
 }
+
+// The box of the rims, widened a little past the rounding of the crossing
+// test, so that a finite point outside it is surely outside every rim; a box
+// of NaN sides where a side spans more than the largest double (the
+// crossing test then overflows and may call a point beyond the rims inside)
+// or a point is not finite, so that its own test decides for every point.
+CRect<double> SureBox(const std::vector<CPt2D<double>>* const* rims, size_t count)
+{
+    double l = HUGE_VAL, t = HUGE_VAL, r = -HUGE_VAL, b = -HUGE_VAL;
+    bool finite = true;
+    for (size_t k = 0; k < count; ++k)
+        for (const CPt2D<double>& q : *rims[k]) {
+            if (!std::isfinite(q.x) || !std::isfinite(q.y)) finite = false;
+            l = std::min(l, q.x), t = std::min(t, q.y), r = std::max(r, q.x), b = std::max(b, q.y);
+        }
+    if (!finite || !(l <= r) || !std::isfinite(r - l) || !std::isfinite(b - t))
+        return CRect<double>(NAN, NAN, NAN, NAN);
+    const double mx = 1e-9 * std::max(std::fabs(l), std::fabs(r)) + 1e-300;
+    const double my = 1e-9 * std::max(std::fabs(t), std::fabs(b)) + 1e-300;
+    return CRect<double>(l - mx, t - my, r + mx, b + my);
+}
+
+// Whether a finite point lies outside a box SureBox gave (never for a box of
+// NaN sides).
+bool SurelyOutside(const CPt2D<double>& c, const CRect<double>& bx)
+{
+    return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(bx.left) &&
+           (c.x < bx.left || c.x > bx.right || c.y < bx.top || c.y > bx.bottom);
+}
+
+// A region's holes filed by their boxes, so that a point's test reads the
+// outer rim and the few holes whose boxes hold it instead of every hole: a
+// plate with hundreds of holes and a label beside each.
+class CHoleGrid {
+public:
+    explicit CHoleGrid(const CRing2D<double>& region)
+        : m_region(region), m_boxes(HoleBoxes(region)), m_grid(m_boxes)
+    {}
+
+    // Whether CRing2D::PtIn of c is not 0, and the vertex visits it took
+    // into *visits: the holes whose boxes leave c out are 0 for it, and so
+    // neither end the test on their boundary nor turn c inside out.
+    bool In(const CPt2D<double>& c, double* visits) const
+    {
+        const std::vector<CPt2D<double>>& o = m_region.ORim();
+        bool inside = false;
+        *visits += 1 + static_cast<double>(o.size());
+        if (!o.empty()) {
+            const int r = PointInPolygon<double, double>(c, o.data(), static_cast<int>(o.size()));
+            if (r == 2 || r == 3) return true;
+            inside = r == 1;
+        }
+        m_grid.Find(c, &m_candidates);
+        *visits += static_cast<double>(m_candidates.size());
+        for (const int k : m_candidates) {
+            const std::vector<CPt2D<double>>& h = m_region.IRim(k);
+            if (h.empty() || SurelyOutside(c, m_boxes[static_cast<size_t>(k)])) continue;
+            *visits += static_cast<double>(h.size());
+            const int r = PointInPolygon<double, double>(c, h.data(), static_cast<int>(h.size()));
+            if (r == 2 || r == 3) return true;
+            if (r == 1) inside = !inside;
+        }
+        return inside;
+    }
+
+private:
+    static std::vector<CRect<double>> HoleBoxes(const CRing2D<double>& region)
+    {
+        std::vector<CRect<double>> boxes;
+        for (const auto& h : region.AllIRim()) {
+            const std::vector<CPt2D<double>>* one = &h;
+            boxes.push_back(SureBox(&one, 1));
+        }
+        return boxes;
+    }
+
+    const CRing2D<double>& m_region;
+    std::vector<CRect<double>> m_boxes;
+    CRectGrid m_grid;
+    mutable std::vector<int> m_candidates;
+};
 
 } // namespace
 
@@ -739,33 +822,20 @@ bool CDxf::GroupPartText(std::vector<CShape*>* shapes, double* work)
             cost.push_back(1 + static_cast<double>(region->m_ring.CountVtx()));
         }
     if (!parts.empty()) {
-        // Each region's box, widened a little past the rounding of the
-        // crossing test, so that a finite centre outside it is surely
+        // Each region's box, so that a finite centre outside it is surely
         // outside the region.
         std::vector<CRect<double>> boxes(parts.size());
+        std::vector<const std::vector<CPt2D<double>>*> rims;
         for (size_t k = 0; k < parts.size(); ++k) {
-            double l = HUGE_VAL, t = HUGE_VAL, r = -HUGE_VAL, b = -HUGE_VAL;
-            bool finite = true;
-            auto take = [&](const std::vector<CPt2D<double>>& rim) {
-                for (const CPt2D<double>& q : rim) {
-                    if (!std::isfinite(q.x) || !std::isfinite(q.y)) finite = false;
-                    l = std::min(l, q.x), t = std::min(t, q.y), r = std::max(r, q.x), b = std::max(b, q.y);
-                }
-            };
-            take(regions[k]->ORim());
-            for (const auto& rim : regions[k]->AllIRim()) take(rim);
-            // Where a side spans more than the largest double, the crossing
-            // test overflows and may call a point beyond the rims inside:
-            // there its own test decides for every point.
-            if (!finite || !(l <= r) || !std::isfinite(r - l) || !std::isfinite(b - t)) {
-                boxes[k] = CRect<double>(NAN, NAN, NAN, NAN);
-                continue;
-            }
-            const double mx = 1e-9 * std::max(std::fabs(l), std::fabs(r)) + 1e-300;
-            const double my = 1e-9 * std::max(std::fabs(t), std::fabs(b)) + 1e-300;
-            boxes[k] = CRect<double>(l - mx, t - my, r + mx, b + my);
+            rims.assign(1, &regions[k]->ORim());
+            for (const auto& rim : regions[k]->AllIRim()) rims.push_back(&rim);
+            boxes[k] = SureBox(rims.data(), rims.size());
         }
         const CRectGrid grid(boxes);
+        // A region of many holes files them at its first test (which reads
+        // them all once, as a plain test does).
+        constexpr int kFiledHoles = 16;
+        std::vector<std::unique_ptr<CHoleGrid>> holes(parts.size());
         std::vector<int> candidates;
         std::vector<int> owner(texts.size(), -1);
         // A text in many regions' boxes but inside none of them is tested
@@ -782,16 +852,27 @@ bool CDxf::GroupPartText(std::vector<CShape*>* shapes, double* work)
         };
         for (size_t j = 0; j < texts.size(); ++j) {
             const CPt2D<double> c = list[texts[j]]->Center();
-            const bool finite = std::isfinite(c.x) && std::isfinite(c.y);
             grid.Find(c, &candidates);
             if (!take(static_cast<double>(candidates.size()))) return false;
             for (int k : candidates) {
-                const CRect<double>& bx = boxes[static_cast<size_t>(k)];
-                if (finite && std::isfinite(bx.left) &&
-                    (c.x < bx.left || c.x > bx.right || c.y < bx.top || c.y > bx.bottom))
-                    continue;
-                if (!take(cost[static_cast<size_t>(k)])) return false;
-                if (regions[static_cast<size_t>(k)]->PtIn(c) == 0) continue;
+                const size_t r = static_cast<size_t>(k);
+                if (SurelyOutside(c, boxes[r])) continue;
+                bool in;
+                if (regions[r]->CountIRim() >= kFiledHoles) {
+                    if (!holes[r]) {
+                        if (!take(cost[r])) return false;
+                        holes[r] = std::make_unique<CHoleGrid>(*regions[r]);
+                    }
+                    // Paid for after it is read: the holes it reads hold c's
+                    // place in their boxes, a few for a label beside its hole.
+                    double visits = 0;
+                    in = holes[r]->In(c, &visits);
+                    if (!take(visits)) return false;
+                } else {
+                    if (!take(cost[r])) return false;
+                    in = regions[r]->PtIn(c) != 0;
+                }
+                if (!in) continue;
                 owner[j] = k;
                 break;
             }

@@ -501,6 +501,7 @@ bool CDxf::TakePoints(double n)
 {
     if (!(n >= 0) || n > static_cast<double>(m_nPointLimit - m_nPoints)) {
         m_bTooMany = true;
+        if (m_nTooMany == kStepNone) m_nTooMany = m_nStage;
         return false;
     }
     m_nPoints += static_cast<size_t>(n);
@@ -974,6 +975,7 @@ CShape* CDxf::InPlane(CShape* s)
     const auto fits = [this](const CShape&, double n) {
         if (n <= static_cast<double>(m_nPointLimit - m_nPoints)) return true;
         m_bTooMany = true;
+        if (m_nTooMany == kStepNone) m_nTooMany = m_nStage;
         return false;
     };
     std::vector<CShape*> one(1, s);
@@ -1443,6 +1445,8 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     m_pOutput = nullptr;
     m_nInserted = 0;
     m_bTooMany = false;
+    m_nStage = kStepReadPoints;
+    m_nTooMany = kStepNone;
     m_nPoints = 0;
     m_strHeaderVar.clear();
     m_strVersion.clear();
@@ -1550,9 +1554,13 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool partsByLayer
     }
     // Joining copies every loose segment of the list, the caller's too, into
     // a piece of points first: counted before anything changes.
+    m_nStage = kStepJoinPoints;
     if (!m_bTooMany && ended && !grouped && connect) TakePoints(SegmentPoints(*shapes) + SegmentPoints(read));
     if (m_bTooMany || !ended) {
-        std::cerr << (m_bTooMany ? "[CDxf::Read] Too many entities.\n" : "[CDxf::Read] File length error.\n");
+        // Only the insert that would copy too many shapes ends the read
+        // without naming its step.
+        std::cerr << (m_bTooMany ? TooManyLine(m_nTooMany == kStepNone ? kStepInserts : m_nTooMany)
+                                 : "[CDxf::Read] File length error.\n");
         for (CShape* s : read) delete s;
         return false;
     }
@@ -1613,16 +1621,42 @@ bool CDxf::PostProcess(std::vector<CShape*>* shapes, bool connect, bool close, b
 {
     // Regions copy the outlines they are made of: counted before anything
     // changes.
+    m_nStage = kStepPartPoints;
     if (!TakePoints(PartPoints(*shapes, connect || close))) return false;
     if (connect) ConnectSegment(shapes);
     if (close) ClosePolyline(shapes);
     double work = kMaxGroupingWork;
-    if (partsByLayer) {
-        if (!GenPartAllLayer(shapes, m_vLayer, &work)) return false;
-        return !groupTexts || GroupPartText(shapes, &work);
+    if (partsByLayer && !GenPartAllLayer(shapes, m_vLayer, &work)) {
+        m_nTooMany = kStepParts;
+        return false;
     }
-    ConvertToPart(shapes, m_vLayer);
-    return GroupPartText(shapes, &work);
+    if (!partsByLayer) ConvertToPart(shapes, m_vLayer);
+    if ((groupTexts || !partsByLayer) && !GroupPartText(shapes, &work)) {
+        m_nTooMany = kStepTexts;
+        return false;
+    }
+    return true;
+}
+
+const char* CDxf::TooManyLine(int step)
+{
+    switch (step) {
+    case kStepInserts:
+        return "[CDxf::Read] Too many entities: the inserts would copy more shapes than the limit.\n";
+    case kStepPartPoints:
+        return "[CDxf::Read] Too many entities: with the regions of their parts the shapes would make more "
+               "points than the limit.\n";
+    case kStepJoinPoints:
+        return "[CDxf::Read] Too many entities: joining the loose segments would copy more points than the "
+               "limit.\n";
+    case kStepParts:
+        return "[CDxf::Read] Too many entities: nesting the outlines into parts needs more work than the "
+               "limit.\n";
+    case kStepTexts:
+        return "[CDxf::Read] Too many entities: placing the texts in parts needs more work than the limit.\n";
+    default:
+        return "[CDxf::Read] Too many entities: the shapes read would make more points than the limit.\n";
+    }
 }
 
 bool CDispMgr::OpenDXF(const wchar_t* path, bool connect, bool close, bool partsByLayer, bool groupTexts)

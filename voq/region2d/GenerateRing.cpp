@@ -68,11 +68,12 @@ template <class T> struct SEdgeScratch {
 // along the boundary is known as such from the side tests that cut the
 // edge, not from a midpoint that rounding may move off the boundary (a copy
 // of a polygon started at another vertex would then seem to hold it).
-// Each midpoint test is paid for first with take (poly's size in vertex
-// visits): the pieces are as many as poly's vertices on the edge, so an
-// edge that a comb of poly touches at every tooth costs their number times
-// poly's size. -2 when take cannot pay. With poly's index, the edges near
-// the edge and the midpoints' codes come from it, paid for by what it read.
+// The scan of poly's edges and each midpoint test are paid for first with
+// take (poly's size in vertex visits each): the pieces are as many as
+// poly's vertices on the edge, so an edge that a comb of poly touches at
+// every tooth costs their number times poly's size. -2 when take cannot
+// pay. With poly's index, the edges near the edge and the midpoints' codes
+// come from it, paid for by what it read.
 template <class T, class Take>
 int EdgeInPolygon(const CPt2D<T>& p, const CPt2D<T>& q, const std::vector<CPt2D<T>>& poly,
                   SEdgeScratch<T>* scratch, const Take& take, const CPolygonIndex<T>* index)
@@ -119,6 +120,7 @@ int EdgeInPolygon(const CPt2D<T>& p, const CPt2D<T>& q, const std::vector<CPt2D<
         for (int j : scratch->near)
             if (file(static_cast<size_t>(j))) return 0;
     } else {
+        if (!take(static_cast<double>(m))) return -2;
         for (size_t j = 0; j < m; ++j)
             if (file(j)) return 0;
     }
@@ -176,22 +178,37 @@ template <class T> bool SameCycle(const std::vector<CPt2D<T>>& a, const std::vec
 // How the edges of inner lie against outer (EdgeInPolygon where
 // LineInPolygon leaves an edge open): 0 when one crosses outer's boundary or
 // lies partly outside, else 1 when one lies partly inside, else -1 (all run
-// along the boundary); -2 when take cannot pay for a test. The tests read
-// outer's index where it has one, and take pays for what they read.
-template <class T, class Take>
+// along the boundary); -2 when take cannot pay for a test. Each edge is
+// paid for as it is tested, so an edge that crosses early ends the cost:
+// read whole, outer's size; read from outer's index, what it read. The
+// index comes from indexOf(&index) before each edge (null while outer has
+// none; false when take cannot pay for building one), so that a long inner
+// polygon can start on the whole of outer and go on with its index once
+// that is worth building.
+template <class T, class Take, class IndexOf>
 int EdgesIn(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& inner, SEdgeScratch<T>* scratch,
-            const Take& take, const CPolygonIndex<T>* index = nullptr)
+            const Take& take, const IndexOf& indexOf)
 {
     const int m = static_cast<int>(outer.size());
     bool in = false;
     const size_t n = inner.size();
+    // With the index, each vertex's code is asked once: an edge's end is
+    // the next edge's start, and the last edge ends at the first vertex.
+    int endCode = -1, firstCode = -1;
     for (size_t i = 0; i < n; ++i) {
         const CPt2D<T>&p = inner[i], &q = inner[i + 1 < n ? i + 1 : 0];
+        const CPolygonIndex<T>* index = nullptr;
+        if (!indexOf(&index)) return -2;
         int c;
         if (index) {
-            c = index->LineIn(CLine2D<T>(p, q));
+            const int a = endCode >= 0 ? endCode : index->PointIn(CPolygonIndex<T>::Wide(p));
+            if (i == 0) firstCode = a;
+            endCode = i + 1 == n && firstCode >= 0 ? firstCode : index->PointIn(CPolygonIndex<T>::Wide(q));
+            c = index->LineIn(CLine2D<T>(p, q), a, endCode);
             if (!take(index->TakeVisits())) return -2;
         } else {
+            endCode = -1;
+            if (!take(static_cast<double>(m))) return -2;
             c = LineInPolygon(CLine2D<T>(p, q), outer.data(), m);
         }
         if (c == 2 || c == -1) c = EdgeInPolygon(p, q, outer, scratch, take, index);
@@ -253,15 +270,17 @@ int InteriorIn(const std::vector<CPt2D<T>>& outer, const std::vector<CPt2D<T>>& 
 // By parity (byArea), a polygon whose edges all run along outer's boundary
 // lies inside it when a point inside it does, unless outer's edges all run
 // along its own boundary too (the two bound one area): then the later in
-// input order (innerLater) lies inside the earlier. With outer's index
-// (may be null), the tests read it instead of all of outer, and take pays
-// for what they read.
-template <class T, class Take>
+// input order (innerLater) lies inside the earlier. Where outer has an index
+// (indexOf, as EdgesIn takes it), the tests read it instead of all of outer,
+// and take pays for what they read.
+template <class T, class Take, class IndexOf>
 int Contains(const std::vector<CPt2D<T>>& outer, const CRect<T>& outerRect,
              const std::vector<CPt2D<T>>& inner, const CRect<T>& innerRect, const Take& take,
-             const CPolygonIndex<T>* index, bool byArea, bool innerLater)
+             const IndexOf& indexOf, bool byArea, bool innerLater)
 {
     const int m = static_cast<int>(outer.size());
+    const CPolygonIndex<T>* index = nullptr;
+    if (!indexOf(&index)) return -1;
     int r;
     if (index) {
         r = index->RectIn(innerRect);
@@ -273,17 +292,20 @@ int Contains(const std::vector<CPt2D<T>>& outer, const CRect<T>& outerRect,
     if (r == 1) return 1;
     if (r == 0 && !(innerRect == outerRect)) return 0;
     if (innerRect == outerRect && SameCycle(outer, inner)) return 0;
-    if (!index && !take(static_cast<double>(m) * static_cast<double>(inner.size()))) return -1;
     SEdgeScratch<T> scratch;
-    const int e = EdgesIn(outer, inner, &scratch, take, index);
+    const int e = EdgesIn(outer, inner, &scratch, take, indexOf);
     if (e == -2) return -1;
     if (e != -1 || !byArea) return e == 1 ? 1 : 0;
+    if (!indexOf(&index)) return -1;
     const int g = InteriorIn(outer, inner, &scratch, take, index);
     if (g != 1) return g == -2 ? -1 : 0;
     if (!(innerRect == outerRect)) return 1;
-    if (!take(static_cast<double>(m) * static_cast<double>(inner.size()))) return -1;
     SEdgeScratch<T> back;
-    const int b = EdgesIn(inner, outer, &back, take);
+    const auto whole = [](const CPolygonIndex<T>** none) {
+        *none = nullptr;
+        return true;
+    };
+    const int b = EdgesIn(inner, outer, &back, take, whole);
     if (b == -2) return -1;
     return b != -1 || innerLater ? 1 : 0;
 }
@@ -565,13 +587,19 @@ bool Nest(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* re
             // class's points hold themselves.
             if (j == c && size[c] < 2) continue;
             if (!(rect[c] == (rect[c] & rect[j]))) continue;
-            if (!IndexWhenWorth(P[first[j]], &spent[j], &indexOf[j], &indexBytes, take)) return false;
             const auto takeHere = [&](double cost) {
                 spent[j] += cost;
                 return take(cost);
             };
-            const int in = Contains(P[first[j]], rect[j], inner, rect[c], takeHere, indexOf[j].get(),
-                                    byParity, first[c] > first[j]);
+            // Asked before each test, so that one long polygon tested edge
+            // by edge against j reads j's index once it is worth building.
+            const auto indexHere = [&](const CPolygonIndex<T>** at) {
+                if (!IndexWhenWorth(P[first[j]], &spent[j], &indexOf[j], &indexBytes, take)) return false;
+                *at = indexOf[j].get();
+                return true;
+            };
+            const int in = Contains(P[first[j]], rect[j], inner, rect[c], takeHere, indexHere, byParity,
+                                    first[c] > first[j]);
             if (in < 0) return false;
             if (in == 1) {
                 containers[c].push_back(j);

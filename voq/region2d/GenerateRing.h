@@ -41,14 +41,17 @@ void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D
 // outlines whose rectangles hold one another (nested copies of a block, each
 // a little larger) make the containment tests grow with the square of their
 // number. *work is how many vertex visits the tests may take: a candidate
-// counts 1, a test of a polygon against one of m vertices m more, and one that
-// must compare the n edges of the inner polygon n * m more, and m more for
-// each piece of an edge that meets the other's boundary whose midpoint is
-// tested; it is lowered by what they took. A polygon of 32 points or more
-// is indexed once the tests against it have taken 24 times its size (its
-// edges filed by place, so that a test reads those near the polygon tested
-// instead of all: an outline holding thousands of holes, touching it at its
-// points or not): the index costs its size and its entries, and each test
+// counts 1, a test of a polygon against one of m vertices m more, and each
+// edge of the inner polygon that the test must compare m more as it is
+// compared (the first edge found crossing ends the test and its cost), m
+// more where it meets the other's boundary, and m more for each piece of
+// such an edge whose midpoint is tested; it is lowered by what they took. A
+// polygon of 32 points or more is indexed once the tests against it have
+// taken 24 times its size, in the middle of a test where one long polygon
+// needs it (its edges filed by place, so that a test reads those near the
+// polygon tested instead of all: an outline holding thousands of holes,
+// touching it at its points or not, or two outlines of thousands of points
+// that touch): the index costs its size and its entries, and each test
 // against it then the entries, cells and steps it reads. When the nesting
 // would take more, returns false with *regions and *index cleared and
 // *polys unchanged; otherwise true with GenerateRing's result.

@@ -190,7 +190,13 @@ template <class T> CPolygonIndex<T>::CPolygonIndex(const std::vector<CPt2D<T>>& 
     // One cell reads every edge: no index is worth its cost then.
     if (!filed || m_first.size() <= 2) return;
     m_seen.assign(m, 0);
-    m_visits = static_cast<double>(m) * static_cast<double>(4 + m_right.Levels()) +
+    // A point's question reads five sorted lists of about m values and
+    // the grid's bounds by halving, and both counters step by step, two
+    // counts of ones a step; the build sorts four such lists and fills the
+    // counters and the grid.
+    const double halvings = std::ceil(std::log2(static_cast<double>(m) + 1));
+    m_pointVisits = 6 * halvings + 4 * static_cast<double>(m_right.Levels()) + 8;
+    m_visits = static_cast<double>(m) * (4 * halvings + 4 + static_cast<double>(m_right.Levels())) +
                static_cast<double>(m_cell.size());
     m_usable = true;
 }
@@ -247,7 +253,7 @@ template <class T> int CPolygonIndex<T>::PointIn(const CPt2D<double>& q) const
     // times, and is none of its points.
     if (!(std::isfinite(q.x) && std::isfinite(q.y))) return 0;
     const auto at = std::lower_bound(m_byY.begin(), m_byY.end(), q, ByYX);
-    m_visits += 2 * static_cast<double>(m_right.Levels()) + 8;
+    m_visits += m_pointVisits;
     if (at != m_byY.end() && at->x == q.x && at->y == q.y) return 3;
     // Sides wholly right of q on the right ray, wholly left on the left.
     const size_t below = static_cast<size_t>(std::upper_bound(m_ys.begin(), m_ys.end(), q.y) - m_ys.begin());
@@ -282,11 +288,13 @@ template <class T> int CPolygonIndex<T>::PointIn(const CPt2D<double>& q) const
 
 template <class T> int CPolygonIndex<T>::LineIn(const CLine2D<T>& seg) const
 {
-    const auto wide = [](const CPt2D<T>& p) {
-        return CPt2D<double>(static_cast<double>(p.x), static_cast<double>(p.y));
-    };
-    return LineInPolygonFrom(PointIn(wide(seg.start)), PointIn(wide(seg.end)), [&] {
-        const CPt2D<double> a = wide(seg.start), b = wide(seg.end);
+    return LineIn(seg, PointIn(Wide(seg.start)), PointIn(Wide(seg.end)));
+}
+
+template <class T> int CPolygonIndex<T>::LineIn(const CLine2D<T>& seg, int startCode, int endCode) const
+{
+    return LineInPolygonFrom(startCode, endCode, [&] {
+        const CPt2D<double> a = Wide(seg.start), b = Wide(seg.end);
         EdgesNear(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), &m_near);
         return IntsecLnPyNear(seg, m_poly.data(), static_cast<int>(m_poly.size()), true, m_near.data(),
                               static_cast<int>(m_near.size()));

@@ -63,13 +63,22 @@ public:
 
     // PointInPolygon of q against the polygon, its points taken in double.
     int PointIn(const CPt2D<double>& q) const;
-    // LineInPolygon and RectInPolygon of the polygon.
+    // LineInPolygon and RectInPolygon of the polygon; LineIn also from the
+    // codes PointIn gave the segment's ends (Wide(seg.start), Wide(seg.end)),
+    // for the edges of a polygon that share their ends.
     int LineIn(const CLine2D<T>& seg) const;
+    int LineIn(const CLine2D<T>& seg, int startCode, int endCode) const;
     int RectIn(const CRect<T>& rc) const;
     // Clears *edges and fills it, in ascending order, with indices of edges
     // (edge i from point i to the next) among which are all whose boxes meet
     // the box [x0, x1] x [y0, y1].
     void EdgesNear(double x0, double y0, double x1, double y1, std::vector<int>* edges) const;
+
+    // A point of the polygon's type in double, as the questions take it.
+    static CPt2D<double> Wide(const CPt2D<T>& p)
+    {
+        return CPt2D<double>(static_cast<double>(p.x), static_cast<double>(p.y));
+    }
 
     // Edges, cells and steps read since the last call (for a work budget).
     double TakeVisits() const;
@@ -103,6 +112,7 @@ private:
     mutable std::vector<uint32_t> m_seen;
     mutable uint32_t m_stamp = 0;
     mutable double m_visits = 0;
+    double m_pointVisits = 0; // what PointIn reads besides the edges of its cell
 };
 
 } // namespace VOQ::detail
