@@ -20,6 +20,7 @@
 #include <wx/wfstream.h>
 
 #include "ImageTestUtil.h"
+#include "PictureTest.h"
 #include "support/AllocWatch.h"
 #include "support/HandTiff.h"
 #include "voq/figure/ObjReader.h"
@@ -33,16 +34,7 @@ using VOQ::CFltImg;
 
 namespace {
 
-class PictureFileTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        VOQ::SColorTable::Initialize();
-        VOQ::InitImageHandlers();
-    }
-    TempDir dir;
-    wxString P(const std::string& name) const { return wxString(dir.WPath(name)); }
-};
+using PictureFileTest = PictureTest;
 
 // A w × 2 picture of distinct colours, as the GUI library writes it.
 std::string Written(const char* ext, wxBitmapType type, int w = 3)

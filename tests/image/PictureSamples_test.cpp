@@ -11,6 +11,7 @@
 #include <wx/log.h>
 
 #include "ImageTestUtil.h"
+#include "PictureTest.h"
 #include "voq/figure/ObjReader.h"
 #include "voq/foundation/Color.h"
 #include "voq/image/FltImg.h"
@@ -21,16 +22,7 @@ using VOQ::CFltImg;
 
 namespace {
 
-class PictureSamplesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        VOQ::SColorTable::Initialize();
-        VOQ::InitImageHandlers();
-    }
-    TempDir dir;
-    wxString P(const std::string& name) const { return wxString(dir.WPath(name)); }
-};
+using PictureSamplesTest = PictureTest;
 
 std::string Rgb(const wxImage& img)
 {
