@@ -232,3 +232,89 @@ TEST(DxfDetailDrawing, LabelsOfAPerforatedPlate)
     for (const CShape* s : part->m_vShape) texts += dynamic_cast<const CTextDisp*>(s) != nullptr;
     EXPECT_EQ(texts, 576);
 }
+
+// Labels on the edges of filed holes: at their corners, on their sides, at
+// their centres, a hair outside them and on the lines between the grid's
+// cells (holes of power-of-two sides at power-of-two places, two of them
+// sharing a side, one a thin sliver), in a plate of ordinary size and in
+// one near the largest double. Each label goes to the first part whose
+// region holds it as CRing2D::PtIn says (the holes' filing skips none that
+// counts), or stays loose.
+TEST(DxfDetailDrawing, LabelsAtTheEdgesOfFiledHoles)
+{
+    SColorTable::Initialize();
+    voqtest::GLEnvironment::Get();
+    const auto num = [](double v) {
+        char b[40];
+        std::snprintf(b, sizeof b, "%.17g", v);
+        return std::string(b);
+    };
+    const auto poly = [&](const std::vector<CPt2D<double>>& pts) {
+        std::string s = "0\nLWPOLYLINE\n70\n1\n";
+        for (const CPt2D<double>& p : pts) s += "10\n" + num(p.x) + "\n20\n" + num(p.y) + "\n";
+        return s;
+    };
+    const auto square = [&](double x, double y, double w, double h) {
+        return poly({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+    };
+    for (const double side : {1024.0, 4e307}) {
+        SCOPED_TRACE(side);
+        std::string e =
+            square(-side, -side, 2 * side, 2 * side) + square(-side / 2, -side / 2, side, side / 4);
+        std::vector<CPt2D<double>> at;
+        const auto labelsAbout = [&](double x, double y, double w, double h) {
+            for (const double fx : {0.0, 0.5, 1.0})
+                for (const double fy : {0.0, 0.5, 1.0}) at.emplace_back(x + fx * w, y + fy * h);
+            at.emplace_back(std::nextafter(x, -HUGE_VAL), y + h / 2);
+            at.emplace_back(x + w / 2, std::nextafter(y + h, HUGE_VAL));
+            at.emplace_back(x - 1e-9 * std::fabs(x), y - 1e-9 * std::fabs(y));
+        };
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j) {
+                const double x = 32.0 * i, y = 32.0 * j, w = (i + j) % 3 == 0 ? 16 : 32;
+                // Every third hole is as wide as its place: it shares its
+                // right side with the next.
+                e += square(x, y, w, 16);
+                labelsAbout(x, y, w, 16);
+            }
+        e += poly({{300, 300}, {400, 300}, {300, 300.5}});
+        labelsAbout(300, 300, 100, 0.5);
+        e += poly({{500, 500}, {600, 520}, {520, 600}});
+        labelsAbout(500, 500, 100, 100);
+        labelsAbout(-side / 2, -side / 2, side, side / 4);
+        for (const CPt2D<double>& p : at)
+            e += "0\nTEXT\n10\n" + num(p.x) + "\n20\n" + num(p.y) + "\n40\n1\n1\nL\n";
+        const std::string file = ProcessTempPath("edges.dxf");
+        std::ofstream(file, std::ios::binary) << "0\nSECTION\n2\nENTITIES\n" << e << "0\nENDSEC\n0\nEOF\n";
+        const std::wstring path(file.begin(), file.end());
+        CDxf reader;
+        SShapes got;
+        ASSERT_TRUE(reader.Read(path.c_str(), false, false, true, true, &got.v));
+        std::remove(file.c_str());
+        std::vector<const CRing2D<double>*> regions;
+        for (const CShape* s : got.v)
+            if (const auto* part = dynamic_cast<const CPart*>(s))
+                regions.push_back(&dynamic_cast<const CRingDisp*>(part->m_vShape.front())->m_ring);
+        int texts = 0, filed = 0, placed = 0;
+        for (const CRing2D<double>* r : regions) filed += r->CountIRim() >= 16;
+        EXPECT_GE(filed, 1);
+        const auto owner = [&](const CPt2D<double>& c) {
+            for (size_t k = 0; k < regions.size(); ++k)
+                if (regions[k]->PtIn(c) != 0) return static_cast<int>(k);
+            return -1;
+        };
+        int k = -1;
+        for (const CShape* s : got.v) {
+            const auto* part = dynamic_cast<const CPart*>(s);
+            if (part) ++k;
+            for (const CShape* m : part ? part->m_vShape : std::vector<CShape*>{const_cast<CShape*>(s)})
+                if (const auto* t = dynamic_cast<const CTextDisp*>(m)) {
+                    ++texts;
+                    placed += part != nullptr;
+                    EXPECT_EQ(owner(t->Center()), part ? k : -1) << t->Center().x << " " << t->Center().y;
+                }
+        }
+        EXPECT_EQ(texts, static_cast<int>(at.size()));
+        EXPECT_GT(placed, 0);
+    }
+}

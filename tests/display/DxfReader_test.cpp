@@ -496,6 +496,29 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
     // A polyline of 100,000 vertices.
     std::string poly = "0 LWPOLYLINE|90 100000|70 0";
     for (int k = 0; k < 100000; ++k) poly += "|10 " + std::to_string(k) + "|20 " + std::to_string(k % 7);
+    // A plate (when plate) holding a row of 400 unit squares and squares of
+    // `sizes` sizes, each 4 times the last, with 12,000 labels beside them:
+    // the boxes of as many sizes are filed in as many levels of cells, and
+    // finding the boxes about a label searches every level.
+    auto sizes = [](int sizes, bool plate) {
+        auto square = [](double x, double y, double side) {
+            char b[400];
+            std::snprintf(b, sizeof b,
+                          "0 LWPOLYLINE|90 4|70 1|10 %.17g|20 %.17g|10 %.17g|20 %.17g|10 %.17g|20 "
+                          "%.17g|10 %.17g|20 %.17g|",
+                          x, y, x + side, y, x + side, y + side, x, y + side);
+            return std::string(b);
+        };
+        std::string e = plate ? square(-4e300, -4e300, 8e300) : "";
+        for (int k = 0; k < 400; ++k) e += square(-10.0 - 3 * k, 10, 1);
+        for (int k = 0; k < sizes; ++k)
+            e += square(std::ldexp(2.0, 2 * k), std::ldexp(2.0, 2 * k), std::ldexp(1.0, 2 * k));
+        for (int t = 0; t < 12000; ++t)
+            e += "0 TEXT|10 " + std::to_string(-1.5 - 3 * (t % 100)) + "|20 " +
+                 std::to_string(-1.5 - 3 * (t / 100)) + "|40 1|1 x|";
+        e.pop_back();
+        return Entities(G(e));
+    };
     enum { NONE = 0, JOIN = 1, ALL = 15, TEXTS = 8 };
     struct Case {
         const char* what;
@@ -562,6 +585,10 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
         {"texts beside nested circles, one part each",
          NestedBlocks(7, "0 CIRCLE|10 0|20 0|40 10|0 TEXT|10 -9.9|20 -9.9|40 1|1 x", 13, true), TEXTS, -1,
          placing},
+        {"labels beside holes of 400 sizes", sizes(400, true), ALL, -1, placing},
+        {"labels beside outlines of 400 sizes, one part each", sizes(400, false), TEXTS, -1, placing},
+        {"labels beside holes of 4 sizes", sizes(4, true), ALL, 1},
+        {"labels beside outlines of 4 sizes, one part each", sizes(4, false), TEXTS, 12404},
     };
     for (const Case& c : cases) {
         Shapes s;

@@ -219,6 +219,29 @@ TEST(GenerateRing, PiecesOfATouchedEdgeCountAsWork)
     }
 }
 
+// Squares of 400 sizes, each 4 times the last, beside a row of unit
+// squares: their rectangles are filed in 400 levels of cells, and the
+// search for each square's candidates reads every level. That is work too,
+// though each finds next to no candidates.
+TEST(GenerateRing, SearchesThroughManySizesCountAsWork)
+{
+    using P = CPt2D<double>;
+    std::vector<std::vector<P>> polys;
+    for (int k = 0; k < 2000; ++k) polys.push_back(Square(-10.0 - 3 * k, 10.0, -9.0 - 3 * k, 11.0));
+    for (int k = 0; k < 400; ++k) {
+        const double s = std::ldexp(1.0, 2 * k);
+        polys.push_back(Square(2 * s, 2 * s, 3 * s, 3 * s));
+    }
+    const size_t n = polys.size();
+    std::vector<CRing2D<double>> regions;
+    Index index;
+    const double budget = 1e12;
+    double work = budget;
+    ASSERT_TRUE(VOQ::GenerateRingBounded(&polys, &regions, &index, &work));
+    EXPECT_EQ(regions.size(), n);
+    EXPECT_GT(budget - work, 400.0 * static_cast<double>(n));
+}
+
 // Two long outlines whose rectangles leave the test to their edges: a
 // circle just inside another (a chamfer), or a wavy loop crossing it at the
 // crests of its waves (overlapping outlines). The inner one's edges are paid

@@ -316,7 +316,7 @@ public:
             inside = r == 1;
         }
         m_grid.Find(c, &m_candidates);
-        *visits += static_cast<double>(m_candidates.size());
+        *visits += m_grid.FindSteps() + static_cast<double>(m_candidates.size());
         for (const int k : m_candidates) {
             const std::vector<CPt2D<double>>& h = m_region.IRim(k);
             if (h.empty() || SurelyOutside(c, m_boxes[static_cast<size_t>(k)])) continue;
@@ -853,7 +853,7 @@ bool CDxf::GroupPartText(std::vector<CShape*>* shapes, double* work)
         for (size_t j = 0; j < texts.size(); ++j) {
             const CPt2D<double> c = list[texts[j]]->Center();
             grid.Find(c, &candidates);
-            if (!take(static_cast<double>(candidates.size()))) return false;
+            if (!take(grid.FindSteps() + static_cast<double>(candidates.size()))) return false;
             for (int k : candidates) {
                 const size_t r = static_cast<size_t>(k);
                 if (SurelyOutside(c, boxes[r])) continue;

@@ -116,6 +116,8 @@ CRectGrid::CRectGrid(const std::vector<CRect<double>>& rects, const std::vector<
     for (const SEntry& e : m_entries)
         if (m_levels.empty() || m_levels.back() != e.level) m_levels.push_back(e.level);
     std::sort(m_apart.begin(), m_apart.end());
+    m_findSteps = static_cast<double>(m_levels.size()) *
+                  (1 + std::ceil(std::log2(static_cast<double>(m_entries.size()) + 1)));
 }
 
 void CRectGrid::Find(const CPt2D<double>& p, std::vector<int>* out) const

@@ -27,6 +27,11 @@ public:
     // indexed rectangle whose closed area holds p is among them, others may
     // be too. A non-finite p gets every indexed rectangle.
     void Find(const CPt2D<double>& p, std::vector<int>* out) const;
+    // The steps a Find of a finite point reads besides its candidates: a
+    // halving search of the cells at each level that holds rectangles (for
+    // a work budget: rectangles of hundreds of sizes, each 4 times the
+    // last, make as many levels).
+    double FindSteps() const { return m_findSteps; }
 
 private:
     struct SEntry {
@@ -39,6 +44,7 @@ private:
     double m_cell0 = 1;            // cell side of level 0, on halved coordinates
     std::vector<int> m_apart;
     std::vector<int> m_all;
+    double m_findSteps = 0;
 };
 
 } // namespace VOQ

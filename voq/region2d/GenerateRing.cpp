@@ -581,7 +581,7 @@ bool Nest(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* re
     for (int c = 0; c < nc; ++c) {
         const std::vector<CPt2D<T>>& inner = P[first[c]];
         grid.Find(CPt2D<double>(box[c].left, box[c].top), &candidates);
-        if (!take(static_cast<double>(candidates.size()))) return false;
+        if (!take(grid.FindSteps() + static_cast<double>(candidates.size()))) return false;
         for (int j : candidates) {
             // The other members of its own class hold a polygon when the
             // class's points hold themselves.

@@ -52,9 +52,11 @@ void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D
 // polygon tested instead of all: an outline holding thousands of holes,
 // touching it at its points or not, or two outlines of thousands of points
 // that touch): the index costs its size and its entries, and each test
-// against it then the entries, cells and steps it reads. When the nesting
-// would take more, returns false with *regions and *index cleared and
-// *polys unchanged; otherwise true with GenerateRing's result.
+// against it then the entries, cells and steps it reads. The search for a
+// polygon's candidates counts the steps it reads too (CRectGrid::FindSteps:
+// outlines of hundreds of sizes each 4 times the last make it long). When
+// the nesting would take more, returns false with *regions and *index
+// cleared and *polys unchanged; otherwise true with GenerateRing's result.
 // Instances: int, float, double.
 template <class T>
 bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
