@@ -239,8 +239,21 @@ TEST_F(DxfGeometry, EpsRefusesACanvasBeyondTheBoxRange)
               std::string::npos)
         << err;
     EXPECT_FALSE(fs::exists(S("big.eps")));
-    // The largest box that fits is written.
+    // A canvas that fits, whose line still reaches past the range, is
+    // refused too.
     m.SetCanvSize(2147483647.0, 100.0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveEPS(W("past.eps").c_str(), &none, &m));
+    const std::string past = testing::internal::GetCapturedStderr();
+    EXPECT_NE(
+        past.find("[SaveEPS] The drawing reaches beyond the range of the bounding box: " + S("past.eps")),
+        std::string::npos)
+        << past;
+    EXPECT_FALSE(fs::exists(S("past.eps")));
+    // The largest box that fits is written.
+    m.Clear(-1);
+    m.SetCanvSize(2147483647.0, 100.0);
+    m.AddLine(CLine2D<double>(0, 0, 2e9, 50), SColor(0, 0, 0), true);
     ASSERT_TRUE(SaveEPS(W("most.eps").c_str(), &none, &m));
     EXPECT_NE(ReadAll(S("most.eps")).find("%%BoundingBox: 0 0 2147483647 100\n"), std::string::npos);
 }
