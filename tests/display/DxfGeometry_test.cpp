@@ -19,6 +19,7 @@
 #include "display/DrawingFixture.h"
 #include "display/DxfGroups.h"
 #include "support/GLFixture.h"
+#include "support/GsInk.h"
 #include "support/Shell.h"
 #include "voq/display/DispMgr.h"
 #include "voq/display/Dxf.h"
@@ -57,21 +58,10 @@ bool HaveRsvg()
 }
 bool HaveEzdxf() { return Have("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1"); }
 
-struct Box {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool ok = false;
-};
+using Box = voqtest::SBox;
 
 // The box after a header comment ("%%BoundingBox:") in a text.
-Box BoxAfter(const std::string& text, const std::string& key)
-{
-    Box b;
-    const size_t a = text.find(key);
-    if (a == std::string::npos) return b;
-    std::istringstream in(text.substr(a + key.size()));
-    b.ok = static_cast<bool>(in >> b.x0 >> b.y0 >> b.x1 >> b.y1);
-    return b;
-}
+Box BoxAfter(const std::string& text, const std::string& key) { return voqtest::BoxAfterKey(text, key); }
 
 // Where Ghostscript's bounding-box device finds ink in the EPS (a hairline
 // exactly on its geometry).

@@ -173,6 +173,9 @@ private:
         }
         m_stack.resize(m_stack.size() - n);
     }
+    // The position above the top mark; 0 (Fail) without a mark.
+    size_t AboveMark();
+    // "]": the operands above the mark as an array; ">>": as a dictionary.
     void CloseArray();
     void CloseDict();
 
@@ -236,14 +239,18 @@ bool CInkReader::PopNumbers(int n, double* out)
     return true;
 }
 
-void CInkReader::CloseArray()
+size_t CInkReader::AboveMark()
 {
     size_t mark = m_stack.size();
     while (mark > 0 && m_stack[mark - 1].kind != Kind::Mark) --mark;
-    if (mark == 0) {
-        Fail();
-        return;
-    }
+    if (mark == 0) Fail();
+    return mark;
+}
+
+void CInkReader::CloseArray()
+{
+    const size_t mark = AboveMark();
+    if (mark == 0) return;
     Operand a{Kind::Array};
     a.off = m_arrays.size();
     for (size_t i = mark; i < m_stack.size(); ++i) {
@@ -259,12 +266,8 @@ void CInkReader::CloseArray()
 
 void CInkReader::CloseDict()
 {
-    size_t mark = m_stack.size();
-    while (mark > 0 && m_stack[mark - 1].kind != Kind::Mark) --mark;
-    if (mark == 0) {
-        Fail();
-        return;
-    }
+    const size_t mark = AboveMark();
+    if (mark == 0) return;
     m_stack.resize(mark - 1);
     m_stack.push_back(Operand{Kind::Other});
 }
