@@ -130,6 +130,9 @@ def main():
             if len(row) == 3:
                 lines.append("        " + ", ".join(row) + ",")
                 row = []
+        # 256 is no multiple of three: the last glyph has a line of its own.
+        if row:
+            lines.append("        " + ", ".join(row) + ",")
         lines.append("    },")
     lines += ["};", "// clang-format on", "", "} // namespace detail", "} // namespace VOQ", ""]
     path = "voq/image/detail/EPSFontMetrics.cpp"

@@ -109,6 +109,9 @@ TEST(EPSInk, BoundsWhatGhostscriptDraws)
          "/Times-New-Roman-Oblique lf [14.1421 14.1421 -14.1421 14.1421 0 0] selectfont 10 10 mt "
          "(Ab\\(c\\)\\311) show\n",
          NAN, NAN, NAN, NAN, 7},
+        // The last code of the encoding, y with diaeresis, has its glyph.
+        {"text of the last code", "/Arial lf [20 0 0 20 0 0] selectfont 10 50 mt (\\377\\377) show\n", NAN,
+         NAN, NAN, NAN, 1.5},
         {"two lines",
          "/Times-New-Roman lf [13 0 0 13 0 0] selectfont 0 0 mt (first) show 0 -15 mt (second line) "
          "show\n",
