@@ -2,8 +2,9 @@
 // (their shapes come from outside files), on any bytes.
 //
 // Checks: the reading ends; it is the same whatever ink it joins into (the
-// box it finds alone, joined with the box held before); a box found has its
-// lower left at or below and left of its upper right.
+// box it finds alone, joined with the box held before), and given in pieces
+// (CEPSInkReader); a box found has its lower left at or below and left of
+// its upper right.
 #include "voq/image/EPSInk.h"
 
 #include <algorithm>
@@ -32,6 +33,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         FUZZ_CHECK(joined.y0 == std::min(-2.0, alone.y0) && joined.y1 == std::max(-2.0, alone.y1));
     } else if (!alone.any) {
         FUZZ_CHECK(joined.x0 == 3 && joined.x1 == 3 && joined.y0 == -2 && joined.y1 == -2);
+    }
+
+    // In pieces of 1 to 16 bytes, cut where the bytes say, it reads alike.
+    VOQ::CEPSInkReader reader;
+    for (size_t at = 0; at < size;) {
+        const size_t piece = std::min<size_t>(size - at, 1 + (data[at] * 7u + at) % 16);
+        reader.Add(body.substr(at, piece));
+        at += piece;
+    }
+    VOQ::SEPSInk pieces;
+    FUZZ_CHECK(reader.Finish(&pieces) == understood);
+    FUZZ_CHECK(pieces.any == alone.any);
+    if (alone.any) {
+        const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+        FUZZ_CHECK(same(pieces.x0, alone.x0) && same(pieces.y0, alone.y0) && same(pieces.x1, alone.x1) &&
+                   same(pieces.y1, alone.y1));
     }
     return 0;
 }

@@ -245,7 +245,8 @@ TEST_F(DxfGeometry, EpsRefusesACanvasBeyondTheBoxRange)
     m.SetCanvSize(2147483647.0, 100.0);
     m.AddLine(CLine2D<double>(0, 0, 2e9, 50), SColor(0, 0, 0), true);
     ASSERT_TRUE(SaveEPS(W("most.eps").c_str(), &none, &m));
-    EXPECT_NE(ReadAll(S("most.eps")).find("%%BoundingBox: 0 0 2147483647 100\n"), std::string::npos);
+    const Box most = BoxAfter(ReadAll(S("most.eps")), "%%BoundingBox:");
+    EXPECT_TRUE(most.ok && most.x0 == 0 && most.y0 == 0 && most.x1 == 2147483647 && most.y1 == 100);
 }
 
 // Fault 2: the box of a line along an axis has no width or no height, and the

@@ -57,6 +57,16 @@ std::string WithoutDate(const std::string& doc)
     return doc.substr(0, a) + doc.substr(doc.find('\n', a) + 1);
 }
 
+// The box line SaveEPS writes: as long as the widest box's, the numbers
+// padded with blanks.
+std::string BoxLine(int x0, int y0, int x1, int y1)
+{
+    std::string box =
+        std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1) + " " + std::to_string(y1);
+    box.resize(std::string("-2147483648 -2147483648 -2147483648 -2147483648").size(), ' ');
+    return "%%BoundingBox: " + box + "\n";
+}
+
 // The document SaveEPS should write, from the parts it is made of, with the
 // box "x0 y0 x1 y1".
 std::string Expected(int x0, int y0, int x1, int y1, CFltImg& img, CDispMgr& mgr)
@@ -66,7 +76,9 @@ std::string Expected(int x0, int y0, int x1, int y1, CFltImg& img, CDispMgr& mgr
     img.WriteEPS(os, nullptr);
     mgr.WriteEPS(os);
     VOQ::WriteEPSTrailer(os);
-    return WithoutDate(os.str());
+    std::string doc = WithoutDate(os.str());
+    const size_t a = doc.find("%%BoundingBox: ");
+    return doc.replace(a, doc.find('\n', a) + 1 - a, BoxLine(x0, y0, x1, y1));
 }
 
 // Runs Ghostscript's bounding-box device; empty when it ran clean, else its
@@ -105,7 +117,7 @@ TEST(SaveEPS, ShapesAloneTakeTheCanvasAsBox)
     mgr.AddRect(VOQ::CRect<double>(10, 5, 60, 30), VOQ::SColor(255, 0, 0), true);
     ASSERT_TRUE(VOQ::SaveEPS(dir.WPath("shapes.eps").c_str(), &img, &mgr));
     const std::string doc = ReadBytes(dir.Path("shapes.eps"));
-    EXPECT_NE(doc.find("%%BoundingBox: 0 0 100 40\n"), std::string::npos);
+    EXPECT_NE(doc.find(BoxLine(0, 0, 100, 40)), std::string::npos);
     EXPECT_NE(doc.find("%%LanguageLevel: 2\n"), std::string::npos);
     EXPECT_NE(doc.find("\ngsave\n0.5 39.7 tr\n1 -1 sl\n"), std::string::npos);
     EXPECT_EQ(doc.find("image\n"), std::string::npos); // no image body
@@ -124,7 +136,7 @@ TEST(SaveEPS, ImageWithAndWithoutShapes)
     mgr.SetCanvSize(500.0, 500.0); // the image decides the box
     ASSERT_TRUE(VOQ::SaveEPS(dir.WPath("image.eps").c_str(), &img, &mgr));
     std::string doc = ReadBytes(dir.Path("image.eps"));
-    EXPECT_NE(doc.find("%%BoundingBox: 0 0 2 1\n"), std::string::npos);
+    EXPECT_NE(doc.find(BoxLine(0, 0, 2, 1)), std::string::npos);
     EXPECT_EQ(doc.find("tr\n1 -1 sl"), std::string::npos); // no shape group
     EXPECT_EQ(WithoutDate(doc), Expected(0, 0, 2, 1, img, mgr));
     if (gs) { EXPECT_EQ(Ghostscript(dir.Path("image.eps")), ""); }

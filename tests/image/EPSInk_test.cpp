@@ -175,3 +175,42 @@ TEST(EPSInk, SaysWhatItDoesNotKnow)
     ASSERT_TRUE(VOQ::AddEPSInk("0 lw -3 2 mt 4 20 lt st", &ink));
     EXPECT_EQ(Show(ink), "-3 0 10 20");
 }
+
+// A body given in pieces, cut anywhere (inside numbers, names, strings and
+// their escapes, comments, "<<", hexadecimal data, procedures), reads as the
+// whole body does; a token as long as the body, given a byte at a time, is
+// read in time linear in it.
+TEST(EPSInk, ReadsABodyInPieces)
+{
+    const std::string bodies[] = {
+        "% a comment (with a string\n2.5 lw 10 10 mt 50 10 lt -10 -20.25 lt cp st\n",
+        "/Times-New-Roman-Oblique lf [14.1421 14.1421 -14.1421 14.1421 0 0] selectfont 10 10 mt "
+        "(Ab\\(c\\)\\311\\\nd\\377) show\n",
+        "gsave 0.5 99.5 tr 1 -1 sl 3 lw newpath 50 50 10 0 360 arc st grestore 1e1 2E-1 mt 3 4 lt st\n",
+        "\ngsave\n10 20 tr\n30 40 sl\n/DeviceGray setcolorspace\n<<\n/ImageType 1\n/Width 2\n/Height 1\n"
+        "/ImageMatrix[2 0 0 -1 0 1]\n/DataSource currentfile /ASCIIHexDecode filter\n>>\nimage\n00FF\n"
+        "00FF>\ngrestore\n",
+        "<0A0B> { 1 { 2 } 3 } [8 4] 0 setdash 0 0 mt 5 5 lt st ] > 7 7 mt 9 9 lt st (unended",
+    };
+    for (const std::string& body : bodies) {
+        SEPSInk whole;
+        const bool understood = VOQ::AddEPSInk(body, &whole);
+        for (const size_t piece : {1, 2, 3, 7, 64}) {
+            VOQ::CEPSInkReader reader;
+            for (size_t at = 0; at < body.size(); at += piece)
+                reader.Add(std::string_view(body).substr(at, piece));
+            SEPSInk ink;
+            EXPECT_EQ(reader.Finish(&ink), understood) << body << " in pieces of " << piece;
+            EXPECT_EQ(Show(ink), Show(whole)) << body << " in pieces of " << piece;
+        }
+    }
+
+    const std::string text = "/Arial lf 10 selectfont 0 0 mt (" + std::string(1 << 20, 'W') + ") show\n";
+    SEPSInk whole;
+    ASSERT_TRUE(VOQ::AddEPSInk(text, &whole));
+    VOQ::CEPSInkReader reader;
+    for (const char c : text) reader.Add(std::string_view(&c, 1));
+    SEPSInk ink;
+    EXPECT_TRUE(reader.Finish(&ink));
+    EXPECT_EQ(Show(ink), Show(whole));
+}

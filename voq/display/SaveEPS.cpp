@@ -6,8 +6,11 @@
 #include <iostream>
 #include <limits>
 #include <locale>
+#include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "voq/display/DispMgr.h"
 #include "voq/foundation/FileStream.h"
@@ -30,45 +33,39 @@ double Outward(double v, bool up)
     return up ? std::ceil(v - noise) : std::floor(v + noise);
 }
 
-// Collects what a stream writes into one string, a block at a time, so that
-// the body is held once and read where it lies.
-class CBodySink : public std::streambuf {
+// Passes what a stream writes on to the file and to the ink reader, a
+// block at a time: the body is not held.
+class CBodyTee : public std::streambuf {
 public:
-    explicit CBodySink(size_t expected)
+    CBodyTee(std::ostream& file, CEPSInkReader& ink) : m_file(file), m_ink(ink), m_block(1 << 16)
     {
-        m_text.reserve(expected);
-        setp(m_block, m_block + sizeof m_block);
-    }
-    const std::string& Text()
-    {
-        Flush();
-        return m_text;
+        setp(m_block.data(), m_block.data() + m_block.size());
     }
 
 protected:
     int_type overflow(int_type c) override
     {
-        Flush();
+        if (!Pass()) return traits_type::eof();
         if (!traits_type::eq_int_type(c, traits_type::eof())) {
             *pptr() = traits_type::to_char_type(c);
             pbump(1);
         }
         return traits_type::not_eof(c);
     }
-    int sync() override
-    {
-        Flush();
-        return 0;
-    }
+    int sync() override { return Pass() ? 0 : -1; }
 
 private:
-    void Flush()
+    bool Pass()
     {
-        m_text.append(pbase(), static_cast<size_t>(pptr() - pbase()));
-        setp(m_block, m_block + sizeof m_block);
+        const std::string_view block(pbase(), static_cast<size_t>(pptr() - pbase()));
+        m_ink.Add(block);
+        m_file.write(block.data(), static_cast<std::streamsize>(block.size()));
+        setp(m_block.data(), m_block.data() + m_block.size());
+        return m_file.good();
     }
-    char m_block[8192];
-    std::string m_text;
+    std::ostream& m_file;
+    CEPSInkReader& m_ink;
+    std::vector<char> m_block;
 };
 
 bool InIntRange(double v)
@@ -97,17 +94,36 @@ bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
     } else {
         return false;
     }
+    std::ofstream os;
+    if (!OpenFileStream(os, path)) {
+        OutWchar(std::cerr << "[SaveEPS] Failed to save: ", path) << '\n';
+        return false;
+    }
+    os.imbue(std::locale::classic());
     // The shapes may put ink beyond the picture or the canvas (half a
     // stroke's width, a miter join's point, a text in the font PostScript
     // draws it with): the box grows to hold it, the drawing staying where
-    // it is.
-    // Most shapes write a line of a few dozen bytes.
-    CBodySink sink(static_cast<size_t>(mgr->Count()) * 32 + 4096);
-    std::ostream body(&sink);
-    mgr->WriteEPS(body);
-    const std::string& shapes = sink.Text();
+    // it is. It is known once the body is written, so the header holds the
+    // widest box line there is, and the box is written over it at the end,
+    // padded with blanks.
+    const int most = std::numeric_limits<int>::min();
+    std::ostringstream head;
+    WriteEPSHeader(head, most, most, most, most, 2);
+    const std::string header = head.str();
+    const std::string key = "%%BoundingBox: ";
+    const size_t boxAt = header.find(key) + key.size(), boxWidth = header.find('\n', boxAt) - boxAt;
+    os << header;
+    img->WriteEPS(os, nullptr);
+    CEPSInkReader reader;
+    {
+        CBodyTee tee(os, reader);
+        std::ostream body(&tee);
+        mgr->WriteEPS(body);
+        body.flush();
+    }
     SEPSInk ink;
-    AddEPSInk(shapes, &ink);
+    reader.Finish(&ink);
+    WriteEPSTrailer(os);
     double x0 = 0, y0 = 0, x1 = w, y1 = h;
     if (ink.any) {
         x0 = std::min(x0, Outward(ink.x0, false));
@@ -116,20 +132,17 @@ bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
         y1 = std::max(y1, Outward(ink.y1, true));
     }
     if (!InIntRange(x0) || !InIntRange(y0) || !InIntRange(x1) || !InIntRange(y1)) {
+        os.close();
+        RemovePartialFile(path);
         OutWchar(std::cerr << "[SaveEPS] The drawing reaches beyond the range of the bounding box: ", path)
             << '\n';
         return false;
     }
-    std::ofstream os;
-    if (!OpenFileStream(os, path)) {
-        OutWchar(std::cerr << "[SaveEPS] Failed to save: ", path) << '\n';
-        return false;
-    }
-    os.imbue(std::locale::classic());
-    WriteEPSHeader(os, CoordCast<int>(x0), CoordCast<int>(y0), CoordCast<int>(x1), CoordCast<int>(y1), 2);
-    img->WriteEPS(os, nullptr);
-    os.write(shapes.data(), static_cast<std::streamsize>(shapes.size()));
-    WriteEPSTrailer(os);
+    std::string box = std::to_string(CoordCast<int>(x0)) + ' ' + std::to_string(CoordCast<int>(y0)) + ' ' +
+                      std::to_string(CoordCast<int>(x1)) + ' ' + std::to_string(CoordCast<int>(y1));
+    box.resize(boxWidth, ' ');
+    os.seekp(static_cast<std::streamoff>(boxAt));
+    os.write(box.data(), static_cast<std::streamsize>(box.size()));
     return FinishFileWrite(os, path, "[SaveEPS]");
 }
 

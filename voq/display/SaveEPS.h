@@ -12,14 +12,18 @@ class CDispMgr;
 // that hold the ink the shapes put beyond it (their strokes with half their
 // width and their miter joins, their texts in the fonts PostScript draws
 // them with; see EPSInk.h): its lower left then lies below 0 where ink does.
-// Nothing is moved for it. The image body comes first, then the shapes in
-// canvas coordinates (y down). False without a file when neither image data
-// nor a shape exists; false with "[SaveEPS] The canvas is too large for the
-// bounding box: " and the path when the canvas box would pass the int range
-// (or is not a number), with "[SaveEPS] The drawing reaches beyond the range
-// of the bounding box: " and the path when the ink would; false with
-// "[SaveEPS] Failed to save: " and the path when the file cannot be opened
-// or written (a partial file is removed). Both pointers must be valid.
+// Nothing is moved for it. The box is found as the body is written, and
+// written over the header's box line at the end, which is as long as the
+// widest box's (its numbers padded with blanks). The image body comes
+// first, then the shapes in canvas coordinates (y down). False without a
+// file when neither image data nor a shape exists; false with "[SaveEPS]
+// The canvas is too large for the bounding box: " and the path when the
+// canvas box would pass the int range (or is not a number); false with
+// "[SaveEPS] The drawing reaches beyond the range of the bounding box: "
+// and the path when the ink would (the file written is removed); false with
+// "[SaveEPS] Failed to save: " and the path when the file cannot be opened,
+// written or written over (a file that cannot seek; a partial file is
+// removed). Both pointers must be valid.
 bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr);
 
 } // namespace VOQ

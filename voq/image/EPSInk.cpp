@@ -77,9 +77,8 @@ struct Operand {
     Kind kind;
     bool latin1 = false; // a font name that "lf" re-encoded
     double num = 0;
-    size_t off = 0, len = 0; // a string's bytes in the text buffer; an array's numbers
+    size_t off = 0, len = 0; // a string's or a name's bytes in the text buffer; an array's numbers
     bool numbers = true;     // an array of numbers only
-    std::string_view name;
 };
 
 // Character classes of PostScript's syntax: 1 white space, 2 a delimiter.
@@ -143,9 +142,13 @@ const detail::SEPSGlyph* FontTable(std::string_view name, bool latin1)
 
 class CInkReader {
 public:
-    explicit CInkReader(std::string_view body) : m_s(body) {}
-    // Reads the whole body; false when something in it was not understood.
-    bool Run(SEPSInk* ink);
+    // Reads buf, the body's next bytes (final: its last ones); gives back
+    // where it stopped: the end of buf, or, unless final, the start of a
+    // token that buf ends inside, which the next call must read again.
+    size_t Scan(std::string_view buf, bool final);
+    // Joins the ink read into *ink; false when something in the body was
+    // not understood.
+    bool Result(SEPSInk* ink) const;
 
 private:
     // ---- operands
@@ -183,6 +186,8 @@ private:
     void ReadString();
     void ReadToken();
     void Execute(std::string_view op);
+    void SkipOn();
+    std::string_view Text(const Operand& o) const { return std::string_view(m_text).substr(o.off, o.len); }
 
     // ---- path
     void MoveTo(const Pt& p);
@@ -208,8 +213,15 @@ private:
     void StrokeSubpath(const Piece* pieces, size_t n, bool closed);
     void Show(std::string_view text);
 
-    std::string_view m_s;
+    std::string_view m_s; // the bytes at hand
     size_t m_i = 0;
+    bool m_final = true; // m_s ends the body
+    bool m_stop = false; // m_s ends inside the token at hand
+    // What is passed over up to its end, across calls: a comment up to the
+    // line's end, a hexadecimal string or an image's data up to '>', a
+    // procedure up to its closing brace (m_depth deep).
+    enum class Skip : unsigned char { None, Comment, Hex, Image, Proc } m_skip = Skip::None;
+    int m_depth = 0;
     bool m_ok = true;
     GState m_g;
     std::vector<GState> m_saved;
@@ -316,6 +328,12 @@ void CInkReader::ReadString()
         }
         m_text += c;
     }
+    if (!m_final) {
+        // Read again with the bytes that follow.
+        m_text.resize(o.off);
+        m_stop = true;
+        return;
+    }
     // The body ends inside the string.
     m_i = n;
     Fail();
@@ -346,6 +364,10 @@ void CInkReader::ReadToken()
             plain = false;
         }
     }
+    if (j == n && !m_final) {
+        m_stop = true;
+        return;
+    }
     m_i = j;
     if (plain && digits > 0) {
         const double q = static_cast<double>(m) / kTen[fraction > 0 ? fraction : 0];
@@ -367,33 +389,76 @@ void CInkReader::ReadToken()
     Execute(t);
 }
 
-bool CInkReader::Run(SEPSInk* ink)
+void CInkReader::SkipOn()
 {
     const size_t n = m_s.size();
+    size_t end = std::string_view::npos;
+    switch (m_skip) {
+    case Skip::Comment:
+        end = m_s.find_first_of("\n\r", m_i);
+        m_i = end == std::string_view::npos ? n : end;
+        break;
+    case Skip::Hex:
+    case Skip::Image:
+        end = m_s.find('>', m_i);
+        m_i = end == std::string_view::npos ? n : end + 1;
+        break;
+    case Skip::Proc:
+        while (m_i < n && end == std::string_view::npos) {
+            const char d = m_s[m_i++];
+            if (d == '{') ++m_depth;
+            if (d == '}' && --m_depth == 0) end = m_i;
+        }
+        break;
+    case Skip::None: return;
+    }
+    if (end != std::string_view::npos) m_skip = Skip::None;
+}
+
+size_t CInkReader::Scan(std::string_view buf, bool final)
+{
+    m_s = buf;
+    m_i = 0;
+    m_final = final;
+    m_stop = false;
+    const size_t n = m_s.size();
     while (m_i < n) {
+        if (m_skip != Skip::None) {
+            SkipOn();
+            continue;
+        }
         const char c = m_s[m_i];
         if (IsSpace(c)) {
             ++m_i;
             continue;
         }
+        const size_t start = m_i;
+        // A token whose last byte is the last at hand may go on in the
+        // bytes that follow ("<" may be "<<").
+        const bool open = !m_final && m_i + 1 == n;
         switch (c) {
         case '%':
-            while (m_i < n && m_s[m_i] != '\n' && m_s[m_i] != '\r') ++m_i;
+            ++m_i;
+            m_skip = Skip::Comment;
             break;
         case '(': ReadString(); break;
         case '<':
-            if (m_i + 1 < n && m_s[m_i + 1] == '<') {
+            if (open) {
+                m_stop = true;
+            } else if (m_i + 1 < n && m_s[m_i + 1] == '<') {
                 m_i += 2;
                 Push(Operand{Kind::Mark});
             } else {
                 // A hexadecimal string: no ink of its own.
-                const size_t end = m_s.find('>', m_i);
-                m_i = end == std::string_view::npos ? n : end + 1;
+                ++m_i;
+                m_skip = Skip::Hex;
                 Push(Operand{Kind::String});
             }
             break;
         case '>':
-            if (m_i + 1 < n && m_s[m_i + 1] == '>') {
+            if (open) {
+                m_stop = true;
+            } else if (m_i + 1 < n && m_s[m_i + 1] == '>') {
                 m_i += 2;
                 CloseDict();
             } else {
@@ -412,23 +477,26 @@ bool CInkReader::Run(SEPSInk* ink)
         case '/': {
             size_t j = m_i + 1;
             while (j < n && IsRegular(m_s[j])) ++j;
+            if (j == n && !m_final) {
+                m_stop = true;
+                break;
+            }
+            // Kept with the strings: the bytes at hand do not outlive the call.
             Operand o{Kind::Name};
-            o.name = m_s.substr(m_i + 1, j - m_i - 1);
+            o.off = m_text.size();
+            m_text.append(m_s.substr(m_i + 1, j - m_i - 1));
+            o.len = m_text.size() - o.off;
             Push(o);
             m_i = j;
             break;
         }
-        case '{': {
+        case '{':
             // A procedure draws nothing until run, and these bodies run none.
-            int depth = 0;
-            while (m_i < n) {
-                const char d = m_s[m_i++];
-                if (d == '{') ++depth;
-                if (d == '}' && --depth == 0) break;
-            }
+            ++m_i;
+            m_depth = 1;
+            m_skip = Skip::Proc;
             Push(Operand{Kind::Other});
             break;
-        }
         case ')':
         case '}':
             ++m_i;
@@ -436,11 +504,20 @@ bool CInkReader::Run(SEPSInk* ink)
             break;
         default: ReadToken();
         }
+        if (m_stop) {
+            m_i = start;
+            break;
+        }
         if (m_stack.empty()) {
             m_text.clear();
             m_arrays.clear();
         }
     }
+    return m_i;
+}
+
+bool CInkReader::Result(SEPSInk* ink) const
+{
     if (m_any) {
         if (!ink->any) {
             ink->x0 = m_x0, ink->y0 = m_y0, ink->x1 = m_x1, ink->y1 = m_y1;
@@ -553,7 +630,7 @@ void CInkReader::Execute(std::string_view op)
             Fail();
             return;
         }
-        f.glyphs = FontTable(name.name, name.latin1);
+        f.glyphs = FontTable(Text(name), name.latin1);
         m_g.font = f;
         Pop(2);
     } else if (op == "show") {
@@ -563,7 +640,7 @@ void CInkReader::Execute(std::string_view op)
         }
         const Operand s = m_stack.back();
         m_stack.pop_back();
-        Show(std::string_view(m_text).substr(s.off, s.len));
+        Show(Text(s));
     } else if (op == "setcolorspace") {
         Pop(1);
     } else if (op == "currentfile") {
@@ -580,8 +657,7 @@ void CInkReader::Execute(std::string_view op)
         }
         m_stack.pop_back();
         MarkBox(0, 0, 1, 1);
-        const size_t end = m_s.find('>', m_i);
-        m_i = end == std::string_view::npos ? m_s.size() : end + 1;
+        m_skip = Skip::Image;
     } else {
         Fail();
     }
@@ -800,8 +876,43 @@ void CInkReader::Show(std::string_view text)
 
 bool AddEPSInk(std::string_view body, SEPSInk* ink)
 {
-    CInkReader reader(body);
-    return reader.Run(ink);
+    CInkReader reader;
+    reader.Scan(body, true);
+    return reader.Result(ink);
+}
+
+struct CEPSInkReader::SImpl {
+    CInkReader reader;
+    std::string carry; // the bytes from a token that a piece ended inside on
+    size_t need = 0;   // the carry's size at which it is read again
+};
+
+CEPSInkReader::CEPSInkReader() : m(new SImpl) {}
+
+CEPSInkReader::~CEPSInkReader() = default;
+
+void CEPSInkReader::Add(std::string_view piece)
+{
+    if (m->carry.empty()) {
+        const size_t stop = m->reader.Scan(piece, false);
+        if (stop == piece.size()) return;
+        m->carry.assign(piece.substr(stop));
+    } else {
+        m->carry.append(piece);
+        // A long token is read again only once the bytes after it have
+        // grown as long as what was read: the reading stays linear.
+        if (m->carry.size() < m->need) return;
+        m->carry.erase(0, m->reader.Scan(m->carry, false));
+    }
+    m->need = 2 * m->carry.size();
+}
+
+bool CEPSInkReader::Finish(SEPSInk* ink)
+{
+    if (!m->carry.empty()) m->reader.Scan(m->carry, true);
+    m->carry.clear();
+    m->need = 0;
+    return m->reader.Result(ink);
 }
 
 } // namespace VOQ

@@ -16,6 +16,7 @@
 // square. Coordinates are those of the default user space (points, y up).
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 namespace VOQ {
@@ -30,5 +31,26 @@ struct SEPSInk {
 // it took up to there and after still counts); the body is otherwise taken
 // as a whole, its graphics state starting as PostScript's.
 bool AddEPSInk(std::string_view body, SEPSInk* ink);
+
+// The same reading of a body given piece by piece, as a writer streams it:
+// the pieces may end anywhere, inside a token too. Between them the reader
+// keeps the body's state (operands, path, saved graphics states) and the
+// bytes of the token a piece ended inside, read again once as many bytes
+// again have come. Finish ends the body, joins its ink into *ink and answers
+// as AddEPSInk on the pieces joined; the reader then takes no more.
+class CEPSInkReader {
+public:
+    CEPSInkReader();
+    ~CEPSInkReader();
+    CEPSInkReader(const CEPSInkReader&) = delete;
+    CEPSInkReader& operator=(const CEPSInkReader&) = delete;
+
+    void Add(std::string_view piece);
+    bool Finish(SEPSInk* ink);
+
+private:
+    struct SImpl;
+    std::unique_ptr<SImpl> m;
+};
 
 } // namespace VOQ
