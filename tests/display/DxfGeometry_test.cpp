@@ -409,7 +409,7 @@ TEST_F(DxfGeometry, ArcOutputKeepsItsFormWhereItHolds)
     };
     CArcDisp big(CArc<double>(CPt2D<double>(0, 0), 10, 0, 1.5 * kPi), SColor(0, 0, 0), true);
     EXPECT_EQ(path(big), "<path d=\"M 10 0 A 10 10 0 1 0 0 10");
-    EXPECT_EQ(eps(big), "10 0 mt 0 0 10 0 -270 arcn st\n");
+    EXPECT_EQ(eps(big), "newpath 0 0 10 0 -270 arcn st\n");
     // Start 270, end 269.99999427 degrees about (0, 0): the end point is
     // written apart from the start (-1e-06 against 0), one command holds.
     const double s = 270 * kPi / 180, e = 269.99999427 * kPi / 180;
@@ -422,13 +422,13 @@ TEST_F(DxfGeometry, ArcOutputKeepsItsFormWhereItHolds)
     EXPECT_EQ(path(near),
               "<path d=\"M 100 110 A 10 10 0 0 0 110 100 A 10 10 0 0 0 100 90 A 10 10 0 0 0 90 100 A 10 "
               "10 0 0 0 100 110");
-    EXPECT_EQ(eps(near), "100 110 mt 100 100 10 -270 -630 arcn st\n");
-    EXPECT_EQ(eps(near0), "0 10 mt 0 0 10 -270 -630 arcn st\n");
+    EXPECT_EQ(eps(near), "newpath 100 100 10 -270 -630 arcn st\n");
+    EXPECT_EQ(eps(near0), "newpath 0 0 10 -270 -630 arcn st\n");
     // A zero sweep: as before, one command between equal points, equal
     // angles.
     CArcDisp none(CArc<double>(CPt2D<double>(100, 100), 10, 1, 1), SColor(0, 0, 0), true);
     EXPECT_EQ(Count(path(none), " A "), 1);
-    EXPECT_EQ(eps(none), "105.403 91.5853 mt 100 100 10 -57.2958 -57.2958 arcn st\n");
+    EXPECT_EQ(eps(none), "newpath 100 100 10 -57.2958 -57.2958 arcn st\n");
     // 30 degrees from 1234567.1 degrees: from the start reduced to one turn
     // (127.1) to that less the sweep, not -1.23457e+06 to -1.2346e+06.
     CArcDisp far(CArc<double>(CPt2D<double>(0, 0), 10, 1234567.1 * kPi / 180, 1234597.1 * kPi / 180),

@@ -198,6 +198,15 @@ protected:
         EXPECT_LE(ink.y1, box.y1 + kPixel) << both;
         return box;
     }
+    // The canvas a drawing read from DXF gets: the shapes' extent and half a
+    // unit on either side, the shapes moved onto it.
+    static void FitCanvas(CDispMgr& m)
+    {
+        CRect<double> box = m.m_vShape[0]->BoundingRect();
+        for (const CShape* s : m.m_vShape) box |= s->BoundingRect();
+        for (CShape* s : m.m_vShape) s->Offset(CPt2D<double>(-box.left, -box.top));
+        m.SetCanvSize(std::trunc(box.Width() + 0.5) + 1, std::trunc(box.Height() + 0.5) + 1);
+    }
     // The shapes' EPS body is read through without anything unknown.
     static void ExpectBodyUnderstood(CDispMgr& m, const std::string& what)
     {
@@ -369,15 +378,34 @@ TEST_F(SaveEPSInk, RandomDrawingsHoldTheirInk)
                 }
                 m.m_vShape.back()->SetLineWidth(static_cast<int>(u(rng) * 12));
             }
-            // The canvas as a drawing read from DXF gets it: the shapes'
-            // extent and half a unit on either side.
-            CRect<double> box = m.m_vShape[0]->BoundingRect();
-            for (const CShape* s : m.m_vShape) box |= s->BoundingRect();
-            for (CShape* s : m.m_vShape) s->Offset(CPt2D<double>(-box.left, -box.top));
-            m.SetCanvSize(std::trunc(box.Width() + 0.5) + 1, std::trunc(box.Height() + 0.5) + 1);
+            FitCanvas(m);
             const std::string what = "seed " + std::to_string(seed) + " drawing " + std::to_string(drawing);
             ExpectBodyUnderstood(m, what);
             ExpectInkInBox(m, "r.eps", what);
         }
+    }
+}
+
+// Wide arcs whose start lies hundreds of units out, on the canvas's edge:
+// the stroke's ink, and no miter point of a join at the start (which a line
+// of no real length there, from a point the start only rounds to, would
+// turn any way), stays in the box.
+TEST_F(SaveEPSInk, WideArcsFarOutHoldTheirInk)
+{
+    const struct {
+        double r, start, sweep;
+        int width;
+    } arcs[] = {
+        {378.23821941168541, 0.20576642406768939, 0.77132425955787154, 12},
+        {610.97123431241482, 4.9099110943460209, 2.4861187118414194, 14},
+        {694.83422685771745, 4.6201542347200908, 2.7000342859887119, 2},
+    };
+    for (const auto& a : arcs) {
+        CDispMgr m;
+        m.Add(new VOQ::CArcDisp(VOQ::CArc<double>(0, 0, a.r, a.start, a.start + a.sweep), SColor(0, 0, 0),
+                                false));
+        m.m_vShape.back()->SetLineWidth(a.width);
+        FitCanvas(m);
+        ExpectInkInBox(m, "arc.eps", "arc of radius " + std::to_string(a.r));
     }
 }

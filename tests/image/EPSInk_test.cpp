@@ -81,7 +81,7 @@ TEST(EPSInk, BoundsWhatGhostscriptDraws)
         {"open triangle", "1 lw 0 0 mt 10 20 lt -10 20 lt 0 0 lt st\n", NAN, NAN, NAN, NAN, kPixel},
         {"rectangle stroked", "4 lw 10 10 20 30 rs\n", 8, 8, 32, 42, kPixel},
         {"rectangle filled", "10 10 20 30 rf\n", 10, 10, 30, 40, kPixel},
-        {"circle 3 wide", "3 lw 60 50 mt 50 50 10 0 360 arc st\n", 38.5, 38.5, 61.5, 61.5, kPixel},
+        {"circle 3 wide", "3 lw newpath 50 50 10 0 360 arc st\n", 38.5, 38.5, 61.5, 61.5, kPixel},
         {"arc across a quarter", "2 lw 0 0 20 10 100 arc st\n", NAN, NAN, NAN, 21, kPixel},
         {"fan with a sharp corner", "1 lw 0 0 mt 0 0 50 30 20 arcn cp st\n", NAN, NAN, NAN, NAN, kPixel},
         {"fan with a miter", "6 lw 0 0 mt 0 0 50 60 20 arcn cp st\n", NAN, NAN, NAN, NAN, kPixel},
