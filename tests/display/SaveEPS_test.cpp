@@ -31,6 +31,7 @@
 #include "voq/shape/Part.h"
 #include "voq/shape/PolyDisp.h"
 #include "voq/shape/PtDisp.h"
+#include "voq/shape/RectRotDisp.h"
 #include "voq/shape/RingDisp.h"
 #include "voq/shape/TextDisp.h"
 
@@ -407,5 +408,28 @@ TEST_F(SaveEPSInk, WideArcsFarOutHoldTheirInk)
         m.m_vShape.back()->SetLineWidth(a.width);
         FitCanvas(m);
         ExpectInkInBox(m, "arc.eps", "arc of radius " + std::to_string(a.r));
+    }
+}
+
+// Rotated rectangles rounded into stadiums (the corner radius at least half
+// a side): the straight sides between their corner arcs have no length,
+// which the interpreter's rounding may give some, in any direction, and a
+// miter of a join there may point anywhere up to the limit: the box holds it.
+TEST_F(SaveEPSInk, StadiumsHoldTheirJoins)
+{
+    const struct {
+        double x, y, w, h, angle;
+    } rects[] = {
+        {697.59835150985498, 792.24132021190132, 145.15781227574806, 37.252351234180864, 2.8108717775072085},
+        {710.83111919232124, 865.36557617345466, 130.74427055453475, 130.74427055453475, 2.6905738184208392},
+        {743.22187277824412, 488.15767441605772, 44.266610982950738, 44.266610982950738, 6.025725263349587},
+    };
+    for (const auto& r : rects) {
+        CDispMgr m;
+        const int i = m.AddRectRot(CRectRot<double>(r.x, r.y, r.w, r.h, r.angle), SColor(0, 0, 0), false);
+        static_cast<VOQ::CRectRotDisp*>(m.GetPtr(i))->m_dRadius = 1e9;
+        m.m_vShape.back()->SetLineWidth(19);
+        FitCanvas(m);
+        ExpectInkInBox(m, "stadium.eps", "stadium " + std::to_string(r.w) + " by " + std::to_string(r.h));
     }
 }

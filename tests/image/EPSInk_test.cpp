@@ -82,6 +82,10 @@ TEST(EPSInk, BoundsWhatGhostscriptDraws)
         {"rectangle stroked", "4 lw 10 10 20 30 rs\n", 8, 8, 32, 42, kPixel},
         {"rectangle filled", "10 10 20 30 rf\n", 10, 10, 30, 40, kPixel},
         {"circle 3 wide", "3 lw newpath 50 50 10 0 360 arc st\n", 38.5, 38.5, 61.5, 61.5, kPixel},
+        // The line to the arc's start is too short for the interpreter to
+        // keep its direction: the joins at its ends may have a miter any
+        // way, up to ten half widths out.
+        {"arc after a point it rounds to", "4 lw 10 0 mt 0 0 10 0.0001 90 arc st\n", NAN, -20, 30, 20, 21},
         {"arc across a quarter", "2 lw 0 0 20 10 100 arc st\n", NAN, NAN, NAN, 21, kPixel},
         {"fan with a sharp corner", "1 lw 0 0 mt 0 0 50 30 20 arcn cp st\n", NAN, NAN, NAN, NAN, kPixel},
         {"fan with a miter", "6 lw 0 0 mt 0 0 50 60 20 arcn cp st\n", NAN, NAN, NAN, NAN, kPixel},

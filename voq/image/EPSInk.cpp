@@ -46,6 +46,7 @@ struct Piece {
     bool arc;
     Pt c;
     double r, a, sweep;
+    bool implicit = false; // a line the interpreter adds: to an arc's start, or closing after an arc
 };
 
 struct Subpath {
@@ -192,7 +193,7 @@ private:
     // ---- path
     void MoveTo(const Pt& p);
     void AddPiece(const Piece& piece);
-    void LineTo(const Pt& p);
+    void LineTo(const Pt& p, bool implicit = false);
     void Arc(double x, double y, double r, double a1, double a2, bool clockwise);
     void ClosePath();
     void NewPath();
@@ -211,6 +212,9 @@ private:
     void Fill();
     void Stroke();
     void StrokeSubpath(const Piece* pieces, size_t n, bool closed);
+    // The piece is so short that the interpreter's rounding may turn it
+    // any way.
+    bool Unsure(const Piece& p) const;
     void Show(std::string_view text);
 
     std::string_view m_s; // the bytes at hand
@@ -683,14 +687,14 @@ void CInkReader::AddPiece(const Piece& piece)
     m_g.cur = piece.p1;
 }
 
-void CInkReader::LineTo(const Pt& p)
+void CInkReader::LineTo(const Pt& p, bool implicit)
 {
     if (!m_g.haveCur) {
         Fail();
         return;
     }
     const Pt t = LineDir(m_g.cur, p);
-    AddPiece(Piece{m_g.cur, p, t, t, false, {0, 0}, 0, 0, 0});
+    AddPiece(Piece{m_g.cur, p, t, t, false, {0, 0}, 0, 0, 0, implicit});
 }
 
 void CInkReader::Arc(double x, double y, double r, double a1, double a2, bool clockwise)
@@ -709,7 +713,7 @@ void CInkReader::Arc(double x, double y, double r, double a1, double a2, bool cl
     const Pt p0{x + r * std::cos(s), y + r * std::sin(s)};
     const Pt p1{x + r * std::cos(e), y + r * std::sin(e)};
     if (m_g.haveCur && !m_g.subpaths.empty())
-        LineTo(p0);
+        LineTo(p0, true);
     else
         MoveTo(p0);
     Piece arc{p0, p1, {0, 0}, {0, 0}, true, c, r, a1, sweep};
@@ -727,7 +731,9 @@ void CInkReader::ClosePath()
     Subpath& sp = m_g.subpaths.back();
     if (sp.first == m_g.pieces.size()) return; // only a start point
     const Pt start = m_g.pieces[sp.first].p0;
-    if (m_g.cur.x != start.x || m_g.cur.y != start.y) LineTo(start);
+    // After an arc the interpreter's end point and the start may differ by
+    // its rounding where they are equal here.
+    if (m_g.cur.x != start.x || m_g.cur.y != start.y || m_g.pieces.back().arc) LineTo(start, true);
     m_g.subpaths.back().closed = true;
     m_g.closedLast = true;
     m_g.cur = start;
@@ -825,6 +831,18 @@ void CInkReader::StrokeSubpath(const Piece* pieces, size_t n, bool closed)
     };
     for (size_t i = 0; i < n; ++i) {
         const Piece& p = pieces[i];
+        if (Unsure(p)) {
+            // Whatever its direction, its stroke lies within its length
+            // and half the width of its start, and the miter points of the
+            // joins at its ends (and through it, where the interpreter
+            // drops it), and inside an arc, within the miter limit's half
+            // widths.
+            const double len =
+                p.arc ? std::fabs(p.r * p.sweep) * kPi / 180 : std::hypot(p.p1.x - p.p0.x, p.p1.y - p.p0.y);
+            const double reach = (n > 1 || closed || p.arc ? std::max(kMiterLimit, 1.0) : 1.0) * h + len;
+            MarkBox(p.p0.x - reach, p.p0.y - reach, p.p0.x + reach, p.p0.y + reach);
+            continue;
+        }
         if (p.t0.x == 0 && p.t0.y == 0) continue; // no length: no direction
         if (p.arc) {
             // Every point of the stroke lies between its two edges.
@@ -848,6 +866,22 @@ void CInkReader::StrokeSubpath(const Piece* pieces, size_t n, bool closed)
         return;
     }
     if (closed && w > 0 && prev != first) join(*prev, *first);
+}
+
+bool CInkReader::Unsure(const Piece& p) const
+{
+    // The interpreter computes in single precision and rounds the path to
+    // its device's grid (1/256 pixel: 1/256 point at 72 dpi): a piece not
+    // much longer than that error takes the direction its rounding gives
+    // it. So may a line the interpreter adds, of no length here.
+    const Pt d0 = m_g.ctm.Apply(p.p0), d1 = m_g.ctm.Apply(p.p1);
+    const double noise = 0.01 + 1e-5 * (std::fabs(d0.x) + std::fabs(d0.y));
+    if (p.arc) {
+        const double scale = std::sqrt(std::fabs(m_g.ctm.a * m_g.ctm.d - m_g.ctm.b * m_g.ctm.c));
+        return std::fabs(p.r * p.sweep) * kPi / 180 * scale <= noise;
+    }
+    const double len = std::hypot(d1.x - d0.x, d1.y - d0.y);
+    return (len > 0 || p.implicit) && len <= noise;
 }
 
 void CInkReader::Show(std::string_view text)
