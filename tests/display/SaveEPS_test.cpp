@@ -8,6 +8,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "display/DrawingFixture.h"
@@ -164,6 +166,35 @@ TEST(SaveEPS, FailuresAreReported)
     EXPECT_FALSE(VOQ::SaveEPS(L"/dev/full", &img, &mgr));
     EXPECT_NE(cap.Text().find("[SaveEPS] Failed to save: /dev/full\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}
+
+// A destination that cannot seek (a pipe) gets the document a file gets, its
+// box written once known; a body that fails to be written midway (a full
+// device) is a failure.
+TEST(SaveEPS, APipeGetsTheWholeDocument)
+{
+    TempDir dir;
+    CFltImg img;
+    CDispMgr mgr;
+    mgr.SetCanvSize(100.0, 50.0);
+    mgr.AddLine(CLine2D<double>(0, 0, 100, 50), SColor(0, 0, 0), true);
+    ASSERT_TRUE(VOQ::SaveEPS(dir.WPath("file.eps").c_str(), &img, &mgr));
+    const std::string file = ReadBytes(dir.Path("file.eps"));
+    EXPECT_NE(file.find(BoxLine(0, -1, 101, 50)), std::string::npos);
+    ASSERT_EQ(mkfifo(dir.Path("pipe").c_str(), 0600), 0);
+    std::string piped;
+    std::thread reader([&] { piped = ReadBytes(dir.Path("pipe")); });
+    const bool ok = VOQ::SaveEPS(dir.WPath("pipe").c_str(), &img, &mgr);
+    reader.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(WithoutDate(piped), WithoutDate(file));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.Path("pipe")));
+
+    for (int i = 0; i < 20000; ++i)
+        mgr.AddLine(CLine2D<double>(i % 100, 0, 100, i % 50), SColor(0, 0, 0), true);
+    CerrCapture cap;
+    EXPECT_FALSE(VOQ::SaveEPS(L"/dev/full", &img, &mgr));
+    EXPECT_NE(cap.Text().find("[SaveEPS] Failed to save: /dev/full\n"), std::string::npos);
 }
 
 namespace {

@@ -112,18 +112,24 @@ bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
     const std::string header = head.str();
     const std::string key = "%%BoundingBox: ";
     const size_t boxAt = header.find(key) + key.size(), boxWidth = header.find('\n', boxAt) - boxAt;
-    os << header;
-    img->WriteEPS(os, nullptr);
+    // A destination that cannot be written over (a pipe, a terminal) gets
+    // the whole document once its box is known: the body is held till then.
+    const bool seekable = os.tellp() != std::streampos(-1);
+    std::ostringstream held;
+    held.imbue(std::locale::classic());
+    std::ostream& out = seekable ? static_cast<std::ostream&>(os) : held;
+    if (seekable) os << header;
+    img->WriteEPS(out, nullptr);
     CEPSInkReader reader;
     {
-        CBodyTee tee(os, reader);
+        CBodyTee tee(out, reader);
         std::ostream body(&tee);
         mgr->WriteEPS(body);
         body.flush();
     }
     SEPSInk ink;
     reader.Finish(&ink);
-    WriteEPSTrailer(os);
+    WriteEPSTrailer(out);
     double x0 = 0, y0 = 0, x1 = w, y1 = h;
     if (ink.any) {
         x0 = std::min(x0, Outward(ink.x0, false));
@@ -141,8 +147,14 @@ bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
     std::string box = std::to_string(CoordCast<int>(x0)) + ' ' + std::to_string(CoordCast<int>(y0)) + ' ' +
                       std::to_string(CoordCast<int>(x1)) + ' ' + std::to_string(CoordCast<int>(y1));
     box.resize(boxWidth, ' ');
-    os.seekp(static_cast<std::streamoff>(boxAt));
-    os.write(box.data(), static_cast<std::streamsize>(box.size()));
+    if (seekable) {
+        os.seekp(static_cast<std::streamoff>(boxAt));
+        os.write(box.data(), static_cast<std::streamsize>(box.size()));
+    } else {
+        os << std::string(header).replace(boxAt, boxWidth, box);
+        const std::string body = held.str();
+        os.write(body.data(), static_cast<std::streamsize>(body.size()));
+    }
     return FinishFileWrite(os, path, "[SaveEPS]");
 }
 

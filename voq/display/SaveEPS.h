@@ -21,9 +21,10 @@ class CDispMgr;
 // canvas box would pass the int range (or is not a number); false with
 // "[SaveEPS] The drawing reaches beyond the range of the bounding box: "
 // and the path when the ink would (the file written is removed); false with
-// "[SaveEPS] Failed to save: " and the path when the file cannot be opened,
-// written or written over (a file that cannot seek; a partial file is
-// removed). Both pointers must be valid.
+// "[SaveEPS] Failed to save: " and the path when the file cannot be opened
+// or written (a partial file is removed). A destination that cannot seek (a
+// pipe) gets the same document, its body held until the box is known. Both
+// pointers must be valid.
 bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr);
 
 } // namespace VOQ
