@@ -69,6 +69,7 @@
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/image/ColorApprox.h"
 #include "voq/image/EPSFrame.h"
+#include "voq/image/EPSInk.h"
 #include "voq/image/FltImg.h"
 #include "voq/image/Img2D.h"
 #include "voq/image/Img3D.h"

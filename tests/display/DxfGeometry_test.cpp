@@ -19,6 +19,7 @@
 #include "display/DrawingFixture.h"
 #include "display/DxfGroups.h"
 #include "support/GLFixture.h"
+#include "support/GsInk.h"
 #include "support/Shell.h"
 #include "voq/display/DispMgr.h"
 #include "voq/display/Dxf.h"
@@ -57,21 +58,10 @@ bool HaveRsvg()
 }
 bool HaveEzdxf() { return Have("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1"); }
 
-struct Box {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool ok = false;
-};
+using Box = voqtest::SBox;
 
 // The box after a header comment ("%%BoundingBox:") in a text.
-Box BoxAfter(const std::string& text, const std::string& key)
-{
-    Box b;
-    const size_t a = text.find(key);
-    if (a == std::string::npos) return b;
-    std::istringstream in(text.substr(a + key.size()));
-    b.ok = static_cast<bool>(in >> b.x0 >> b.y0 >> b.x1 >> b.y1);
-    return b;
-}
+Box BoxAfter(const std::string& text, const std::string& key) { return voqtest::BoxAfterKey(text, key); }
 
 // Where Ghostscript's bounding-box device finds ink in the EPS (a hairline
 // exactly on its geometry).
@@ -239,10 +229,24 @@ TEST_F(DxfGeometry, EpsRefusesACanvasBeyondTheBoxRange)
               std::string::npos)
         << err;
     EXPECT_FALSE(fs::exists(S("big.eps")));
-    // The largest box that fits is written.
+    // A canvas that fits, whose line still reaches past the range, is
+    // refused too.
     m.SetCanvSize(2147483647.0, 100.0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveEPS(W("past.eps").c_str(), &none, &m));
+    const std::string past = testing::internal::GetCapturedStderr();
+    EXPECT_NE(
+        past.find("[SaveEPS] The drawing reaches beyond the range of the bounding box: " + S("past.eps")),
+        std::string::npos)
+        << past;
+    EXPECT_FALSE(fs::exists(S("past.eps")));
+    // The largest box that fits is written.
+    m.Clear(-1);
+    m.SetCanvSize(2147483647.0, 100.0);
+    m.AddLine(CLine2D<double>(0, 0, 2e9, 50), SColor(0, 0, 0), true);
     ASSERT_TRUE(SaveEPS(W("most.eps").c_str(), &none, &m));
-    EXPECT_NE(ReadAll(S("most.eps")).find("%%BoundingBox: 0 0 2147483647 100\n"), std::string::npos);
+    const Box most = BoxAfter(ReadAll(S("most.eps")), "%%BoundingBox:");
+    EXPECT_TRUE(most.ok && most.x0 == 0 && most.y0 == 0 && most.x1 == 2147483647 && most.y1 == 100);
 }
 
 // Fault 2: the box of a line along an axis has no width or no height, and the
@@ -405,7 +409,7 @@ TEST_F(DxfGeometry, ArcOutputKeepsItsFormWhereItHolds)
     };
     CArcDisp big(CArc<double>(CPt2D<double>(0, 0), 10, 0, 1.5 * kPi), SColor(0, 0, 0), true);
     EXPECT_EQ(path(big), "<path d=\"M 10 0 A 10 10 0 1 0 0 10");
-    EXPECT_EQ(eps(big), "10 0 mt 0 0 10 0 -270 arcn st\n");
+    EXPECT_EQ(eps(big), "newpath 0 0 10 0 -270 arcn st\n");
     // Start 270, end 269.99999427 degrees about (0, 0): the end point is
     // written apart from the start (-1e-06 against 0), one command holds.
     const double s = 270 * kPi / 180, e = 269.99999427 * kPi / 180;
@@ -418,13 +422,13 @@ TEST_F(DxfGeometry, ArcOutputKeepsItsFormWhereItHolds)
     EXPECT_EQ(path(near),
               "<path d=\"M 100 110 A 10 10 0 0 0 110 100 A 10 10 0 0 0 100 90 A 10 10 0 0 0 90 100 A 10 "
               "10 0 0 0 100 110");
-    EXPECT_EQ(eps(near), "100 110 mt 100 100 10 -270 -630 arcn st\n");
-    EXPECT_EQ(eps(near0), "0 10 mt 0 0 10 -270 -630 arcn st\n");
+    EXPECT_EQ(eps(near), "newpath 100 100 10 -270 -630 arcn st\n");
+    EXPECT_EQ(eps(near0), "newpath 0 0 10 -270 -630 arcn st\n");
     // A zero sweep: as before, one command between equal points, equal
     // angles.
     CArcDisp none(CArc<double>(CPt2D<double>(100, 100), 10, 1, 1), SColor(0, 0, 0), true);
     EXPECT_EQ(Count(path(none), " A "), 1);
-    EXPECT_EQ(eps(none), "105.403 91.5853 mt 100 100 10 -57.2958 -57.2958 arcn st\n");
+    EXPECT_EQ(eps(none), "newpath 100 100 10 -57.2958 -57.2958 arcn st\n");
     // 30 degrees from 1234567.1 degrees: from the start reduced to one turn
     // (127.1) to that less the sweep, not -1.23457e+06 to -1.2346e+06.
     CArcDisp far(CArc<double>(CPt2D<double>(0, 0), 10, 1234567.1 * kPi / 180, 1234597.1 * kPi / 180),

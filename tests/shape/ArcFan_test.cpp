@@ -108,7 +108,7 @@ TEST(ArcDisp, OutputBytes)
     CArcDisp a = Arc(10, 0, kPi / 2);
     EXPECT_EQ(DXF(a, 100, 0), "0\nARC\n8\n0\n10\n0\n20\n100\n40\n10\n50\n0\n51\n90\n");
     EXPECT_EQ(DXF(a, 100, 1), "0\nARC\n8\n0\n10\n0\n20\n100\n40\n10\n50\n0\n51\n90\n62\n1\n");
-    EXPECT_EQ(EPS(a), "10 0 mt 0 0 10 0 -90 arcn st\n");
+    EXPECT_EQ(EPS(a), "newpath 0 0 10 0 -90 arcn st\n");
     const std::string svg = SVG(a);
     EXPECT_EQ(svg.substr(0, 30), "<path d=\"M 10 0 A 10 10 0 0 0 ");
     EXPECT_EQ(svg.substr(svg.find("\" fill")), "\" fill=\"none\" stroke=\"rgb(0,0,0)\" />\n");

@@ -105,12 +105,12 @@ TEST(CircleDisp, OutputBytes)
     EXPECT_EQ(DXF(c, 100, 5, {VOQ::SLayer(1, "A")}), "0\nCIRCLE\n8\n0\n10\n5\n20\n90\n40\n3\n62\n5\n");
     c.m_nLayer = 0;
     EXPECT_EQ(DXF(c, 100, 5, {VOQ::SLayer(1, "A")}), "0\nCIRCLE\n8\nA\n10\n5\n20\n90\n40\n3\n62\n5\n");
-    EXPECT_EQ(EPS(c), "8 10 mt 5 10 3 0 360 arc st\n");
+    EXPECT_EQ(EPS(c), "newpath 5 10 3 0 360 arc st\n");
     EXPECT_EQ(SVG(c), "<circle cx=\"5\" cy=\"10\" r=\"3\" fill=\"none\" stroke=\"rgb(0,0,0)\" />\n\n");
     c.m_bSolidBK = true; // equal colours: the fill pass only, no colour line
-    EXPECT_EQ(EPS(c), "8 10 mt 5 10 3 0 360 arc fi\n");
+    EXPECT_EQ(EPS(c), "newpath 5 10 3 0 360 arc fi\n");
     c.m_bkColor = SColor(51, 102, 255);
-    EXPECT_EQ(EPS(c), "0.2 0.4 1 sc\n8 10 mt 5 10 3 0 360 arc fi\n0 sg\n8 10 mt 5 10 3 0 360 arc st\n");
+    EXPECT_EQ(EPS(c), "0.2 0.4 1 sc\nnewpath 5 10 3 0 360 arc fi\n0 sg\nnewpath 5 10 3 0 360 arc st\n");
 }
 
 class CircleDispGL : public voqtest::GLTest {};

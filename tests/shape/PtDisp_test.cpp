@@ -119,7 +119,7 @@ TEST(PtDisp, EPS)
     CPtDisp upright = Marker(2);
     EXPECT_EQ(EPS(upright), "10 18 mt 10 22 lt st 8 20 mt 12 20 lt st\n");
     CPtDisp circle = Marker(3); // solid with equal colours: the fill alone
-    EXPECT_EQ(EPS(circle), "12 20 mt 10 20 2 0 360 arc fi\n");
+    EXPECT_EQ(EPS(circle), "newpath 10 20 2 0 360 arc fi\n");
     CPtDisp star = Marker(8, 0, 0, 1000);
     star.m_bSolidBK = false;
     EXPECT_EQ(EPS(star), "0 -1000 mt 225 -309 lt 951 -309 lt 363 118 lt 588 809 lt\n"

@@ -1,35 +1,96 @@
 #include "voq/display/SaveEPS.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <limits>
 #include <locale>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "voq/display/DispMgr.h"
 #include "voq/foundation/FileStream.h"
 #include "voq/image/EPSFrame.h"
+#include "voq/image/EPSInk.h"
 #include "voq/image/FltImg.h"
 
 namespace VOQ {
 
+namespace {
+
+// The whole number at or beyond v away from the box (up: above it). Ink
+// that passes a whole number by less than a thousandth of a point counts as
+// on it: no device shows that (a pixel at 10,000 dpi is seven of them), and
+// the miter of a near-straight join of an arc written as many short lines
+// passes half the width by about so much.
+double Outward(double v, bool up)
+{
+    const double noise = std::max(1e-3, 1e-9 * std::fabs(v));
+    return up ? std::ceil(v - noise) : std::floor(v + noise);
+}
+
+// Passes what a stream writes on to the file and to the ink reader, a
+// block at a time: the body is not held.
+class CBodyTee : public std::streambuf {
+public:
+    CBodyTee(std::ostream& file, CEPSInkReader& ink) : m_file(file), m_ink(ink), m_block(1 << 16)
+    {
+        setp(m_block.data(), m_block.data() + m_block.size());
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!Pass()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Pass() ? 0 : -1; }
+
+private:
+    bool Pass()
+    {
+        const std::string_view block(pbase(), static_cast<size_t>(pptr() - pbase()));
+        m_ink.Add(block);
+        m_file.write(block.data(), static_cast<std::streamsize>(block.size()));
+        setp(m_block.data(), m_block.data() + m_block.size());
+        return m_file.good();
+    }
+    std::ostream& m_file;
+    CEPSInkReader& m_ink;
+    std::vector<char> m_block;
+};
+
+bool InIntRange(double v)
+{
+    return v >= static_cast<double>(std::numeric_limits<int>::min()) &&
+           v <= static_cast<double>(std::numeric_limits<int>::max());
+}
+
+} // namespace
+
 bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
 {
-    int w, h;
+    double w, h;
     if (!img->IsEmpty()) {
         w = img->Width();
         h = img->Height();
     } else if (mgr->Count() > 0) {
         // The box is whole numbers: a canvas beyond them is refused, not
         // written with a box that cuts its drawing off.
-        const double bw = std::trunc(mgr->m_dCanvWidth + 0.5), bh = std::trunc(mgr->m_dCanvHeight + 0.5);
-        const double most = static_cast<double>(std::numeric_limits<int>::max());
-        if (!(bw <= most) || !(bh <= most)) {
+        w = std::trunc(mgr->m_dCanvWidth + 0.5);
+        h = std::trunc(mgr->m_dCanvHeight + 0.5);
+        if (!InIntRange(w) || !InIntRange(h)) {
             OutWchar(std::cerr << "[SaveEPS] The canvas is too large for the bounding box: ", path) << '\n';
             return false;
         }
-        w = CoordCast<int>(bw);
-        h = CoordCast<int>(bh);
     } else {
         return false;
     }
@@ -39,10 +100,61 @@ bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
         return false;
     }
     os.imbue(std::locale::classic());
-    WriteEPSHeader(os, w, h, 2);
-    img->WriteEPS(os, nullptr);
-    mgr->WriteEPS(os);
-    WriteEPSTrailer(os);
+    // The shapes may put ink beyond the picture or the canvas (half a
+    // stroke's width, a miter join's point, a text in the font PostScript
+    // draws it with): the box grows to hold it, the drawing staying where
+    // it is. It is known once the body is written, so the header holds the
+    // widest box line there is, and the box is written over it at the end,
+    // padded with blanks.
+    const int most = std::numeric_limits<int>::min();
+    std::ostringstream head;
+    WriteEPSHeader(head, most, most, most, most, 2);
+    const std::string header = head.str();
+    const std::string key = "%%BoundingBox: ";
+    const size_t boxAt = header.find(key) + key.size(), boxWidth = header.find('\n', boxAt) - boxAt;
+    // A destination that cannot be written over (a pipe, a terminal) gets
+    // the whole document once its box is known: the body is held till then.
+    const bool seekable = os.tellp() != std::streampos(-1);
+    std::ostringstream held;
+    held.imbue(std::locale::classic());
+    std::ostream& out = seekable ? static_cast<std::ostream&>(os) : held;
+    if (seekable) os << header;
+    img->WriteEPS(out, nullptr);
+    CEPSInkReader reader;
+    {
+        CBodyTee tee(out, reader);
+        std::ostream body(&tee);
+        mgr->WriteEPS(body);
+        body.flush();
+    }
+    SEPSInk ink;
+    reader.Finish(&ink);
+    WriteEPSTrailer(out);
+    double x0 = 0, y0 = 0, x1 = w, y1 = h;
+    if (ink.any) {
+        x0 = std::min(x0, Outward(ink.x0, false));
+        y0 = std::min(y0, Outward(ink.y0, false));
+        x1 = std::max(x1, Outward(ink.x1, true));
+        y1 = std::max(y1, Outward(ink.y1, true));
+    }
+    if (!InIntRange(x0) || !InIntRange(y0) || !InIntRange(x1) || !InIntRange(y1)) {
+        os.close();
+        RemovePartialFile(path);
+        OutWchar(std::cerr << "[SaveEPS] The drawing reaches beyond the range of the bounding box: ", path)
+            << '\n';
+        return false;
+    }
+    std::string box = std::to_string(CoordCast<int>(x0)) + ' ' + std::to_string(CoordCast<int>(y0)) + ' ' +
+                      std::to_string(CoordCast<int>(x1)) + ' ' + std::to_string(CoordCast<int>(y1));
+    box.resize(boxWidth, ' ');
+    if (seekable) {
+        os.seekp(static_cast<std::streamoff>(boxAt));
+        os.write(box.data(), static_cast<std::streamsize>(box.size()));
+    } else {
+        os << std::string(header).replace(boxAt, boxWidth, box);
+        const std::string body = held.str();
+        os.write(body.data(), static_cast<std::streamsize>(body.size()));
+    }
     return FinishFileWrite(os, path, "[SaveEPS]");
 }
 

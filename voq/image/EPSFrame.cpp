@@ -7,6 +7,11 @@ namespace VOQ {
 
 void WriteEPSHeader(std::ostream& os, int w, int h, int languageLevel)
 {
+    WriteEPSHeader(os, 0, 0, w, h, languageLevel);
+}
+
+void WriteEPSHeader(std::ostream& os, int x0, int y0, int x1, int y1, int languageLevel)
+{
     const std::time_t now = std::time(nullptr);
     char when[32] = "\n";
     // ctime's form; ctime_r keeps the library's static buffer out of it.
@@ -17,7 +22,8 @@ void WriteEPSHeader(std::ostream& os, int w, int h, int languageLevel)
           "%%Creator: VOQ++\n"
           "%%CreationDate: "
        << when << "%%Origin: 0 0\n"
-       << "%%BoundingBox: 0 0 " << std::to_string(w) << ' ' << std::to_string(h) << '\n'
+       << "%%BoundingBox: " << std::to_string(x0) << ' ' << std::to_string(y0) << ' ' << std::to_string(x1)
+       << ' ' << std::to_string(y1) << '\n'
        << "%%LanguageLevel: " << std::to_string(languageLevel) << '\n'
        << "%%EndComments\n"
           "\n"

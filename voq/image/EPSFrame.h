@@ -20,6 +20,8 @@ namespace VOQ {
 // local time now), the bounding box "0 0 w h" and the language level, an
 // empty line, BeginEPSF, an empty line and the abbreviations.
 void WriteEPSHeader(std::ostream& os, int w, int h, int languageLevel);
+// The same with the bounding box "x0 y0 x1 y1" (lower left, upper right).
+void WriteEPSHeader(std::ostream& os, int x0, int y0, int x1, int y1, int languageLevel);
 
 // An empty line, EndEPSF and "%%EOF".
 void WriteEPSTrailer(std::ostream& os);

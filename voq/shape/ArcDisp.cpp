@@ -199,11 +199,14 @@ void CArcDisp::EPSAngles(const std::ostream& out, const CArc<double>& a, double*
 
 bool CArcDisp::WriteEPS(std::ostream& out)
 {
-    const CPt2D<double> c = m_arc.Center(), S = m_arc.StartPoint();
+    const CPt2D<double> c = m_arc.Center();
     double a1, a2;
     EPSAngles(out, m_arc, &a1, &a2);
-    out << S.x << " " << S.y << " mt " << c.x << " " << c.y << " " << m_arc.Radius() << " " << a1 << " " << a2
-        << " arcn st\n";
+    // The arc begins its own path: a point moved to first, its start only
+    // up to the digits written, would join it by a line of no real length
+    // whose direction the interpreter's rounding picks, and a miter join
+    // there points anywhere, up to ten half widths out.
+    out << "newpath " << c.x << " " << c.y << " " << m_arc.Radius() << " " << a1 << " " << a2 << " arcn st\n";
     return false;
 }
 

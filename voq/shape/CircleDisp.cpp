@@ -91,8 +91,8 @@ bool CCircleDisp::WriteEPS(std::ostream& out)
     const bool ownColors = m_bSolidBK && m_color != m_bkColor;
     for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
         if (ownColors) WriteEPSColor(out, pass == 0 ? m_bkColor : m_color);
-        out << c.x + r << " " << c.y << " mt " << c.x << " " << c.y << " " << r << " 0 360 arc"
-            << (pass == 0 ? " fi\n" : " st\n");
+        // The arc begins its own path (see CArcDisp::WriteEPS).
+        out << "newpath " << c.x << " " << c.y << " " << r << " 0 360 arc" << (pass == 0 ? " fi\n" : " st\n");
     }
     return false;
 }

@@ -232,7 +232,8 @@ bool CPtDisp::WriteEPS(std::ostream& out)
             continue;
         }
         if (code == PS_CIRCLE) {
-            out << x + s << " " << y << " mt " << x << " " << y << " " << s << " 0 360 arc";
+            // The arc begins its own path (see CArcDisp::WriteEPS).
+            out << "newpath " << x << " " << y << " " << s << " 0 360 arc";
         } else {
             int n = 0;
             const double(*v)[2] = Vertices(code, &n);
