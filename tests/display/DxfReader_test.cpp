@@ -567,8 +567,7 @@ TEST_F(DxfRead, BudgetCountsWhatTheReadMakes)
         {"one-letter labels copied", NestedBlocks(15, "0 TEXT|10 0|20 0|40 2|1 x", 1), ALL, 1 << 15},
         // Rows and columns of an insert make a copy a cell: 900 million are
         // refused before any is made.
-        {"insert array", block(circle, "0 INSERT|2 B|70 30000|71 30000|44 1|45 1"), NONE, -1,
-         inserts},
+        {"insert array", block(circle, "0 INSERT|2 B|70 30000|71 30000|44 1|45 1"), NONE, -1, inserts},
         {"spline of many knots", Entities(G("0 SPLINE|72 2000000|73 2000000|" + copies("40 1", 5000))), NONE,
          0},
         // 2^12 circles, no two alike, each holding the smaller ones: every
