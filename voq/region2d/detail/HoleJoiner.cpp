@@ -807,7 +807,8 @@ void CHoleJoiner::Run(std::vector<Pt>* pts, std::vector<CPt2D<int>>* origin)
 
 } // namespace
 
-void JoinHolesByRays(const CRing2D<float>& rg, std::vector<CPt2D<float>>* pts, std::vector<CPt2D<int>>* origin)
+void JoinHolesByRays(const CRing2D<float>& rg, std::vector<CPt2D<float>>* pts,
+                     std::vector<CPt2D<int>>* origin)
 {
     CHoleJoiner(rg).Run(pts, origin);
 }

@@ -14,6 +14,7 @@ namespace VOQ::detail {
 
 // pts and origin are cleared first; throws std::bad_alloc when memory runs
 // out (the caller leaves the region out then).
-void JoinHolesByRays(const CRing2D<float>& rg, std::vector<CPt2D<float>>* pts, std::vector<CPt2D<int>>* origin);
+void JoinHolesByRays(const CRing2D<float>& rg, std::vector<CPt2D<float>>* pts,
+                     std::vector<CPt2D<int>>* origin);
 
 } // namespace VOQ::detail
