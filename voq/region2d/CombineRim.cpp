@@ -29,6 +29,7 @@ namespace VOQ {
 namespace {
 
 thread_local std::uint64_t t_joinPairs = 0;
+thread_local std::uint64_t t_rankedRayJoins = 0;
 
 // Pairs of points near the least distance that the joining of many holes
 // weighs in all, beyond a floor: so many a point of the region (its outer
@@ -286,6 +287,7 @@ template <class T> void CRing2D<T>::CombineRim(Rim* pts, std::vector<CPt2D<int>>
 namespace detail {
 
 std::uint64_t JoinPairs() { return t_joinPairs; }
+std::uint64_t RankedRayJoins() { return t_rankedRayJoins; }
 
 template <class T>
 bool CombineRimAlgo1Plain(const CRing2D<T>& rg, std::vector<CPt2D<T>>* pts, std::vector<CPt2D<int>>* origin)
@@ -603,7 +605,8 @@ public:
         static_assert(Ranked, "cuts only bound a ranked grid");
         m_eps = std::max(eps, std::numeric_limits<double>::min());
         eps = m_eps;
-        const int n = static_cast<int>(std::min(4096.0, std::max(1.0, std::ceil(std::sqrt(std::max(1.0, ne))))));
+        const int n =
+            static_cast<int>(std::min(4096.0, std::max(1.0, std::ceil(std::sqrt(std::max(1.0, ne))))));
         std::vector<double> v(pts.size());
         auto cut = [&](std::vector<double>* cuts, int* cells, auto coord) {
             for (size_t k = 0; k < pts.size(); ++k) v[k] = coord(pts[k]);
@@ -2197,6 +2200,7 @@ template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D
         CRayJoin<T> join(*this, s);
         if (join.Run(pts, origin)) return;
     }
+    ++t_rankedRayJoins;
     CRayJoin<T, true> join(*this, s);
     join.Run(pts, origin);
 }
