@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "RegionTestUtil.h"
@@ -937,7 +938,8 @@ TEST(CombineRim, HolesTouchingThePolygonJoinAsThePlainForm)
 namespace {
 
 // Holes crowded in a tiny part of a far larger outline, a circle of 400
-// points and radius 1e7: squares of 4 at a pitch of 12 about the centre,
+// points and radius 1e7 (float: 1e5, whose rounding margin still parts the
+// holes): squares of 4 at a pitch of 12 about the centre,
 // octagons moved off their lattice, the squares off the centre, two crowds
 // far apart, and squares and triangles on random lattice places whose
 // abscissas and rows tie. Flipped, the outline runs the other way round.
@@ -946,10 +948,11 @@ template <class T> CRing2D<T> CrowdedRegion(int layout, int n, unsigned seed, bo
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> cell(0, 39), nudge(-1, 1);
     CRing2D<T> rg;
+    const double r = std::is_same_v<T, float> ? 1e5 : 1e7;
     for (int k = 0; k < 400; ++k) {
         const double t = (flip ? -1 : 1) * 6.283185307179586 * k / 400;
-        rg.ORim().push_back(CPt2D<T>(static_cast<T>(std::round(1e7 * std::cos(t))),
-                                     static_cast<T>(std::round(1e7 * std::sin(t)))));
+        rg.ORim().push_back(CPt2D<T>(static_cast<T>(std::round(r * std::cos(t))),
+                                     static_cast<T>(std::round(r * std::sin(t)))));
     }
     auto square = [&rg](double x, double y) {
         rg.AddIRim(Pts<T>({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}}));
@@ -969,13 +972,13 @@ template <class T> CRing2D<T> CrowdedRegion(int layout, int n, unsigned seed, bo
             }
             rg.AddIRim(h);
         } else if (layout == 2) {
-            square(4e6 + x, -3e6 + y);
+            square(0.4 * r + x, -0.3 * r + y);
         } else if (layout == 3) {
             const double x2 = 12.0 * (k / 2 % 12), y2 = 12.0 * (k / 24);
             if (k % 2)
-                square(-5e6 + x2, 2e6 + y2);
+                square(-0.5 * r + x2, 0.2 * r + y2);
             else
-                square(3e6 + x2, -2e6 + y2);
+                square(0.3 * r + x2, -0.2 * r + y2);
         } else {
             int c;
             do c = cell(rng);
@@ -1034,7 +1037,8 @@ template <class T> void ExpectTrianglesTile(const CRing2D<T>& rg, const std::str
 
 // Holes crowded in a few even cells of the outline's box take cells at the
 // points' ranks: the bridges, points and origins stay the plain form's, and
-// the triangles tile the region.
+// the triangles tile the region. Where the margin is wider than the crowd
+// (float, radius 1e7) the even cells stay, and so does the result.
 TYPED_TEST(CombineRimTyped, CrowdedHolesJoinAsThePlainForm)
 {
     int cases = 0;
@@ -1048,6 +1052,15 @@ TYPED_TEST(CombineRimTyped, CrowdedHolesJoinAsThePlainForm)
             ExpectTrianglesTile(rg, what);
         }
     EXPECT_EQ(cases, 10);
+    if (std::is_same_v<TypeParam, float>) {
+        const CRing2D<float> wide = CrowdedRegion<float>(0, 300, 1, false);
+        CRing2D<float> far;
+        for (const CPt2D<float>& p : wide.ORim()) far.ORim().push_back(CPt2D<float>(100 * p.x, 100 * p.y));
+        for (int h = 0; h < wide.CountIRim(); ++h) far.AddIRim(wide.IRim(h));
+        const std::uint64_t before = VOQ::detail::RankedRayJoins();
+        ExpectRaySameAsPlain(far, &cases, "float, radius 1e7");
+        EXPECT_EQ(VOQ::detail::RankedRayJoins(), before);
+    }
     // Holes spread over the outline keep the even cells.
     const CRing2D<TypeParam> spread = MakeRegion<TypeParam>(Family::SquareGrille, 32, 1, false);
     const std::uint64_t before = VOQ::detail::RankedRayJoins();

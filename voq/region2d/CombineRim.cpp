@@ -1539,10 +1539,14 @@ template <class T, bool Ranked = false> class CRayJoin : private CEdgeCells<T, R
 public:
     using Rim = std::vector<CPt2D<T>>;
 
-    CRayJoin(const CRing2D<T>& rg, double s) : m_rg(rg), m_s(s) {}
+    // An even grid gauges the crowding when gauge is positive; a Ranked
+    // one gives up where it does not read far fewer records than the even
+    // one's gauge.
+    CRayJoin(const CRing2D<T>& rg, double s, double gauge) : m_rg(rg), m_s(s), m_gauge(gauge) {}
 
     // False, with nothing written, when an even grid would crowd the rays'
-    // cells: the caller then joins with a Ranked one.
+    // cells (the caller then tries a Ranked one), or a Ranked grid would
+    // help too little (its margin, in float, wider than the crowd).
     bool Run(Rim* pts, std::vector<CPt2D<int>>* origin)
     {
         const CRect<T> rc = m_rg.BoundingRect();
@@ -1570,7 +1574,7 @@ public:
                       return a.first > b.first || (a.first == b.first && a.second < b.second);
                   });
         Setup();
-        if constexpr (!Ranked) {
+        if (m_gauge > 0) {
             // Every ray reads at least the records of the cell it starts
             // in. Rims crowded in a few cells of even steps over a far
             // larger outline make that alone grow with the square of the
@@ -1582,8 +1586,13 @@ public:
                                  CellX(static_cast<double>(m.x));
                 work += this->m_cellStart[c + 1] - this->m_cellStart[c];
             }
-            if (work > kCrowded * (static_cast<double>(m_owner.size()) + static_cast<double>(order.size())))
+            if constexpr (Ranked) {
+                if (work > m_gauge / 4) return false;
+            } else if (work >
+                       kCrowded * (static_cast<double>(m_owner.size()) + static_cast<double>(order.size()))) {
+                m_gauge = work;
                 return false;
+            }
         }
         // Later edges (the bridges) go only into rows a ray is still to be
         // cast in.
@@ -1597,6 +1606,8 @@ public:
         Output(pts, origin);
         return true;
     }
+    // The records the rays' starting cells hold, where Run found them crowded.
+    double Gauge() const { return m_gauge; }
 
 private:
     using Cells = CEdgeCells<T, Ranked>;
@@ -1611,6 +1622,7 @@ private:
 
     const CRing2D<T>& m_rg;
     const double m_s;
+    double m_gauge;
     int m_n0 = 0, m_nAll = 0;
     std::vector<int> m_off, m_holeOf;
     std::vector<CPt2D<T>> m_pt;
@@ -2196,13 +2208,20 @@ template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D
         detail::CombineRimAlgo2Plain(*this, pts, origin);
         return;
     }
-    {
-        CRayJoin<T> join(*this, s);
-        if (join.Run(pts, origin)) return;
+    // Even cells first, gauging the crowding; where they crowd, ranked
+    // ones; where those help too little, even ones again, ungauged.
+    for (double gauge = 1;; gauge = 0) {
+        {
+            CRayJoin<T> join(*this, s, gauge);
+            if (join.Run(pts, origin)) return;
+            gauge = join.Gauge();
+        }
+        CRayJoin<T, true> join(*this, s, gauge);
+        if (join.Run(pts, origin)) {
+            ++t_rankedRayJoins;
+            return;
+        }
     }
-    ++t_rankedRayJoins;
-    CRayJoin<T, true> join(*this, s);
-    join.Run(pts, origin);
 }
 
 #define VOQ_COMBINERIM_INST(T)                                                                               \
