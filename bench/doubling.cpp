@@ -884,6 +884,70 @@ VOQ_RAY_SIZES(BM_CGALRayJitteredSlots);
 #undef VOQ_RAY_SIZES
 #undef VOQ_RAY_ROUND_SIZES
 
+// ---------------------------------------------------------------- holes crowded in a far larger outline
+
+// A site outline, a circle of 10,000 points and radius 1e9, with n unit
+// squares at a pitch of 3 in a square block at its centre: the rims fill a
+// tiny part of the outline's box. TriangulateIdx in double and in float;
+// beside it the same call on one convex outline (a circle of the same
+// radius) of as many points, 10,000 + 4 n, and with the references CGAL's
+// constrained Delaunay triangulation of the float rims.
+template <class T> CRing2D<T> CrowdRegion(int n, bool convex)
+{
+    CRing2D<T> rg;
+    const int m = convex ? 10000 + 4 * n : 10000;
+    std::vector<CPt2D<T>> o;
+    for (int k = 0; k < m; ++k) {
+        const double a = 2 * kPi * k / m;
+        o.emplace_back(static_cast<T>(1e9 * std::cos(a)), static_cast<T>(1e9 * std::sin(a)));
+    }
+    rg.ORim() = o;
+    if (convex) return rg;
+    const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    for (int k = 0; k < n; ++k) {
+        const T x = static_cast<T>(3 * (k % cols)), y = static_cast<T>(3 * (k / cols));
+        rg.AddIRim({{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}});
+    }
+    return rg;
+}
+
+template <class T> void RunCrowd(benchmark::State& state, bool convex)
+{
+    const CRing2D<T> rg = CrowdRegion<T>(static_cast<int>(state.range(0)), convex);
+    std::vector<CPt2D<int>> idx;
+    for (auto _ : state) {
+        rg.TriangulateIdx(&idx);
+        benchmark::DoNotOptimize(idx.data());
+    }
+    state.counters["triangles"] = static_cast<double>(idx.size()) / 3.0;
+}
+void BM_CrowdTriangulateIdx(benchmark::State& state) { RunCrowd<double>(state, false); }
+void BM_CrowdTriangulateIdxFloat(benchmark::State& state) { RunCrowd<float>(state, false); }
+void BM_CrowdConvexOutline(benchmark::State& state) { RunCrowd<double>(state, true); }
+#if defined(VOQ_HAVE_CGAL)
+void BM_CGALCrowd(benchmark::State& state)
+{
+    RunCGALRegion(state, CrowdRegion<float>(static_cast<int>(state.range(0)), false));
+}
+#endif
+// Holes 1,000 to 16,000.
+#define VOQ_CROWD_SIZES(b)                                                                                   \
+    BENCHMARK(b)                                                                                             \
+        ->Arg(1000)                                                                                          \
+        ->Arg(2000)                                                                                          \
+        ->Arg(4000)                                                                                          \
+        ->Arg(8000)                                                                                          \
+        ->Arg(16000)                                                                                         \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->Iterations(1)
+VOQ_CROWD_SIZES(BM_CrowdTriangulateIdx);
+VOQ_CROWD_SIZES(BM_CrowdTriangulateIdxFloat);
+VOQ_CROWD_SIZES(BM_CrowdConvexOutline);
+#if defined(VOQ_HAVE_CGAL)
+VOQ_CROWD_SIZES(BM_CGALCrowd);
+#endif
+#undef VOQ_CROWD_SIZES
+
 // Layouts the closest-pair joining takes pass by pass along a chain: a comb
 // (tall thin slots side by side) and a cluster (small squares packed into one
 // corner of a large plate). Joining alone.

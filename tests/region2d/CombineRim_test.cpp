@@ -4,7 +4,11 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <random>
+#include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "RegionTestUtil.h"
@@ -929,4 +933,137 @@ TEST(CombineRim, HolesTouchingThePolygonJoinAsThePlainForm)
             }
     EXPECT_GT(count.refused, 0);
     EXPECT_LT(count.refused, count.cases / 2);
+}
+
+namespace {
+
+// Holes crowded in a tiny part of a far larger outline, a circle of 400
+// points and radius 1e7 (float: 1e5, whose rounding margin still parts the
+// holes): squares of 4 at a pitch of 12 about the centre,
+// octagons moved off their lattice, the squares off the centre, two crowds
+// far apart, and squares and triangles on random lattice places whose
+// abscissas and rows tie. Flipped, the outline runs the other way round.
+template <class T> CRing2D<T> CrowdedRegion(int layout, int n, unsigned seed, bool flip)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> cell(0, 39), nudge(-1, 1);
+    CRing2D<T> rg;
+    const double r = std::is_same_v<T, float> ? 1e5 : 1e7;
+    for (int k = 0; k < 400; ++k) {
+        const double t = (flip ? -1 : 1) * 6.283185307179586 * k / 400;
+        rg.ORim().push_back(CPt2D<T>(static_cast<T>(std::round(r * std::cos(t))),
+                                     static_cast<T>(std::round(r * std::sin(t)))));
+    }
+    auto square = [&rg](double x, double y) {
+        rg.AddIRim(Pts<T>({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}}));
+    };
+    std::vector<char> used(40 * 40, 0);
+    for (int k = 0; k < n; ++k) {
+        const double x = 12.0 * (k % 18), y = 12.0 * (k / 18);
+        if (layout == 0) {
+            square(x, y);
+        } else if (layout == 1) {
+            const double cx = x + nudge(rng), cy = y + nudge(rng);
+            std::vector<CPt2D<T>> h;
+            for (int a = 0; a < 8; ++a) {
+                const double t = 6.283185307179586 * a / 8;
+                h.push_back(CPt2D<T>(static_cast<T>(std::round(cx + 4 * std::cos(t))),
+                                     static_cast<T>(std::round(cy + 4 * std::sin(t)))));
+            }
+            rg.AddIRim(h);
+        } else if (layout == 2) {
+            square(0.4 * r + x, -0.3 * r + y);
+        } else if (layout == 3) {
+            const double x2 = 12.0 * (k / 2 % 12), y2 = 12.0 * (k / 24);
+            if (k % 2)
+                square(-0.5 * r + x2, 0.2 * r + y2);
+            else
+                square(0.3 * r + x2, -0.2 * r + y2);
+        } else {
+            int c;
+            do c = cell(rng);
+            while (used[static_cast<size_t>(c) * 40 + static_cast<size_t>(k % 40)] != 0);
+            used[static_cast<size_t>(c) * 40 + static_cast<size_t>(k % 40)] = 1;
+            const double lx = 12.0 * c, ly = 12.0 * (k % 40);
+            if (k % 3 == 0)
+                rg.AddIRim(Pts<T>({{lx, ly}, {lx + 4, ly + 4}, {lx, ly + 4}}));
+            else
+                square(lx, ly);
+        }
+    }
+    return rg;
+}
+
+// The triangles of TriangulateIdx, as origin entries, turn one way, add up
+// to the region's area and use every rim side once, every other side twice.
+template <class T> void ExpectTrianglesTile(const CRing2D<T>& rg, const std::string& what)
+{
+    std::vector<CPt2D<int>> idx;
+    const int n = rg.TriangulateIdx(&idx);
+    ASSERT_EQ(n, static_cast<int>(idx.size())) << what;
+    ASSERT_EQ(n % 3, 0) << what;
+    auto rim = [&rg](int r) -> const std::vector<CPt2D<T>>& { return r == 0 ? rg.ORim() : rg.IRim(r - 1); };
+    auto at = [&](const CPt2D<int>& o) { return rim(o.x)[static_cast<size_t>(o.y)]; };
+    double area = std::fabs(VOQ::Area2(rg.ORim().data(), static_cast<int>(rg.ORim().size())));
+    for (int h = 0; h < rg.CountIRim(); ++h)
+        area -= std::fabs(VOQ::Area2(rg.IRim(h).data(), static_cast<int>(rg.IRim(h).size())));
+    auto key = [](CPt2D<int> a, CPt2D<int> b) {
+        if (b.x < a.x || (b.x == a.x && b.y < a.y)) std::swap(a, b);
+        return std::make_tuple(a.x, a.y, b.x, b.y);
+    };
+    std::map<std::tuple<int, int, int, int>, int> sides;
+    double sum = 0, sign = 0;
+    for (int k = 0; k < n; k += 3) {
+        const double a = VOQ::Area2(at(idx[k]), at(idx[k + 1]), at(idx[k + 2]));
+        if (sign == 0) sign = a > 0 ? 1 : -1;
+        EXPECT_GT(a * sign, 0) << what << " triangle " << k / 3;
+        sum += a;
+        for (int c = 0; c < 3; ++c) ++sides[key(idx[k + c], idx[k + (c + 1) % 3])];
+    }
+    EXPECT_NEAR(std::fabs(sum), area, 1e-9 * area) << what;
+    for (int r = 0; r <= rg.CountIRim(); ++r) {
+        const int m = static_cast<int>(rim(r).size());
+        for (int k = 0; k < m; ++k) {
+            const auto it = sides.find(key(CPt2D<int>(r, k), CPt2D<int>(r, (k + 1) % m)));
+            ASSERT_TRUE(it != sides.end()) << what << " rim " << r << " side " << k;
+            EXPECT_EQ(it->second, 1) << what << " rim " << r << " side " << k;
+            sides.erase(it);
+        }
+    }
+    for (const auto& s : sides) EXPECT_EQ(s.second, 2) << what;
+}
+
+} // namespace
+
+// Holes crowded in a few even cells of the outline's box take cells at the
+// points' ranks: the bridges, points and origins stay the plain form's, and
+// the triangles tile the region. Where the margin is wider than the crowd
+// (float, radius 1e7) the even cells stay, and so does the result.
+TYPED_TEST(CombineRimTyped, CrowdedHolesJoinAsThePlainForm)
+{
+    int cases = 0;
+    for (int layout = 0; layout < 5; ++layout)
+        for (unsigned seed = 1; seed <= 2; ++seed) {
+            const std::string what = "layout " + std::to_string(layout) + " seed " + std::to_string(seed);
+            const CRing2D<TypeParam> rg = CrowdedRegion<TypeParam>(layout, 300, seed, seed == 2);
+            const std::uint64_t before = VOQ::detail::RankedRayJoins();
+            ExpectRaySameAsPlain(rg, &cases, what);
+            EXPECT_EQ(VOQ::detail::RankedRayJoins(), before + 1) << what;
+            ExpectTrianglesTile(rg, what);
+        }
+    EXPECT_EQ(cases, 10);
+    if (std::is_same_v<TypeParam, float>) {
+        const CRing2D<float> wide = CrowdedRegion<float>(0, 300, 1, false);
+        CRing2D<float> far;
+        for (const CPt2D<float>& p : wide.ORim()) far.ORim().push_back(CPt2D<float>(100 * p.x, 100 * p.y));
+        for (int h = 0; h < wide.CountIRim(); ++h) far.AddIRim(wide.IRim(h));
+        const std::uint64_t before = VOQ::detail::RankedRayJoins();
+        ExpectRaySameAsPlain(far, &cases, "float, radius 1e7");
+        EXPECT_EQ(VOQ::detail::RankedRayJoins(), before);
+    }
+    // Holes spread over the outline keep the even cells.
+    const CRing2D<TypeParam> spread = MakeRegion<TypeParam>(Family::SquareGrille, 32, 1, false);
+    const std::uint64_t before = VOQ::detail::RankedRayJoins();
+    ExpectRaySameAsPlain(spread, &cases, "grille");
+    EXPECT_EQ(VOQ::detail::RankedRayJoins(), before);
 }

@@ -29,6 +29,7 @@ namespace VOQ {
 namespace {
 
 thread_local std::uint64_t t_joinPairs = 0;
+thread_local std::uint64_t t_rankedRayJoins = 0;
 
 // Pairs of points near the least distance that the joining of many holes
 // weighs in all, beyond a floor: so many a point of the region (its outer
@@ -286,6 +287,7 @@ template <class T> void CRing2D<T>::CombineRim(Rim* pts, std::vector<CPt2D<int>>
 namespace detail {
 
 std::uint64_t JoinPairs() { return t_joinPairs; }
+std::uint64_t RankedRayJoins() { return t_rankedRayJoins; }
 
 template <class T>
 bool CombineRimAlgo1Plain(const CRing2D<T>& rg, std::vector<CPt2D<T>>* pts, std::vector<CPt2D<int>>* origin)
@@ -574,8 +576,10 @@ int SpliceRim(const CRing2D<T>& rg, double s, int h, int j, int x, int off, int 
 
 // A grid over a box whose cells list the edge records that may touch them,
 // each filed with a margin: the records known at the start packed, those
-// added later aside.
-template <class T> class CEdgeCells {
+// added later aside. Its cells are even steps over the box; Ranked ones are
+// bounded by given cuts instead (SizeRanked), for points crowded in a small
+// part of a far larger box.
+template <class T, bool Ranked = false> class CEdgeCells {
 public:
     // Sizes the grid for about ne records over the box; the margin is at
     // least minEps.
@@ -593,6 +597,30 @@ public:
         m_gy0 = y0;
         m_cw = std::max(w / m_nx, std::numeric_limits<double>::min());
         m_ch = std::max(hgt / m_ny, std::numeric_limits<double>::min());
+    }
+    // Sizes a Ranked grid: about sqrt(ne) columns and rows, each holding
+    // about as many of the points, their cuts at least two margins apart.
+    void SizeRanked(const std::vector<CPt2D<T>>& pts, double ne, double eps)
+    {
+        static_assert(Ranked, "cuts only bound a ranked grid");
+        m_eps = std::max(eps, std::numeric_limits<double>::min());
+        eps = m_eps;
+        const int n =
+            static_cast<int>(std::min(4096.0, std::max(1.0, std::ceil(std::sqrt(std::max(1.0, ne))))));
+        std::vector<double> v(pts.size());
+        auto cut = [&](std::vector<double>* cuts, int* cells, auto coord) {
+            for (size_t k = 0; k < pts.size(); ++k) v[k] = coord(pts[k]);
+            std::sort(v.begin(), v.end());
+            cuts->assign(1, v.front());
+            for (int k = 1; k < n; ++k) {
+                const double c = v[static_cast<size_t>(static_cast<double>(k) * (v.size() - 1) / n)];
+                if (c >= cuts->back() + 2 * eps) cuts->push_back(c);
+            }
+            if (v.back() > cuts->back() || cuts->size() < 2) cuts->push_back(v.back());
+            *cells = static_cast<int>(cuts->size()) - 1;
+        };
+        cut(&m_xcut, &m_nx, [](const CPt2D<T>& p) { return static_cast<double>(p.x); });
+        cut(&m_ycut, &m_ny, [](const CPt2D<T>& p) { return static_cast<double>(p.y); });
     }
     // Files the records 0 .. ne - 1; ends(e, &a, &b) gives a record's ends.
     template <class Ends> void File(int ne, Ends ends)
@@ -645,13 +673,26 @@ public:
 
     int CellX(double x) const
     {
+        if constexpr (Ranked) return Cut(m_xcut, x);
         const double c = std::floor((x - m_gx0) / m_cw);
         return c < 0 ? 0 : (c >= m_nx ? m_nx - 1 : static_cast<int>(c));
     }
     int CellY(double y) const
     {
+        if constexpr (Ranked) return Cut(m_ycut, y);
         const double c = std::floor((y - m_gy0) / m_ch);
         return c < 0 ? 0 : (c >= m_ny ? m_ny - 1 : static_cast<int>(c));
+    }
+    // Where column c and row r begin.
+    double ColX(int c) const
+    {
+        if constexpr (Ranked) return m_xcut[static_cast<size_t>(c)];
+        return m_gx0 + c * m_cw;
+    }
+    double RowY(int r) const
+    {
+        if constexpr (Ranked) return m_ycut[static_cast<size_t>(r)];
+        return m_gy0 + r * m_ch;
     }
     // Calls f(cell) for every cell the segment a-b may touch, with a margin.
     template <class F> void ForCells(const CPt2D<T>& a, const CPt2D<T>& b, F f) const
@@ -671,8 +712,8 @@ public:
             double x0 = xlo, x1 = xhi;
             if (r0 != r1 && std::fabs(dy) > 4 * m_eps) {
                 // The part of the segment within this row, with the margin.
-                const double y0 = r == 0 ? ylo : std::max(ylo, m_gy0 + r * m_ch - m_eps);
-                const double y1 = r == m_ny - 1 ? yhi : std::min(yhi, m_gy0 + (r + 1) * m_ch + m_eps);
+                const double y0 = r == 0 ? ylo : std::max(ylo, RowY(r) - m_eps);
+                const double y1 = r == m_ny - 1 ? yhi : std::min(yhi, RowY(r + 1) + m_eps);
                 const double t0 = std::min(std::max((y0 - ay) / dy, 0.0), 1.0);
                 const double t1 = std::min(std::max((y1 - ay) / dy, 0.0), 1.0);
                 const double u0 = ax + t0 * (bx - ax), u1 = ax + t1 * (bx - ax);
@@ -685,8 +726,16 @@ public:
     }
 
 protected:
+    // The cell of v among the cuts: the last one that begins at or before
+    // v, the first and the last cell taking whatever lies beyond them.
+    static int Cut(const std::vector<double>& cuts, double v)
+    {
+        return static_cast<int>(std::upper_bound(cuts.begin() + 1, cuts.end() - 1, v) - (cuts.begin() + 1));
+    }
+
     double m_gx0 = 0, m_gy0 = 0, m_cw = 1, m_ch = 1, m_eps = 0;
     int m_nx = 1, m_ny = 1;
+    std::vector<double> m_xcut, m_ycut; // a Ranked grid's cell bounds, nx + 1 and ny + 1
     std::vector<int> m_cellStart, m_cellEdges;
     // Records filed later: a list per cell, head per cell and links.
     std::vector<int> m_extraHead, m_extraNext, m_extraRec;
@@ -1484,14 +1533,21 @@ template <class T> bool RayArithmeticHolds(const CRing2D<T>& rg)
 // list, a grid of its edges that the ray walks from M to the right only until
 // the nearest crossings are settled, and a k-d tree of the polygon's points
 // searched for the reflex vertex of least angle in the triangle, pruned by
-// the angle a box can offer at best.
-template <class T> class CRayJoin : private CEdgeCells<T> {
+// the angle a box can offer at best. Its grid is of even steps, or Ranked
+// when the rims crowd in a small part of the box (see Run).
+template <class T, bool Ranked = false> class CRayJoin : private CEdgeCells<T, Ranked> {
 public:
     using Rim = std::vector<CPt2D<T>>;
 
-    CRayJoin(const CRing2D<T>& rg, double s) : m_rg(rg), m_s(s) {}
+    // An even grid gauges the crowding when gauge is positive; a Ranked
+    // one gives up where it does not read far fewer records than the even
+    // one's gauge.
+    CRayJoin(const CRing2D<T>& rg, double s, double gauge) : m_rg(rg), m_s(s), m_gauge(gauge) {}
 
-    void Run(Rim* pts, std::vector<CPt2D<int>>* origin)
+    // False, with nothing written, when an even grid would crowd the rays'
+    // cells (the caller then tries a Ranked one), or a Ranked grid would
+    // help too little (its margin, in float, wider than the crowd).
+    bool Run(Rim* pts, std::vector<CPt2D<int>>* origin)
     {
         const CRect<T> rc = m_rg.BoundingRect();
         // In double, so that the bound stays below the left edge for any float.
@@ -1518,6 +1574,26 @@ public:
                       return a.first > b.first || (a.first == b.first && a.second < b.second);
                   });
         Setup();
+        if (m_gauge > 0) {
+            // Every ray reads at least the records of the cell it starts
+            // in. Rims crowded in a few cells of even steps over a far
+            // larger outline make that alone grow with the square of the
+            // rims; cells at the points' ranks keep a few records each.
+            double work = 0;
+            for (const auto& oh : order) {
+                const CPt2D<T>& m = m_rg.IRim(oh.second)[topOf[oh.second]];
+                const size_t c = static_cast<size_t>(RayRow(oh.second, topOf[oh.second])) * m_nx +
+                                 CellX(static_cast<double>(m.x));
+                work += this->m_cellStart[c + 1] - this->m_cellStart[c];
+            }
+            if constexpr (Ranked) {
+                if (work > m_gauge / 4) return false;
+            } else if (work >
+                       kCrowded * (static_cast<double>(m_owner.size()) + static_cast<double>(order.size()))) {
+                m_gauge = work;
+                return false;
+            }
+        }
         // Later edges (the bridges) go only into rows a ray is still to be
         // cast in.
         m_pending.assign(static_cast<size_t>(this->m_ny), 0);
@@ -1528,19 +1604,25 @@ public:
             if (m_pending[r] == 0) m_rowNext[r] = r + 1;
         for (const auto& oh : order) Pass(oh.second, topOf[oh.second], right);
         Output(pts, origin);
+        return true;
     }
+    // The records the rays' starting cells hold, where Run found them crowded.
+    double Gauge() const { return m_gauge; }
 
 private:
-    using Cells = CEdgeCells<T>;
+    using Cells = CEdgeCells<T, Ranked>;
     using Cells::CellX;
     using Cells::CellY;
-    using Cells::m_cw;
+    using Cells::ColX;
     using Cells::m_eps;
-    using Cells::m_gx0;
     using Cells::m_nx;
+    // Records the rays' starting cells may hold per record and ray before
+    // an even grid counts as crowded.
+    static constexpr double kCrowded = 64;
 
     const CRing2D<T>& m_rg;
     const double m_s;
+    double m_gauge;
     int m_n0 = 0, m_nAll = 0;
     std::vector<int> m_off, m_holeOf;
     std::vector<CPt2D<T>> m_pt;
@@ -1578,6 +1660,8 @@ private:
     // Bridges every ray reads, and about the most cells a bridge is filed in.
     std::vector<int> m_long;
     static constexpr int kCellsFiled = 48;
+    // Cells a Ranked grid may still give the bridges.
+    double m_cellsLeft = 0;
 
     int RayRow(int h, int j) const { return CellY(static_cast<double>(m_rg.IRim(h)[j].y)); }
     int NextRow(int r)
@@ -1682,7 +1766,12 @@ private:
             minEps = 2;
         else
             minEps = mag * (std::is_same_v<T, float> ? 2e-6 : 1e-13);
-        this->Size(x0, y0, x1, y1, static_cast<double>(m_owner.size()) + 2.0 * m_rg.CountIRim(), minEps);
+        const double ne = static_cast<double>(m_owner.size()) + 2.0 * m_rg.CountIRim();
+        if constexpr (Ranked) {
+            this->SizeRanked(m_pt, ne, minEps);
+            m_cellsLeft = 16 * ne;
+        } else
+            this->Size(x0, y0, x1, y1, ne, minEps);
         this->File(static_cast<int>(m_owner.size()), [this, &rec0](int e, CPt2D<T>* a, CPt2D<T>* b) {
             const int g = rec0[static_cast<size_t>(e)];
             *a = m_pt[g];
@@ -1923,7 +2012,7 @@ private:
                 all = true;
                 break;
             }
-            bound = m_gx0 + (col + 1) * m_cw - m_eps;
+            bound = ColX(col + 1) - m_eps;
             if (Settled(bound)) break;
         }
         // Only the crossings nearest to M decide: one beyond a cut that no
@@ -1987,8 +2076,21 @@ private:
             const int c0 = CellX(static_cast<double>(std::min(a.x, b.x)) - m_eps);
             const int c1 = CellX(static_cast<double>(std::max(a.x, b.x)) + m_eps);
             int rows = 0;
-            for (int r = NextRow(r0); r <= r1 && rows <= kCellsFiled; r = NextRow(r + 1)) ++rows;
-            if (rows > 0 && rows + (c1 - c0) > kCellsFiled)
+            bool many = false;
+            if constexpr (Ranked) {
+                // Ranked cells crowd no more where the rims crowd, and a
+                // bridge out of a crowd to a far rim crosses all its rows
+                // in a few columns: filed, it costs every ray nothing. A
+                // budget of cells keeps the filing linear all the same.
+                for (int r = NextRow(r0); r <= r1; r = NextRow(r + 1)) ++rows;
+                const double cells = static_cast<double>(rows) + (c1 - c0) + 1;
+                many = rows > 0 && cells > m_cellsLeft;
+                if (rows > 0 && !many) m_cellsLeft -= cells;
+            } else {
+                for (int r = NextRow(r0); r <= r1 && rows <= kCellsFiled; r = NextRow(r + 1)) ++rows;
+                many = rows > 0 && rows + (c1 - c0) > kCellsFiled;
+            }
+            if (many)
                 m_long.push_back(e);
             else
                 this->FileMore(e, a, b, [this](int r) { return NextRow(r); });
@@ -2106,8 +2208,20 @@ template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D
         detail::CombineRimAlgo2Plain(*this, pts, origin);
         return;
     }
-    CRayJoin<T> join(*this, s);
-    join.Run(pts, origin);
+    // Even cells first, gauging the crowding; where they crowd, ranked
+    // ones; where those help too little, even ones again, ungauged.
+    for (double gauge = 1;; gauge = 0) {
+        {
+            CRayJoin<T> join(*this, s, gauge);
+            if (join.Run(pts, origin)) return;
+            gauge = join.Gauge();
+        }
+        CRayJoin<T, true> join(*this, s, gauge);
+        if (join.Run(pts, origin)) {
+            ++t_rankedRayJoins;
+            return;
+        }
+    }
 }
 
 #define VOQ_COMBINERIM_INST(T)                                                                               \

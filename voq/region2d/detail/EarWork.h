@@ -18,4 +18,8 @@ std::uint64_t EarTests();
 // and the rims left, pass after pass.
 std::uint64_t JoinPairs();
 
+// The joinings by CombineRim_Algo2 on this thread since it began that found
+// the rims crowded in a few even cells and cut cells at the points' ranks.
+std::uint64_t RankedRayJoins();
+
 } // namespace VOQ::detail
