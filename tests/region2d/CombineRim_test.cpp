@@ -4,6 +4,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -573,6 +574,72 @@ TEST(CombineRim, JoiningWeighsNoMorePairsThanItsBudgetForAClusterInACircle)
     // Twice the circle and twice the holes: four times the pairs before.
     const double small = weighed(ClusterInCircle(1000, 4)), large = weighed(ClusterInCircle(2000, 6));
     EXPECT_LT(large / small, 1.5);
+}
+
+// A plate with a grille of 6 x 7 square holes of side 6 at a pitch of 10:
+// nearly every pass ties a rim corner with two polygon corners 4 away, one
+// on each axis, and the k-d tree settles it at a split on their common
+// coordinate, where the selection may have put the point either side. The
+// joining keeps the plain form's bridges, and the triangles of the joined
+// polygon turn alike, add up to the plate's area and cover every rim side
+// once and every other side once each way.
+TYPED_TEST(CombineRimTyped, GrilleAtAPitchJoinsAsThePlainFormAndTriangulates)
+{
+    using T = TypeParam;
+    CRing2D<T> rg;
+    rg.ORim() = rgtest::Square<T>(0, 0, 76, 86);
+    for (int k = 0; k < 42; ++k) {
+        const int x = 10 + 10 * (k % 6), y = 10 + 10 * (k / 6);
+        rg.AddIRim(rgtest::Square<T>(x, y, x + 6, y + 6));
+    }
+    std::vector<CPt2D<T>> fast, plain;
+    std::vector<CPt2D<int>> fastOrg, plainOrg;
+    ASSERT_TRUE(rg.CombineRim_Algo1(&fast, &fastOrg));
+    ASSERT_TRUE(VOQ::detail::CombineRimAlgo1Plain(rg, &plain, &plainOrg));
+    EXPECT_EQ(fast, plain);
+    EXPECT_EQ(fastOrg, plainOrg);
+
+    std::vector<CPt2D<int>> idx;
+    rg.TriangulateIdx(&idx);
+    ASSERT_EQ(idx.size(), 3u * (4 + 42 * 4 + 2 * 42 - 2));
+    auto at = [&rg](const CPt2D<int>& o) { return o.x == 0 ? rg.ORim()[o.y] : rg.IRim(o.x - 1)[o.y]; };
+    const double s = rgtest::Area2Of(rg.ORim()) > 0 ? 1 : -1;
+    double sum = 0;
+    std::map<std::pair<std::pair<T, T>, std::pair<T, T>>, int> sides; // directed
+    for (size_t k = 0; k < idx.size(); k += 3) {
+        const CPt2D<T> a = at(idx[k]), b = at(idx[k + 1]), c = at(idx[k + 2]);
+        const double t = VOQ::Area2(a, b, c);
+        EXPECT_GT(t * s, 0) << "triangle " << k / 3;
+        sum += t;
+        for (const auto& [u, v] : {std::make_pair(a, b), std::make_pair(b, c), std::make_pair(c, a)})
+            ++sides[{{u.x, u.y}, {v.x, v.y}}];
+    }
+    EXPECT_EQ(sum, s * (76.0 * 86 - 42 * 36) * 2);
+    std::map<std::pair<std::pair<T, T>, std::pair<T, T>>, int> rimSides;
+    auto addRim = [&rimSides](const std::vector<CPt2D<T>>& r) {
+        for (size_t k = 0; k < r.size(); ++k) {
+            const CPt2D<T>&u = r[k], &v = r[(k + 1) % r.size()];
+            const auto key = std::min(std::make_pair(std::make_pair(u.x, u.y), std::make_pair(v.x, v.y)),
+                                      std::make_pair(std::make_pair(v.x, v.y), std::make_pair(u.x, u.y)));
+            rimSides[key] = 1;
+        }
+    };
+    addRim(rg.ORim());
+    for (int h = 0; h < rg.CountIRim(); ++h) addRim(rg.IRim(h));
+    int rimCovered = 0;
+    for (const auto& [side, count] : sides) {
+        const auto back = std::make_pair(side.second, side.first);
+        const auto it = sides.find(back);
+        const int other = it == sides.end() ? 0 : it->second;
+        if (rimSides.count(std::min(side, back))) {
+            EXPECT_EQ(count + other, 1);
+            ++rimCovered;
+        } else {
+            EXPECT_EQ(count, 1);
+            EXPECT_EQ(other, 1);
+        }
+    }
+    EXPECT_EQ(rimCovered, 4 + 42 * 4);
 }
 
 // A grille of equal holes ties each polygon point with a rim point or two
