@@ -1062,6 +1062,80 @@ void TouchSizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_TouchingHoles)->Apply(TouchSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TouchingHolesRound)->Apply(TouchSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A square plate in double with n square holes of side 6 at a pitch of 10
+// (margins of 10) through TriangulateIdx; beside it one convex outline of
+// as many points (4 n + 4) through the same call, the least a region of that
+// size costs there, and CGAL's constrained Delaunay triangulation of the
+// plate's rims.
+CRing2D<double> PitchPlate(int n)
+{
+    const int cols = std::max(1, static_cast<int>(std::lround(std::sqrt(static_cast<double>(n)))));
+    const int rows = (n + cols - 1) / cols;
+    CRing2D<double> rg;
+    const double w = 10.0 * cols + 16, h = 10.0 * rows + 16;
+    rg.ORim() = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    for (int k = 0; k < n; ++k) {
+        const double x = 10 + 10.0 * (k % cols), y = 10 + 10.0 * (k / cols);
+        rg.AddIRim({{x, y}, {x + 6, y}, {x + 6, y + 6}, {x, y + 6}});
+    }
+    return rg;
+}
+void BM_TriangulateIdxPitchPlate(benchmark::State& state)
+{
+    const CRing2D<double> rg = PitchPlate(static_cast<int>(state.range(0)));
+    std::vector<CPt2D<int>> idx;
+    for (auto _ : state) benchmark::DoNotOptimize(rg.TriangulateIdx(&idx));
+    state.counters["triangles"] = static_cast<double>(idx.size()) / 3.0;
+}
+void BM_TriangulateIdxPitchPlateOutline(benchmark::State& state)
+{
+    const int m = 4 * static_cast<int>(state.range(0)) + 4;
+    CRing2D<double> rg;
+    for (int k = 0; k < m; ++k) {
+        const double a = 2 * kPi * k / m;
+        rg.ORim().emplace_back(1000 * std::cos(a), 1000 * std::sin(a));
+    }
+    std::vector<CPt2D<int>> idx;
+    for (auto _ : state) benchmark::DoNotOptimize(rg.TriangulateIdx(&idx));
+    state.counters["triangles"] = static_cast<double>(idx.size()) / 3.0;
+}
+#define VOQ_PLATE_SIZES(b)                                                                                   \
+    BENCHMARK(b)                                                                                             \
+        ->Arg(1000)                                                                                          \
+        ->Arg(2000)                                                                                          \
+        ->Arg(4000)                                                                                          \
+        ->Arg(8000)                                                                                          \
+        ->Arg(16000)                                                                                         \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->Iterations(1)
+VOQ_PLATE_SIZES(BM_TriangulateIdxPitchPlate);
+VOQ_PLATE_SIZES(BM_TriangulateIdxPitchPlateOutline);
+#if defined(VOQ_HAVE_CGAL)
+void BM_CGALPitchPlate(benchmark::State& state)
+{
+    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;
+    const CRing2D<double> rg = PitchPlate(static_cast<int>(state.range(0)));
+    std::vector<std::vector<Kernel::Point_2>> loops;
+    auto add = [&loops](const std::vector<CPt2D<double>>& r) {
+        loops.emplace_back();
+        for (const auto& p : r) loops.back().emplace_back(p.x, p.y);
+    };
+    add(rg.ORim());
+    for (int h = 0; h < rg.CountIRim(); ++h) add(rg.IRim(h));
+    size_t faces = 0;
+    for (auto _ : state) {
+        CDT cdt;
+        for (const auto& l : loops) cdt.insert_constraint(l.begin(), l.end(), true);
+        faces = cdt.number_of_faces();
+        benchmark::DoNotOptimize(faces);
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+}
+VOQ_PLATE_SIZES(BM_CGALPitchPlate);
+#endif
+#undef VOQ_PLATE_SIZES
+
 // The console table, then time(2n) / time(n) of every benchmark run at two sizes.
 class CRatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -579,6 +579,168 @@ TEST(CombineRim, JoiningWeighsNoMorePairsThanItsBudgetForAClusterInACircle)
     EXPECT_LT(large / small, 1.5);
 }
 
+// A plate with a grille of 6 x 7 square holes of side 6 at a pitch of 10:
+// nearly every pass ties a rim corner with two polygon corners 4 away, one
+// on each axis, and the k-d tree settles it at a split on their common
+// coordinate, where the selection may have put the point either side. The
+// joining keeps the plain form's bridges, and the triangles of the joined
+// polygon turn alike, add up to the plate's area and cover every rim side
+// once and every other side once each way.
+TYPED_TEST(CombineRimTyped, GrilleAtAPitchJoinsAsThePlainFormAndTriangulates)
+{
+    using T = TypeParam;
+    CRing2D<T> rg;
+    rg.ORim() = rgtest::Square<T>(0, 0, 76, 86);
+    for (int k = 0; k < 42; ++k) {
+        const int x = 10 + 10 * (k % 6), y = 10 + 10 * (k / 6);
+        rg.AddIRim(rgtest::Square<T>(x, y, x + 6, y + 6));
+    }
+    std::vector<CPt2D<T>> fast, plain;
+    std::vector<CPt2D<int>> fastOrg, plainOrg;
+    ASSERT_TRUE(rg.CombineRim_Algo1(&fast, &fastOrg));
+    ASSERT_TRUE(VOQ::detail::CombineRimAlgo1Plain(rg, &plain, &plainOrg));
+    EXPECT_EQ(fast, plain);
+    EXPECT_EQ(fastOrg, plainOrg);
+
+    std::vector<CPt2D<int>> idx;
+    rg.TriangulateIdx(&idx);
+    ASSERT_EQ(idx.size(), 3u * (4 + 42 * 4 + 2 * 42 - 2));
+    auto at = [&rg](const CPt2D<int>& o) { return o.x == 0 ? rg.ORim()[o.y] : rg.IRim(o.x - 1)[o.y]; };
+    const double s = rgtest::Area2Of(rg.ORim()) > 0 ? 1 : -1;
+    double sum = 0;
+    std::map<std::pair<std::pair<T, T>, std::pair<T, T>>, int> sides; // directed
+    for (size_t k = 0; k < idx.size(); k += 3) {
+        const CPt2D<T> a = at(idx[k]), b = at(idx[k + 1]), c = at(idx[k + 2]);
+        const double t = VOQ::Area2(a, b, c);
+        EXPECT_GT(t * s, 0) << "triangle " << k / 3;
+        sum += t;
+        for (const auto& [u, v] : {std::make_pair(a, b), std::make_pair(b, c), std::make_pair(c, a)})
+            ++sides[{{u.x, u.y}, {v.x, v.y}}];
+    }
+    EXPECT_EQ(sum, s * (76.0 * 86 - 42 * 36) * 2);
+    std::map<std::pair<std::pair<T, T>, std::pair<T, T>>, int> rimSides;
+    auto addRim = [&rimSides](const std::vector<CPt2D<T>>& r) {
+        for (size_t k = 0; k < r.size(); ++k) {
+            const CPt2D<T>&u = r[k], &v = r[(k + 1) % r.size()];
+            const auto key = std::min(std::make_pair(std::make_pair(u.x, u.y), std::make_pair(v.x, v.y)),
+                                      std::make_pair(std::make_pair(v.x, v.y), std::make_pair(u.x, u.y)));
+            rimSides[key] = 1;
+        }
+    };
+    addRim(rg.ORim());
+    for (int h = 0; h < rg.CountIRim(); ++h) addRim(rg.IRim(h));
+    int rimCovered = 0;
+    for (const auto& [side, count] : sides) {
+        const auto back = std::make_pair(side.second, side.first);
+        const auto it = sides.find(back);
+        const int other = it == sides.end() ? 0 : it->second;
+        if (rimSides.count(std::min(side, back))) {
+            EXPECT_EQ(count + other, 1);
+            ++rimCovered;
+        } else {
+            EXPECT_EQ(count, 1);
+            EXPECT_EQ(other, 1);
+        }
+    }
+    EXPECT_EQ(rimCovered, 4 + 42 * 4);
+}
+
+namespace {
+
+enum class Pitched { HolesOnARing, TwoPitches, RoundAtAPitch, SharedHoles };
+
+// Regions whose least distance stays the same over many passes, leaves and
+// comes back: holes at one distance from the middle of a round outline,
+// squares at two alternating pitches, many-sided holes at a pitch (many rim
+// points near each polygon point), and squares repeated or meeting at a
+// corner; coordinates scaled by s.
+template <class T> CRing2D<T> PitchedRegion(Pitched kind, unsigned seed, double s)
+{
+    std::mt19937 rng(seed);
+    auto U = [&rng](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    auto P = [s](double x, double y) { return CPt2D<T>(T(x * s), T(y * s)); };
+    auto square = [&](double x0, double y0, double x1, double y1) {
+        std::vector<CPt2D<T>> r{P(x0, y0), P(x1, y0), P(x1, y1), P(x0, y1)};
+        if (U(0, 1)) std::reverse(r.begin(), r.end());
+        std::rotate(r.begin(), r.begin() + U(0, 3), r.end());
+        return r;
+    };
+    CRing2D<T> rg;
+    const int n = 3 + U(0, 5);
+    switch (kind) {
+    case Pitched::HolesOnARing: {
+        const int m = 8 + U(0, 40), k = 4 + U(0, 20), rr = U(60, 150);
+        for (int a = 0; a < m; ++a) {
+            const double t = 6.283185307179586 * a / m;
+            rg.ORim().push_back(P(std::round(200 + 190 * std::cos(t)), std::round(200 + 190 * std::sin(t))));
+        }
+        for (int a = 0; a < k; ++a) {
+            const double t = 6.283185307179586 * a / k;
+            const double x = std::round(200 + rr * std::cos(t)), y = std::round(200 + rr * std::sin(t));
+            rg.AddIRim(square(x - 3, y - 3, x + 3, y + 3));
+        }
+        if (U(0, 1)) rg.AddIRim(square(195, 195, 205, 205));
+        break;
+    }
+    case Pitched::TwoPitches: {
+        const int side = U(2, 6);
+        rg.ORim() = square(0, 0, 12 * n + 4, 12 * n + 4);
+        for (int i = 0, x = 2; i < n; x += i % 2 ? 7 : 12, ++i)
+            for (int j = 0, y = 2; j < n; y += j % 3 ? 9 : 11, ++j)
+                rg.AddIRim(square(x, y, x + side, y + side));
+        break;
+    }
+    case Pitched::RoundAtAPitch: {
+        const int m = 8 + U(0, 40);
+        rg.ORim() = square(0, 0, 24 * n + 4, 24 * n + 4);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                std::vector<CPt2D<T>> h;
+                for (int a = 0; a < m; ++a) {
+                    const double t = 6.283185307179586 * a / m;
+                    h.push_back(P(std::round((13 + 24 * i + 10 * std::cos(t)) * 4) / 4,
+                                  std::round((13 + 24 * j + 10 * std::sin(t)) * 4) / 4));
+                }
+                if (U(0, 1)) std::reverse(h.begin(), h.end());
+                rg.AddIRim(h);
+            }
+        break;
+    }
+    case Pitched::SharedHoles:
+        rg.ORim() = square(0, 0, 10 * n + 4, 10 * n + 4);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const double x = 2 + 10 * i, y = 2 + 10 * j;
+                rg.AddIRim(square(x, y, x + 6, y + 6));
+                if (U(0, 5) == 0) rg.AddIRim(square(x, y, x + 6, y + 6));
+                if (U(0, 7) == 0) rg.AddIRim(square(x + 6, y + 6, x + 8, y + 8));
+            }
+        break;
+    }
+    return rg;
+}
+
+} // namespace
+
+// Where the least distance stays the same pass after pass, the joining reuses
+// what each polygon point found near it; where it leaves and comes back,
+// points joined since and points new to the polygon must not change the
+// pairs. Held against the plain form, at scales that round in float and
+// double.
+TYPED_TEST(CombineRimTyped, JoiningMatchesThePlainFormWhereTheLeastDistanceRepeats)
+{
+    using T = TypeParam;
+    const double s = std::is_integral_v<T> ? 1 : (std::is_same_v<T, float> ? 0.37 : 0.1);
+    SweepCount count;
+    for (Pitched kind :
+         {Pitched::HolesOnARing, Pitched::TwoPitches, Pitched::RoundAtAPitch, Pitched::SharedHoles})
+        for (unsigned seed = 1; seed <= 4; ++seed)
+            ExpectSameAsPlain(
+                PitchedRegion<T>(kind, seed, s), &count,
+                ("kind " + std::to_string(static_cast<int>(kind)) + " seed " + std::to_string(seed)).c_str());
+    EXPECT_LT(count.refused, count.cases);
+}
+
 // A grille of equal holes ties each polygon point with a rim point or two
 // pass after pass, far more pairs in all than the points of the region:
 // those stay outside the budget, and the joining is the plain form's.

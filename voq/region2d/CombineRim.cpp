@@ -363,12 +363,21 @@ inline bool Opposite(double u, double v) { return (u > 0 && v < 0) || (u < 0 && 
 // node, then the other child. Only the nodes on the way to the tied points
 // matter, so the tree is built lazily along that way with the very selection
 // steps the full build makes. v holds the tree's points in the order the
-// tree is built from; cand lists the ids of the tied ones.
+// tree is built from; cand lists the ids of the tied ones, candPt their
+// points (every entry of an id lies at its point).
 template <class T>
-int TreeTieWinner(std::vector<SIdPt<T, 2>>& v, const CPt2D<T>& q, const std::vector<int>& cand)
+int TreeTieWinner(std::vector<SIdPt<T, 2>>& v, const CPt2D<T>& q, const std::vector<int>& cand,
+                  const std::vector<CPt2D<T>>& candPt)
 {
     const int n = static_cast<int>(v.size());
-    auto isCand = [&cand](int id) { return std::find(cand.begin(), cand.end(), id) != cand.end(); };
+    // The candidates within the range walked down, as indices into cand.
+    std::vector<int> in(cand.size()), nearIn;
+    for (size_t k = 0; k < cand.size(); ++k) in[k] = static_cast<int>(k);
+    auto isCand = [&](int id) {
+        for (int k : in)
+            if (cand[static_cast<size_t>(k)] == id) return true;
+        return false;
+    };
     const T qq[2] = {q.x, q.y};
     int lo = 0, hi = n - 1, depth = 0;
     while (lo <= hi) {
@@ -378,11 +387,32 @@ int TreeTieWinner(std::vector<SIdPt<T, 2>>& v, const CPt2D<T>& q, const std::vec
         // anything; here they name the candidates' sites or vertices.
         std::nth_element(v.begin() + lo, v.begin() + mid, v.begin() + hi + 1,
                          typename CKDNode<T, 2>::CompareCoord(axis));
-        const bool goLeft = qq[axis] < v[mid].pt[axis];
+        const T m = v[mid].pt[axis];
+        const bool goLeft = qq[axis] < m;
         const int nearLo = goLeft ? lo : mid + 1, nearHi = goLeft ? mid - 1 : hi;
-        bool nearHas = false;
-        for (int k = nearLo; k <= nearHi && !nearHas; ++k) nearHas = isCand(v[k].id);
-        if (nearHas) {
+        // The selection leaves every coordinate below the median before it
+        // and every one above after it: only candidates on the median's
+        // line may lie on either side, and only those are looked for.
+        nearIn.clear();
+        bool onLine = false;
+        for (int k : in) {
+            const T c = axis == 0 ? candPt[static_cast<size_t>(k)].x : candPt[static_cast<size_t>(k)].y;
+            if (c < m ? goLeft : (m < c ? !goLeft : (onLine = true, false))) nearIn.push_back(k);
+        }
+        if (onLine) {
+            for (int k : in) {
+                const T c = axis == 0 ? candPt[static_cast<size_t>(k)].x : candPt[static_cast<size_t>(k)].y;
+                if (c < m || m < c) continue;
+                const int id = cand[static_cast<size_t>(k)];
+                for (int j = nearLo; j <= nearHi; ++j)
+                    if (v[j].id == id) {
+                        nearIn.push_back(k);
+                        break;
+                    }
+            }
+        }
+        if (!nearIn.empty()) {
+            in.swap(nearIn);
             lo = nearLo;
             hi = nearHi;
         } else if (isCand(v[mid].id)) {
@@ -827,9 +857,21 @@ private:
         bool operator<(const SEntry& o) const { return key > o.key; }
     };
     std::vector<SEntry> m_heap;
+    // The rim vertices each polygon vertex found within the radius of its
+    // last look (none: a negative radius). Vertices are only ever removed
+    // from the tree, so while the least distance, and with it the radius,
+    // stays the same (a grille of equal holes, pass after pass), the same
+    // look finds the same vertices less those joined since, in the same
+    // order.
+    std::vector<double> m_nearR;
+    std::vector<std::vector<int>> m_nearFound;
     // Scratch of the tie settling, kept between passes.
     std::vector<SIdPt<T, 2>> m_tieV;
     std::vector<int> m_tieCand;
+    std::vector<CPt2D<T>> m_tieCandPt;
+    // Each list node's point under its site, as the tie settling reads the
+    // polygon.
+    std::vector<SIdPt<T, 2>> m_nodeRec;
 
     // Touches: a polygon site and a rim vertex not joined yet at tree
     // distance 0, as rims meeting the polygon in a point give them. Where
@@ -884,6 +926,11 @@ private:
         const int y = m_list.Add();
         m_gOf.push_back(g);
         const int site = m_site[g];
+        SIdPt<T, 2> rec;
+        rec.id = site;
+        rec.pt[0] = m_pt[g].x;
+        rec.pt[1] = m_pt[g].y;
+        m_nodeRec.push_back(rec);
         if (m_occFirst[site] < 0)
             m_occFirst[site] = y;
         else
@@ -926,6 +973,7 @@ private:
 
         // The polygon starts as the outer rim.
         m_gOf.push_back(-1); // sentinel
+        m_nodeRec.push_back(SIdPt<T, 2>{});
         int prev = 0;
         for (int i = 0; i < m_n0; ++i) {
             const int y = NewNode(i);
@@ -1044,6 +1092,25 @@ private:
             lo = mid + 1;
         }
     }
+    // The rim vertices not joined yet within r2 of polygon vertex g, in
+    // the tree's order, into *out.
+    void NearWithin(int g, double r2, std::vector<int>* out)
+    {
+        out->clear();
+        if (m_nearR.empty()) {
+            m_nearR.assign(static_cast<size_t>(m_nAll), -1.0);
+            m_nearFound.resize(static_cast<size_t>(m_nAll));
+        }
+        std::vector<int>& kept = m_nearFound[static_cast<size_t>(g)];
+        if (m_nearR[static_cast<size_t>(g)] == r2) {
+            for (int l : kept)
+                if (m_alive[l - m_n0]) out->push_back(l);
+        } else {
+            Within(0, m_nAll - m_n0 - 1, m_pt[g], r2, out);
+            m_nearR[static_cast<size_t>(g)] = r2;
+        }
+        kept = *out;
+    }
     // Returns the distance of the nearest vertex, infinite when none is.
     double PushNearest(int g)
     {
@@ -1105,8 +1172,7 @@ private:
                 continue;
             }
             held.push_back(e);
-            found.clear();
-            Within(0, m_nAll - m_n0 - 1, m_pt[e.g], thresh, &found);
+            NearWithin(e.g, thresh, &found);
             t_joinPairs += found.size();
             const size_t counted = found.size() > kTiesFree ? found.size() - kTiesFree : 0;
             if (counted > m_pairsLeft) return false;
@@ -1226,10 +1292,14 @@ private:
             v.push_back(e);
         };
         m_tieCand.clear();
+        m_tieCandPt.clear();
+        for (int t : tied) m_tieCandPt.push_back(m_pt[t]);
         if (treeOverPolygon) {
             // Ids are sites: the occurrences of one point are equivalent.
             for (int t : tied) m_tieCand.push_back(m_site[t]);
-            for (int y = m_list.nxt[0]; y >= 0; y = m_list.nxt[y]) add(P(y), m_site[m_gOf[y]]);
+            v.reserve(static_cast<size_t>(m_count));
+            for (int y = m_list.nxt[0]; y >= 0; y = m_list.nxt[y])
+                v.push_back(m_nodeRec[static_cast<size_t>(y)]);
         } else {
             m_tieCand = tied;
             for (int h = 0; h < m_rg.CountIRim(); ++h) {
@@ -1238,7 +1308,7 @@ private:
                 for (int k = 0; k < m; ++k) add(m_pt[m_off[h] + k], m_off[h] + k);
             }
         }
-        const int w = TreeTieWinner(v, m_pt[*q], m_tieCand);
+        const int w = TreeTieWinner(v, m_pt[*q], m_tieCand, m_tieCandPt);
         if (treeOverPolygon) {
             const int node = m_occFirst[static_cast<size_t>(w)];
             *winner = -1 - node; // a list node, marked
