@@ -1045,28 +1045,14 @@ void BM_TriangulateIdxOverlappingFar(benchmark::State& state) { RunCrowd(state, 
 void BM_TriangulateIdxCirclesApartFar(benchmark::State& state) { RunCrowd(state, false, true); }
 
 // The same as a drawing: a CIRCLE of radius 1e4 and n unit CIRCLEs (2 to 7
-// KB at 25 to 100), or far: a CIRCLE of radius 1e9 and an INSERT array of a
-// unit circle, 20 columns and n / 20 rows (under 300 bytes), read with
-// every option and saved as solids. Overlapping, the part is left out (no
-// facets).
-std::filesystem::path CrowdDxf(int n, bool overlap, bool far)
+// KB at 25 to 100), read with every option and saved as solids.
+// Overlapping, the part is left out (no facets).
+std::filesystem::path CrowdDxf(int n, bool overlap)
 {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("voq_doubling_crowd_" + std::to_string(getpid()) + ".dxf");
     std::ofstream out(path);
     out.precision(17);
-    if (far) {
-        const double pitch = overlap ? 1.5 : 3;
-        out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nC\n10\n0\n20\n0\n0\nCIRCLE\n10\n0\n20\n0\n40\n1\n0\nENDBL"
-               "K\n0\n"
-               "ENDSEC\n0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n0\n20\n0\n40\n1e9\n0\nINSERT\n2\nC\n10\n0\n20"
-               "\n0\n"
-               "70\n20\n71\n"
-            << n / 20 << "\n44\n"
-            << pitch << "\n45\n"
-            << pitch << "\n0\nENDSEC\n0\nEOF\n";
-        return path;
-    }
     out << "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n0\n20\n0\n40\n1e4\n";
     const CRing2D<double> rg = CrowdRegion(n, overlap, false);
     for (int h = 0; h < n; ++h) {
@@ -1077,9 +1063,9 @@ std::filesystem::path CrowdDxf(int n, bool overlap, bool far)
     return path;
 }
 
-void RunCrowdDxf(benchmark::State& state, bool overlap, bool far)
+void RunCrowdDxf(benchmark::State& state, bool overlap)
 {
-    const std::filesystem::path path = CrowdDxf(static_cast<int>(state.range(0)), overlap, far);
+    const std::filesystem::path path = CrowdDxf(static_cast<int>(state.range(0)), overlap);
     SColorTable::Initialize();
     CDispMgr m;
     if (!m.OpenDXF(path.wstring().c_str(), true, true, true, true)) state.SkipWithError("read failed");
@@ -1095,10 +1081,8 @@ void RunCrowdDxf(benchmark::State& state, bool overlap, bool far)
     std::filesystem::remove(path);
     std::filesystem::remove(stl);
 }
-void BM_DxfOverlappingCirclesSTL(benchmark::State& state) { RunCrowdDxf(state, true, false); }
-void BM_DxfCirclesApartSTL(benchmark::State& state) { RunCrowdDxf(state, false, false); }
-void BM_DxfOverlappingArraySTL(benchmark::State& state) { RunCrowdDxf(state, true, true); }
-void BM_DxfArrayApartSTL(benchmark::State& state) { RunCrowdDxf(state, false, true); }
+void BM_DxfOverlappingCirclesSTL(benchmark::State& state) { RunCrowdDxf(state, true); }
+void BM_DxfCirclesApartSTL(benchmark::State& state) { RunCrowdDxf(state, false); }
 
 #if defined(VOQ_HAVE_CGAL)
 // CGAL's constrained Delaunay triangulation of the same rims, crossing
@@ -1127,7 +1111,7 @@ void BM_CGALOverlappingCircles(benchmark::State& state) { RunCGALCrowd(state, tr
 void BM_CGALCirclesApart(benchmark::State& state) { RunCGALCrowd(state, false, false); }
 #endif
 
-// Holes 25 to 400 (drawings to 200; the far ones and arrays 100 to 400).
+// Holes 25 to 400 (drawings to 200; far from the origin 100 to 400).
 void CrowdSizes(benchmark::internal::Benchmark* b)
 {
     for (int n = 25; n <= 400; n *= 2) b->Arg(n);
@@ -1147,8 +1131,6 @@ VOQ_CROWD_BENCH(BM_TriangulateIdxOverlappingFar, FarSizes);
 VOQ_CROWD_BENCH(BM_TriangulateIdxCirclesApartFar, FarSizes);
 VOQ_CROWD_BENCH(BM_DxfOverlappingCirclesSTL, CrowdDrawingSizes);
 VOQ_CROWD_BENCH(BM_DxfCirclesApartSTL, CrowdDrawingSizes);
-VOQ_CROWD_BENCH(BM_DxfOverlappingArraySTL, FarSizes);
-VOQ_CROWD_BENCH(BM_DxfArrayApartSTL, FarSizes);
 #if defined(VOQ_HAVE_CGAL)
 VOQ_CROWD_BENCH(BM_CGALOverlappingCircles, CrowdSizes);
 VOQ_CROWD_BENCH(BM_CGALCirclesApart, CrowdSizes);
