@@ -36,7 +36,6 @@ using detail::SEvenSteps;
 using detail::Sign;
 using detail::Sq2;
 
-
 inline int Dec(int i, int n) { return i == 0 ? n - 1 : i - 1; }
 inline int Inc(int i, int n) { return i + 1 == n ? 0 : i + 1; }
 
@@ -166,7 +165,6 @@ namespace {
 // float differences carry a relative error near 6e-8, double and int ones
 // (formed in 64 bits) almost none; whole-number input compares exactly.
 template <class T> inline double RoundingOfSums() { return std::is_same<T, float>::value ? 1e-6 : 1e-12; }
-
 
 // Cells for the ear test's edge lookup, about `wanted` of them. Where the
 // points spread over the box, the cells are even steps of it (columns and
