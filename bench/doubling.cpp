@@ -1136,6 +1136,145 @@ VOQ_PLATE_SIZES(BM_CGALPitchPlate);
 #endif
 #undef VOQ_PLATE_SIZES
 
+// ---------------------------------------------------------------- overlapping holes
+
+// A circle of radius 1e4 (10,000 points) with n unit circles of 360 points
+// scattered at random over [-3, 3] x [-3, 3] (seed 1), so that they
+// overlap; apart, the same circles in rows 3 apart. Far: a circle of
+// radius 1e9 with the unit circles in rows 1.5 apart (overlapping) or 3
+// apart. No triangles cover overlapping holes; the triangulation must say
+// so about as fast as it cuts the same holes apart.
+CRing2D<double> OverlapRegion(int n, bool overlap, bool far)
+{
+    CRing2D<double> rg;
+    const double r = far ? 1e9 : 1e4;
+    std::vector<CPt2D<double>> o;
+    for (int k = 0; k < 10000; ++k)
+        o.emplace_back(r * std::cos(2 * kPi * k / 10000), r * std::sin(2 * kPi * k / 10000));
+    rg.ORim() = o;
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<double> u(-3, 3);
+    const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    const double pitch = far && overlap ? 1.5 : 3;
+    for (int k = 0; k < n; ++k) {
+        double x = pitch * (k % cols), y = pitch * (k / cols);
+        if (overlap && !far) x = u(rng), y = u(rng);
+        std::vector<CPt2D<double>> h;
+        for (int a = 0; a < 360; ++a)
+            h.emplace_back(x + std::cos(2 * kPi * a / 360), y + std::sin(2 * kPi * a / 360));
+        rg.AddIRim(h);
+    }
+    return rg;
+}
+
+void RunOverlap(benchmark::State& state, bool overlap, bool far)
+{
+    const CRing2D<double> rg = OverlapRegion(static_cast<int>(state.range(0)), overlap, far);
+    std::vector<CPt2D<int>> idx;
+    for (auto _ : state) {
+        rg.TriangulateIdx(&idx);
+        benchmark::DoNotOptimize(idx.data());
+    }
+    state.counters["triangles"] = static_cast<double>(idx.size()) / 3.0;
+}
+void BM_TriangulateIdxOverlappingCircles(benchmark::State& state) { RunOverlap(state, true, false); }
+void BM_TriangulateIdxCirclesApart(benchmark::State& state) { RunOverlap(state, false, false); }
+void BM_TriangulateIdxOverlappingFar(benchmark::State& state) { RunOverlap(state, true, true); }
+void BM_TriangulateIdxCirclesApartFar(benchmark::State& state) { RunOverlap(state, false, true); }
+
+// The same as a drawing: a CIRCLE of radius 1e4 and n unit CIRCLEs (2 to 7
+// KB at 25 to 100), read with every option and saved as solids.
+// Overlapping, the part is left out (no facets).
+std::filesystem::path OverlapDxf(int n, bool overlap)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("voq_doubling_crowd_" + std::to_string(getpid()) + ".dxf");
+    std::ofstream out(path);
+    out.precision(17);
+    out << "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n0\n20\n0\n40\n1e4\n";
+    const CRing2D<double> rg = OverlapRegion(n, overlap, false);
+    for (int h = 0; h < n; ++h) {
+        const auto& rim = rg.IRim(h);
+        out << "0\nCIRCLE\n10\n" << rim[0].x - 1 << "\n20\n" << rim[0].y << "\n40\n1\n";
+    }
+    out << "0\nENDSEC\n0\nEOF\n";
+    return path;
+}
+
+void RunOverlapDxf(benchmark::State& state, bool overlap)
+{
+    const std::filesystem::path path = OverlapDxf(static_cast<int>(state.range(0)), overlap);
+    SColorTable::Initialize();
+    CDispMgr m;
+    if (!m.OpenDXF(path.wstring().c_str(), true, true, true, true)) state.SkipWithError("read failed");
+    const std::filesystem::path stl = std::filesystem::path(path).replace_extension(".stl");
+    for (auto _ : state) {
+        std::filesystem::remove(stl);
+        m.SaveSTL(stl.wstring().c_str(), 3);
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(stl, ec);
+    state.counters["facets"] = ec ? 0.0 : static_cast<double>((size - 84) / 50);
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    std::filesystem::remove(path);
+    std::filesystem::remove(stl);
+}
+void BM_DxfOverlappingCirclesSTL(benchmark::State& state) { RunOverlapDxf(state, true); }
+void BM_DxfCirclesApartSTL(benchmark::State& state) { RunOverlapDxf(state, false); }
+
+#if defined(VOQ_HAVE_CGAL)
+// CGAL's constrained Delaunay triangulation of the same rims, crossing
+// constraints split at their crossings (faces of the whole box, inside and
+// out).
+void RunCGALOverlap(benchmark::State& state, bool overlap, bool far)
+{
+    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel, CGAL::Default, CGAL::Exact_predicates_tag>;
+    const CRing2D<double> rg = OverlapRegion(static_cast<int>(state.range(0)), overlap, far);
+    std::vector<std::vector<Kernel::Point_2>> loops;
+    for (int r = -1; r < rg.CountIRim(); ++r) {
+        loops.emplace_back();
+        for (const auto& p : r < 0 ? rg.ORim() : rg.IRim(r)) loops.back().emplace_back(p.x, p.y);
+    }
+    size_t faces = 0;
+    for (auto _ : state) {
+        CDT cdt;
+        for (const auto& l : loops) cdt.insert_constraint(l.begin(), l.end(), true);
+        faces = cdt.number_of_faces();
+        benchmark::DoNotOptimize(faces);
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+}
+void BM_CGALOverlappingCircles(benchmark::State& state) { RunCGALOverlap(state, true, false); }
+void BM_CGALCirclesApart(benchmark::State& state) { RunCGALOverlap(state, false, false); }
+#endif
+
+// Holes 25 to 400 (drawings to 200; far from the origin 100 to 400).
+void OverlapSizes(benchmark::internal::Benchmark* b)
+{
+    for (int n = 25; n <= 400; n *= 2) b->Arg(n);
+}
+void OverlapDrawingSizes(benchmark::internal::Benchmark* b)
+{
+    for (int n = 25; n <= 200; n *= 2) b->Arg(n);
+}
+void FarSizes(benchmark::internal::Benchmark* b)
+{
+    for (int n = 100; n <= 400; n *= 2) b->Arg(n);
+}
+#define VOQ_OVERLAP_BENCH(b, sizes) BENCHMARK(b)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)
+VOQ_OVERLAP_BENCH(BM_TriangulateIdxOverlappingCircles, OverlapSizes);
+VOQ_OVERLAP_BENCH(BM_TriangulateIdxCirclesApart, OverlapSizes);
+VOQ_OVERLAP_BENCH(BM_TriangulateIdxOverlappingFar, FarSizes);
+VOQ_OVERLAP_BENCH(BM_TriangulateIdxCirclesApartFar, FarSizes);
+VOQ_OVERLAP_BENCH(BM_DxfOverlappingCirclesSTL, OverlapDrawingSizes);
+VOQ_OVERLAP_BENCH(BM_DxfCirclesApartSTL, OverlapDrawingSizes);
+#if defined(VOQ_HAVE_CGAL)
+VOQ_OVERLAP_BENCH(BM_CGALOverlappingCircles, OverlapSizes);
+VOQ_OVERLAP_BENCH(BM_CGALCirclesApart, OverlapSizes);
+#endif
+#undef VOQ_OVERLAP_BENCH
+
 // The console table, then time(2n) / time(n) of every benchmark run at two sizes.
 class CRatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -655,3 +655,35 @@ TEST_F(DrawingFiles, SolidsOfNestedInsertsAreBounded)
     EXPECT_FALSE(fs::exists(tmp.dir / "nested.stl"));
     EXPECT_EQ(m.Count(), 128);
 }
+
+// A circle with small circles inside, read with every option into one part
+// whose holes they are, saved as solids: overlapping, the part is left out
+// as not covered (it took seconds of joinings tried in vain); apart, it is
+// written without a word.
+TEST_F(DrawingFiles, SolidsOfOverlappingHolesAreLeftOut)
+{
+    for (const bool overlap : {true, false}) {
+        SCOPED_TRACE(overlap);
+        std::ostringstream dxf;
+        dxf << "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n0\n20\n0\n40\n20\n";
+        for (const double x : {-1.0, 0.0, 1.0})
+            dxf << "0\nCIRCLE\n10\n" << (overlap ? x : 8 * x) << "\n20\n0\n40\n1\n";
+        dxf << "0\nENDSEC\n0\nEOF\n";
+        WriteText(tmp.S("holes.dxf"), dxf.str());
+        CDispMgr m;
+        ASSERT_TRUE(m.OpenDXF(tmp.W("holes.dxf").c_str(), true, true, true, true));
+        testing::internal::CaptureStderr();
+        const bool saved = m.SaveSTL(tmp.W("holes.stl").c_str(), 3);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (!overlap) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(err, "");
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(err.rfind("[SaveRingSTL] Region 1 of 1, within ", 0), 0u) << err;
+        EXPECT_NE(err.find("left out: its rims could not be cut into triangles that cover it once"),
+                  std::string::npos)
+            << err;
+    }
+}

@@ -474,3 +474,37 @@ TEST_F(RingSTL, RegionsThatFloatCannotHoldAreLeftOut)
         EXPECT_NEAR(rest.volume, 100, 1e-4) << c.what;
     }
 }
+
+// Holes that overlap each other or reach out of the outline: the region is
+// left out as not covered, at once (a circle with 25 overlapping circles
+// took seconds of joinings tried in vain); the same holes apart are
+// written beside it, a closed solid of the region's volume.
+TEST_F(RingSTL, OverlappingHolesAreLeftOut)
+{
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<double> u(-3, 3);
+    CRing2D<double> crowd(Circle(0, 0, 100, 1000)), apart(Circle(0, 0, 100, 1000));
+    for (int k = 0; k < 25; ++k) {
+        const double x = u(rng), y = u(rng);
+        crowd.AddIRim(Circle(x, y, 1, 360));
+        apart.AddIRim(Circle(3.0 * (k % 5) - 6, 3.0 * (k / 5) - 6, 1, 360));
+    }
+    CRing2D<double> out(Square<double>(0, 0, 10, 10));
+    out.AddIRim(Square<double>(8, 4, 12, 6));
+    const double ringArea =
+        0.5 * std::fabs(Area2Of(apart.ORim())) - 25 * 0.5 * std::fabs(Area2Of(apart.IRim(0)));
+    for (const auto* rg : {&crowd, &out}) {
+        const CRing2D<double> two[] = {*rg, apart};
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(SaveRingSTL<double>(Path("x.stl").c_str(), two, 2, 1.0, true));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("[SaveRingSTL] Region 1 of 2, within ", 0), 0u) << err;
+        EXPECT_NE(err.find("left out: its rims could not be cut into triangles that cover it once"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        const Solid rest = Check(ReadStl(dir_ / "x.stl"));
+        EXPECT_TRUE(rest.closed);
+        EXPECT_NEAR(rest.volume, ringArea, 1e-4 * ringArea);
+    }
+}

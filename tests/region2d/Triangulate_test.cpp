@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -996,4 +997,165 @@ TEST(Triangulate, HolesBelowTheOutlinesResolution)
     EXPECT_LE(TestsToCut(inFloat, &idx), 3 * plainTests);
     EXPECT_EQ(idx.size(), 3u * 2 * n);
     EXPECT_TRUE(VOQ::TrianglesCoverRegion(inFloat, idx));
+}
+
+namespace {
+
+// Whether the triangles (origin entries, three a triangle) turn like the
+// outer rim and have as sides, added up, the rims' sides once each: the
+// outer rim as it runs, the holes against it, sides two rims share
+// cancelling (for rims whose points lie inside no side of another).
+template <class T>
+::testing::AssertionResult SidesOnce(const CRing2D<T>& rg, const std::vector<CPt2D<int>>& idx)
+{
+    const auto at = [&](CPt2D<int> o) { return o.x == 0 ? rg.ORim()[o.y] : rg.IRim(o.x - 1)[o.y]; };
+    const auto key = [](CPt2D<T> a, CPt2D<T> b) {
+        return std::make_tuple(static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
+                               static_cast<double>(b.y));
+    };
+    std::map<std::tuple<double, double, double, double>, int> sum;
+    const auto add = [&](CPt2D<T> a, CPt2D<T> b, int w) {
+        if (key(b, a) < key(a, b)) {
+            std::swap(a, b);
+            w = -w;
+        }
+        sum[key(a, b)] += w;
+    };
+    const double s = rgtest::Area2Of(rg.ORim());
+    for (int r = -1; r < rg.CountIRim(); ++r) {
+        const auto& rim = r < 0 ? rg.ORim() : rg.IRim(r);
+        const int w = r < 0 || rgtest::Area2Of(rim) * s < 0 ? 1 : -1;
+        for (size_t k = 0; k < rim.size(); ++k) add(rim[k], rim[(k + 1) % rim.size()], -w);
+    }
+    for (size_t k = 0; k + 2 < idx.size(); k += 3) {
+        const CPt2D<T> a = at(idx[k]), b = at(idx[k + 1]), c = at(idx[k + 2]);
+        if (VOQ::Area2(a, b, c) * s < 0)
+            return ::testing::AssertionFailure() << "triangle " << k / 3 << " turns back";
+        add(a, b, 1);
+        add(b, c, 1);
+        add(c, a, 1);
+    }
+    for (const auto& [side, w] : sum)
+        if (w != 0)
+            return ::testing::AssertionFailure()
+                   << "side from (" << std::get<0>(side) << ", " << std::get<1>(side) << ") to ("
+                   << std::get<2>(side) << ", " << std::get<3>(side) << ") counted " << w;
+    return ::testing::AssertionSuccess();
+}
+
+template <class T> double TriangleArea(const CRing2D<T>& rg, const std::vector<CPt2D<int>>& idx)
+{
+    const auto at = [&](CPt2D<int> o) { return o.x == 0 ? rg.ORim()[o.y] : rg.IRim(o.x - 1)[o.y]; };
+    double sum = 0;
+    for (size_t k = 0; k + 2 < idx.size(); k += 3)
+        sum += VOQ::Area2(at(idx[k]), at(idx[k + 1]), at(idx[k + 2]));
+    return 0.5 * std::fabs(sum);
+}
+
+template <class T> std::vector<CPt2D<T>> CircleAt(double cx, double cy, double r, int n)
+{
+    std::vector<CPt2D<T>> v;
+    for (int i = 0; i < n; ++i) {
+        const double a = 6.283185307179586 * i / n;
+        v.emplace_back(static_cast<T>(cx + r * std::cos(a)), static_cast<T>(cy + r * std::sin(a)));
+    }
+    return v;
+}
+
+} // namespace
+
+// Holes that overlap (each other, or the outline) leave part of the region
+// inside two holes, or outside the outline inside one, which no triangles
+// of the rims' own points cover as the rims say: no triangles at all,
+// where the first joining's triangles were given, covering about a
+// quarter of the square less than it is. Holes apart, touching at a
+// corner, sharing a side or touching the outline are covered as before.
+TYPED_TEST(TriangulateTyped, OverlappingHolesGiveNoTriangles)
+{
+    using T = TypeParam;
+    using rgtest::Square;
+    const struct {
+        const char* what;
+        std::vector<std::vector<CPt2D<T>>> holes;
+        double area; // 0: no triangles
+    } cases[] = {
+        {"apart", {Square<T>(2, 2, 4, 4), Square<T>(6, 6, 8, 8)}, 92},
+        {"touching at a corner", {Square<T>(2, 2, 4, 4), Square<T>(4, 4, 6, 6)}, 92},
+        {"sharing a side", {Square<T>(2, 2, 4, 4), rgtest::Reversed(Square<T>(4, 2, 6, 4))}, 92},
+        {"touching the outline", {Square<T>(8, 4, 10, 6)}, 96},
+        {"overlapping", {Square<T>(2, 2, 5, 5), Square<T>(4, 4, 7, 7)}, 0},
+        {"crossing each other", {Square<T>(2, 4, 8, 6), Square<T>(4, 2, 6, 8)}, 0},
+        {"crossing the outline", {Square<T>(8, 4, 12, 6)}, 0},
+        {"overlapping, turned the other way",
+         {Square<T>(2, 2, 5, 5), rgtest::Reversed(Square<T>(4, 4, 7, 7))},
+         0},
+    };
+    for (const bool reversed : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (reversed ? ", outline reversed" : ""));
+            // The outline has corners where the hole touching it ends.
+            CRing2D<T> rg(c.area == 96
+                              ? rgtest::Pts<T>({{0, 0}, {10, 0}, {10, 4}, {10, 6}, {10, 10}, {0, 10}})
+                              : Square<T>(0, 0, 10, 10));
+            if (reversed) rg.ORim() = rgtest::Reversed(rg.ORim());
+            for (const auto& h : c.holes) rg.AddIRim(h);
+            std::vector<CPt2D<int>> idx;
+            std::vector<CPt2D<T>> tri;
+            const int n = rg.TriangulateIdx(&idx);
+            EXPECT_EQ(n, static_cast<int>(idx.size()));
+            EXPECT_EQ(rg.Triangulate(&tri), n / 3);
+            if (c.area == 0) {
+                EXPECT_EQ(n, 0);
+                continue;
+            }
+            EXPECT_TRUE(SidesOnce(rg, idx));
+            EXPECT_EQ(TriangleArea(rg, idx), c.area);
+        }
+    }
+}
+
+// Circles of radius 1 scattered over a circle of radius 20, for several
+// seeds: where two overlap, no triangles by any path; where none does, and
+// with the same circles set apart in a row, the region is covered once.
+TEST(Triangulate, OverlappingCirclesGiveNoTriangles)
+{
+    int overlapping = 0;
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> u(-3, 3);
+        std::vector<std::pair<double, double>> at(5);
+        for (auto& [x, y] : at) x = u(rng), y = u(rng);
+        // The 60-gons of two circles closer than 1.99 overlap, of two
+        // farther than 2 do not.
+        bool overlap = false, tangent = false;
+        for (size_t i = 0; i < at.size(); ++i)
+            for (size_t j = i + 1; j < at.size(); ++j) {
+                const double d = std::hypot(at[i].first - at[j].first, at[i].second - at[j].second);
+                overlap |= d < 1.99;
+                tangent |= d >= 1.99 && d <= 2;
+            }
+        if (tangent) continue;
+        overlapping += overlap;
+        CRing2D<double> rg(CircleAt<double>(0, 0, 20, 400)), apart(CircleAt<double>(0, 0, 20, 400));
+        CRing2D<float> rf(CircleAt<float>(0, 0, 20, 400));
+        for (size_t k = 0; k < at.size(); ++k) {
+            rg.AddIRim(CircleAt<double>(at[k].first, at[k].second, 1, 60));
+            rf.AddIRim(CircleAt<float>(at[k].first, at[k].second, 1, 60));
+            apart.AddIRim(CircleAt<double>(6.0 * k - 12, at[k].second, 1, 60));
+        }
+        std::vector<CPt2D<int>> idx, rays;
+        rg.TriangulateIdx(&idx);
+        VOQ::TriangulateByRays(rf, &rays);
+        if (overlap) {
+            EXPECT_TRUE(idx.empty());
+            EXPECT_TRUE(rays.empty());
+        } else {
+            EXPECT_TRUE(SidesOnce(rg, idx));
+            EXPECT_TRUE(SidesOnce(rf, rays));
+        }
+        apart.TriangulateIdx(&idx);
+        EXPECT_TRUE(SidesOnce(apart, idx));
+    }
+    EXPECT_GE(overlapping, 4);
 }

@@ -412,7 +412,13 @@ bool BuildSlab(const std::vector<const CRing2D<T>*>& pieces, Slab<T>* slab, std:
             for (size_t k = 0, n = rim.size(); k < n; ++k)
                 AddKey(&rimKeys, id[f + k], id[f + (k + 1) % n], w);
         }
-        piece.TriangulateIdx(&corners);
+        // No triangles for an outline of some area with holes: its rims
+        // overlap (holes crossing each other or the outline), which no
+        // triangles of the rims' own points cover.
+        if (piece.TriangulateIdx(&corners) == 0 && piece.CountIRim() > 0) {
+            *why = kNotCovered;
+            return false;
+        }
         for (size_t k = 0; k + 2 < corners.size(); k += 3) {
             std::uint32_t q[3];
             for (int j = 0; j < 3; ++j) {

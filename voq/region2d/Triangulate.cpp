@@ -2029,6 +2029,174 @@ bool CoversRims(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const s
     return sides.empty();
 }
 
+// How far SplitAtNearPoints may move the sides of a region flattened from
+// 3D, by far: the points it puts in lie within 8 float units in the last
+// place of its largest coordinate of a side, and the rounding of the side.
+template <class T> double FlattenedSlack(const CRing2D<T>& rg)
+{
+    double m = 0;
+    for (int r = -1; r < rg.CountIRim(); ++r)
+        for (const CPt2D<T>& p : r < 0 ? rg.ORim() : rg.IRim(r))
+            if (Finite(p))
+                m = std::max({m, std::fabs(static_cast<double>(p.x)), std::fabs(static_cast<double>(p.y))});
+    return 128 * std::numeric_limits<float>::epsilon() * m;
+}
+
+// Whether sides of two of the region's rims cross where the rims' sides,
+// taken as TriangulateRegion's check takes them (the outer rim as it runs,
+// every hole against it), wind round some nearby point less than zero
+// times: there the region lies inside more holes than outlines (two holes
+// overlapping, or a hole reaching out of the outline), and no triangles
+// that turn with the outer rim (all the check accepts) cover it as those
+// sides say; their corners, the rims' own points, cannot make the points
+// where the rims cross. Found only where it is sure: a crossing clear of
+// the rounding of its sides' tests (by `slack` more, the distance the
+// sides of a flattened region may move when split at near points), a
+// point beside it clear of every side, and an outer rim that neither
+// crosses nor touches itself (its own sides meeting only where they
+// follow each other), whose loops keep their result; false where the
+// search would cost more than a few times the sides.
+template <class T> bool RimsOverlap(const CRing2D<T>& rg, double slack)
+{
+    struct SEdge {
+        double ax, ay, bx, by;
+        int rim, seq, w;
+    };
+    const std::vector<CPt2D<T>>& outer = rg.ORim();
+    const int s = Sign(Area2(outer.data(), static_cast<int>(outer.size())));
+    if (s == 0 || rg.CountIRim() == 0) return false;
+    std::vector<SEdge> edge;
+    std::vector<CPt2D<T>> pts;
+    int outerSides = 0;
+    for (int r = -1; r < rg.CountIRim(); ++r) {
+        const std::vector<CPt2D<T>>& rim = r < 0 ? outer : rg.IRim(r);
+        const int m = static_cast<int>(rim.size());
+        const int w = r < 0 || Sign(Area2(rim.data(), m)) != s ? 1 : -1;
+        for (int k = 0; k < m; ++k) {
+            const CPt2D<T>&a = rim[k], &b = rim[k + 1 == m ? 0 : k + 1];
+            if (!Finite(a)) return false;
+            pts.push_back(a);
+            if (a == b) continue;
+            edge.push_back({static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
+                            static_cast<double>(b.y), r + 1, r < 0 ? outerSides++ : 0, w});
+        }
+    }
+    // The rounding of a side test at points of magnitude m, by far: float
+    // regions are checked with differences formed in float.
+    const double rel = std::is_same<T, float>::value ? 1e-5 : 1e-10;
+    const auto mag = [](double x, double y) { return std::max(std::fabs(x), std::fabs(y)); };
+    const auto orient = [](double ax, double ay, double bx, double by, double cx, double cy) {
+        return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    };
+    const size_t ne = edge.size();
+    const double budget = 32.0 * static_cast<double>(ne) + 1e6;
+    CRankGrid grid;
+    grid.Init(pts.data(), static_cast<int>(pts.size()), static_cast<int>(pts.size()));
+    std::vector<std::pair<size_t, int>> filed;
+    filed.reserve(2 * ne);
+    for (size_t e = 0; e < ne; ++e) {
+        const SEdge& E = edge[e];
+        grid.Along(E.ax, E.ay, E.bx, E.by, 0, [&](size_t c) { filed.emplace_back(c, static_cast<int>(e)); });
+        if (static_cast<double>(filed.size()) > budget) return false;
+    }
+    std::sort(filed.begin(), filed.end());
+    double pairs = 0;
+    for (size_t i = 0, j; i < filed.size(); i = j) {
+        for (j = i + 1; j < filed.size() && filed[j].first == filed[i].first;) ++j;
+        pairs += 0.5 * static_cast<double>(j - i) * static_cast<double>(j - i - 1);
+    }
+    if (pairs > budget) return false;
+
+    // The winding of the sides round q times the outer rim's own (its
+    // inside +1), or false where a side comes too near q to say.
+    const double turn = -s; // Area2 is positive for clockwise on the y-up plane
+    const auto windsAt = [&](double qx, double qy, int* wind) {
+        int sum = 0;
+        for (const SEdge& E : edge) {
+            const double tol = rel * std::max({mag(E.ax, E.ay), mag(E.bx, E.by), mag(qx, qy)}) + slack;
+            // Distance from q to the side.
+            const double dx = E.bx - E.ax, dy = E.by - E.ay, ux = qx - E.ax, uy = qy - E.ay;
+            const double t = std::clamp((ux * dx + uy * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            const double ex = ux - t * dx, ey = uy - t * dy;
+            if (!(ex * ex + ey * ey > tol * tol)) return false;
+            if (E.ay <= qy && qy < E.by) {
+                if (orient(E.ax, E.ay, E.bx, E.by, qx, qy) > 0) sum += E.w;
+            } else if (E.by <= qy && qy < E.ay) {
+                if (orient(E.ax, E.ay, E.bx, E.by, qx, qy) < 0) sum -= E.w;
+            }
+        }
+        *wind = static_cast<int>(turn) * sum;
+        return true;
+    };
+    // Each point tried beside a crossing costs a pass over the sides. The
+    // outer rim's sides are read against each other first.
+    int evals = 64;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0, j; i < filed.size(); i = j) {
+            for (j = i + 1; j < filed.size() && filed[j].first == filed[i].first;) ++j;
+            for (size_t u = i; u < j; ++u) {
+                const SEdge& A = edge[static_cast<size_t>(filed[u].second)];
+                const double alx = std::min(A.ax, A.bx), ahx = std::max(A.ax, A.bx);
+                const double aly = std::min(A.ay, A.by), ahy = std::max(A.ay, A.by);
+                for (size_t v = u + 1; v < j; ++v) {
+                    const SEdge& B = edge[static_cast<size_t>(filed[v].second)];
+                    if (std::max(B.ax, B.bx) < alx || std::min(B.ax, B.bx) > ahx ||
+                        std::max(B.ay, B.by) < aly || std::min(B.ay, B.by) > ahy)
+                        continue;
+                    if ((A.rim == B.rim) != (pass == 0) || (A.rim == B.rim && A.rim != 0)) continue;
+                    const double o1 = orient(A.ax, A.ay, A.bx, A.by, B.ax, B.ay);
+                    const double o2 = orient(A.ax, A.ay, A.bx, A.by, B.bx, B.by);
+                    const double o3 = orient(B.ax, B.ay, B.bx, B.by, A.ax, A.ay);
+                    const double o4 = orient(B.ax, B.ay, B.bx, B.by, A.bx, A.by);
+                    if (A.rim == B.rim) {
+                        const int d = std::abs(A.seq - B.seq);
+                        if (d == 1 || d == outerSides - 1) continue;
+                    }
+                    const double la = std::hypot(A.bx - A.ax, A.by - A.ay),
+                                 lb = std::hypot(B.bx - B.ax, B.by - B.ay);
+                    const double m =
+                        std::max({mag(A.ax, A.ay), mag(A.bx, A.by), mag(B.ax, B.ay), mag(B.bx, B.by)});
+                    const double tol = rel * m + slack, ta = tol * la, tb = tol * lb;
+                    if (A.rim == B.rim) {
+                        // Sides of the outer rim that meet, or come as near as
+                        // the rounding reaches: its loops keep what they get.
+                        if (!(o1 > ta && o2 > ta) && !(o1 < -ta && o2 < -ta) && !(o3 > tb && o4 > tb) &&
+                            !(o3 < -tb && o4 < -tb))
+                            return false;
+                        continue;
+                    }
+                    if (evals <= 0 || !(o1 * o2 < 0 && o3 * o4 < 0) ||
+                        !(std::fabs(o1) > ta && std::fabs(o2) > ta && std::fabs(o3) > tb &&
+                          std::fabs(o4) > tb))
+                        continue;
+                    const double t = o3 / (o3 - o4);
+                    const double px = A.ax + t * (A.bx - A.ax), py = A.ay + t * (A.by - A.ay);
+                    const double ux = (A.bx - A.ax) / la, uy = (A.by - A.ay) / la;
+                    const double vx = (B.bx - B.ax) / lb, vy = (B.by - B.ay) / lb;
+                    double h =
+                        0.25 * std::min({std::hypot(px - A.ax, py - A.ay), std::hypot(px - A.bx, py - A.by),
+                                         std::hypot(px - B.ax, py - B.ay), std::hypot(px - B.bx, py - B.by)});
+                    // A point in each of the four corners at the crossing,
+                    // nearer where other sides pass close by.
+                    for (int q = 0; q < 4; ++q) {
+                        const double sa = (q & 1) ? -1 : 1, sb = (q & 2) ? -1 : 1;
+                        double hq = h;
+                        for (int halve = 0; halve < 8 && evals > 0; ++halve, hq *= 0.5) {
+                            int wind = 0;
+                            --evals;
+                            if (!windsAt(px + hq * (sa * ux + sb * vx), py + hq * (sa * uy + sb * vy), &wind))
+                                continue;
+                            if (wind < 0) return true;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
 template <class T>
 bool CutTrueBoundary(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
                      std::vector<CPt2D<int>>* origin, std::vector<int>* idx);
@@ -2089,6 +2257,14 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     const bool usedUp = poly->size() >= 3 && idx->size() == 3 * (poly->size() - 2);
     if (joinings > 0) {
         if (CoversRims(rg, *poly, *idx)) return true;
+        // Rims that overlap: no joining covers the region, and each one
+        // tried costs a full clipping of a polygon crossing itself.
+        if (rebuild && RimsOverlap(rg, flat > 0 ? FlattenedSlack(rg) : 0)) {
+            poly->clear();
+            origin->clear();
+            idx->clear();
+            return false;
+        }
     } else if (kept && (usedUp || exact || CoversRims(rg, *poly, *idx))) {
         // A clipping of the outline as it runs that used it up: every side
         // of its triangles runs once each way or along the outline.
