@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <locale>
 #include <random>
 #include <sstream>
 #include <string>
@@ -239,7 +240,9 @@ protected:
         for (CShape* s : m.m_vShape) s->Offset(CPt2D<double>(-box.left, -box.top));
         m.SetCanvSize(std::trunc(box.Width() + 0.5) + 1, std::trunc(box.Height() + 0.5) + 1);
     }
-    // The shapes' EPS body is read through without anything unknown.
+    // The shapes' EPS body is read through without anything unknown; what
+    // they hand the ink reader as they write it (as SaveEPS takes it) is the
+    // same ink, and they write the same body then.
     static void ExpectBodyUnderstood(CDispMgr& m, const std::string& what)
     {
         std::ostringstream body;
@@ -247,6 +250,21 @@ protected:
         VOQ::SEPSInk ink;
         EXPECT_TRUE(VOQ::AddEPSInk(body.str(), &ink)) << what;
         EXPECT_TRUE(ink.any) << what;
+
+        std::ostringstream handedBody;
+        handedBody.imbue(std::locale::classic());
+        VOQ::CEPSInkReader reader;
+        VOQ::AttachEPSInk(handedBody, &reader);
+        m.WriteEPS(handedBody);
+        VOQ::AttachEPSInk(handedBody, nullptr);
+        VOQ::SEPSInk handed;
+        EXPECT_TRUE(reader.Finish(&handed)) << what;
+        EXPECT_EQ(handedBody.str(), body.str()) << what;
+        EXPECT_TRUE(handed.any) << what;
+        EXPECT_EQ(handed.x0, ink.x0) << what;
+        EXPECT_EQ(handed.y0, ink.y0) << what;
+        EXPECT_EQ(handed.x1, ink.x1) << what;
+        EXPECT_EQ(handed.y1, ink.y1) << what;
     }
 };
 

@@ -16,6 +16,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,9 @@ public:
     // where it stopped: the end of buf, or, unless final, the start of a
     // token that buf ends inside, which the next call must read again.
     size_t Scan(std::string_view buf, bool final);
+    // Reads text of whole tokens: as Scan does, with less work for a lone
+    // number or name and for white space.
+    void ScanWhole(std::string_view text);
     // Joins the ink read into *ink; false when something in the body was
     // not understood.
     bool Result(SEPSInk* ink) const;
@@ -518,6 +523,31 @@ size_t CInkReader::Scan(std::string_view buf, bool final)
         }
     }
     return m_i;
+}
+
+void CInkReader::ScanWhole(std::string_view text)
+{
+    if (m_skip == Skip::None && !text.empty()) {
+        bool blank = true, regular = true;
+        for (const char c : text) {
+            blank = blank && IsSpace(c);
+            regular = regular && IsRegular(c);
+        }
+        if (blank) return;
+        if (regular) {
+            m_s = text;
+            m_i = 0;
+            m_final = true;
+            m_stop = false;
+            ReadToken();
+            if (m_stack.empty()) {
+                m_text.clear();
+                m_arrays.clear();
+            }
+            return;
+        }
+    }
+    Scan(text, true);
 }
 
 bool CInkReader::Result(SEPSInk* ink) const
@@ -941,12 +971,96 @@ void CEPSInkReader::Add(std::string_view piece)
     m->need = 2 * m->carry.size();
 }
 
+void CEPSInkReader::AddTokens(std::string_view text)
+{
+    if (!m->carry.empty()) {
+        Add(text);
+        return;
+    }
+    // Whole tokens: none goes on past the text's end.
+    m->reader.ScanWhole(text);
+}
+
 bool CEPSInkReader::Finish(SEPSInk* ink)
 {
     if (!m->carry.empty()) m->reader.Scan(m->carry, true);
     m->carry.clear();
     m->need = 0;
     return m->reader.Result(ink);
+}
+
+namespace {
+
+// The stream slot that holds the attached reader, and one that says the
+// stream had the classic locale when it was attached.
+int InkSlot()
+{
+    static const int slot = std::ios_base::xalloc();
+    return slot;
+}
+
+} // namespace
+
+void AttachEPSInk(std::ostream& out, CEPSInkReader* reader)
+{
+    out.pword(InkSlot()) = reader;
+    out.iword(InkSlot()) = reader && out.getloc() == std::locale::classic() ? 1 : 0;
+}
+
+CEPSOut::CEPSOut(std::ostream& out)
+    : m_out(out), m_ink(static_cast<CEPSInkReader*>(out.pword(InkSlot()))), m_plain(false)
+{
+    // The stream's default format in the classic locale (its adjustment
+    // does nothing without a width): numbers as printf's "%.6g" writes
+    // them, which to_chars writes for less.
+    const std::ios_base::fmtflags formats = std::ios_base::basefield | std::ios_base::floatfield |
+                                            std::ios_base::showpoint | std::ios_base::showpos |
+                                            std::ios_base::uppercase;
+    m_plain = m_ink && out.iword(InkSlot()) == 1 && (out.flags() & formats) == std::ios_base::dec &&
+              out.precision() == 6 && out.width() == 0;
+}
+
+CEPSOut& CEPSOut::operator<<(double v)
+{
+    if (!m_plain) {
+        if (!m_ink) {
+            m_out << v;
+            return *this;
+        }
+        std::ostringstream t;
+        t.copyfmt(m_out);
+        t << v;
+        m_out.width(0); // as the stream's own writing leaves it
+        return Text(t.str());
+    }
+    char buf[32];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    return Text(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+}
+
+CEPSOut& CEPSOut::operator<<(int v)
+{
+    if (!m_plain) {
+        if (!m_ink) {
+            m_out << v;
+            return *this;
+        }
+        std::ostringstream t;
+        t.copyfmt(m_out);
+        t << v;
+        m_out.width(0); // as the stream's own writing leaves it
+        return Text(t.str());
+    }
+    char buf[16];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    return Text(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+}
+
+CEPSOut& CEPSOut::Text(std::string_view text)
+{
+    m_out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (m_ink) m_ink->AddTokens(text);
+    return *this;
 }
 
 } // namespace VOQ

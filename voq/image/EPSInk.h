@@ -16,7 +16,9 @@
 // square. Coordinates are those of the default user space (points, y up).
 #pragma once
 
+#include <iosfwd>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace VOQ {
@@ -46,11 +48,44 @@ public:
     CEPSInkReader& operator=(const CEPSInkReader&) = delete;
 
     void Add(std::string_view piece);
+    // Text of whole tokens and white space that goes on from where the
+    // last one ended, as CEPSOut hands it over: read at once.
+    void AddTokens(std::string_view text);
     bool Finish(SEPSInk* ink);
 
 private:
     struct SImpl;
     std::unique_ptr<SImpl> m;
+};
+
+// Attaches reader to out (nullptr: detaches it) while the shapes write
+// their body there: what they write through CEPSOut goes to the reader as
+// they write it, so that the body need not be read back. The stream keeps
+// the classic locale while attached.
+void AttachEPSInk(std::ostream& out, CEPSInkReader* reader);
+
+// The shape writers' EPS output: writes numbers and text to a stream as
+// "out << value" writes them, and hands them, token by token, to the ink
+// reader attached to the stream (see AttachEPSInk), if any. Text must hold
+// whole tokens: a name or number never goes on in the next text or number.
+class CEPSOut {
+public:
+    explicit CEPSOut(std::ostream& out);
+
+    CEPSOut& operator<<(double v);
+    CEPSOut& operator<<(int v);
+    CEPSOut& operator<<(const char* text) { return Text(std::string_view(text)); }
+    CEPSOut& operator<<(const std::string& text) { return Text(text); }
+
+    std::ostream& Stream() const { return m_out; }
+    CEPSInkReader* Ink() const { return m_ink; }
+
+private:
+    CEPSOut& Text(std::string_view text);
+
+    std::ostream& m_out;
+    CEPSInkReader* m_ink;
+    bool m_plain; // the stream writes numbers as the "%.6g" of printf in the "C" locale
 };
 
 } // namespace VOQ

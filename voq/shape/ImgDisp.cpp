@@ -1,10 +1,13 @@
 #include "voq/shape/ImgDisp.h"
 
+#include <sstream>
+
 #include <GL/gl.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 
 namespace VOQ {
 
@@ -74,7 +77,21 @@ bool CImgDisp::WriteEPS(std::ostream& out)
         // Top and bottom exchanged: the overlay's EPS frame flips y, which puts
         // the first picture row at the top.
         const CRect<double> target(m_rect.left, m_rect.bottom, m_rect.right, m_rect.top);
-        m_image.WriteEPS(out, &target);
+        CEPSOut ps(out);
+        if (!ps.Ink()) {
+            m_image.WriteEPS(out, &target);
+        } else {
+            // The picture's text is handed to the ink reader whole: it reads
+            // past the samples to their end mark. The stream's format is left
+            // as the picture's writer leaves it.
+            std::ostringstream text;
+            text.copyfmt(out);
+            m_image.WriteEPS(text, &target);
+            out.flags(text.flags());
+            out.fill(text.fill());
+            out.precision(text.precision());
+            ps << text.str();
+        }
     }
     if (m_bFrame) CRectDisp::WriteEPS(out);
     return false;
