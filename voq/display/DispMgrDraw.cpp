@@ -7,8 +7,8 @@
 
 #include "voq/display/DispMgr.h"
 #include "voq/foundation/FileStream.h"
-#include "voq/shape/RectDisp.h"
 #include "voq/image/EPSInk.h"
+#include "voq/shape/RectDisp.h"
 
 namespace VOQ {
 

@@ -8,9 +8,9 @@
 #include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/detail/ShapeOut.h"
 #include "voq/shape/detail/Snap.h"
-#include "voq/image/EPSInk.h"
 
 namespace VOQ {
 

@@ -6,10 +6,10 @@
 #include <wx/dc.h>
 
 #include "voq/geometry2d/ArcPath.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/detail/ShapeOut.h"
 #include "voq/shape/detail/Snap.h"
-#include "voq/image/EPSInk.h"
 
 namespace VOQ {
 

@@ -8,10 +8,10 @@
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/ArcDisp.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/detail/ShapeOut.h"
-#include "voq/image/EPSInk.h"
 
 namespace VOQ {
 
@@ -112,7 +112,7 @@ bool CFanDisp::WriteEPS(std::ostream& out)
     for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
         if (ownColors) WriteEPSColor(out, pass == 0 ? m_bkColor : m_color);
         ps << c.x << " " << c.y << " mt " << c.x << " " << c.y << " " << m_fan.Radius() << " " << a1 << " "
-            << a2 << " arcn" << (pass == 0 ? " cp fi\n" : " cp st\n");
+           << a2 << " arcn" << (pass == 0 ? " cp fi\n" : " cp st\n");
     }
     return false;
 }

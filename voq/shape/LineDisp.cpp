@@ -7,10 +7,10 @@
 #include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/detail/ShapeOut.h"
 #include "voq/shape/detail/Snap.h"
-#include "voq/image/EPSInk.h"
 
 namespace VOQ {
 
@@ -188,7 +188,7 @@ bool CLineDisp::WriteEPS(std::ostream& out)
             if (!has[e]) continue;
             const CPt2D<double>* h = heads[e];
             ps << h[1].x << " " << h[1].y << " mt " << h[0].x << " " << h[0].y << " lt " << h[2].x << " "
-                << h[2].y << (pass == 0 ? " lt cp fi\n" : " lt cp st\n");
+               << h[2].y << (pass == 0 ? " lt cp fi\n" : " lt cp st\n");
         }
     }
     const CLine2D<double> v = VisibleLine();

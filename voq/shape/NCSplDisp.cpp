@@ -8,11 +8,11 @@
 
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/region2d/PylnCross.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/PolyDisp.h"
 #include "voq/shape/detail/ShapeOut.h"
-#include "voq/image/EPSInk.h"
 
 namespace VOQ {
 
@@ -262,7 +262,7 @@ bool CNCSplDisp::WriteEPS(std::ostream& out)
             if (!has[e]) continue;
             const CPt2D<double>* h = heads[e];
             ps << h[0].x << " " << h[0].y << " mt " << h[1].x << " " << h[1].y << " lt " << h[2].x << " "
-                << h[2].y << (pass == 0 ? " lt cp fi\n" : " lt cp st\n");
+               << h[2].y << (pass == 0 ? " lt cp fi\n" : " lt cp st\n");
         }
     }
     if (!curve.empty()) {

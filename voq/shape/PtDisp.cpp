@@ -7,9 +7,9 @@
 
 #include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/detail/ShapeOut.h"
-#include "voq/image/EPSInk.h"
 
 namespace VOQ {
 
@@ -215,12 +215,12 @@ bool CPtDisp::WriteEPS(std::ostream& out)
     const int code = Figure(m_nStyle);
     if (code == PS_DIAGCROSS) {
         ps << x - s << " " << y - s << " mt " << x + s << " " << y + s << " lt st " << x - s << " " << y + s
-            << " mt " << x + s << " " << y - s << " lt st\n";
+           << " mt " << x + s << " " << y - s << " lt st\n";
         return false;
     }
     if (code == PS_CROSS) {
         ps << x << " " << y - s << " mt " << x << " " << y + s << " lt st " << x - s << " " << y << " mt "
-            << x + s << " " << y << " lt st\n";
+           << x + s << " " << y << " lt st\n";
         return false;
     }
     const bool fill = m_bSolidBK;
@@ -230,7 +230,7 @@ bool CPtDisp::WriteEPS(std::ostream& out)
         if (ownColors) WriteEPSColor(out, pass == 0 ? m_bkColor : m_color);
         if (code == PS_SQUARE) {
             ps << x - 0.5 * s << " " << y - 0.5 * s << " " << s << " " << s
-                << (pass == 0 ? " rf\n" : " rs\n");
+               << (pass == 0 ? " rf\n" : " rs\n");
             continue;
         }
         if (code == PS_CIRCLE) {

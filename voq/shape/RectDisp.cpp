@@ -9,10 +9,10 @@
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/detail/ShapeOut.h"
 #include "voq/shape/detail/Snap.h"
-#include "voq/image/EPSInk.h"
 
 namespace VOQ {
 
@@ -152,7 +152,7 @@ bool CRectDisp::WriteEPS(std::ostream& out)
             ps << (pass == 0 ? " cp fi\n" : " cp st\n");
         } else {
             ps << L << " " << T << " " << m_rect.Width() << " " << m_rect.Height()
-                << (pass == 0 ? " rf\n" : " rs\n");
+               << (pass == 0 ? " rf\n" : " rs\n");
         }
     }
     return false;

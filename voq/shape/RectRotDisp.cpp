@@ -10,10 +10,10 @@
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/detail/ShapeOut.h"
 #include "voq/shape/detail/Snap.h"
-#include "voq/image/EPSInk.h"
 
 namespace VOQ {
 
@@ -166,7 +166,7 @@ bool CRectRotDisp::WriteEPS(std::ostream& out)
             CPt2D<double> c[4];
             GetCorners(m_rect, c);
             ps << c[0].x << " " << c[0].y << " mt " << c[1].x << " " << c[1].y << " lt " << c[2].x << " "
-                << c[2].y << " lt " << c[3].x << " " << c[3].y << " lt";
+               << c[2].y << " lt " << c[3].x << " " << c[3].y << " lt";
         } else {
             const double r = std::min(m_dRadius, std::min(0.5 * m_rect.width, 0.5 * m_rect.height));
             CRectRot<double> inner(m_rect.center, m_rect.width - 2 * r, m_rect.height - 2 * r, m_rect.angle);

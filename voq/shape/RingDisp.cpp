@@ -8,11 +8,11 @@
 #include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/GLEnv.h"
 #include "voq/shape/PolyDisp.h"
 #include "voq/shape/detail/ShapeOut.h"
-#include "voq/image/EPSInk.h"
 
 namespace VOQ {
 

@@ -7,9 +7,9 @@
 
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Line2D.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/TextDisp.h"
 #include "voq/shape/detail/LineStyle.h"
-#include "voq/image/EPSInk.h"
 
 namespace VOQ {
 

@@ -8,11 +8,11 @@
 #include <wx/dc.h>
 #include <wx/pen.h>
 
+#include "voq/image/EPSInk.h"
 #include "voq/shape/GLEnv.h"
 #include "voq/shape/GroupDisp.h"
 #include "voq/shape/Shape.h"
 #include "voq/shape/detail/LineStyle.h"
-#include "voq/image/EPSInk.h"
 
 namespace VOQ {
 

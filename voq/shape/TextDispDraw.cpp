@@ -11,12 +11,12 @@
 #include "voq/foundation/NumberText.h"
 #include "voq/foundation/Token.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/RectRotDisp.h"
 #include "voq/shape/TextDisp.h"
 #include "voq/shape/detail/DxfText.h"
 #include "voq/shape/detail/ShapeOut.h"
 #include "voq/shape/detail/TextFont.h"
-#include "voq/image/EPSInk.h"
 
 namespace VOQ {
 
@@ -268,7 +268,7 @@ bool CTextDisp::WriteEPS(std::ostream& out)
         CPt2D<double> P[4];
         CRectRotDisp::GetCorners(m_rcText, P);
         ps << P[0].x << " " << P[0].y << " mt " << P[1].x << " " << P[1].y << " lt " << P[2].x << " "
-            << P[2].y << " lt " << P[3].x << " " << P[3].y << " lt cp fi\n";
+           << P[2].y << " lt " << P[3].x << " " << P[3].y << " lt cp fi\n";
         WriteEPSColor(out, m_color);
     }
 
@@ -287,9 +287,10 @@ bool CTextDisp::WriteEPS(std::ostream& out)
     const double k = symbol && m_font.style == 93 ? 0.3420201433256687 * f : 0;
     const double s = std::sin(m_rcText.angle), c0 = std::cos(m_rcText.angle);
     ps << " [" << NoNegZero(f * c0) << " " << NoNegZero(-f * s) << " " << NoNegZero(k * c0 - f * s) << " "
-        << NoNegZero(-k * s - f * c0) << " 0 0] selectfont\n";
+       << NoNegZero(-k * s - f * c0) << " 0 0] selectfont\n";
     for (size_t i = 0; i < lines.size(); ++i)
-        ps << anchors[i].x << " " << anchors[i].y << (" mt (" + PostScriptString(Latin1(lines[i])) + ") show\n");
+        ps << anchors[i].x << " " << anchors[i].y
+           << (" mt (" + PostScriptString(Latin1(lines[i])) + ") show\n");
     return false;
 }
 
