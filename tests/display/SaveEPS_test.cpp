@@ -388,6 +388,27 @@ TEST_F(SaveEPSInk, EveryShapeKindIsReckoned)
     ExpectInkInBox(m, "kinds5.eps", "every kind, 5 wide");
 }
 
+// A picture whose text runs over many of the blocks it is handed to the
+// reader in, between shapes: the same ink as the body read back, the shapes
+// after it written in the format the picture leaves the stream in.
+TEST_F(SaveEPSInk, ALargePictureAmongShapesIsReckoned)
+{
+    CDispMgr m;
+    m.SetCanvSize(300.0, 200.0);
+    const SColor c(20, 90, 200);
+    m.AddCircle(CCircle<double>(20, 150, 18), c, true);
+    CFltImg pic(120, 70, 0.f);
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 120; ++x) pic.Data()[y * 120 + x] = static_cast<float>((x * 7 + y * 3) % 256);
+    pic.FloatDataChanged();
+    m.Add(new VOQ::CImgDisp(pic, CRect<double>(100, 40, 280, 150), c));
+    m.AddEllipse(VOQ::CEllipse<double>(120, 40, 50, 20, 0.7), c, true);
+    m.AddLine(CLine2D<double>(-1e-7, 3e-6, 299, 1.5e21), c, true);
+    m.AddText("after", CPt2D<double>(200, 180), 0.2, VOQ::HA_LEFT, VOQ::VA_TOP,
+              VOQ::SFontInfo(12, 70, 90, 400, "Arial"), c, true);
+    ExpectBodyUnderstood(m, "large picture");
+}
+
 // Random drawings of sharp polylines, fans, arcs, texts and rectangles of
 // many widths, on a canvas that holds their extent, from several seeds.
 TEST_F(SaveEPSInk, RandomDrawingsHoldTheirInk)

@@ -1,7 +1,5 @@
 #include "voq/shape/ImgDisp.h"
 
-#include <sstream>
-
 #include <GL/gl.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -77,21 +75,9 @@ bool CImgDisp::WriteEPS(std::ostream& out)
         // Top and bottom exchanged: the overlay's EPS frame flips y, which puts
         // the first picture row at the top.
         const CRect<double> target(m_rect.left, m_rect.bottom, m_rect.right, m_rect.top);
-        CEPSOut ps(out);
-        if (!ps.Ink()) {
-            m_image.WriteEPS(out, &target);
-        } else {
-            // The picture's text is handed to the ink reader whole: it reads
-            // past the samples to their end mark. The stream's format is left
-            // as the picture's writer leaves it.
-            std::ostringstream text;
-            text.copyfmt(out);
-            m_image.WriteEPS(text, &target);
-            out.flags(text.flags());
-            out.fill(text.fill());
-            out.precision(text.precision());
-            ps << text.str();
-        }
+        // The picture's text goes to the ink reader as written: it reads
+        // past the samples to their end mark.
+        WriteEPSPassingInk(out, [&](std::ostream& s) { m_image.WriteEPS(s, &target); });
     }
     if (m_bFrame) CRectDisp::WriteEPS(out);
     return false;
