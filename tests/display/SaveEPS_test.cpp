@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <locale>
 #include <random>
 #include <sstream>
 #include <string>
@@ -239,7 +240,9 @@ protected:
         for (CShape* s : m.m_vShape) s->Offset(CPt2D<double>(-box.left, -box.top));
         m.SetCanvSize(std::trunc(box.Width() + 0.5) + 1, std::trunc(box.Height() + 0.5) + 1);
     }
-    // The shapes' EPS body is read through without anything unknown.
+    // The shapes' EPS body is read through without anything unknown; what
+    // they hand the ink reader as they write it (as SaveEPS takes it) is the
+    // same ink, and they write the same body then.
     static void ExpectBodyUnderstood(CDispMgr& m, const std::string& what)
     {
         std::ostringstream body;
@@ -247,6 +250,21 @@ protected:
         VOQ::SEPSInk ink;
         EXPECT_TRUE(VOQ::AddEPSInk(body.str(), &ink)) << what;
         EXPECT_TRUE(ink.any) << what;
+
+        std::ostringstream handedBody;
+        handedBody.imbue(std::locale::classic());
+        VOQ::CEPSInkReader reader;
+        VOQ::AttachEPSInk(handedBody, &reader);
+        m.WriteEPS(handedBody);
+        VOQ::AttachEPSInk(handedBody, nullptr);
+        VOQ::SEPSInk handed;
+        EXPECT_TRUE(reader.Finish(&handed)) << what;
+        EXPECT_EQ(handedBody.str(), body.str()) << what;
+        EXPECT_TRUE(handed.any) << what;
+        EXPECT_EQ(handed.x0, ink.x0) << what;
+        EXPECT_EQ(handed.y0, ink.y0) << what;
+        EXPECT_EQ(handed.x1, ink.x1) << what;
+        EXPECT_EQ(handed.y1, ink.y1) << what;
     }
 };
 
@@ -368,6 +386,27 @@ TEST_F(SaveEPSInk, EveryShapeKindIsReckoned)
     for (CShape* s : m.m_vShape) s->SetLineWidth(5);
     ExpectBodyUnderstood(m, "every kind, 5 wide");
     ExpectInkInBox(m, "kinds5.eps", "every kind, 5 wide");
+}
+
+// A picture whose text runs over many of the blocks it is handed to the
+// reader in, between shapes: the same ink as the body read back, the shapes
+// after it written in the format the picture leaves the stream in.
+TEST_F(SaveEPSInk, ALargePictureAmongShapesIsReckoned)
+{
+    CDispMgr m;
+    m.SetCanvSize(300.0, 200.0);
+    const SColor c(20, 90, 200);
+    m.AddCircle(CCircle<double>(20, 150, 18), c, true);
+    CFltImg pic(120, 70, 0.f);
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 120; ++x) pic.Data()[y * 120 + x] = static_cast<float>((x * 7 + y * 3) % 256);
+    pic.FloatDataChanged();
+    m.Add(new VOQ::CImgDisp(pic, CRect<double>(100, 40, 280, 150), c));
+    m.AddEllipse(VOQ::CEllipse<double>(120, 40, 50, 20, 0.7), c, true);
+    m.AddLine(CLine2D<double>(-1e-7, 3e-6, 299, 1.5e21), c, true);
+    m.AddText("after", CPt2D<double>(200, 180), 0.2, VOQ::HA_LEFT, VOQ::VA_TOP,
+              VOQ::SFontInfo(12, 70, 90, 400, "Arial"), c, true);
+    ExpectBodyUnderstood(m, "large picture");
 }
 
 // Random drawings of sharp polylines, fans, arcs, texts and rectangles of

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
+#include <locale>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -217,4 +220,91 @@ TEST(EPSInk, ReadsABodyInPieces)
     SEPSInk ink;
     EXPECT_TRUE(reader.Finish(&ink));
     EXPECT_EQ(Show(ink), Show(whole));
+}
+
+// CEPSOut writes numbers as the stream writes them, attached to a reader or
+// not, in its plain format and in others (upper case, as the picture writer
+// leaves it, a precision, a width); the reader takes each as it reads the
+// written text, the ones the text gives as names too (nan, inf).
+TEST(EPSInk, WriterHandsOverWhatItWrites)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0,      -0.0,
+                             1.0,      -2.5,
+                             123456.5, 1234567.0,
+                             999999.5, 0.0001,
+                             1e-05,    0.000123456789,
+                             1e21,     -1e300,
+                             5e-324,   12.3456789,
+                             59.5,     inf,
+                             -inf,     std::numeric_limits<double>::quiet_NaN()};
+    const struct {
+        std::ios_base::fmtflags set;
+        int precision, width;
+    } formats[] = {{std::ios_base::fmtflags(), 6, 0},
+                   {std::ios_base::uppercase | std::ios_base::left, 6, 0},
+                   {std::ios_base::fmtflags(), 17, 0},
+                   {std::ios_base::showpoint, 6, 0},
+                   {std::ios_base::fmtflags(), 6, 12}};
+    for (const auto& f : formats) {
+        for (const bool attach : {false, true}) {
+            std::ostringstream expected, written;
+            for (std::ostringstream* s : {&expected, &written}) {
+                s->imbue(std::locale::classic());
+                s->setf(f.set);
+                s->precision(f.precision);
+            }
+            VOQ::CEPSInkReader reader;
+            if (attach) VOQ::AttachEPSInk(written, &reader);
+            for (const double v : values) {
+                expected.width(f.width);
+                expected << v << " 0 mt 1 -7 lt st\n";
+                written.width(f.width);
+                VOQ::CEPSOut(written) << v << " 0 mt " << 1 << " " << -7 << " lt st\n";
+            }
+            const std::string what =
+                "precision " + std::to_string(f.precision) + (attach ? ", attached" : "");
+            EXPECT_EQ(written.str(), expected.str()) << what;
+            if (!attach) continue;
+            SEPSInk handed, read;
+            EXPECT_EQ(reader.Finish(&handed), VOQ::AddEPSInk(expected.str(), &read)) << what;
+            EXPECT_EQ(handed.any, read.any) << what;
+            EXPECT_EQ(handed.x0, read.x0) << what;
+            EXPECT_EQ(handed.y0, read.y0) << what;
+            EXPECT_EQ(handed.x1, read.x1) << what;
+            EXPECT_EQ(handed.y1, read.y1) << what;
+        }
+    }
+}
+
+// A locale imbued after the reader is attached (a decimal comma, groups of
+// three) is the stream's from then on, and a width set before a text pads
+// that text: CEPSOut writes as the stream does there too.
+TEST(EPSInk, WriterFollowsTheStreamsLocaleAndWidth)
+{
+    struct Comma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const std::locale comma(std::locale::classic(), new Comma);
+    for (const bool attach : {false, true}) {
+        std::ostringstream expected, written;
+        VOQ::CEPSInkReader reader;
+        written.imbue(std::locale::classic());
+        if (attach) VOQ::AttachEPSInk(written, &reader);
+        expected.imbue(comma);
+        written.imbue(comma);
+        expected << 1234.5 << " " << 1234567 << " mt ";
+        VOQ::CEPSOut(written) << 1234.5 << " " << 1234567 << " mt ";
+        expected.imbue(std::locale::classic());
+        written.imbue(std::locale::classic());
+        expected << 1234.5 << " ";
+        VOQ::CEPSOut(written) << 1234.5 << " ";
+        expected.width(6);
+        written.width(6);
+        expected << "lt" << 7 << "\n";
+        VOQ::CEPSOut(written) << "lt" << 7 << "\n";
+        EXPECT_EQ(written.str(), expected.str()) << (attach ? "attached" : "not attached");
+    }
 }

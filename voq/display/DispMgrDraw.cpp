@@ -7,6 +7,7 @@
 
 #include "voq/display/DispMgr.h"
 #include "voq/foundation/FileStream.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/RectDisp.h"
 
 namespace VOQ {
@@ -111,11 +112,12 @@ void CDispMgr::WriteEPS(std::ostream& out)
 {
     if (m_vShape.empty()) return;
     const CClassicLocale classic(out);
-    out << "\ngsave\n0.5 " << (m_dCanvHeight - 0.5) << " tr\n1 -1 sl\n";
+    CEPSOut ps(out);
+    ps << "\ngsave\n0.5 " << (m_dCanvHeight - 0.5) << " tr\n1 -1 sl\n";
     // The picture has no canvas: white paper lies beneath.
     const CForegroundShown shown(m_vShape, CShape::ContrastColor(SColor(255, 255, 255)));
     CShape::WriteEPS(out, m_vShape);
-    out << "grestore\n";
+    ps << "grestore\n";
 }
 
 } // namespace VOQ

@@ -7,10 +7,7 @@
 #include <limits>
 #include <locale>
 #include <sstream>
-#include <streambuf>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "voq/display/DispMgr.h"
 #include "voq/foundation/FileStream.h"
@@ -32,41 +29,6 @@ double Outward(double v, bool up)
     const double noise = std::max(1e-3, 1e-9 * std::fabs(v));
     return up ? std::ceil(v - noise) : std::floor(v + noise);
 }
-
-// Passes what a stream writes on to the file and to the ink reader, a
-// block at a time: the body is not held.
-class CBodyTee : public std::streambuf {
-public:
-    CBodyTee(std::ostream& file, CEPSInkReader& ink) : m_file(file), m_ink(ink), m_block(1 << 16)
-    {
-        setp(m_block.data(), m_block.data() + m_block.size());
-    }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (!Pass()) return traits_type::eof();
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(c);
-            pbump(1);
-        }
-        return traits_type::not_eof(c);
-    }
-    int sync() override { return Pass() ? 0 : -1; }
-
-private:
-    bool Pass()
-    {
-        const std::string_view block(pbase(), static_cast<size_t>(pptr() - pbase()));
-        m_ink.Add(block);
-        m_file.write(block.data(), static_cast<std::streamsize>(block.size()));
-        setp(m_block.data(), m_block.data() + m_block.size());
-        return m_file.good();
-    }
-    std::ostream& m_file;
-    CEPSInkReader& m_ink;
-    std::vector<char> m_block;
-};
 
 bool InIntRange(double v)
 {
@@ -120,12 +82,17 @@ bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
     std::ostream& out = seekable ? static_cast<std::ostream&>(os) : held;
     if (seekable) os << header;
     img->WriteEPS(out, nullptr);
+    // The shapes hand the reader what they write as they write it: the
+    // body is not read back. They write to a stream of their own on the
+    // same buffer, as the image's writer leaves the stream's number format
+    // changed.
     CEPSInkReader reader;
     {
-        CBodyTee tee(out, reader);
-        std::ostream body(&tee);
+        std::ostream body(out.rdbuf());
+        body.imbue(std::locale::classic());
+        AttachEPSInk(body, &reader);
         mgr->WriteEPS(body);
-        body.flush();
+        if (!body) out.setstate(std::ios_base::badbit);
     }
     SEPSInk ink;
     reader.Finish(&ink);

@@ -16,6 +16,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <locale>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -147,6 +151,9 @@ public:
     // where it stopped: the end of buf, or, unless final, the start of a
     // token that buf ends inside, which the next call must read again.
     size_t Scan(std::string_view buf, bool final);
+    // Reads text of whole tokens: as Scan does, with less work for a lone
+    // number or name and for white space.
+    void ScanWhole(std::string_view text);
     // Joins the ink read into *ink; false when something in the body was
     // not understood.
     bool Result(SEPSInk* ink) const;
@@ -518,6 +525,31 @@ size_t CInkReader::Scan(std::string_view buf, bool final)
         }
     }
     return m_i;
+}
+
+void CInkReader::ScanWhole(std::string_view text)
+{
+    if (m_skip == Skip::None && !text.empty()) {
+        bool blank = true, regular = true;
+        for (const char c : text) {
+            blank = blank && IsSpace(c);
+            regular = regular && IsRegular(c);
+        }
+        if (blank) return;
+        if (regular) {
+            m_s = text;
+            m_i = 0;
+            m_final = true;
+            m_stop = false;
+            ReadToken();
+            if (m_stack.empty()) {
+                m_text.clear();
+                m_arrays.clear();
+            }
+            return;
+        }
+    }
+    Scan(text, true);
 }
 
 bool CInkReader::Result(SEPSInk* ink) const
@@ -941,12 +973,186 @@ void CEPSInkReader::Add(std::string_view piece)
     m->need = 2 * m->carry.size();
 }
 
+void CEPSInkReader::AddTokens(std::string_view text)
+{
+    if (!m->carry.empty()) {
+        Add(text);
+        return;
+    }
+    // Whole tokens: none goes on past the text's end.
+    m->reader.ScanWhole(text);
+}
+
 bool CEPSInkReader::Finish(SEPSInk* ink)
 {
     if (!m->carry.empty()) m->reader.Scan(m->carry, true);
     m->carry.clear();
     m->need = 0;
     return m->reader.Result(ink);
+}
+
+namespace {
+
+// The stream slot that holds the attached reader; its number says the
+// stream has the classic locale, and a second one that the stream tells of
+// a new locale.
+int InkSlot()
+{
+    static const int slot = std::ios_base::xalloc();
+    return slot;
+}
+
+int WatchSlot()
+{
+    static const int slot = std::ios_base::xalloc();
+    return slot;
+}
+
+void NoteLocale(std::ios_base& s)
+{
+    s.iword(InkSlot()) = s.pword(InkSlot()) && s.getloc() == std::locale::classic() ? 1 : 0;
+}
+
+void OnLocale(std::ios_base::event e, std::ios_base& s, int /*index*/)
+{
+    if (e == std::ios_base::imbue_event) NoteLocale(s);
+}
+
+// Passes what a stream writes on to another stream and to the ink reader,
+// a block at a time.
+class CInkTee : public std::streambuf {
+public:
+    CInkTee(std::ostream& out, CEPSInkReader& ink) : m_out(out), m_ink(ink)
+    {
+        setp(m_block, m_block + sizeof m_block);
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!Pass()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Pass() ? 0 : -1; }
+
+private:
+    bool Pass()
+    {
+        const std::string_view block(pbase(), static_cast<size_t>(pptr() - pbase()));
+        m_ink.Add(block);
+        m_out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        setp(m_block, m_block + sizeof m_block);
+        return m_out.good();
+    }
+    std::ostream& m_out;
+    CEPSInkReader& m_ink;
+    char m_block[4096];
+};
+
+// A number as out writes it, for the reader: out's width is used up as
+// its own writing uses it.
+template <class T> std::string AsStreamWrites(std::ostream& out, T v)
+{
+    std::ostringstream t;
+    t.copyfmt(out);
+    t << v;
+    out.width(0);
+    return t.str();
+}
+
+} // namespace
+
+void AttachEPSInk(std::ostream& out, CEPSInkReader* reader)
+{
+    out.pword(InkSlot()) = reader;
+    NoteLocale(out);
+    // A locale imbued later is noted too: the fast numbers hold in the
+    // classic one only.
+    if (reader && !out.iword(WatchSlot())) {
+        out.register_callback(OnLocale, 0);
+        out.iword(WatchSlot()) = 1;
+    }
+}
+
+void WriteEPSPassingInk(std::ostream& out, const std::function<void(std::ostream&)>& write)
+{
+    CEPSInkReader* ink = static_cast<CEPSInkReader*>(out.pword(InkSlot()));
+    if (!ink) {
+        write(out);
+        return;
+    }
+    CInkTee tee(out, *ink);
+    std::ostream s(&tee);
+    s.copyfmt(out);
+    s.pword(InkSlot()) = nullptr; // what s writes reaches the reader through the tee only
+    write(s);
+    s.flush();
+    out.flags(s.flags());
+    out.fill(s.fill());
+    out.precision(s.precision());
+    out.width(s.width());
+    if (!s) out.setstate(std::ios_base::badbit);
+}
+
+CEPSOut::CEPSOut(std::ostream& out)
+    : m_out(out), m_ink(static_cast<CEPSInkReader*>(out.pword(InkSlot()))), m_plain(false), m_upper(false)
+{
+    // The stream's default format in the classic locale (its adjustment
+    // does nothing without a width): numbers as printf's "%.6g" writes
+    // them, which to_chars writes for less; upper case ("%.6G", as the
+    // picture writer leaves the stream) only turns the letters.
+    const std::ios_base::fmtflags flags = out.flags();
+    const std::ios_base::fmtflags formats = std::ios_base::basefield | std::ios_base::floatfield |
+                                            std::ios_base::showpoint | std::ios_base::showpos;
+    m_plain = m_ink && out.iword(InkSlot()) == 1 && (flags & formats) == std::ios_base::dec &&
+              out.precision() == 6 && out.width() == 0;
+    m_upper = (flags & std::ios_base::uppercase) != 0;
+}
+
+CEPSOut& CEPSOut::operator<<(double v)
+{
+    if (!m_plain) {
+        if (!m_ink) {
+            m_out << v;
+            return *this;
+        }
+        return Text(AsStreamWrites(m_out, v));
+    }
+    char buf[32];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    if (m_upper)
+        for (char* c = buf; c != r.ptr; ++c)
+            if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+    return Text(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+}
+
+CEPSOut& CEPSOut::operator<<(int v)
+{
+    if (!m_plain) {
+        if (!m_ink) {
+            m_out << v;
+            return *this;
+        }
+        return Text(AsStreamWrites(m_out, v));
+    }
+    char buf[16];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    return Text(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+}
+
+CEPSOut& CEPSOut::Text(std::string_view text)
+{
+    // A width pads the text, as "out << text" does.
+    if (m_out.width() != 0)
+        m_out << text;
+    else
+        m_out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (m_ink) m_ink->AddTokens(text);
+    return *this;
 }
 
 } // namespace VOQ

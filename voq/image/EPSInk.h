@@ -16,7 +16,10 @@
 // square. Coordinates are those of the default user space (points, y up).
 #pragma once
 
+#include <functional>
+#include <iosfwd>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace VOQ {
@@ -46,11 +49,52 @@ public:
     CEPSInkReader& operator=(const CEPSInkReader&) = delete;
 
     void Add(std::string_view piece);
+    // Text of whole tokens and white space that goes on from where the
+    // last one ended, as CEPSOut hands it over: read at once.
+    void AddTokens(std::string_view text);
     bool Finish(SEPSInk* ink);
 
 private:
     struct SImpl;
     std::unique_ptr<SImpl> m;
+};
+
+// Attaches reader to out (nullptr: detaches it) while the shapes write
+// their body there: what they write through CEPSOut goes to the reader as
+// they write it, so that the body need not be read back.
+void AttachEPSInk(std::ostream& out, CEPSInkReader* reader);
+
+// Calls write(s) with a stream s that writes to out in out's format and
+// hands what it writes to out's ink reader (if any) a block at a time, for
+// text that is not written through CEPSOut; out is left in the format write
+// leaves s in.
+void WriteEPSPassingInk(std::ostream& out, const std::function<void(std::ostream&)>& write);
+
+// The shape writers' EPS output: writes numbers and text to a stream as
+// "out << value" writes them, and hands them, token by token, to the ink
+// reader attached to the stream (see AttachEPSInk), if any. Text must hold
+// whole tokens: a name or number never goes on in the next text or number.
+class CEPSOut {
+public:
+    explicit CEPSOut(std::ostream& out);
+
+    CEPSOut& operator<<(double v);
+    // As the stream writes a float: the double it is.
+    CEPSOut& operator<<(float v) { return *this << static_cast<double>(v); }
+    CEPSOut& operator<<(int v);
+    CEPSOut& operator<<(const char* text) { return Text(std::string_view(text)); }
+    CEPSOut& operator<<(const std::string& text) { return Text(text); }
+    // The stream writes a char as a character, a bool as it likes, a short
+    // in hexadecimal in its own width: none of them is an int here.
+    template <class T> CEPSOut& operator<<(const T&) = delete;
+
+private:
+    CEPSOut& Text(std::string_view text);
+
+    std::ostream& m_out;
+    CEPSInkReader* m_ink;
+    bool m_plain; // the stream writes numbers as the "%.6g" of printf in the "C" locale
+    bool m_upper; // with "%.6G"
 };
 
 } // namespace VOQ

@@ -8,6 +8,7 @@
 
 #include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/ArcPath.h"
+#include "voq/image/EPSInk.h"
 
 namespace VOQ {
 
@@ -199,6 +200,7 @@ void CArcDisp::EPSAngles(const std::ostream& out, const CArc<double>& a, double*
 
 bool CArcDisp::WriteEPS(std::ostream& out)
 {
+    CEPSOut ps(out);
     const CPt2D<double> c = m_arc.Center();
     double a1, a2;
     EPSAngles(out, m_arc, &a1, &a2);
@@ -206,7 +208,7 @@ bool CArcDisp::WriteEPS(std::ostream& out)
     // up to the digits written, would join it by a line of no real length
     // whose direction the interpreter's rounding picks, and a miter join
     // there points anywhere, up to ten half widths out.
-    out << "newpath " << c.x << " " << c.y << " " << m_arc.Radius() << " " << a1 << " " << a2 << " arcn st\n";
+    ps << "newpath " << c.x << " " << c.y << " " << m_arc.Radius() << " " << a1 << " " << a2 << " arcn st\n";
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/detail/ShapeOut.h"
 #include "voq/shape/detail/Snap.h"
 
@@ -84,6 +85,7 @@ void CCircleDisp::WriteDXF(std::ostream& out, double H, int colour, const std::v
 
 bool CCircleDisp::WriteEPS(std::ostream& out)
 {
+    CEPSOut ps(out);
     const CPt2D<double> c = m_circle.Center();
     const double r = m_circle.Radius();
     const bool fill = m_bSolidBK;
@@ -92,7 +94,7 @@ bool CCircleDisp::WriteEPS(std::ostream& out)
     for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
         if (ownColors) WriteEPSColor(out, pass == 0 ? m_bkColor : m_color);
         // The arc begins its own path (see CArcDisp::WriteEPS).
-        out << "newpath " << c.x << " " << c.y << " " << r << " 0 360 arc" << (pass == 0 ? " fi\n" : " st\n");
+        ps << "newpath " << c.x << " " << c.y << " " << r << " 0 360 arc" << (pass == 0 ? " fi\n" : " st\n");
     }
     return false;
 }

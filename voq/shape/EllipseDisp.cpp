@@ -6,6 +6,7 @@
 #include <wx/dc.h>
 
 #include "voq/geometry2d/ArcPath.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/detail/ShapeOut.h"
 #include "voq/shape/detail/Snap.h"
@@ -89,6 +90,7 @@ void CEllipseDisp::WriteDXF(std::ostream& out, double H, int colour, const std::
 
 bool CEllipseDisp::WriteEPS(std::ostream& out)
 {
+    CEPSOut ps(out);
     std::vector<CPt2D<double>> pts;
     ToPolygon(&pts);
     const bool fill = m_bSolidBK;
@@ -97,8 +99,8 @@ bool CEllipseDisp::WriteEPS(std::ostream& out)
     for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
         if (ownColors) WriteEPSColor(out, pass == 0 ? m_bkColor : m_color);
         for (size_t i = 0; i < pts.size(); ++i)
-            out << (i ? "\n" : "") << pts[i].x << " " << pts[i].y << (i ? " lt" : " mt");
-        out << (pass == 0 ? " cp fi\n" : " cp st\n");
+            ps << (i ? "\n" : "") << pts[i].x << " " << pts[i].y << (i ? " lt" : " mt");
+        ps << (pass == 0 ? " cp fi\n" : " cp st\n");
     }
     return false;
 }

@@ -8,6 +8,7 @@
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/ArcDisp.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/detail/ShapeOut.h"
@@ -101,6 +102,7 @@ void CFanDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vect
 
 bool CFanDisp::WriteEPS(std::ostream& out)
 {
+    CEPSOut ps(out);
     const CPt2D<double> c = m_fan.Center();
     const bool fill = m_bSolidBK;
     const bool outline = !fill || m_color != m_bkColor;
@@ -109,8 +111,8 @@ bool CFanDisp::WriteEPS(std::ostream& out)
     CArcDisp::EPSAngles(out, m_fan, &a1, &a2);
     for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
         if (ownColors) WriteEPSColor(out, pass == 0 ? m_bkColor : m_color);
-        out << c.x << " " << c.y << " mt " << c.x << " " << c.y << " " << m_fan.Radius() << " " << a1 << " "
-            << a2 << " arcn" << (pass == 0 ? " cp fi\n" : " cp st\n");
+        ps << c.x << " " << c.y << " mt " << c.x << " " << c.y << " " << m_fan.Radius() << " " << a1 << " "
+           << a2 << " arcn" << (pass == 0 ? " cp fi\n" : " cp st\n");
     }
     return false;
 }

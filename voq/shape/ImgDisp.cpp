@@ -5,6 +5,7 @@
 #include <wx/image.h>
 
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 
 namespace VOQ {
 
@@ -74,7 +75,9 @@ bool CImgDisp::WriteEPS(std::ostream& out)
         // Top and bottom exchanged: the overlay's EPS frame flips y, which puts
         // the first picture row at the top.
         const CRect<double> target(m_rect.left, m_rect.bottom, m_rect.right, m_rect.top);
-        m_image.WriteEPS(out, &target);
+        // The picture's text goes to the ink reader as written: it reads
+        // past the samples to their end mark.
+        WriteEPSPassingInk(out, [&](std::ostream& s) { m_image.WriteEPS(s, &target); });
     }
     if (m_bFrame) CRectDisp::WriteEPS(out);
     return false;

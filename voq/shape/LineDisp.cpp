@@ -7,6 +7,7 @@
 #include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/detail/ShapeOut.h"
 #include "voq/shape/detail/Snap.h"
@@ -175,6 +176,7 @@ void CLineDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vec
 
 bool CLineDisp::WriteEPS(std::ostream& out)
 {
+    CEPSOut ps(out);
     const bool fill = FillsHeads();
     const bool outline = !fill || m_color != m_bkColor;
     const bool ownColors = fill && m_color != m_bkColor;
@@ -185,12 +187,12 @@ bool CLineDisp::WriteEPS(std::ostream& out)
         for (int e = 0; e < 2; ++e) {
             if (!has[e]) continue;
             const CPt2D<double>* h = heads[e];
-            out << h[1].x << " " << h[1].y << " mt " << h[0].x << " " << h[0].y << " lt " << h[2].x << " "
-                << h[2].y << (pass == 0 ? " lt cp fi\n" : " lt cp st\n");
+            ps << h[1].x << " " << h[1].y << " mt " << h[0].x << " " << h[0].y << " lt " << h[2].x << " "
+               << h[2].y << (pass == 0 ? " lt cp fi\n" : " lt cp st\n");
         }
     }
     const CLine2D<double> v = VisibleLine();
-    out << v.start.x << " " << v.start.y << " mt " << v.end.x << " " << v.end.y << " lt st\n";
+    ps << v.start.x << " " << v.start.y << " mt " << v.end.x << " " << v.end.y << " lt st\n";
     return false;
 }
 

@@ -8,6 +8,7 @@
 
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/region2d/PylnCross.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/PolyDisp.h"
@@ -247,6 +248,7 @@ void CNCSplDisp::WriteDXF(std::ostream& out, double H, int colour, const std::ve
 
 bool CNCSplDisp::WriteEPS(std::ostream& out)
 {
+    CEPSOut ps(out);
     CPt2D<double> heads[2][3];
     bool has[2];
     std::vector<CPt2D<double>> curve;
@@ -259,14 +261,14 @@ bool CNCSplDisp::WriteEPS(std::ostream& out)
         for (int e = 0; e < 2; ++e) {
             if (!has[e]) continue;
             const CPt2D<double>* h = heads[e];
-            out << h[0].x << " " << h[0].y << " mt " << h[1].x << " " << h[1].y << " lt " << h[2].x << " "
-                << h[2].y << (pass == 0 ? " lt cp fi\n" : " lt cp st\n");
+            ps << h[0].x << " " << h[0].y << " mt " << h[1].x << " " << h[1].y << " lt " << h[2].x << " "
+               << h[2].y << (pass == 0 ? " lt cp fi\n" : " lt cp st\n");
         }
     }
     if (!curve.empty()) {
-        out << curve[0].x << " " << curve[0].y << " mt";
-        for (size_t i = 1; i < curve.size(); ++i) out << "\n" << curve[i].x << " " << curve[i].y << " lt";
-        out << " st\n";
+        ps << curve[0].x << " " << curve[0].y << " mt";
+        for (size_t i = 1; i < curve.size(); ++i) ps << "\n" << curve[i].x << " " << curve[i].y << " lt";
+        ps << " st\n";
     }
     return false;
 }

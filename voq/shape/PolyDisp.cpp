@@ -9,6 +9,7 @@
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/GLEnv.h"
 #include "voq/shape/detail/ShapeOut.h"
@@ -192,6 +193,7 @@ void CPolyDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vec
 
 bool CPolyDisp::WriteEPS(std::ostream& out)
 {
+    CEPSOut ps(out);
     const std::vector<CPt2D<double>>& v = m_poly.VtxVec();
     if (v.size() < 2) return false;
     const bool fill = m_bClosed && m_bSolidBK;
@@ -199,9 +201,9 @@ bool CPolyDisp::WriteEPS(std::ostream& out)
     const bool ownColors = m_bSolidBK && m_color != m_bkColor;
     for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
         if (ownColors) WriteEPSColor(out, pass == 0 ? m_bkColor : m_color);
-        out << v[0].x << " " << v[0].y << " mt";
-        for (size_t i = 1; i < v.size(); ++i) out << "\n" << v[i].x << " " << v[i].y << " lt";
-        out << (pass == 0 ? " cp fi\n" : m_bClosed ? " cp st\n" : " st\n");
+        ps << v[0].x << " " << v[0].y << " mt";
+        for (size_t i = 1; i < v.size(); ++i) ps << "\n" << v[i].x << " " << v[i].y << " lt";
+        ps << (pass == 0 ? " cp fi\n" : m_bClosed ? " cp st\n" : " st\n");
     }
     return false;
 }

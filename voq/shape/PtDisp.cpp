@@ -7,6 +7,7 @@
 
 #include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/detail/ShapeOut.h"
 
@@ -209,16 +210,17 @@ void CPtDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vecto
 
 bool CPtDisp::WriteEPS(std::ostream& out)
 {
+    CEPSOut ps(out);
     const double x = m_pt.x, y = m_pt.y, s = m_fSize;
     const int code = Figure(m_nStyle);
     if (code == PS_DIAGCROSS) {
-        out << x - s << " " << y - s << " mt " << x + s << " " << y + s << " lt st " << x - s << " " << y + s
-            << " mt " << x + s << " " << y - s << " lt st\n";
+        ps << x - s << " " << y - s << " mt " << x + s << " " << y + s << " lt st " << x - s << " " << y + s
+           << " mt " << x + s << " " << y - s << " lt st\n";
         return false;
     }
     if (code == PS_CROSS) {
-        out << x << " " << y - s << " mt " << x << " " << y + s << " lt st " << x - s << " " << y << " mt "
-            << x + s << " " << y << " lt st\n";
+        ps << x << " " << y - s << " mt " << x << " " << y + s << " lt st " << x - s << " " << y << " mt "
+           << x + s << " " << y << " lt st\n";
         return false;
     }
     const bool fill = m_bSolidBK;
@@ -227,29 +229,29 @@ bool CPtDisp::WriteEPS(std::ostream& out)
     for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
         if (ownColors) WriteEPSColor(out, pass == 0 ? m_bkColor : m_color);
         if (code == PS_SQUARE) {
-            out << x - 0.5 * s << " " << y - 0.5 * s << " " << s << " " << s
-                << (pass == 0 ? " rf\n" : " rs\n");
+            ps << x - 0.5 * s << " " << y - 0.5 * s << " " << s << " " << s
+               << (pass == 0 ? " rf\n" : " rs\n");
             continue;
         }
         if (code == PS_CIRCLE) {
             // The arc begins its own path (see CArcDisp::WriteEPS).
-            out << "newpath " << x << " " << y << " " << s << " 0 360 arc";
+            ps << "newpath " << x << " " << y << " " << s << " 0 360 arc";
         } else {
             int n = 0;
             const double(*v)[2] = Vertices(code, &n);
             for (int i = 0; i < n; ++i) {
-                out << x + v[i][0] * s << " " << y + v[i][1] * s;
+                ps << x + v[i][0] * s << " " << y + v[i][1] * s;
                 if (i == 0)
-                    out << " mt ";
+                    ps << " mt ";
                 else if (i == n - 1)
-                    out << " lt cp";
+                    ps << " lt cp";
                 else if (code == PS_STAR && i == 4)
-                    out << " lt\n"; // keeps the star's path lines short
+                    ps << " lt\n"; // keeps the star's path lines short
                 else
-                    out << " lt ";
+                    ps << " lt ";
             }
         }
-        out << (pass == 0 ? " fi\n" : " st\n");
+        ps << (pass == 0 ? " fi\n" : " st\n");
     }
     return false;
 }

@@ -9,6 +9,7 @@
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/detail/ShapeOut.h"
 #include "voq/shape/detail/Snap.h"
@@ -134,6 +135,7 @@ void CRectDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vec
 
 bool CRectDisp::WriteEPS(std::ostream& out)
 {
+    CEPSOut ps(out);
     const double L = m_rect.left, T = m_rect.top, R = m_rect.right, B = m_rect.bottom;
     const bool fill = m_bSolidBK;
     const bool outline = !fill || m_color != m_bkColor;
@@ -142,15 +144,15 @@ bool CRectDisp::WriteEPS(std::ostream& out)
     for (int pass = fill ? 0 : 1; pass <= (outline ? 1 : 0); ++pass) {
         if (ownColors) WriteEPSColor(out, pass == 0 ? m_bkColor : m_color);
         if (r > 0) {
-            out << R << " " << T + r << " mt\n";
-            out << R - r << " " << B - r << " " << r << " 0 90 arc\n";
-            out << L + r << " " << B - r << " " << r << " 90 180 arc\n";
-            out << L + r << " " << T + r << " " << r << " 180 270 arc\n";
-            out << R - r << " " << T + r << " " << r << " 270 360 arc";
-            out << (pass == 0 ? " cp fi\n" : " cp st\n");
+            ps << R << " " << T + r << " mt\n";
+            ps << R - r << " " << B - r << " " << r << " 0 90 arc\n";
+            ps << L + r << " " << B - r << " " << r << " 90 180 arc\n";
+            ps << L + r << " " << T + r << " " << r << " 180 270 arc\n";
+            ps << R - r << " " << T + r << " " << r << " 270 360 arc";
+            ps << (pass == 0 ? " cp fi\n" : " cp st\n");
         } else {
-            out << L << " " << T << " " << m_rect.Width() << " " << m_rect.Height()
-                << (pass == 0 ? " rf\n" : " rs\n");
+            ps << L << " " << T << " " << m_rect.Width() << " " << m_rect.Height()
+               << (pass == 0 ? " rf\n" : " rs\n");
         }
     }
     return false;

@@ -10,6 +10,7 @@
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/detail/ShapeOut.h"
 #include "voq/shape/detail/Snap.h"
@@ -152,6 +153,7 @@ void CRectRotDisp::WriteDXF(std::ostream& out, double H, int colour, const std::
 
 bool CRectRotDisp::WriteEPS(std::ostream& out)
 {
+    CEPSOut ps(out);
     const bool fill = m_bSolidBK;
     const bool outline = !m_bSolidBK || m_color != m_bkColor;
     const bool ownColors = m_bSolidBK && m_color != m_bkColor;
@@ -163,8 +165,8 @@ bool CRectRotDisp::WriteEPS(std::ostream& out)
         if (m_dRadius <= 0) {
             CPt2D<double> c[4];
             GetCorners(m_rect, c);
-            out << c[0].x << " " << c[0].y << " mt " << c[1].x << " " << c[1].y << " lt " << c[2].x << " "
-                << c[2].y << " lt " << c[3].x << " " << c[3].y << " lt";
+            ps << c[0].x << " " << c[0].y << " mt " << c[1].x << " " << c[1].y << " lt " << c[2].x << " "
+               << c[2].y << " lt " << c[3].x << " " << c[3].y << " lt";
         } else {
             const double r = std::min(m_dRadius, std::min(0.5 * m_rect.width, 0.5 * m_rect.height));
             CRectRot<double> inner(m_rect.center, m_rect.width - 2 * r, m_rect.height - 2 * r, m_rect.angle);
@@ -172,13 +174,13 @@ bool CRectRotDisp::WriteEPS(std::ostream& out)
             GetCorners(inner, k);
             CPt2D<double> P(m_rect.center.x + m_rect.width / 2, m_rect.center.y);
             P.Rotate(m_rect.angle, m_rect.center);
-            out << P.x << " " << P.y << " mt\n";
-            out << k[2].x << " " << k[2].y << " " << r << " " << A << " " << A + 90 << " arc\n";
-            out << k[3].x << " " << k[3].y << " " << r << " " << A + 90 << " " << A + 180 << " arc\n";
-            out << k[0].x << " " << k[0].y << " " << r << " " << A + 180 << " " << A + 270 << " arc\n";
-            out << k[1].x << " " << k[1].y << " " << r << " " << A + 270 << " " << A + 360 << " arc";
+            ps << P.x << " " << P.y << " mt\n";
+            ps << k[2].x << " " << k[2].y << " " << r << " " << A << " " << A + 90 << " arc\n";
+            ps << k[3].x << " " << k[3].y << " " << r << " " << A + 90 << " " << A + 180 << " arc\n";
+            ps << k[0].x << " " << k[0].y << " " << r << " " << A + 180 << " " << A + 270 << " arc\n";
+            ps << k[1].x << " " << k[1].y << " " << r << " " << A + 270 << " " << A + 360 << " arc";
         }
-        out << (pass == 0 ? " cp fi\n" : " cp st\n");
+        ps << (pass == 0 ? " cp fi\n" : " cp st\n");
     }
     return false;
 }

@@ -8,6 +8,7 @@
 #include "voq/foundation/NumberText.h"
 #include "voq/geometry2d/ArcPath.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/DxfPolyline.h"
 #include "voq/shape/GLEnv.h"
 #include "voq/shape/PolyDisp.h"
@@ -216,6 +217,7 @@ void CRingDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vec
 
 bool CRingDisp::WriteEPS(std::ostream& out)
 {
+    CEPSOut ps(out);
     const bool fill = m_bSolidBK;
     const bool outline = !fill || m_color != m_bkColor;
     const bool ownColors = m_bSolidBK && m_color != m_bkColor;
@@ -225,12 +227,12 @@ bool CRingDisp::WriteEPS(std::ostream& out)
         for (int r = 0; r < nRims; ++r) {
             const std::vector<CPt2D<double>>& rim = Rim(r);
             if (rim.empty()) continue;
-            out << (r == 0 ? "" : "\n") << rim[0].x << " " << rim[0].y << " mt";
-            for (size_t i = 1; i < rim.size(); ++i) out << "\n" << rim[i].x << " " << rim[i].y << " lt";
-            out << " cp";
+            ps << (r == 0 ? "" : "\n") << rim[0].x << " " << rim[0].y << " mt";
+            for (size_t i = 1; i < rim.size(); ++i) ps << "\n" << rim[i].x << " " << rim[i].y << " lt";
+            ps << " cp";
         }
         // Even-odd fill leaves the holes empty.
-        out << (pass == 0 ? " eofill\n" : " st\n");
+        ps << (pass == 0 ? " eofill\n" : " st\n");
     }
     return false;
 }

@@ -7,6 +7,7 @@
 
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Line2D.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/TextDisp.h"
 #include "voq/shape/detail/LineStyle.h"
 
@@ -163,10 +164,11 @@ void CShape::WriteSVG_Property(std::ostream& out, bool fill) const
 
 void CShape::WriteEPSColor(std::ostream& out, const SColor& c)
 {
+    CEPSOut ps(out);
     if (c.r == c.g && c.g == c.b)
-        out << c.r / 255.0f << " sg\n";
+        ps << c.r / 255.0f << " sg\n";
     else
-        out << c.r / 255.0f << " " << c.g / 255.0f << " " << c.b / 255.0f << " sc\n";
+        ps << c.r / 255.0f << " " << c.g / 255.0f << " " << c.b / 255.0f << " sc\n";
 }
 
 SColor CShape::ContrastColor(const SColor& c)

@@ -8,6 +8,7 @@
 #include <wx/dc.h>
 #include <wx/pen.h>
 
+#include "voq/image/EPSInk.h"
 #include "voq/shape/GLEnv.h"
 #include "voq/shape/GroupDisp.h"
 #include "voq/shape/Shape.h"
@@ -196,6 +197,7 @@ void CShape::WriteEPS(std::ostream& out, const std::vector<CShape*>& list)
     SColor color = first->m_color;
     int width = first->m_nLineWidth, style = first->m_nLineStyle;
     bool reset = dynamic_cast<const CGroupDisp*>(first) == nullptr;
+    CEPSOut ps(out);
 
     for (CShape* shape : list) {
         if (reset || shape->m_color != color) {
@@ -204,15 +206,15 @@ void CShape::WriteEPS(std::ostream& out, const std::vector<CShape*>& list)
         }
         if (reset || shape->m_nLineWidth != width) {
             width = shape->m_nLineWidth;
-            out << width << " lw\n";
+            ps << width << " lw\n";
         }
         if (reset || shape->m_nLineStyle != style) {
             style = shape->m_nLineStyle;
-            out << detail::EPSDash(style);
+            ps << detail::EPSDash(style);
         }
         reset = shape->WriteEPS(out);
     }
-    out << "1 lw [] 0 setdash\n";
+    ps << "1 lw [] 0 setdash\n";
 }
 
 } // namespace VOQ

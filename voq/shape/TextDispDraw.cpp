@@ -11,6 +11,7 @@
 #include "voq/foundation/NumberText.h"
 #include "voq/foundation/Token.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 #include "voq/shape/RectRotDisp.h"
 #include "voq/shape/TextDisp.h"
 #include "voq/shape/detail/DxfText.h"
@@ -257,6 +258,7 @@ void CTextDisp::WriteDXF(std::ostream& out, double H, int colour, const std::vec
 
 bool CTextDisp::WriteEPS(std::ostream& out)
 {
+    CEPSOut ps(out);
     std::vector<std::string> lines;
     std::vector<CPt2D<double>> anchors;
     if (!WriterLines(&lines, &anchors)) return false;
@@ -265,28 +267,30 @@ bool CTextDisp::WriteEPS(std::ostream& out)
         WriteEPSColor(out, m_bkColor);
         CPt2D<double> P[4];
         CRectRotDisp::GetCorners(m_rcText, P);
-        out << P[0].x << " " << P[0].y << " mt " << P[1].x << " " << P[1].y << " lt " << P[2].x << " "
-            << P[2].y << " lt " << P[3].x << " " << P[3].y << " lt cp fi\n";
+        ps << P[0].x << " " << P[0].y << " mt " << P[1].x << " " << P[1].y << " lt " << P[2].x << " "
+           << P[2].y << " lt " << P[3].x << " " << P[3].y << " lt cp fi\n";
         WriteEPSColor(out, m_color);
     }
 
     const std::string face = FaceName(m_font);
     const bool symbol = face == "Symbol";
-    out << "/" << PostScriptName(m_font.faceName);
+    // A name and a string are handed over whole (see CEPSOut).
+    std::string name = "/" + PostScriptName(m_font.faceName);
     if (!symbol) {
-        if (m_font.style == 93) out << "-Oblique";
-        if (m_font.weight == 700) out << "-Bold";
+        if (m_font.style == 93) name += "-Oblique";
+        if (m_font.weight == 700) name += "-Bold";
         // Its standard encoding has no accented letters.
-        out << " lf";
+        name += " lf";
     }
+    ps << name;
     const double f = m_font.pointSize * 1.3;
     const double k = symbol && m_font.style == 93 ? 0.3420201433256687 * f : 0;
     const double s = std::sin(m_rcText.angle), c0 = std::cos(m_rcText.angle);
-    out << " [" << NoNegZero(f * c0) << " " << NoNegZero(-f * s) << " " << NoNegZero(k * c0 - f * s) << " "
-        << NoNegZero(-k * s - f * c0) << " 0 0] selectfont\n";
+    ps << " [" << NoNegZero(f * c0) << " " << NoNegZero(-f * s) << " " << NoNegZero(k * c0 - f * s) << " "
+       << NoNegZero(-k * s - f * c0) << " 0 0] selectfont\n";
     for (size_t i = 0; i < lines.size(); ++i)
-        out << anchors[i].x << " " << anchors[i].y << " mt (" << PostScriptString(Latin1(lines[i]))
-            << ") show\n";
+        ps << anchors[i].x << " " << anchors[i].y
+           << (" mt (" + PostScriptString(Latin1(lines[i])) + ") show\n");
     return false;
 }
 

@@ -10,6 +10,7 @@
 
 #include "voq/geometry2d/Line2D.h"
 #include "voq/geometry2d/detail/Arith.h"
+#include "voq/image/EPSInk.h"
 
 namespace VOQ {
 namespace detail {
@@ -43,7 +44,7 @@ inline void DCSegment(wxDC* dc, const CLine2D<double>& l, const CPt2D<int>& orig
 
 inline void EPSSegment(std::ostream& out, const CLine2D<double>& l)
 {
-    out << l.start.x << " " << l.start.y << " mt " << l.end.x << " " << l.end.y << " lt st\n";
+    CEPSOut(out) << l.start.x << " " << l.start.y << " mt " << l.end.x << " " << l.end.y << " lt st\n";
 }
 
 } // namespace detail
