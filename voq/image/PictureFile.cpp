@@ -1871,9 +1871,10 @@ int ReadTga(wxInputStream& stream, wxImage* image)
     if (!origin && !rightToLeft && !attribute) return -1;
     wxBufferedInputStream buffered(stream); // the reader reads a few bytes at a time
     CTgaOriginHidden hidden(buffered);
-    const CCheckedScope checked(hidden, wxBITMAP_TYPE_TGA, true); // as its file was
+    wxInputStream& from = origin ? static_cast<wxInputStream&>(hidden) : buffered;
+    const CCheckedScope checked(from, wxBITMAP_TYPE_TGA, true); // as its file was
     wxImage read;
-    if (!read.LoadFile(hidden, wxBITMAP_TYPE_TGA)) return 0;
+    if (!read.LoadFile(from, wxBITMAP_TYPE_TGA)) return 0;
     if (rightToLeft) MirrorColumns(&read);
     if (attribute) TgaAttributeAlpha(h, mapped16, &read);
     *image = read;
@@ -2126,8 +2127,8 @@ unsigned char Unmultiplied8(unsigned c, unsigned a)
 // division.
 uint32_t Unmultiplied16(uint32_t c, uint32_t a)
 {
-    const uint32_t v =
-        a == 0 ? 0 : std::min<uint32_t>(65535, static_cast<uint32_t>((uint64_t{c} * 65535 + a / 2) / a));
+    // Opaque colour is as stored; c × 65535 + a / 2 fits 32 bits.
+    const uint32_t v = a == 65535 ? c : a == 0 ? 0 : std::min<uint32_t>(65535, (c * 65535 + a / 2) / a);
     return (v + 128) / 257;
 }
 
