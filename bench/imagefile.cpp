@@ -516,11 +516,12 @@ void BM_PnmSamples(benchmark::State& state)
 }
 BENCHMARK(BM_PnmSamples)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// An uncompressed TIFF of 1296 x 864 RGB pixels beside unassociated alpha,
-// as Pillow and ImageMagick write them, in strips of 64 rows.
-void BM_AlphaTiff(benchmark::State& state)
+// An uncompressed TIFF of 1296 x 864 RGB pixels beside alpha of the kind
+// (2 unassociated, 1 associated: colour stored multiplied by it), 8 or 16
+// bits a sample, in strips of 64 rows.
+std::string AlphaTiffFile(uint32_t kind, uint32_t bits)
 {
-    const uint32_t w = 1296, h = 864, rows = 64, strips = (h + rows - 1) / rows;
+    const uint32_t w = 1296, h = 864, rows = 64, strips = (h + rows - 1) / rows, pixel = bits / 2;
     auto le = [](uint32_t v, int n) {
         std::string b;
         for (int k = 0; k < n; ++k) b += static_cast<char>(v >> (8 * k));
@@ -533,25 +534,69 @@ void BM_AlphaTiff(benchmark::State& state)
     const uint32_t tags[][4] = {{256, 4, 1, w}, {257, 4, 1, h},    {258, 3, 4, bitsAt},
                                 {259, 3, 1, 1}, {262, 3, 1, 2},    {273, 4, strips, offsetsAt},
                                 {277, 3, 1, 4}, {278, 4, 1, rows}, {279, 4, strips, sizesAt},
-                                {284, 3, 1, 1}, {338, 3, 1, 2}};
+                                {284, 3, 1, 1}, {338, 3, 1, kind}};
     std::string t = std::string("II*\0", 4) + le(dirAt, 4) + le(entries, 2);
     for (const auto& tag : tags) t += le(tag[0], 2) + le(tag[1], 2) + le(tag[2], 4) + le(tag[3], 4);
-    t += le(0, 4) + le(8, 2) + le(8, 2) + le(8, 2) + le(8, 2);
-    for (uint32_t s = 0; s < strips; ++s) t += le(dataAt + s * rows * w * 4, 4);
-    for (uint32_t s = 0; s < strips; ++s) t += le(std::min(rows, h - s * rows) * w * 4, 4);
+    t += le(0, 4) + le(bits, 2) + le(bits, 2) + le(bits, 2) + le(bits, 2);
+    for (uint32_t s = 0; s < strips; ++s) t += le(dataAt + s * rows * w * pixel, 4);
+    for (uint32_t s = 0; s < strips; ++s) t += le(std::min(rows, h - s * rows) * w * pixel, 4);
     const wxImage photo = Photo(static_cast<int>(w), static_cast<int>(h));
     for (uint32_t i = 0; i < w * h; ++i) {
-        t.append(reinterpret_cast<const char*>(photo.GetData()) + 3 * i, 3);
-        t += static_cast<char>(i % 256);
+        const uint32_t a = i % 256;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t c = photo.GetData()[3 * i + k];
+            t += le(bits == 8 ? (kind == 1 ? c * a / 255 : c) : (kind == 1 ? c * a * 257 / 255 : c * 257),
+                    pixel / 4);
+        }
+        t += le(bits == 8 ? a : a * 257, pixel / 4);
     }
+    return t;
+}
+
+void BM_AlphaTiff(benchmark::State& state)
+{
     const Removed file{TempPath("alpha.tif")};
     {
         std::ofstream os(file.path, std::ios::binary);
-        os << t;
+        os << AlphaTiffFile(2, 8);
     }
-    LoadPictures(state, file.path, wxBITMAP_TYPE_TIFF, w * h);
+    LoadPictures(state, file.path, wxBITMAP_TYPE_TIFF, 1296 * 864);
 }
 BENCHMARK(BM_AlphaTiff)->Unit(benchmark::kMillisecond);
+
+// The same beside associated alpha, 8 or 16 bits a sample, as image
+// editors write pictures of colour stored multiplied by alpha.
+void BM_AssociatedAlphaTiff(benchmark::State& state)
+{
+    const Removed file{TempPath("associated.tif")};
+    {
+        std::ofstream os(file.path, std::ios::binary);
+        os << AlphaTiffFile(1, static_cast<uint32_t>(state.range(0)));
+    }
+    LoadPictures(state, file.path, wxBITMAP_TYPE_TIFF, 1296 * 864);
+}
+BENCHMARK(BM_AssociatedAlphaTiff)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// A TGA of 1296 x 864 pixels of 16 bits, the descriptor declaring no
+// alpha bits (0) or one (1).
+void BM_Tga16(benchmark::State& state)
+{
+    const uint32_t w = 1296, h = 864;
+    const Removed file{TempPath("sixteen.tga")};
+    {
+        std::ofstream os(file.path, std::ios::binary);
+        os << std::string{0, 0, 2} << std::string(9, '\0');
+        os.put(static_cast<char>(w & 0xff)).put(static_cast<char>(w >> 8));
+        os.put(static_cast<char>(h & 0xff)).put(static_cast<char>(h >> 8));
+        os.put(16).put(static_cast<char>(state.range(0)));
+        for (uint32_t i = 0; i < w * h; ++i) {
+            const uint32_t v = (i * 2654435761u) >> 16;
+            os.put(static_cast<char>(v & 0xff)).put(static_cast<char>(v >> 8));
+        }
+    }
+    LoadPictures(state, file.path, wxBITMAP_TYPE_TGA, int64_t{w} * h);
+}
+BENCHMARK(BM_Tga16)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Families side by side per kind: the reference first.
 const bool kPictureFamilies = [] {

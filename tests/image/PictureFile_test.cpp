@@ -1313,6 +1313,14 @@ TEST_F(PictureFileTest, TgaPicturesReadAsTheirDescriptorPlacesThem)
             if (k.type == 2 && k.bits >= 24) {
                 ASSERT_EQ(Shown(reference), Shown(3, 2, kTgaPixels, k.bits == 32)) << k.name;
             }
+            // That reader takes a 16-bit attribute bit for alpha turned
+            // over; the pixels' bit is alpha as stored (one alpha bit
+            // declared), a map's is none.
+            if (k.type == 2 && k.bits == 16) {
+                ASSERT_TRUE(reference.HasAlpha());
+                for (int i = 0; i < 6; ++i) reference.GetAlpha()[i] = kTgaPixels[i].a >= 128 ? 255 : 0;
+            }
+            if (k.mapBits == 16) reference.ClearAlpha();
             WriteBytes(dir.Path("plain.tga"), plain);
             CFltImg plainValues;
             ASSERT_TRUE(plainValues.Open(P("plain.tga")));

@@ -38,18 +38,19 @@ std::string Alpha(const wxImage& img)
                                         : std::string();
 }
 
-// A picture file as LoadPicture, a wxImage load through the installed
-// handlers and CFltImg::Open read it: each gives these colours (CFltImg
-// shows them opaque); with alpha != nullptr, the first two give that alpha.
+// A picture file as LoadPicture (of the type, or the one its bytes show), a
+// wxImage load through the installed handlers and CFltImg::Open read it:
+// each gives these colours (CFltImg shows them opaque); with alpha !=
+// nullptr, the first two give that alpha (none when pixels is 0).
 void ExpectRead(const TempDir& dir, const std::string& name, const std::string& bytes, const std::string& rgb,
-                const char* alpha = nullptr, size_t pixels = 0)
+                const char* alpha = nullptr, size_t pixels = 0, wxBitmapType type = wxBITMAP_TYPE_INVALID)
 {
     SCOPED_TRACE(name);
     const wxString path(dir.WPath(name));
     WriteBytes(dir.Path(name), bytes);
     CerrCapture cap;
     wxImage loaded, direct;
-    ASSERT_TRUE(VOQ::LoadPicture(path, wxBITMAP_TYPE_INVALID, &loaded, "[test]")) << cap.Text();
+    ASSERT_TRUE(VOQ::LoadPicture(path, type, &loaded, "[test]")) << cap.Text();
     {
         wxLogNull quiet;
         ASSERT_TRUE(direct.LoadFile(path, wxBITMAP_TYPE_ANY));
@@ -71,6 +72,20 @@ std::string Grey(const std::vector<int>& values)
     std::string rgb;
     for (int v : values) rgb += std::string(3, static_cast<char>(v));
     return rgb;
+}
+
+// The picture file named as a model's texture gives these colours and
+// alpha (none when empty).
+void ExpectTexture(const TempDir& dir, const std::string& name, const std::string& rgb,
+                   const std::string& alpha)
+{
+    SCOPED_TRACE(name);
+    WriteBytes(dir.Path("m.mtl"), "newmtl t\nKd 0 0 1\nmap_Kd " + name + "\n");
+    std::vector<VOQ::SMtl> mtls;
+    ASSERT_TRUE(VOQ::CObj::OpenMTL(dir.Path("m.mtl").wstring().c_str(), &mtls));
+    ASSERT_EQ(mtls.size(), 1u);
+    EXPECT_EQ(Rgb(mtls[0].image), rgb);
+    EXPECT_EQ(Alpha(mtls[0].image), alpha);
 }
 
 } // namespace
@@ -182,12 +197,14 @@ TEST_F(PictureSamplesTest, PnmSweepGivesEverySampleScaledAndHeldToTheMaximum)
 
 namespace {
 
-// A TIFF of two pixels as libtiff's writer codes it: RGB (255, 0, 0) at
-// alpha 128 and (0, 0, 255) opaque, or with one sample of colour grey 200
-// at alpha 128 and 60 opaque; 8 or 16 bits a sample (v × 257), the alpha's
-// kind in ExtraSamples (none: no alpha), planes contiguous or separate, in
-// strips of a row or in one tile.
-std::string AlphaTiff(uint16_t colours, uint16_t bits, int alphaKind, uint16_t planar, bool tiled)
+// A TIFF of a row of pixels as libtiff's writer codes it: by default two,
+// RGB (255, 0, 0) at alpha 128 and (0, 0, 255) opaque, or with one sample
+// of colour grey 200 at alpha 128 and 60 opaque; 8 or 16 bits a sample (v ×
+// 257), the alpha's kind in ExtraSamples (none: no alpha), planes
+// contiguous or separate, in strips of a row or in one tile. Pixels given
+// (each its colours and alpha) are samples as stored, of the bits given.
+std::string AlphaTiff(uint16_t colours, uint16_t bits, int alphaKind, uint16_t planar, bool tiled,
+                      const std::vector<unsigned>& given = {})
 {
     const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_samples_alpha.tif";
     TIFF* t = TIFFOpen(p.string().c_str(), "w");
@@ -195,9 +212,13 @@ std::string AlphaTiff(uint16_t colours, uint16_t bits, int alphaKind, uint16_t p
     if (t == nullptr) return {};
     const bool alpha = alphaKind >= 0;
     const uint16_t samples = colours + (alpha ? 1 : 0);
-    const std::vector<unsigned> pixels = colours == 3 ? std::vector<unsigned>{255, 0, 0, 128, 0, 0, 255, 255}
-                                                      : std::vector<unsigned>{200, 128, 60, 255};
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2u);
+    const unsigned scale = !given.empty() || bits == 8 ? 1 : 257;
+    const std::vector<unsigned> pixels = !given.empty() ? given
+                                         : colours == 3
+                                             ? std::vector<unsigned>{255, 0, 0, 128, 0, 0, 255, 255}
+                                             : std::vector<unsigned>{200, 128, 60, 255};
+    const size_t w = pixels.size() / (colours + 1u);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1u);
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
@@ -218,15 +239,15 @@ std::string AlphaTiff(uint16_t colours, uint16_t bits, int alphaKind, uint16_t p
     const unsigned planes = planar == PLANARCONFIG_CONTIG ? 1 : samples;
     const size_t each = planes == 1 ? samples : 1, bytes = bits / 8;
     for (unsigned plane = 0; plane < planes; ++plane) {
-        std::vector<unsigned char> data((tiled ? 256 : 2) * each * bytes);
-        for (size_t x = 0; x < 2; ++x)
+        std::vector<unsigned char> data((tiled ? 256 : w) * each * bytes);
+        for (size_t x = 0; x < w; ++x)
             for (size_t s = 0; s < each; ++s) {
                 const unsigned v = pixels[x * (colours + 1) + plane + s];
                 const size_t at = (x * each + s) * bytes;
                 if (bits == 8) {
                     data[at] = static_cast<unsigned char>(v);
                 } else {
-                    const uint16_t wide = static_cast<uint16_t>(v * 257);
+                    const uint16_t wide = static_cast<uint16_t>(v * scale);
                     std::memcpy(&data[at], &wide, 2);
                 }
             }
@@ -374,5 +395,109 @@ TEST_F(PictureSamplesTest, TiffWithAlphaFromPillowOpensAsPillowReadsIt)
         ASSERT_TRUE(VOQ::LoadPicture(P(name), wxBITMAP_TYPE_INVALID, &loaded, "[test]"));
         EXPECT_EQ(Rgb(loaded), rgb);
         EXPECT_EQ(Alpha(loaded), alpha);
+    }
+}
+
+TEST_F(PictureSamplesTest, TiffColourBesideAssociatedAlphaIsDividedBack)
+{
+    // Colour stored multiplied by its alpha opened as stored, darkened:
+    // (128, 0, 0) at alpha 128 stayed (128, 0, 0) where Pillow and
+    // ImageMagick give (255, 0, 0). Divided back: colour × 255 / alpha,
+    // rounded (both of them round down: 127 for 50 at alpha 100), at most
+    // 255, 0 at alpha 0 (ImageMagick gives white); at 16 bits a sample
+    // before the colour is narrowed to 8: 100 at alpha 200 of 65535 is
+    // 128, where the narrowed 0 at alpha 1 gave 0.
+    const std::vector<unsigned> pixels = {128, 0, 0, 128, 0, 0, 255, 255, 10, 20, 30, 0, 50, 100, 7, 100};
+    const std::string rgb("\xff\0\0\0\0\xff\0\0\0\x80\xff\x12", 12), alpha("\x80\xff\0\x64", 4);
+    std::vector<unsigned> wide;
+    for (unsigned v : pixels) wide.push_back(v * 257);
+    wide.insert(wide.end(), {100, 0, 0, 200});
+    // Planes apart in tiles libtiff's RGBA interface does not read at all.
+    const std::pair<uint16_t, bool> layouts[] = {
+        {PLANARCONFIG_CONTIG, false}, {PLANARCONFIG_CONTIG, true}, {PLANARCONFIG_SEPARATE, false}};
+    for (uint16_t bits : {8, 16})
+        for (const auto& [planar, tiled] : layouts) {
+            const std::string name = "associated" + std::to_string(bits) +
+                                     (planar == PLANARCONFIG_CONTIG ? "-contig" : "-separate") +
+                                     (tiled ? "-tile" : "-strips") + ".tif";
+            const std::string tiff =
+                AlphaTiff(3, bits, EXTRASAMPLE_ASSOCALPHA, planar, tiled, bits == 8 ? pixels : wide);
+            const std::string wantRgb = bits == 8 ? rgb : rgb + std::string("\x80\0\0", 3);
+            const std::string wantAlpha = bits == 8 ? alpha : alpha + "\x01";
+            ExpectRead(dir, name, tiff, wantRgb, wantAlpha.c_str(), wantAlpha.size());
+            ExpectTexture(dir, name, wantRgb, wantAlpha);
+        }
+    // Grey beside associated alpha alike: 100 at alpha 128 is 199 (the
+    // reader drops the alpha of 16-bit grey, and so any to divide by).
+    ExpectRead(dir, "grey-associated.tif",
+               AlphaTiff(1, 8, EXTRASAMPLE_ASSOCALPHA, PLANARCONFIG_CONTIG, false, {100, 128, 60, 255}),
+               Grey({199, 60}), "\x80\xff", 2);
+    // Whatever handlers are installed, once only.
+    wxImage::CleanUpHandlers();
+    wxInitAllImageHandlers();
+    wxImage loaded;
+    CFltImg img;
+    EXPECT_TRUE(
+        VOQ::LoadPicture(P("associated16-separate-strips.tif"), wxBITMAP_TYPE_INVALID, &loaded, "[test]"));
+    EXPECT_TRUE(img.Open(P("associated8-contig-strips.tif")));
+    VOQ::InitImageHandlers();
+    EXPECT_EQ(Rgb(loaded), rgb + std::string("\x80\0\0", 3));
+    EXPECT_EQ(Alpha(loaded), alpha + "\x01");
+    EXPECT_EQ(Rgb(*img.GetwxImage()), rgb);
+}
+
+namespace {
+
+// A TGA of one row of pixels of 16 bits (image type 2, 10 run-length
+// coded), or of 8-bit indices into a colour map of 16 bits an entry (1, 9),
+// with the descriptor given, its data as stored.
+std::string Tga16(int type, int descriptor, unsigned w, const std::string& map, const std::string& data)
+{
+    const bool mapped = (type & 7) == 1;
+    const std::string le[] = {{static_cast<char>(w), 0}, {static_cast<char>(map.size() / 2), 0}};
+    return std::string{0, static_cast<char>(mapped), static_cast<char>(type), 0, 0} + le[1] +
+           std::string{static_cast<char>(mapped ? 16 : 0), 0, 0, 0, 0} + le[0] + std::string{1, 0} +
+           std::string{static_cast<char>(mapped ? 8 : 16), static_cast<char>(descriptor)} + map + data;
+}
+
+} // namespace
+
+TEST_F(PictureSamplesTest, TgaAttributeBitOfSixteenBitPixelsIsAlphaOnlyWhenDeclared)
+{
+    // The GUI library's reader took the top bit of a 16-bit pixel for alpha
+    // inverted, a set bit transparent, whatever the descriptor said: red
+    // 0xfc00 opened at alpha 0, green 0x03e0 at 255. With no alpha bits
+    // declared the bit is none (Pillow and ImageMagick show both opaque);
+    // with one (or more) a set bit is opaque, a clear one transparent (as
+    // ImageMagick reads it; Pillow shows both opaque).
+    const std::string red("\x00\xfc", 2), green("\xe0\x03", 2);
+    const std::string redGreen("\xff\0\0\0\xff\0", 6), greenRed("\0\xff\0\xff\0\0", 6);
+    const std::string map = red + green, indices("\0\1", 2);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string rgb;
+        std::string alpha; // empty: none
+    };
+    const Case cases[] = {
+        {"none.tga", Tga16(2, 0x00, 2, "", red + green), redGreen, ""},
+        {"one.tga", Tga16(2, 0x01, 2, "", red + green), redGreen, std::string("\xff\0", 2)},
+        {"eight.tga", Tga16(2, 0x08, 2, "", red + green), redGreen, std::string("\xff\0", 2)},
+        // Run-length coded: a run of two red, a raw green.
+        {"rle-none.tga", Tga16(10, 0x00, 3, "", "\x81" + red + '\0' + green),
+         std::string("\xff\0\0", 3) + redGreen, ""},
+        {"rle-one.tga", Tga16(10, 0x01, 3, "", "\x81" + red + '\0' + green),
+         std::string("\xff\0\0", 3) + redGreen, std::string("\xff\xff\0", 3)},
+        // Right to left, top down, with an image origin.
+        {"mirrored-one.tga", Tga16(2, 0x31, 2, "", red + green), greenRed, std::string("\0\xff", 2)},
+        // A colour map of 16 bits an entry, whose bit the reader took
+        // alike: opaque whatever the descriptor says, as both show it.
+        {"map-none.tga", Tga16(1, 0x00, 2, map, indices), redGreen, ""},
+        {"map-one.tga", Tga16(1, 0x01, 2, map, indices), redGreen, ""},
+        {"rle-map-one.tga", Tga16(9, 0x01, 2, map, "\x01" + indices), redGreen, ""},
+    };
+    for (const Case& c : cases) {
+        ExpectRead(dir, c.name, c.bytes, c.rgb, c.alpha.c_str(), c.alpha.size(), wxBITMAP_TYPE_TGA);
+        ExpectTexture(dir, c.name, c.rgb, c.alpha);
     }
 }

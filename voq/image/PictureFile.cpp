@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <tiffio.h>
+#include <utility>
 #include <vector>
 // After <cstdio>: it declares its memory source beside FILE ones.
 #include <jpeglib.h>
@@ -1826,13 +1827,36 @@ private:
     const wxFileOffset m_start;
 };
 
+// The GUI library's reader takes the top bit of a pixel of 16 bits (and of
+// a colour map's entry of 16 bits) for alpha, and reads it inverted: a set
+// bit transparent. The descriptor's count of alpha bits says whether a
+// pixel's bit is alpha at all. With none it is no alpha and the picture
+// has none, as one of 24 bits; with one (or more) a set bit is opaque and a
+// clear one transparent, as ImageMagick reads it (Pillow shows every pixel
+// opaque): what the writer declared, as it is for pixels of 32 bits. A
+// map's entries are opaque whatever the descriptor says, as both show
+// them. The reader's alpha is 0 or 255 alone, so turning it over gives the
+// bit as stored.
+void TgaAttributeAlpha(const unsigned char* h, bool mapped, wxImage* image)
+{
+    if (!image->HasAlpha()) return;
+    if (mapped || (h[17] & 0x0f) == 0) {
+        image->ClearAlpha();
+        return;
+    }
+    unsigned char* alpha = image->GetAlpha();
+    const size_t n = static_cast<size_t>(image->GetWidth()) * static_cast<size_t>(image->GetHeight());
+    for (size_t i = 0; i < n; ++i) alpha[i] = static_cast<unsigned char>(255 - alpha[i]);
+}
+
 // A checked TGA whose header gives an image origin, or whose rows run from
 // right to left: the GUI library's reader takes the origin off the size
 // and reads every row from left to right. Read with the origin hidden
 // (other readers place the picture by the descriptor alone, as the
 // format's writers mean it), then its columns mirrored when the rows run
-// from right to left. 1 when read, 0 when not, -1 when the header has
-// neither.
+// from right to left. Pixels or map entries of 16 bits get the alpha their
+// attribute bit gives (TgaAttributeAlpha). 1 when read, 0 when not, -1
+// when the header has none of these.
 int ReadTga(wxInputStream& stream, wxImage* image)
 {
     unsigned char h[18];
@@ -1840,14 +1864,19 @@ int ReadTga(wxInputStream& stream, wxImage* image)
         CBytes b(stream);
         if (!b.Ok() || !b.Read(0, h, 18)) return -1;
     } // the stream back where it started
+    const int type = h[2] & ~8;
     const bool origin = LE32(h + 8) != 0, rightToLeft = (h[17] & 0x10) != 0;
-    if (!origin && !rightToLeft) return -1;
+    const bool mapped16 = type == 1 && h[1] == 1 && h[7] == 16;
+    const bool attribute = (type == 2 && h[16] == 16) || mapped16;
+    if (!origin && !rightToLeft && !attribute) return -1;
     wxBufferedInputStream buffered(stream); // the reader reads a few bytes at a time
     CTgaOriginHidden hidden(buffered);
-    const CCheckedScope checked(hidden, wxBITMAP_TYPE_TGA, true); // as its file was
+    wxInputStream& from = origin ? static_cast<wxInputStream&>(hidden) : buffered;
+    const CCheckedScope checked(from, wxBITMAP_TYPE_TGA, true); // as its file was
     wxImage read;
-    if (!read.LoadFile(hidden, wxBITMAP_TYPE_TGA)) return 0;
+    if (!read.LoadFile(from, wxBITMAP_TYPE_TGA)) return 0;
     if (rightToLeft) MirrorColumns(&read);
+    if (attribute) TgaAttributeAlpha(h, mapped16, &read);
     *image = read;
     return 1;
 }
@@ -1855,12 +1884,12 @@ int ReadTga(wxInputStream& stream, wxImage* image)
 // A checked file read by our own reader where the GUI library's reads a
 // valid file wrong (run-length coded BMP rows, binary PNM samples of two
 // bytes or above a maximum below 255, an animated cursor of icons of
-// several sizes, a TGA with an image origin or rows from right to left),
-// or from a copy where the file would mislead it (a PNM header on its
-// magic number's line, text PNM samples above the maximum) or needs more
-// than it holds (a GIF whose check found pixels of colours past their
-// tables: gifOutside): 1 when read, 0 when not, -1 when the GUI library's
-// reader is to read it.
+// several sizes, a TGA with an image origin, rows from right to left or
+// pixels of 16 bits), or from a copy where the file would mislead it (a
+// PNM header on its magic number's line, text PNM samples above the
+// maximum) or needs more than it holds (a GIF whose check found pixels of
+// colours past their tables: gifOutside): 1 when read, 0 when not, -1 when
+// the GUI library's reader is to read it.
 int ReadOwn(wxBitmapType type, wxInputStream& stream, wxImage* image, int index, bool gifOutside)
 {
     if (type == wxBITMAP_TYPE_BMP) return ReadBmpRuns(stream, image);
@@ -2011,6 +2040,10 @@ private:
 // colour beside its alpha. So the picture gets the stored colour exactly,
 // where dividing by alpha again would lose it at low alpha.
 thread_local int t_straightAlpha = 0;
+// Set while one lives when the TIFF directory read last stores its colour
+// multiplied by its alpha (associated alpha, as the file says), which the
+// reader hands on as stored: see UnmultiplyTiffPicture.
+thread_local bool t_storedMultiplied = false;
 std::atomic<TIFFExtendProc> g_otherTiffExtender{nullptr};
 const char* const kTiffSetterKey = "VOQ straight alpha"; // a TIFF's setter before ours
 
@@ -2038,6 +2071,7 @@ int StraightAlphaSetter(TIFF* tif, uint32_t tag, va_list ap)
         const int count = va_arg(copy, int); // a uint16_t, promoted
         const uint16_t* kinds = va_arg(copy, const uint16_t*);
         va_end(copy);
+        if (count >= 1 && kinds != nullptr && kinds[0] == EXTRASAMPLE_ASSOCALPHA) t_storedMultiplied = true;
         if (count >= 1 && kinds != nullptr &&
             (kinds[0] == EXTRASAMPLE_UNASSALPHA || kinds[0] == kUnassociatedAlphaToo)) {
             try {
@@ -2058,6 +2092,7 @@ void StraightAlphaExtender(TIFF* tif)
 {
     if (const TIFFExtendProc other = g_otherTiffExtender.load()) other(tif);
     if (t_straightAlpha == 0) return;
+    t_storedMultiplied = false;
     TIFFTagMethods* methods = TIFFAccessTagMethods(tif);
     if (methods == nullptr || methods->vsetfield == nullptr || methods->vsetfield == StraightAlphaSetter)
         return;
@@ -2079,6 +2114,165 @@ public:
     CStraightAlpha(const CStraightAlpha&) = delete;
     CStraightAlpha& operator=(const CStraightAlpha&) = delete;
 };
+
+// Colour of 8 bits stored multiplied by its alpha, divided back: colour ×
+// 255 / alpha, rounded, at most 255 (0 where the alpha is 0).
+unsigned char Unmultiplied8(unsigned c, unsigned a)
+{
+    return a == 0 ? 0 : static_cast<unsigned char>(std::min(255u, (c * 255 + a / 2) / a));
+}
+
+// The same of 16 bits, narrowed to 8 then as libtiff narrows every sample
+// the reader gets (round(v / 257)), so that nothing is rounded before the
+// division.
+uint32_t Unmultiplied16(uint32_t c, uint32_t a)
+{
+    // Opaque colour is as stored; c × 65535 + a / 2 fits 32 bits.
+    const uint32_t v = a == 65535 ? c : a == 0 ? 0 : std::min<uint32_t>(65535, (c * 65535 + a / 2) / a);
+    return (v + 128) / 257;
+}
+
+uint32_t Sample16(const unsigned char* p)
+{
+    uint16_t v;
+    std::memcpy(&v, p, 2); // libtiff hands on samples in the machine's order
+    return v;
+}
+
+// libtiff's RGBA interface with its put routines replaced (as its manual
+// allows): pixels of 16 bits a sample whose colour is stored multiplied by
+// their alpha, planes together (RGB or grey, then the alpha) or apart
+// (RGB), divided back. The routines step through the samples as libtiff's
+// own do.
+void PutUnmultipliedContig16(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w, uint32_t h,
+                             int32_t fromskew, int32_t toskew, unsigned char* pp)
+{
+    const size_t spp = img->samplesperpixel;
+    const bool grey = img->photometric == PHOTOMETRIC_MINISBLACK;
+    const size_t alphaAt = grey ? 2 : 6; // in bytes
+    const ptrdiff_t skip = static_cast<ptrdiff_t>(fromskew) * static_cast<ptrdiff_t>(spp) * 2;
+    for (; h > 0; --h) {
+        for (uint32_t x = w; x > 0; --x) {
+            const uint32_t a = Sample16(pp + alphaAt);
+            const uint32_t r = Unmultiplied16(Sample16(pp), a);
+            const uint32_t g = grey ? r : Unmultiplied16(Sample16(pp + 2), a);
+            const uint32_t b = grey ? r : Unmultiplied16(Sample16(pp + 4), a);
+            *cp++ = r | g << 8 | b << 16 | (a + 128) / 257 << 24;
+            pp += spp * 2;
+        }
+        cp += toskew;
+        pp += skip;
+    }
+}
+
+void PutUnmultipliedSeparate16(TIFFRGBAImage*, uint32_t* cp, uint32_t, uint32_t, uint32_t w, uint32_t h,
+                               int32_t fromskew, int32_t toskew, unsigned char* r, unsigned char* g,
+                               unsigned char* b, unsigned char* a)
+{
+    const ptrdiff_t row = (static_cast<ptrdiff_t>(w) + fromskew) * 2;
+    for (; h > 0; --h) {
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t alpha = Sample16(a + 2 * x);
+            *cp++ = Unmultiplied16(Sample16(r + 2 * x), alpha) |
+                    Unmultiplied16(Sample16(g + 2 * x), alpha) << 8 |
+                    Unmultiplied16(Sample16(b + 2 * x), alpha) << 16 | (alpha + 128) / 257 << 24;
+        }
+        r += row;
+        g += row;
+        b += row;
+        a += row;
+        cp += toskew;
+    }
+}
+
+// The colour of a picture read from page index of a TIFF of 16 bits a
+// sample whose colour is stored multiplied by its alpha, divided back
+// before it is narrowed to 8 bits. False, the picture unchanged, when the
+// page is of another layout, does not read whole, or its alpha is not the
+// picture's (pixels placed otherwise).
+bool UnmultiplyTiff16(CBytes& b, int index, wxImage* image)
+{
+    STiffWords words;
+    STiffSource source{&b, 0};
+    TIFF* tif = OpenTiff(&source, &words);
+    if (tif == nullptr) return false;
+    const std::unique_ptr<TIFF, void (*)(TIFF*)> closed(tif, TIFFClose);
+    if (index > 0 && !TIFFSetDirectory(tif, static_cast<tdir_t>(index))) return false;
+    uint16_t bits = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    char why[1024] = "";
+    TIFFRGBAImage img;
+    if (bits != 16 || !TIFFRGBAImageOK(tif, why) || !TIFFRGBAImageBegin(&img, tif, 0, why)) return false;
+    const std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> ended(&img, TIFFRGBAImageEnd);
+    const size_t w = static_cast<size_t>(image->GetWidth()), h = static_cast<size_t>(image->GetHeight());
+    const bool rgb = img.photometric == PHOTOMETRIC_RGB && img.samplesperpixel >= 4;
+    const bool grey = img.photometric == PHOTOMETRIC_MINISBLACK && img.samplesperpixel >= 2 && img.isContig;
+    if (img.alpha != EXTRASAMPLE_ASSOCALPHA || img.bitspersample != 16 || !(rgb || grey) || img.width != w ||
+        img.height != h)
+        return false;
+    if (img.isContig)
+        img.put.contig = PutUnmultipliedContig16;
+    else
+        img.put.separate = PutUnmultipliedSeparate16;
+    img.req_orientation = ORIENTATION_TOPLEFT; // as the reader asks for it
+    std::vector<uint32_t> raster;
+    try {
+        raster.resize(w * h);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!TIFFRGBAImageGet(&img, raster.data(), static_cast<uint32_t>(w), static_cast<uint32_t>(h)) ||
+        words.refusing != 0)
+        return false;
+    const unsigned char* alpha = image->GetAlpha();
+    for (size_t i = 0; i < w * h; ++i)
+        if (raster[i] >> 24 != alpha[i]) return false;
+    unsigned char* rgbOut = image->GetData();
+    for (size_t i = 0; i < w * h; ++i, rgbOut += 3) {
+        rgbOut[0] = static_cast<unsigned char>(raster[i]);
+        rgbOut[1] = static_cast<unsigned char>(raster[i] >> 8);
+        rgbOut[2] = static_cast<unsigned char>(raster[i] >> 16);
+    }
+    return true;
+}
+
+// A picture the GUI library's reader read from page index of the TIFF at
+// start of stream, when libtiff said that page stores its colour
+// multiplied by its alpha (t_storedMultiplied): the reader hands that
+// colour on as stored, darkened, as colour beside its alpha. Other readers
+// divide it back, and so does this: at 16 bits a sample from the samples
+// themselves, else from the 8 bits the reader got. The stream is left
+// where it was.
+void UnmultiplyTiffPicture(wxInputStream& stream, wxFileOffset start, int index, wxImage* image)
+{
+    if (!image->IsOk() || !image->HasAlpha()) return;
+    bool wide = false;
+    const wxFileOffset end = stream.TellI();
+    if (start != wxInvalidOffset && stream.SeekI(start) != wxInvalidOffset) {
+        CBytes b(stream);
+        wide = b.Ok() && UnmultiplyTiff16(b, index, image);
+    }
+    if (end != wxInvalidOffset) stream.SeekI(end);
+    t_storedMultiplied = false; // libtiff read the page again
+    if (wide) return;
+    // Every colour at every alpha, looked up: a division each costs more
+    // than the reader spends on a pixel.
+    static const std::vector<unsigned char> table = [] {
+        std::vector<unsigned char> t(size_t{1} << 16);
+        for (unsigned a = 0; a < 256; ++a)
+            for (unsigned c = 0; c < 256; ++c) t[a << 8 | c] = Unmultiplied8(c, a);
+        return t;
+    }();
+    unsigned char* rgb = image->GetData();
+    const unsigned char* alpha = image->GetAlpha();
+    const size_t n = static_cast<size_t>(image->GetWidth()) * static_cast<size_t>(image->GetHeight());
+    for (size_t i = 0; i < n; ++i, rgb += 3) {
+        const unsigned char* row = table.data() + (size_t{alpha[i]} << 8);
+        rgb[0] = row[rgb[0]];
+        rgb[1] = row[rgb[1]];
+        rgb[2] = row[rgb[2]];
+    }
+}
 
 // A refusal of the picture's file: the reason in the image's option
 // kPictureFaultOption, and logged unless the caller asked for it there.
@@ -2152,10 +2346,17 @@ private:
     bool ReadBase(wxImage* image, wxInputStream& stream, bool verbose, int index, bool quiet)
     {
         if (kType != wxBITMAP_TYPE_TIFF) return Base::LoadFile(image, stream, verbose, index);
+        const wxFileOffset start = stream.TellI();
         const CTiffWatch watch(stream);
         const CStraightAlpha straight;
         const bool read = Base::LoadFile(image, stream, verbose, index);
-        if (watch.Quiet()) return read;
+        const bool multiplied = std::exchange(t_storedMultiplied, false);
+        const bool sound = watch.Quiet();
+        t_storedMultiplied = false; // should the watch have read the file again
+        if (sound) {
+            if (read && multiplied) UnmultiplyTiffPicture(stream, start, index, image);
+            return read;
+        }
         image->Destroy();
         Refuse(image, kDataError, verbose, quiet);
         return false;
@@ -2262,15 +2463,21 @@ bool CPictureFile::Read(wxImage* picture)
             // lost refuses it: the GUI library's own goes on past it.
             std::optional<CTiffWatch> watch;
             std::optional<CStraightAlpha> straight;
+            const wxFileOffset start = buffered.TellI();
             if (m_type == wxBITMAP_TYPE_TIFF) {
                 watch.emplace(buffered);
                 straight.emplace();
             }
             ok = read.LoadFile(buffered, m_type, -1);
+            // Unless the handler that read it was ours, which divided the
+            // colour back already.
+            const bool multiplied = straight && std::exchange(t_storedMultiplied, false);
             if (ok && watch && !watch->Quiet()) {
                 ok = false;
                 read.SetOption(detail::kPictureFaultOption, kDataError);
             }
+            if (straight) t_storedMultiplied = false;
+            if (ok && multiplied) UnmultiplyTiffPicture(buffered, start, -1, &read);
         }
     }
     if (ok) {
