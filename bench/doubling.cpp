@@ -655,12 +655,12 @@ VOQ_HOLE_BENCH(FourHoles, HoleFamily::FourHoles)
 #undef VOQ_HOLE_BENCH
 
 #if defined(VOQ_HAVE_CGAL)
-void RunCGALRegion(benchmark::State& state, const CRing2D<float>& rg)
+template <class T> void RunCGALRegion(benchmark::State& state, const CRing2D<T>& rg)
 {
     using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
     using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;
     std::vector<std::vector<Kernel::Point_2>> loops;
-    auto add = [&loops](const std::vector<CPt2D<float>>& r) {
+    auto add = [&loops](const std::vector<CPt2D<T>>& r) {
         loops.emplace_back();
         for (const auto& p : r) loops.back().emplace_back(p.x, p.y);
     };
@@ -1049,24 +1049,7 @@ VOQ_PLATE_SIZES(BM_TriangulateIdxPitchPlateOutline);
 #if defined(VOQ_HAVE_CGAL)
 void BM_CGALPitchPlate(benchmark::State& state)
 {
-    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-    using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;
-    const CRing2D<double> rg = PitchPlate(static_cast<int>(state.range(0)));
-    std::vector<std::vector<Kernel::Point_2>> loops;
-    auto add = [&loops](const std::vector<CPt2D<double>>& r) {
-        loops.emplace_back();
-        for (const auto& p : r) loops.back().emplace_back(p.x, p.y);
-    };
-    add(rg.ORim());
-    for (int h = 0; h < rg.CountIRim(); ++h) add(rg.IRim(h));
-    size_t faces = 0;
-    for (auto _ : state) {
-        CDT cdt;
-        for (const auto& l : loops) cdt.insert_constraint(l.begin(), l.end(), true);
-        faces = cdt.number_of_faces();
-        benchmark::DoNotOptimize(faces);
-    }
-    state.counters["faces"] = static_cast<double>(faces);
+    RunCGALRegion(state, PitchPlate(static_cast<int>(state.range(0))));
 }
 VOQ_PLATE_SIZES(BM_CGALPitchPlate);
 #endif
