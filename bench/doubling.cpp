@@ -1099,15 +1099,12 @@ void BM_TriangulateIdxPitchPlateOutline(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(rg.TriangulateIdx(&idx));
     state.counters["triangles"] = static_cast<double>(idx.size()) / 3.0;
 }
-#define VOQ_PLATE_SIZES(b)                                                                                   \
-    BENCHMARK(b)                                                                                             \
-        ->Arg(1000)                                                                                          \
-        ->Arg(2000)                                                                                          \
-        ->Arg(4000)                                                                                          \
-        ->Arg(8000)                                                                                          \
-        ->Arg(16000)                                                                                         \
-        ->Unit(benchmark::kMillisecond)                                                                      \
-        ->Iterations(1)
+// Holes 1,000 to 16,000.
+void PlateSizes(benchmark::internal::Benchmark* b)
+{
+    for (int n = 1000; n <= 16000; n *= 2) b->Arg(n);
+}
+#define VOQ_PLATE_SIZES(b) BENCHMARK(b)->Apply(PlateSizes)->Unit(benchmark::kMillisecond)->Iterations(1)
 VOQ_PLATE_SIZES(BM_TriangulateIdxPitchPlate);
 VOQ_PLATE_SIZES(BM_TriangulateIdxPitchPlateOutline);
 #if defined(VOQ_HAVE_CGAL)
