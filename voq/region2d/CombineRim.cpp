@@ -1297,7 +1297,10 @@ private:
         if (treeOverPolygon) {
             // Ids are sites: the occurrences of one point are equivalent.
             for (int t : tied) m_tieCand.push_back(m_site[t]);
-            v.reserve(static_cast<size_t>(m_count));
+            // Grown by doubling, as pushing grows it: reserving the exact
+            // count, a few points more each pass, took fresh pages of the
+            // whole polygon's size every pass.
+            if (v.capacity() < static_cast<size_t>(m_count)) v.reserve(2 * static_cast<size_t>(m_count));
             for (int y = m_list.nxt[0]; y >= 0; y = m_list.nxt[y])
                 v.push_back(m_nodeRec[static_cast<size_t>(y)]);
         } else {
