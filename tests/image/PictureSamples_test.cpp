@@ -501,3 +501,94 @@ TEST_F(PictureSamplesTest, TgaAttributeBitOfSixteenBitPixelsIsAlphaOnlyWhenDecla
         ExpectTexture(dir, c.name, c.rgb, c.alpha);
     }
 }
+
+namespace {
+
+// A TIFF of 16 bits a sample, RGBA of 3 × 2 pixels a page, a page for each
+// entry: its orientation tag, its alpha's kind, and the alpha of all its
+// pixels (each pixel's colour its own, multiplied by that alpha where the
+// kind says associated).
+struct SAlphaPage {
+    uint16_t orientation;
+    uint16_t kind;
+    uint16_t alpha;
+};
+std::string AlphaPages16(const std::vector<SAlphaPage>& pages)
+{
+    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_samples_pages.tif";
+    TIFF* t = TIFFOpen(p.string().c_str(), "w");
+    EXPECT_NE(t, nullptr);
+    if (t == nullptr) return {};
+    unsigned first = 0; // the page's first pixel, counting all pages
+    for (const SAlphaPage& page : pages) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 3u);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2u);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_ORIENTATION, page.orientation);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1u);
+        const uint16_t kinds[] = {page.kind};
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, kinds);
+        for (uint32_t y = 0; y < 2; ++y) {
+            uint16_t row[12];
+            for (uint32_t x = 0; x < 3; ++x) {
+                const unsigned i = first + y * 3 + x;
+                const unsigned c[3] = {i * 20 * 257, (250 - i * 20) * 257, (i % 2) * 65535};
+                for (int s = 0; s < 3; ++s)
+                    row[x * 4 + s] = static_cast<uint16_t>(
+                        page.kind == EXTRASAMPLE_ASSOCALPHA ? (c[s] * page.alpha + 32767) / 65535 : c[s]);
+                row[x * 4 + 3] = page.alpha;
+            }
+            EXPECT_GE(TIFFWriteScanline(t, row, y, 0), 0);
+        }
+        TIFFWriteDirectory(t);
+        first += 6;
+    }
+    TIFFClose(t);
+    const std::string file = ReadBytes(p);
+    std::filesystem::remove(p);
+    return file;
+}
+
+} // namespace
+
+TEST_F(PictureSamplesTest, TiffSixteenBitAssociatedAlphaKeepsOrientationAndPage)
+{
+    // The 16-bit division reads the page again with libtiff's own RGBA
+    // reader, and takes its colour where its alpha matches the picture's:
+    // an alpha alike everywhere matches however the pixels are placed, so
+    // each orientation has to place them as the first read did, and the
+    // page read again has to be the one asked for. Colour beside
+    // associated alpha opens as the same colour beside unassociated alpha.
+    const auto read = [this](const std::string& bytes, int index) {
+        WriteBytes(dir.Path("pages.tif"), bytes);
+        wxImage image;
+        wxLogNull quiet;
+        if (index < 0) {
+            EXPECT_TRUE(VOQ::LoadPicture(dir.WPath("pages.tif"), wxBITMAP_TYPE_INVALID, &image, "[test]"));
+        } else {
+            EXPECT_TRUE(image.LoadFile(dir.WPath("pages.tif"), wxBITMAP_TYPE_TIFF, index));
+        }
+        return Rgb(image);
+    };
+    for (uint16_t orientation = ORIENTATION_TOPLEFT; orientation <= ORIENTATION_LEFTBOT; ++orientation)
+        for (uint16_t alpha : {65535, 32768}) {
+            SCOPED_TRACE(testing::Message() << "orientation " << orientation << ", alpha " << alpha);
+            const std::string straight =
+                read(AlphaPages16({{orientation, EXTRASAMPLE_UNASSALPHA, alpha}}), -1);
+            EXPECT_EQ(read(AlphaPages16({{orientation, EXTRASAMPLE_ASSOCALPHA, alpha}}), -1), straight);
+        }
+    // Pages of either kind after one another, each divided as its own
+    // kind says.
+    const uint16_t kTop = ORIENTATION_TOPLEFT, kAssoc = EXTRASAMPLE_ASSOCALPHA,
+                   kUnass = EXTRASAMPLE_UNASSALPHA;
+    const std::string straight = AlphaPages16({{kTop, kUnass, 32768}, {kTop, kUnass, 32768}});
+    const std::string mixed[] = {AlphaPages16({{kTop, kUnass, 32768}, {kTop, kAssoc, 32768}}),
+                                 AlphaPages16({{kTop, kAssoc, 32768}, {kTop, kUnass, 32768}})};
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        for (const std::string& bytes : mixed) EXPECT_EQ(read(bytes, index), read(straight, index));
+    }
+}
