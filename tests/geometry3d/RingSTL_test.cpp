@@ -508,3 +508,21 @@ TEST_F(RingSTL, OverlappingHolesAreLeftOut)
         EXPECT_NEAR(rest.volume, ringArea, 1e-4 * ringArea);
     }
 }
+
+// A hole that fills its outline leaves nothing to cover: the region is left
+// out as enclosing no area, not as holes overlapping, and the region beside
+// it is written.
+TEST_F(RingSTL, HoleFillingTheOutlineEnclosesNoArea)
+{
+    CRing2D<double> filled(Square<double>(0, 0, 10, 10));
+    filled.AddIRim(Square<double>(0, 0, 10, 10));
+    const CRing2D<double> two[] = {filled, CRing2D<double>(Square<double>(20, 0, 30, 10))};
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(SaveRingSTL<double>(Path("x.stl").c_str(), two, 2, 1.0, false));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Region 1 of 2, within (0, 0) to (10, 10), left out: its outline encloses no area"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NEAR(Check(ReadStl(dir_ / "x.stl")).volume, 100, 1e-4);
+}

@@ -405,19 +405,30 @@ bool BuildSlab(const std::vector<const CRing2D<T>*>& pieces, Slab<T>* slab, std:
         const double outer = TwiceArea(piece.ORim());
         if (outer == 0) continue;
         const int s = outer > 0 ? 1 : -1;
+        const size_t ownKeys = rimKeys.size();
+        double left = std::fabs(outer);
         for (int r = -1; r < piece.CountIRim(); ++r) {
             const std::vector<CPt2D<T>>& rim = r < 0 ? piece.ORim() : piece.IRim(r);
-            const int w = r < 0 ? -s : (TwiceArea(rim) > 0 ? 1 : -1);
+            const double a = TwiceArea(rim);
+            if (r >= 0) left -= std::fabs(a);
+            const int w = r < 0 ? -s : (a > 0 ? 1 : -1);
             const std::uint32_t f = first[pi][static_cast<size_t>(r + 1)];
             for (size_t k = 0, n = rim.size(); k < n; ++k)
                 AddKey(&rimKeys, id[f + k], id[f + (k + 1) % n], w);
         }
         // No triangles for an outline of some area with holes: its rims
         // overlap (holes crossing each other or the outline), which no
-        // triangles of the rims' own points cover.
-        if (piece.TriangulateIdx(&corners) == 0 && piece.CountIRim() > 0) {
-            *why = kNotCovered;
-            return false;
+        // triangles of the rims' own points cover. Holes that fill the
+        // outline (the same loop twice) leave nothing to cover: such a
+        // piece adds nothing, as before, and alone encloses no area.
+        if (piece.TriangulateIdx(&corners) == 0 && piece.CountIRim() > 0 &&
+            std::fabs(left) > 1e-9 * std::fabs(outer)) {
+            std::vector<SKeySide> own(rimKeys.begin() + static_cast<std::ptrdiff_t>(ownKeys), rimKeys.end());
+            MergeKeys(&own);
+            if (!own.empty()) {
+                *why = kNotCovered;
+                return false;
+            }
         }
         for (size_t k = 0; k + 2 < corners.size(); k += 3) {
             std::uint32_t q[3];
