@@ -930,23 +930,19 @@ void BM_CGALCrowd(benchmark::State& state)
     RunCGALRegion(state, CrowdRegion<float>(static_cast<int>(state.range(0)), false));
 }
 #endif
-// Holes 1,000 to 16,000.
-#define VOQ_CROWD_SIZES(b)                                                                                   \
-    BENCHMARK(b)                                                                                             \
-        ->Arg(1000)                                                                                          \
-        ->Arg(2000)                                                                                          \
-        ->Arg(4000)                                                                                          \
-        ->Arg(8000)                                                                                          \
-        ->Arg(16000)                                                                                         \
-        ->Unit(benchmark::kMillisecond)                                                                      \
-        ->Iterations(1)
-VOQ_CROWD_SIZES(BM_CrowdTriangulateIdx);
-VOQ_CROWD_SIZES(BM_CrowdTriangulateIdxFloat);
-VOQ_CROWD_SIZES(BM_CrowdConvexOutline);
+// Holes 1,000 to 16,000, doubling.
+void HoleCountsTo16000(benchmark::internal::Benchmark* b)
+{
+    for (int n = 1000; n <= 16000; n *= 2) b->Arg(n);
+}
+#define VOQ_HOLES_TO_16000(b)                                                                                \
+    BENCHMARK(b)->Apply(HoleCountsTo16000)->Unit(benchmark::kMillisecond)->Iterations(1)
+VOQ_HOLES_TO_16000(BM_CrowdTriangulateIdx);
+VOQ_HOLES_TO_16000(BM_CrowdTriangulateIdxFloat);
+VOQ_HOLES_TO_16000(BM_CrowdConvexOutline);
 #if defined(VOQ_HAVE_CGAL)
-VOQ_CROWD_SIZES(BM_CGALCrowd);
+VOQ_HOLES_TO_16000(BM_CGALCrowd);
 #endif
-#undef VOQ_CROWD_SIZES
 
 // Layouts the closest-pair joining takes pass by pass along a chain: a comb
 // (tall thin slots side by side) and a cluster (small squares packed into one
@@ -1099,22 +1095,16 @@ void BM_TriangulateIdxPitchPlateOutline(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(rg.TriangulateIdx(&idx));
     state.counters["triangles"] = static_cast<double>(idx.size()) / 3.0;
 }
-// Holes 1,000 to 16,000.
-void PlateSizes(benchmark::internal::Benchmark* b)
-{
-    for (int n = 1000; n <= 16000; n *= 2) b->Arg(n);
-}
-#define VOQ_PLATE_SIZES(b) BENCHMARK(b)->Apply(PlateSizes)->Unit(benchmark::kMillisecond)->Iterations(1)
-VOQ_PLATE_SIZES(BM_TriangulateIdxPitchPlate);
-VOQ_PLATE_SIZES(BM_TriangulateIdxPitchPlateOutline);
+VOQ_HOLES_TO_16000(BM_TriangulateIdxPitchPlate);
+VOQ_HOLES_TO_16000(BM_TriangulateIdxPitchPlateOutline);
 #if defined(VOQ_HAVE_CGAL)
 void BM_CGALPitchPlate(benchmark::State& state)
 {
     RunCGALRegion(state, PitchPlate(static_cast<int>(state.range(0))));
 }
-VOQ_PLATE_SIZES(BM_CGALPitchPlate);
+VOQ_HOLES_TO_16000(BM_CGALPitchPlate);
 #endif
-#undef VOQ_PLATE_SIZES
+#undef VOQ_HOLES_TO_16000
 
 // ---------------------------------------------------------------- overlapping holes
 
