@@ -1205,15 +1205,17 @@ TYPED_TEST(CombineRimTyped, CrowdedHolesJoinAsThePlainForm)
 {
     int cases = 0;
     for (int layout = 0; layout < 5; ++layout)
-        for (unsigned seed = 1; seed <= 2; ++seed) {
-            const std::string what = "layout " + std::to_string(layout) + " seed " + std::to_string(seed);
-            const CRing2D<TypeParam> rg = CrowdedRegion<TypeParam>(layout, 300, seed, seed == 2);
-            const std::uint64_t before = VOQ::detail::RankedRayJoins();
-            ExpectRaySameAsPlain(rg, &cases, what);
-            EXPECT_EQ(VOQ::detail::RankedRayJoins(), before + 1) << what;
-            ExpectTrianglesTile(rg, what);
-        }
-    EXPECT_EQ(cases, 10);
+        for (unsigned seed = 1; seed <= 3; ++seed)
+            for (const bool flip : {false, true}) {
+                const std::string what = "layout " + std::to_string(layout) + " seed " +
+                                         std::to_string(seed) + (flip ? " flipped" : "");
+                const CRing2D<TypeParam> rg = CrowdedRegion<TypeParam>(layout, 300, seed, flip);
+                const std::uint64_t before = VOQ::detail::RankedRayJoins();
+                ExpectRaySameAsPlain(rg, &cases, what);
+                EXPECT_EQ(VOQ::detail::RankedRayJoins(), before + 1) << what;
+                ExpectTrianglesTile(rg, what);
+            }
+    EXPECT_EQ(cases, 30);
     if (std::is_same_v<TypeParam, float>) {
         const CRing2D<float> wide = CrowdedRegion<float>(0, 300, 1, false);
         CRing2D<float> far;
