@@ -2,9 +2,9 @@
 // (their shapes come from outside files), on any bytes.
 //
 // Checks: the reading ends; it is the same whatever ink it joins into (the
-// box it finds alone, joined with the box held before), and given in pieces
-// (CEPSInkReader); a box found has its lower left at or below and left of
-// its upper right.
+// box it finds alone, joined with the box held before), given in pieces
+// (CEPSInkReader), and in runs of whole tokens (as CEPSOut hands them); a
+// box found has its lower left at or below and left of its upper right.
 #include "voq/image/EPSInk.h"
 
 #include <algorithm>
@@ -44,11 +44,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     }
     VOQ::SEPSInk pieces;
     FUZZ_CHECK(reader.Finish(&pieces) == understood);
-    FUZZ_CHECK(pieces.any == alone.any);
-    if (alone.any) {
+    const auto sameInk = [&](const VOQ::SEPSInk& ink) {
+        FUZZ_CHECK(ink.any == alone.any);
+        if (!alone.any) return;
         const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-        FUZZ_CHECK(same(pieces.x0, alone.x0) && same(pieces.y0, alone.y0) && same(pieces.x1, alone.x1) &&
-                   same(pieces.y1, alone.y1));
+        FUZZ_CHECK(same(ink.x0, alone.x0) && same(ink.y0, alone.y0) && same(ink.x1, alone.x1) &&
+                   same(ink.y1, alone.y1));
+    };
+    sameInk(pieces);
+
+    // Handed over as the shape writers hand it (CEPSOut): runs of whole
+    // tokens up to and with the white space after them, some of them as
+    // plain pieces. Without strings, hex strings or comments, white space
+    // always ends a token.
+    if (body.find_first_of("(<%") != std::string_view::npos) return 0;
+    VOQ::CEPSInkReader tokens;
+    const auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\0';
+    };
+    for (size_t at = 0; at < size;) {
+        size_t end = at;
+        while (end < size && !space(body[end])) ++end;
+        while (end < size && space(body[end])) ++end;
+        if (data[at] % 5 == 0)
+            tokens.Add(body.substr(at, end - at));
+        else
+            tokens.AddTokens(body.substr(at, end - at));
+        at = end;
     }
+    VOQ::SEPSInk handed;
+    FUZZ_CHECK(tokens.Finish(&handed) == understood);
+    sameInk(handed);
     return 0;
 }
