@@ -241,6 +241,10 @@ TYPED_TEST_SUITE(TriangulatePin, CoordTypes);
 
 } // namespace
 
+// Where equally near corners tie a join (the grid of holes, the int random
+// regions), the bridge is the one the k-d tree's search meets first; those
+// hashes were recorded again when its selection came to order equal
+// coordinates by the other axis and then by id, as the joining foresees.
 TYPED_TEST(TriangulatePin, SameTrianglesAsBefore)
 {
     using T = TypeParam;
@@ -261,9 +265,9 @@ TYPED_TEST(TriangulatePin, SameTrianglesAsBefore)
         0x1b2b981b5c992aa2ull, // notch in view
         0xc36165c0bfc95e75ull, // second bridge left
         0x14818e9a3cfa49d6ull, // second bridge right
-        0x979ae4b5d436a718ull, // grid of holes
+        0xa95f85e1b1c6681eull, // grid of holes
         0x426154fe70653cc0ull, // skewed grid of holes
-        0xb79eca23557aaf82ull, // random regions
+        0x634a09d1f997748aull, // random regions
     };
     static const std::vector<uint64_t> wantFloat = {
         0xf9a8a5352a3feb23ull, // square
@@ -280,7 +284,7 @@ TYPED_TEST(TriangulatePin, SameTrianglesAsBefore)
         0x1b2b981b5c992aa2ull, // notch in view
         0xc36165c0bfc95e75ull, // second bridge left
         0x14818e9a3cfa49d6ull, // second bridge right
-        0x979ae4b5d436a718ull, // grid of holes
+        0xa95f85e1b1c6681eull, // grid of holes
         0x426154fe70653cc0ull, // skewed grid of holes
         0x2a1e1be51b0324f4ull, // random regions
     };

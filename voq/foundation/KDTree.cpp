@@ -73,7 +73,7 @@ CKDNode<T, N>* CKDNode<T, N>::BuildInBlock(CKDNode* pBlock, int& nUsed, CKDNode*
     if (lo > hi) return nullptr;
     const int axis = depth % N;
     const int mid = lo + (hi - lo) / 2;
-    std::nth_element(v.begin() + lo, v.begin() + mid, v.begin() + hi + 1, CompareCoord(axis));
+    std::nth_element(v.begin() + lo, v.begin() + mid, v.begin() + hi + 1, CompareKey(axis));
     // Nodes are laid out in pre-order: a node's left child follows it directly,
     // which keeps the descent of a query within few cache lines.
     CKDNode* node = ::new (pBlock + nUsed) CKDNode(axis, v[mid].id, v[mid].pt, pParent);

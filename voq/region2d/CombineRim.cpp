@@ -1,6 +1,7 @@
 #include "voq/region2d/CombineRim.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "voq/region2d/RingCut.h"
 #include "voq/region2d/detail/CombineRimRef.h"
 #include "voq/region2d/detail/EarWork.h"
+#include "voq/region2d/detail/TieTree.h"
 
 namespace VOQ {
 
@@ -39,6 +41,8 @@ thread_local std::uint64_t t_rankedRayJoins = 0;
 constexpr size_t kPairsPerPoint = 8;
 constexpr size_t kPairsFloor = 65536;
 constexpr size_t kTiesFree = 4;
+// Tree sides up to this many points settle ties on a copy of the array.
+constexpr int kTieTreeFloor = 64;
 
 using detail::Dif;
 using detail::Sq2;
@@ -362,9 +366,9 @@ inline bool Opposite(double u, double v) { return (u > 0 && v < 0) || (u < 0 && 
 // visits, at every node, the child on the query's side first, then the
 // node, then the other child. Only the nodes on the way to the tied points
 // matter, so the tree is built lazily along that way with the very selection
-// steps the full build makes. v holds the tree's points in the order the
-// tree is built from; cand lists the ids of the tied ones, candPt their
-// points (every entry of an id lies at its point).
+// steps the full build makes. v holds the tree's points, in any order (the
+// selection orders them by key); cand lists the ids of the tied ones, candPt
+// their points (every entry of an id lies at its point).
 template <class T>
 int TreeTieWinner(std::vector<SIdPt<T, 2>>& v, const CPt2D<T>& q, const std::vector<int>& cand,
                   const std::vector<CPt2D<T>>& candPt)
@@ -385,24 +389,32 @@ int TreeTieWinner(std::vector<SIdPt<T, 2>>& v, const CPt2D<T>& q, const std::vec
         const int mid = lo + (hi - lo) / 2;
         // The selection looks at coordinates only, so the ids may name
         // anything; here they name the candidates' sites or vertices.
-        std::nth_element(v.begin() + lo, v.begin() + mid, v.begin() + hi + 1,
-                         typename CKDNode<T, 2>::CompareCoord(axis));
-        const T m = v[mid].pt[axis];
-        const bool goLeft = qq[axis] < m;
+        const typename CKDNode<T, 2>::CompareKey before(axis);
+        std::nth_element(v.begin() + lo, v.begin() + mid, v.begin() + hi + 1, before);
+        const SIdPt<T, 2> med = v[mid];
+        const bool goLeft = qq[axis] < med.pt[axis];
         const int nearLo = goLeft ? lo : mid + 1, nearHi = goLeft ? mid - 1 : hi;
-        // The selection leaves every coordinate below the median before it
-        // and every one above after it: only candidates on the median's
-        // line may lie on either side, and only those are looked for.
+        // The selection leaves every key below the median's before it and
+        // every one above after it: only candidates with the median's key
+        // (the median itself, or the same site) may lie on either side, and
+        // only those are looked for.
         nearIn.clear();
         bool onLine = false;
+        auto keyOf = [&](int k) {
+            SIdPt<T, 2> e;
+            e.id = cand[static_cast<size_t>(k)];
+            e.pt[0] = candPt[static_cast<size_t>(k)].x;
+            e.pt[1] = candPt[static_cast<size_t>(k)].y;
+            return e;
+        };
         for (int k : in) {
-            const T c = axis == 0 ? candPt[static_cast<size_t>(k)].x : candPt[static_cast<size_t>(k)].y;
-            if (c < m ? goLeft : (m < c ? !goLeft : (onLine = true, false))) nearIn.push_back(k);
+            const SIdPt<T, 2> e = keyOf(k);
+            if (before(e, med) ? goLeft : (before(med, e) ? !goLeft : (onLine = true, false))) nearIn.push_back(k);
         }
         if (onLine) {
             for (int k : in) {
-                const T c = axis == 0 ? candPt[static_cast<size_t>(k)].x : candPt[static_cast<size_t>(k)].y;
-                if (c < m || m < c) continue;
+                const SIdPt<T, 2> e = keyOf(k);
+                if (before(e, med) || before(med, e)) continue;
                 const int id = cand[static_cast<size_t>(k)];
                 for (int j = nearLo; j <= nearHi; ++j)
                     if (v[j].id == id) {
@@ -849,7 +861,7 @@ private:
     std::vector<char> m_alive;
     std::vector<int> m_path;
     int m_aliveL = 0;
-    size_t m_pairsLeft = 0; // of the joining's budget (PairsNearLeast)
+    size_t m_pairsLeft = 0; // of the joining's budget (Frontier)
 
     struct SEntry {
         double key;
@@ -872,6 +884,16 @@ private:
     // Each list node's point under its site, as the tie settling reads the
     // polygon.
     std::vector<SIdPt<T, 2>> m_nodeRec;
+    // Past a few hundred points the tie settling walks a tree of the sites
+    // instead, weighted by the entries each site has on the tree's side (the
+    // polygon's occurrences, or the rim vertices not joined yet), kept up to
+    // date from the first tie on; m_tieSide names that side (-1 none yet,
+    // 0 rims, 1 polygon). The tree's side only ever passes from the rims to
+    // the polygon, as the one grows and the other shrinks.
+    std::vector<CPt2D<T>> m_sitePt;
+    std::vector<int> m_siteRimAt, m_siteRims; // rim vertex ids of each site, in id order
+    std::unique_ptr<detail::CTieTree<T>> m_tieTree;
+    int m_tieSide = -1;
 
     // Touches: a polygon site and a rim vertex not joined yet at tree
     // distance 0, as rims meeting the polygon in a point give them. Where
@@ -931,6 +953,8 @@ private:
         rec.pt[0] = m_pt[g].x;
         rec.pt[1] = m_pt[g].y;
         m_nodeRec.push_back(rec);
+        if (m_tieSide == 1) m_tieTree->Add(site, 1);
+        if (m_fValid) m_newNodes.push_back(y);
         if (m_occFirst[site] < 0)
             m_occFirst[site] = y;
         else
@@ -970,6 +994,17 @@ private:
         }
         m_occFirst.assign(static_cast<size_t>(sites), -1);
         m_joined.assign(static_cast<size_t>(nh), 0);
+        m_sitePt.resize(static_cast<size_t>(sites));
+        m_siteRimAt.assign(static_cast<size_t>(sites) + 1, 0);
+        for (int k = 0; k < m_nAll; ++k) {
+            const int g = ord[k];
+            m_sitePt[m_site[g]] = m_pt[g];
+            if (g >= m_n0) {
+                m_siteRims.push_back(g);
+                ++m_siteRimAt[m_site[g] + 1];
+            }
+        }
+        for (int i = 0; i < sites; ++i) m_siteRimAt[i + 1] += m_siteRimAt[i];
 
         // The polygon starts as the outer rim.
         m_gOf.push_back(-1); // sentinel
@@ -1009,6 +1044,7 @@ private:
         const int pos = m_tpos[g - m_n0];
         m_alive[g - m_n0] = 0;
         --m_aliveL;
+        if (m_tieSide == 0) m_tieTree->Add(m_site[g], -1);
         int lo = 0, hi = m_nAll - m_n0 - 1;
         m_path.clear();
         for (;;) {
@@ -1141,20 +1177,130 @@ private:
         int winner; // tree-side partner chosen
     };
 
-    // Every pair (polygon vertex id, rim vertex id) within a hair of the
-    // least distance between the polygon and the rims not joined yet; false
-    // when no pair is at a finite distance, or when the pairs of the passes
-    // so far outnumber the joining's budget (kPairsPerPoint a point of the
-    // region, past kTiesFree a polygon point): a cluster of hole points far
-    // inside an outline whose points lie at about one distance from it (a
-    // circle about it) pairs every point of the one with every point of the
-    // other, and the plain form's nearest search, which cannot pass over
-    // any of them either, reads all those pairs as well.
-    bool PairsNearLeast(std::vector<std::pair<int, int>>* pairs)
+    // The polygon points within a hair of the least distance between the
+    // polygon and the rims not joined yet (the frontier), each with its rim
+    // vertices there, and the query points of ClosestPointPair among them
+    // with their nearest partners, ordered by distance and query order. Kept
+    // from pass to pass while the least distance and the tree's side stay (a
+    // grille of equal holes, pass after pass): a join changes them only where
+    // its rim's vertices left the tree or its new polygon points came near,
+    // and only those are looked at again. Anything else gathers them anew.
+    struct SQKey {
+        double d;
+        int order; // the query's rim vertex id, or the list node of its site met first
+        int q;     // the query: a rim vertex id, or a polygon site
+    };
+    struct SQOrder {
+        const CJoin* join;
+        bool operator()(const SQKey& a, const SQKey& b) const
+        {
+            if (a.d < b.d) return true;
+            if (b.d < a.d) return false;
+            return join->m_fTop ? a.order < b.order : join->m_list.lab[a.order] < join->m_list.lab[b.order];
+        }
+    };
+    struct SKeptQuery {
+        SQuery sq;
+        SQKey key;
+    };
+    bool m_fValid = false, m_fTop = false;
+    double m_fStar = 0, m_fThresh = 0;
+    std::vector<char> m_inF;                             // by polygon point id
+    std::vector<std::vector<int>> m_nearBy;              // by rim vertex id - n0: frontier points listing it
+    std::unordered_map<int, std::vector<int>> m_fBySite; // frontier points by site
+    size_t m_fAll = 0, m_fCounted = 0; // listed rim vertices, and those past kTiesFree a point
+    std::vector<std::pair<int, double>> m_newPts; // polygon points the last joins brought, with their distance
+    std::vector<int> m_killed;                    // rim vertices the last joins took
+    std::vector<int> m_newNodes;                  // list nodes the last joins added
+    std::unordered_map<int, SKeptQuery> m_qs;
+    std::set<SQKey, SQOrder> m_qOrder{SQOrder{this}};
+    // Queries whose distance came from settling a tie, which the tree's
+    // every change may move: looked at again every pass.
+    std::set<int> m_qTied;
+
+    static size_t PastFree(size_t k) { return k > kTiesFree ? k - kTiesFree : 0; }
+    void FrontierAdd(int g, const std::vector<int>& near)
     {
-        // The smallest distance between the polygon and the rims, then every
-        // pair within a hair of it: the pair's own sum of squares, which
-        // decides later, differs from the tree's by rounding only.
+        m_inF[static_cast<size_t>(g)] = 1;
+        m_fAll += near.size();
+        m_fCounted += PastFree(near.size());
+        for (int l : near) m_nearBy[static_cast<size_t>(l - m_n0)].push_back(g);
+        m_fBySite[m_site[g]].push_back(g);
+    }
+    // g leaves the frontier with the list it entered with.
+    void FrontierDrop(int g)
+    {
+        const std::vector<int>& near = m_nearFound[static_cast<size_t>(g)];
+        m_inF[static_cast<size_t>(g)] = 0;
+        m_fAll -= near.size();
+        m_fCounted -= PastFree(near.size());
+        auto erase = [](std::vector<int>& v, int x) {
+            const auto it = std::find(v.begin(), v.end(), x);
+            if (it != v.end()) v.erase(it);
+        };
+        for (int l : near) erase(m_nearBy[static_cast<size_t>(l - m_n0)], g);
+        const auto it = m_fBySite.find(m_site[g]);
+        erase(it->second, g);
+        if (it->second.empty()) m_fBySite.erase(it);
+    }
+    void QueryErase(int q)
+    {
+        const auto it = m_qs.find(q);
+        if (it == m_qs.end()) return;
+        m_qOrder.erase(it->second.key);
+        m_qTied.erase(q);
+        m_qs.erase(it);
+    }
+    void QueryInsert(SQuery sq)
+    {
+        SKeptQuery k;
+        k.key.d = sq.d;
+        if (m_fTop) {
+            k.key.q = k.key.order = sq.q;
+        } else {
+            k.key.q = m_site[sq.q];
+            k.key.order = -1;
+            for (int y : Occurrences(k.key.q))
+                if (k.key.order < 0 || m_list.lab[y] < m_list.lab[k.key.order]) k.key.order = y;
+        }
+        if (sq.tied.size() > 1 && sq.resolved) m_qTied.insert(k.key.q);
+        k.sq = std::move(sq);
+        m_qOrder.insert(k.key);
+        m_qs.emplace(k.key.q, std::move(k));
+    }
+    // Query q's partners, its nearest among them and its place, from the
+    // frontier as it stands.
+    void QueryRenew(int q)
+    {
+        QueryErase(q);
+        std::vector<std::pair<int, int>> pairs;
+        if (m_fTop) {
+            if (!m_alive[q - m_n0]) return;
+            for (int g : m_nearBy[static_cast<size_t>(q - m_n0)]) pairs.emplace_back(g, q);
+        } else {
+            const auto it = m_fBySite.find(q);
+            if (it == m_fBySite.end()) return;
+            for (int g : it->second)
+                for (int l : m_nearFound[static_cast<size_t>(g)])
+                    if (m_alive[l - m_n0]) pairs.emplace_back(g, l);
+        }
+        if (pairs.empty()) return;
+        QueryInsert(std::move(Queries(pairs, m_fTop).front()));
+    }
+
+    // Brings the frontier up to date; false when no pair is at a finite
+    // distance, or when the pairs of the passes so far outnumber the
+    // joining's budget (kPairsPerPoint a point of the region, past kTiesFree
+    // a frontier point): a cluster of hole points far inside an outline whose
+    // points lie at about one distance from it (a circle about it) pairs
+    // every point of the one with every point of the other, and the plain
+    // form's nearest search, which cannot pass over any of them either,
+    // reads all those pairs as well. The pairs count as if gathered anew
+    // every pass, as the plain form reads them.
+    bool Frontier()
+    {
+        // The smallest distance between the polygon and the rims: an entry
+        // whose rim vertex is gone is looked up again.
         for (;;) {
             if (m_heap.empty()) return false;
             if (m_alive[m_heap.front().l - m_n0]) break;
@@ -1162,27 +1308,99 @@ private:
             PushNearest(e.g);
         }
         const double dStar = m_heap.front().key;
-        const double thresh = dStar + dStar * 1e-5;
+        const bool top = m_count > m_aliveL;
+        if (m_fValid && dStar == m_fStar && top == m_fTop) {
+            std::vector<int> dirty, renew;
+            for (int l : m_killed) {
+                std::vector<int>& by = m_nearBy[static_cast<size_t>(l - m_n0)];
+                dirty.insert(dirty.end(), by.begin(), by.end());
+                if (m_fTop) renew.push_back(l);
+            }
+            for (const auto& [g, d] : m_newPts)
+                if (d <= m_fThresh) dirty.push_back(g);
+            std::sort(dirty.begin(), dirty.end());
+            dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+            std::vector<int> found;
+            for (int g : dirty) {
+                const bool was = m_inF[static_cast<size_t>(g)] != 0;
+                if (was) FrontierDrop(g);
+                NearWithin(g, m_fThresh, &found);
+                if (!found.empty()) FrontierAdd(g, found);
+                if (!m_fTop)
+                    renew.push_back(m_site[g]);
+                else if (!was)
+                    renew.insert(renew.end(), found.begin(), found.end());
+            }
+            if (!m_fTop)
+                for (int y : m_newNodes)
+                    if (m_qs.count(m_site[m_gOf[y]])) renew.push_back(m_site[m_gOf[y]]);
+            renew.insert(renew.end(), m_qTied.begin(), m_qTied.end());
+            std::sort(renew.begin(), renew.end());
+            renew.erase(std::unique(renew.begin(), renew.end()), renew.end());
+            for (int q : renew) QueryRenew(q);
+            m_killed.clear();
+            m_newPts.clear();
+            m_newNodes.clear();
+            t_joinPairs += m_fAll;
+            if (m_fCounted > m_pairsLeft) return false;
+            m_pairsLeft -= m_fCounted;
+        } else {
+            m_killed.clear();
+            m_newPts.clear();
+            m_newNodes.clear();
+            if (!Regather(dStar, top)) return false;
+        }
+        return !m_qOrder.empty();
+    }
+    // Gathers the frontier anew for least distance dStar; false, as soon
+    // as it shows, when its pairs pass the budget.
+    bool Regather(double dStar, bool top)
+    {
+        if (m_inF.empty()) {
+            m_inF.assign(static_cast<size_t>(m_nAll), 0);
+            m_nearBy.resize(static_cast<size_t>(m_nAll - m_n0));
+        }
+        for (const auto& [site, gs] : m_fBySite)
+            for (int g : gs) {
+                m_inF[static_cast<size_t>(g)] = 0;
+                for (int l : m_nearFound[static_cast<size_t>(g)]) m_nearBy[static_cast<size_t>(l - m_n0)].clear();
+            }
+        m_fBySite.clear();
+        m_qs.clear();
+        m_qOrder.clear();
+        m_qTied.clear();
+        m_fAll = m_fCounted = 0;
+        m_fValid = true;
+        m_fTop = top;
+        m_fStar = dStar;
+        // Every pair within a hair of it: the pair's own sum of squares,
+        // which decides later, differs from the tree's by rounding only.
+        m_fThresh = dStar + dStar * 1e-5;
         std::vector<SEntry> held;
         std::vector<int> found;
-        while (!m_heap.empty() && m_heap.front().key <= thresh) {
+        std::vector<std::pair<int, int>> pairs;
+        while (!m_heap.empty() && m_heap.front().key <= m_fThresh) {
             const SEntry e = PopHeap();
             if (!m_alive[e.l - m_n0]) {
                 PushNearest(e.g);
                 continue;
             }
             held.push_back(e);
-            NearWithin(e.g, thresh, &found);
+            NearWithin(e.g, m_fThresh, &found);
             t_joinPairs += found.size();
-            const size_t counted = found.size() > kTiesFree ? found.size() - kTiesFree : 0;
-            if (counted > m_pairsLeft) return false;
-            m_pairsLeft -= counted;
-            for (int l : found) pairs->emplace_back(e.g, l);
+            if (PastFree(found.size()) > m_pairsLeft) {
+                m_fValid = false;
+                return false;
+            }
+            m_pairsLeft -= PastFree(found.size());
+            FrontierAdd(e.g, found);
+            for (int l : found) pairs.emplace_back(e.g, l);
         }
         for (const SEntry& e : held) {
             m_heap.push_back(e);
             std::push_heap(m_heap.begin(), m_heap.end());
         }
+        for (SQuery& sq : Queries(pairs, top)) QueryInsert(std::move(sq));
         return true;
     }
 
@@ -1234,45 +1452,27 @@ private:
 
     // The pair ClosestPointPair(polygon, gathered rims) gives, as a list node
     // of the polygon and an inner-rim vertex id; false when no pair is at a
-    // finite distance or the pairs near it are too many (PairsNearLeast).
+    // finite distance or the pairs near it are too many (Frontier).
     bool FindPair(int* px, int* pl)
     {
         if (TouchPair(px, pl)) return true;
-        std::vector<std::pair<int, int>> pairs;
-        if (!PairsNearLeast(&pairs)) return false;
-        // Query set and tree set as ClosestPointPair chooses them.
-        const bool treeOverPolygon = m_count > m_aliveL;
-        std::vector<SQuery> qs = Queries(pairs, treeOverPolygon);
-        double dmin = std::numeric_limits<double>::infinity();
-        for (const SQuery& sq : qs) dmin = std::min(dmin, sq.d);
+        if (!Frontier()) return false;
+        // The earliest query point at the least distance keeps the pair.
+        const SQKey key = *m_qOrder.begin();
         // A float sum of squares may overflow where the tree's double sum
         // does not; the plain search takes no pair beyond the largest double.
-        if (!(dmin < std::numeric_limits<double>::max())) return false;
-        // The earliest query point at the least distance keeps the pair.
-        SQuery* pick = nullptr;
-        int pickNode = -1;
-        for (SQuery& sq : qs) {
-            if (!(sq.d == dmin)) continue;
-            if (treeOverPolygon) {
-                if (!pick || sq.q < pick->q) pick = &sq;
-            } else {
-                for (int y : Occurrences(m_site[sq.q]))
-                    if (pickNode < 0 || m_list.lab[y] < m_list.lab[pickNode]) {
-                        pickNode = y;
-                        pick = &sq;
-                    }
-            }
-        }
-        if (!pick->resolved)
-            Resolve(treeOverPolygon, &pick->q, pick->tied, &pick->winner, &pick->resolved, &pick->d);
-        if (treeOverPolygon) {
-            *pl = pick->q;
+        if (!(key.d < std::numeric_limits<double>::max())) return false;
+        // A copy: the tie settled here may move with the tree.
+        SQuery pick = m_qs.find(key.q)->second.sq;
+        if (!pick.resolved) Resolve(m_fTop, &pick.q, pick.tied, &pick.winner, &pick.resolved, &pick.d);
+        if (m_fTop) {
+            *pl = pick.q;
             // Any occurrence of the point: where it repeats, the wedge test
             // picks among all of them.
-            *px = pick->resolved && pick->winner < 0 ? -1 - pick->winner : m_occFirst[m_site[pick->winner]];
+            *px = pick.resolved && pick.winner < 0 ? -1 - pick.winner : m_occFirst[m_site[pick.winner]];
         } else {
-            *px = pickNode;
-            *pl = pick->winner;
+            *px = key.order;
+            *pl = pick.winner;
         }
         return true;
     }
@@ -1281,6 +1481,54 @@ private:
     // the array ClosestPointPair would build the tree from.
     void Resolve(bool treeOverPolygon, const int* q, const std::vector<int>& tied, int* winner,
                  bool* resolved, double* d)
+    {
+        const int w = (treeOverPolygon ? m_count : m_aliveL) > kTieTreeFloor ? TieBySites(treeOverPolygon, *q, tied)
+                                                                              : TieByArray(treeOverPolygon, *q, tied);
+        if (treeOverPolygon) {
+            const int node = m_occFirst[static_cast<size_t>(w)];
+            *winner = -1 - node; // a list node, marked
+            *d = Dist2InT(m_pt[*q], P(node));
+        } else {
+            *winner = w;
+            *d = Dist2InT(m_pt[*q], m_pt[w]);
+        }
+        *resolved = true;
+    }
+    // The winner (a site over the polygon, a rim vertex id over the rims)
+    // from the tree of the sites.
+    int TieBySites(bool treeOverPolygon, int q, const std::vector<int>& tied)
+    {
+        const int side = treeOverPolygon ? 1 : 0;
+        if (!m_tieTree) m_tieTree = std::make_unique<detail::CTieTree<T>>(m_sitePt);
+        if (m_tieSide != side) {
+            std::vector<int> w(m_sitePt.size(), 0);
+            if (treeOverPolygon) {
+                for (int y = m_list.nxt[0]; y >= 0; y = m_list.nxt[y]) ++w[static_cast<size_t>(m_site[m_gOf[y]])];
+            } else {
+                for (int g = m_n0; g < m_nAll; ++g)
+                    if (m_alive[g - m_n0]) ++w[static_cast<size_t>(m_site[g])];
+            }
+            m_tieTree->Load(w);
+            m_tieSide = side;
+        }
+        std::vector<typename detail::CTieTree<T>::SCand> cand;
+        for (int t : tied) {
+            const int site = m_site[t];
+            if (treeOverPolygon) {
+                cand.push_back({site, 0, INT_MAX});
+            } else {
+                // Its place among the site's rim vertices not joined yet.
+                int o = 0;
+                for (int k = m_siteRimAt[site]; m_siteRims[k] != t; ++k) o += m_alive[m_siteRims[k] - m_n0];
+                cand.push_back({site, o, o});
+            }
+        }
+        const int k = m_tieTree->Winner(m_pt[q], cand);
+        if (k < 0) return TieByArray(treeOverPolygon, q, tied);
+        return treeOverPolygon ? cand[static_cast<size_t>(k)].site : tied[static_cast<size_t>(k)];
+    }
+    // The same from the array ClosestPointPair would build the tree from.
+    int TieByArray(bool treeOverPolygon, int q, const std::vector<int>& tied)
     {
         std::vector<SIdPt<T, 2>>& v = m_tieV;
         v.clear();
@@ -1311,16 +1559,7 @@ private:
                 for (int k = 0; k < m; ++k) add(m_pt[m_off[h] + k], m_off[h] + k);
             }
         }
-        const int w = TreeTieWinner(v, m_pt[*q], m_tieCand, m_tieCandPt);
-        if (treeOverPolygon) {
-            const int node = m_occFirst[static_cast<size_t>(w)];
-            *winner = -1 - node; // a list node, marked
-            *d = Dist2InT(m_pt[*q], P(node));
-        } else {
-            *winner = w;
-            *d = Dist2InT(m_pt[*q], m_pt[w]);
-        }
-        *resolved = true;
+        return TreeTieWinner(v, m_pt[q], m_tieCand, m_tieCandPt);
     }
 
     // Looks up the touches of polygon point g, whose site is new to the
@@ -1545,8 +1784,14 @@ private:
         m_joined[h] = 1;
         for (int k = 0; k < m; ++k) Kill(m_off[h] + k);
         if (!m_touches.empty()) DropTouches(h);
-        for (int k = 0; k < m; ++k)
-            if (PushNearest(m_off[h] + k) == 0) NoteTouches(m_off[h] + k);
+        for (int k = 0; k < m; ++k) {
+            const double d = PushNearest(m_off[h] + k);
+            if (d == 0) NoteTouches(m_off[h] + k);
+            if (m_fValid) {
+                m_killed.push_back(m_off[h] + k);
+                m_newPts.emplace_back(m_off[h] + k, d);
+            }
+        }
         if (!m_touches.empty()) {
             FileTouchNode(vNew);
             for (int y : nodes) FileTouchNode(y);
