@@ -409,7 +409,8 @@ int TreeTieWinner(std::vector<SIdPt<T, 2>>& v, const CPt2D<T>& q, const std::vec
         };
         for (int k : in) {
             const SIdPt<T, 2> e = keyOf(k);
-            if (before(e, med) ? goLeft : (before(med, e) ? !goLeft : (onLine = true, false))) nearIn.push_back(k);
+            if (before(e, med) ? goLeft : (before(med, e) ? !goLeft : (onLine = true, false)))
+                nearIn.push_back(k);
         }
         if (onLine) {
             for (int k : in) {
@@ -1209,9 +1210,10 @@ private:
     std::vector<std::vector<int>> m_nearBy;              // by rim vertex id - n0: frontier points listing it
     std::unordered_map<int, std::vector<int>> m_fBySite; // frontier points by site
     size_t m_fAll = 0, m_fCounted = 0; // listed rim vertices, and those past kTiesFree a point
-    std::vector<std::pair<int, double>> m_newPts; // polygon points the last joins brought, with their distance
-    std::vector<int> m_killed;                    // rim vertices the last joins took
-    std::vector<int> m_newNodes;                  // list nodes the last joins added
+    std::vector<std::pair<int, double>>
+        m_newPts;                // polygon points the last joins brought, with their distance
+    std::vector<int> m_killed;   // rim vertices the last joins took
+    std::vector<int> m_newNodes; // list nodes the last joins added
     std::unordered_map<int, SKeptQuery> m_qs;
     std::set<SQKey, SQOrder> m_qOrder{SQOrder{this}};
     // Queries whose distance came from settling a tie, which the tree's
@@ -1363,7 +1365,8 @@ private:
         for (const auto& [site, gs] : m_fBySite)
             for (int g : gs) {
                 m_inF[static_cast<size_t>(g)] = 0;
-                for (int l : m_nearFound[static_cast<size_t>(g)]) m_nearBy[static_cast<size_t>(l - m_n0)].clear();
+                for (int l : m_nearFound[static_cast<size_t>(g)])
+                    m_nearBy[static_cast<size_t>(l - m_n0)].clear();
             }
         m_fBySite.clear();
         m_qs.clear();
@@ -1482,8 +1485,9 @@ private:
     void Resolve(bool treeOverPolygon, const int* q, const std::vector<int>& tied, int* winner,
                  bool* resolved, double* d)
     {
-        const int w = (treeOverPolygon ? m_count : m_aliveL) > kTieTreeFloor ? TieBySites(treeOverPolygon, *q, tied)
-                                                                              : TieByArray(treeOverPolygon, *q, tied);
+        const int w = (treeOverPolygon ? m_count : m_aliveL) > kTieTreeFloor
+                          ? TieBySites(treeOverPolygon, *q, tied)
+                          : TieByArray(treeOverPolygon, *q, tied);
         if (treeOverPolygon) {
             const int node = m_occFirst[static_cast<size_t>(w)];
             *winner = -1 - node; // a list node, marked
@@ -1503,7 +1507,8 @@ private:
         if (m_tieSide != side) {
             std::vector<int> w(m_sitePt.size(), 0);
             if (treeOverPolygon) {
-                for (int y = m_list.nxt[0]; y >= 0; y = m_list.nxt[y]) ++w[static_cast<size_t>(m_site[m_gOf[y]])];
+                for (int y = m_list.nxt[0]; y >= 0; y = m_list.nxt[y])
+                    ++w[static_cast<size_t>(m_site[m_gOf[y]])];
             } else {
                 for (int g = m_n0; g < m_nAll; ++g)
                     if (m_alive[g - m_n0]) ++w[static_cast<size_t>(m_site[g])];

@@ -81,7 +81,8 @@ public:
                     next[static_cast<size_t>(z++)] = cur[static_cast<size_t>(i)];
             m_zeros[static_cast<size_t>(l)] = z;
             for (int i = 0; i < m_n; ++i)
-                if ((cur[static_cast<size_t>(i)] >> b) & 1) next[static_cast<size_t>(z++)] = cur[static_cast<size_t>(i)];
+                if ((cur[static_cast<size_t>(i)] >> b) & 1)
+                    next[static_cast<size_t>(z++)] = cur[static_cast<size_t>(i)];
             int ones = 0;
             for (size_t k = 0; k < words; ++k) {
                 m_ones[static_cast<size_t>(l)][k] = ones;
@@ -170,12 +171,14 @@ public:
 private:
     int Bit(int l, int i) const
     {
-        return static_cast<int>((m_bits[static_cast<size_t>(l)][static_cast<size_t>(i) >> 6] >> (i & 63)) & 1);
+        return static_cast<int>((m_bits[static_cast<size_t>(l)][static_cast<size_t>(i) >> 6] >> (i & 63)) &
+                                1);
     }
     int Rank1(int l, int i) const
     {
         const size_t w = static_cast<size_t>(i) >> 6;
-        const std::uint64_t below = (i & 63) ? m_bits[static_cast<size_t>(l)][w] & ((1ULL << (i & 63)) - 1) : 0;
+        const std::uint64_t below =
+            (i & 63) ? m_bits[static_cast<size_t>(l)][w] & ((1ULL << (i & 63)) - 1) : 0;
         return m_ones[static_cast<size_t>(l)][w] + __builtin_popcountll(below);
     }
     int Rank0(int l, int i) const { return i - Rank1(l, i); }
@@ -246,7 +249,8 @@ public:
     // lie at one distance from q, and no entry nearer.
     int Winner(const CPt2D<T>& q, const std::vector<SCand>& cand)
     {
-        SCell c{0, 0, static_cast<int>(m_pt.size()) - 1, INT_MAX, 0, 0, static_cast<int>(m_pt.size()) - 1, INT_MAX};
+        SCell c{0, 0, static_cast<int>(m_pt.size()) - 1, INT_MAX,
+                0, 0, static_cast<int>(m_pt.size()) - 1, INT_MAX};
         std::vector<int> in(cand.size()), nearIn;
         for (size_t k = 0; k < cand.size(); ++k) in[k] = static_cast<int>(k);
         long long lo = 0, hi = m_total - 1;
@@ -322,13 +326,15 @@ private:
     void Select(const SCell& c, int axis, long long k, int* site, int* off) const
     {
         std::vector<CWeightedWavelet::SFix> fix;
-        const int border[4] = {c.x0, c.x1, m_siteOfY[static_cast<size_t>(c.y0)], m_siteOfY[static_cast<size_t>(c.y1)]};
+        const int border[4] = {c.x0, c.x1, m_siteOfY[static_cast<size_t>(c.y0)],
+                               m_siteOfY[static_cast<size_t>(c.y1)]};
         for (int i = 0; i < 4; ++i) {
             const int s = border[i];
             if (!InRect(c, s) || std::find(border, border + i, s) != border + i) continue;
             int a = 0, z = 0;
             Run(c, s, &a, &z);
-            const long long delta = static_cast<long long>(std::max(0, z - a + 1)) - m_w[static_cast<size_t>(s)];
+            const long long delta =
+                static_cast<long long>(std::max(0, z - a + 1)) - m_w[static_cast<size_t>(s)];
             if (delta != 0) fix.push_back({Rank(axis, s), delta});
         }
         long long rest = 0;
@@ -337,7 +343,8 @@ private:
             *site = m_byX.Select(c.y0, c.y1 + 1, k + below, std::move(fix), &rest);
         } else {
             const long long below = m_byY.CountLess(c.x0, c.x1 + 1, c.y0);
-            *site = m_siteOfY[static_cast<size_t>(m_byY.Select(c.x0, c.x1 + 1, k + below, std::move(fix), &rest))];
+            *site = m_siteOfY[static_cast<size_t>(
+                m_byY.Select(c.x0, c.x1 + 1, k + below, std::move(fix), &rest))];
         }
         int a = 0, z = 0;
         Run(c, *site, &a, &z);
