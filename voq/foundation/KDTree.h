@@ -44,17 +44,27 @@ public:
         explicit CompareCoord(int nAxis) : axis(nAxis) {}
         bool operator()(const SIdPt<T, N>& a, const SIdPt<T, N>& b) const { return a.pt[axis] < b.pt[axis]; }
     };
-    // The order the builder selects by: the coordinate on one axis, equal ones
-    // by the following axes in turn, then by id. Equal coordinates then fall
-    // on the same side of a split whatever order the records come in, so a
-    // tree (and which of equally near points a search meets first) is a
-    // function of its records alone, and callers can foresee it.
+    // The order the builder of 2D trees selects by: the coordinate on one
+    // axis, equal ones by the following axes in turn, then by id. Equal
+    // coordinates then fall on the same side of a split whatever order the
+    // records come in, so a tree (and which of equally near points a search
+    // meets first) is a function of its records alone, and callers can
+    // foresee it. 3D trees select by CompareCoord.
     struct CompareKey {
         int axis;
         explicit CompareKey(int nAxis) : axis(nAxis) {}
         bool operator()(const SIdPt<T, N>& a, const SIdPt<T, N>& b) const
         {
-            for (int k = 0, ax = axis; k < N; ++k, ax = ax + 1 < N ? ax + 1 : 0) {
+            // One comparison settles nearly every call; equal coordinates
+            // are rare enough to go out of line.
+            const T x = a.pt[axis], y = b.pt[axis];
+            if (x < y) return true;
+            if (y < x) return false;
+            return Tie(a, b);
+        }
+        bool Tie(const SIdPt<T, N>& a, const SIdPt<T, N>& b) const
+        {
+            for (int k = 1, ax = axis + 1 < N ? axis + 1 : 0; k < N; ++k, ax = ax + 1 < N ? ax + 1 : 0) {
                 if (a.pt[ax] < b.pt[ax]) return true;
                 if (b.pt[ax] < a.pt[ax]) return false;
             }
@@ -72,7 +82,7 @@ public:
     // Builds the subtree of the entries v[lo..hi] (v is reordered in place) at the
     // given depth (split axis = depth mod N) below pParent (null for a root) and
     // returns its root, or null when lo > hi. The median entry (lo + hi) / 2 found
-    // by selection on the axis (CompareKey) becomes the node; lo..mid-1 form the left subtree,
+    // by selection on the axis (CompareKey in 2D) becomes the node; lo..mid-1 form the left subtree,
     // mid+1..hi the right one. The returned node owns the subtree.
     static CKDNode* ConstructKDTree(CKDNode* pParent, std::vector<SIdPt<T, N>>& v, int lo, int hi, int depth);
 

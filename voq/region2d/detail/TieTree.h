@@ -141,15 +141,15 @@ public:
     // The value at which the weight of the values at positions [l, r), in
     // ascending value, passes k (0-based), the weights of the values fixed
     // changed by their deltas; *rest receives k less the weight before it.
-    int Select(int l, int r, long long k, std::vector<SFix> fix, long long* rest) const
+    int Select(int l, int r, long long k, SFix* fix, int nFix, long long* rest) const
     {
         int v = 0;
         for (int lv = 0; lv < m_levels; ++lv) {
             const int b = m_levels - 1 - lv;
             const int l0 = Rank0(lv, l), r0 = Rank0(lv, r);
             long long zw = m_sum[static_cast<size_t>(lv)].Range(l0, r0);
-            for (const SFix& f : fix)
-                if (!((f.value >> b) & 1)) zw += f.delta;
+            for (int i = 0; i < nFix; ++i)
+                if (!((fix[i].value >> b) & 1)) zw += fix[i].delta;
             const bool one = k >= zw;
             if (one) {
                 k -= zw;
@@ -160,9 +160,11 @@ public:
                 l = l0;
                 r = r0;
             }
-            fix.erase(std::remove_if(fix.begin(), fix.end(),
-                                     [b, one](const SFix& f) { return (((f.value >> b) & 1) != 0) != one; }),
-                      fix.end());
+            // Fixed values off the way taken are out of the range now.
+            int kept = 0;
+            for (int i = 0; i < nFix; ++i)
+                if ((((fix[i].value >> b) & 1) != 0) == one) fix[kept++] = fix[i];
+            nFix = kept;
         }
         *rest = k;
         return v;
@@ -325,7 +327,8 @@ private:
     // The k-th entry of the cell in the axis order: its site and offset.
     void Select(const SCell& c, int axis, long long k, int* site, int* off) const
     {
-        std::vector<CWeightedWavelet::SFix> fix;
+        CWeightedWavelet::SFix fix[4];
+        int nFix = 0;
         const int border[4] = {c.x0, c.x1, m_siteOfY[static_cast<size_t>(c.y0)],
                                m_siteOfY[static_cast<size_t>(c.y1)]};
         for (int i = 0; i < 4; ++i) {
@@ -335,16 +338,15 @@ private:
             Run(c, s, &a, &z);
             const long long delta =
                 static_cast<long long>(std::max(0, z - a + 1)) - m_w[static_cast<size_t>(s)];
-            if (delta != 0) fix.push_back({Rank(axis, s), delta});
+            if (delta != 0) fix[nFix++] = {Rank(axis, s), delta};
         }
         long long rest = 0;
         if (axis == 0) {
             const long long below = m_byX.CountLess(c.y0, c.y1 + 1, c.x0);
-            *site = m_byX.Select(c.y0, c.y1 + 1, k + below, std::move(fix), &rest);
+            *site = m_byX.Select(c.y0, c.y1 + 1, k + below, fix, nFix, &rest);
         } else {
             const long long below = m_byY.CountLess(c.x0, c.x1 + 1, c.y0);
-            *site = m_siteOfY[static_cast<size_t>(
-                m_byY.Select(c.x0, c.x1 + 1, k + below, std::move(fix), &rest))];
+            *site = m_siteOfY[static_cast<size_t>(m_byY.Select(c.x0, c.x1 + 1, k + below, fix, nFix, &rest))];
         }
         int a = 0, z = 0;
         Run(c, *site, &a, &z);
