@@ -1006,6 +1006,10 @@ private:
             }
         }
         for (int i = 0; i < sites; ++i) m_siteRimAt[i + 1] += m_siteRimAt[i];
+        m_siteIds = ord;
+        m_siteIdAt.assign(static_cast<size_t>(sites) + 1, 0);
+        for (int k = 0; k < m_nAll; ++k) ++m_siteIdAt[m_site[ord[k]] + 1];
+        for (int i = 0; i < sites; ++i) m_siteIdAt[i + 1] += m_siteIdAt[i];
 
         // The polygon starts as the outer rim.
         m_gOf.push_back(-1); // sentinel
@@ -1191,31 +1195,44 @@ private:
         int order; // the query's rim vertex id, or the list node of its site met first
         int q;     // the query: a rim vertex id, or a polygon site
     };
-    struct SQOrder {
-        const CJoin* join;
-        bool operator()(const SQKey& a, const SQKey& b) const
-        {
-            if (a.d < b.d) return true;
-            if (b.d < a.d) return false;
-            return join->m_fTop ? a.order < b.order : join->m_list.lab[a.order] < join->m_list.lab[b.order];
-        }
-    };
+    bool Before(const SQKey& a, const SQKey& b) const
+    {
+        if (a.d < b.d) return true;
+        if (b.d < a.d) return false;
+        return m_fTop ? a.order < b.order : m_list.lab[a.order] < m_list.lab[b.order];
+    }
     struct SKeptQuery {
         SQuery sq;
         SQKey key;
+        bool live = false;
+        unsigned ver = 0; // heap entries of an older version are stale
+    };
+    struct SHeapQuery {
+        SQKey key;
+        unsigned ver;
     };
     bool m_fValid = false, m_fTop = false;
     double m_fStar = 0, m_fThresh = 0;
-    std::vector<char> m_inF;                             // by polygon point id
-    std::vector<std::vector<int>> m_nearBy;              // by rim vertex id - n0: frontier points listing it
-    std::unordered_map<int, std::vector<int>> m_fBySite; // frontier points by site
+    std::vector<char> m_inF;                // by polygon point id
+    std::vector<std::vector<int>> m_nearBy; // by rim vertex id - n0: frontier points listing it
+    std::vector<int> m_fPoints;             // frontier points (some may have left since)
+    std::vector<int> m_siteIdAt, m_siteIds; // the vertex ids of each site
+    // Scratch of the passes, kept for its memory.
+    std::vector<int> m_dirty, m_renew, m_found;
+    std::vector<std::pair<int, int>> m_qPairs;
+    SQuery m_qTmp;
     size_t m_fAll = 0, m_fCounted = 0; // listed rim vertices, and those past kTiesFree a point
     std::vector<std::pair<int, double>>
         m_newPts;                // polygon points the last joins brought, with their distance
     std::vector<int> m_killed;   // rim vertices the last joins took
     std::vector<int> m_newNodes; // list nodes the last joins added
+    // The queries by query point, and a heap of their places whose
+    // outdated entries leave as they come to the top. A point's entry stays
+    // once made, so that queries coming and going take no memory anew.
     std::unordered_map<int, SKeptQuery> m_qs;
-    std::set<SQKey, SQOrder> m_qOrder{SQOrder{this}};
+    std::vector<int> m_qLive; // query points with a query (some may have lost it since)
+    std::vector<SHeapQuery> m_qHeap;
+    size_t m_qCount = 0;
     // Queries whose distance came from settling a tie, which the tree's
     // every change may move: looked at again every pass.
     std::set<int> m_qTied;
@@ -1227,7 +1244,7 @@ private:
         m_fAll += near.size();
         m_fCounted += PastFree(near.size());
         for (int l : near) m_nearBy[static_cast<size_t>(l - m_n0)].push_back(g);
-        m_fBySite[m_site[g]].push_back(g);
+        m_fPoints.push_back(g);
     }
     // g leaves the frontier with the list it entered with.
     void FrontierDrop(int g)
@@ -1241,53 +1258,115 @@ private:
             if (it != v.end()) v.erase(it);
         };
         for (int l : near) erase(m_nearBy[static_cast<size_t>(l - m_n0)], g);
-        const auto it = m_fBySite.find(m_site[g]);
-        erase(it->second, g);
-        if (it->second.empty()) m_fBySite.erase(it);
     }
     void QueryErase(int q)
     {
         const auto it = m_qs.find(q);
-        if (it == m_qs.end()) return;
-        m_qOrder.erase(it->second.key);
+        if (it == m_qs.end() || !it->second.live) return;
+        SKeptQuery& k = it->second;
+        k.live = false;
+        ++k.ver;
+        --m_qCount;
         m_qTied.erase(q);
-        m_qs.erase(it);
     }
-    void QueryInsert(SQuery sq)
+    bool IsQuery(int q) const
     {
-        SKeptQuery k;
+        const auto it = m_qs.find(q);
+        return it != m_qs.end() && it->second.live;
+    }
+    // The heap's order: its top is the least place.
+    auto HeapLess()
+    {
+        return [this](const SHeapQuery& a, const SHeapQuery& b) { return Before(b.key, a.key); };
+    }
+    bool Stale(const SHeapQuery& e) const
+    {
+        const SKeptQuery& k = m_qs.find(e.key.q)->second;
+        return !k.live || k.ver != e.ver;
+    }
+    // Enters sq (its memory passes to the query) as its query point's query.
+    void QueryInsert(SQuery& sq)
+    {
+        const int q = m_fTop ? sq.q : m_site[sq.q];
+        SKeptQuery& k = m_qs[q];
+        if (k.live) QueryErase(q);
         k.key.d = sq.d;
-        if (m_fTop) {
-            k.key.q = k.key.order = sq.q;
-        } else {
-            k.key.q = m_site[sq.q];
-            k.key.order = -1;
-            for (int y : Occurrences(k.key.q))
-                if (k.key.order < 0 || m_list.lab[y] < m_list.lab[k.key.order]) k.key.order = y;
+        k.key.q = q;
+        k.key.order = m_fTop ? q : EarliestNode(q);
+        if (sq.tied.size() > 1 && sq.resolved) m_qTied.insert(q);
+        std::swap(k.sq, sq);
+        k.live = true;
+        ++k.ver;
+        ++m_qCount;
+        m_qLive.push_back(q);
+        // Outdated entries are dropped once they outnumber the live ones.
+        if (m_qHeap.size() > 2 * m_qCount + 64) {
+            m_qHeap.erase(std::remove_if(m_qHeap.begin(), m_qHeap.end(),
+                                         [this](const SHeapQuery& e) { return Stale(e); }),
+                          m_qHeap.end());
+            std::make_heap(m_qHeap.begin(), m_qHeap.end(), HeapLess());
+            std::sort(m_qLive.begin(), m_qLive.end());
+            m_qLive.erase(std::unique(m_qLive.begin(), m_qLive.end()), m_qLive.end());
+            m_qLive.erase(std::remove_if(m_qLive.begin(), m_qLive.end(),
+                                         [this](int x) { return !m_qs.find(x)->second.live; }),
+                          m_qLive.end());
         }
-        if (sq.tied.size() > 1 && sq.resolved) m_qTied.insert(k.key.q);
-        k.sq = std::move(sq);
-        m_qOrder.insert(k.key);
-        m_qs.emplace(k.key.q, std::move(k));
+        m_qHeap.push_back(SHeapQuery{k.key, k.ver});
+        std::push_heap(m_qHeap.begin(), m_qHeap.end(), HeapLess());
+    }
+    // The query at the least place, null when there is none.
+    const SKeptQuery* QueryFirst()
+    {
+        while (!m_qHeap.empty() && Stale(m_qHeap.front())) {
+            std::pop_heap(m_qHeap.begin(), m_qHeap.end(), HeapLess());
+            m_qHeap.pop_back();
+        }
+        return m_qHeap.empty() ? nullptr : &m_qs.find(m_qHeap.front().key.q)->second;
     }
     // Query q's partners, its nearest among them and its place, from the
     // frontier as it stands.
     void QueryRenew(int q)
     {
-        QueryErase(q);
-        std::vector<std::pair<int, int>> pairs;
+        std::vector<std::pair<int, int>>& pairs = m_qPairs;
+        pairs.clear();
         if (m_fTop) {
-            if (!m_alive[q - m_n0]) return;
-            for (int g : m_nearBy[static_cast<size_t>(q - m_n0)]) pairs.emplace_back(g, q);
+            if (m_alive[q - m_n0])
+                for (int g : m_nearBy[static_cast<size_t>(q - m_n0)]) pairs.emplace_back(g, q);
         } else {
-            const auto it = m_fBySite.find(q);
-            if (it == m_fBySite.end()) return;
-            for (int g : it->second)
+            for (int k = m_siteIdAt[q]; k < m_siteIdAt[q + 1]; ++k) {
+                const int g = m_siteIds[k];
+                if (!m_inF[static_cast<size_t>(g)]) continue;
                 for (int l : m_nearFound[static_cast<size_t>(g)])
                     if (m_alive[l - m_n0]) pairs.emplace_back(g, l);
+            }
         }
-        if (pairs.empty()) return;
-        QueryInsert(std::move(Queries(pairs, m_fTop).front()));
+        if (pairs.empty()) {
+            QueryErase(q);
+            return;
+        }
+        SortPairs(pairs, m_fTop);
+        SQuery& sq = m_qTmp;
+        OneQuery(pairs, 0, pairs.size(), m_fTop, &sq);
+        SKeptQuery& kept = m_qs[q];
+        // Mostly the place stays: the entry is kept, its partners renewed.
+        if (kept.live && kept.key.d == sq.d && (m_fTop || kept.key.order == EarliestNode(q))) {
+            if (sq.tied.size() > 1 && sq.resolved)
+                m_qTied.insert(q);
+            else
+                m_qTied.erase(q);
+            std::swap(kept.sq, sq);
+            return;
+        }
+        QueryInsert(sq);
+    }
+    int EarliestNode(int site) const
+    {
+        int best = m_occFirst[site];
+        const auto it = m_occMore.find(site);
+        if (it != m_occMore.end())
+            for (int y : it->second)
+                if (best < 0 || m_list.lab[y] < m_list.lab[best]) best = y;
+        return best;
     }
 
     // Brings the frontier up to date; false when no pair is at a finite
@@ -1312,7 +1391,9 @@ private:
         const double dStar = m_heap.front().key;
         const bool top = m_count > m_aliveL;
         if (m_fValid && dStar == m_fStar && top == m_fTop) {
-            std::vector<int> dirty, renew;
+            std::vector<int>&dirty = m_dirty, &renew = m_renew;
+            dirty.clear();
+            renew.clear();
             for (int l : m_killed) {
                 std::vector<int>& by = m_nearBy[static_cast<size_t>(l - m_n0)];
                 dirty.insert(dirty.end(), by.begin(), by.end());
@@ -1322,7 +1403,7 @@ private:
                 if (d <= m_fThresh) dirty.push_back(g);
             std::sort(dirty.begin(), dirty.end());
             dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
-            std::vector<int> found;
+            std::vector<int>& found = m_found;
             for (int g : dirty) {
                 const bool was = m_inF[static_cast<size_t>(g)] != 0;
                 if (was) FrontierDrop(g);
@@ -1335,7 +1416,7 @@ private:
             }
             if (!m_fTop)
                 for (int y : m_newNodes)
-                    if (m_qs.count(m_site[m_gOf[y]])) renew.push_back(m_site[m_gOf[y]]);
+                    if (IsQuery(m_site[m_gOf[y]])) renew.push_back(m_site[m_gOf[y]]);
             renew.insert(renew.end(), m_qTied.begin(), m_qTied.end());
             std::sort(renew.begin(), renew.end());
             renew.erase(std::unique(renew.begin(), renew.end()), renew.end());
@@ -1352,7 +1433,7 @@ private:
             m_newNodes.clear();
             if (!Regather(dStar, top)) return false;
         }
-        return !m_qOrder.empty();
+        return QueryFirst() != nullptr;
     }
     // Gathers the frontier anew for least distance dStar; false, as soon
     // as it shows, when its pairs pass the budget.
@@ -1362,15 +1443,15 @@ private:
             m_inF.assign(static_cast<size_t>(m_nAll), 0);
             m_nearBy.resize(static_cast<size_t>(m_nAll - m_n0));
         }
-        for (const auto& [site, gs] : m_fBySite)
-            for (int g : gs) {
-                m_inF[static_cast<size_t>(g)] = 0;
-                for (int l : m_nearFound[static_cast<size_t>(g)])
-                    m_nearBy[static_cast<size_t>(l - m_n0)].clear();
-            }
-        m_fBySite.clear();
-        m_qs.clear();
-        m_qOrder.clear();
+        for (int g : m_fPoints) {
+            if (!m_inF[static_cast<size_t>(g)]) continue;
+            m_inF[static_cast<size_t>(g)] = 0;
+            for (int l : m_nearFound[static_cast<size_t>(g)]) m_nearBy[static_cast<size_t>(l - m_n0)].clear();
+        }
+        m_fPoints.clear();
+        for (int q : m_qLive) QueryErase(q);
+        m_qLive.clear();
+        m_qHeap.clear();
         m_qTied.clear();
         m_fAll = m_fCounted = 0;
         m_fValid = true;
@@ -1403,13 +1484,13 @@ private:
             m_heap.push_back(e);
             std::push_heap(m_heap.begin(), m_heap.end());
         }
-        for (SQuery& sq : Queries(pairs, top)) QueryInsert(std::move(sq));
+        for (SQuery& sq : Queries(pairs, top)) QueryInsert(sq);
         return true;
     }
 
-    // Groups the pairs by query point (a polygon site, or a rim vertex) and
-    // finds each query's nearest partner as the tree would.
-    std::vector<SQuery> Queries(std::vector<std::pair<int, int>>& pairs, bool treeOverPolygon)
+    // Sorts the pairs by query point (a polygon site, or a rim vertex), then
+    // by partner.
+    void SortPairs(std::vector<std::pair<int, int>>& pairs, bool treeOverPolygon) const
     {
         std::sort(pairs.begin(), pairs.end(),
                   [&](const std::pair<int, int>& a, const std::pair<int, int>& b) {
@@ -1420,34 +1501,50 @@ private:
                       const int tb = treeOverPolygon ? m_site[b.first] : b.second;
                       return ta < tb;
                   });
+    }
+    // The query of the sorted pairs[a, b), all of one query point, with its
+    // nearest partner found as the tree would; sq's memory is reused.
+    void OneQuery(const std::vector<std::pair<int, int>>& pairs, size_t a, size_t b, bool treeOverPolygon,
+                  SQuery* sq)
+    {
+        sq->q = treeOverPolygon ? pairs[a].second : pairs[a].first;
+        sq->tied.clear();
+        const CPt2D<T> qp = m_pt[sq->q];
+        // The partners: rim ids, or polygon vertex ids one a site.
+        auto each = [&](auto f) {
+            int lastTree = -1;
+            for (size_t k = a; k < b; ++k) {
+                const int t = treeOverPolygon ? m_site[pairs[k].first] : pairs[k].second;
+                if (t == lastTree) continue;
+                lastTree = t;
+                f(treeOverPolygon ? pairs[k].first : pairs[k].second);
+            }
+        };
+        double md = std::numeric_limits<double>::infinity();
+        each([&](int t) { md = std::min(md, TreeDist(qp, m_pt[t])); });
+        each([&](int t) {
+            if (TreeDist(qp, m_pt[t]) == md) sq->tied.push_back(t);
+        });
+        sq->resolved = sq->tied.size() == 1;
+        sq->winner = sq->tied.front();
+        sq->d = Dist2InT(qp, m_pt[sq->winner]);
+        bool sameD = true;
+        for (int t : sq->tied) sameD = sameD && Dist2InT(qp, m_pt[t]) == sq->d;
+        if (!sameD) Resolve(treeOverPolygon, &sq->q, sq->tied, &sq->winner, &sq->resolved, &sq->d);
+    }
+    // Groups the pairs by query point and finds each query's nearest
+    // partner as the tree would.
+    std::vector<SQuery> Queries(std::vector<std::pair<int, int>>& pairs, bool treeOverPolygon)
+    {
+        SortPairs(pairs, treeOverPolygon);
         std::vector<SQuery> qs;
         for (size_t a = 0; a < pairs.size();) {
             size_t b = a;
             const int key = treeOverPolygon ? pairs[a].second : m_site[pairs[a].first];
             while (b < pairs.size() && (treeOverPolygon ? pairs[b].second : m_site[pairs[b].first]) == key)
                 ++b;
-            SQuery sq;
-            sq.q = treeOverPolygon ? pairs[a].second : pairs[a].first;
-            double md = std::numeric_limits<double>::infinity();
-            int lastTree = -1;
-            std::vector<int> partners; // rim ids or polygon vertex ids (one per site)
-            for (size_t k = a; k < b; ++k) {
-                const int t = treeOverPolygon ? m_site[pairs[k].first] : pairs[k].second;
-                if (t == lastTree) continue;
-                lastTree = t;
-                partners.push_back(treeOverPolygon ? pairs[k].first : pairs[k].second);
-            }
-            const CPt2D<T> qp = m_pt[sq.q];
-            for (int t : partners) md = std::min(md, TreeDist(qp, m_pt[t]));
-            for (int t : partners)
-                if (TreeDist(qp, m_pt[t]) == md) sq.tied.push_back(t);
-            sq.resolved = sq.tied.size() == 1;
-            sq.winner = sq.tied.front();
-            sq.d = Dist2InT(qp, m_pt[sq.winner]);
-            bool sameD = true;
-            for (int t : sq.tied) sameD = sameD && Dist2InT(qp, m_pt[t]) == sq.d;
-            if (!sameD) Resolve(treeOverPolygon, &sq.q, sq.tied, &sq.winner, &sq.resolved, &sq.d);
-            qs.push_back(std::move(sq));
+            qs.emplace_back();
+            OneQuery(pairs, a, b, treeOverPolygon, &qs.back());
             a = b;
         }
         return qs;
@@ -1461,7 +1558,7 @@ private:
         if (TouchPair(px, pl)) return true;
         if (!Frontier()) return false;
         // The earliest query point at the least distance keeps the pair.
-        const SQKey key = *m_qOrder.begin();
+        const SQKey key = QueryFirst()->key;
         // A float sum of squares may overflow where the tree's double sum
         // does not; the plain search takes no pair beyond the largest double.
         if (!(key.d < std::numeric_limits<double>::max())) return false;
