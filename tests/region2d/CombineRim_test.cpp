@@ -762,6 +762,56 @@ TEST(CombineRim, JoiningOfAGrilleOfEqualHolesStaysWithinItsBudget)
 
 namespace {
 
+// Holes with flat bottoms of 8 points at height 10000 over an outline
+// sampled at every unit under them, two heights apart: every outline point
+// under a hole weighs its bottom points, and the least distance stays the
+// height from the first pass to the last.
+template <class T> CRing2D<T> CombOverADenseEdge(int n)
+{
+    const int d = 10000, pitch = 2 * d, dense = 40;
+    CRing2D<T> rg;
+    std::vector<CPt2D<T>>& o = rg.ORim();
+    for (int k = 0; k < n; ++k)
+        for (int x = k * pitch - dense; x <= k * pitch + dense; ++x) o.push_back(CPt2D<T>(T(x), T(0)));
+    const int right = (n - 1) * pitch + dense + 10;
+    o.push_back(CPt2D<T>(T(right), T(0)));
+    o.push_back(CPt2D<T>(T(right), T(2 * d)));
+    o.push_back(CPt2D<T>(T(-dense - 10), T(2 * d)));
+    for (int k = 0; k < n; ++k) {
+        std::vector<CPt2D<T>> h;
+        for (int j = 0; j < 8; ++j) h.push_back(CPt2D<T>(T(k * pitch + j), T(d)));
+        h.push_back(CPt2D<T>(T(k * pitch + 4), T(d + 5)));
+        rg.AddIRim(h);
+    }
+    return rg;
+}
+
+} // namespace
+
+// The pairs near a least distance that stays are kept from pass to pass,
+// but they weigh on the budget in every pass as if gathered anew: a comb of
+// 10 holes stays within it, one of 40 spends it some passes in, where no
+// single pass comes near it.
+TYPED_TEST(CombineRimTyped, KeptPairsWeighOnTheBudgetEveryPass)
+{
+    using T = TypeParam;
+    SweepCount count;
+    ExpectSameAsPlain(CombOverADenseEdge<T>(10), &count, "10 holes");
+    EXPECT_EQ(count.refused, 0);
+
+    const CRing2D<T> rg = CombOverADenseEdge<T>(40);
+    std::vector<CPt2D<T>> pts, plain;
+    std::vector<CPt2D<int>> org, plainOrg;
+    ASSERT_TRUE(VOQ::detail::CombineRimAlgo1Plain(rg, &plain, &plainOrg));
+    EXPECT_FALSE(rg.CombineRim_Algo1(&pts, &org));
+    // Refused after some holes were joined, not in the first pass.
+    EXPECT_GT(pts.size(), rg.ORim().size() + 10 * 11);
+    EXPECT_LT(pts.size(), plain.size());
+    ExpectOrigins(rg, pts, org);
+}
+
+namespace {
+
 // Small lattice regions where nearly everything ties or touches: collinear
 // outer vertices, empty holes, holes of one or two vertices, holes of no
 // area, holes repeated in either direction, holes on the outer rim and
