@@ -1219,8 +1219,14 @@ private:
     std::vector<int> m_siteIdAt, m_siteIds; // the vertex ids of each site
     // Scratch of the passes, kept for its memory.
     std::vector<int> m_dirty, m_renew, m_found;
-    std::vector<std::pair<int, int>> m_qPairs;
+    std::vector<std::pair<int, int>> m_qPairs, m_gathered;
+    std::vector<SEntry> m_held;
     SQuery m_qTmp;
+    // Whether the frontier is kept: from a pass that gathers kKeepFrom pairs
+    // or more, until one gathers kKeepTill or fewer. Few pairs are gathered
+    // anew each pass more cheaply than they are kept.
+    static constexpr size_t kKeepFrom = 24, kKeepTill = 6;
+    bool m_keep = false;
     size_t m_fAll = 0, m_fCounted = 0; // listed rim vertices, and those past kTiesFree a point
     std::vector<std::pair<int, double>>
         m_newPts;                // polygon points the last joins brought, with their distance
@@ -1380,15 +1386,8 @@ private:
     // every pass, as the plain form reads them.
     bool Frontier()
     {
-        // The smallest distance between the polygon and the rims: an entry
-        // whose rim vertex is gone is looked up again.
-        for (;;) {
-            if (m_heap.empty()) return false;
-            if (m_alive[m_heap.front().l - m_n0]) break;
-            const SEntry e = PopHeap();
-            PushNearest(e.g);
-        }
-        const double dStar = m_heap.front().key;
+        double dStar = 0;
+        if (!LeastDistance(&dStar)) return false;
         const bool top = m_count > m_aliveL;
         if (m_fValid && dStar == m_fStar && top == m_fTop) {
             std::vector<int>&dirty = m_dirty, &renew = m_renew;
@@ -1457,34 +1456,63 @@ private:
         m_fValid = true;
         m_fTop = top;
         m_fStar = dStar;
-        // Every pair within a hair of it: the pair's own sum of squares,
-        // which decides later, differs from the tree's by rounding only.
-        m_fThresh = dStar + dStar * 1e-5;
-        std::vector<SEntry> held;
-        std::vector<int> found;
-        std::vector<std::pair<int, int>> pairs;
-        while (!m_heap.empty() && m_heap.front().key <= m_fThresh) {
+        m_fThresh = Hair(dStar);
+        std::vector<std::pair<int, int>>& pairs = m_gathered;
+        pairs.clear();
+        if (!Gather(m_fThresh, true, &pairs)) {
+            m_fValid = false;
+            return false;
+        }
+        for (SQuery& sq : Queries(pairs, top)) QueryInsert(sq);
+        // Few pairs are gathered anew more cheaply than kept.
+        if (pairs.size() <= kKeepTill) {
+            m_keep = false;
+            m_fValid = false;
+        }
+        return true;
+    }
+    // The smallest distance between the polygon and the rims: an entry
+    // whose rim vertex is gone is looked up again. False when none is left.
+    bool LeastDistance(double* dStar)
+    {
+        for (;;) {
+            if (m_heap.empty()) return false;
+            if (m_alive[m_heap.front().l - m_n0]) break;
+            const SEntry e = PopHeap();
+            PushNearest(e.g);
+        }
+        *dStar = m_heap.front().key;
+        return true;
+    }
+    // Every pair within a hair of the least distance: the pair's own sum of
+    // squares, which decides later, differs from the tree's by rounding only.
+    static double Hair(double dStar) { return dStar + dStar * 1e-5; }
+    // Every pair (polygon vertex id, rim vertex id) within thresh, each
+    // polygon point's counted against the budget as it is read (false as
+    // soon as they pass it); keep enters the points in the frontier.
+    bool Gather(double thresh, bool keep, std::vector<std::pair<int, int>>* pairs)
+    {
+        std::vector<SEntry>& held = m_held;
+        std::vector<int>& found = m_found;
+        held.clear();
+        while (!m_heap.empty() && m_heap.front().key <= thresh) {
             const SEntry e = PopHeap();
             if (!m_alive[e.l - m_n0]) {
                 PushNearest(e.g);
                 continue;
             }
             held.push_back(e);
-            NearWithin(e.g, m_fThresh, &found);
+            NearWithin(e.g, thresh, &found);
             t_joinPairs += found.size();
-            if (PastFree(found.size()) > m_pairsLeft) {
-                m_fValid = false;
-                return false;
-            }
+            if (PastFree(found.size()) > m_pairsLeft) return false;
             m_pairsLeft -= PastFree(found.size());
-            FrontierAdd(e.g, found);
-            for (int l : found) pairs.emplace_back(e.g, l);
+            if (keep) FrontierAdd(e.g, found);
+            for (int l : found) pairs->emplace_back(e.g, l);
         }
         for (const SEntry& e : held) {
             m_heap.push_back(e);
             std::push_heap(m_heap.begin(), m_heap.end());
         }
-        for (SQuery& sq : Queries(pairs, top)) QueryInsert(sq);
         return true;
     }
 
@@ -1556,6 +1584,15 @@ private:
     bool FindPair(int* px, int* pl)
     {
         if (TouchPair(px, pl)) return true;
+        if (!m_keep) {
+            double dStar = 0;
+            if (!LeastDistance(&dStar)) return false;
+            std::vector<std::pair<int, int>>& pairs = m_gathered;
+            pairs.clear();
+            if (!Gather(Hair(dStar), false, &pairs)) return false;
+            if (pairs.size() >= kKeepFrom) m_keep = true;
+            return PickAmong(pairs, px, pl);
+        }
         if (!Frontier()) return false;
         // The earliest query point at the least distance keeps the pair.
         const SQKey key = QueryFirst()->key;
@@ -1573,6 +1610,42 @@ private:
         } else {
             *px = key.order;
             *pl = pick.winner;
+        }
+        return true;
+    }
+
+    // The pair among the gathered ones, as FindPair gives it.
+    bool PickAmong(std::vector<std::pair<int, int>>& pairs, int* px, int* pl)
+    {
+        // Query set and tree set as ClosestPointPair chooses them.
+        const bool treeOverPolygon = m_count > m_aliveL;
+        std::vector<SQuery> qs = Queries(pairs, treeOverPolygon);
+        double dmin = std::numeric_limits<double>::infinity();
+        for (const SQuery& sq : qs) dmin = std::min(dmin, sq.d);
+        if (!(dmin < std::numeric_limits<double>::max())) return false;
+        // The earliest query point at the least distance keeps the pair.
+        SQuery* pick = nullptr;
+        int pickNode = -1;
+        for (SQuery& sq : qs) {
+            if (!(sq.d == dmin)) continue;
+            if (treeOverPolygon) {
+                if (!pick || sq.q < pick->q) pick = &sq;
+            } else {
+                for (int y : Occurrences(m_site[sq.q]))
+                    if (pickNode < 0 || m_list.lab[y] < m_list.lab[pickNode]) {
+                        pickNode = y;
+                        pick = &sq;
+                    }
+            }
+        }
+        if (!pick->resolved)
+            Resolve(treeOverPolygon, &pick->q, pick->tied, &pick->winner, &pick->resolved, &pick->d);
+        if (treeOverPolygon) {
+            *pl = pick->q;
+            *px = pick->resolved && pick->winner < 0 ? -1 - pick->winner : m_occFirst[m_site[pick->winner]];
+        } else {
+            *px = pickNode;
+            *pl = pick->winner;
         }
         return true;
     }
