@@ -20,6 +20,19 @@
 
 namespace VOQ::detail {
 
+// Bits set in a word, inline: the generic build calls out for the builtin.
+inline int Ones(std::uint64_t x)
+{
+#if defined(__POPCNT__)
+    return __builtin_popcountll(x);
+#else
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+#endif
+}
+
 // Prefix sums of int weights (a Fenwick tree).
 class CPrefixSums {
 public:
@@ -86,7 +99,7 @@ public:
             int ones = 0;
             for (size_t k = 0; k < words; ++k) {
                 m_ones[static_cast<size_t>(l)][k] = ones;
-                ones += __builtin_popcountll(w[k]);
+                ones += Ones(w[k]);
             }
             cur.swap(next);
         }
@@ -181,7 +194,7 @@ private:
         const size_t w = static_cast<size_t>(i) >> 6;
         const std::uint64_t below =
             (i & 63) ? m_bits[static_cast<size_t>(l)][w] & ((1ULL << (i & 63)) - 1) : 0;
-        return m_ones[static_cast<size_t>(l)][w] + __builtin_popcountll(below);
+        return m_ones[static_cast<size_t>(l)][w] + Ones(below);
     }
     int Rank0(int l, int i) const { return i - Rank1(l, i); }
     int Down(int l, int i, int bit) const
