@@ -13,6 +13,7 @@
 
 #include "Fig/BatchNames.h"
 #include "Fig/FIGFrame.h"
+#include "Fig/QDApp.h"
 #include "voq/foundation/FileStream.h"
 #include "voq/foundation/Token.h"
 #include "voq/image/Img2D.h"
@@ -38,7 +39,7 @@ void SaveRandomList(std::vector<wxString> list, const wxString& folder)
         os.put('\n');
     }
     if (!VOQ::FinishFileWrite(os, path.wc_str(), "[CFIGFrame::OnBatchSign]"))
-        wxLogError("%s", _("Failed to save: ") + path);
+        wxLogError("%s", SaveFailureLine(path));
 }
 
 } // namespace

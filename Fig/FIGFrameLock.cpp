@@ -8,6 +8,7 @@
 #include "Fig/BatchNames.h"
 #include "Fig/ErrorCapture.h"
 #include "Fig/FIGFrame.h"
+#include "Fig/QDApp.h"
 #include "voq/foundation/Token.h"
 
 void CFIGFrame::OnFileLock(wxCommandEvent&)
@@ -59,7 +60,7 @@ void CFIGFrame::DoFileLock()
             continue;
         }
         if (!haveDir || !m_axis.GetChild(0)->SaveQDK(full.wc_str(), &ids)) {
-            wxLogError("%s", _("Failed to save: ") + full);
+            wxLogError("%s", SaveFailureLine(full));
             skipped = true;
         }
     }
@@ -110,7 +111,7 @@ void CFIGFrame::DoFileUnlock()
         }
         const bool ok = haveDir && (obj ? m_axis.SaveOBJ(full.wc_str()) : m_axis.SaveSTL(full.wc_str()));
         if (!ok) {
-            wxLogError("%s", _("Failed to save: ") + full);
+            wxLogError("%s", SaveFailureLine(full));
             skipped = true;
         }
     }

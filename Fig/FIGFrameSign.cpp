@@ -12,6 +12,7 @@
 
 #include "Fig/BatchNames.h"
 #include "Fig/FIGFrame.h"
+#include "Fig/QDApp.h"
 #include "voq/foundation/FileStream.h"
 #include "voq/image/Img2D.h"
 #include "voq/shape/TextDisp.h"
@@ -64,8 +65,9 @@ public:
         m_file.reset();
         if (!ok) {
             VOQ::OutWchar(std::cerr << "[CFIGFrame::Sign] Failed to save: ", m_path.ToStdWstring()) << '\n';
-            wxLogError("%s", _("Failed to save: ") + m_path);
+            // Asked once the partial file is gone, which would answer for it.
             VOQ::RemovePartialFile(m_path.wc_str());
+            wxLogError("%s", SaveFailureLine(m_path));
         }
         return ok;
     }
@@ -197,7 +199,7 @@ void CFIGFrame::Sign(const VOQ::CImg2D<char>& bitmap, int option, int pass, int 
         const bool saved =
             haveDir && (mesh.HasColor() ? mesh.SaveOBJ(full.wc_str()) : mesh.SaveSTL(full.wc_str()));
         if (!saved) {
-            wxLogError("%s", _("Failed to save: ") + full);
+            wxLogError("%s", SaveFailureLine(full));
             m_vPaired.emplace_back();
             continue;
         }

@@ -95,7 +95,7 @@ void WriteTile(std::ostream& os, const unsigned char* px, int w, int h, int x0, 
 bool SaveFailed(const char* who, const wxString& path, bool echo)
 {
     if (echo) VOQ::OutWchar(std::cerr << who << " Failed to save: ", path.ToStdWstring()) << '\n';
-    wxLogError("%s", _("Failed to save: ") + path);
+    wxLogError("%s", SaveFailureLine(path));
     wxGetApp().ShowLogWindow();
     return false;
 }

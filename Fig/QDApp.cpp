@@ -378,3 +378,9 @@ void CQDApp::SetLanguage(const VOQ::ELanguage& language)
     m_nLanguage = language;
     SaveSetting();
 }
+
+wxString SaveFailureLine(const wxString& path)
+{
+    const std::string why = VOQ::WriteFailureReason(path.wc_str());
+    return _("Failed to save: ") + path + (why.empty() ? wxString() : " (" + wxString::FromUTF8(why) + ")");
+}

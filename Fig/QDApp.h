@@ -52,6 +52,10 @@ int PositionToLanguage(int position);
 
 } // namespace VOQ
 
+// The log line of a file not written: "Failed to save: ", the path and, where
+// the system tells it, why in brackets (a read-only or missing folder).
+wxString SaveFailureLine(const wxString& path);
+
 // The frame part of the application: its main windows and the translated
 // texts they build their menus, captions and log lines from.
 class CFIGApp {

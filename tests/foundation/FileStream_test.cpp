@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "voq/foundation/FileStream.h"
@@ -112,4 +113,29 @@ TEST(FindReplace, ReplacesLeftToRightWithoutCascading)
         EXPECT_EQ(VOQ::FindReplace(&s, c.find, c.repl), c.count) << c.s;
         EXPECT_EQ(s, c.result) << c.s;
     }
+}
+
+// A failed save is told why in the system's words; where the file could be
+// written after all nothing is said, and the probe leaves nothing behind.
+TEST_F(FileStreamTest, WriteFailureReasonNamesTheCause)
+{
+    EXPECT_EQ(VOQ::WriteFailureReason(Wide(L"no/dir/x.stl").c_str()), "No such file or directory");
+    EXPECT_EQ(VOQ::WriteFailureReason(dir_.wstring().c_str()), "Is a directory");
+    EXPECT_EQ(VOQ::WriteFailureReason(L""), "No such file or directory");
+
+    EXPECT_EQ(VOQ::WriteFailureReason(Wide(L"new.stl").c_str()), "");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "new.stl"));
+    {
+        std::ofstream os(dir_ / "old.stl");
+        os << "kept";
+    }
+    EXPECT_EQ(VOQ::WriteFailureReason(Wide(L"old.stl").c_str()), "");
+    std::ifstream is(dir_ / "old.stl");
+    std::string text;
+    is >> text;
+    EXPECT_EQ(text, "kept");
+    // A pipe nobody reads answers at once instead of waiting for a reader.
+    const std::string fifo = (dir_ / "pipe").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(VOQ::WriteFailureReason(Wide(L"pipe").c_str()), "No such device or address");
 }

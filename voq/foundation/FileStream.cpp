@@ -1,9 +1,13 @@
 #include "voq/foundation/FileStream.h"
 
+#include <cerrno>
+#include <cstring>
 #include <cwchar>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <unistd.h>
 
 namespace VOQ {
 
@@ -185,6 +189,24 @@ void RemovePartialFile(const wchar_t* path)
 {
     std::string narrow;
     if (WcharToUtf8(path, &narrow)) RemovePartialFileUtf8(narrow.c_str());
+}
+
+std::string WriteFailureReason(const wchar_t* path)
+{
+    std::string narrow;
+    if (!WcharToUtf8(path, &narrow) || narrow.empty()) return std::strerror(ENOENT);
+    // Non-blocking, so that a pipe without a reader answers instead of
+    // waiting; a file made here is new (O_EXCL) and goes again at once.
+    int fd = ::open(narrow.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    bool made = false;
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(narrow.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0600);
+        made = fd >= 0;
+    }
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    if (made) ::unlink(narrow.c_str());
+    return std::string();
 }
 
 bool FinishFileWrite(std::ofstream& os, const wchar_t* path, const char* who)

@@ -45,6 +45,14 @@ void RemovePartialFile(const wchar_t* path);
 // The same for a path already in UTF-8 (as libraries with narrow paths take it).
 void RemovePartialFileUtf8(const char* path);
 
+// Why a file cannot be written at path, in the system's words ("Read-only
+// file system", "Permission denied", "No such file or directory"), found by
+// opening it for writing again without truncating it (or, where there is no
+// file, by creating one and removing it at once); empty when that succeeds,
+// as when a disk filled up during the write. For the message of a save that
+// failed, which otherwise names the file but not the cause.
+std::string WriteFailureReason(const wchar_t* path);
+
 // Ends a writer: flushes, checks the stream after the last write and after
 // closing it. On failure writes who, " Failed to save: ", the path and a line
 // end to the standard error stream, removes the partial file and returns
