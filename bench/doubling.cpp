@@ -655,10 +655,12 @@ VOQ_HOLE_BENCH(FourHoles, HoleFamily::FourHoles)
 #undef VOQ_HOLE_BENCH
 
 #if defined(VOQ_HAVE_CGAL)
-template <class T> void RunCGALRegion(benchmark::State& state, const CRing2D<T>& rg)
+// Itag: rims that cross each other need CGAL::Exact_predicates_tag.
+template <class Itag = CGAL::Default, class T>
+void RunCGALRegion(benchmark::State& state, const CRing2D<T>& rg)
 {
     using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-    using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;
+    using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel, CGAL::Default, Itag>;
     std::vector<std::vector<Kernel::Point_2>> loops;
     auto add = [&loops](const std::vector<CPt2D<T>>& r) {
         loops.emplace_back();
@@ -1198,22 +1200,8 @@ void BM_DxfCirclesApartSTL(benchmark::State& state) { RunOverlapDxf(state, false
 // out).
 void RunCGALOverlap(benchmark::State& state, bool overlap, bool far)
 {
-    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-    using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel, CGAL::Default, CGAL::Exact_predicates_tag>;
-    const CRing2D<double> rg = OverlapRegion(static_cast<int>(state.range(0)), overlap, far);
-    std::vector<std::vector<Kernel::Point_2>> loops;
-    for (int r = -1; r < rg.CountIRim(); ++r) {
-        loops.emplace_back();
-        for (const auto& p : r < 0 ? rg.ORim() : rg.IRim(r)) loops.back().emplace_back(p.x, p.y);
-    }
-    size_t faces = 0;
-    for (auto _ : state) {
-        CDT cdt;
-        for (const auto& l : loops) cdt.insert_constraint(l.begin(), l.end(), true);
-        faces = cdt.number_of_faces();
-        benchmark::DoNotOptimize(faces);
-    }
-    state.counters["faces"] = static_cast<double>(faces);
+    RunCGALRegion<CGAL::Exact_predicates_tag>(state,
+                                              OverlapRegion(static_cast<int>(state.range(0)), overlap, far));
 }
 void BM_CGALOverlappingCircles(benchmark::State& state) { RunCGALOverlap(state, true, false); }
 void BM_CGALCirclesApart(benchmark::State& state) { RunCGALOverlap(state, false, false); }
