@@ -28,7 +28,7 @@ void SaveRandomList(std::vector<wxString> list, const wxString& folder)
 {
     SortSignatures(&list);
     const wxString path = wxFileName(folder, "Random signature.txt").GetFullPath();
-    std::ofstream os;
+    VOQ::COutFile os;
     if (!VOQ::OpenFileStream(os, path.ToStdWstring(), std::ios::binary)) {
         VOQ::OutWchar(std::cerr << "[CFIGFrame::OnBatchSign] Failed to save: ", path.ToStdWstring()) << '\n';
         return;

@@ -137,7 +137,7 @@ bool CFIGView::SaveEPS(const wxString& path)
     // with nothing on screen, there is no picture to write.
     if (w <= 0 || h <= 0 || !s_pGLContext || !SetCurrent(*s_pGLContext))
         return SaveFailed("[CFIGView::SaveEPS]", path, true);
-    std::ofstream os;
+    VOQ::COutFile os;
     if (!VOQ::OpenFileStream(os, path.ToStdWstring())) return SaveFailed("[CFIGView::SaveEPS]", path, true);
     os.imbue(std::locale::classic());
     try {
@@ -200,7 +200,7 @@ void CFIGView::WriteEPSPicture(std::ofstream& os, int w, int h)
 
 bool CFIGView::SaveDXF(const wxString& path)
 {
-    std::ofstream os;
+    VOQ::COutFile os;
     if (!VOQ::OpenFileStream(os, path.ToStdWstring())) return SaveFailed("[CFIGView::SaveDXF]", path, true);
     os.imbue(std::locale::classic());
     try {

@@ -26,7 +26,7 @@ void Put(std::ostream& out, int code, double value) { out << code << '\n' << Exa
 bool CDispMgr::SaveDXF(const wchar_t* path)
 {
     if (!path || m_vShape.empty()) return false;
-    std::ofstream out;
+    COutFile out;
     if (!OpenFileStream(out, path, std::ios::binary)) {
         OutWchar(std::cerr << "[CDispMgr::SaveDXF] Failed to save: ", path) << '\n';
         return false;

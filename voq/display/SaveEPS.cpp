@@ -56,7 +56,7 @@ bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
     } else {
         return false;
     }
-    std::ofstream os;
+    COutFile os;
     if (!OpenFileStream(os, path)) {
         OutWchar(std::cerr << "[SaveEPS] Failed to save: ", path) << '\n';
         return false;
@@ -105,8 +105,7 @@ bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
         y1 = std::max(y1, Outward(ink.y1, true));
     }
     if (!InIntRange(x0) || !InIntRange(y0) || !InIntRange(x1) || !InIntRange(y1)) {
-        os.close();
-        RemovePartialFile(path);
+        // Abandoned: the file this one was to replace stays as it was.
         OutWchar(std::cerr << "[SaveEPS] The drawing reaches beyond the range of the bounding box: ", path)
             << '\n';
         return false;

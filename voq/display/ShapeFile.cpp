@@ -70,7 +70,7 @@ int RoundSize(double v)
 
 bool WriteFile(const wchar_t* path, const std::string* imageLine, CDispMgr* manager)
 {
-    std::ofstream out;
+    COutFile out;
     if (!OpenFileStream(out, path, std::ios::binary)) {
         OutWchar(std::cerr << "[SaveSHP] Failed to save: ", path) << '\n';
         return false;
@@ -148,13 +148,10 @@ bool SaveSHP(const wchar_t* path, const wchar_t* imageName, CFltImg* image, CDis
     const bool withImage = imageName && image && !image->IsEmpty();
     if (manager->m_vShape.empty())
         return withImage && image->Save(Beside(path, wxString::FromUTF8(narrow.c_str())));
-    if (!WriteFile(path, withImage ? &narrow : nullptr, manager)) return false;
-    if (withImage && !image->Save(Beside(path, wxString::FromUTF8(narrow.c_str())))) {
-        // The shape file would name a picture that is not there.
-        RemovePartialFile(path);
-        return false;
-    }
-    return true;
+    // The picture first: a shape file must not name a picture that failed
+    // to save, and a failed save leaves each file as it was.
+    if (withImage && !image->Save(Beside(path, wxString::FromUTF8(narrow.c_str())))) return false;
+    return WriteFile(path, withImage ? &narrow : nullptr, manager);
 }
 
 bool SaveSHP(const wchar_t* path, CDispMgr* manager)

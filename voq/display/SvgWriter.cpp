@@ -11,7 +11,7 @@ namespace VOQ {
 bool CDispMgr::SaveSVG(const wchar_t* path)
 {
     if (!path || m_vShape.empty()) return false;
-    std::ofstream out;
+    COutFile out;
     if (!OpenFileStream(out, path, std::ios::binary)) {
         OutWchar(std::cerr << "[CDispMgr::SaveSVG] Failed to save: ", path) << '\n';
         return false;

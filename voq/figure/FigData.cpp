@@ -29,7 +29,7 @@ int64_t BlockBytes(const SFigHeader& h)
 bool CFigFile::SaveFGD(const wchar_t* path)
 {
     if (FigCount() == 0) return false;
-    std::ofstream os;
+    COutFile os;
     if (!OpenFileStream(os, path, std::ios::binary | std::ios::trunc)) {
         OutWchar(std::cerr << "[CFigFile::SaveFGD] Failed to save: ", path) << '\n';
         return false;

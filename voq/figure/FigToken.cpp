@@ -399,7 +399,7 @@ bool CFigFile::Save(const wchar_t* path)
         OutWchar(std::cerr << "[CFigFile::Save] Failed to save: ", p) << '\n';
         return false;
     };
-    std::ofstream os;
+    COutFile os;
     if (!OpenFileStream(os, p, std::ios::binary | std::ios::trunc)) return fail();
     os.imbue(std::locale::classic());
     os << kHeader << '\n';

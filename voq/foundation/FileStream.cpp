@@ -1,11 +1,18 @@
 #include "voq/foundation/FileStream.h"
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
 #include <cwchar>
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
+#include <linux/fs.h>
+#include <random>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -100,16 +107,6 @@ bool OpenFileStream(std::ifstream& fs, const std::wstring& path, unsigned mode)
     return OpenFileStream(fs, path.c_str(), mode);
 }
 
-bool OpenFileStream(std::ofstream& fs, const wchar_t* path, unsigned mode)
-{
-    return OpenStream(fs, path, static_cast<std::ios_base::openmode>(mode) | std::ios_base::out);
-}
-
-bool OpenFileStream(std::ofstream& fs, const std::wstring& path, unsigned mode)
-{
-    return OpenFileStream(fs, path.c_str(), mode);
-}
-
 CClassicLocale::CClassicLocale(std::ostream& out) noexcept : m_out(out)
 {
     m_switched = Switch(std::locale::classic(), &m_old);
@@ -178,48 +175,357 @@ int FindReplace(std::string* s, const std::string& find, const std::string& repl
     return count;
 }
 
-void RemovePartialFileUtf8(const char* path)
+namespace {
+
+// The last failed save of this thread, for WriteFailureReason: the path as the
+// caller named it and the system's error number (0: unknown).
+struct SSaveFailure {
+    std::string path;
+    int err = 0;
+};
+thread_local SSaveFailure t_lastFailure;
+
+void NoteFailure(const std::string& path, int err)
 {
-    if (path == nullptr || *path == '\0') return;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+    t_lastFailure.path = path;
+    t_lastFailure.err = err;
 }
 
-void RemovePartialFile(const wchar_t* path)
+void ForgetFailure(const std::string& path)
+{
+    if (t_lastFailure.path == path) t_lastFailure = SSaveFailure();
+}
+
+std::string Folder(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows symbolic links from path to the name the content belongs at; a
+// dangling link leads to the name it points to. Returns false where the chain
+// cannot be followed (a loop, an unreadable link): the caller then writes the
+// path directly and lets the open tell why.
+bool FollowLinks(std::string path, std::string* target)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *target = path;
+            return true;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), &link[0], link.size());
+        if (n <= 0 || static_cast<size_t>(n) >= link.size()) return false;
+        link.resize(static_cast<size_t>(n));
+        path = link[0] == '/' ? link : Folder(path) + "/" + link;
+    }
+    return false;
+}
+
+// Whether the folder would refuse to let a name be replaced or removed once
+// made there: the append-only and immutable attributes, or a sticky folder
+// where the file belongs to somebody else.
+bool FolderRefusesRename(const std::string& folder, bool existed, unsigned fileUid)
+{
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (dfd < 0) return false;
+    bool refuses = false;
+    int flags = 0;
+    if (::ioctl(dfd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0)
+        refuses = true;
+    struct stat dst;
+    if (!refuses && existed && ::fstat(dfd, &dst) == 0 && (dst.st_mode & S_ISVTX) != 0) {
+        const uid_t me = ::geteuid();
+        refuses = me != 0 && fileUid != me && dst.st_uid != me;
+    }
+    ::close(dfd);
+    return refuses;
+}
+
+// Makes a new, empty file beside target under a name nobody else uses, and
+// returns the open descriptor (or -1 with errno set).
+int MakeNewName(const std::string& target, std::string* name)
+{
+    static thread_local std::minstd_rand gen(
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count() ^
+                              (static_cast<unsigned>(::getpid()) << 16)));
+    // Hidden, and ending in neither the target's name nor its kind, so that a
+    // folder listing by extension never takes it for a finished file.
+    std::string base = BaseName(target);
+    if (base.size() > 200) base.resize(200);
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix(8, 'x');
+        for (char& c : suffix) c = digits[gen() % (sizeof(digits) - 1)];
+        *name = Folder(target) + "/." + base + "." + suffix + ".part";
+        const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool IsIoError(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EIO:
+    case EROFS:
+    case EPIPE:
+    case ENXIO:
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+CFileSave::~CFileSave()
+{
+    if (m_open) Commit(false, 0);
+}
+
+void CFileSave::Reset()
+{
+    m_given.clear();
+    m_target.clear();
+    m_write.clear();
+    m_direct = false;
+    m_open = false;
+    m_existed = false;
+    m_mode = 0;
+    m_uid = m_gid = 0;
+    m_error = 0;
+}
+
+bool CFileSave::Begin(const wchar_t* path)
 {
     std::string narrow;
-    if (WcharToUtf8(path, &narrow)) RemovePartialFileUtf8(narrow.c_str());
+    if (!WcharToUtf8(path, &narrow)) {
+        if (m_open) Commit(false, 0);
+        Reset();
+        m_error = EINVAL;
+        return false;
+    }
+    return BeginUtf8(narrow.c_str());
+}
+
+bool CFileSave::BeginUtf8(const char* path)
+{
+    if (m_open) Commit(false, 0);
+    Reset();
+    m_given = path ? path : "";
+    if (m_given.empty()) {
+        m_error = ENOENT;
+        NoteFailure(m_given, m_error);
+        return false;
+    }
+    m_write = m_given;
+    m_open = true;
+    if (!FollowLinks(m_given, &m_target)) {
+        m_direct = true;
+        return true;
+    }
+    struct stat st;
+    if (::stat(m_target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            m_direct = true;
+            return true;
+        }
+        // Replacing by rename would not ask the file's own permission, which
+        // writing over it always did.
+        if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) {
+            m_error = errno;
+            m_open = false;
+            NoteFailure(m_given, m_error);
+            return false;
+        }
+        m_existed = true;
+        m_mode = st.st_mode & 07777;
+        m_uid = st.st_uid;
+        m_gid = st.st_gid;
+    }
+    if (FolderRefusesRename(Folder(m_target), m_existed, m_uid)) {
+        m_direct = true;
+        return true;
+    }
+    std::string name;
+    const int fd = MakeNewName(m_target, &name);
+    if (fd < 0) {
+        const int err = errno;
+        // A folder that lets an existing file be written but no name be
+        // made there is written directly, as before; a full disk or a
+        // missing folder is the save's failure.
+        if (err == EACCES || err == EPERM) {
+            m_direct = true;
+            return true;
+        }
+        m_error = err;
+        m_open = false;
+        NoteFailure(m_given, m_error);
+        return false;
+    }
+    ::close(fd);
+    m_write = name;
+    return true;
+}
+
+// Asks the new file itself why writing failed: one more byte at its end, in
+// the file that goes anyway, meets the same full disk or size limit.
+int CFileSave::WhyWriteFailed(int err) const
+{
+    if (!m_direct && !m_write.empty()) {
+        const int fd = ::open(m_write.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd >= 0) {
+            const char byte = 0;
+            const bool wrote = ::write(fd, &byte, 1) == 1;
+            const int probe = errno;
+            ::close(fd);
+            if (!wrote) return probe;
+        }
+    }
+    return IsIoError(err) ? err : 0;
+}
+
+bool CFileSave::Commit(bool written, int err)
+{
+    if (!m_open) return m_error == 0 && written;
+    m_open = false;
+    if (written && !m_direct) {
+        if (m_existed) {
+            ::chmod(m_write.c_str(), m_mode);
+            if (m_uid != ::geteuid() || m_gid != ::getegid()) {
+                if (::chown(m_write.c_str(), m_uid, m_gid) != 0) {
+                    // Another owner cannot be given away; the bits stay.
+                }
+            }
+        }
+        if (::rename(m_write.c_str(), m_target.c_str()) == 0) {
+            ForgetFailure(m_given);
+            m_error = 0;
+            return true;
+        }
+        err = errno;
+        written = false;
+        m_error = err;
+    } else if (written) {
+        ForgetFailure(m_given);
+        m_error = 0;
+        return true;
+    } else {
+        m_error = WhyWriteFailed(err);
+    }
+    const std::string& partial = m_direct ? m_target : m_write;
+    struct stat st;
+    if (!partial.empty() && ::lstat(partial.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::unlink(partial.c_str());
+    NoteFailure(m_given, m_error);
+    return false;
+}
+
+COutFile::~COutFile()
+{
+    // The save is abandoned by m_save's destructor; close first so that the
+    // new name is removed with no descriptor still writing into it.
+    if (is_open()) close();
+}
+
+bool OpenFileStream(COutFile& fs, const wchar_t* path, unsigned mode)
+{
+    if (fs.is_open()) fs.close();
+    CFileSave& save = fs.Save();
+    if (!save.Begin(path)) {
+        fs.setstate(std::ios_base::failbit);
+        return false;
+    }
+    const std::ios_base::openmode m = (static_cast<std::ios_base::openmode>(mode) & ~std::ios_base::app) |
+                                      std::ios_base::out | std::ios_base::trunc;
+    errno = 0;
+    if (fs.rdbuf()->open(save.WritePath().c_str(), m)) {
+        fs.clear();
+        return true;
+    }
+    const int err = errno;
+    fs.setstate(std::ios_base::failbit);
+    save.Commit(false, err != 0 ? err : EIO);
+    return false;
+}
+
+bool OpenFileStream(COutFile& fs, const std::wstring& path, unsigned mode)
+{
+    return OpenFileStream(fs, path.c_str(), mode);
 }
 
 std::string WriteFailureReason(const wchar_t* path)
 {
     std::string narrow;
     if (!WcharToUtf8(path, &narrow) || narrow.empty()) return std::strerror(ENOENT);
-    // Non-blocking, so that a pipe without a reader answers instead of
-    // waiting; a file made here is new (O_EXCL) and goes again at once.
-    int fd = ::open(narrow.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    bool made = false;
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(narrow.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0600);
-        made = fd >= 0;
+    if (t_lastFailure.path == narrow)
+        return t_lastFailure.err != 0 ? std::strerror(t_lastFailure.err) : std::string();
+    struct stat st;
+    if (::stat(narrow.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+        if (!S_ISREG(st.st_mode)) {
+            // Non-blocking, so that a pipe without a reader answers instead
+            // of waiting; opening a pipe or device makes no file.
+            const int fd = ::open(narrow.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0) return std::strerror(errno);
+            ::close(fd);
+            return std::string();
+        }
+        if (::faccessat(AT_FDCWD, narrow.c_str(), W_OK, AT_EACCESS) != 0) return std::strerror(errno);
+    } else if (errno != ENOENT) {
+        return std::strerror(errno);
     }
-    if (fd < 0) return std::strerror(errno);
-    ::close(fd);
-    if (made) ::unlink(narrow.c_str());
+    const std::string folder = Folder(narrow);
+    if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return std::strerror(errno);
+    struct statvfs vfs;
+    if (::statvfs(folder.c_str(), &vfs) == 0 && vfs.f_bavail == 0 && ::geteuid() != 0)
+        return std::strerror(ENOSPC);
+    if (::statvfs(folder.c_str(), &vfs) == 0 && vfs.f_bfree == 0) return std::strerror(ENOSPC);
     return std::string();
 }
 
-bool FinishFileWrite(std::ofstream& os, const wchar_t* path, const char* who)
+bool FinishFileWrite(COutFile& os, const wchar_t* path, const char* who)
 {
-    os.flush();
+    // A stream that failed earlier does no more calls, so errno may still be
+    // the failing write's; the commit checks it against the file itself.
+    int err = errno;
     bool ok = !os.fail();
-    os.close();
-    ok = ok && !os.fail();
-    if (!ok) {
-        OutWchar(std::cerr << who << " Failed to save: ", path) << '\n';
-        RemovePartialFile(path);
+    if (ok) {
+        errno = 0;
+        os.flush();
+        ok = !os.fail();
+        err = errno;
     }
-    return ok;
+    os.close();
+    if (ok && os.fail()) {
+        ok = false;
+        err = errno;
+    }
+    if (!os.Save().Commit(ok, err)) {
+        OutWchar(std::cerr << who << " Failed to save: ", path) << '\n';
+        return false;
+    }
+    return true;
 }
 
 } // namespace VOQ

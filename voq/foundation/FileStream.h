@@ -32,32 +32,109 @@ bool WcharToUtf8(const std::wstring& s, std::string* out);
 bool OpenFileStream(std::ifstream& fs, const wchar_t* path, unsigned mode = 0);
 bool OpenFileStream(std::ifstream& fs, const std::wstring& path, unsigned mode = 0);
 
-// Opens fs on the file at path for writing; the write flag is always added.
-// Without std::ios::app the file is created or truncated. Result and failure as
-// for the input form.
-bool OpenFileStream(std::ofstream& fs, const wchar_t* path, unsigned mode = 0);
-bool OpenFileStream(std::ofstream& fs, const std::wstring& path, unsigned mode = 0);
+// Saving a file. A save never destroys the file it replaces: a regular file
+// (or a path where none exists yet) is written under a new name in the same
+// folder and renamed over the target only after the last write, the flush and
+// the close have succeeded; a failed save removes the new name and leaves the
+// target byte for byte as it was (or still absent). The replaced file's
+// permission bits (and, where the process may set it, its owner) are kept. A
+// symbolic link keeps pointing where it did; its target gets the new content.
+// A path that is not a regular file (a pipe, /dev/null, /dev/stdout) is written
+// directly, and so is a file in a folder that would refuse the rename (an
+// append-only or immutable folder, a sticky folder whose file belongs to
+// someone else, a folder that lets the file be written but no name be made).
+// Writing an existing file needs write permission on it, as it always did.
+class CFileSave {
+public:
+    CFileSave() = default;
+    // An unfinished save is abandoned: the new name goes.
+    ~CFileSave();
+    CFileSave(const CFileSave&) = delete;
+    CFileSave& operator=(const CFileSave&) = delete;
 
-// Removes a partly written file. Only a regular file is removed: a writer
-// pointed at a device or a pipe must never unlink it. Does nothing when the
-// path cannot be converted.
-void RemovePartialFile(const wchar_t* path);
-// The same for a path already in UTF-8 (as libraries with narrow paths take it).
-void RemovePartialFileUtf8(const char* path);
+    // Prepares the save of path: decides whether it is written under a new
+    // name or directly, and makes the new name (an empty file). Returns false
+    // when path cannot be written at all (the reason as Error()); writes no
+    // message. A save begun earlier and not committed is abandoned first.
+    bool Begin(const wchar_t* path);
+    bool Begin(const std::wstring& path) { return Begin(path.c_str()); }
+    // The same for a path in UTF-8.
+    bool BeginUtf8(const char* path);
 
-// Why a file cannot be written at path, in the system's words ("Read-only
-// file system", "Permission denied", "No such file or directory"), found by
-// opening it for writing again without truncating it (or, where there is no
-// file, by creating one and removing it at once); empty when that succeeds,
-// as when a disk filled up during the write. For the message of a save that
-// failed, which otherwise names the file but not the cause.
+    // Where the writer writes, in UTF-8: the new name, or the path itself
+    // when it is written directly. Empty before Begin.
+    const std::string& WritePath() const { return m_write; }
+    // True when the target is written directly (no rename follows).
+    bool Direct() const { return m_direct; }
+
+    // Ends the save. written says whether every write, the flush and the
+    // close succeeded (err: the system's error number of the failing call,
+    // where the writer knows it, else 0). When it did, the new name is
+    // renamed over the target; otherwise, or when the rename fails, the new
+    // name is removed, the target is left as it was, and false is returned
+    // with the reason as Error(). A direct write that failed removes the
+    // partial file when it is a regular one, as nothing of the old file is
+    // left to keep. Either way the save is over afterwards. A failure is
+    // remembered for WriteFailureReason.
+    bool Commit(bool written = true, int err = 0);
+
+    // The system's error number of the failure, 0 when none (or unknown).
+    int Error() const { return m_error; }
+
+private:
+    void Reset();
+    int WhyWriteFailed(int err) const;
+
+    std::string m_given;  // the path as the caller named it, in UTF-8
+    std::string m_target; // the file the content ends up in (links followed)
+    std::string m_write;  // where it is written
+    bool m_direct = false;
+    bool m_open = false; // begun and not yet committed
+    bool m_existed = false;
+    unsigned m_mode = 0;
+    unsigned m_uid = 0, m_gid = 0;
+    int m_error = 0;
+};
+
+// An output file stream that saves through CFileSave: open it with
+// OpenFileStream, write through it (it is a std::ofstream), and end it with
+// FinishFileWrite. Destroyed without FinishFileWrite (an early return), it
+// abandons the save and leaves the target as it was.
+class COutFile : public std::ofstream {
+public:
+    COutFile() = default;
+    ~COutFile() override;
+    CFileSave& Save() { return m_save; }
+
+private:
+    CFileSave m_save;
+};
+
+// Opens fs for saving the file at path; the write flag is always added and
+// the content replaces the file's (std::ios::app is not supported). Returns
+// true when the stream is open afterwards, its state flags cleared; on failure
+// (also when the path cannot be converted) the stream's fail flag is set and
+// the reason is remembered for WriteFailureReason. Writes no message: the
+// caller names the path.
+bool OpenFileStream(COutFile& fs, const wchar_t* path, unsigned mode = 0);
+bool OpenFileStream(COutFile& fs, const std::wstring& path, unsigned mode = 0);
+
+// Why the last save of path on this thread failed, in the system's words ("No
+// space left on device", "File too large", "Read-only file system",
+// "Permission denied"), taken from the failing call itself. Where this thread
+// has no failed save of path on record, the path and its folder are asked,
+// without making, opening for writing or removing any file: a missing folder,
+// a directory, a read-only file or folder, a full disk. Empty when nothing
+// tells why. For the message of a save that failed, which otherwise names the
+// file but not the cause.
 std::string WriteFailureReason(const wchar_t* path);
 
 // Ends a writer: flushes, checks the stream after the last write and after
-// closing it. On failure writes who, " Failed to save: ", the path and a line
-// end to the standard error stream, removes the partial file and returns
-// false. who is the writer's bracketed name, e.g. "[CImg2D::Save]".
-bool FinishFileWrite(std::ofstream& os, const wchar_t* path, const char* who);
+// closing it, then puts the file in place (CFileSave::Commit). On failure
+// writes who, " Failed to save: ", the path and a line end to the standard
+// error stream, leaves the target as it was and returns false. who is the
+// writer's bracketed name, e.g. "[CImg2D::Save]".
+bool FinishFileWrite(COutFile& os, const wchar_t* path, const char* who);
 
 // Holds a stream in the classic locale for the life of the guard and gives it
 // its own locale back afterwards, so that numbers never depend on the user's

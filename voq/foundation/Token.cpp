@@ -348,24 +348,16 @@ bool CToken::NextLine(std::istream& is)
 
 bool CToken::Save(const wchar_t* path) const
 {
-    std::ofstream fs;
-    if (OpenFileStream(fs, path, std::ios_base::binary | std::ios_base::trunc)) {
-        for (const Line& l : m_lines) {
-            fs.write(LineText(l), static_cast<std::streamsize>(LineSize(l)));
-            fs.put('\n');
-        }
-        fs.flush();
-        bool ok = fs.good();
-        fs.close();
-        if (ok && !fs.fail()) return true;
-        // Only a file we wrote is removed, never a device that refused the data.
-        std::string narrow;
-        std::error_code ec;
-        if (WcharToUtf8(path, &narrow) && std::filesystem::is_regular_file(narrow, ec))
-            std::filesystem::remove(narrow, ec);
+    COutFile fs;
+    if (!OpenFileStream(fs, path, std::ios_base::binary | std::ios_base::trunc)) {
+        OutWchar(std::cerr << "[CToken::Save] Failed to save: ", path) << '\n';
+        return false;
     }
-    OutWchar(std::cerr << "[CToken::Save] Failed to save: ", path) << '\n';
-    return false;
+    for (const Line& l : m_lines) {
+        fs.write(LineText(l), static_cast<std::streamsize>(LineSize(l)));
+        fs.put('\n');
+    }
+    return FinishFileWrite(fs, path, "[CToken::Save]");
 }
 
 void CToken::SetString(const std::string& text)

@@ -686,7 +686,7 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rgs, int count, T thickn
         return stand_up ? CPt3D<float>(x, h, -y) : CPt3D<float>(x, y, h);
     };
 
-    std::ofstream fs;
+    COutFile fs;
     if (!OpenFileStream(fs, path, std::ios::binary)) {
         FailedToSave(path);
         return false;
@@ -722,19 +722,7 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rgs, int count, T thickn
             PutFacet(fs, wn, c);
         }
     }
-    bool ok = static_cast<bool>(fs.flush());
-    fs.close();
-    ok = ok && !fs.fail();
-    if (!ok) {
-        FailedToSave(path);
-        // Only a file of our own making goes; a device accepts no removal.
-        std::string narrow;
-        std::error_code ec;
-        if (WcharToUtf8(path, &narrow) && std::filesystem::is_regular_file(narrow, ec))
-            std::filesystem::remove(narrow, ec);
-        return false;
-    }
-    return true;
+    return FinishFileWrite(fs, path, "[SaveRingSTL]");
 }
 
 template bool SaveRingSTL<float>(const wchar_t*, const CRing2D<float>*, int, float, bool);

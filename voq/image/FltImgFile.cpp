@@ -327,7 +327,7 @@ template <class T> bool SaveZr3As(const CImg2D<float>& data, const wxString& pat
         OutWchar(std::cerr << "[CFltImg::Save] Failed to save: ", path.wc_str()) << '\n';
         return false;
     }
-    std::ofstream os;
+    COutFile os;
     if (!OpenFileStream(os, path.wc_str(), std::ios::binary)) {
         OutWchar(std::cerr << "[CImg2D::Save] Failed to save: ", path.wc_str()) << '\n';
         return false;

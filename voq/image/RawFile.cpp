@@ -98,7 +98,7 @@ template <class T>
 bool ImgSaveRaw(const T* data, int width, int height, const CRect<int>& region, const wchar_t* path)
 {
     const Clip c = ClipRegion(width, height, region);
-    std::ofstream os;
+    COutFile os;
     if (!OpenFileStream(os, path, std::ios::binary)) {
         Report("[ImgSaveRaw] Failed to save: ", path);
         return false;
@@ -119,7 +119,7 @@ template <class T>
 bool ImgSaveASCII(const T* data, int width, int height, const CRect<int>& region, const wchar_t* path)
 {
     const Clip c = ClipRegion(width, height, region);
-    std::ofstream os;
+    COutFile os;
     if (!OpenFileStream(os, path)) {
         Report("[ImgSaveASCII] Failed to save: ", path);
         return false;

@@ -102,7 +102,7 @@ bool WriteZr3(const wchar_t* path, const char* who, const SImgHeader& h, const v
         Report(who, "Failed to save: ", path);
         return false;
     }
-    std::ofstream os;
+    COutFile os;
     if (!OpenFileStream(os, path, std::ios::binary)) {
         Report(who, "Failed to save: ", path);
         return false;
@@ -174,7 +174,7 @@ bool ImgSaveZr3(const T* data, int width, int height, const CRect<int>& region, 
     h.depth = 1;
     h.dataSize = static_cast<uint32_t>(bytes);
 
-    std::ofstream os;
+    COutFile os;
     if (!OpenFileStream(os, path, std::ios::binary)) {
         Report("[ImgSaveZr3]", "Failed to save: ", path);
         return false;

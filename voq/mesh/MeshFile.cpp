@@ -713,7 +713,7 @@ bool SaveSTL(const wchar_t* path, const float* soup, int count)
 
 bool SaveSTL(const wchar_t* path, const float* soup, int count, const char* who)
 {
-    std::ofstream os;
+    COutFile os;
     if (!OpenFileStream(os, path, static_cast<unsigned>(std::ios::binary))) {
         OutWchar(std::cerr << who << " Failed to save: ", path) << '\n';
         return false;
@@ -733,7 +733,7 @@ std::int64_t CMesh<float>::GetSTLFileSize() const
 bool CMesh<float>::SaveSTL(const wchar_t* path) const
 {
     if (m_vFace.empty()) return false;
-    std::ofstream os;
+    COutFile os;
     if (!OpenFileStream(os, path, static_cast<unsigned>(std::ios::binary))) {
         OutWchar(std::cerr << "[CMesh::SaveSTL] Failed to save: ", path) << '\n';
         return false;
@@ -771,7 +771,7 @@ inline void AppendFloat(std::string& s, float v)
 bool CMesh<float>::SaveOBJ(const wchar_t* path) const
 {
     if (m_vFace.empty()) return false;
-    std::ofstream os;
+    COutFile os;
     if (!OpenFileStream(os, path, 0)) {
         OutWchar(std::cerr << "[CMesh::SaveOBJ] Failed to save: ", path) << '\n';
         return false;

@@ -99,21 +99,11 @@ bool WriteRim(std::ofstream& fs, const std::vector<CPt2D<T>>& rim, std::vector<u
         fs.write(reinterpret_cast<const char*>(buf->data()), static_cast<std::streamsize>(buf->size())));
 }
 
-// Removes what a failed write left behind; only a regular file, never a
-// device that refused the data.
-void RemovePartial(const wchar_t* path)
-{
-    std::string narrow;
-    std::error_code ec;
-    if (WcharToUtf8(path, &narrow) && std::filesystem::is_regular_file(narrow, ec))
-        std::filesystem::remove(narrow, ec);
-}
-
 } // namespace
 
 template <class T> bool CRing2D<T>::Save(const wchar_t* path) const
 {
-    std::ofstream fs;
+    COutFile fs;
     if (!OpenFileStream(fs, path, std::ios::binary)) {
         OutWchar(std::cerr << "[CRing2D<T>::Save] Failed to save: ", path) << '\n';
         return false;
@@ -123,12 +113,8 @@ template <class T> bool CRing2D<T>::Save(const wchar_t* path) const
     std::vector<unsigned char> buf;
     ok = ok && WriteRim(fs, m_orim, &buf);
     for (const Rim& r : m_irim) ok = ok && WriteRim(fs, r, &buf);
-    ok = ok && fs.flush();
-    fs.close();
-    if (ok && !fs.fail()) return true;
-    RemovePartial(path);
-    OutWchar(std::cerr << "[CRing2D<T>::Save] Failed to save: ", path) << '\n';
-    return false;
+    if (!ok) fs.setstate(std::ios::badbit);
+    return FinishFileWrite(fs, path, "[CRing2D<T>::Save]");
 }
 
 template <class T> bool CRing2D<T>::Open(const wchar_t* path)

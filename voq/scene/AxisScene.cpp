@@ -243,7 +243,7 @@ void CAxis::GetDXFLayer(std::vector<SLayer>* layers)
 
 bool CAxis::SaveOBJ(const wchar_t* path) const
 {
-    std::ofstream os;
+    COutFile os;
     if (!OpenFileStream(os, path)) {
         OutWchar(std::cerr << "[CAxis::SaveOBJ] Failed to save: ", path) << '\n';
         return false;
@@ -259,7 +259,7 @@ bool CAxis::SaveSTL(const wchar_t* path) const
     int64_t n = 0;
     for (const CGLObject* c : children) n += std::max(0, c->GetNumTri());
     if (n <= 0) return false;
-    std::ofstream os;
+    COutFile os;
     // The count field of the file holds 32 bits.
     if (n > std::numeric_limits<uint32_t>::max() || !OpenFileStream(os, path, std::ios::binary)) {
         OutWchar(std::cerr << "[CAxis::SaveSTL] Failed to save: ", path) << '\n';

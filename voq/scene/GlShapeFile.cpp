@@ -212,7 +212,7 @@ template <class Number> void DxfGroups(const CglShape& s, std::ofstream& out, Nu
 
 bool CglShape::SaveOBJ(const wchar_t* path) const
 {
-    std::ofstream fs;
+    COutFile fs;
     if (!OpenFileStream(fs, path)) {
         OutWchar(std::cerr << "[CglShape::SaveOBJ] Failed to save: ", path) << '\n';
         return false;

@@ -203,7 +203,7 @@ bool detail::SaveLockedSoup(const wchar_t* path, const std::vector<float>& soup,
         return refuse();
     }
 
-    std::ofstream fs;
+    COutFile fs;
     if (!OpenFileStream(fs, path, std::ios::binary)) return refuse();
 
     for (int64_t p = 0; p + 1 < m; ++p) {

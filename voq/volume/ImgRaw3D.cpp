@@ -57,7 +57,7 @@ template <class T>
 bool ImgSaveRaw3D(T const* vol, int w, int h, int d, CCube<int> const& box, wchar_t const* path)
 {
     const Box b = ClipBox(w, h, d, box);
-    std::ofstream os;
+    COutFile os;
     if (!OpenFileStream(os, path, std::ios::binary)) {
         OutWchar(std::cerr << "[ImgSaveRaw3D] Failed to save: ", path) << '\n';
         return false;
