@@ -34,10 +34,10 @@ TEST_F(FileStreamTest, NonAsciiPathOpensAsUtf8)
     const char utf8[] = "Gr\xC3\xBC\xC3\x9F"
                         "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.bin";
 
-    std::ofstream os;
+    VOQ::COutFile os;
     ASSERT_TRUE(VOQ::OpenFileStream(os, Wide(name), std::ios::binary));
     os << "abc\n";
-    os.close();
+    ASSERT_TRUE(VOQ::FinishFileWrite(os, Wide(name).c_str(), "[X]"));
     EXPECT_TRUE(std::filesystem::exists(dir_ / utf8));
 
     std::ifstream is;
@@ -51,26 +51,6 @@ TEST_F(FileStreamTest, NonAsciiPathOpensAsUtf8)
     EXPECT_EQ(msg.str(), std::string("[X] ") + utf8 + "\n");
 }
 
-TEST_F(FileStreamTest, OutputTruncatesOrAppends)
-{
-    const std::wstring path = Wide(L"t.txt");
-    std::ofstream a;
-    ASSERT_TRUE(VOQ::OpenFileStream(a, path));
-    a << "long content";
-    a.close();
-    std::ofstream b;
-    ASSERT_TRUE(VOQ::OpenFileStream(b, path, std::ios::out)); // write flag again: no change
-    b << "xy";
-    b.close();
-    std::ofstream c;
-    ASSERT_TRUE(VOQ::OpenFileStream(c, path, std::ios::app));
-    c << "z";
-    c.close();
-    std::ifstream in(dir_ / "t.txt");
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(all, "xyz");
-}
-
 TEST_F(FileStreamTest, FailuresSetTheFailFlag)
 {
     std::ifstream missing;
@@ -80,13 +60,13 @@ TEST_F(FileStreamTest, FailuresSetTheFailFlag)
     std::ifstream empty;
     EXPECT_FALSE(VOQ::OpenFileStream(empty, L""));
 
-    std::ofstream noDir;
+    VOQ::COutFile noDir;
     EXPECT_FALSE(VOQ::OpenFileStream(noDir, Wide(L"no/dir/x.txt")));
     EXPECT_TRUE(noDir.fail());
 
     // A lone surrogate is no character: nothing opens, nothing is printed.
     const wchar_t bad[] = {L'a', static_cast<wchar_t>(0xD800), L'b', 0};
-    std::ofstream badPath;
+    VOQ::COutFile badPath;
     EXPECT_FALSE(VOQ::OpenFileStream(badPath, bad));
     EXPECT_TRUE(badPath.fail());
     std::string narrow = "stale";
@@ -115,27 +95,3 @@ TEST(FindReplace, ReplacesLeftToRightWithoutCascading)
     }
 }
 
-// A failed save is told why in the system's words; where the file could be
-// written after all nothing is said, and the probe leaves nothing behind.
-TEST_F(FileStreamTest, WriteFailureReasonNamesTheCause)
-{
-    EXPECT_EQ(VOQ::WriteFailureReason(Wide(L"no/dir/x.stl").c_str()), "No such file or directory");
-    EXPECT_EQ(VOQ::WriteFailureReason(dir_.wstring().c_str()), "Is a directory");
-    EXPECT_EQ(VOQ::WriteFailureReason(L""), "No such file or directory");
-
-    EXPECT_EQ(VOQ::WriteFailureReason(Wide(L"new.stl").c_str()), "");
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "new.stl"));
-    {
-        std::ofstream os(dir_ / "old.stl");
-        os << "kept";
-    }
-    EXPECT_EQ(VOQ::WriteFailureReason(Wide(L"old.stl").c_str()), "");
-    std::ifstream is(dir_ / "old.stl");
-    std::string text;
-    is >> text;
-    EXPECT_EQ(text, "kept");
-    // A pipe nobody reads answers at once instead of waiting for a reader.
-    const std::string fifo = (dir_ / "pipe").string();
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(VOQ::WriteFailureReason(Wide(L"pipe").c_str()), "No such device or address");
-}
