@@ -53,7 +53,8 @@ int PositionToLanguage(int position);
 } // namespace VOQ
 
 // The log line of a file not written: "Failed to save: ", the path and, where
-// the system tells it, why in brackets (a read-only or missing folder).
+// the system tells it, why in brackets (a full disk, a read-only or missing
+// folder), as the failing save itself met it.
 wxString SaveFailureLine(const wxString& path);
 
 // The frame part of the application: its main windows and the translated

@@ -8,6 +8,7 @@
 #include <wx/zipstrm.h>
 
 #include "AppFixture.h"
+#include "support/SaveFailure.h"
 #include "voq/mesh/MeshFile.h"
 
 using namespace apptest;
@@ -475,7 +476,7 @@ TEST_F(Commands, FailedWritesAreReportedAndCounted)
     s->script.push_back(AskMessage("Process finished. Locked files are *.qdk."));
     Command(f, ID_FILE_LOCK);
     // Each failed write is logged and the log window brought into view.
-    EXPECT_NE(LogText().Find("Failed to save: " + lk + "/x.qdk"), wxNOT_FOUND);
+    EXPECT_NE(LogText().Find("Failed to save: " + lk + "/x.qdk (Is a directory)"), wxNOT_FOUND);
     EXPECT_TRUE(LogFrame()->IsShown());
 
     const wxString good = dir / "good";
@@ -486,6 +487,24 @@ TEST_F(Commands, FailedWritesAreReportedAndCounted)
     s->script.push_back(AskMessage("Process finished. Locked files are *.qdk."));
     Command(f, ID_FILE_LOCK);
     ASSERT_TRUE(Exists(good + "/x.qdk"));
+    // Locked again over it on a disk that fills up: the earlier file stays
+    // whole, and the log says why the new one is not there.
+    const std::string lockedBefore = voqtest::FileBytes(std::string((good + "/x.qdk").utf8_str()));
+    s->script.push_back(AskFiles("identifiers", idFile));
+    s->script.push_back(AskMessage("Select a folder to store locked files."));
+    s->script.push_back(AskFolder("Export locked mesh", good));
+    s->script.push_back(AskProgress());
+    s->script.push_back(AskMessage("Some locked files are skipped."));
+    s->script.push_back(AskMessage("Process finished. Locked files are *.qdk."));
+    ClearLog();
+    {
+        voqtest::CFileSizeLimit full(1024);
+        ASSERT_TRUE(full.Set());
+        Command(f, ID_FILE_LOCK);
+    }
+    EXPECT_NE(LogText().Find("Failed to save: " + good + "/x.qdk (File too large)"), wxNOT_FOUND);
+    EXPECT_EQ(voqtest::FileBytes(std::string((good + "/x.qdk").utf8_str())), lockedBefore);
+    EXPECT_EQ(voqtest::FolderNames(std::string(good.utf8_str())), std::set<std::string>{"x.qdk"});
     wxArrayString locked;
     locked.Add(good + "/x.qdk");
     Open(locked);

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "ImageTestUtil.h"
+#include "support/SaveFailure.h"
 #include "voq/image/RawFile.h"
+#include "voq/image/Zr3File.h"
 
 using namespace imgtest;
 using VOQ::CRect;
@@ -252,4 +254,26 @@ TEST(RawFile, TextMatrixHeadingWithNonFiniteWordsIsSkipped)
         EXPECT_EQ(std::isnan(v[0]), c.firstNan);
         if (!c.firstNan) EXPECT_EQ(v[0], 1.f);
     }
+}
+
+// The picture writers of our own, failing half-way over an existing file,
+// over no file, and saving plainly over one.
+TEST(ImageSaves, FailuresKeepTheOldFile)
+{
+    TempDir dir;
+    const int w = 200, h = 100;
+    std::vector<float> img(w * h);
+    for (int i = 0; i < w * h; ++i) img[i] = static_cast<float>(i % 97) * 0.25f;
+    const CRect<int> all(0, 0, w, h);
+    testing::internal::CaptureStderr();
+    voqtest::ExpectSaveKeepsWhatWasThere(
+        dir.Path("raw"), "i.raw",
+        [&](const std::wstring& p) { return VOQ::ImgSaveRaw(img.data(), w, h, all, p.c_str()); }, 4096);
+    voqtest::ExpectSaveKeepsWhatWasThere(
+        dir.Path("txt"), "i.txt",
+        [&](const std::wstring& p) { return VOQ::ImgSaveASCII(img.data(), w, h, all, p.c_str()); }, 4096);
+    voqtest::ExpectSaveKeepsWhatWasThere(
+        dir.Path("zr3"), "i.flt",
+        [&](const std::wstring& p) { return VOQ::ImgSaveZr3(img.data(), w, h, all, p.c_str()); }, 4096);
+    testing::internal::GetCapturedStderr();
 }

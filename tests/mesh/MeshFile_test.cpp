@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "support/SaveFailure.h"
 #include "tests/mesh/MeshTestUtil.h"
 #include "voq/figure/ObjReader.h"
 #include "voq/mesh/Mesh.h"
@@ -405,7 +406,7 @@ TEST(SaveOBJ, TextIsExact)
                                             "f 1 2 3\n");
 }
 
-TEST(SaveFiles, FailuresRemoveThePartialFile)
+TEST(SaveFiles, FailuresLeaveNoPartialFile)
 {
     TempDir dir;
     std::vector<float> soup;
@@ -462,6 +463,27 @@ TEST(SaveFiles, FailuresRemoveThePartialFile)
     EXPECT_FALSE(m.SaveSTL(dir.WPath("no/such/dir.stl").c_str()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[CMesh::SaveSTL] Failed to save: " + dir.Path("no/such/dir.stl").string() + "\n");
+}
+
+// A save that fails half-way leaves the file it was to replace as it was.
+TEST(SaveFiles, FailuresKeepTheOldFile)
+{
+    TempDir dir;
+    std::vector<float> soup;
+    for (int i = 0; i < 10000; ++i) soup.insert(soup.end(), {float(i), 0, 0, float(i), 1, 0, float(i), 0, 1});
+    Mesh m(soup.data(), static_cast<int>(soup.size()));
+    testing::internal::CaptureStderr();
+    voqtest::ExpectSaveKeepsWhatWasThere(
+        dir.Path("stl"), "m.stl", [&](const std::wstring& p) { return m.SaveSTL(p.c_str()); }, 4096);
+    voqtest::ExpectSaveKeepsWhatWasThere(
+        dir.Path("obj"), "m.obj", [&](const std::wstring& p) { return m.SaveOBJ(p.c_str()); }, 4096);
+    voqtest::ExpectSaveKeepsWhatWasThere(
+        dir.Path("soup"), "s.stl",
+        [&](const std::wstring& p) {
+            return VOQ::SaveSTL(p.c_str(), soup.data(), static_cast<int>(soup.size()));
+        },
+        4096);
+    testing::internal::GetCapturedStderr();
 }
 
 namespace {

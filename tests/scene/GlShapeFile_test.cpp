@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ShapeDoc.h"
+#include "support/SaveFailure.h"
+#include "support/TempPath.h"
 #include "voq/figure/FigFile.h"
 #include "voq/figure/ObjReader.h"
 #include "voq/mesh/MeshFile.h"
@@ -579,4 +581,28 @@ TEST_F(ShapeFile, HostileChannelsAreSkippedAlike)
     s.Offset(CPt3D<float>(1, 1, 1), &doc, i);
     EXPECT_EQ(static_cast<const float*>(doc.XPtr(i))[0], 0); // group 0 is invalid: not moved
     EXPECT_EQ(static_cast<const float*>(doc.XPtr(i))[21], 1);
+}
+
+// The shape's writers, the locked one among them, failing half-way over an
+// existing file, over no file, and saving plainly over one.
+TEST_F(ShapeFile, FailuresKeepTheOldFile)
+{
+    std::vector<float> boxes;
+    for (int i = 0; i < 300; ++i) {
+        const float x = static_cast<float>(2 * i);
+        boxes.insert(boxes.end(), {x, 0, 0, x + 1, 1, 1});
+    }
+    const CglShape s = MakeShape({{10, boxes}});
+    const std::filesystem::path dir = ProcessTempPath("shape_saves");
+    std::filesystem::remove_all(dir);
+    std::vector<std::string> ids = {"a"};
+    testing::internal::CaptureStderr();
+    voqtest::ExpectSaveKeepsWhatWasThere(
+        dir / "qdk", "m.qdk", [&](const std::wstring& p) { return s.SaveQDK(p.c_str(), &ids); }, 4096);
+    voqtest::ExpectSaveKeepsWhatWasThere(
+        dir / "stl", "m.stl", [&](const std::wstring& p) { return s.SaveSTL(p.c_str()); }, 4096);
+    voqtest::ExpectSaveKeepsWhatWasThere(
+        dir / "obj", "m.obj", [&](const std::wstring& p) { return s.SaveOBJ(p.c_str()); }, 4096);
+    testing::internal::GetCapturedStderr();
+    std::filesystem::remove_all(dir);
 }

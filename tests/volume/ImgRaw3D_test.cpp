@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/SaveFailure.h"
 #include "voq/volume/ImgRaw3D.h"
 
 using VOQ::CCube;
@@ -132,4 +133,20 @@ TEST(ImgRaw3D, OffsetsAndShortFiles)
     ASSERT_TRUE(
         VOQ::ImgReadRaw3D(none.data(), 2, 2, 2, CCube<int>(2, 2, 0, 0, 0, 2), dir.W("off.raw").c_str(), 0));
     EXPECT_EQ(none, std::vector<unsigned char>(8, 7));
+}
+
+// A volume saved over an existing file keeps it when the write fails half-way.
+TEST(ImgRaw3D, FailuresKeepTheOldFile)
+{
+    RawDir dir;
+    const int w = 20, h = 20, d = 20;
+    std::vector<unsigned char> vol(w * h * d, 7);
+    testing::internal::CaptureStderr();
+    voqtest::ExpectSaveKeepsWhatWasThere(
+        dir.Path("v"), "v.raw",
+        [&](const std::wstring& p) {
+            return VOQ::ImgSaveRaw3D(vol.data(), w, h, d, VOQ::CCube<int>(0, 0, 0, w, h, d), p.c_str());
+        },
+        4096);
+    testing::internal::GetCapturedStderr();
 }
