@@ -612,8 +612,9 @@ TEST(FigToken, SaveStoppedHalfWayKeepsEveryFileOfTheEarlierSave)
             EXPECT_NE(err.find("[CFigFile::Save] Failed to save: " + (folder / "s.txt").string() + "\n"),
                       std::string::npos)
                 << err;
-            if (c.dataLine)
+            if (c.dataLine) {
                 EXPECT_NE(err.find(c.dataLine + (folder / "s.fgd").string() + "\n"), std::string::npos) << err;
+            }
             EXPECT_EQ(FolderListing(folder), before);
             if (existed)
                 for (const std::string& n : names) {

@@ -464,7 +464,9 @@ TEST_F(FltImgFileTest, SavesStoppedHalfWayKeepTheFileTheyReplace)
                       std::string::npos)
                 << cap.Text();
             EXPECT_EQ(FolderListing(folder), before);
-            if (existed) EXPECT_EQ(ReadBytes(file), "the old bytes");
+            if (existed) {
+                EXPECT_EQ(ReadBytes(file), "the old bytes");
+            }
         }
     }
 }
