@@ -1,9 +1,12 @@
 // Signing: File > Sign asks for the signature, the labelling option and the
 // output folder; Sign runs one pass over the batch with one bitmap (batch
 // signing runs it once per signature).
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <memory>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -28,18 +31,27 @@ const char* const kLabelPrompt = "Select a labeling option for the signed model.
                                  "overwritten.\n";
 
 // An archive of one pass: made before the first model is read, entries added
-// as models are written, checked after closing.
+// as models are written, checked after closing. It is written under a new
+// name beside its path and put in place only once complete, so that a failed
+// pass leaves an archive of an earlier one as it was.
 class CArchive {
 public:
     explicit CArchive(const wxString& path) : m_path(path)
     {
         if (path.empty()) return;
-        m_file = std::make_unique<wxFFileOutputStream>(path);
-        if (!m_file->IsOk()) {
-            m_file.reset();
+        m_failed = true;
+        if (!m_save.Begin(path.ToStdWstring())) return;
+        // Opened here by its UTF-8 name: the GUI library would convert the
+        // name by the locale's rules.
+        FILE* fp = std::fopen(m_save.WritePath().c_str(), "wb");
+        if (fp == nullptr) {
+            m_save.Commit(false, errno);
             return;
         }
+        m_ffile.Attach(fp, path);
+        m_file = std::make_unique<wxFFileOutputStream>(m_ffile);
         m_zip = std::make_unique<wxZipOutputStream>(*m_file, -1, wxConvUTF8);
+        m_failed = false;
     }
     ~CArchive() { Close(); }
 
@@ -54,19 +66,32 @@ public:
         return m_zip->CloseEntry();
     }
 
-    // Writes the directory and closes; on failure the "Failed to save: " line
-    // and the partial file removed.
+    // Writes the directory, closes and puts the archive in place; on failure
+    // the "Failed to save: " line, and the file it was to replace as it was.
     bool Close()
     {
-        if (!m_file) return true;
-        bool ok = m_zip->Close();
-        m_zip.reset();
-        ok = m_file->Close() && ok;
-        m_file.reset();
+        if (!m_zip && !m_failed) return true;
+        bool ok = !m_failed;
+        int err = 0;
+        if (m_zip) {
+            ok = m_zip->Close() && ok;
+            if (!ok) err = errno;
+            m_zip.reset();
+            ok = m_file->IsOk() && ok;
+            m_file.reset();
+            // Closed here: the GUI library's file keeps a stream whose close
+            // failed and closes it again when destroyed.
+            FILE* fp = m_ffile.fp();
+            m_ffile.Detach();
+            if (std::fclose(fp) != 0 && ok) {
+                ok = false;
+                err = errno;
+            }
+            ok = m_save.Commit(ok, err);
+        }
+        m_failed = false;
         if (!ok) {
             VOQ::OutWchar(std::cerr << "[CFIGFrame::Sign] Failed to save: ", m_path.ToStdWstring()) << '\n';
-            // Asked once the partial file is gone, which would answer for it.
-            VOQ::RemovePartialFile(m_path.wc_str());
             wxLogError("%s", SaveFailureLine(m_path));
         }
         return ok;
@@ -74,8 +99,11 @@ public:
 
 private:
     wxString m_path;
+    VOQ::CFileSave m_save;
+    wxFFile m_ffile;
     std::unique_ptr<wxFFileOutputStream> m_file;
     std::unique_ptr<wxZipOutputStream> m_zip;
+    bool m_failed = false; // the archive could not be begun
 };
 
 } // namespace

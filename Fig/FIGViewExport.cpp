@@ -101,12 +101,12 @@ bool SaveFailed(const char* who, const wxString& path, bool echo)
 }
 
 // A writer stopped by an exception (memory for a large scene or window): the
-// partial file goes, and the caller hears of a failed save, not of the
-// exception.
-bool SaveAbandoned(std::ofstream& os, const char* who, const wxString& path)
+// save is abandoned, the file it was to replace left as it was, and the
+// caller hears of a failed save, not of the exception.
+bool SaveAbandoned(VOQ::COutFile& os, const char* who, const wxString& path)
 {
     os.close();
-    VOQ::RemovePartialFile(path.wc_str());
+    os.Save().Commit(false);
     return SaveFailed(who, path, true);
 }
 
@@ -145,7 +145,7 @@ bool CFIGView::SaveEPS(const wxString& path)
     } catch (const std::exception&) {
         return SaveAbandoned(os, "[CFIGView::SaveEPS]", path);
     }
-    // FinishFileWrite has echoed the failure and removed the partial file.
+    // FinishFileWrite has echoed the failure.
     if (!VOQ::FinishFileWrite(os, path.wc_str(), "[CFIGView::SaveEPS]"))
         return SaveFailed("[CFIGView::SaveEPS]", path, false);
     return true;

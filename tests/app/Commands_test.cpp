@@ -1,8 +1,12 @@
 // Sign, batch sign, scan, lock and unlock driven through the frame with
 // scripted answers.
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
 #include <wx/filename.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
@@ -498,7 +502,7 @@ TEST_F(Commands, FailedWritesAreReportedAndCounted)
     s->script.push_back(AskMessage("Process finished. Locked files are *.qdk."));
     ClearLog();
     {
-        voqtest::CFileSizeLimit full(1024);
+        voqtest::CFileSizeLimit full(200);
         ASSERT_TRUE(full.Set());
         Command(f, ID_FILE_LOCK);
     }
@@ -519,4 +523,62 @@ TEST_F(Commands, FailedWritesAreReportedAndCounted)
     Command(f, ID_FILE_UNLOCK);
     EXPECT_NE(LogText().Find("Failed to save: " + un + "/x.stl"), wxNOT_FOUND);
     EXPECT_TRUE(LogFrame()->IsShown());
+}
+
+// The archive of a pass is put in place only once it is complete, and keeps
+// the permission bits of the one it replaces. Stopped half-way by the
+// file-size limit (below even the record of an empty archive, so the signed
+// model fails too), the pass says so with the reason, and an archive of an
+// earlier pass keeps its bytes; over none, nothing is left.
+TEST_F(Commands, BatchSignArchiveStoppedHalfWayKeepsTheEarlierOne)
+{
+    namespace fs = std::filesystem;
+    const wxString m = dir / "m";
+    ASSERT_TRUE(wxFileName::Mkdir(m, 0777));
+    WriteBoxSTL(m + "/x.stl", 10, 8, 6, 1);
+    LoadFolder(m);
+    {
+        std::ofstream list(std::string((dir / "list.txt").utf8_str()), std::ios::binary);
+        list << "Alice\n";
+    }
+    auto signInto = [&](const fs::path& folder) {
+        wxArrayString listFile;
+        listFile.Add(dir / "list.txt");
+        s->script.push_back(AskMessage("Yes: Read signatures", wxYES));
+        s->script.push_back(AskFiles("Select a text file of a list of signatures", listFile));
+        s->script.push_back(AskText(kLabel, "Sign", "4 Quandrel", "1"));
+        s->script.push_back(AskFolder("Export signed mesh", wxString::FromUTF8(folder.string())));
+        s->script.push_back(AskMessage("Create a zip file for each signature?", wxYES));
+        s->script.push_back(AskProgress());
+        Command(f, ID_BATCH_SIGN);
+    };
+    auto read = [](const fs::path& p) {
+        std::ifstream is(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(is), {});
+    };
+
+    const fs::path plain = fs::path(std::string(out.utf8_str()));
+    std::ofstream(plain / "Alice.zip", std::ios::binary) << "old archive";
+    ASSERT_EQ(::chmod((plain / "Alice.zip").c_str(), 0640), 0);
+    signInto(plain);
+    EXPECT_EQ(voqtest::FileMode(plain / "Alice.zip"), 0640u);
+    EXPECT_EQ(ZipEntries(out + "/Alice.zip"), (std::vector<wxString>{"x.stl"}));
+    EXPECT_EQ(voqtest::FolderNames(plain), (std::set<std::string>{"Alice", "Alice.zip"}));
+
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "over an archive" : "over none");
+        const fs::path folder = plain.parent_path() / (existed ? "over" : "new");
+        fs::create_directories(folder / "Alice");
+        if (existed) std::ofstream(folder / "Alice.zip", std::ios::binary) << "old archive";
+        const std::set<std::string> before = voqtest::FolderNames(folder);
+        ClearLog();
+        voqtest::WithFileSizeLimit(10, [&] { signInto(folder); });
+        EXPECT_NE(LogText().Find("Failed to save: " + wxString::FromUTF8((folder / "Alice.zip").string()) +
+                                 " (File too large)"),
+                  wxNOT_FOUND)
+            << LogText();
+        EXPECT_EQ(voqtest::FolderNames(folder), before);
+        EXPECT_TRUE(voqtest::FolderNames(folder / "Alice").empty());
+        if (existed) { EXPECT_EQ(read(folder / "Alice.zip"), "old archive"); }
+    }
 }

@@ -10,6 +10,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -18,6 +19,7 @@
 #include "AppFixture.h"
 #include "Fig/FIGView.h"
 #include "scene/PlotDoc.h"
+#include "support/SaveFailure.h"
 #include "support/Shell.h"
 #include "voq/display/DispMgr.h"
 #include "voq/figure/FigFile.h"
@@ -476,6 +478,57 @@ TEST_F(ViewExportTest, WriteFailuresAreReportedAndLeaveNoFile)
     EXPECT_TRUE(App().GetLogWindow()->GetFrame()->IsShown());
 }
 
+// An export stopped half-way by the file-size limit leaves the file it was
+// to replace as it was, and nothing where there was none, with the reason in
+// the log; one that succeeds writes what a save to a new file writes and
+// keeps the replaced file's permission bits.
+TEST_F(ViewExportTest, ExportStoppedHalfWayKeepsTheFileItReplaces)
+{
+    AddPlates();
+    ASSERT_TRUE(SettleView());
+    for (const bool eps : {true, false}) {
+        const std::string name = eps ? "v.eps" : "v.dxf";
+        SCOPED_TRACE(name);
+        auto save = [&](const wxString& p) { return eps ? v->SaveEPS(p) : v->SaveDXF(p); };
+        const wxString folder = dir / (eps ? "eps" : "dxf");
+        ASSERT_TRUE(wxFileName::Mkdir(folder + "/ref", 0777, wxPATH_MKDIR_FULL));
+        const wxString path = folder + "/" + name;
+        {
+            std::ofstream(path.utf8_string(), std::ios::binary) << "old";
+        }
+        ASSERT_EQ(::chmod(path.utf8_str(), 0640), 0);
+        ASSERT_TRUE(save(path));
+        ASSERT_TRUE(save(folder + "/ref/" + name));
+        EXPECT_EQ(voqtest::FileMode(path.utf8_string()), 0640u);
+        const std::string bytes = ReadAll(path);
+        EXPECT_EQ(bytes, ReadAll(folder + "/ref/" + name));
+        ASSERT_GT(bytes.size(), 400u);
+
+        for (const bool existed : {true, false}) {
+            SCOPED_TRACE(existed ? "over a file" : "over none");
+            const wxString sub = folder + (existed ? "/over" : "/new");
+            ASSERT_TRUE(wxFileName::Mkdir(sub, 0777));
+            const wxString target = sub + "/" + name;
+            if (existed) std::ofstream(target.utf8_string(), std::ios::binary) << "the old export";
+            const std::set<std::string> before = voqtest::FolderNames(sub.utf8_string());
+            ClearLog();
+            testing::internal::CaptureStderr();
+            const bool ok = voqtest::WithFileSizeLimit(bytes.size() / 2, [&] { return save(target); });
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(ok);
+            EXPECT_NE(err.find((eps ? "[CFIGView::SaveEPS] Failed to save: "
+                                    : "[CFIGView::SaveDXF] Failed to save: ") +
+                               target.utf8_string() + "\n"),
+                      std::string::npos)
+                << err;
+            EXPECT_NE(LogText().Find("Failed to save: " + target + " (File too large)"), wxNOT_FOUND)
+                << LogText();
+            EXPECT_EQ(voqtest::FolderNames(sub.utf8_string()), before);
+            if (existed) { EXPECT_EQ(ReadAll(target), "the old export"); }
+        }
+    }
+}
+
 // A window without area has no picture: the EPS fails as an unwritten file
 // does; the DXF, whose entities do not depend on the window, is written with
 // extents of 0.
@@ -585,7 +638,8 @@ TEST_F(ViewExportTest, EpsWithoutContextFails)
 }
 
 // A scene whose output throws part way (memory for a large scene): no
-// exception reaches the caller, the partial file is removed and the failure
+// exception reaches the caller, the save is abandoned (a file it was to
+// replace kept as it was, none left where there was none) and the failure
 // is reported as any other.
 TEST_F(ViewExportTest, SceneOutputThatThrowsLeavesNoFile)
 {
@@ -593,20 +647,30 @@ TEST_F(ViewExportTest, SceneOutputThatThrowsLeavesNoFile)
     ASSERT_TRUE(SettleView());
     f->Scene().AddChild(new CThrowingNode);
     for (bool eps : {true, false}) {
-        ClearLog();
-        const wxString path = dir / (eps ? "throw.eps" : "throw.dxf");
-        bool ok = true;
-        testing::internal::CaptureStderr();
-        try {
-            ok = eps ? v->SaveEPS(path) : v->SaveDXF(path);
-        } catch (const std::exception&) {
-            ADD_FAILURE() << "the exception reached the caller";
+        for (bool existed : {false, true}) {
+            ClearLog();
+            const wxString path = dir / ((existed ? "old_throw" : "throw") + wxString(eps ? ".eps" : ".dxf"));
+            if (existed) std::ofstream(path.utf8_string(), std::ios::binary) << "kept";
+            bool ok = true;
+            testing::internal::CaptureStderr();
+            try {
+                ok = eps ? v->SaveEPS(path) : v->SaveDXF(path);
+            } catch (const std::exception&) {
+                ADD_FAILURE() << "the exception reached the caller";
+            }
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(ok) << path;
+            if (existed) {
+                EXPECT_EQ(ReadAll(path), "kept") << path;
+            } else {
+                EXPECT_FALSE(wxFileName::Exists(path)) << path;
+            }
+            EXPECT_NE(LogText().Find("Failed to save: " + path), wxNOT_FOUND) << LogText();
+            EXPECT_NE(err.find("Failed to save: "), std::string::npos) << err;
         }
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(ok) << path;
-        EXPECT_FALSE(wxFileName::Exists(path)) << path;
-        EXPECT_NE(LogText().Find("Failed to save: " + path), wxNOT_FOUND) << LogText();
-        EXPECT_NE(err.find("Failed to save: "), std::string::npos) << err;
     }
+    // Nor any new name of an abandoned save.
+    for (const std::string& n : voqtest::FolderNames(dir.Path().utf8_string()))
+        EXPECT_EQ(n.find(".part"), std::string::npos) << n;
     f->Scene().RemoveChild(f->Scene().ChildCount() - 1);
 }

@@ -2,15 +2,22 @@
 // the data file beside it, texture images, and failures.
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <random>
+#include <set>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 #include <wx/image.h>
 
 #include "FigTestUtil.h"
+#include "support/SaveFailure.h"
 #include "voq/figure/FigFile.h"
 
 using figtest::Header;
@@ -539,7 +546,153 @@ TEST(FigToken, FailedTokenFileRemovesTheDataAndTextureFilesItWrote)
     EXPECT_FALSE(fs::exists(dir / "scene.fgd"));
     EXPECT_FALSE(fs::exists(dir / "scene_tex1.png"));
     EXPECT_FALSE(fs::exists(dir / "old.fgd"));
-    EXPECT_TRUE(fs::exists(dir / "old_tex1.png"));
+    EXPECT_EQ(dir.Read("old_tex1.png"), "kept");
+}
+
+namespace {
+
+// A document of a height map (its data in the data file), a curve (inline)
+// and a texture on the height map, of the sizes given.
+void SceneDoc(CFigFile* doc, int mapSide, int curvePoints, const std::wstring& texture)
+{
+    std::vector<float> z(static_cast<size_t>(mapSide) * mapSide);
+    for (size_t i = 0; i < z.size(); ++i) z[i] = 0.25f * static_cast<float>(i % 97);
+    ASSERT_TRUE(doc->ReadHMap(z.data(), mapSide, mapSide));
+    std::vector<float> y(static_cast<size_t>(curvePoints));
+    for (size_t i = 0; i < y.size(); ++i) y[i] = 1.0f / static_cast<float>(i + 3);
+    AddCurve(doc, {}, y);
+    doc->SetSel(0);
+    ASSERT_TRUE(doc->OpenTexImage(texture.c_str()));
+}
+
+// A picture of w x h pixels of noise saved as a PNG at path.
+void NoisePng(const fs::path& path, int w, int h)
+{
+    std::mt19937 gen(3);
+    wxImage img(w, h);
+    for (int i = 0; i < w * h * 3; ++i) img.GetData()[i] = static_cast<unsigned char>(gen());
+    ASSERT_TRUE(img.SaveFile(wxString(path.wstring()), wxBITMAP_TYPE_PNG));
+}
+
+} // namespace
+
+// A save stopped half-way, by the data file or the token file growing past
+// the file-size limit: the token file, the data file and the texture of the
+// earlier save keep their bytes, and a save over no files leaves none.
+TEST(FigToken, SaveStoppedHalfWayKeepsEveryFileOfTheEarlierSave)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    TempDir dir;
+    NoisePng(dir / "small.png", 8, 8);
+    const struct {
+        const char* what;
+        int mapSide, curvePoints;
+        const char* dataLine; // the data file's own line, if it fails
+    } cases[] = {{"data file too large", 64, 2, "[CFigFile::SaveFGD] Failed to save: "},
+                 {"token file too large", 2, 2000, nullptr}};
+    for (const auto& c : cases) {
+        for (const bool existed : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (existed ? " over files" : " over none"));
+            const fs::path folder = dir / (std::string(c.what) + (existed ? " over" : " new"));
+            fs::create_directories(folder);
+            const std::vector<std::string> names = {"s.txt", "s.fgd", "s_tex1.png"};
+            if (existed)
+                for (const std::string& n : names) {
+                    std::ofstream os(folder / n, std::ios::binary);
+                    os << "old " << n;
+                }
+            const std::set<std::string> before = voqtest::FolderNames(folder);
+            CFigFile doc;
+            SceneDoc(&doc, c.mapSide, c.curvePoints, dir.W("small.png"));
+            const std::wstring path = (folder / "s.txt").wstring();
+            testing::internal::CaptureStderr();
+            const bool saved = voqtest::WithFileSizeLimit(4096, [&] { return doc.Save(path.c_str()); });
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(saved);
+            EXPECT_NE(err.find("[CFigFile::Save] Failed to save: " + (folder / "s.txt").string() + "\n"),
+                      std::string::npos)
+                << err;
+            if (c.dataLine) {
+                EXPECT_NE(err.find(c.dataLine + (folder / "s.fgd").string() + "\n"), std::string::npos)
+                    << err;
+            }
+            EXPECT_EQ(voqtest::FolderNames(folder), before);
+            if (existed)
+                for (const std::string& n : names) {
+                    std::ifstream is(folder / n, std::ios::binary);
+                    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(is), {}), "old " + n);
+                }
+        }
+    }
+
+    // A texture that cannot be stored is left out, as ever, and the texture
+    // file of the earlier save keeps its bytes.
+    NoisePng(dir / "large.png", 100, 100);
+    fs::create_directories(dir / "tex");
+    const fs::path tex = dir / "tex" / "s_tex1.png";
+    {
+        std::ofstream(tex, std::ios::binary) << "old texture";
+    }
+    CFigFile doc;
+    SceneDoc(&doc, 2, 2, dir.W("large.png"));
+    const std::wstring path = (dir / "tex" / "s.txt").wstring();
+    EXPECT_TRUE(voqtest::WithFileSizeLimit(4096, [&] { return doc.Save(path.c_str()); }));
+    std::ifstream is(tex, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(is), {}), "old texture");
+    EXPECT_EQ(dir.Read("tex/s.txt").find("TexFile"), std::string::npos);
+    EXPECT_EQ(voqtest::FolderNames(dir / "tex"), (std::set<std::string>{"s.fgd", "s.txt", "s_tex1.png"}));
+}
+
+// A save that succeeds writes what it wrote before (the data file as SaveFGD
+// writes it, the texture as the GUI library writes it) and keeps the
+// permission bits of each file it replaces; a token file that is a FIFO is
+// written directly.
+TEST(FigToken, SaveKeepsTheBytesAndTheModesOfTheFilesItReplaces)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    TempDir dir;
+    NoisePng(dir / "src.png", 16, 8);
+    CFigFile doc;
+    SceneDoc(&doc, 8, 5, dir.W("src.png"));
+    fs::create_directories(dir / "out" / "ref");
+    const struct {
+        const char* name;
+        unsigned mode;
+    } files[] = {{"s.txt", 0640}, {"s.fgd", 0600}, {"s_tex1.png", 0604}};
+    for (const auto& f : files) {
+        dir.Write("out/" + std::string(f.name), "old");
+        ASSERT_EQ(::chmod((dir / "out" / f.name).c_str(), f.mode), 0);
+    }
+    ASSERT_TRUE(doc.Save(dir.W("out/s.txt").c_str()));
+    ASSERT_TRUE(doc.Save(dir.W("out/ref/s.txt").c_str()));
+    ASSERT_TRUE(doc.SaveFGD(dir.W("out/ref/legacy.fgd").c_str()));
+    ASSERT_TRUE(
+        doc.GetFigInfo(0)->texImage.SaveFile(wxString(dir.W("out/ref/legacy.png")), wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(voqtest::FolderNames(dir / "out"),
+              (std::set<std::string>{"ref", "s.fgd", "s.txt", "s_tex1.png"}));
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(voqtest::FileMode(dir / "out" / f.name), f.mode);
+        EXPECT_EQ(dir.Read("out/" + std::string(f.name)), dir.Read("out/ref/" + std::string(f.name)));
+    }
+    EXPECT_TRUE(HasLine(dir.Read("out/s.txt"), "TexFile s_tex1.png"));
+    EXPECT_EQ(dir.Read("out/s.fgd"), dir.Read("out/ref/legacy.fgd"));
+    EXPECT_EQ(dir.Read("out/s_tex1.png"), dir.Read("out/ref/legacy.png"));
+
+    // A curve alone needs no data file; its token file into a FIFO.
+    CFigFile curve;
+    AddCurve(&curve, {}, {1, 2, 3});
+    ASSERT_TRUE(curve.Save(dir.W("c.txt").c_str()));
+    ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+    std::string got;
+    std::thread reader([&] { got = dir.Read("fifo.txt"); });
+    const bool saved = curve.Save(dir.W("fifo.txt").c_str());
+    // Lets the reader end should the save never have opened the FIFO.
+    const int fd = ::open((dir / "fifo.txt").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    reader.join();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(got, dir.Read("c.txt"));
 }
 
 TEST(FigToken, LineEndsInsideTextsStayInsideTheirLine)

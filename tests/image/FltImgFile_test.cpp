@@ -3,14 +3,22 @@
 // needed).
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
 #include <tiffio.h>
+#include <unistd.h>
 #include <vector>
 #include <wx/image.h>
 #include <wx/log.h>
 
 #include "ImageTestUtil.h"
+#include "support/SaveFailure.h"
 #include "voq/foundation/Color.h"
 #include "voq/image/FltImg.h"
 
@@ -395,4 +403,113 @@ TEST_F(FltImgFileTest, PicturesThroughTheGuiLibrary)
     img.SetJPEGQuality(20);
     ASSERT_TRUE(img.Save(P("q.jpg")));
     EXPECT_EQ(img.GetwxImage()->GetOptionInt(wxIMAGE_OPTION_QUALITY), 20);
+}
+
+namespace {
+
+// A picture that compresses to about its own size: no kind stays under a
+// small file-size limit.
+CFltImg Noise(int w, int h)
+{
+    std::mt19937 gen(7);
+    CFltImg img(w, h);
+    for (int i = 0; i < w * h; ++i) img.Data()[i] = static_cast<float>(gen() % 256);
+    img.FloatDataChanged();
+    return img;
+}
+
+// What a reader of the FIFO at path gets while save runs.
+std::string ReadFifoDuring(const std::filesystem::path& path, const std::function<bool()>& save, bool* saved)
+{
+    std::string got;
+    std::thread reader([&] { got = ReadBytes(path); });
+    *saved = save();
+    // A save that never opened the FIFO leaves the reader waiting for a
+    // writer: one that opens and closes lets it end.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    reader.join();
+    return got;
+}
+
+} // namespace
+
+// Every writer family of CFltImg stopped half-way by the file-size limit: the
+// GUI library's pictures (which report no failed write of their own), the
+// 16-bit TIFF through libtiff, and a Zr3 kind. Each case has a folder of its
+// own, so that anything a save leaves behind shows in the listing.
+TEST_F(FltImgFileTest, SavesStoppedHalfWayKeepTheFileTheyReplace)
+{
+    const CFltImg noise = Noise(600, 400);
+    const struct {
+        const char* name;
+        const char* who;
+    } cases[] = {{"n.png", "[CFltImg::Save]"},
+                 {"n.tif", "[CFltImg::Save]"},
+                 {"n.tiff", "[CFltImg::SaveTIFF16]"},
+                 {"n.u16", "[CImg2D::Save]"}};
+    for (const auto& c : cases) {
+        for (const bool existed : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (existed ? " over a file" : " over none"));
+            const std::filesystem::path folder = dir.Path(std::string(c.name) + (existed ? ".over" : ".new"));
+            std::filesystem::create_directories(folder);
+            const std::filesystem::path file = folder / c.name;
+            if (existed) WriteBytes(file, "the old bytes");
+            const std::set<std::string> before = voqtest::FolderNames(folder);
+            CFltImg img(noise);
+            CerrCapture cap;
+            const bool saved =
+                voqtest::WithFileSizeLimit(4096, [&] { return img.Save(wxString(file.wstring())); });
+            EXPECT_FALSE(saved);
+            EXPECT_NE(cap.Text().find(std::string(c.who) + " Failed to save: " + file.string() + "\n"),
+                      std::string::npos)
+                << cap.Text();
+            EXPECT_EQ(voqtest::FolderNames(folder), before);
+            if (existed) { EXPECT_EQ(ReadBytes(file), "the old bytes"); }
+        }
+    }
+}
+
+// A save that succeeds writes the bytes the GUI library writes to a file of
+// that name itself, and a file it replaces keeps its permission bits; a
+// FIFO and a device are written directly.
+TEST_F(FltImgFileTest, SavesWriteTheBytesOfBeforeAndKeepTheMode)
+{
+    CFltImg img = Noise(60, 40);
+    for (const char* name : {"p.png", "p.tif", "p.jpg", "p.tiff", "p.u16"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path folder = dir.Path(std::string(name) + ".d");
+        std::filesystem::create_directories(folder / "ref");
+        const std::filesystem::path file = folder / name;
+        WriteBytes(file, "old");
+        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+        ASSERT_TRUE(img.Save(wxString(file.wstring())));
+        EXPECT_EQ(voqtest::FileMode(file), 0640u);
+        EXPECT_EQ(voqtest::FolderNames(folder), (std::set<std::string>{name, "ref"}));
+        const std::filesystem::path ref = folder / "ref" / name;
+        const std::string ext = std::filesystem::path(name).extension().string();
+        if (ext == ".tiff" || ext == ".u16")
+            ASSERT_TRUE(img.Save(wxString(ref.wstring())));
+        else
+            ASSERT_TRUE(img.GetwxImage()->SaveFile(wxString(ref.wstring())));
+        const std::string want = ReadBytes(ref);
+        EXPECT_GT(want.size(), 100u);
+        EXPECT_EQ(ReadBytes(file), want);
+
+        // Through a link to a device: the link stays, the device is written.
+        const std::filesystem::path null = folder / (std::string("null") + ext);
+        std::filesystem::create_symlink("/dev/null", null);
+        EXPECT_TRUE(img.Save(wxString(null.wstring())));
+        EXPECT_TRUE(std::filesystem::is_symlink(null));
+
+        // libtiff seeks in what it writes, which a FIFO cannot do.
+        if (ext == ".tiff") continue;
+        const std::filesystem::path fifo = folder / (std::string("fifo") + ext);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        bool saved = false;
+        EXPECT_EQ(ReadFifoDuring(
+                      fifo, [&] { return img.Save(wxString(fifo.wstring())); }, &saved),
+                  want);
+        EXPECT_TRUE(saved);
+    }
 }

@@ -2,6 +2,7 @@
 // file-size limit makes a write fail as a full disk does, after some bytes.
 #pragma once
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -24,15 +25,17 @@ public:
     explicit CFileSizeLimit(rlim_t bytes)
     {
         getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &m_oldAction);
         rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
+        lowered.rlim_cur = std::min(bytes, m_old.rlim_cur);
         m_set = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
     }
     ~CFileSizeLimit()
     {
         setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
+        sigaction(SIGXFSZ, &m_oldAction, nullptr);
     }
     CFileSizeLimit(const CFileSizeLimit&) = delete;
     CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
@@ -40,10 +43,19 @@ public:
 
 private:
     rlimit m_old{};
-    void (*m_oldHandler)(int) = SIG_DFL;
+    struct sigaction m_oldAction = {};
     bool m_set = false;
 };
 
+// Runs f under CFileSizeLimit(bytes) and gives the limit back before
+// returning, also when f throws.
+template <class F> auto WithFileSizeLimit(rlim_t bytes, F&& f) -> decltype(f())
+{
+    CFileSizeLimit limit(bytes);
+    return f();
+}
+
+// The names in a folder (hidden ones too), sorted.
 inline std::set<std::string> FolderNames(const std::filesystem::path& dir)
 {
     std::set<std::string> names;

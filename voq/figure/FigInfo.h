@@ -23,6 +23,8 @@
 
 namespace VOQ {
 
+class COutFile;
+
 struct SFigInfo {
     std::string name;   // figure name
     int32_t sample;     // draw every n-th element
@@ -61,10 +63,14 @@ struct SFigInfo {
     void Reset(int type);
 
     // The figure lines of the token file, "Name" to "AlphaPos", each ended
-    // by LF. With a texture path and a valid texture image the image is
-    // stored there (format by the path's extension) and, when that
-    // succeeded, "TexFile <name.ext>" follows "SurfRGB".
-    void Write(std::ofstream& os, const wchar_t* texPath) const;
+    // by LF. With a texture path, a texture file and a valid texture image
+    // the image (format by the path's extension) is written into texFile's
+    // save of texPath and, when that succeeded, "TexFile <name.ext>" follows
+    // "SurfRGB" and true is returned: texFile is then written and closed but
+    // not yet in place, for the caller to commit (texFile->Save().Commit())
+    // together with the token file. A texture that cannot be written is left
+    // out, the file at texPath as it was.
+    bool Write(std::ofstream& os, const wchar_t* texPath, COutFile* texFile) const;
 };
 
 struct CSharedInfo {

@@ -3,16 +3,19 @@
 // data in the binary data file beside it. The key readers are shared with
 // the settings command text.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cwctype>
 #include <fstream>
 #include <iostream>
 #include <locale>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 #include "voq/figure/FigFile.h"
 #include "voq/figure/detail/FigKeys.h"
@@ -312,6 +315,32 @@ bool CFigFile::ApplyViewKey(const CToken& tk, int row, const std::string& key, b
 
 // ---------------------------------------------------------------- writers
 
+namespace {
+
+// The GUI library's picture writers do not report a write that fails, so the
+// picture is made in memory and its bytes written by us.
+bool WriteTexture(const wxImage& image, const wchar_t* path, COutFile* file)
+{
+    const wxString ext = wxString(SplitPath(path).ext).Lower();
+    const wxImageHandler* handler = wxImage::FindHandler(ext, wxBITMAP_TYPE_ANY);
+    if (handler == nullptr) return false;
+    wxMemoryOutputStream mem;
+    {
+        wxLogNull quiet;
+        if (!image.SaveFile(mem, handler->GetType()) || !mem.IsOk()) return false;
+    }
+    if (!OpenFileStream(*file, path, std::ios::binary)) return false;
+    file->write(static_cast<const char*>(mem.GetOutputStreamBuffer()->GetBufferStart()),
+                static_cast<std::streamsize>(mem.GetLength()));
+    int err = 0;
+    if (CloseFileWrite(*file, &err)) return true;
+    file->Save().Commit(false, err);
+    return false;
+}
+
+} // namespace
+
+
 void CSharedInfo::Write(std::ofstream& os) const
 {
     os << "Maximized " << Flag(maximized) << '\n';
@@ -337,7 +366,7 @@ void CSharedInfo::Write(std::ofstream& os) const
     os << '\n';
 }
 
-void SFigInfo::Write(std::ofstream& os, const wchar_t* texPath) const
+bool SFigInfo::Write(std::ofstream& os, const wchar_t* texPath, COutFile* texFile) const
 {
     PutText(os, "Name", name);
     os << "Sample " << sample << '\n';
@@ -361,14 +390,9 @@ void SFigInfo::Write(std::ofstream& os, const wchar_t* texPath) const
     os << "\nSurfRGB";
     PutColor(os, surfRGB);
     os << '\n';
-    if (texPath != nullptr && texImage.IsOk()) {
-        bool stored;
-        {
-            wxLogNull quiet;
-            stored = texImage.SaveFile(wxString(texPath));
-        }
-        if (stored) PutText(os, "TexFile", Utf8(SplitPath(texPath).name + L"." + SplitPath(texPath).ext));
-    }
+    const bool stored = texPath != nullptr && texFile != nullptr && texImage.IsOk() &&
+                        WriteTexture(texImage, texPath, texFile);
+    if (stored) PutText(os, "TexFile", Utf8(SplitPath(texPath).name + L"." + SplitPath(texPath).ext));
     os << "Alpha " << alpha << '\n';
     os << "ClipBox " << clipBox.left << ' ' << clipBox.right << ' ' << clipBox.top << ' ' << clipBox.bottom
        << ' ' << clipBox.front << ' ' << clipBox.back << '\n';
@@ -380,6 +404,7 @@ void SFigInfo::Write(std::ofstream& os, const wchar_t* texPath) const
     os << "\nAlphaPos";
     for (const CPt2D<int>& a : alphaPos) os << ' ' << a.x << ' ' << a.y;
     os << '\n';
+    return stored;
 }
 
 // ---------------------------------------------------------------- Save
@@ -408,11 +433,6 @@ bool CFigFile::Save(const wchar_t* path)
     if (needData) {
         dataPath = parts.folder + parts.name + L".fgd";
         PutText(os, "DATAFILE", Utf8(parts.name + L".fgd"));
-        if (!SaveFGD(dataPath.c_str())) {
-            os.close();
-            RemovePartialFile(p.c_str());
-            return fail();
-        }
     }
     os << '\n';
     sharedInfo.Write(os);
@@ -436,7 +456,9 @@ bool CFigFile::Save(const wchar_t* path)
         os << axes[k] << "Lim " << Exact(axisInfo[k].lower) << ' ' << Exact(axisInfo[k].upper) << '\n';
 
     std::vector<float> values;
-    std::vector<std::wstring> madeTextures; // removed again when Save fails
+    // Written beside the token file under new names and put in place with
+    // it, so that a failed save leaves every file of the old save as it was.
+    std::vector<std::unique_ptr<COutFile>> textures;
     for (int i = 0; i < FigCount(); ++i) {
         const char* tag = Tag(figHeaders[i].figType);
         if (tag == nullptr) continue;
@@ -453,17 +475,22 @@ bool CFigFile::Save(const wchar_t* path)
             }
         }
         const std::wstring tex = parts.folder + parts.name + L"_tex" + std::to_wstring(i + 1) + L".png";
-        const bool existed = figInfos[i].texImage.IsOk() && IsRegularFile(tex);
-        figInfos[i].Write(os, tex.c_str());
-        if (figInfos[i].texImage.IsOk() && !existed && IsRegularFile(tex)) madeTextures.push_back(tex);
+        auto texFile = std::make_unique<COutFile>();
+        if (figInfos[i].Write(os, tex.c_str(), texFile.get())) textures.push_back(std::move(texFile));
         os << "END_" << tag << '\n';
     }
     os << '\n';
-    if (!FinishFileWrite(os, p.c_str(), "[CFigFile::Save]")) {
-        if (needData) RemovePartialFile(dataPath.c_str());
-        for (const std::wstring& t : madeTextures) RemovePartialFile(t.c_str());
-        return false;
+    int err = 0;
+    if (!CloseFileWrite(os, &err)) {
+        os.Save().Commit(false, err);
+        return fail();
     }
+    // The data file last: its own save keeps the old one when it fails, and
+    // after it only the renames of the files already written remain.
+    if (needData && !SaveFGD(dataPath.c_str())) return fail();
+    for (const std::unique_ptr<COutFile>& t : textures)
+        if (!t->Save().Commit()) return fail();
+    if (!os.Save().Commit()) return fail();
     return true;
 }
 

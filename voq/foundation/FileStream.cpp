@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
@@ -177,23 +178,38 @@ int FindReplace(std::string* s, const std::string& find, const std::string& repl
 
 namespace {
 
-// The last failed save of this thread, for WriteFailureReason: the path as the
-// caller named it and the system's error number (0: unknown).
+// The last failed saves of this thread, newest first, for WriteFailureReason:
+// the path as the caller named it and the system's error number (0: unknown).
+// More than one, as files saved together fail together: the one that failed
+// first keeps its reason when the others are dropped after it.
 struct SSaveFailure {
     std::string path;
     int err = 0;
 };
-thread_local SSaveFailure t_lastFailure;
-
-void NoteFailure(const std::string& path, int err)
-{
-    t_lastFailure.path = path;
-    t_lastFailure.err = err;
-}
+constexpr size_t kFailuresKept = 8;
+thread_local std::deque<SSaveFailure> t_failures;
 
 void ForgetFailure(const std::string& path)
 {
-    if (t_lastFailure.path == path) t_lastFailure = SSaveFailure();
+    for (auto it = t_failures.begin(); it != t_failures.end(); ++it)
+        if (it->path == path) {
+            t_failures.erase(it);
+            return;
+        }
+}
+
+void NoteFailure(const std::string& path, int err)
+{
+    ForgetFailure(path);
+    t_failures.push_front(SSaveFailure{path, err});
+    if (t_failures.size() > kFailuresKept) t_failures.pop_back();
+}
+
+const SSaveFailure* FindFailure(const std::string& path)
+{
+    for (const SSaveFailure& f : t_failures)
+        if (f.path == path) return &f;
+    return nullptr;
 }
 
 std::string Folder(const std::string& path)
@@ -476,8 +492,8 @@ std::string WriteFailureReason(const wchar_t* path)
 {
     std::string narrow;
     if (!WcharToUtf8(path, &narrow) || narrow.empty()) return std::strerror(ENOENT);
-    if (t_lastFailure.path == narrow)
-        return t_lastFailure.err != 0 ? std::strerror(t_lastFailure.err) : std::string();
+    if (const SSaveFailure* f = FindFailure(narrow))
+        return f->err != 0 ? std::strerror(f->err) : std::string();
     struct stat st;
     if (::stat(narrow.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
@@ -504,23 +520,31 @@ std::string WriteFailureReason(const wchar_t* path)
     return std::string();
 }
 
-bool FinishFileWrite(COutFile& os, const wchar_t* path, const char* who)
+bool CloseFileWrite(COutFile& os, int* err)
 {
     // A stream that failed earlier does no more calls, so errno may still be
     // the failing write's; the commit checks it against the file itself.
-    int err = errno;
+    *err = errno;
     bool ok = !os.fail();
     if (ok) {
         errno = 0;
         os.flush();
         ok = !os.fail();
-        err = errno;
+        *err = errno;
     }
     os.close();
     if (ok && os.fail()) {
         ok = false;
-        err = errno;
+        *err = errno;
     }
+    if (ok) *err = 0;
+    return ok;
+}
+
+bool FinishFileWrite(COutFile& os, const wchar_t* path, const char* who)
+{
+    int err = 0;
+    const bool ok = CloseFileWrite(os, &err);
     if (!os.Save().Commit(ok, err)) {
         OutWchar(std::cerr << who << " Failed to save: ", path) << '\n';
         return false;

@@ -129,6 +129,12 @@ bool OpenFileStream(COutFile& fs, const std::wstring& path, unsigned mode = 0);
 // file but not the cause.
 std::string WriteFailureReason(const wchar_t* path);
 
+// Flushes and closes a stream whose save is committed later, with the other
+// files saved together with it (os.Save().Commit(ok, *err)). False when a
+// write, the flush or the close failed; *err is then the system's error number
+// of the failing call, where known, else 0.
+bool CloseFileWrite(COutFile& os, int* err);
+
 // Ends a writer: flushes, checks the stream after the last write and after
 // closing it, then puts the file in place (CFileSave::Commit). On failure
 // writes who, " Failed to save: ", the path and a line end to the standard

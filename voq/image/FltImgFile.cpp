@@ -2,8 +2,10 @@
 // 16-bit TIFF and the GUI library's picture formats.
 #include <algorithm>
 #include <climits>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,9 +13,12 @@
 #include <stdexcept>
 #include <system_error>
 #include <tiffio.h>
+#include <unistd.h>
 #include <vector>
 #include <wx/filename.h>
+#include <wx/image.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 #include "voq/foundation/FileStream.h"
 #include "voq/foundation/Records.h"
@@ -342,6 +347,35 @@ template <class T> bool SaveZr3As(const CImg2D<float>& data, const wxString& pat
     return FinishFileWrite(os, path.wc_str(), "[CImg2D::Save]");
 }
 
+// The GUI library's picture writers neither report a write that fails nor
+// keep the file they replace, so the picture is made in memory and the bytes
+// saved as our own writers save theirs. The file name is handed on as a
+// file save would, for the kinds that record it.
+bool SavePicture(wxImage& img, const wxString& path)
+{
+    const char* const who = "[CFltImg::Save]";
+    const wxString ext = wxFileName(path).GetExt().Lower();
+    const wxImageHandler* handler = wxImage::FindHandler(ext, wxBITMAP_TYPE_ANY);
+    if (handler == nullptr) {
+        OutWchar(std::cerr << who << " Failed to save: ", path.wc_str()) << '\n';
+        return false;
+    }
+    img.SetOption(wxIMAGE_OPTION_FILENAME, path);
+    wxMemoryOutputStream mem;
+    if (!img.SaveFile(mem, handler->GetType()) || !mem.IsOk()) {
+        OutWchar(std::cerr << who << " Failed to save: ", path.wc_str()) << '\n';
+        return false;
+    }
+    const wxStreamBuffer* bytes = mem.GetOutputStreamBuffer();
+    COutFile os;
+    if (!OpenFileStream(os, path.wc_str(), std::ios::binary)) {
+        OutWchar(std::cerr << who << " Failed to save: ", path.wc_str()) << '\n';
+        return false;
+    }
+    os.write(static_cast<const char*>(bytes->GetBufferStart()), static_cast<std::streamsize>(mem.GetLength()));
+    return FinishFileWrite(os, path.wc_str(), who);
+}
+
 } // namespace
 
 bool CFltImg::Save(const wxString& path)
@@ -362,7 +396,7 @@ bool CFltImg::Save(const wxString& path)
     case EKind::Tif:
     case EKind::Picture:
         if (!RefreshFullSize()) return false;
-        return m_display.SaveFile(path);
+        return SavePicture(m_display, path);
     default: std::cerr << "[CFltImg::Save] File extension not supported.\n"; return false;
     }
 }
@@ -370,10 +404,28 @@ bool CFltImg::Save(const wxString& path)
 bool CFltImg::SaveTIFF16(const char* path) const
 {
     if (m_data.IsEmpty()) return false;
-    TIFF* tif = TIFFOpen(path, "w");
-    if (tif == nullptr) {
+    auto fail = [path]() {
         std::cerr << "[CFltImg::SaveTIFF16] Failed to save: " << path << '\n';
         return false;
+    };
+    CFileSave save;
+    if (!save.BeginUtf8(path)) return fail();
+    // libtiff closes what it is given without saying whether the close
+    // succeeded; it gets a second descriptor, and the last close is ours.
+    const int fd = ::open(save.WritePath().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        save.Commit(false, errno);
+        return fail();
+    }
+    const int libFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    // Named by the path the caller gave, so that libtiff's own messages do.
+    TIFF* tif = libFd < 0 ? nullptr : TIFFFdOpen(libFd, path, "w");
+    if (tif == nullptr) {
+        const int err = errno;
+        if (libFd >= 0) ::close(libFd);
+        ::close(fd);
+        save.Commit(false, err);
+        return fail();
     }
     const int w = m_data.Width(), h = m_data.Height();
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
@@ -388,23 +440,30 @@ bool CFltImg::SaveTIFF16(const char* path) const
     // and many times slower.
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(std::max(1, (256 * 1024) / (2 * w))));
     bool ok = true;
+    int err = 0;
     try {
         std::vector<short> row(static_cast<size_t>(w));
         for (int y = 0; y < h && ok; ++y) {
             ImgCopy<float, short>(m_data.Ptr(), w, h, CRect<int>(0, y, w, y + 1), row.data(), w, 1,
                                   CRect<int>(0, 0, w, 1));
+            errno = 0;
             ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
         }
     } catch (const std::bad_alloc&) {
         ok = false;
     }
-    ok = ok && TIFFFlush(tif) == 1;
-    TIFFClose(tif);
-    if (!ok) {
-        std::cerr << "[CFltImg::SaveTIFF16] Failed to save: " << path << '\n';
-        RemovePartialFileUtf8(path);
+    if (ok) {
+        errno = 0;
+        ok = TIFFFlush(tif) == 1;
     }
-    return ok;
+    if (!ok) err = errno;
+    TIFFClose(tif);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!save.Commit(ok, err)) return fail();
+    return true;
 }
 
 } // namespace VOQ
