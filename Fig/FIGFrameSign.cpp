@@ -53,7 +53,10 @@ public:
         m_zip = std::make_unique<wxZipOutputStream>(*m_file, -1, wxConvUTF8);
         m_failed = false;
     }
-    ~CArchive() { Close(); }
+    // Left without Close (an exception in the pass): the archive is
+    // abandoned, an earlier one at its path kept; the members go in the
+    // order that lets the new name be removed last.
+    ~CArchive() = default;
 
     // Copies the file at source into the entry name; false when it fails.
     bool Add(const wxString& name, const wxString& source)

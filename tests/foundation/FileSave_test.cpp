@@ -4,6 +4,7 @@
 #include <linux/fs.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -103,9 +104,87 @@ TEST_F(FileSaveTest, ProbeMakesAndRemovesNothing)
     voqtest::PutBytes(dir_ / "old.stl", "kept");
     EXPECT_EQ(VOQ::WriteFailureReason((dir_ / "old.stl").wstring().c_str()), "");
     EXPECT_EQ(FileBytes(dir_ / "old.stl"), "kept");
-    // A pipe nobody reads answers at once instead of waiting for a reader.
+    // A pipe is asked, not opened: a reader waiting on it keeps waiting.
     ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
-    EXPECT_EQ(VOQ::WriteFailureReason((dir_ / "pipe").wstring().c_str()), "No such device or address");
+    EXPECT_EQ(VOQ::WriteFailureReason((dir_ / "pipe").wstring().c_str()), "");
+}
+
+// A writer that marks its stream bad for a reason of its own leaves no stale
+// reason of some other call behind.
+TEST_F(FileSaveTest, FailureOfTheWritersOwnTellsNoOtherReason)
+{
+    const fs::path p = dir_ / "a.txt";
+    VOQ::COutFile os;
+    ASSERT_TRUE(VOQ::OpenFileStream(os, p.wstring()));
+    os << "some";
+    struct stat st;
+    EXPECT_NE(stat((dir_ / "missing").c_str(), &st), 0); // leaves ENOENT in errno
+    os.setstate(std::ios::badbit);
+    EXPECT_FALSE(VOQ::FinishFileWrite(os, p.wstring().c_str(), "[test]"));
+    EXPECT_EQ(VOQ::WriteFailureReason(p.wstring().c_str()), "");
+    EXPECT_TRUE(FolderNames(dir_).empty());
+}
+
+// The new file keeps the old one's owner, group and every mode bit, set-id
+// bits too, and only its owner may read it while it is being written.
+TEST_F(FileSaveTest, ReplacedFileKeepsOwnerAndMode)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs root";
+    const fs::path p = dir_ / "tool";
+    voqtest::PutBytes(p, "old");
+    ASSERT_EQ(chown(p.c_str(), 1234, 5000), 0);
+    ASSERT_EQ(chmod(p.c_str(), 06750), 0);
+    VOQ::COutFile os;
+    ASSERT_TRUE(VOQ::OpenFileStream(os, p.wstring()));
+    struct stat st;
+    ASSERT_EQ(stat(os.Save().WritePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    os << "new";
+    ASSERT_TRUE(VOQ::FinishFileWrite(os, p.wstring().c_str(), "[test]"));
+    ASSERT_EQ(stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 5000u);
+    EXPECT_EQ(st.st_mode & 07777, 06750u);
+    EXPECT_EQ(FileBytes(p), "new");
+}
+
+// Names of open descriptors lead to no name a file could be made beside: the
+// descriptor's file is written directly, as the open would, also when it is a
+// file that no longer has a name.
+TEST_F(FileSaveTest, DescriptorNamesAreWrittenDirectly)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    EXPECT_TRUE(Save("/proc/self/fd/" + std::to_string(ends[1]), "through"));
+    close(ends[1]);
+    EXPECT_EQ(FileBytes("/proc/self/fd/" + std::to_string(ends[0])), "through");
+    close(ends[0]);
+
+    const fs::path gone = dir_ / "gone.txt";
+    voqtest::PutBytes(gone, "old");
+    const int fd = open(gone.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(unlink(gone.c_str()), 0);
+    EXPECT_TRUE(Save("/dev/fd/" + std::to_string(fd), "new"));
+    EXPECT_TRUE(FolderNames(dir_).empty());
+    char got[8] = {};
+    EXPECT_EQ(pread(fd, got, sizeof got, 0), 3);
+    EXPECT_STREQ(got, "new");
+    close(fd);
+}
+
+// A file mounted over another cannot be renamed over: it is written in place.
+TEST_F(FileSaveTest, MountedFileIsWrittenDirectly)
+{
+    voqtest::PutBytes(dir_ / "src", "source");
+    voqtest::PutBytes(dir_ / "target", "old");
+    if (mount((dir_ / "src").c_str(), (dir_ / "target").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "this user or sandbox cannot bind-mount a file";
+    const bool saved = Save(dir_ / "target", "new");
+    umount((dir_ / "target").c_str());
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(FileBytes(dir_ / "src"), "new");
+    EXPECT_EQ(FolderNames(dir_), (std::set<std::string>{"src", "target"}));
 }
 
 // Names may be added to an append-only folder but not removed or replaced:

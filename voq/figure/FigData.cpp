@@ -26,23 +26,35 @@ int64_t BlockBytes(const SFigHeader& h)
 
 } // namespace
 
+bool CFigFile::WriteFGD(COutFile* os, const wchar_t* path)
+{
+    auto fail = [path]() {
+        OutWchar(std::cerr << "[CFigFile::SaveFGD] Failed to save: ", path) << '\n';
+        return false;
+    };
+    if (!OpenFileStream(*os, path, std::ios::binary | std::ios::trunc)) return fail();
+    for (int i = 0; i < FigCount(); ++i) {
+        figHeaders[i].headerSize = SFigHeader::kBytes;
+        figHeaders[i].dataSize = DataByteSize(i);
+        figHeaders[i].Write(*os);
+    }
+    for (int i = 0; i < FigCount(); ++i)
+        os->write(reinterpret_cast<const char*>(buffers[i]),
+                  static_cast<std::streamsize>(figHeaders[i].dataSize));
+    int err = 0;
+    if (CloseFileWrite(*os, &err)) return true;
+    os->Save().Commit(false, err);
+    return fail();
+}
+
 bool CFigFile::SaveFGD(const wchar_t* path)
 {
     if (FigCount() == 0) return false;
     COutFile os;
-    if (!OpenFileStream(os, path, std::ios::binary | std::ios::trunc)) {
-        OutWchar(std::cerr << "[CFigFile::SaveFGD] Failed to save: ", path) << '\n';
-        return false;
-    }
-    for (int i = 0; i < FigCount(); ++i) {
-        figHeaders[i].headerSize = SFigHeader::kBytes;
-        figHeaders[i].dataSize = DataByteSize(i);
-        figHeaders[i].Write(os);
-    }
-    for (int i = 0; i < FigCount(); ++i)
-        os.write(reinterpret_cast<const char*>(buffers[i]),
-                 static_cast<std::streamsize>(figHeaders[i].dataSize));
-    return FinishFileWrite(os, path, "[CFigFile::SaveFGD]");
+    if (!WriteFGD(&os, path)) return false;
+    if (os.Save().Commit()) return true;
+    OutWchar(std::cerr << "[CFigFile::SaveFGD] Failed to save: ", path) << '\n';
+    return false;
 }
 
 bool CFigFile::OpenFGD(const wchar_t* path)

@@ -409,7 +409,8 @@ public:
     bool Open(const wchar_t* path);
     // Every header (words 0 and 1 set to 48 and the data size), then every
     // block. False on an empty document; on a write failure
-    // "[CFigFile::SaveFGD] Failed to save: <path>", the partial file removed.
+    // "[CFigFile::SaveFGD] Failed to save: <path>", the file it was to replace
+    // left as it was.
     bool SaveFGD(const wchar_t* path);
     // Replaces the figures by those of a data file and resets the view and
     // axis settings. False, the document unchanged, when the file cannot be
@@ -478,6 +479,10 @@ public:
     bool RasterizeSTL(const wchar_t* path, int resolution, bool fill, int mode);
 
 private:
+    // The data file written and closed under its save's new name, not yet
+    // in place (os->Save().Commit() puts it there); false, with SaveFGD's
+    // failure line and nothing left behind, when that failed.
+    bool WriteFGD(COutFile* os, const wchar_t* path);
     // False with "<who> No points or faces: <path>" when nothing is left
     // to show.
     bool ReadFaces(const std::vector<CPt3D<float>>& vtx, const std::vector<SColor>& vtxColor,

@@ -340,7 +340,6 @@ bool WriteTexture(const wxImage& image, const wchar_t* path, COutFile* file)
 
 } // namespace
 
-
 void CSharedInfo::Write(std::ofstream& os) const
 {
     os << "Maximized " << Flag(maximized) << '\n';
@@ -485,9 +484,12 @@ bool CFigFile::Save(const wchar_t* path)
         os.Save().Commit(false, err);
         return fail();
     }
-    // The data file last: its own save keeps the old one when it fails, and
-    // after it only the renames of the files already written remain.
-    if (needData && !SaveFGD(dataPath.c_str())) return fail();
+    // Every file is written before the first is put in place: a write that
+    // fails leaves the whole earlier save as it was, and after it only
+    // renames within the folder remain.
+    COutFile data;
+    if (needData && !WriteFGD(&data, dataPath.c_str())) return fail();
+    if (needData && !data.Save().Commit()) return fail();
     for (const std::unique_ptr<COutFile>& t : textures)
         if (!t->Save().Commit()) return fail();
     if (!os.Save().Commit()) return fail();

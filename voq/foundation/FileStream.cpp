@@ -198,11 +198,14 @@ void ForgetFailure(const std::string& path)
         }
 }
 
-void NoteFailure(const std::string& path, int err)
+// Runs from destructors too: a record that cannot be made is left out.
+void NoteFailure(const std::string& path, int err) noexcept
 {
-    ForgetFailure(path);
-    t_failures.push_front(SSaveFailure{path, err});
-    if (t_failures.size() > kFailuresKept) t_failures.pop_back();
+    try {
+        ForgetFailure(path);
+        t_failures.push_front(SSaveFailure{path, err});
+        if (t_failures.size() > kFailuresKept) t_failures.pop_back();
+    } catch (...) {}
 }
 
 const SSaveFailure* FindFailure(const std::string& path)
@@ -228,11 +231,14 @@ std::string BaseName(const std::string& path)
 
 // Follows symbolic links from path to the name the content belongs at; a
 // dangling link leads to the name it points to. Returns false where the chain
-// cannot be followed (a loop, an unreadable link): the caller then writes the
-// path directly and lets the open tell why.
+// cannot be followed (a loop, an unreadable link) or passes through the
+// names of open descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N), whose
+// link texts are no names to make a file beside: the caller then writes the
+// path directly, as the open would.
 bool FollowLinks(std::string path, std::string* target)
 {
     for (int hop = 0; hop < 40; ++hop) {
+        if (path.compare(0, 6, "/proc/") == 0 || path == "/proc") return false;
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             *target = path;
@@ -244,6 +250,20 @@ bool FollowLinks(std::string path, std::string* target)
         link.resize(static_cast<size_t>(n));
         path = link[0] == '/' ? link : Folder(path) + "/" + link;
     }
+    return false;
+}
+
+// Whether path is the root of a mount (a file bind-mounted over another):
+// nothing can be renamed over it.
+bool IsMountRoot(const std::string& path)
+{
+#ifdef STATX_ATTR_MOUNT_ROOT
+    struct statx sx;
+    if (::statx(AT_FDCWD, path.c_str(), 0, 0, &sx) == 0 &&
+        (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
+        return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+#endif
+    (void)path;
     return false;
 }
 
@@ -269,7 +289,7 @@ bool FolderRefusesRename(const std::string& folder, bool existed, unsigned fileU
 
 // Makes a new, empty file beside target under a name nobody else uses, and
 // returns the open descriptor (or -1 with errno set).
-int MakeNewName(const std::string& target, std::string* name)
+int MakeNewName(const std::string& target, unsigned mode, std::string* name)
 {
     static thread_local std::minstd_rand gen(
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count() ^
@@ -283,7 +303,13 @@ int MakeNewName(const std::string& target, std::string* name)
         std::string suffix(8, 'x');
         for (char& c : suffix) c = digits[gen() % (sizeof(digits) - 1)];
         *name = Folder(target) + "/." + base + "." + suffix + ".part";
-        const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // A file system of short names (or a path near the longest one)
+        // takes the new name without the target's.
+        if (fd < 0 && errno == ENAMETOOLONG && !base.empty()) {
+            base.clear();
+            continue;
+        }
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -315,6 +341,7 @@ bool IsIoError(int err)
 CFileSave::~CFileSave()
 {
     if (m_open) Commit(false, 0);
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 void CFileSave::Reset()
@@ -328,6 +355,8 @@ void CFileSave::Reset()
     m_mode = 0;
     m_uid = m_gid = 0;
     m_error = 0;
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
 }
 
 bool CFileSave::Begin(const wchar_t* path)
@@ -352,15 +381,23 @@ bool CFileSave::BeginUtf8(const char* path)
         NoteFailure(m_given, m_error);
         return false;
     }
+    ForgetFailure(m_given);
     m_write = m_given;
     m_open = true;
-    if (!FollowLinks(m_given, &m_target)) {
+    // What the open would meet, links followed: anything but a regular file
+    // (a pipe, a device, a socket) is written directly.
+    struct stat given;
+    const bool exists = ::stat(m_given.c_str(), &given) == 0;
+    if ((exists && !S_ISREG(given.st_mode)) || !FollowLinks(m_given, &m_target)) {
         m_direct = true;
         return true;
     }
     struct stat st;
-    if (::stat(m_target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
+    if (exists) {
+        // The name the links lead to must be that very file, and one that a
+        // rename can replace.
+        if (::stat(m_target.c_str(), &st) != 0 || st.st_dev != given.st_dev || st.st_ino != given.st_ino ||
+            IsMountRoot(m_target)) {
             m_direct = true;
             return true;
         }
@@ -382,7 +419,9 @@ bool CFileSave::BeginUtf8(const char* path)
         return true;
     }
     std::string name;
-    const int fd = MakeNewName(m_target, &name);
+    // Only the owner may read a file that replaces another while it is being
+    // written; a new file gets what the open would have given it.
+    const int fd = MakeNewName(m_target, m_existed ? 0600 : 0666, &name);
     if (fd < 0) {
         const int err = errno;
         // A folder that lets an existing file be written but no name be
@@ -397,7 +436,16 @@ bool CFileSave::BeginUtf8(const char* path)
         NoteFailure(m_given, m_error);
         return false;
     }
-    ::close(fd);
+    // The replaced file's owner and group stay; where they cannot be given
+    // to the new file (another user's file in a folder we may write), the
+    // file is written in place, as before, rather than taken over.
+    if (m_existed && (m_uid != ::geteuid() || m_gid != ::getegid()) && ::fchown(fd, m_uid, m_gid) != 0) {
+        ::close(fd);
+        ::unlink(name.c_str());
+        m_direct = true;
+        return true;
+    }
+    m_fd = fd;
     m_write = name;
     return true;
 }
@@ -413,7 +461,9 @@ int CFileSave::WhyWriteFailed(int err) const
             const bool wrote = ::write(fd, &byte, 1) == 1;
             const int probe = errno;
             ::close(fd);
-            if (!wrote) return probe;
+            // The new file takes more after all: the writer's errno may
+            // well be from another call, so the reason is not known.
+            return wrote ? 0 : probe;
         }
     }
     return IsIoError(err) ? err : 0;
@@ -424,14 +474,11 @@ bool CFileSave::Commit(bool written, int err)
     if (!m_open) return m_error == 0 && written;
     m_open = false;
     if (written && !m_direct) {
-        if (m_existed) {
-            ::chmod(m_write.c_str(), m_mode);
-            if (m_uid != ::geteuid() || m_gid != ::getegid()) {
-                if (::chown(m_write.c_str(), m_uid, m_gid) != 0) {
-                    // Another owner cannot be given away; the bits stay.
-                }
-            }
-        }
+        // After the writes, which may clear set-id bits, and on the file
+        // itself rather than on its name.
+        if (m_existed && m_fd >= 0) ::fchmod(m_fd, m_mode);
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
         if (::rename(m_write.c_str(), m_target.c_str()) == 0) {
             ForgetFailure(m_given);
             m_error = 0;
@@ -447,12 +494,28 @@ bool CFileSave::Commit(bool written, int err)
     } else {
         m_error = WhyWriteFailed(err);
     }
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
     const std::string& partial = m_direct ? m_target : m_write;
     struct stat st;
     if (!partial.empty() && ::lstat(partial.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         ::unlink(partial.c_str());
     NoteFailure(m_given, m_error);
     return false;
+}
+
+void CFileSave::Abandon(int err)
+{
+    if (!m_open) return;
+    m_open = false;
+    m_error = err;
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    const std::string& partial = m_direct ? m_target : m_write;
+    struct stat st;
+    if (!partial.empty() && ::lstat(partial.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::unlink(partial.c_str());
+    NoteFailure(m_given, m_error);
 }
 
 COutFile::~COutFile()
@@ -479,7 +542,7 @@ bool OpenFileStream(COutFile& fs, const wchar_t* path, unsigned mode)
     }
     const int err = errno;
     fs.setstate(std::ios_base::failbit);
-    save.Commit(false, err != 0 ? err : EIO);
+    save.Abandon(err != 0 ? err : EIO);
     return false;
 }
 
@@ -497,14 +560,8 @@ std::string WriteFailureReason(const wchar_t* path)
     struct stat st;
     if (::stat(narrow.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-        if (!S_ISREG(st.st_mode)) {
-            // Non-blocking, so that a pipe without a reader answers instead
-            // of waiting; opening a pipe or device makes no file.
-            const int fd = ::open(narrow.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-            if (fd < 0) return std::strerror(errno);
-            ::close(fd);
-            return std::string();
-        }
+        // Only asked, never opened: opening a pipe or a device for writing
+        // does things to its other end.
         if (::faccessat(AT_FDCWD, narrow.c_str(), W_OK, AT_EACCESS) != 0) return std::strerror(errno);
     } else if (errno != ENOENT) {
         return std::strerror(errno);
@@ -522,9 +579,9 @@ std::string WriteFailureReason(const wchar_t* path)
 
 bool CloseFileWrite(COutFile& os, int* err)
 {
-    // A stream that failed earlier does no more calls, so errno may still be
-    // the failing write's; the commit checks it against the file itself.
-    *err = errno;
+    // A stream that failed earlier tells no reason: a writer may have marked
+    // it bad itself. The commit asks the file.
+    *err = 0;
     bool ok = !os.fail();
     if (ok) {
         errno = 0;

@@ -77,6 +77,9 @@ public:
     // left to keep. Either way the save is over afterwards. A failure is
     // remembered for WriteFailureReason.
     bool Commit(bool written = true, int err = 0);
+    // Ends the save as failed for the reason err, known for sure (the open
+    // that failed): the new name is removed, the target left as it was.
+    void Abandon(int err);
 
     // The system's error number of the failure, 0 when none (or unknown).
     int Error() const { return m_error; }
@@ -91,6 +94,7 @@ private:
     bool m_direct = false;
     bool m_open = false; // begun and not yet committed
     bool m_existed = false;
+    int m_fd = -1; // the new file, kept open for its owner and mode
     unsigned m_mode = 0;
     unsigned m_uid = 0, m_gid = 0;
     int m_error = 0;
