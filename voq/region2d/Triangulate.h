@@ -70,11 +70,18 @@
 //     does not either (holes sharing sides with the outline or each other),
 //     the region's true boundary (the rims' sides added up) is traced into
 //     loops, parts that meet only in points apart, and each part is
-//     triangulated on its own. The first triangles that cover the region
+//     triangulated on its own. Where rims touch only up to the rounding of
+//     their coordinates (a point of one within 8 units in the last place
+//     of the largest coordinate of a side of another, as a region turned by
+//     any angle has them) and the first joining does not cover the region,
+//     the region with those sides split at those points, touching exactly,
+//     is cut first, the same way. The first triangles that cover the region
 //     are taken, else (float) those of the same region cut in double where
 //     they cover it (sides that turn by less than float differences resolve
-//     can mislead the ear test), else the first whose areas add up, else
-//     the first ones.
+//     can mislead the ear test), else the first whose areas add up; where
+//     none do, a region with holes gets no triangles (0), as holes that
+//     cross each other or the outline give, and an outline alone the first
+//     ones.
 //   int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) const
 //     the same triangles as origin entries of the joined polygon (x the rim:
 //     0 outer, h + 1 inner rim h; y the vertex in that rim; for triangles
