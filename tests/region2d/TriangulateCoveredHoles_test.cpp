@@ -156,6 +156,18 @@ TYPED_TEST_SUITE(CoveredHolesTyped, CoordTypes);
 
 const Loop kA = Sq(10, 10, 20, 20), kB = Sq(50, 50, 60, 60);
 
+// A round hole of many points (read through an index of its edges).
+Loop Round(double cx, double cy, double r, int n)
+{
+    Loop l;
+    for (int k = 0; k < n; ++k)
+        l.emplace_back(cx + r * std::cos(6.283185307179586 * k / n),
+                       cy + r * std::sin(6.283185307179586 * k / n));
+    return l;
+}
+const Loop kRound = Round(50, 50, 30, 96);
+const double kRoundArea = 0.5 * std::fabs(VOQ::Area2(kRound.data(), 96));
+
 // The cases on the outline (0, 0)-(100, 100); `area` is the region's in
 // those units, `gone` the holes that add nothing (later copies, holes
 // inside others).
@@ -189,6 +201,10 @@ const SCase kCases[] = {
       Sq(40, 15, 60, 25), Sq(40, 40, 60, 60)},
      10000 - 2000 - 400,
      {1, 2}},
+    {"holes inside a round hole of many points, one in its box's corner",
+     {Sq(40, 40, 60, 60), kRound, Round(50, 50, 8, 40), Sq(22, 22, 26, 26)},
+     10000 - kRoundArea - 16,
+     {0, 2}},
     {"a hole inside a hole, and copies of both",
      {Sq(20, 20, 50, 50), Sq(30, 30, 40, 40), From(Sq(30, 30, 40, 40), 3), Back(Sq(20, 20, 50, 50)), kB},
      9000,

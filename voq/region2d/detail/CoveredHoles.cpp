@@ -191,21 +191,19 @@ bool MarkInside(const CRing2D<T>& rg, const std::vector<SHole>& hs, double clear
             const int code = ix ? ix->PointIn(q) : PointInPolygon<T, T>(p, pa.data(), a.n);
             work += ix ? 4 : a.n;
             if (code != 1) return false;
-            if (clear2 > 0) {
-                if (ix) {
-                    ix->EdgesNear(q.x - clear, q.y - clear, q.x + clear, q.y + clear, &near);
-                    for (int e : near)
-                        if (SegDist2(q, pa[static_cast<size_t>(e)], pa[static_cast<size_t>((e + 1) % a.n)]) <=
-                            clear2)
-                            return false;
-                    work += static_cast<double>(near.size());
-                } else {
-                    for (int e = 0; e < a.n; ++e)
-                        if (SegDist2(q, pa[static_cast<size_t>(e)], pa[static_cast<size_t>((e + 1) % a.n)]) <=
-                            clear2)
-                            return false;
-                    work += a.n;
-                }
+            // Clear of a's sides: near ones from the index, else all.
+            const auto tooNear = [&](int e) {
+                return SegDist2(q, pa[static_cast<size_t>(e)], pa[static_cast<size_t>((e + 1) % a.n)]) <=
+                       clear2;
+            };
+            if (ix) {
+                ix->EdgesNear(q.x - clear, q.y - clear, q.x + clear, q.y + clear, &near);
+                work += static_cast<double>(near.size());
+                if (std::any_of(near.begin(), near.end(), tooNear)) return false;
+            } else {
+                work += a.n;
+                for (int e = 0; e < a.n; ++e)
+                    if (tooNear(e)) return false;
             }
         }
         for (int k = 0; k < b.n; ++k) {
@@ -279,10 +277,12 @@ template <class T> bool FindCoveredHoles(const CRing2D<T>& rg, std::vector<int>*
     left.reserve(hs.size());
     for (const SHole& s : hs)
         if (!gone[static_cast<size_t>(s.h)]) left.push_back(s);
-    // Float and double points within the rounding of a side may lie on
-    // either side of it; only points clear of it are taken as inside.
-    const double clear =
-        std::is_floating_point<T>::value ? 32 * std::numeric_limits<T>::epsilon() * most : 0.0;
+    // A point within the rounding of a side may be found on either side of
+    // it (also in int, whose products pass 2^53 far from the origin); only
+    // points clear of it are taken as inside.
+    const double eps = std::is_floating_point<T>::value ? std::numeric_limits<T>::epsilon()
+                                                        : std::numeric_limits<double>::epsilon();
+    const double clear = 32 * eps * most;
     if (left.size() >= 2) MarkInside(rg, left, clear, 64 * points + 4096, &gone);
     bool any = false;
     for (int h = 0; h < count; ++h) {
