@@ -1256,6 +1256,52 @@ VOQ_OVERLAP_BENCH(BM_TriangulateIdxOverlappingCircles, OverlapSizes);
 VOQ_OVERLAP_BENCH(BM_TriangulateIdxCirclesApart, OverlapSizes);
 VOQ_OVERLAP_BENCH(BM_TriangulateIdxOverlappingFar, FarSizes);
 VOQ_OVERLAP_BENCH(BM_TriangulateIdxCirclesApartFar, FarSizes);
+
+// ---------------------------------------------------------------- holes given twice, holes inside holes
+
+// The square grille of n holes with every hole given again from another
+// corner the other way round, or with a square inside every hole: such
+// holes leave out nothing more, and the region is cut without them, about
+// as fast as the grille itself.
+CRing2D<float> CoveredHoleRegion(int n, bool inside)
+{
+    const CRing2D<float> grille = HoleRegion(HoleFamily::Square, n);
+    CRing2D<float> rg(grille.ORim());
+    for (int h = 0; h < grille.CountIRim(); ++h) {
+        std::vector<CPt2D<float>> rim = grille.IRim(h);
+        rg.AddIRim(rim);
+        if (inside) {
+            const CPt2D<float> c = rim[0];
+            rg.AddIRim({{c.x + 4, c.y + 4}, {c.x + 10, c.y + 4}, {c.x + 10, c.y + 10}, {c.x + 4, c.y + 10}});
+        } else {
+            std::rotate(rim.begin(), rim.begin() + 2, rim.end());
+            std::reverse(rim.begin(), rim.end());
+            rg.AddIRim(rim);
+        }
+    }
+    return rg;
+}
+
+void RunCoveredHoles(benchmark::State& state, bool inside)
+{
+    const CRing2D<float> rg = CoveredHoleRegion(static_cast<int>(state.range(0)), inside);
+    std::vector<CPt2D<int>> idx;
+    for (auto _ : state) {
+        rg.TriangulateIdx(&idx);
+        benchmark::DoNotOptimize(idx.data());
+    }
+    state.counters["triangles"] = static_cast<double>(idx.size()) / 3.0;
+}
+void BM_TriangulateIdxHolesTwice(benchmark::State& state) { RunCoveredHoles(state, false); }
+void BM_TriangulateIdxHolesInHoles(benchmark::State& state) { RunCoveredHoles(state, true); }
+BENCHMARK(BM_TriangulateIdxHolesTwice)
+    ->Apply(HoleCountsTo16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_TriangulateIdxHolesInHoles)
+    ->Apply(HoleCountsTo16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 VOQ_OVERLAP_BENCH(BM_DxfOverlappingCirclesSTL, OverlapDrawingSizes);
 VOQ_OVERLAP_BENCH(BM_DxfCirclesApartSTL, OverlapDrawingSizes);
 #if defined(VOQ_HAVE_CGAL)

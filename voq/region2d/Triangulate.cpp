@@ -18,6 +18,7 @@
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/detail/CellGrid.h"
+#include "voq/region2d/detail/CoveredHoles.h"
 #include "voq/region2d/detail/EarWork.h"
 #include "voq/region2d/detail/HoleJoiner.h"
 #include "voq/region2d/detail/SideSum.h"
@@ -2215,6 +2216,9 @@ bool CutInDouble(const CRing2D<float>& rg, bool raysFirst, std::vector<CPt2D<flo
 template <class T>
 bool CutSplitAtNearPoints(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
                           std::vector<CPt2D<int>>* origin, std::vector<int>* idx, bool planar = false);
+template <class T>
+bool CutWithoutCoveredHoles(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
+                            std::vector<CPt2D<int>>* origin, std::vector<int>* idx, int flat, bool* covers);
 // Only float regions are cut again in double.
 template <class T>
 bool CutInDouble(const CRing2D<T>&, bool, std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*, std::vector<int>*,
@@ -2285,6 +2289,10 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
             idx->clear();
             return false;
         }
+        // Holes given twice or lying inside another hole add nothing to
+        // what the region is, but no joining can cover them as holes.
+        bool covers = false;
+        if (rebuild && CutWithoutCoveredHoles(rg, raysFirst, poly, origin, idx, flat, &covers)) return covers;
         // Holes that touch the outline or each other only up to the
         // rounding of their points (a region turned by any angle): no
         // joining meets those touches as touches, and every one tried
@@ -2356,6 +2364,27 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     if (CutTrueBoundary(rg, raysFirst, &poly2, &origin2, &idx2) && CoversRims(rg, poly2, idx2)) return take();
     if (!inDouble && CutInDouble(rg, raysFirst, &poly2, &origin2, &idx2)) return take();
     return flat == 1 && CutSplitAtNearPoints(rg, raysFirst, &poly2, &origin2, &idx2) && take();
+}
+
+// Copies of a hole, and holes inside another, leave out nothing more of
+// the region, but they make every joining's triangles fail the check
+// (their sides count twice against the outer rim's), so that the first
+// ones were given, covering such a hole's area as often as it was given
+// less once. The region without them (FindCoveredHoles) is cut instead,
+// its origin entries naming rg's own holes; false, with nothing cut,
+// where no hole is left out. *covers: TriangulateRegion's result.
+template <class T>
+bool CutWithoutCoveredHoles(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
+                            std::vector<CPt2D<int>>* origin, std::vector<int>* idx, int flat, bool* covers)
+{
+    std::vector<int> keep;
+    if (!detail::FindCoveredHoles(rg, &keep)) return false;
+    CRing2D<T> fewer(rg.ORim());
+    for (int h : keep) fewer.AddIRim(rg.IRim(h).data(), static_cast<int>(rg.IRim(h).size()));
+    *covers = TriangulateRegion(fewer, raysFirst, true, poly, origin, idx, flat);
+    for (CPt2D<int>& o : *origin)
+        if (o.x > 0) o.x = keep[static_cast<size_t>(o.x - 1)] + 1;
+    return true;
 }
 
 // A region flattened from 3D whose rims touched inside a side (a point of
