@@ -673,9 +673,10 @@ public:
         };
         if (m_near.empty()) return pointIn(a[0]) == 1 ? kPlaceIn : kPlaceOut;
         const auto edge = [&](size_t j) { return CLine2D<double>(b[j], b[j + 1 < m ? j + 1 : 0]); };
+        // Points of one edge of a at a time, against the edges of b near it.
         const auto on = [&](const CPt2D<double>& q) {
-            m_visits += static_cast<double>(m_near.size());
-            for (size_t j : m_near)
+            m_visits += static_cast<double>(m_local.size());
+            for (size_t j : m_local)
                 if (DistPtSeg<double>(q, edge(j), nullptr) <= eps) return true;
             return false;
         };
@@ -695,15 +696,22 @@ public:
         };
         for (size_t i = 0; i < n; ++i) {
             const CPt2D<double>&p = a[i], &q = a[i + 1 < n ? i + 1 : 0];
+            m_local.clear();
+            m_visits += static_cast<double>(m_near.size());
+            for (size_t j : m_near)
+                if (SegmentMeetsBox(b[j], b[j + 1 < m ? j + 1 : 0], std::min(p.x, q.x) - eps,
+                                    std::min(p.y, q.y) - eps, std::max(p.x, q.x) + eps,
+                                    std::max(p.y, q.y) + eps))
+                    m_local.push_back(j);
             if (!visit(p)) return kPlaceOut;
             const double dx = q.x - p.x, dy = q.y - p.y, len2 = dx * dx + dy * dy;
             if (!(len2 > 0)) continue;
             const CLine2D<double> pq(p, q);
             m_cuts.clear();
-            m_visits += static_cast<double>(m_near.size());
-            for (size_t j : m_near) {
+            m_visits += static_cast<double>(m_local.size());
+            for (size_t j : m_local) {
                 const CPt2D<double>&u = b[j], &w = b[j + 1 < m ? j + 1 : 0];
-                // The ends of b's edges near a are starts of edges near it.
+                // The ends of b's edges near the edge are starts of edges near it.
                 if (DistPtSeg<double>(u, pq, nullptr) <= eps) {
                     const double t = ((u.x - p.x) * dx + (u.y - p.y) * dy) / len2;
                     if (t > 0 && t < 1) m_cuts.push_back(t);
@@ -733,7 +741,7 @@ public:
     double Visits() const { return m_visits; }
 
 private:
-    std::vector<size_t> m_near;
+    std::vector<size_t> m_near, m_local;
     std::vector<double> m_cuts;
     double m_visits = 0;
 };
