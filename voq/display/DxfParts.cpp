@@ -16,6 +16,7 @@
 #include "voq/geometry2d/RectGrid.h"
 #include "voq/geometry2d/RectRot.h"
 #include "voq/region2d/GenerateRing.h"
+#include "voq/region2d/detail/PolygonIndex.h"
 #include "voq/shape/ArcDisp.h"
 #include "voq/shape/CircleDisp.h"
 #include "voq/shape/EllipseDisp.h"
@@ -645,6 +646,13 @@ double Cross(const CPt2D<double>& a, const CPt2D<double>& b, const CPt2D<double>
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
+// As the exact nesting indexes its loops: from this many points, once the
+// tests against one have read this many times its size, within this much
+// memory for all.
+constexpr size_t kIndexLeast = 32;
+constexpr double kIndexCost = 24;
+constexpr size_t kIndexBytes = size_t{64} << 20;
+
 // Places loops against loops up to a tolerance eps, counting the vertex
 // visits it takes. A loop a lies inside b when no point of a lies outside b
 // farther than eps from b's boundary and some point lies inside farther than
@@ -659,19 +667,47 @@ double Cross(const CPt2D<double>& a, const CPt2D<double>& b, const CPt2D<double>
 // from b's boundary takes one point's test.
 class CLoopPlacer {
 public:
-    EPlace Place(const Loop& a, const CRect<double>& boxA, const Loop& b, double eps)
+    // indexOf(wanted) gives b's index or null, built when wanted and it may
+    // be; with it, b's edges near a place and the points' codes come from it.
+    template <class IndexOf>
+    EPlace Place(const Loop& a, const CRect<double>& boxA, const Loop& b, double eps, const IndexOf& indexOf)
     {
+        const detail::CPolygonIndex<double>* index = indexOf(false);
         const size_t n = a.size(), m = b.size();
-        const double x0 = boxA.left - eps, y0 = boxA.top - eps, x1 = boxA.right + eps, y1 = boxA.bottom + eps;
-        m_near.clear();
-        for (size_t j = 0; j < m; ++j)
-            if (SegmentMeetsBox(b[j], b[j + 1 < m ? j + 1 : 0], x0, y0, x1, y1)) m_near.push_back(j);
-        m_visits += static_cast<double>(m);
+        // b's edges that meet the box, into *edges.
+        const auto near = [&](double x0, double y0, double x1, double y1, const std::vector<size_t>* from,
+                              std::vector<size_t>* edges) {
+            edges->clear();
+            const auto add = [&](size_t j) {
+                if (SegmentMeetsBox(b[j], b[j + 1 < m ? j + 1 : 0], x0, y0, x1, y1)) edges->push_back(j);
+            };
+            if (index) {
+                index->EdgesNear(x0, y0, x1, y1, &m_found);
+                m_visits += index->TakeVisits() + static_cast<double>(m_found.size());
+                for (int j : m_found) add(static_cast<size_t>(j));
+            } else if (from) {
+                m_visits += static_cast<double>(from->size());
+                for (size_t j : *from) add(j);
+            } else {
+                m_visits += static_cast<double>(m);
+                for (size_t j = 0; j < m; ++j) add(j);
+            }
+        };
         const auto pointIn = [&](const CPt2D<double>& q) {
+            if (index) {
+                const int c = index->PointIn(q);
+                m_visits += index->TakeVisits();
+                return c;
+            }
             m_visits += static_cast<double>(m);
             return PointInPolygon<double, double>(q, b.data(), static_cast<int>(m));
         };
+        near(boxA.left - eps, boxA.top - eps, boxA.right + eps, boxA.bottom + eps, nullptr, &m_near);
         if (m_near.empty()) return pointIn(a[0]) == 1 ? kPlaceIn : kPlaceOut;
+        // A long walk along many of b's edges reads them from b's index.
+        if (!index &&
+            static_cast<double>(n) * static_cast<double>(m_near.size()) > kIndexCost * static_cast<double>(m))
+            index = indexOf(true);
         const auto edge = [&](size_t j) { return CLine2D<double>(b[j], b[j + 1 < m ? j + 1 : 0]); };
         // Points of one edge of a at a time, against the edges of b near it.
         const auto on = [&](const CPt2D<double>& q) {
@@ -696,13 +732,8 @@ public:
         };
         for (size_t i = 0; i < n; ++i) {
             const CPt2D<double>&p = a[i], &q = a[i + 1 < n ? i + 1 : 0];
-            m_local.clear();
-            m_visits += static_cast<double>(m_near.size());
-            for (size_t j : m_near)
-                if (SegmentMeetsBox(b[j], b[j + 1 < m ? j + 1 : 0], std::min(p.x, q.x) - eps,
-                                    std::min(p.y, q.y) - eps, std::max(p.x, q.x) + eps,
-                                    std::max(p.y, q.y) + eps))
-                    m_local.push_back(j);
+            near(std::min(p.x, q.x) - eps, std::min(p.y, q.y) - eps, std::max(p.x, q.x) + eps,
+                 std::max(p.y, q.y) + eps, &m_near, &m_local);
             if (!visit(p)) return kPlaceOut;
             const double dx = q.x - p.x, dy = q.y - p.y, len2 = dx * dx + dy * dy;
             if (!(len2 > 0)) continue;
@@ -742,6 +773,7 @@ public:
 
 private:
     std::vector<size_t> m_near, m_local;
+    std::vector<int> m_found;
     std::vector<double> m_cuts;
     double m_visits = 0;
 };
@@ -788,6 +820,12 @@ bool NestUpToRounding(const std::vector<Loop*>& loops, double budget, std::vecto
     std::vector<std::pair<int, int>> onTop; // (a, b): a lies on b
     std::vector<int> candidates;
     CLoopPlacer placer;
+    // What the tests against each loop have read, its index once built, and
+    // what building them took.
+    std::vector<double> spent(n, 0);
+    std::vector<std::unique_ptr<detail::CPolygonIndex<double>>> index(n);
+    size_t indexBytes = 0;
+    double extra = 0;
     for (size_t a = 0; a < n; ++a) {
         if (!use[a]) continue;
         grid.Find(CPt2D<double>(box[a].left, box[a].top), &candidates);
@@ -798,8 +836,27 @@ bool NestUpToRounding(const std::vector<Loop*>& loops, double budget, std::vecto
             if (box[a].left < box[b].left - e || box[a].top < box[b].top - e ||
                 box[a].right > box[b].right + e || box[a].bottom > box[b].bottom + e)
                 continue;
-            const EPlace place = placer.Place(*loops[a], box[a], *loops[b], e);
-            if (!(placer.Visits() <= budget)) return false;
+            // b's index, built (when it may be) where tests against b have
+            // read it whole often, or where asked for.
+            const auto indexOf = [&](bool wanted) -> const detail::CPolygonIndex<double>* {
+                const size_t mb = loops[b]->size();
+                if (!index[b] && mb >= kIndexLeast &&
+                    (wanted || spent[b] >= kIndexCost * static_cast<double>(mb)) &&
+                    indexBytes + detail::CPolygonIndex<double>::MostBytes(mb) <= kIndexBytes) {
+                    auto built = std::make_unique<detail::CPolygonIndex<double>>(*loops[b]);
+                    spent[b] = -HUGE_VAL; // not tried again
+                    extra += static_cast<double>(mb) + built->TakeVisits();
+                    if (built->Usable()) {
+                        indexBytes += built->Bytes();
+                        index[b] = std::move(built);
+                    }
+                }
+                return index[b].get();
+            };
+            const double was = placer.Visits();
+            const EPlace place = placer.Place(*loops[a], box[a], *loops[b], e, indexOf);
+            spent[b] += placer.Visits() - was;
+            if (!(placer.Visits() + extra <= budget)) return false;
             if (place == kPlaceIn) containers[a].push_back(bi);
             if (place == kPlaceOn) onTop.emplace_back(static_cast<int>(a), bi);
         }
