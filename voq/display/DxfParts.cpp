@@ -789,8 +789,10 @@ constexpr double kRounding = 1e-9;
 // joins the first container one level up. A loop that lies on an earlier
 // one that lies on it in turn (one outline drawn twice, the copy's points
 // off by rounding) is its copy: it bounds nothing and is listed in
-// (*copies)[first]. Empty loops are in no region. False when the placing
-// would visit more than budget vertices or a coordinate is not finite.
+// (*copies)[first]. Empty loops are in no region. False, and GenerateRing's
+// nesting stands, when the placing would visit more than budget vertices, a
+// coordinate is not finite, or no loop's box lies in another's (then no loop
+// is inside another in either nesting).
 bool NestUpToRounding(const std::vector<Loop*>& loops, double budget, std::vector<std::vector<int>>* rims,
                       std::vector<std::vector<int>>* copies)
 {
@@ -820,6 +822,7 @@ bool NestUpToRounding(const std::vector<Loop*>& loops, double budget, std::vecto
     std::vector<std::pair<int, int>> onTop; // (a, b): a lies on b
     std::vector<int> candidates;
     CLoopPlacer placer;
+    size_t placements = 0;
     // What the tests against each loop have read, its index once built, and
     // what building them took.
     std::vector<double> spent(n, 0);
@@ -853,6 +856,7 @@ bool NestUpToRounding(const std::vector<Loop*>& loops, double budget, std::vecto
                 }
                 return index[b].get();
             };
+            ++placements;
             const double was = placer.Visits();
             const EPlace place = placer.Place(*loops[a], box[a], *loops[b], e, indexOf);
             spent[b] += placer.Visits() - was;
@@ -861,6 +865,7 @@ bool NestUpToRounding(const std::vector<Loop*>& loops, double budget, std::vecto
             if (place == kPlaceOn) onTop.emplace_back(static_cast<int>(a), bi);
         }
     }
+    if (placements == 0) return false;
     std::sort(onTop.begin(), onTop.end());
     std::vector<int> copyOf(n, -1);
     for (const auto& [a, b] : onTop)
