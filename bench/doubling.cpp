@@ -1099,6 +1099,37 @@ void BM_TriangulateIdxPitchPlateOutline(benchmark::State& state)
 }
 VOQ_HOLES_TO_16000(BM_TriangulateIdxPitchPlate);
 VOQ_HOLES_TO_16000(BM_TriangulateIdxPitchPlateOutline);
+// A checkerboard of about n squares of side 10 taken out (the squares of
+// one colour on a k x k board, touching at their corners) in an outline
+// one square wider all round, in double through TriangulateIdx; on the
+// axes, and turned by 0.5975 rad as a plate rotated in a drawing comes,
+// where the squares' sides meet only up to rounding. Beside them the
+// convex outline of as many points above (PitchPlateOutline).
+CRing2D<double> Checkerboard(int n, double angle)
+{
+    const int k = std::max(2, static_cast<int>(std::lround(std::sqrt(2.0 * n))));
+    const double c = std::cos(angle), s = std::sin(angle);
+    const auto at = [c, s](double x, double y) { return CPt2D<double>(c * x - s * y, s * x + c * y); };
+    const auto square = [&](double x0, double y0, double x1, double y1) {
+        return std::vector<CPt2D<double>>{at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)};
+    };
+    CRing2D<double> rg(square(-10, -10, 10.0 * k + 10, 10.0 * k + 10));
+    for (int y = 0; y < k; ++y)
+        for (int x = (y % 2); x < k; x += 2) rg.AddIRim(square(10.0 * x, 10.0 * y, 10.0 * x + 10, 10.0 * y + 10));
+    return rg;
+}
+void RunCheckerboard(benchmark::State& state, double angle)
+{
+    const CRing2D<double> rg = Checkerboard(static_cast<int>(state.range(0)), angle);
+    std::vector<CPt2D<int>> idx;
+    for (auto _ : state) benchmark::DoNotOptimize(rg.TriangulateIdx(&idx));
+    state.counters["holes"] = rg.CountIRim();
+    state.counters["triangles"] = static_cast<double>(idx.size()) / 3.0;
+}
+void BM_TriangulateIdxCheckerboard(benchmark::State& state) { RunCheckerboard(state, 0); }
+void BM_TriangulateIdxCheckerboardTurned(benchmark::State& state) { RunCheckerboard(state, 0.5975); }
+VOQ_HOLES_TO_16000(BM_TriangulateIdxCheckerboard);
+VOQ_HOLES_TO_16000(BM_TriangulateIdxCheckerboardTurned);
 #if defined(VOQ_HAVE_CGAL)
 void BM_CGALPitchPlate(benchmark::State& state)
 {
@@ -1225,6 +1256,52 @@ VOQ_OVERLAP_BENCH(BM_TriangulateIdxOverlappingCircles, OverlapSizes);
 VOQ_OVERLAP_BENCH(BM_TriangulateIdxCirclesApart, OverlapSizes);
 VOQ_OVERLAP_BENCH(BM_TriangulateIdxOverlappingFar, FarSizes);
 VOQ_OVERLAP_BENCH(BM_TriangulateIdxCirclesApartFar, FarSizes);
+
+// ---------------------------------------------------------------- holes given twice, holes inside holes
+
+// The square grille of n holes with every hole given again from another
+// corner the other way round, or with a square inside every hole: such
+// holes leave out nothing more, and the region is cut without them, about
+// as fast as the grille itself.
+CRing2D<float> CoveredHoleRegion(int n, bool inside)
+{
+    const CRing2D<float> grille = HoleRegion(HoleFamily::Square, n);
+    CRing2D<float> rg(grille.ORim());
+    for (int h = 0; h < grille.CountIRim(); ++h) {
+        std::vector<CPt2D<float>> rim = grille.IRim(h);
+        rg.AddIRim(rim);
+        if (inside) {
+            const CPt2D<float> c = rim[0];
+            rg.AddIRim({{c.x + 4, c.y + 4}, {c.x + 10, c.y + 4}, {c.x + 10, c.y + 10}, {c.x + 4, c.y + 10}});
+        } else {
+            std::rotate(rim.begin(), rim.begin() + 2, rim.end());
+            std::reverse(rim.begin(), rim.end());
+            rg.AddIRim(rim);
+        }
+    }
+    return rg;
+}
+
+void RunCoveredHoles(benchmark::State& state, bool inside)
+{
+    const CRing2D<float> rg = CoveredHoleRegion(static_cast<int>(state.range(0)), inside);
+    std::vector<CPt2D<int>> idx;
+    for (auto _ : state) {
+        rg.TriangulateIdx(&idx);
+        benchmark::DoNotOptimize(idx.data());
+    }
+    state.counters["triangles"] = static_cast<double>(idx.size()) / 3.0;
+}
+void BM_TriangulateIdxHolesTwice(benchmark::State& state) { RunCoveredHoles(state, false); }
+void BM_TriangulateIdxHolesInHoles(benchmark::State& state) { RunCoveredHoles(state, true); }
+BENCHMARK(BM_TriangulateIdxHolesTwice)
+    ->Apply(HoleCountsTo16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_TriangulateIdxHolesInHoles)
+    ->Apply(HoleCountsTo16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 VOQ_OVERLAP_BENCH(BM_DxfOverlappingCirclesSTL, OverlapDrawingSizes);
 VOQ_OVERLAP_BENCH(BM_DxfCirclesApartSTL, OverlapDrawingSizes);
 #if defined(VOQ_HAVE_CGAL)

@@ -198,7 +198,10 @@ public:
     // Nests the closed outlines of one layer into regions and wraps each into
     // a part appended at the end; members on markLayer are marked. Outlines
     // through the same points (drawn twice) bound a region once: the copies
-    // become members of the first one's part.
+    // become members of the first one's part. An outline inside another up
+    // to the rounding of their coordinates (touching its sides from within)
+    // is inside it, and one on top of an earlier one up to rounding is its
+    // copy.
     static void GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLayer);
     // GenPartOneLayer on every selected layer that carries shapes.
     static void GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers);

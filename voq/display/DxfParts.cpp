@@ -14,7 +14,9 @@
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Polyline.h"
 #include "voq/geometry2d/RectGrid.h"
+#include "voq/geometry2d/RectRot.h"
 #include "voq/region2d/GenerateRing.h"
+#include "voq/region2d/detail/PolygonIndex.h"
 #include "voq/shape/ArcDisp.h"
 #include "voq/shape/CircleDisp.h"
 #include "voq/shape/EllipseDisp.h"
@@ -616,6 +618,336 @@ std::vector<size_t> FirstCopies(const std::vector<std::vector<CPt2D<double>>>& l
 
 namespace {
 
+using Loop = std::vector<CPt2D<double>>;
+
+// Where a loop lies against another when its points within a tolerance of
+// the other's boundary count as on it: a loop drawn on another's side
+// after turning (its points off the side by the rounding of their
+// coordinates) then lies inside it as it does before turning.
+enum EPlace { kPlaceOut, kPlaceIn, kPlaceOn };
+
+// Whether segment u-w meets the box [x0, x1] x [y0, y1].
+bool SegmentMeetsBox(const CPt2D<double>& u, const CPt2D<double>& w, double x0, double y0, double x1,
+                     double y1)
+{
+    if (std::max(u.x, w.x) < x0 || std::min(u.x, w.x) > x1 || std::max(u.y, w.y) < y0 ||
+        std::min(u.y, w.y) > y1)
+        return false;
+    const double dx = w.x - u.x, dy = w.y - u.y;
+    const auto side = [&](double x, double y) { return dx * (y - u.y) - dy * (x - u.x); };
+    const double s[4] = {side(x0, y0), side(x1, y0), side(x1, y1), side(x0, y1)};
+    const bool above = s[0] > 0 && s[1] > 0 && s[2] > 0 && s[3] > 0;
+    const bool below = s[0] < 0 && s[1] < 0 && s[2] < 0 && s[3] < 0;
+    return !above && !below;
+}
+
+double Cross(const CPt2D<double>& a, const CPt2D<double>& b, const CPt2D<double>& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// As the exact nesting indexes its loops: from this many points, once the
+// tests against one have read this many times its size, within this much
+// memory for all.
+constexpr size_t kIndexLeast = 32;
+constexpr double kIndexCost = 24;
+constexpr size_t kIndexBytes = size_t{64} << 20;
+
+// Places loops against loops up to a tolerance eps, counting the vertex
+// visits it takes. A loop a lies inside b when no point of a lies outside b
+// farther than eps from b's boundary and some point lies inside farther than
+// that; on b when every point of a lies within eps of b's boundary.
+// a's boundary is walked as its vertices and the pieces of its edges between
+// the places where b's boundary crosses them or b's vertices come within
+// eps; each is on b's boundary when it (a piece: its midpoint) lies within
+// eps of it. Between two such places a's boundary cannot pass from one side
+// of b to the other, so each run of points off the boundary is placed by one
+// of them (PointInPolygon, sure of its answer that far from the boundary).
+// Only b's edges that come near a's box can come within eps of a: a loop far
+// from b's boundary takes one point's test.
+class CLoopPlacer {
+public:
+    // indexOf(wanted) gives b's index or null, built when wanted and it may
+    // be; with it, b's edges near a place and the points' codes come from it.
+    template <class IndexOf>
+    EPlace Place(const Loop& a, const CRect<double>& boxA, const Loop& b, double eps, const IndexOf& indexOf)
+    {
+        const detail::CPolygonIndex<double>* index = indexOf(false);
+        const size_t n = a.size(), m = b.size();
+        // b's edges that meet the box, into *edges.
+        const auto near = [&](double x0, double y0, double x1, double y1, const std::vector<size_t>* from,
+                              std::vector<size_t>* edges) {
+            edges->clear();
+            const auto add = [&](size_t j) {
+                if (SegmentMeetsBox(b[j], b[j + 1 < m ? j + 1 : 0], x0, y0, x1, y1)) edges->push_back(j);
+            };
+            if (index) {
+                index->EdgesNear(x0, y0, x1, y1, &m_found);
+                m_visits += index->TakeVisits() + static_cast<double>(m_found.size());
+                for (int j : m_found) add(static_cast<size_t>(j));
+            } else if (from) {
+                m_visits += static_cast<double>(from->size());
+                for (size_t j : *from) add(j);
+            } else {
+                m_visits += static_cast<double>(m);
+                for (size_t j = 0; j < m; ++j) add(j);
+            }
+        };
+        const auto pointIn = [&](const CPt2D<double>& q) {
+            if (index) {
+                const int c = index->PointIn(q);
+                m_visits += index->TakeVisits();
+                return c;
+            }
+            m_visits += static_cast<double>(m);
+            return PointInPolygon<double, double>(q, b.data(), static_cast<int>(m));
+        };
+        near(boxA.left - eps, boxA.top - eps, boxA.right + eps, boxA.bottom + eps, nullptr, &m_near);
+        if (m_near.empty()) return pointIn(a[0]) == 1 ? kPlaceIn : kPlaceOut;
+        // A long walk along many of b's edges reads them from b's index.
+        if (!index &&
+            static_cast<double>(n) * static_cast<double>(m_near.size()) > kIndexCost * static_cast<double>(m))
+            index = indexOf(true);
+        const auto edge = [&](size_t j) { return CLine2D<double>(b[j], b[j + 1 < m ? j + 1 : 0]); };
+        // Points of one edge of a at a time, against the edges of b near it.
+        const auto on = [&](const CPt2D<double>& q) {
+            m_visits += static_cast<double>(m_local.size());
+            for (size_t j : m_local)
+                if (DistPtSeg<double>(q, edge(j), nullptr) <= eps) return true;
+            return false;
+        };
+        bool seenIn = false;
+        bool placed = false; // whether the run of points off the boundary the walk is in has been placed
+        // False when q lies outside.
+        const auto visit = [&](const CPt2D<double>& q) {
+            if (on(q)) {
+                placed = false;
+                return true;
+            }
+            if (placed) return true;
+            const int c = pointIn(q);
+            placed = c == 0 || c == 1;
+            seenIn = seenIn || c == 1;
+            return c != 0;
+        };
+        for (size_t i = 0; i < n; ++i) {
+            const CPt2D<double>&p = a[i], &q = a[i + 1 < n ? i + 1 : 0];
+            near(std::min(p.x, q.x) - eps, std::min(p.y, q.y) - eps, std::max(p.x, q.x) + eps,
+                 std::max(p.y, q.y) + eps, &m_near, &m_local);
+            if (!visit(p)) return kPlaceOut;
+            const double dx = q.x - p.x, dy = q.y - p.y, len2 = dx * dx + dy * dy;
+            if (!(len2 > 0)) continue;
+            const CLine2D<double> pq(p, q);
+            m_cuts.clear();
+            m_visits += static_cast<double>(m_local.size());
+            for (size_t j : m_local) {
+                const CPt2D<double>&u = b[j], &w = b[j + 1 < m ? j + 1 : 0];
+                // The ends of b's edges near the edge are starts of edges near it.
+                if (DistPtSeg<double>(u, pq, nullptr) <= eps) {
+                    const double t = ((u.x - p.x) * dx + (u.y - p.y) * dy) / len2;
+                    if (t > 0 && t < 1) m_cuts.push_back(t);
+                }
+                const double su = Cross(p, q, u), sw = Cross(p, q, w);
+                if ((su < 0 && sw > 0) || (su > 0 && sw < 0)) {
+                    const double sp = Cross(u, w, p), sq = Cross(u, w, q);
+                    if ((sp < 0 && sq > 0) || (sp > 0 && sq < 0)) m_cuts.push_back(sp / (sp - sq));
+                }
+            }
+            std::sort(m_cuts.begin(), m_cuts.end());
+            double t0 = 0;
+            for (size_t k = 0; k <= m_cuts.size(); ++k) {
+                const double t1 = k < m_cuts.size() ? m_cuts[k] : 1;
+                if (t1 > t0) {
+                    const double t = (t0 + t1) / 2;
+                    if (!visit(CPt2D<double>(p.x + dx * t, p.y + dy * t))) return kPlaceOut;
+                }
+                // A cut lies on the boundary.
+                if (k < m_cuts.size()) placed = false;
+                t0 = t1;
+            }
+        }
+        return seenIn ? kPlaceIn : kPlaceOn;
+    }
+
+    double Visits() const { return m_visits; }
+
+private:
+    std::vector<size_t> m_near, m_local;
+    std::vector<int> m_found;
+    std::vector<double> m_cuts;
+    double m_visits = 0;
+};
+
+// The tolerance of a loop's place: far above the rounding of its
+// coordinates, far below any feature a drawing means.
+constexpr double kRounding = 1e-9;
+
+// The nesting of GenerateRing with loops placed up to rounding
+// (CLoopPlacer, eps kRounding times the largest coordinate of the two):
+// *rims receives per region its outer rim's loop and its holes' in
+// ascending order, regions in ascending order of their outer rims; a hole
+// joins the first container one level up. A loop that lies on an earlier
+// one that lies on it in turn (one outline drawn twice, the copy's points
+// off by rounding) is its copy: it bounds nothing and is listed in
+// (*copies)[first]. Empty loops are in no region. False, and GenerateRing's
+// nesting stands, when the placing would visit more than budget vertices, a
+// coordinate is not finite, or no loop's box lies in another's (then no loop
+// is inside another in either nesting).
+bool NestUpToRounding(const std::vector<Loop*>& loops, double budget, std::vector<std::vector<int>>* rims,
+                      std::vector<std::vector<int>>* copies)
+{
+    const size_t n = loops.size();
+    rims->clear();
+    copies->assign(n, {});
+    std::vector<CRect<double>> box(n), grown(n);
+    std::vector<double> eps(n, 0);
+    std::vector<char> use(n, 0);
+    for (size_t k = 0; k < n; ++k) {
+        const Loop& l = *loops[k];
+        if (l.empty()) continue;
+        double big = 0;
+        for (const CPt2D<double>& p : l) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+            big = std::max({big, std::fabs(p.x), std::fabs(p.y)});
+        }
+        box[k] = BoundingRect(l.data(), static_cast<int>(l.size()));
+        eps[k] = kRounding * big;
+        // Wide enough for the tolerance of any loop inside it.
+        const double e = 2 * eps[k] + 1e-300;
+        grown[k] = CRect<double>(box[k].left - e, box[k].top - e, box[k].right + e, box[k].bottom + e);
+        use[k] = 1;
+    }
+    const CRectGrid grid(grown, &use);
+    std::vector<std::vector<int>> containers(n);
+    std::vector<std::pair<int, int>> onTop; // (a, b): a lies on b
+    std::vector<int> candidates;
+    CLoopPlacer placer;
+    size_t placements = 0;
+    // What the tests against each loop have read, its index once built, and
+    // what building them took.
+    std::vector<double> spent(n, 0);
+    std::vector<std::unique_ptr<detail::CPolygonIndex<double>>> index(n);
+    size_t indexBytes = 0;
+    double extra = 0;
+    for (size_t a = 0; a < n; ++a) {
+        if (!use[a]) continue;
+        grid.Find(CPt2D<double>(box[a].left, box[a].top), &candidates);
+        for (int bi : candidates) {
+            const size_t b = static_cast<size_t>(bi);
+            if (b == a || !use[b]) continue;
+            const double e = std::max(eps[a], eps[b]);
+            if (box[a].left < box[b].left - e || box[a].top < box[b].top - e ||
+                box[a].right > box[b].right + e || box[a].bottom > box[b].bottom + e)
+                continue;
+            // b's index, built (when it may be) where tests against b have
+            // read it whole often, or where asked for.
+            const auto indexOf = [&](bool wanted) -> const detail::CPolygonIndex<double>* {
+                const size_t mb = loops[b]->size();
+                if (!index[b] && mb >= kIndexLeast &&
+                    (wanted || spent[b] >= kIndexCost * static_cast<double>(mb)) &&
+                    indexBytes + detail::CPolygonIndex<double>::MostBytes(mb) <= kIndexBytes) {
+                    auto built = std::make_unique<detail::CPolygonIndex<double>>(*loops[b]);
+                    spent[b] = -HUGE_VAL; // not tried again
+                    extra += static_cast<double>(mb) + built->TakeVisits();
+                    if (built->Usable()) {
+                        indexBytes += built->Bytes();
+                        index[b] = std::move(built);
+                    }
+                }
+                return index[b].get();
+            };
+            ++placements;
+            const double was = placer.Visits();
+            const EPlace place = placer.Place(*loops[a], box[a], *loops[b], e, indexOf);
+            spent[b] += placer.Visits() - was;
+            if (!(placer.Visits() + extra <= budget)) return false;
+            if (place == kPlaceIn) containers[a].push_back(bi);
+            if (place == kPlaceOn) onTop.emplace_back(static_cast<int>(a), bi);
+        }
+    }
+    if (placements == 0) return false;
+    std::sort(onTop.begin(), onTop.end());
+    std::vector<int> copyOf(n, -1);
+    for (const auto& [a, b] : onTop)
+        if (b < a && copyOf[static_cast<size_t>(a)] < 0 &&
+            std::binary_search(onTop.begin(), onTop.end(), std::make_pair(b, a))) {
+            const int first = copyOf[static_cast<size_t>(b)] >= 0 ? copyOf[static_cast<size_t>(b)] : b;
+            copyOf[static_cast<size_t>(a)] = first;
+            (*copies)[static_cast<size_t>(first)].push_back(a);
+        }
+    // Copies hold nothing and are held by nothing of their own.
+    std::vector<size_t> depth(n, 0);
+    for (size_t a = 0; a < n; ++a)
+        for (int b : containers[a])
+            if (copyOf[static_cast<size_t>(b)] < 0) ++depth[a];
+    std::vector<int> region(n, -1);
+    for (size_t k = 0; k < n; ++k) {
+        if (!use[k] || copyOf[k] >= 0 || depth[k] % 2 != 0) continue;
+        region[k] = static_cast<int>(rims->size());
+        rims->push_back({static_cast<int>(k)});
+    }
+    for (size_t k = 0; k < n; ++k) {
+        if (!use[k] || copyOf[k] >= 0 || depth[k] % 2 == 0) continue;
+        for (int b : containers[k])
+            if (copyOf[static_cast<size_t>(b)] < 0 && depth[static_cast<size_t>(b)] + 1 == depth[k]) {
+                (*rims)[static_cast<size_t>(region[static_cast<size_t>(b)])].push_back(static_cast<int>(k));
+                break;
+            }
+    }
+    return true;
+}
+
+// GenerateRing decides from the exact coordinates, so a loop drawn on the
+// side of a turned outline falls inside or outside it as its points round.
+// The nesting is made again up to rounding (NestUpToRounding), within a few
+// times the work the first took and linear work in the points; where it
+// differs, its regions replace the first ones, their rims the same loops,
+// and sources list each copy up to rounding after its first. Regions that
+// both nestings agree on are kept as they are.
+void RenestUpToRounding(std::vector<Loop>* outlines, std::vector<CRing2D<double>>* regions,
+                        std::vector<std::vector<int>>* sources, double firstWork)
+{
+    const size_t n = outlines->size();
+    // The loops where GenerateRing left them: in their regions, or in place.
+    std::vector<Loop*> at(n);
+    double points = 0;
+    for (size_t o = 0; o < n; ++o) {
+        at[o] = &(*outlines)[o];
+        points += static_cast<double>((*outlines)[o].size());
+    }
+    for (size_t r = 0; r < regions->size(); ++r) {
+        const std::vector<int>& src = (*sources)[r];
+        for (size_t k = 0; k < src.size(); ++k) {
+            Loop* l = k == 0 ? &(*regions)[r].ORim() : &(*regions)[r].IRim(static_cast<int>(k) - 1);
+            at[static_cast<size_t>(src[k])] = l;
+            points += static_cast<double>(l->size());
+        }
+    }
+    std::vector<std::vector<int>> rims, copies;
+    if (!NestUpToRounding(at, 4 * firstWork + 64 * points + 1024, &rims, &copies)) return;
+    const bool anyCopy =
+        std::any_of(copies.begin(), copies.end(), [](const std::vector<int>& c) { return !c.empty(); });
+    if (!anyCopy && rims == *sources) return;
+    std::vector<Loop> all(n);
+    for (size_t o = 0; o < n; ++o) all[o].swap(*at[o]);
+    regions->assign(rims.size(), CRing2D<double>());
+    sources->assign(rims.size(), {});
+    for (size_t r = 0; r < rims.size(); ++r) {
+        for (size_t k = 0; k < rims[r].size(); ++k) {
+            const int o = rims[r][k];
+            if (k == 0)
+                (*regions)[r].SetORim(&all[static_cast<size_t>(o)]);
+            else
+                (*regions)[r].AddIRim(&all[static_cast<size_t>(o)]);
+            (*sources)[r].push_back(o);
+            for (int c : copies[static_cast<size_t>(o)]) (*sources)[r].push_back(c);
+        }
+    }
+    // Loops in no region stay where the first nesting leaves them.
+    for (size_t o = 0; o < n; ++o)
+        if (!all[o].empty()) (*outlines)[o].swap(all[o]);
+}
+
 // The parts of one layer's outlines, the shapes at the given list indices (in
 // list order): each region becomes a part whose members are marked taken.
 // The nesting takes its comparisons from *work (null: no bound); false, and
@@ -644,7 +976,12 @@ bool LayerParts(const std::vector<CShape*>& list, const std::vector<size_t>& whe
     all.clear();
     std::vector<CRing2D<double>> regions;
     std::vector<std::vector<int>> sources;
-    if (!GenerateRingBounded<double>(&outlines, &regions, &sources, work)) return false;
+    // Without a bound, the work is still counted, for the second nesting's.
+    double unbounded = 1e18;
+    double* left = work ? work : &unbounded;
+    const double before = *left;
+    if (!GenerateRingBounded<double>(&outlines, &regions, &sources, left)) return false;
+    RenestUpToRounding(&outlines, &regions, &sources, before - *left);
     for (std::vector<int>& src : sources) {
         std::vector<int> withCopies;
         for (int o : src) {

@@ -18,6 +18,7 @@
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/detail/CellGrid.h"
+#include "voq/region2d/detail/CoveredHoles.h"
 #include "voq/region2d/detail/EarWork.h"
 #include "voq/region2d/detail/HoleJoiner.h"
 #include "voq/region2d/detail/SideSum.h"
@@ -1885,14 +1886,19 @@ template <class T> void CancelSides(std::vector<SWSide<T>>* sides)
 }
 
 // Where a point of a rim lies on a side of a rim (another, or its own away
-// from the point) up to the rounding of float coordinates but not exactly
-// (a point of a region turned in 3D that lay inside another rim's side,
-// both rounded), the side takes that point, so that the rims touch there
-// as they did: *split receives the region with those points put in, and
-// *from per rim (0 the outer rim, h + 1 hole h) the origin entry in rg of
-// each of its points. False when there is no such point.
+// from the point) up to the rounding of the coordinates but not exactly
+// (a point of a region turned in 3D, or turned in the plane, that lay
+// inside another rim's side, both rounded), the side takes that point, so
+// that the rims touch there as they did: *split receives the region with
+// those points put in, and *from per rim (0 the outer rim, h + 1 hole h)
+// the origin entry in rg of each of its points. The rounding is 8 units in
+// the last place of the largest coordinate, of float for regions flattened
+// from 3D through float, else (`planar`) of T; planar, the points that the
+// side test rounds onto a side are put in too, with the others. False
+// when there is no point off a side that it takes.
 template <class T>
-bool SplitAtNearPoints(const CRing2D<T>& rg, CRing2D<T>* split, std::vector<std::vector<CPt2D<int>>>* from)
+bool SplitAtNearPoints(const CRing2D<T>& rg, CRing2D<T>* split, std::vector<std::vector<CPt2D<int>>>* from,
+                       bool planar = false)
 {
     std::vector<CPt2D<T>> pts;
     std::vector<CPt2D<int>> of;
@@ -1908,9 +1914,11 @@ bool SplitAtNearPoints(const CRing2D<T>& rg, CRing2D<T>* split, std::vector<std:
         }
     }
     if (!(m > 0) || !std::isfinite(m)) return false;
-    // Each float coordinate is off by half a unit in its last place; sides
-    // and points off by a few of them still touch.
-    const double tol = 8 * std::numeric_limits<float>::epsilon() * m;
+    // Each coordinate is off by half a unit in its last place; sides and
+    // points off by a few of them still touch.
+    const double unit = planar && std::is_same<T, double>::value ? std::numeric_limits<double>::epsilon()
+                                                                 : std::numeric_limits<float>::epsilon();
+    const double tol = 8 * unit * m;
     const CFiledPoints<T> filed(pts);
     // Per rim and side, the points to put in: (place along the side, point).
     std::vector<std::vector<std::vector<std::pair<double, int>>>> ins(static_cast<size_t>(rg.CountIRim()) +
@@ -1930,10 +1938,13 @@ bool SplitAtNearPoints(const CRing2D<T>& rg, CRing2D<T>* split, std::vector<std:
                 if (!Finite(x) || x == a || x == b) return;
                 const double ux = static_cast<double>(x.x) - a.x, uy = static_cast<double>(x.y) - a.y;
                 const double along = ux * dx + uy * dy, cross = ux * dy - uy * dx;
-                // Exactly on the side: the joinings see that touch.
-                if (cross == 0 || !(along > 0 && along < len2) || cross * cross > tol * tol * len2) return;
+                // Exactly on the side: the joinings see that touch, where
+                // it is exact; a point of a turned region that the cross
+                // product rounds onto the side may lie off it all the same.
+                if ((cross == 0 && !planar) || !(along > 0 && along < len2) || cross * cross > tol * tol * len2)
+                    return;
                 ins[r + 1][k].emplace_back(along / len2, q);
-                found = true;
+                found |= cross != 0;
             });
         }
     }
@@ -2204,7 +2215,10 @@ bool CutInDouble(const CRing2D<float>& rg, bool raysFirst, std::vector<CPt2D<flo
                  std::vector<CPt2D<int>>* origin, std::vector<int>* idx, bool anyway = false);
 template <class T>
 bool CutSplitAtNearPoints(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
-                          std::vector<CPt2D<int>>* origin, std::vector<int>* idx);
+                          std::vector<CPt2D<int>>* origin, std::vector<int>* idx, bool planar = false);
+template <class T>
+bool CutWithoutCoveredHoles(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
+                            std::vector<CPt2D<int>>* origin, std::vector<int>* idx, int flat, bool* covers);
 // Only float regions are cut again in double.
 template <class T>
 bool CutInDouble(const CRing2D<T>&, bool, std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*, std::vector<int>*,
@@ -2255,16 +2269,38 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     bool exact = false;
     bool kept = CoversRegion(rg, *poly, *idx, &exact);
     const bool usedUp = poly->size() >= 3 && idx->size() == 3 * (poly->size() - 2);
+    std::vector<CPt2D<T>> poly2;
+    std::vector<CPt2D<int>> origin2;
+    std::vector<int> idx2;
+    const auto take = [&]() {
+        poly->swap(poly2);
+        origin->swap(origin2);
+        idx->swap(idx2);
+        return true;
+    };
+    const bool flattened = flat == 1 || flat == 2;
     if (joinings > 0) {
         if (CoversRims(rg, *poly, *idx)) return true;
         // Rims that overlap: no joining covers the region, and each one
         // tried costs a full clipping of a polygon crossing itself.
-        if (rebuild && RimsOverlap(rg, flat > 0 ? FlattenedSlack(rg) : 0)) {
+        if (rebuild && RimsOverlap(rg, flattened ? FlattenedSlack(rg) : 0)) {
             poly->clear();
             origin->clear();
             idx->clear();
             return false;
         }
+        // Holes given twice or lying inside another hole add nothing to
+        // what the region is, but no joining can cover them as holes.
+        bool covers = false;
+        if (rebuild && CutWithoutCoveredHoles(rg, raysFirst, poly, origin, idx, flat, &covers)) return covers;
+        // Holes that touch the outline or each other only up to the
+        // rounding of their points (a region turned by any angle): no
+        // joining meets those touches as touches, and every one tried
+        // costs a full clipping. With its sides split at those points the
+        // region touches exactly, as it does on the axes.
+        if (rebuild && flat == 0 && std::is_floating_point<T>::value &&
+            CutSplitAtNearPoints(rg, raysFirst, &poly2, &origin2, &idx2, true))
+            return take();
     } else if (kept && (usedUp || exact || CoversRims(rg, *poly, *idx))) {
         // A clipping of the outline as it runs that used it up: every side
         // of its triangles runs once each way or along the outline.
@@ -2278,22 +2314,13 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         }
         return false;
     }
-    std::vector<CPt2D<T>> poly2;
-    std::vector<CPt2D<int>> origin2;
-    std::vector<int> idx2;
-    const auto take = [&]() {
-        poly->swap(poly2);
-        origin->swap(origin2);
-        idx->swap(idx2);
-        return true;
-    };
     // Points of a region turned in 3D and rounded to float lie off the
     // lines they lay on by less than float differences resolve, and the
     // ear test, misled there, leaves slivers turning the wrong way in
     // most joinings of a large region, every one of which costs a full
     // clipping; in double it is not misled.
     bool inDouble = false;
-    if (flat > 0 && rebuild && std::is_same<T, float>::value) {
+    if (flattened && rebuild && std::is_same<T, float>::value) {
         const std::vector<CPt2D<T>>& outer = rg.ORim();
         if (TurnsAgainst(Sign(Area2(outer.data(), static_cast<int>(outer.size()))), *poly, *idx)) {
             inDouble = true;
@@ -2339,6 +2366,27 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     return flat == 1 && CutSplitAtNearPoints(rg, raysFirst, &poly2, &origin2, &idx2) && take();
 }
 
+// Copies of a hole, and holes inside another, leave out nothing more of
+// the region, but they make every joining's triangles fail the check
+// (their sides count twice against the outer rim's), so that the first
+// ones were given, covering such a hole's area as often as it was given
+// less once. The region without them (FindCoveredHoles) is cut instead,
+// its origin entries naming rg's own holes; false, with nothing cut,
+// where no hole is left out. *covers: TriangulateRegion's result.
+template <class T>
+bool CutWithoutCoveredHoles(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
+                            std::vector<CPt2D<int>>* origin, std::vector<int>* idx, int flat, bool* covers)
+{
+    std::vector<int> keep;
+    if (!detail::FindCoveredHoles(rg, &keep)) return false;
+    CRing2D<T> fewer(rg.ORim());
+    for (int h : keep) fewer.AddIRim(rg.IRim(h).data(), static_cast<int>(rg.IRim(h).size()));
+    *covers = TriangulateRegion(fewer, raysFirst, true, poly, origin, idx, flat);
+    for (CPt2D<int>& o : *origin)
+        if (o.x > 0) o.x = keep[static_cast<size_t>(o.x - 1)] + 1;
+    return true;
+}
+
 // A region flattened from 3D whose rims touched inside a side (a point of
 // one on a side of another) has the touch rounded off: the rims cross or
 // miss each other there by a few units of the last place, and no joining
@@ -2347,12 +2395,13 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
 // and the origin entries of rg's points, where they cover it.
 template <class T>
 bool CutSplitAtNearPoints(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
-                          std::vector<CPt2D<int>>* origin, std::vector<int>* idx)
+                          std::vector<CPt2D<int>>* origin, std::vector<int>* idx, bool planar)
 {
     CRing2D<T> split;
     std::vector<std::vector<CPt2D<int>>> from;
-    if (!SplitAtNearPoints(rg, &split, &from)) return false;
-    if (!TriangulateRegion(split, raysFirst, true, poly, origin, idx, 2) && !CoversRims(split, *poly, *idx))
+    if (!SplitAtNearPoints(rg, &split, &from, planar)) return false;
+    if (!TriangulateRegion(split, raysFirst, true, poly, origin, idx, planar ? 3 : 2) &&
+        !CoversRims(split, *poly, *idx))
         return false;
     for (CPt2D<int>& o : *origin) o = from[static_cast<size_t>(o.x)][static_cast<size_t>(o.y)];
     return true;
@@ -2609,7 +2658,16 @@ bool TriangulateResolved(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D
         if (wholeOutline) *wholeOutline = false;
         return below <= kMostUnresolvedSides && CutInDouble(rg, raysFirst, poly, origin, idx, true);
     }
-    return TriangulateRegion(rg, raysFirst, true, poly, origin, idx, flat, wholeOutline);
+    if (TriangulateRegion(rg, raysFirst, true, poly, origin, idx, flat, wholeOutline)) return true;
+    // Triangles of a region with holes that were not found to cover it and
+    // whose areas do not add up to it either miss or repeat some of it:
+    // none is an honest answer, as rims that overlap give.
+    if (rg.CountIRim() > 0 && !idx->empty() && !CoversRegion(rg, *poly, *idx)) {
+        poly->clear();
+        origin->clear();
+        idx->clear();
+    }
+    return false;
 }
 
 // The region's triangles as the origin entries of their corners, three a

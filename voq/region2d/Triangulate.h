@@ -51,17 +51,33 @@
 //   int CRing2D<T>::Triangulate(std::vector<CPt2D<T>>* out) const
 //     joins the rims into one polygon (CombineRim) and triangulates it into
 //     corner points; returns the triangle count, 0 when the joined polygon
-//     is empty (empty or zero-area outer rim, or the joining threw) or the
+//     is empty (empty or zero-area outer rim, or the joining threw), the
 //     rims lie below the resolution of its coordinates (RimsResolved; a
-//     float region that only double resolves is cut in double alone).
-//     Triangles cover the region (the points inside the outer rim and in no
-//     hole) once when none turns against the outer rim and their sides,
-//     added up as pieces of lines, are the rims' sides, the outer rim as it
-//     runs and every hole against it (sides that holes share with the outer
-//     rim or with each other cancel there); for an outer rim alone, also
-//     when they turn alike, their areas add up to its area, and either the
-//     clipping used up the outline (n - 2 triangles for n points) or the
-//     sums agree exactly. Where the first triangles do not, the rims are
+//     float region that only double resolves is cut in double alone), or
+//     rims cross (below). The region is the points inside the outer rim and
+//     in no hole: a copy of a hole (the same points in the same cyclic
+//     order, from any start and either way round) and a hole that lies
+//     inside another, each of its points inside that one and clear of its
+//     sides (in float and double by more than 32 units in the last place of
+//     the holes' largest coordinate) with no side crossing it, leave out
+//     nothing more, and where the first triangles do not cover the region
+//     (such holes always keep them from it) the region without them is
+//     cut, the first of equal copies kept; the holes left out get no
+//     entries (rims found to cross, below, come first and give none). A
+//     hole inside another that touches it (a point on its side) is kept:
+//     no joining covers such a region, which gets no triangles (below).
+//     Triangles cover the region once when none turns against the outer
+//     rim and their sides, added up as pieces of lines, are the rims'
+//     sides, the outer rim as it runs and every hole against it (sides
+//     that holes share with the outer rim or with each other cancel
+//     there); for an outer rim alone, also when they turn alike, their
+//     areas add up to its area, and either the clipping used up the
+//     outline (n - 2 triangles for n points) or the sums agree exactly.
+//     Where the first triangles do not, and rims are found to cross (two
+//     holes overlapping, or a hole reaching out of the outer rim: a
+//     crossing clear of the rounding of its sides, with a point beside it
+//     inside more holes than outlines), no triangles of the rims' own
+//     points cover the region, and there are none. Otherwise the rims are
 //     joined by JoinRimsAtTouches, then by it on the region mirrored and
 //     turned, and the first triangles that cover the region are taken;
 //     where none does (a hole touching the outline in two points cuts the
@@ -70,11 +86,19 @@
 //     does not either (holes sharing sides with the outline or each other),
 //     the region's true boundary (the rims' sides added up) is traced into
 //     loops, parts that meet only in points apart, and each part is
-//     triangulated on its own. The first triangles that cover the region
+//     triangulated on its own. Where rims touch only up to the rounding of
+//     their coordinates (a point of one within 8 units in the last place
+//     of the largest coordinate of a side of another, as a region turned by
+//     any angle has them) and the first joining does not cover the region,
+//     the region with those sides split at those points, touching exactly,
+//     is cut first, the same way. The first triangles that cover the region
 //     are taken, else (float) those of the same region cut in double where
 //     they cover it (sides that turn by less than float differences resolve
-//     can mislead the ear test), else the first whose areas add up, else
-//     the first ones.
+//     can mislead the ear test), else the first whose areas add up; where
+//     none do, a region with holes gets no triangles (0), as holes that
+//     cross each other or the outline give, and an outline alone the first
+//     ones (which cover it only in part or more than once where it crosses
+//     itself).
 //   int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) const
 //     the same triangles as origin entries of the joined polygon (x the rim:
 //     0 outer, h + 1 inner rim h; y the vertex in that rim; for triangles

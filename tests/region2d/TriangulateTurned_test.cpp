@@ -1,0 +1,155 @@
+// Regions whose holes touch the outline or each other, turned by ordinary
+// angles, mirrored and moved far from the origin: the triangulation covers
+// them once as it does on the axes, taking holes that touch up to the
+// rounding of the turned points as touching; never wrong triangles.
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <type_traits>
+#include <vector>
+
+#include "TurnedRegions.h"
+#include "voq/region2d/Ring2D.h"
+#include "voq/region2d/Triangulate.h"
+
+using VOQ::CPt2D;
+using VOQ::CRing2D;
+
+namespace {
+
+using turned::Loops;
+using turned::SPlace;
+
+// Triangles of the region as corner points, through Triangulate (idx
+// false) or through TriangulateIdx's origin entries.
+template <class T> std::vector<CPt2D<T>> Cut(const CRing2D<T>& rg, bool idx, int* count)
+{
+    std::vector<CPt2D<T>> tri;
+    if (!idx) {
+        *count = rg.Triangulate(&tri);
+        return tri;
+    }
+    std::vector<CPt2D<int>> org;
+    *count = rg.TriangulateIdx(&org) / 3;
+    for (const CPt2D<int>& o : org)
+        tri.push_back(o.x == 0 ? rg.ORim()[static_cast<size_t>(o.y)] : rg.IRim(o.x - 1)[static_cast<size_t>(o.y)]);
+    return tri;
+}
+
+template <class T> SPlace RandomPlace(lattice::SRng& r)
+{
+    // Ordinary angles, and any.
+    static const double kAngles[] = {0.03242, 0.3280, 0.5975, 0.71, 3.5895, 0.5235987755982988, 2.0};
+    SPlace at;
+    at.mirror = r.Below(2) == 1;
+    at.angle = r.Below(2) ? kAngles[r.Below(7)] : 6.283185307179586 * r.Unit();
+    // Whole numbers lose the touches by up to half a unit: drawn larger.
+    at.scale = std::is_integral<T>::value ? 64 : (r.Below(3) == 0 ? 10 : 1);
+    if (r.Below(2)) {
+        const double far = std::is_same<T, float>::value ? 1e3 : 1e6;
+        at.ox = far * (1 + r.Unit());
+        at.oy = -far * (1 + r.Unit());
+    }
+    return at;
+}
+
+struct SCount {
+    int cases = 0, wrong = 0, refused = 0;
+};
+
+// Every family in one coordinate type, through both calls; counts the
+// regions given wrong triangles and those given none.
+template <class T> void Sweep(int family, uint64_t seed, int regions, SCount* c)
+{
+    lattice::SRng r(seed);
+    for (int n = 0; n < regions; ++n) {
+        const Loops l = turned::Make(family, r);
+        const SPlace at = RandomPlace<T>(r);
+        const CRing2D<T> rg = turned::Place<T>(l, at);
+        for (int idx = 0; idx < 2; ++idx) {
+            int count = 0;
+            const std::vector<CPt2D<T>> tri = Cut(rg, idx == 1, &count);
+            ++c->cases;
+            EXPECT_EQ(tri.size(), 3u * static_cast<size_t>(count));
+            if (tri.empty()) {
+                ++c->refused;
+                continue;
+            }
+            const ::testing::AssertionResult ok = turned::CoverOnce(l, at, rg, tri, r);
+            if (!ok) {
+                ++c->wrong;
+                if (c->wrong <= 2)
+                    ADD_FAILURE() << turned::FamilyName(family) << ", seed " << seed << " region " << n
+                                  << (idx ? " TriangulateIdx" : " Triangulate") << " angle " << at.angle
+                                  << (at.mirror ? " mirrored" : "") << " scaled by " << at.scale << " at (" << at.ox << ", " << at.oy
+                                  << "): " << ok.message();
+            }
+        }
+    }
+}
+
+// A 10-square with a 2 x 1 notch on its bottom side, and a 2 x 2 board
+// whose two holes meet at its middle, turned by 0.03242 rad: the notch's
+// corners and the holes' sides lie on the outline only up to rounding.
+TEST(TriangulateTurned, NotchAndBoard)
+{
+    SPlace at;
+    at.angle = 0.03242;
+    const Loops notch = {turned::Rect(0, 0, 10, 10), {{2, 0}, {4, 0}, {4, 1}, {2, 1}}};
+    const Loops board = {turned::Rect(0, 0, 2, 2), turned::Rect(0, 0, 1, 1), turned::Rect(1, 1, 2, 2)};
+    for (const Loops* l : {&notch, &board}) {
+        at.scale = l == &notch ? 1 : 10;
+        for (int idx = 0; idx < 2; ++idx) {
+            lattice::SRng r(7);
+            int count = 0;
+            const CRing2D<double> rd = turned::Place<double>(*l, at);
+            EXPECT_TRUE(turned::CoverOnce(*l, at, rd, Cut(rd, idx == 1, &count), r)) << idx;
+            const CRing2D<float> rf = turned::Place<float>(*l, at);
+            EXPECT_TRUE(turned::CoverOnce(*l, at, rf, Cut(rf, idx == 1, &count), r)) << idx;
+        }
+    }
+    // The notch as it comes from the drawing: area 98.
+    CRing2D<double> rg({{0, 0},
+                        {9.9947464985865, 0.32410249766531385},
+                        {9.670644000921186, 10.318848996251813},
+                        {-0.32410249766531385, 9.9947464985865}});
+    rg.AddIRim({{1.9989492997173, 0.06482049953306276},
+                {3.9978985994346, 0.12964099906612553},
+                {3.9654883496680684, 1.1291156489247756},
+                {1.9665390499507687, 1.0642951493917128}});
+    std::vector<CPt2D<double>> tri;
+    ASSERT_GT(rg.Triangulate(&tri), 0);
+    double area = 0;
+    for (size_t k = 0; k + 2 < tri.size(); k += 3)
+        area += 0.5 * std::fabs((tri[k + 1].x - tri[k].x) * (tri[k + 2].y - tri[k].y) -
+                                (tri[k + 1].y - tri[k].y) * (tri[k + 2].x - tri[k].x));
+    EXPECT_NEAR(area, 98, 1e-9 * 98);
+}
+
+template <class T> class TriangulateTurnedSweep : public ::testing::Test {};
+using CoordTypes = ::testing::Types<int, float, double>;
+TYPED_TEST_SUITE(TriangulateTurnedSweep, CoordTypes);
+
+// Over several seeds a family: never triangles that miss or repeat area.
+// Float and double regions, whose touches hold up to rounding, are
+// covered but for a few whose sides, in line on the lattice and no longer
+// quite in line turned, defeat every joining: those are refused. Whole
+// numbers round the touches to crossings or gaps of half a unit: such
+// regions may be refused, never cut wrong.
+TYPED_TEST(TriangulateTurnedSweep, FamiliesCoveredOnce)
+{
+    using T = TypeParam;
+    for (int f = 0; f < turned::kFamilies; ++f) {
+        SCount c;
+        for (uint64_t seed = 1; seed <= 4; ++seed) Sweep<T>(f, 1000 * seed + f, 12, &c);
+        std::printf("  %-14s %-6s %3d cases: %3d wrong, %3d refused\n", turned::FamilyName(f),
+                    std::is_integral<T>::value ? "int" : std::is_same<T, float>::value ? "float" : "double",
+                    c.cases, c.wrong, c.refused);
+        EXPECT_EQ(c.wrong, 0) << turned::FamilyName(f);
+        if (!std::is_integral<T>::value) {
+            EXPECT_LE(c.refused, c.cases / 20) << turned::FamilyName(f);
+        }
+    }
+}
+
+} // namespace
