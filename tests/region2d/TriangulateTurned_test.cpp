@@ -126,6 +126,41 @@ TEST(TriangulateTurned, NotchAndBoard)
     EXPECT_NEAR(area, 98, 1e-9 * 98);
 }
 
+// Checkerboards of squares of 10 in an outline one square wider all round,
+// turned as a drawing turns them (mirrored and moved far away too): the
+// holes meet in exactly equal corner points, and the corners of the holes
+// along a row lie on a line only up to the rounding of the turned points.
+// The triangles cover the region once and add up to its area; none are
+// refused.
+TEST(TriangulateTurned, CheckerboardsCoveredOnce)
+{
+    const double angles[] = {0.3280, 0.5975, 0.314, 0.4062, 0.7202, 1.5052, 2.6042, 3.0752};
+    int n = 0;
+    for (int k : {5, 6, 7, 9, 12, 15})
+        for (double angle : angles) {
+            Loops l(1, turned::Rect(-10, -10, 10 * k + 10, 10 * k + 10));
+            for (int y = 0; y < k; ++y)
+                for (int x = y % 2; x < k; x += 2)
+                    l.push_back(turned::Rect(10 * x, 10 * y, 10 * x + 10, 10 * y + 10));
+            SPlace at;
+            at.angle = angle;
+            at.mirror = ++n % 3 == 0;
+            at.ox = n % 4 == 0 ? 2.5e5 : 0;
+            at.oy = -0.5 * at.ox;
+            const CRing2D<double> rg = turned::Place<double>(l, at);
+            int count = 0;
+            const std::vector<CPt2D<double>> tri = Cut(rg, true, &count);
+            lattice::SRng r(static_cast<uint64_t>(n));
+            EXPECT_TRUE(turned::CoverOnce(l, at, rg, tri, r)) << k << " at " << angle;
+            double area = 0;
+            for (size_t t = 0; t + 2 < tri.size(); t += 3)
+                area += 0.5 * std::fabs((tri[t + 1].x - tri[t].x) * (tri[t + 2].y - tri[t].y) -
+                                        (tri[t + 1].y - tri[t].y) * (tri[t + 2].x - tri[t].x));
+            const double want = 100.0 * ((k + 2) * (k + 2) - (k * k + 1) / 2);
+            EXPECT_NEAR(area, want, 1e-9 * want) << k << " at " << angle;
+        }
+}
+
 template <class T> class TriangulateTurnedSweep : public ::testing::Test {};
 using CoordTypes = ::testing::Types<int, float, double>;
 TYPED_TEST_SUITE(TriangulateTurnedSweep, CoordTypes);

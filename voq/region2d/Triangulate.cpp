@@ -1998,11 +1998,35 @@ template <class T> bool RimSides(const CRing2D<T>& rg, int w, std::vector<SWSide
 }
 
 // Whether one of the triangles (three indices into poly each) turns
-// against the outer rim, whose orientation is s.
+// against the outer rim, whose orientation is s. Three points of a line
+// turned by any angle (the corners of holes in a row of a checkerboard)
+// are rounded off it, and the flat triangle an ear clipping cuts there
+// turns either way by the rounding of the points alone: one that turns
+// against by no more than a few units in the last place of its largest
+// coordinate times its extent still covers nothing, and does not count.
+// Slivers of points rounded to float (loops turned in 3D) lie far beyond
+// double's rounding, and still count.
 template <class T> bool TurnsAgainst(int s, const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx)
 {
-    for (size_t k = 0; k + 2 < idx.size(); k += 3)
-        if (Sign(Area2(poly[idx[k]], poly[idx[k + 1]], poly[idx[k + 2]])) == -s) return true;
+    for (size_t k = 0; k + 2 < idx.size(); k += 3) {
+        const CPt2D<T>&a = poly[idx[k]], &b = poly[idx[k + 1]], &c = poly[idx[k + 2]];
+        const double area = Area2(a, b, c);
+        if (Sign(area) != -s) continue;
+        if (!std::is_floating_point<T>::value) return true;
+        double m = 0, lx = 0, hx = 0, ly = 0, hy = 0;
+        bool first = true;
+        for (const CPt2D<T>* p : {&a, &b, &c}) {
+            const double x = static_cast<double>(p->x), y = static_cast<double>(p->y);
+            m = std::max(m, std::max(std::fabs(x), std::fabs(y)));
+            lx = first ? x : std::min(lx, x);
+            hx = first ? x : std::max(hx, x);
+            ly = first ? y : std::min(ly, y);
+            hy = first ? y : std::max(hy, y);
+            first = false;
+        }
+        const double extent = std::max(hx - lx, hy - ly);
+        if (!(std::fabs(area) <= 16 * std::numeric_limits<double>::epsilon() * m * extent)) return true;
+    }
     return false;
 }
 
