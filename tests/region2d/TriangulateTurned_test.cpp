@@ -2,6 +2,7 @@
 // angles, mirrored and moved far from the origin: the triangulation covers
 // them once as it does on the axes, taking holes that touch up to the
 // rounding of the turned points as touching; never wrong triangles.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -150,8 +151,29 @@ TEST(TriangulateTurned, CheckerboardsCoveredOnce)
             const CRing2D<double> rg = turned::Place<double>(l, at);
             int count = 0;
             const std::vector<CPt2D<double>> tri = Cut(rg, true, &count);
-            lattice::SRng r(static_cast<uint64_t>(n));
-            EXPECT_TRUE(turned::CoverOnce(l, at, rg, tri, r)) << k << " at " << angle;
+            // The middle of every cell, and points near the corners of the
+            // cells, lie in as many triangles as the board says.
+            int wrong = 0;
+            for (int y = -1; y <= k; ++y)
+                for (int x = -1; x <= k; ++x)
+                    for (const auto& [fx, fy] : {std::pair{4.1, 5.3}, {0.7, 0.3}, {9.6, 9.1}, {0.4, 9.3}}) {
+                        const bool hole = x >= 0 && y >= 0 && x < k && y < k && (x + y) % 2 == 0;
+                        const turned::P q = at.Apply({10.0 * x + fx, 10.0 * y + fy});
+                        int in = 0;
+                        bool onSide = false; // on a triangle's side: taken by either
+                        for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+                            const auto side = [&](const CPt2D<double>& a, const CPt2D<double>& b) {
+                                return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
+                            };
+                            const double u = side(tri[t], tri[t + 1]), v = side(tri[t + 1], tri[t + 2]),
+                                         w = side(tri[t + 2], tri[t]);
+                            in += (u > 0 && v > 0 && w > 0) || (u < 0 && v < 0 && w < 0);
+                            onSide |= std::min({std::fabs(u), std::fabs(v), std::fabs(w)}) < 1e-6 &&
+                                      ((u >= 0 && v >= 0 && w >= 0) || (u <= 0 && v <= 0 && w <= 0));
+                        }
+                        wrong += !onSide && in != (hole ? 0 : 1);
+                    }
+            EXPECT_EQ(wrong, 0) << k << " at " << angle;
             double area = 0;
             for (size_t t = 0; t + 2 < tri.size(); t += 3)
                 area += 0.5 * std::fabs((tri[t + 1].x - tri[t].x) * (tri[t + 2].y - tri[t].y) -
