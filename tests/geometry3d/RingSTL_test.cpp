@@ -308,6 +308,35 @@ TEST_F(RingSTL, TouchingAndSharedRimsMakeClosedSolids)
     EXPECT_NEAR(rest.volume, 100, 1e-4);
 }
 
+// Checkerboards of squares of 10 (holes meeting at corners) in an outline
+// one square wider all round, turned as a plate rotated in a drawing: each
+// is written as one closed solid of its area times the thickness.
+TEST_F(RingSTL, TurnedCheckerboards)
+{
+    for (int k : {5, 8, 11})
+        for (double angle : {0.3280, 0.5975, 2.6042}) {
+            const double c = std::cos(angle), s = std::sin(angle);
+            const auto square = [c, s](double x0, double y0, double x1, double y1) {
+                std::vector<CPt2D<double>> v;
+                for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
+                    v.emplace_back(c * x - s * y, s * x + c * y);
+                return v;
+            };
+            CRing2D<double> rg(square(-10, -10, 10.0 * k + 10, 10.0 * k + 10));
+            for (int y = 0; y < k; ++y)
+                for (int x = y % 2; x < k; x += 2)
+                    rg.AddIRim(square(10.0 * x, 10.0 * y, 10.0 * x + 10, 10.0 * y + 10));
+            ::testing::internal::CaptureStderr();
+            ASSERT_TRUE(SaveRingSTL<double>(Path("b.stl").c_str(), &rg, 1, 2.0, false))
+                << k << " at " << angle;
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << k << " at " << angle;
+            const Solid solid = Check(ReadStl(dir_ / "b.stl"));
+            const double area = 100.0 * ((k + 2) * (k + 2) - (k * k + 1) / 2);
+            EXPECT_TRUE(solid.closed) << k << " at " << angle;
+            EXPECT_NEAR(solid.volume, 2 * area, 1e-4 * area) << k << " at " << angle;
+        }
+}
+
 // Random regions on a grid, where rims meet in every way: an 8 x 8 square
 // with points added along its sides, and rectangular holes on whole cells
 // that never overlap but may touch each other and the outline at corners,

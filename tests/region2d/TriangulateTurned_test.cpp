@@ -2,6 +2,7 @@
 // angles, mirrored and moved far from the origin: the triangulation covers
 // them once as it does on the axes, taking holes that touch up to the
 // rounding of the turned points as touching; never wrong triangles.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -124,6 +125,62 @@ TEST(TriangulateTurned, NotchAndBoard)
         area += 0.5 * std::fabs((tri[k + 1].x - tri[k].x) * (tri[k + 2].y - tri[k].y) -
                                 (tri[k + 1].y - tri[k].y) * (tri[k + 2].x - tri[k].x));
     EXPECT_NEAR(area, 98, 1e-9 * 98);
+}
+
+// Checkerboards of squares of 10 in an outline one square wider all round,
+// turned as a drawing turns them (mirrored and moved far away too): the
+// holes meet in exactly equal corner points, and the corners of the holes
+// along a row lie on a line only up to the rounding of the turned points.
+// The triangles cover the region once and add up to its area; none are
+// refused.
+TEST(TriangulateTurned, CheckerboardsCoveredOnce)
+{
+    const double angles[] = {0.3280, 0.5975, 0.314, 0.4062, 0.7202, 1.5052, 2.6042, 3.0752};
+    int n = 0;
+    for (int k : {5, 6, 7, 9, 12, 15})
+        for (double angle : angles) {
+            Loops l(1, turned::Rect(-10, -10, 10 * k + 10, 10 * k + 10));
+            for (int y = 0; y < k; ++y)
+                for (int x = y % 2; x < k; x += 2)
+                    l.push_back(turned::Rect(10 * x, 10 * y, 10 * x + 10, 10 * y + 10));
+            SPlace at;
+            at.angle = angle;
+            at.mirror = ++n % 3 == 0;
+            at.ox = n % 4 == 0 ? 2.5e5 : 0;
+            at.oy = -0.5 * at.ox;
+            const CRing2D<double> rg = turned::Place<double>(l, at);
+            int count = 0;
+            const std::vector<CPt2D<double>> tri = Cut(rg, true, &count);
+            // The middle of every cell, and points near the corners of the
+            // cells, lie in as many triangles as the board says.
+            int wrong = 0;
+            for (int y = -1; y <= k; ++y)
+                for (int x = -1; x <= k; ++x)
+                    for (const auto& [fx, fy] : {std::pair{4.1, 5.3}, {0.7, 0.3}, {9.6, 9.1}, {0.4, 9.3}}) {
+                        const bool hole = x >= 0 && y >= 0 && x < k && y < k && (x + y) % 2 == 0;
+                        const turned::P q = at.Apply({10.0 * x + fx, 10.0 * y + fy});
+                        int in = 0;
+                        bool onSide = false; // on a triangle's side: taken by either
+                        for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+                            const auto side = [&](const CPt2D<double>& a, const CPt2D<double>& b) {
+                                return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
+                            };
+                            const double u = side(tri[t], tri[t + 1]), v = side(tri[t + 1], tri[t + 2]),
+                                         w = side(tri[t + 2], tri[t]);
+                            in += (u > 0 && v > 0 && w > 0) || (u < 0 && v < 0 && w < 0);
+                            onSide |= std::min({std::fabs(u), std::fabs(v), std::fabs(w)}) < 1e-6 &&
+                                      ((u >= 0 && v >= 0 && w >= 0) || (u <= 0 && v <= 0 && w <= 0));
+                        }
+                        wrong += !onSide && in != (hole ? 0 : 1);
+                    }
+            EXPECT_EQ(wrong, 0) << k << " at " << angle;
+            double area = 0;
+            for (size_t t = 0; t + 2 < tri.size(); t += 3)
+                area += 0.5 * std::fabs((tri[t + 1].x - tri[t].x) * (tri[t + 2].y - tri[t].y) -
+                                        (tri[t + 1].y - tri[t].y) * (tri[t + 2].x - tri[t].x));
+            const double want = 100.0 * ((k + 2) * (k + 2) - (k * k + 1) / 2);
+            EXPECT_NEAR(area, want, 1e-9 * want) << k << " at " << angle;
+        }
 }
 
 template <class T> class TriangulateTurnedSweep : public ::testing::Test {};

@@ -80,6 +80,25 @@ template <class T> inline double Turn(const CPt2D<T>& a, const CPt2D<T>& b, cons
     return ux * wy - uy * wx;
 }
 
+// Whether a triangle's turn t (Turn) is within the rounding of its points:
+// three points of a line turned by any angle are rounded off it, and turn
+// either way by a few units in the last place of their largest coordinate
+// times their extent. Whole numbers are exact.
+template <class T> bool FlatUpToRounding(const CPt2D<T> c[3], double t)
+{
+    if (!std::is_floating_point<T>::value) return false;
+    double m = 0, lx = 0, hx = 0, ly = 0, hy = 0;
+    for (int j = 0; j < 3; ++j) {
+        const double x = static_cast<double>(c[j].x), y = static_cast<double>(c[j].y);
+        m = std::max(m, std::max(std::fabs(x), std::fabs(y)));
+        lx = j == 0 ? x : std::min(lx, x);
+        hx = j == 0 ? x : std::max(hx, x);
+        ly = j == 0 ? y : std::min(ly, y);
+        hy = j == 0 ? y : std::max(hy, y);
+    }
+    return std::fabs(t) <= 16 * std::numeric_limits<double>::epsilon() * m * std::max(hx - lx, hy - ly);
+}
+
 template <class T> double TwiceArea(const std::vector<CPt2D<T>>& rim)
 {
     double s = 0;
@@ -446,10 +465,15 @@ bool BuildSlab(const std::vector<const CRing2D<T>*>& pieces, Slab<T>* slab, std:
             const double t = Turn(c[0], c[1], c[2]);
             if (t == 0) continue; // flat: its sides cancel as pieces of lines
             if (t * s < 0) {
-                *why = kNotCovered;
-                return false;
+                // A sliver turning back by rounding alone is kept as it
+                // runs: its sides cancel those of its neighbours.
+                if (!FlatUpToRounding(c, t)) {
+                    *why = kNotCovered;
+                    return false;
+                }
+            } else if (t < 0) {
+                std::swap(c[1], c[2]), std::swap(q[1], q[2]);
             }
-            if (t < 0) std::swap(c[1], c[2]), std::swap(q[1], q[2]);
             slab->tri.insert(slab->tri.end(), c, c + 3);
             for (int j = 0; j < 3; ++j) AddKey(&keys, q[j], q[(j + 1) % 3], 1);
         }

@@ -1998,11 +1998,35 @@ template <class T> bool RimSides(const CRing2D<T>& rg, int w, std::vector<SWSide
 }
 
 // Whether one of the triangles (three indices into poly each) turns
-// against the outer rim, whose orientation is s.
+// against the outer rim, whose orientation is s. Three points of a line
+// turned by any angle (the corners of holes in a row of a checkerboard)
+// are rounded off it, and the flat triangle an ear clipping cuts there
+// turns either way by the rounding of the points alone: one that turns
+// against by no more than a few units in the last place of its largest
+// coordinate times its extent still covers nothing, and does not count.
+// Slivers of points rounded to float (loops turned in 3D) lie far beyond
+// double's rounding, and still count.
 template <class T> bool TurnsAgainst(int s, const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx)
 {
-    for (size_t k = 0; k + 2 < idx.size(); k += 3)
-        if (Sign(Area2(poly[idx[k]], poly[idx[k + 1]], poly[idx[k + 2]])) == -s) return true;
+    for (size_t k = 0; k + 2 < idx.size(); k += 3) {
+        const CPt2D<T>&a = poly[idx[k]], &b = poly[idx[k + 1]], &c = poly[idx[k + 2]];
+        const double area = Area2(a, b, c);
+        if (Sign(area) != -s) continue;
+        if (!std::is_floating_point<T>::value) return true;
+        double m = 0, lx = 0, hx = 0, ly = 0, hy = 0;
+        bool first = true;
+        for (const CPt2D<T>* p : {&a, &b, &c}) {
+            const double x = static_cast<double>(p->x), y = static_cast<double>(p->y);
+            m = std::max(m, std::max(std::fabs(x), std::fabs(y)));
+            lx = first ? x : std::min(lx, x);
+            hx = first ? x : std::max(hx, x);
+            ly = first ? y : std::min(ly, y);
+            hy = first ? y : std::max(hy, y);
+            first = false;
+        }
+        const double extent = std::max(hx - lx, hy - ly);
+        if (!(std::fabs(area) <= 16 * std::numeric_limits<double>::epsilon() * m * extent)) return true;
+    }
     return false;
 }
 
@@ -2227,6 +2251,25 @@ bool CutInDouble(const CRing2D<T>&, bool, std::vector<CPt2D<T>>*, std::vector<CP
     return false;
 }
 
+// Whether the holes meet each other in points as the squares of a
+// checkerboard do at their corners: as many points shared by two holes as
+// there are holes, or more. A few such touches the joinings meet well.
+template <class T> bool HolesMeetInPoints(const CRing2D<T>& rg)
+{
+    std::vector<std::pair<CPt2D<T>, int>> pts;
+    for (int h = 0; h < rg.CountIRim(); ++h)
+        for (const CPt2D<T>& p : rg.IRim(h)) pts.emplace_back(p, h);
+    std::sort(pts.begin(), pts.end(), [](const auto& u, const auto& v) {
+        return PtLess(u.first, v.first) || (u.first == v.first && u.second < v.second);
+    });
+    int meet = 0;
+    for (size_t k = 1; k < pts.size(); ++k)
+        if (pts[k].first == pts[k - 1].first && pts[k].second != pts[k - 1].second &&
+            (k < 2 || !(pts[k - 2].first == pts[k].first)))
+            ++meet;
+    return meet >= rg.CountIRim();
+}
+
 // The region's rims joined into one polygon and cut into triangles, as
 // indices into *poly with origin entries in *origin: joined one way first
 // (CombineRim, or JoinRimsAtTouches when raysFirst), and where those
@@ -2279,6 +2322,7 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         return true;
     };
     const bool flattened = flat == 1 || flat == 2;
+    bool trueTried = false;
     if (joinings > 0) {
         if (CoversRims(rg, *poly, *idx)) return true;
         // Rims that overlap: no joining covers the region, and each one
@@ -2301,6 +2345,18 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         if (rebuild && flat == 0 && std::is_floating_point<T>::value &&
             CutSplitAtNearPoints(rg, raysFirst, &poly2, &origin2, &idx2, true))
             return take();
+        // Holes meeting each other in corner points (a checkerboard) make
+        // the joined polygon pass each such point twice, each time on a
+        // wedge that spans the other hole too; turned by any angle, the
+        // corners of holes in a row are in line only up to rounding, and
+        // the ear clipping runs dry there in every joining, each a full
+        // clipping. The true boundary turns at those points into the
+        // region alone, and comes apart into small parts.
+        if (rebuild && HolesMeetInPoints(rg)) {
+            trueTried = true;
+            if (CutTrueBoundary(rg, raysFirst, &poly2, &origin2, &idx2) && CoversRims(rg, poly2, idx2))
+                return take();
+        }
     } else if (kept && (usedUp || exact || CoversRims(rg, *poly, *idx))) {
         // A clipping of the outline as it runs that used it up: every side
         // of its triangles runs once each way or along the outline.
@@ -2361,7 +2417,8 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     // polygon runs along such a side twice, and what it encloses is not
     // the region.
     if (!rebuild) return false;
-    if (CutTrueBoundary(rg, raysFirst, &poly2, &origin2, &idx2) && CoversRims(rg, poly2, idx2)) return take();
+    if (!trueTried && CutTrueBoundary(rg, raysFirst, &poly2, &origin2, &idx2) && CoversRims(rg, poly2, idx2))
+        return take();
     if (!inDouble && CutInDouble(rg, raysFirst, &poly2, &origin2, &idx2)) return take();
     return flat == 1 && CutSplitAtNearPoints(rg, raysFirst, &poly2, &origin2, &idx2) && take();
 }
