@@ -1115,7 +1115,8 @@ CRing2D<double> Checkerboard(int n, double angle)
     };
     CRing2D<double> rg(square(-10, -10, 10.0 * k + 10, 10.0 * k + 10));
     for (int y = 0; y < k; ++y)
-        for (int x = (y % 2); x < k; x += 2) rg.AddIRim(square(10.0 * x, 10.0 * y, 10.0 * x + 10, 10.0 * y + 10));
+        for (int x = (y % 2); x < k; x += 2)
+            rg.AddIRim(square(10.0 * x, 10.0 * y, 10.0 * x + 10, 10.0 * y + 10));
     return rg;
 }
 void RunCheckerboard(benchmark::State& state, double angle)

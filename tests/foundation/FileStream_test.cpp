@@ -94,4 +94,3 @@ TEST(FindReplace, ReplacesLeftToRightWithoutCascading)
         EXPECT_EQ(s, c.result) << c.s;
     }
 }
-

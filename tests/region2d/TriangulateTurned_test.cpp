@@ -33,7 +33,8 @@ template <class T> std::vector<CPt2D<T>> Cut(const CRing2D<T>& rg, bool idx, int
     std::vector<CPt2D<int>> org;
     *count = rg.TriangulateIdx(&org) / 3;
     for (const CPt2D<int>& o : org)
-        tri.push_back(o.x == 0 ? rg.ORim()[static_cast<size_t>(o.y)] : rg.IRim(o.x - 1)[static_cast<size_t>(o.y)]);
+        tri.push_back(o.x == 0 ? rg.ORim()[static_cast<size_t>(o.y)]
+                               : rg.IRim(o.x - 1)[static_cast<size_t>(o.y)]);
     return tri;
 }
 
@@ -82,8 +83,8 @@ template <class T> void Sweep(int family, uint64_t seed, int regions, SCount* c)
                 if (c->wrong <= 2)
                     ADD_FAILURE() << turned::FamilyName(family) << ", seed " << seed << " region " << n
                                   << (idx ? " TriangulateIdx" : " Triangulate") << " angle " << at.angle
-                                  << (at.mirror ? " mirrored" : "") << " scaled by " << at.scale << " at (" << at.ox << ", " << at.oy
-                                  << "): " << ok.message();
+                                  << (at.mirror ? " mirrored" : "") << " scaled by " << at.scale << " at ("
+                                  << at.ox << ", " << at.oy << "): " << ok.message();
             }
         }
     }
@@ -200,12 +201,12 @@ TYPED_TEST(TriangulateTurnedSweep, FamiliesCoveredOnce)
         SCount c;
         for (uint64_t seed = 1; seed <= 4; ++seed) Sweep<T>(f, 1000 * seed + f, 12, &c);
         std::printf("  %-14s %-6s %3d cases: %3d wrong, %3d refused\n", turned::FamilyName(f),
-                    std::is_integral<T>::value ? "int" : std::is_same<T, float>::value ? "float" : "double",
+                    std::is_integral<T>::value      ? "int"
+                    : std::is_same<T, float>::value ? "float"
+                                                    : "double",
                     c.cases, c.wrong, c.refused);
         EXPECT_EQ(c.wrong, 0) << turned::FamilyName(f);
-        if (!std::is_integral<T>::value) {
-            EXPECT_LE(c.refused, c.cases / 20) << turned::FamilyName(f);
-        }
+        if (!std::is_integral<T>::value) { EXPECT_LE(c.refused, c.cases / 20) << turned::FamilyName(f); }
     }
 }
 

@@ -33,7 +33,8 @@ using Loops = std::vector<std::vector<P>>; // the outline first, then the holes
 enum EFamily { kAlongSide, kAtPoint, kSharedSides, kCorners, kFamilies };
 inline const char* FamilyName(int f)
 {
-    static const char* const name[kFamilies] = {"along the side", "at a point", "sharing sides", "at corners"};
+    static const char* const name[kFamilies] = {"along the side", "at a point", "sharing sides",
+                                                "at corners"};
     return name[f];
 }
 
@@ -106,7 +107,8 @@ inline Loops AtPoint(lattice::SRng& r)
     o.emplace_back(double(w), double(h));
     o.emplace_back(0, double(h));
     l[0] = o;
-    if (last > 0 && last + 2 < w) l.push_back({{last + 1.0, 2}, {last + 2.0, 3}, {last + 1.0, 4}, {double(last), 3}});
+    if (last > 0 && last + 2 < w)
+        l.push_back({{last + 1.0, 2}, {last + 2.0, 3}, {last + 1.0, 4}, {double(last), 3}});
     // Diamonds touching the right side and the top.
     l.push_back({{w - 2.0, h - 1.0}, {double(w), h - 2.0}, {w - 2.0, h - 3.0}, {w - 4.0, h - 2.0}});
     l.push_back({{2.0, double(h)}, {3.0, h - 1.0}, {2.0, h - 2.0}, {1.0, h - 1.0}});
@@ -146,8 +148,7 @@ inline Loops SharedSides(lattice::SRng& r)
 {
     lattice::SSharedOptions o = lattice::SweepOptions(r.Below(8));
     lattice::SSharedRegion g;
-    while (!lattice::SharedSideRegion(r, o, &g)) {
-    }
+    while (!lattice::SharedSideRegion(r, o, &g)) {}
     const auto conv = [](const lattice::Loop& lp) {
         std::vector<P> v;
         for (const lattice::SPt& p : lp) v.emplace_back(double(p.x), double(p.y));
@@ -266,7 +267,8 @@ template <class T>
     double sum = 0;
     for (size_t k = 0; k + 2 < tri.size(); k += 3) {
         const auto &a = tri[k], &b = tri[k + 1], &c = tri[k + 2];
-        const double t = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+        const double t =
+            (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
         // A sliver of three points in line up to rounding may turn either way.
         const double span = std::hypot(double(b.x) - a.x, double(b.y) - a.y) +
                             std::hypot(double(c.x) - a.x, double(c.y) - a.y);

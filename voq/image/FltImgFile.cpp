@@ -1,8 +1,8 @@
 // CFltImg files by extension: Zr3 kinds, text matrices, sw recordings,
 // 16-bit TIFF and the GUI library's picture formats.
 #include <algorithm>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -372,7 +372,8 @@ bool SavePicture(wxImage& img, const wxString& path)
         OutWchar(std::cerr << who << " Failed to save: ", path.wc_str()) << '\n';
         return false;
     }
-    os.write(static_cast<const char*>(bytes->GetBufferStart()), static_cast<std::streamsize>(mem.GetLength()));
+    os.write(static_cast<const char*>(bytes->GetBufferStart()),
+             static_cast<std::streamsize>(mem.GetLength()));
     return FinishFileWrite(os, path.wc_str(), who);
 }
 

@@ -1941,7 +1941,8 @@ bool SplitAtNearPoints(const CRing2D<T>& rg, CRing2D<T>* split, std::vector<std:
                 // Exactly on the side: the joinings see that touch, where
                 // it is exact; a point of a turned region that the cross
                 // product rounds onto the side may lie off it all the same.
-                if ((cross == 0 && !planar) || !(along > 0 && along < len2) || cross * cross > tol * tol * len2)
+                if ((cross == 0 && !planar) || !(along > 0 && along < len2) ||
+                    cross * cross > tol * tol * len2)
                     return;
                 ins[r + 1][k].emplace_back(along / len2, q);
                 found |= cross != 0;
