@@ -1941,7 +1941,8 @@ bool SplitAtNearPoints(const CRing2D<T>& rg, CRing2D<T>* split, std::vector<std:
                 // Exactly on the side: the joinings see that touch, where
                 // it is exact; a point of a turned region that the cross
                 // product rounds onto the side may lie off it all the same.
-                if ((cross == 0 && !planar) || !(along > 0 && along < len2) || cross * cross > tol * tol * len2)
+                if ((cross == 0 && !planar) || !(along > 0 && along < len2) ||
+                    cross * cross > tol * tol * len2)
                     return;
                 ins[r + 1][k].emplace_back(along / len2, q);
                 found |= cross != 0;
@@ -2435,9 +2436,8 @@ bool CutWithoutCoveredHoles(const CRing2D<T>& rg, bool raysFirst, std::vector<CP
                             std::vector<CPt2D<int>>* origin, std::vector<int>* idx, int flat, bool* covers)
 {
     std::vector<int> keep;
-    if (!detail::FindCoveredHoles(rg, &keep)) return false;
-    CRing2D<T> fewer(rg.ORim());
-    for (int h : keep) fewer.AddIRim(rg.IRim(h).data(), static_cast<int>(rg.IRim(h).size()));
+    CRing2D<T> fewer;
+    if (!detail::WithoutCoveredHoles(rg, &fewer, &keep)) return false;
     *covers = TriangulateRegion(fewer, raysFirst, true, poly, origin, idx, flat);
     for (CPt2D<int>& o : *origin)
         if (o.x > 0) o.x = keep[static_cast<size_t>(o.x - 1)] + 1;
