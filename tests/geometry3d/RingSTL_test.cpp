@@ -337,6 +337,33 @@ TEST_F(RingSTL, TurnedCheckerboards)
         }
 }
 
+// Copies of a hole count once and a hole inside another adds nothing: the
+// solid is the region's, with no refusal for holes overlapping.
+TEST_F(RingSTL, CoveredHolesLeaveTheirRegion)
+{
+    const struct {
+        const char* what;
+        std::vector<Rim<double>> holes;
+        double area;
+    } cases[] = {
+        {"two holes given twice",
+         {Square<double>(10, 10, 20, 20), Square<double>(10, 10, 20, 20), Square<double>(50, 50, 60, 60),
+          Square<double>(50, 50, 60, 60)},
+         9800},
+        {"a hole inside a hole", {Square<double>(20, 20, 50, 50), Square<double>(30, 30, 40, 40)}, 9100},
+    };
+    for (const auto& c : cases) {
+        CRing2D<double> rg(Square<double>(0, 0, 100, 100));
+        for (const Rim<double>& h : c.holes) rg.AddIRim(h);
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(SaveRingSTL<double>(Path("h.stl").c_str(), &rg, 1, 2.0, false)) << c.what;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.what;
+        const Solid solid = Check(ReadStl(dir_ / "h.stl"));
+        EXPECT_TRUE(solid.closed) << c.what;
+        EXPECT_NEAR(solid.volume, 2 * c.area, 1e-9 * c.area) << c.what;
+    }
+}
+
 // Random regions on a grid, where rims meet in every way: an 8 x 8 square
 // with points added along its sides, and rectangular holes on whole cells
 // that never overlap but may touch each other and the outline at corners,

@@ -21,6 +21,7 @@
 #include "voq/geometry3d/Vector3D.h"
 #include "voq/region2d/GenerateRing.h"
 #include "voq/region2d/Triangulate.h"
+#include "voq/region2d/detail/CoveredHoles.h"
 #include "voq/region2d/detail/SideSum.h"
 
 namespace VOQ {
@@ -615,6 +616,17 @@ template <class T> bool MakeSlab(const CRing2D<T>& rg, Slab<T>* slab, std::strin
     }
     double work = kWorkPerRegion;
     if (BuildSlab<T>({&rg}, slab, why, &work, scratch)) return true;
+    // Copies of a hole and holes inside another hole add nothing to the
+    // region, but their sides keep any triangles from matching its rims.
+    CRing2D<T> fewer;
+    std::vector<int> keep;
+    if (detail::WithoutCoveredHoles(rg, &fewer, &keep)) {
+        std::string again;
+        if (BuildSlab<T>({&fewer}, slab, &again, &work, scratch)) {
+            why->clear();
+            return true;
+        }
+    }
     // Rims sharing sides at a slant: tried again with the corners put into
     // the sides they lie in.
     CRing2D<T> welded;

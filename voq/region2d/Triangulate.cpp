@@ -2436,9 +2436,8 @@ bool CutWithoutCoveredHoles(const CRing2D<T>& rg, bool raysFirst, std::vector<CP
                             std::vector<CPt2D<int>>* origin, std::vector<int>* idx, int flat, bool* covers)
 {
     std::vector<int> keep;
-    if (!detail::FindCoveredHoles(rg, &keep)) return false;
-    CRing2D<T> fewer(rg.ORim());
-    for (int h : keep) fewer.AddIRim(rg.IRim(h).data(), static_cast<int>(rg.IRim(h).size()));
+    CRing2D<T> fewer;
+    if (!detail::WithoutCoveredHoles(rg, &fewer, &keep)) return false;
     *covers = TriangulateRegion(fewer, raysFirst, true, poly, origin, idx, flat);
     for (CPt2D<int>& o : *origin)
         if (o.x > 0) o.x = keep[static_cast<size_t>(o.x - 1)] + 1;

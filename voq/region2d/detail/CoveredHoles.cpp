@@ -295,8 +295,19 @@ template <class T> bool FindCoveredHoles(const CRing2D<T>& rg, std::vector<int>*
     return any;
 }
 
+template <class T> bool WithoutCoveredHoles(const CRing2D<T>& rg, CRing2D<T>* fewer, std::vector<int>* keep)
+{
+    if (!FindCoveredHoles(rg, keep)) return false;
+    *fewer = CRing2D<T>(rg.ORim());
+    for (int h : *keep) fewer->AddIRim(rg.IRim(h).data(), static_cast<int>(rg.IRim(h).size()));
+    return true;
+}
+
 template bool FindCoveredHoles<int>(const CRing2D<int>&, std::vector<int>*);
 template bool FindCoveredHoles<float>(const CRing2D<float>&, std::vector<int>*);
 template bool FindCoveredHoles<double>(const CRing2D<double>&, std::vector<int>*);
+template bool WithoutCoveredHoles<int>(const CRing2D<int>&, CRing2D<int>*, std::vector<int>*);
+template bool WithoutCoveredHoles<float>(const CRing2D<float>&, CRing2D<float>*, std::vector<int>*);
+template bool WithoutCoveredHoles<double>(const CRing2D<double>&, CRing2D<double>*, std::vector<int>*);
 
 } // namespace VOQ::detail

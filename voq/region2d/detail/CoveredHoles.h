@@ -33,4 +33,9 @@ namespace VOQ::detail {
 // float, double.
 template <class T> bool FindCoveredHoles(const CRing2D<T>& rg, std::vector<int>* keep);
 
+// rg without the holes FindCoveredHoles takes out: true, with *fewer its
+// outer rim and the holes of *keep in their order; false, *fewer untouched,
+// where none is taken out. Instances: int, float, double.
+template <class T> bool WithoutCoveredHoles(const CRing2D<T>& rg, CRing2D<T>* fewer, std::vector<int>* keep);
+
 } // namespace VOQ::detail
