@@ -128,6 +128,29 @@ TEST(TriangulateTurned, NotchAndBoard)
     EXPECT_NEAR(area, 98, 1e-9 * 98);
 }
 
+// A small region far from the origin, whose gaps are narrower than the
+// rounding of its largest coordinate: its points are not pulled onto sides
+// they only lie near, and its triangles add up to the region, as they did
+// before rims touching up to rounding were split.
+TEST(TriangulateTurned, SmallRegionFarAwayKeepsItsGaps)
+{
+    const Loops diamonds = {
+        turned::Rect(0, 0, 4, 2), {{0, 1}, {1, 0}, {2, 1}, {1, 2}}, {{2, 1}, {3, 0}, {4, 1}, {3, 2}}};
+    for (double far : {1e6, 1048576.5}) {
+        SPlace at;
+        at.angle = 0;
+        at.ox = at.oy = far;
+        lattice::SRng r(11);
+        for (int idx = 0; idx < 2; ++idx) {
+            int count = 0;
+            const CRing2D<float> rf = turned::Place<float>(diamonds, at);
+            EXPECT_TRUE(turned::CoverOnce(diamonds, at, rf, Cut(rf, idx == 1, &count), r))
+                << far << " " << idx;
+            EXPECT_GT(count, 0) << far << " " << idx;
+        }
+    }
+}
+
 // Checkerboards of squares of 10 in an outline one square wider all round,
 // turned as a drawing turns them (mirrored and moved far away too): the
 // holes meet in exactly equal corner points, and the corners of the holes

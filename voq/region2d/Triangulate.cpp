@@ -1919,6 +1919,18 @@ bool SplitAtNearPoints(const CRing2D<T>& rg, CRing2D<T>* split, std::vector<std:
     const double unit = planar && std::is_same<T, double>::value ? std::numeric_limits<double>::epsilon()
                                                                  : std::numeric_limits<float>::epsilon();
     const double tol = 8 * unit * m;
+    // A region whose own sides are not much longer than that (small, far
+    // from the origin) has gaps the rounding could close: a point near a
+    // side there may truly lie apart from it, and nothing is split.
+    if (planar)
+        for (int r = -1; r < rg.CountIRim(); ++r) {
+            const std::vector<CPt2D<T>>& rim = r < 0 ? rg.ORim() : rg.IRim(r);
+            for (size_t k = 0; k < rim.size(); ++k) {
+                const CPt2D<T>&a = rim[k], &b = rim[k + 1 == rim.size() ? 0 : k + 1];
+                const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+                if (!(a == b) && dx * dx + dy * dy < 256 * tol * tol) return false;
+            }
+        }
     const CFiledPoints<T> filed(pts);
     // Per rim and side, the points to put in: (place along the side, point).
     std::vector<std::vector<std::vector<std::pair<double, int>>>> ins(static_cast<size_t>(rg.CountIRim()) +
