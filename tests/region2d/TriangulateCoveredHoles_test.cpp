@@ -337,3 +337,25 @@ TEST(CoveredHoles, PanelsWithCopiesAndHolesInsideHoles)
         ExpectCoversOnce(rg, area, {});
     }
 }
+
+// Thousands of copies of one hole, given in both directions: one hole, found
+// before the copies could stack in the joined polygon.
+TEST(CoveredHoles, ThousandsOfCopiesAreOneHole)
+{
+    CRing2D<double> rg(rgtest::Square<double>(0, 0, 10, 10));
+    std::vector<CPt2D<double>> hole = rgtest::Square<double>(4, 4, 6, 6);
+    for (int k = 0; k < 3000; ++k) {
+        rg.AddIRim(hole);
+        std::reverse(hole.begin(), hole.end());
+    }
+    std::vector<CPt2D<int>> org;
+    const int n = rg.TriangulateIdx(&org);
+    ASSERT_GT(n, 0);
+    double area = 0;
+    const auto at = [&](const CPt2D<int>& o) { return o.x == 0 ? rg.ORim()[o.y] : rg.IRim(o.x - 1)[o.y]; };
+    for (size_t k = 0; k + 2 < org.size(); k += 3) {
+        EXPECT_TRUE(org[k].x <= 1 && org[k + 1].x <= 1 && org[k + 2].x <= 1);
+        area += 0.5 * std::fabs(VOQ::Area2(at(org[k]), at(org[k + 1]), at(org[k + 2])));
+    }
+    EXPECT_NEAR(area, 96, 1e-9 * 96);
+}

@@ -10,7 +10,9 @@
 #include <new>
 #include <queue>
 #include <type_traits>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "voq/geometry2d/Distance.h"
 #include "voq/geometry2d/Intersect.h"
@@ -2256,6 +2258,39 @@ bool CutSplitAtNearPoints(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2
 template <class T>
 bool CutWithoutCoveredHoles(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D<T>>* poly,
                             std::vector<CPt2D<int>>* origin, std::vector<int>* idx, int flat, bool* covers);
+
+// Whether two holes of rg have the same number of points and the same box,
+// as copies of a hole have: one pass over the points and a sort of the
+// holes.
+template <class T> bool HolesShareBoxes(const CRing2D<T>& rg)
+{
+    const int h = rg.CountIRim();
+    if (h < 2) return false;
+    struct SKey {
+        size_t n;
+        T x0, y0, x1, y1;
+    };
+    std::vector<SKey> keys;
+    keys.reserve(static_cast<size_t>(h));
+    for (int k = 0; k < h; ++k) {
+        const std::vector<CPt2D<T>>& rim = rg.IRim(k);
+        if (rim.empty()) continue;
+        SKey key{rim.size(), rim[0].x, rim[0].y, rim[0].x, rim[0].y};
+        for (const CPt2D<T>& p : rim) {
+            // A point that is not a number boxes nothing: such holes are left
+            // to the joinings.
+            if (!(p.x == p.x) || !(p.y == p.y)) return false;
+            key.x0 = std::min(key.x0, p.x), key.y0 = std::min(key.y0, p.y);
+            key.x1 = std::max(key.x1, p.x), key.y1 = std::max(key.y1, p.y);
+        }
+        keys.push_back(key);
+    }
+    const auto tie = [](const SKey& k) { return std::make_tuple(k.n, k.x0, k.y0, k.x1, k.y1); };
+    std::sort(keys.begin(), keys.end(), [&](const SKey& a, const SKey& b) { return tie(a) < tie(b); });
+    for (size_t k = 1; k < keys.size(); ++k)
+        if (tie(keys[k]) == tie(keys[k - 1])) return true;
+    return false;
+}
 // Only float regions are cut again in double.
 template <class T>
 bool CutInDouble(const CRing2D<T>&, bool, std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*, std::vector<int>*,
@@ -2307,6 +2342,13 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
                        bool* wholeOutline = nullptr)
 {
     if (wholeOutline) *wholeOutline = false;
+    // Many copies of one hole stack in the joined polygon, whose clipping
+    // then grows with the square of their number: holes of equal count and
+    // box (copies among them) are left out before the first clipping.
+    if (rebuild && HolesShareBoxes(rg)) {
+        bool covers = false;
+        if (CutWithoutCoveredHoles(rg, raysFirst, poly, origin, idx, flat, &covers)) return covers;
+    }
     if (raysFirst)
         CutByRays(rg, 0, poly, origin, idx);
     else
