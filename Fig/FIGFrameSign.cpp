@@ -45,7 +45,7 @@ public:
         // name by the locale's rules.
         FILE* fp = std::fopen(m_save.WritePath().c_str(), "wb");
         if (fp == nullptr) {
-            m_save.Commit(false, errno);
+            m_save.Abandon(errno);
             return;
         }
         m_ffile.Attach(fp, path);

@@ -494,13 +494,7 @@ bool CFileSave::Commit(bool written, int err)
     } else {
         m_error = WhyWriteFailed(err);
     }
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
-    const std::string& partial = m_direct ? m_target : m_write;
-    struct stat st;
-    if (!partial.empty() && ::lstat(partial.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        ::unlink(partial.c_str());
-    NoteFailure(m_given, m_error);
+    Drop(true);
     return false;
 }
 
@@ -509,9 +503,16 @@ void CFileSave::Abandon(int err)
     if (!m_open) return;
     m_open = false;
     m_error = err;
+    Drop(false);
+}
+
+void CFileSave::Drop(bool wroteTarget)
+{
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
-    const std::string& partial = m_direct ? m_target : m_write;
+    // A target written in place holds only what was written of it by now;
+    // one that was never opened is the user's file as it was.
+    const std::string partial = m_direct ? (wroteTarget ? m_target : std::string()) : m_write;
     struct stat st;
     if (!partial.empty() && ::lstat(partial.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         ::unlink(partial.c_str());

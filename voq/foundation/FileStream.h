@@ -86,6 +86,9 @@ public:
 
 private:
     void Reset();
+    // Ends a failed save: removes the new name (or, wroteTarget, the partly
+    // written target of a direct write) and remembers the failure.
+    void Drop(bool wroteTarget);
     int WhyWriteFailed(int err) const;
 
     std::string m_given;  // the path as the caller named it, in UTF-8

@@ -415,7 +415,7 @@ bool CFltImg::SaveTIFF16(const char* path) const
     // succeeded; it gets a second descriptor, and the last close is ours.
     const int fd = ::open(save.WritePath().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        save.Commit(false, errno);
+        save.Abandon(errno);
         return fail();
     }
     const int libFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
