@@ -9,8 +9,8 @@
 #include <map>
 #include <new>
 #include <queue>
-#include <type_traits>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
