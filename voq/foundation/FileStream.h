@@ -37,13 +37,16 @@ bool OpenFileStream(std::ifstream& fs, const std::wstring& path, unsigned mode =
 // folder and renamed over the target only after the last write, the flush and
 // the close have succeeded; a failed save removes the new name and leaves the
 // target byte for byte as it was (or still absent). The replaced file's
-// permission bits (and, where the process may set it, its owner) are kept. A
-// symbolic link keeps pointing where it did; its target gets the new content.
-// A path that is not a regular file (a pipe, /dev/null, /dev/stdout) is written
-// directly, and so is a file in a folder that would refuse the rename (an
-// append-only or immutable folder, a sticky folder whose file belongs to
-// someone else, a folder that lets the file be written but no name be made).
-// Writing an existing file needs write permission on it, as it always did.
+// permission bits, owner and group are kept, and only its owner may read the
+// new file while it is written. A symbolic link keeps pointing where it did;
+// its target gets the new content. A path that is not a regular file (a pipe,
+// /dev/null, a device) or that names an open descriptor (/dev/stdout,
+// /dev/fd/N) is written directly, and so is a file mounted over another, a
+// file whose owner could not be kept, and a file in a folder that would
+// refuse the rename (an append-only or immutable folder, a sticky folder whose
+// file belongs to someone else, a folder that lets the file be written but no
+// name be made). Writing an existing file needs write permission on it, as it
+// always did. A hard link to the file keeps the old content.
 class CFileSave {
 public:
     CFileSave() = default;
