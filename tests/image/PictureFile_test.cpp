@@ -1616,3 +1616,184 @@ TEST_F(PictureFileTest, TiffErrorHandlersThatChainAreCalledOnce)
     TIFFSetErrorHandlerExt(nullptr);
     EXPECT_TRUE(VOQ::LoadPicture(P("whole.tif"), wxBITMAP_TYPE_INVALID, &img, "[test]"));
 }
+
+namespace {
+
+// A TIFF made by hand, in either byte order, classic or BigTIFF: its one
+// directory gives each tag the values listed, as LONGs, and the data
+// follows it and the values that do not fit their entries. A value of
+// kAtData + k is the offset of byte k of the data.
+constexpr uint64_t kAtData = uint64_t{1} << 40;
+struct STag {
+    uint16_t tag;
+    std::vector<uint64_t> values;
+};
+
+std::string TiffByHand(bool bigEndian, bool big, std::vector<STag> tags, const std::string& data)
+{
+    auto put = [bigEndian](uint64_t v, size_t n) {
+        std::string s(n, '\0');
+        for (size_t k = 0; k < n; ++k) s[bigEndian ? n - 1 - k : k] = static_cast<char>(v >> (8 * k));
+        return s;
+    };
+    std::sort(tags.begin(), tags.end(), [](const STag& a, const STag& b) { return a.tag < b.tag; });
+    const size_t field = big ? 8 : 4; // an entry's count and its value or offset
+    const uint64_t dirAt = big ? 16 : 8;
+    const uint64_t arraysAt = dirAt + (big ? 8 : 2) + tags.size() * (4 + 2 * field) + field;
+    uint64_t dataAt = arraysAt;
+    for (const STag& t : tags)
+        if (t.values.size() * 4 > field) dataAt += t.values.size() * 4;
+    std::string out = bigEndian ? "MM" : "II";
+    out += big ? put(43, 2) + put(8, 2) + put(0, 2) + put(dirAt, 8) : put(42, 2) + put(dirAt, 4);
+    out += put(tags.size(), big ? 8 : 2);
+    std::string arrays;
+    for (const STag& t : tags) {
+        std::string values;
+        for (uint64_t v : t.values) values += put(v >= kAtData ? dataAt + (v - kAtData) : v, 4);
+        out += put(t.tag, 2) + put(4, 2) + put(t.values.size(), field);
+        if (values.size() <= field) {
+            out += values + std::string(field - values.size(), '\0');
+        } else {
+            out += put(arraysAt + arrays.size(), field);
+            arrays += values;
+        }
+    }
+    return out + put(0, field) + arrays + data;
+}
+
+// The tags of a picture of w × h pixels of 8-bit samples (1: grey, 3: RGB,
+// 4: RGB and alpha), in strips of the given rows, or with tiles of
+// tileSize × tileSize when it is not 0, at the offsets and of the byte
+// counts given.
+std::vector<STag> PictureTags(uint32_t w, uint32_t h, uint32_t samples, uint32_t rows, uint32_t compression,
+                              std::vector<uint64_t> offsets, std::vector<uint64_t> counts,
+                              uint32_t planar = 1, uint32_t tileSize = 0)
+{
+    std::vector<STag> tags = {{256, {w}},
+                              {257, {h}},
+                              {258, std::vector<uint64_t>(samples, 8)},
+                              {259, {compression}},
+                              {262, {samples == 1 ? 1u : 2u}},
+                              {277, {samples}}};
+    if (planar != 1) tags.push_back({284, {planar}});
+    if (samples == 4) tags.push_back({338, {2}});
+    if (tileSize == 0) {
+        tags.push_back({278, {rows}});
+        tags.push_back({273, std::move(offsets)});
+        tags.push_back({279, std::move(counts)});
+    } else {
+        tags.push_back({322, {tileSize}});
+        tags.push_back({323, {tileSize}});
+        tags.push_back({324, std::move(offsets)});
+        tags.push_back({325, std::move(counts)});
+    }
+    return tags;
+}
+
+// n entries of one value.
+std::vector<uint64_t> Entries(size_t n, uint64_t v) { return std::vector<uint64_t>(n, v); }
+
+} // namespace
+
+TEST_F(PictureFileTest, TiffStripsTheFileDoesNotGiveAreRefused)
+{
+    // A picture whose StripOffsets or StripByteCounts (or their tile forms)
+    // give fewer entries than its strips, whatever its coding: the GUI
+    // library's reader made up every strip left out, from the file's
+    // header, at a seek each. A file of 162 bytes for 2 × 262294 pixels
+    // opened so after seconds.
+    const std::string plain(8, '\x10'), packbits("\xf9\0", 2); // 8 bytes each
+    const uint32_t tall = 262294, planes = 100000, tiles = 4000;
+    const std::string issue =
+        TiffByHand(false, false, PictureTags(2, tall, 4, 1, 1, {kAtData}, {8}), plain + std::string(4, '\0'));
+    ASSERT_EQ(issue.size(), 162u);
+    // 8 strips of 8 rows of 64 grey pixels, each where the next starts.
+    std::vector<uint64_t> eight;
+    for (uint64_t k = 0; k < 8; ++k) eight.push_back(kAtData + 512 * k);
+    const std::string rows(4096, '\x55');
+    std::vector<uint64_t> oneAtZero = eight, shortLast = Entries(8, 512), oneZero = Entries(8, 512);
+    oneAtZero[3] = 0;
+    shortLast[7] = 500;
+    oneZero[3] = 0;
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason; // nullptr: the picture opens, of w × h pixels
+        int w = 0, h = 0;
+    };
+    const Case cases[] = {
+        {"one-of-262294-strips.tif", issue, "Truncated picture data"},
+        {"grey-one-of-262294-strips.tif",
+         TiffByHand(false, false, PictureTags(2, tall, 1, 1, 1, {kAtData}, {2}), plain),
+         "Truncated picture data"},
+        {"big-endian-one-of-262294-strips.tif",
+         TiffByHand(true, false, PictureTags(2, tall, 1, 1, 1, {kAtData}, {2}), plain),
+         "Truncated picture data"},
+        {"bigtiff-one-of-262294-strips.tif",
+         TiffByHand(false, true, PictureTags(2, tall, 4, 1, 1, {kAtData}, {8}), plain),
+         "Truncated picture data"},
+        {"packbits-one-of-262294-strips.tif",
+         TiffByHand(false, false, PictureTags(2, tall, 4, 1, 32773, {kAtData}, {2}), packbits),
+         "Truncated picture data"},
+        {"planes-one-of-400000-strips.tif",
+         TiffByHand(false, false, PictureTags(2, planes, 4, 1, 1, {kAtData}, {2}, 2), plain),
+         "Truncated picture data"},
+        {"one-of-4000-tiles.tif",
+         TiffByHand(false, false, PictureTags(16, 16 * tiles, 1, 0, 1, {kAtData}, {256}, 1, 16),
+                    std::string(256, '\x10')),
+         "Truncated picture data"},
+        // Every byte count given, but one offset.
+        {"one-offset-of-20000.tif",
+         TiffByHand(false, false, PictureTags(2, 20000, 4, 1, 1, {kAtData}, Entries(20000, 8)), plain),
+         "Truncated picture data"},
+        // Every strip given, the last one's data cut short by the file's end.
+        {"last-strip-cut.tif",
+         TiffByHand(false, false, PictureTags(64, 64, 1, 8, 1, eight, Entries(8, 512)), rows.substr(0, 4095)),
+         "Truncated picture data"},
+
+        // Pictures that give every strip open as they did: strips sharing
+        // one strip's data, in either byte order and form, ...
+        {"strips-sharing-one.tif",
+         TiffByHand(false, false, PictureTags(2, 1000, 4, 1, 1, Entries(1000, kAtData), Entries(1000, 8)),
+                    plain),
+         nullptr, 2, 1000},
+        {"bigtiff-strips-sharing-one.tif",
+         TiffByHand(true, true, PictureTags(2, 1000, 1, 1, 32773, Entries(1000, kAtData), Entries(1000, 2)),
+                    packbits),
+         nullptr, 2, 1000},
+        // ... and plain strips that libtiff reads whole from their offsets:
+        // one given at offset 0 (the header's bytes), one of a byte count
+        // short of its rows or of none, and one strip of the whole picture
+        // that libtiff cuts into many.
+        {"one-offset-zero.tif",
+         TiffByHand(false, false, PictureTags(64, 64, 1, 8, 1, oneAtZero, Entries(8, 512)), rows), nullptr,
+         64, 64},
+        {"count-short.tif", TiffByHand(false, false, PictureTags(64, 64, 1, 8, 1, eight, shortLast), rows),
+         nullptr, 64, 64},
+        {"count-zero.tif", TiffByHand(false, false, PictureTags(64, 64, 1, 8, 1, eight, oneZero), rows),
+         nullptr, 64, 64},
+        {"one-strip-cut-by-libtiff.tif",
+         TiffByHand(false, false, PictureTags(64, 1000, 1, 1000, 1, {kAtData}, {64000}),
+                    std::string(64000, '\x20')),
+         nullptr, 64, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        CFltImg img(1, 1, 42.f);
+        CerrCapture cap;
+        const bool ok = img.Open(P(c.name));
+        if (c.reason == nullptr) {
+            EXPECT_TRUE(ok) << cap.Text();
+            EXPECT_EQ(img.Width(), c.w);
+            EXPECT_EQ(img.Height(), c.h);
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(cap.Text(),
+                  "[CFltImg::Open] " + std::string(c.reason) + ": " + dir.Path(c.name).string() + "\n");
+        EXPECT_EQ(img.Width(), 1);
+        EXPECT_EQ(img.Data()[0], 42.f);
+    }
+}

@@ -1144,6 +1144,92 @@ uint64_t TiffDecodedBytes(TIFF* tif)
     return count != 0 && each > UINT64_MAX / count ? UINT64_MAX : each * count;
 }
 
+// The values the first directory of a TIFF gives for a tag, as its entry
+// counts them; -1 when it has no such entry.
+int64_t TiffTagCount(CBytes& b, uint16_t tag)
+{
+    unsigned char h[16];
+    if (!b.Read(0, h, 8)) return -1;
+    const bool be = h[0] == 'M';
+    const auto u16 = [be](const unsigned char* p) { return be ? BE16(p) : LE16(p); };
+    const auto u32 = [be](const unsigned char* p) { return be ? BE32(p) : LE32(p); };
+    const auto u64 = [&](const unsigned char* p) {
+        return be ? uint64_t{u32(p)} << 32 | u32(p + 4) : u32(p) | uint64_t{u32(p + 4)} << 32;
+    };
+    const bool big = u16(h + 2) == 43;
+    uint64_t at = 0, entries = 0;
+    if (big) {
+        if (!b.Read(0, h, 16)) return -1;
+        at = u64(h + 8);
+        if (!b.Read(at, h, 8)) return -1;
+        entries = u64(h);
+        at += 8;
+    } else {
+        at = u32(h + 4);
+        if (!b.Read(at, h, 2)) return -1;
+        entries = u16(h);
+        at += 2;
+    }
+    const size_t size = big ? 20 : 12;
+    unsigned char e[20];
+    for (uint64_t k = 0; k < entries && b.Read(at, e, size); ++k, at += size) {
+        if (u16(e) != tag) continue;
+        const uint64_t count = big ? u64(e + 4) : u32(e + 4);
+        return static_cast<int64_t>(std::min<uint64_t>(count, INT64_MAX));
+    }
+    return -1;
+}
+
+// Empty when the file holds every strip (or tile) of a TIFF's first
+// directory. libtiff fills the entries of strips that StripOffsets and
+// StripByteCounts (or their tile forms) leave out with zeros, and the GUI
+// library's reader made up each such strip from the file's header, at a
+// seek each: a file of a few hundred bytes that gives one strip of a
+// picture of hundreds of thousands of rows took seconds. Strips the file
+// gives it reads as before, those whose data lies past the file's end
+// failing as they did: plain data is read a strip's decoded size at a time
+// from its offset, whatever its byte count says, coded data its byte count.
+// Old-style JPEG data is found through tags of its own.
+std::string TiffStripsFault(TIFF* tif, CBytes& b)
+{
+    uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_OJPEG) return {};
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    uint32_t length = 0, rowsPerStrip = UINT32_MAX;
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::max<uint32_t>(std::min(rowsPerStrip, length), 1);
+    // The strips of a plane, the last of which may hold fewer rows.
+    const uint32_t planes = planar == PLANARCONFIG_SEPARATE ? std::max<uint16_t>(samples, 1) : 1;
+    const uint32_t perPlane = std::max<uint32_t>(count / planes, 1);
+    const uint64_t full = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    const uint32_t lastRows =
+        static_cast<uint32_t>(length - std::min<uint64_t>(length, uint64_t{perPlane - 1} * rowsPerStrip));
+    const uint64_t last = tiled || lastRows == 0 ? full : TIFFVStripSize64(tif, lastRows);
+    const uint64_t fileBytes = b.Size();
+    // The entries the directory gives, read at the first zero: a single
+    // plain strip that libtiff cut into many has entries for one, but
+    // offsets and byte counts for all.
+    int64_t offsets = -2, sizes = -2;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t at = TIFFGetStrileOffset(tif, i), bytes = TIFFGetStrileByteCount(tif, i);
+        if ((at == 0 || bytes == 0) && offsets == -2) {
+            offsets = TiffTagCount(b, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS);
+            sizes = TiffTagCount(b, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS);
+        }
+        if ((at == 0 && i >= offsets) || (bytes == 0 && sizes >= 0 && i >= sizes)) return kTruncatedData;
+        const uint64_t needs = compression != COMPRESSION_NONE ? bytes
+                               : i % perPlane == perPlane - 1  ? last
+                                                               : full;
+        if (needs > 0 && (at >= fileBytes || needs > fileBytes - at)) return kTruncatedData;
+    }
+    return {};
+}
+
 // Empty when every row of a TIFF's data decodes: its readers go on past
 // rows they cannot decode and leave them blank, and its fax decoders only
 // warn of data that ends early. libtiff's words on the data refuse it, but
@@ -1250,7 +1336,9 @@ std::string TiffFault(CBytes& b)
         const uint64_t rows = fax ? ht : ht * ((static_cast<uint64_t>(w) + 7) / 8);
         if (rows > b.Size() * (fax ? 8 : 2048)) return fault;
     } else if (!fax) {
-        return {};
+        // The GUI library's reader goes on past strips it misses; the
+        // pages decoded below stop at the first.
+        return TiffStripsFault(tif, b);
     }
     return TiffRowsFault(tif, ht, words, std::max(plausible, kPlainPicturePixels / 8));
 }
