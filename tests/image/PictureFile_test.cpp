@@ -42,7 +42,7 @@ std::string Written(const char* ext, wxBitmapType type, int w = 3)
     wxImage img(w, 2);
     for (int i = 0; i < 6 * w; ++i) img.GetData()[i] = static_cast<unsigned char>(i * 13);
     const std::filesystem::path p =
-        std::filesystem::temp_directory_path() / (std::string("voq_pic_src.") + ext);
+        std::filesystem::temp_directory_path() / ("voq_pic_src_" + std::to_string(getpid()) + "." + ext);
     EXPECT_TRUE(img.SaveFile(wxString(p.string()), type)) << ext;
     const std::string bytes = ReadBytes(p);
     std::filesystem::remove(p);
@@ -111,7 +111,8 @@ std::string Ani(const std::string& icon, std::vector<unsigned> frameCounts, unsi
 std::string BilevelPage(uint32_t w, uint32_t h, uint16_t compression,
                         const std::function<bool(uint32_t, uint32_t)>& black)
 {
-    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_bilevel.tif";
+    const std::filesystem::path p =
+        std::filesystem::temp_directory_path() / ("voq_pic_bilevel_" + std::to_string(getpid()) + ".tif");
     TIFF* t = TIFFOpen(p.string().c_str(), "w");
     EXPECT_NE(t, nullptr);
     if (t == nullptr) return {};
@@ -154,7 +155,8 @@ unsigned GreyBlock(uint32_t x, uint32_t y) { return (x / 8 * 40 + y / 8 * 70 + 1
 std::string RawTiff(uint32_t w, uint32_t h, uint16_t compression, const std::string& coded, size_t pad = 0,
                     uint16_t samples = 3)
 {
-    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_raw.tif";
+    const std::filesystem::path p =
+        std::filesystem::temp_directory_path() / ("voq_pic_raw_" + std::to_string(getpid()) + ".tif");
     TIFF* t = TIFFOpen(p.string().c_str(), "w");
     EXPECT_NE(t, nullptr);
     if (t == nullptr) return {};
@@ -196,7 +198,8 @@ std::string RawTiff(uint32_t w, uint32_t h, uint16_t compression, const std::str
 // The coded bytes of the one strip of a TIFF file.
 std::string RawStripOf(const std::string& file)
 {
-    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_pic_coded.tif";
+    const std::filesystem::path p =
+        std::filesystem::temp_directory_path() / ("voq_pic_coded_" + std::to_string(getpid()) + ".tif");
     WriteBytes(p, file);
     TIFF* t = TIFFOpen(p.string().c_str(), "r");
     EXPECT_NE(t, nullptr);
@@ -577,7 +580,7 @@ TEST_F(PictureFileTest, ValidVariantsOfEveryKindAreRead)
             img = mapped;
         }
         const std::filesystem::path p =
-            std::filesystem::temp_directory_path() / (std::string("voq_pic_var.") + ext);
+            std::filesystem::temp_directory_path() / ("voq_pic_var_" + std::to_string(getpid()) + "." + ext);
         EXPECT_TRUE(img.SaveFile(wxString(p.string()), type)) << ext;
         std::string bytes = ReadBytes(p);
         std::filesystem::remove(p);

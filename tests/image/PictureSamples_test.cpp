@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <tiffio.h>
+#include <unistd.h>
 #include <vector>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -206,7 +207,8 @@ namespace {
 std::string AlphaTiff(uint16_t colours, uint16_t bits, int alphaKind, uint16_t planar, bool tiled,
                       const std::vector<unsigned>& given = {})
 {
-    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_samples_alpha.tif";
+    const std::filesystem::path p =
+        std::filesystem::temp_directory_path() / ("voq_samples_alpha_" + std::to_string(getpid()) + ".tif");
     TIFF* t = TIFFOpen(p.string().c_str(), "w");
     EXPECT_NE(t, nullptr);
     if (t == nullptr) return {};
@@ -515,7 +517,8 @@ struct SAlphaPage {
 };
 std::string AlphaPages16(const std::vector<SAlphaPage>& pages)
 {
-    const std::filesystem::path p = std::filesystem::temp_directory_path() / "voq_samples_pages.tif";
+    const std::filesystem::path p =
+        std::filesystem::temp_directory_path() / ("voq_samples_pages_" + std::to_string(getpid()) + ".tif");
     TIFF* t = TIFFOpen(p.string().c_str(), "w");
     EXPECT_NE(t, nullptr);
     if (t == nullptr) return {};
