@@ -53,8 +53,9 @@ class FigInfoWrite : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
+        // All of them, as the other suites of this program expect.
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG) || !wxImage::FindHandler(wxBITMAP_TYPE_PNM))
+            wxInitAllImageHandlers();
     }
     void SetUp() override
     {
@@ -102,7 +103,7 @@ TEST_F(FigInfoWrite, TextureStoredAndNamedOnlyWhenItIsThere)
         const char* magic; // how the stored file starts
     } cases[] = {
         {"png", f, "a_tex1.png", nullptr, true, "\x89PNG"},
-        {"bmp by its extension", f, "a_tex1.bmp", nullptr, true, "BM"},
+        {"pnm by its extension", f, "a_tex1.pnm", nullptr, true, "P6"},
         {"over an earlier texture", f, "a_tex1.png", "earlier", true, "\x89PNG"},
         {"no path", f, nullptr, nullptr, false, nullptr},
         {"no texture", plain, "a_tex1.png", "earlier", false, nullptr},
