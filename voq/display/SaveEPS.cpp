@@ -85,11 +85,15 @@ bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
     // The shapes hand the reader what they write as they write it: the
     // body is not read back. They write to a stream of their own on the
     // same buffer, as the image's writer leaves the stream's number format
-    // changed.
+    // changed. That stream gets its locale before its buffer: imbuing a
+    // stream hands the locale to its buffer too, and a file buffer handed
+    // one while it holds output the disk refuses loses its conversion facet
+    // and throws from its close.
     CEPSInkReader reader;
     {
-        std::ostream body(out.rdbuf());
+        std::ostream body(nullptr);
         body.imbue(std::locale::classic());
+        body.rdbuf(out.rdbuf());
         AttachEPSInk(body, &reader);
         mgr->WriteEPS(body);
         if (!body) out.setstate(std::ios_base::badbit);

@@ -71,6 +71,12 @@ struct SFigInfo {
     // together with the token file. A texture that cannot be written is left
     // out, the file at texPath as it was.
     bool Write(std::ofstream& os, const wchar_t* texPath, COutFile* texFile) const;
+    // The same lines, the texture saved on its own: with a texture path
+    // (null for none) and a valid texture image the image is stored under
+    // that full path (format by its extension) and "TexFile <name.ext>"
+    // follows "SurfRGB" only when it was stored; otherwise the file at
+    // texPath is left as it was. Numbers are written in the classic locale.
+    void Write(std::ofstream& os, const wchar_t* texPath) const;
 };
 
 struct CSharedInfo {

@@ -365,45 +365,69 @@ void CSharedInfo::Write(std::ofstream& os) const
     os << '\n';
 }
 
-bool SFigInfo::Write(std::ofstream& os, const wchar_t* texPath, COutFile* texFile) const
+namespace {
+
+// The figure lines; store() puts the texture image under texPath and says
+// whether it is there, before the line naming it is written.
+template <class Store>
+bool WriteFigLines(const SFigInfo& f, std::ostream& os, const wchar_t* texPath, Store store)
 {
-    PutText(os, "Name", name);
-    os << "Sample " << sample << '\n';
-    os << "PointStyle " << pointStyle << '\n';
-    os << "PointSize " << pointSize << '\n';
-    os << "LineStyle " << lineStyle << '\n';
-    os << "LineWidth " << lineWidth << '\n';
-    os << "BarWidth " << barWidth << '\n';
-    os << "3DTxtSize " << textSize3D << '\n';
-    os << "ShowPoint " << Flag(showPoint) << '\n';
-    os << "ShowEdge " << Flag(showEdge) << '\n';
-    os << "ShowSurf " << Flag(showSurf) << '\n';
-    os << "ShowTex " << Flag(showTex) << '\n';
-    os << "PointColorTable " << pointColorTable << '\n';
-    os << "EdgeColorTable " << edgeColorTable << '\n';
-    os << "SurfColorTable " << surfColorTable << '\n';
+    PutText(os, "Name", f.name);
+    os << "Sample " << f.sample << '\n';
+    os << "PointStyle " << f.pointStyle << '\n';
+    os << "PointSize " << f.pointSize << '\n';
+    os << "LineStyle " << f.lineStyle << '\n';
+    os << "LineWidth " << f.lineWidth << '\n';
+    os << "BarWidth " << f.barWidth << '\n';
+    os << "3DTxtSize " << f.textSize3D << '\n';
+    os << "ShowPoint " << Flag(f.showPoint) << '\n';
+    os << "ShowEdge " << Flag(f.showEdge) << '\n';
+    os << "ShowSurf " << Flag(f.showSurf) << '\n';
+    os << "ShowTex " << Flag(f.showTex) << '\n';
+    os << "PointColorTable " << f.pointColorTable << '\n';
+    os << "EdgeColorTable " << f.edgeColorTable << '\n';
+    os << "SurfColorTable " << f.surfColorTable << '\n';
     os << "PointRGB";
-    PutColor(os, pointRGB);
+    PutColor(os, f.pointRGB);
     os << "\nEdgeRGB";
-    PutColor(os, edgeRGB);
+    PutColor(os, f.edgeRGB);
     os << "\nSurfRGB";
-    PutColor(os, surfRGB);
+    PutColor(os, f.surfRGB);
     os << '\n';
-    const bool stored = texPath != nullptr && texFile != nullptr && texImage.IsOk() &&
-                        WriteTexture(texImage, texPath, texFile);
+    const bool stored = texPath != nullptr && f.texImage.IsOk() && store();
     if (stored) PutText(os, "TexFile", Utf8(SplitPath(texPath).name + L"." + SplitPath(texPath).ext));
-    os << "Alpha " << alpha << '\n';
-    os << "ClipBox " << clipBox.left << ' ' << clipBox.right << ' ' << clipBox.top << ' ' << clipBox.bottom
-       << ' ' << clipBox.front << ' ' << clipBox.back << '\n';
-    os << "VRMode " << vrMode << '\n';
+    os << "Alpha " << f.alpha << '\n';
+    os << "ClipBox " << f.clipBox.left << ' ' << f.clipBox.right << ' ' << f.clipBox.top << ' '
+       << f.clipBox.bottom << ' ' << f.clipBox.front << ' ' << f.clipBox.back << '\n';
+    os << "VRMode " << f.vrMode << '\n';
     os << "RGBPos";
-    for (int32_t v : rgbPos) os << ' ' << v;
+    for (int32_t v : f.rgbPos) os << ' ' << v;
     os << "\nRGBColor";
-    for (const CPt3D<float>& c : rgbColor) os << ' ' << c.x << ' ' << c.y << ' ' << c.z;
+    for (const CPt3D<float>& c : f.rgbColor) os << ' ' << c.x << ' ' << c.y << ' ' << c.z;
     os << "\nAlphaPos";
-    for (const CPt2D<int>& a : alphaPos) os << ' ' << a.x << ' ' << a.y;
+    for (const CPt2D<int>& a : f.alphaPos) os << ' ' << a.x << ' ' << a.y;
     os << '\n';
     return stored;
+}
+
+} // namespace
+
+bool SFigInfo::Write(std::ofstream& os, const wchar_t* texPath, COutFile* texFile) const
+{
+    return WriteFigLines(*this, os, texPath,
+                         [&] { return texFile != nullptr && WriteTexture(texImage, texPath, texFile); });
+}
+
+void SFigInfo::Write(std::ofstream& os, const wchar_t* texPath) const
+{
+    // Numbers in the classic locale, whatever the caller's stream holds.
+    const CClassicLocale classic(os);
+    // The texture is put in place on its own before its line is written:
+    // the line names a file that is there.
+    WriteFigLines(*this, os, texPath, [&] {
+        COutFile texFile;
+        return WriteTexture(texImage, texPath, &texFile) && texFile.Save().Commit();
+    });
 }
 
 // ---------------------------------------------------------------- Save

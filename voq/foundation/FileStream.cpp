@@ -108,6 +108,25 @@ bool OpenFileStream(std::ifstream& fs, const std::wstring& path, unsigned mode)
     return OpenFileStream(fs, path.c_str(), mode);
 }
 
+bool OpenFileStream(std::ofstream& fs, const wchar_t* path, unsigned mode)
+{
+    std::string narrow;
+    if (!WcharToUtf8(path, &narrow)) return false;
+    std::ios_base::openmode m = static_cast<std::ios_base::openmode>(mode) | std::ios_base::out;
+    // With the read flag the file buffer would neither create nor truncate.
+    if ((m & std::ios_base::app) == 0) m |= std::ios_base::trunc;
+    if (fs.rdbuf()->open(narrow.c_str(), m))
+        fs.clear();
+    else
+        fs.setstate(std::ios_base::failbit);
+    return fs.rdbuf()->is_open();
+}
+
+bool OpenFileStream(std::ofstream& fs, const std::wstring& path, unsigned mode)
+{
+    return OpenFileStream(fs, path.c_str(), mode);
+}
+
 CClassicLocale::CClassicLocale(std::ostream& out) noexcept : m_out(out)
 {
     m_switched = Switch(std::locale::classic(), &m_old);
@@ -522,8 +541,13 @@ void CFileSave::Drop(bool wroteTarget)
 COutFile::~COutFile()
 {
     // The save is abandoned by m_save's destructor; close first so that the
-    // new name is removed with no descriptor still writing into it.
-    if (is_open()) close();
+    // new name is removed with no descriptor still writing into it. A close
+    // may throw (a caller's exception mask, a file buffer that lost its
+    // conversion facet); the file is closed all the same.
+    try {
+        exceptions(std::ios_base::goodbit);
+        if (is_open()) close();
+    } catch (...) {}
 }
 
 bool OpenFileStream(COutFile& fs, const wchar_t* path, unsigned mode)
@@ -583,17 +607,32 @@ bool CloseFileWrite(COutFile& os, int* err)
     // A stream that failed earlier tells no reason: a writer may have marked
     // it bad itself. The commit asks the file.
     *err = 0;
-    bool ok = !os.fail();
-    if (ok) {
-        errno = 0;
-        os.flush();
+    bool ok = true;
+    try {
+        // A failure is this function's result, never a throw: a caller's
+        // exception mask would otherwise turn it into one.
+        os.exceptions(std::ios_base::goodbit);
         ok = !os.fail();
-        *err = errno;
-    }
-    os.close();
-    if (ok && os.fail()) {
+        if (ok) {
+            errno = 0;
+            os.flush();
+            ok = !os.fail();
+            *err = errno;
+        }
+        os.close();
+        if (ok && os.fail()) {
+            ok = false;
+            *err = errno;
+        }
+    } catch (...) {
+        // A file buffer that lost its conversion facet throws from its
+        // close, having closed the file; whatever else throws, the file is
+        // closed here and the save counts as failed.
         ok = false;
-        *err = errno;
+        *err = 0;
+        try {
+            if (os.is_open()) os.close();
+        } catch (...) {}
     }
     if (ok) *err = 0;
     return ok;
@@ -603,8 +642,16 @@ bool FinishFileWrite(COutFile& os, const wchar_t* path, const char* who)
 {
     int err = 0;
     const bool ok = CloseFileWrite(os, &err);
-    if (!os.Save().Commit(ok, err)) {
-        OutWchar(std::cerr << who << " Failed to save: ", path) << '\n';
+    bool saved = false;
+    try {
+        saved = os.Save().Commit(ok, err);
+    } catch (...) {
+        saved = false;
+    }
+    if (!saved) {
+        try {
+            OutWchar(std::cerr << who << " Failed to save: ", path) << '\n';
+        } catch (...) {}
         return false;
     }
     return true;

@@ -32,6 +32,18 @@ bool WcharToUtf8(const std::wstring& s, std::string* out);
 bool OpenFileStream(std::ifstream& fs, const wchar_t* path, unsigned mode = 0);
 bool OpenFileStream(std::ifstream& fs, const std::wstring& path, unsigned mode = 0);
 
+// Opens fs on the file at path for writing, directly, with the caller's mode:
+// std::ios_base open-mode bits (binary, app, ate, trunc); the write flag is
+// always added, and without the append flag the file is created or truncated.
+// Returns true when the stream is open afterwards, its state flags cleared;
+// when the file cannot be opened the stream's fail flag is set, and a path
+// that cannot be converted gives false with the stream untouched. Writes no
+// message. No new name and no rename: the file is written where it is, so a
+// write that fails leaves what was written. The library's own writers save
+// through COutFile (below), which the COutFile form picks.
+bool OpenFileStream(std::ofstream& fs, const wchar_t* path, unsigned mode = 0);
+bool OpenFileStream(std::ofstream& fs, const std::wstring& path, unsigned mode = 0);
+
 // Saving a file. A save never destroys the file it replaces: a regular file
 // (or a path where none exists yet) is written under a new name in the same
 // folder and renamed over the target only after the last write, the flush and
@@ -109,7 +121,8 @@ private:
 // An output file stream that saves through CFileSave: open it with
 // OpenFileStream, write through it (it is a std::ofstream), and end it with
 // FinishFileWrite. Destroyed without FinishFileWrite (an early return), it
-// abandons the save and leaves the target as it was.
+// abandons the save and leaves the target as it was; its destructor throws
+// nothing, whatever the close meets.
 class COutFile : public std::ofstream {
 public:
     COutFile() = default;
@@ -142,14 +155,15 @@ std::string WriteFailureReason(const wchar_t* path);
 // Flushes and closes a stream whose save is committed later, with the other
 // files saved together with it (os.Save().Commit(ok, *err)). False when a
 // write, the flush or the close failed; *err is then the system's error number
-// of the failing call, where known, else 0.
+// of the failing call, where known, else 0. Never throws: a close that throws
+// (a caller's exception mask, which this clears) is a failure, the file closed.
 bool CloseFileWrite(COutFile& os, int* err);
 
 // Ends a writer: flushes, checks the stream after the last write and after
 // closing it, then puts the file in place (CFileSave::Commit). On failure
 // writes who, " Failed to save: ", the path and a line end to the standard
 // error stream, leaves the target as it was and returns false. who is the
-// writer's bracketed name, e.g. "[CImg2D::Save]".
+// writer's bracketed name, e.g. "[CImg2D::Save]". Never throws.
 bool FinishFileWrite(COutFile& os, const wchar_t* path, const char* who);
 
 // Holds a stream in the classic locale for the life of the guard and gives it
