@@ -34,9 +34,10 @@ bool WcharToUtf8(const std::wstring& s, std::string* out);
 bool OpenFileStream(std::ifstream& fs, const wchar_t* path, unsigned mode = 0);
 bool OpenFileStream(std::ifstream& fs, const std::wstring& path, unsigned mode = 0);
 
-// Saving a file. A save never destroys the file it replaces, and a failed
-// save leaves it byte for byte as it was (or still absent). How the bytes get
-// there depends on what the path names:
+// Saving a file. A failed save leaves the file it was to replace byte for
+// byte as it was (or still absent), save where a file is written in place
+// with no copy, as below. How the bytes get there depends on what the path
+// names:
 // - A regular file, or a path where none exists yet, is written under a new
 //   hidden name in the same folder, synced when it replaces a file, and
 //   renamed over the target only after the last write, the flush and the
@@ -57,7 +58,8 @@ bool OpenFileStream(std::ifstream& fs, const std::wstring& path, unsigned mode =
 //   system out of inodes), and in a folder that would refuse the rename (an
 //   append-only or immutable folder, a sticky folder whose file belongs to
 //   someone else), the file is written in place with no copy, as it always
-//   was: a failed save removes what it wrote.
+//   was, and so is a file to be written in place that may not be read: a
+//   failed save removes what it wrote.
 // - A path that is not a regular file (a pipe, /dev/null, a device) or that
 //   names an open descriptor (/dev/stdout, /dev/stdin, /dev/stderr,
 //   /dev/fd/N, /proc/self/fd/N, /proc/<pid>/fd/N, also by way of a link) is
