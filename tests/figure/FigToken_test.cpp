@@ -1,5 +1,6 @@
 // The figure token file: layout, read rules, sections paired by position,
 // the data file beside it, texture images, and failures.
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -7,9 +8,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <linux/fs.h>
 #include <random>
 #include <set>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -19,6 +22,7 @@
 #include "FigTestUtil.h"
 #include "support/SaveFailure.h"
 #include "voq/figure/FigFile.h"
+#include "voq/foundation/FileStream.h"
 
 using figtest::Header;
 using VOQ::CFigFile;
@@ -744,4 +748,97 @@ TEST(FigToken, DataFileOfShapeFiguresPastTheBudgetLeavesTheDocument)
     fs::resize_file(dir / "cut.fgd", fs::file_size(dir / "cut.fgd") - 4);
     EXPECT_FALSE(OpenText(&doc, dir, "DATAFILE cut.fgd\n"));
     EXPECT_EQ(doc.FigCount(), 0);
+}
+
+namespace {
+
+// Marks a file append-only (or not) for the life of the guard: it may then
+// be written at its end but not replaced, truncated or removed.
+class CAppendOnly {
+public:
+    explicit CAppendOnly(const fs::path& p) : m_path(p) { m_set = Set(true); }
+    ~CAppendOnly()
+    {
+        if (m_set) Set(false);
+    }
+    CAppendOnly(const CAppendOnly&) = delete;
+    CAppendOnly& operator=(const CAppendOnly&) = delete;
+    bool IsSet() const { return m_set; }
+
+private:
+    bool Set(bool on)
+    {
+        const int fd = ::open(m_path.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    fs::path m_path;
+    bool m_set = false;
+};
+
+} // namespace
+
+// A save over an earlier one whose token, data or texture file may not be
+// replaced (append-only): the save fails, and every file of the earlier save
+// is the very file it was, byte for byte.
+TEST(FigToken, SaveThatCannotReplaceOneFileReplacesNone)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "marking a file append-only needs root";
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    TempDir dir;
+    NoisePng(dir / "small.png", 8, 8);
+    NoisePng(dir / "other.png", 8, 6);
+    const std::vector<std::string> names = {"s.txt", "s.fgd", "s_tex1.png"};
+    for (const std::string& locked : names) {
+        SCOPED_TRACE(locked + " append-only");
+        const fs::path folder = dir / ("locked " + locked);
+        fs::create_directories(folder);
+        const std::wstring path = (folder / "s.txt").wstring();
+        CFigFile first;
+        SceneDoc(&first, 4, 3, dir.W("small.png"));
+        ASSERT_TRUE(first.Save(path.c_str()));
+        std::vector<std::string> bytes;
+        std::vector<ino_t> inodes;
+        for (const std::string& n : names) {
+            bytes.push_back(voqtest::FileBytes(folder / n));
+            struct stat st;
+            ASSERT_EQ(::stat((folder / n).c_str(), &st), 0);
+            inodes.push_back(st.st_ino);
+        }
+        const std::set<std::string> before = voqtest::FolderNames(folder);
+        CFigFile second;
+        SceneDoc(&second, 6, 5, dir.W("other.png"));
+        bool saved = true;
+        std::string err;
+        {
+            CAppendOnly guard(folder / locked);
+            if (!guard.IsSet()) GTEST_SKIP() << "this file system cannot mark a file append-only";
+            testing::internal::CaptureStderr();
+            saved = second.Save(path.c_str());
+            err = testing::internal::GetCapturedStderr();
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_NE(err.find("[CFigFile::Save] Failed to save: " + (folder / "s.txt").string() + "\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(VOQ::WriteFailureReason(path.c_str()), std::strerror(EPERM));
+        EXPECT_EQ(voqtest::FolderNames(folder), before);
+        for (size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            EXPECT_EQ(voqtest::FileBytes(folder / names[i]), bytes[i]);
+            struct stat st;
+            ASSERT_EQ(::stat((folder / names[i]).c_str(), &st), 0);
+            EXPECT_EQ(st.st_ino, inodes[i]);
+        }
+        // Allowed again, the same save replaces them all.
+        ASSERT_TRUE(second.Save(path.c_str()));
+        EXPECT_NE(voqtest::FileBytes(folder / "s.fgd"), bytes[1]);
+        EXPECT_EQ(voqtest::FolderNames(folder), before);
+    }
 }

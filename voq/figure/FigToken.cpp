@@ -508,15 +508,16 @@ bool CFigFile::Save(const wchar_t* path)
         os.Save().Commit(false, err);
         return fail();
     }
-    // Every file is written before the first is put in place: a write that
-    // fails leaves the whole earlier save as it was, and after it only
-    // renames within the folder remain.
+    // Every file is written before the first is put in place, and they go
+    // in place together, the token file last: a failure at any step leaves
+    // the whole earlier save as it was.
     COutFile data;
     if (needData && !WriteFGD(&data, dataPath.c_str())) return fail();
-    if (needData && !data.Save().Commit()) return fail();
-    for (const std::unique_ptr<COutFile>& t : textures)
-        if (!t->Save().Commit()) return fail();
-    if (!os.Save().Commit()) return fail();
+    std::vector<CFileSave*> saves;
+    if (needData) saves.push_back(&data.Save());
+    for (const std::unique_ptr<COutFile>& t : textures) saves.push_back(&t->Save());
+    saves.push_back(&os.Save());
+    if (!CFileSave::CommitAll(saves)) return fail();
     return true;
 }
 

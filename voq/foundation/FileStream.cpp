@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <deque>
@@ -14,8 +16,13 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "voq/foundation/detail/SaveSync.h"
 
 namespace VOQ {
 
@@ -248,16 +255,45 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Follows symbolic links from path to the name the content belongs at; a
-// dangling link leads to the name it points to. Returns false where the chain
-// cannot be followed (a loop, an unreadable link) or passes through the
-// names of open descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N), whose
-// link texts are no names to make a file beside: the caller then writes the
-// path directly, as the open would.
+// The names that stand for open descriptors (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N, /proc/<pid>/fd/N) and everything else below /proc: their
+// link texts are no names that a file could be made beside.
+bool IsDescriptorName(const std::string& path)
+{
+    return path == "/dev/stdin" || path == "/dev/stdout" || path == "/dev/stderr" || path == "/dev/fd" ||
+           path.compare(0, 8, "/dev/fd/") == 0 || path == "/proc" || path.compare(0, 6, "/proc/") == 0;
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The folder of path as the system finds it, its links and ".." resolved;
+// the folder as written where it cannot be found (a missing folder).
+std::string RealFolder(const std::string& path)
+{
+    const std::string folder = Folder(path);
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (real == nullptr) return folder;
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+// Follows symbolic links from path to the name the content belongs at, in
+// its folder as the system finds it; a dangling link leads to the name it
+// points to. Returns false where the chain cannot be followed (a loop, an
+// unreadable link) or passes through the name of an open descriptor, also by
+// way of a linked folder (/dev/fd is a link into /proc): the caller then
+// writes the path directly, as the open would.
 bool FollowLinks(std::string path, std::string* target)
 {
     for (int hop = 0; hop < 40; ++hop) {
-        if (path.compare(0, 6, "/proc/") == 0 || path == "/proc") return false;
+        if (IsDescriptorName(path)) return false;
+        const std::string folder = RealFolder(path);
+        if (IsDescriptorName(folder)) return false;
+        path = Join(folder, BaseName(path));
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             *target = path;
@@ -267,7 +303,7 @@ bool FollowLinks(std::string path, std::string* target)
         const ssize_t n = ::readlink(path.c_str(), &link[0], link.size());
         if (n <= 0 || static_cast<size_t>(n) >= link.size()) return false;
         link.resize(static_cast<size_t>(n));
-        path = link[0] == '/' ? link : Folder(path) + "/" + link;
+        path = link[0] == '/' ? link : Join(folder, link);
     }
     return false;
 }
@@ -286,6 +322,12 @@ bool IsMountRoot(const std::string& path)
     return false;
 }
 
+bool HasNoRenameFlags(int fd)
+{
+    int flags = 0;
+    return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) == 0;
+}
+
 // Whether the folder would refuse to let a name be replaced or removed once
 // made there: the append-only and immutable attributes, or a sticky folder
 // where the file belongs to somebody else.
@@ -293,10 +335,7 @@ bool FolderRefusesRename(const std::string& folder, bool existed, unsigned fileU
 {
     const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (dfd < 0) return false;
-    bool refuses = false;
-    int flags = 0;
-    if (::ioctl(dfd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0)
-        refuses = true;
+    bool refuses = !HasNoRenameFlags(dfd);
     struct stat dst;
     if (!refuses && existed && ::fstat(dfd, &dst) == 0 && (dst.st_mode & S_ISVTX) != 0) {
         const uid_t me = ::geteuid();
@@ -306,13 +345,30 @@ bool FolderRefusesRename(const std::string& folder, bool existed, unsigned fileU
     return refuses;
 }
 
+// Whether the file itself may not be replaced by a rename (it is append-only
+// or immutable). False where that cannot be asked.
+bool FileRefusesRename(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool refuses = !HasNoRenameFlags(fd);
+    ::close(fd);
+    return refuses;
+}
+
 // Makes a new, empty file beside target under a name nobody else uses, and
 // returns the open descriptor (or -1 with errno set).
 int MakeNewName(const std::string& target, unsigned mode, std::string* name)
 {
-    static thread_local std::minstd_rand gen(
-        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count() ^
-                              (static_cast<unsigned>(::getpid()) << 16)));
+    // Seeded anew in a child process, whose copy of its parent's generator
+    // would try the names its parent tries.
+    static thread_local pid_t seededFor = 0;
+    static thread_local std::minstd_rand gen;
+    if (seededFor != ::getpid()) {
+        seededFor = ::getpid();
+        gen.seed(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count() ^
+                                       (static_cast<unsigned>(seededFor) << 16)));
+    }
     // Hidden, and ending in neither the target's name nor its kind, so that a
     // folder listing by extension never takes it for a finished file.
     std::string base = BaseName(target);
@@ -335,6 +391,137 @@ int MakeNewName(const std::string& target, unsigned mode, std::string* name)
     return -1;
 }
 
+// Whether err, met making a new name in folder, means that no name can be
+// made there at all, so that the target is written in place: the folder
+// lets its files be written but no name be made, the new name would be
+// longer than a path may be, the file system has no free inode left. A full
+// disk or a missing folder is the save's failure.
+bool NoNameBeside(int err, const std::string& folder)
+{
+    if (err == EACCES || err == EPERM || err == ENAMETOOLONG) return true;
+    struct statvfs vfs;
+    return err == ENOSPC && ::statvfs(folder.c_str(), &vfs) == 0 &&
+           (vfs.f_ffree == 0 || (::geteuid() != 0 && vfs.f_favail == 0));
+}
+
+// Copies what is left to read at from to the end of what was written at to.
+// Returns 0, or the system's error number of the failing call.
+int CopyBytes(int from, int to)
+{
+    bool byKernel = true;
+    std::vector<char> buf;
+    for (;;) {
+        ssize_t n = -1;
+        if (byKernel) {
+            n = ::copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0);
+            if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                          errno == EBADF)) {
+                byKernel = false;
+                continue;
+            }
+        } else {
+            if (buf.empty()) buf.resize(size_t(1) << 16);
+            n = ::read(from, buf.data(), buf.size());
+            for (ssize_t done = 0; n > 0 && done < n;) {
+                const ssize_t w = ::write(to, buf.data() + done, static_cast<size_t>(n - done));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) return w < 0 ? errno : EIO;
+                done += w;
+            }
+        }
+        if (n == 0) return 0;
+        if (n < 0 && errno != EINTR) return errno;
+    }
+}
+
+constexpr char kAccessList[] = "system.posix_acl_access";
+
+// The names of the extended attributes of the file at path, each ended by a
+// NUL; false, with errno set, where they cannot be listed.
+bool ListAttributes(const std::string& path, std::string* names)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        names->assign(static_cast<size_t>(size), '\0');
+        if (size == 0) return true;
+        const ssize_t got = ::listxattr(path.c_str(), &(*names)[0], names->size());
+        if (got >= 0) {
+            names->resize(static_cast<size_t>(got));
+            return true;
+        }
+        // Grown meanwhile: asked again.
+        if (errno != ERANGE) return false;
+    }
+    errno = ERANGE;
+    return false;
+}
+
+// The value of the attribute name of the file at path. Returns 0, or the
+// system's error number (ENODATA: the file has no such attribute).
+int GetAttribute(const std::string& path, const char* name, std::string* value)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const ssize_t size = ::getxattr(path.c_str(), name, nullptr, 0);
+        if (size < 0) return errno;
+        value->assign(static_cast<size_t>(size), '\0');
+        if (size == 0) return 0;
+        const ssize_t got = ::getxattr(path.c_str(), name, &(*value)[0], value->size());
+        if (got >= 0) {
+            value->resize(static_cast<size_t>(got));
+            return 0;
+        }
+        if (errno != ERANGE) return errno;
+    }
+    return ERANGE;
+}
+
+bool HasAttribute(int fd, const std::string& name, const std::string& value)
+{
+    std::string got(value.size() + 1, '\0');
+    const ssize_t n = ::fgetxattr(fd, name.c_str(), &got[0], got.size());
+    return n >= 0 && got.compare(0, static_cast<size_t>(n), value) == 0 &&
+           static_cast<size_t>(n) == value.size();
+}
+
+// Gives the file open at fd the extended attributes of the file at path, its
+// access list among them, and takes away an access list that fd's file got
+// from its folder's default where the file at path has none. False where
+// either cannot be done: the new file would not grant what the old one did.
+// *copied receives what was given.
+bool CopyAttributes(const std::string& path, int fd, std::vector<std::pair<std::string, std::string>>* copied)
+{
+    copied->clear();
+    std::string names;
+    if (!ListAttributes(path, &names)) {
+        // A file system without attributes has none to lose.
+        if (errno != ENOTSUP) return false;
+        names.clear();
+    }
+    bool hadAccessList = false;
+    for (size_t at = 0; at < names.size();) {
+        const std::string name(names.c_str() + at);
+        at += name.size() + 1;
+        if (name.empty()) continue;
+        std::string value;
+        const int err = GetAttribute(path, name.c_str(), &value);
+        // Gone since it was listed: another save replaced the file with one
+        // that has no such attribute.
+        if (err == ENODATA) continue;
+        if (err != 0) return false;
+        // One that the system gave the new file already (a security label)
+        // need not be given again.
+        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0 &&
+            !HasAttribute(fd, name, value))
+            return false;
+        if (name == kAccessList) hadAccessList = true;
+        copied->emplace_back(name, value);
+    }
+    if (!hadAccessList && ::fremovexattr(fd, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return false;
+    return true;
+}
+
 bool IsIoError(int err)
 {
     switch (err) {
@@ -355,7 +542,15 @@ bool IsIoError(int err)
     }
 }
 
+thread_local unsigned long t_synced = 0;
+
 } // namespace
+
+namespace detail {
+
+unsigned long SavesSynced() { return t_synced; }
+
+} // namespace detail
 
 CFileSave::~CFileSave()
 {
@@ -368,9 +563,12 @@ void CFileSave::Reset()
     m_given.clear();
     m_target.clear();
     m_write.clear();
+    m_copy.clear();
+    m_attributes.clear();
     m_direct = false;
     m_open = false;
     m_existed = false;
+    m_replaced = false;
     m_mode = 0;
     m_uid = m_gid = 0;
     m_error = 0;
@@ -390,6 +588,14 @@ bool CFileSave::Begin(const wchar_t* path)
     return BeginUtf8(narrow.c_str());
 }
 
+bool CFileSave::Fail(int err)
+{
+    m_error = err;
+    m_open = false;
+    NoteFailure(m_given, m_error);
+    return false;
+}
+
 bool CFileSave::BeginUtf8(const char* path)
 {
     if (m_open) Commit(false, 0);
@@ -403,31 +609,30 @@ bool CFileSave::BeginUtf8(const char* path)
     ForgetFailure(m_given);
     m_write = m_given;
     m_open = true;
-    // What the open would meet, links followed: anything but a regular file
-    // (a pipe, a device, a socket) is written directly.
-    struct stat given;
-    const bool exists = ::stat(m_given.c_str(), &given) == 0;
-    if ((exists && !S_ISREG(given.st_mode)) || !FollowLinks(m_given, &m_target)) {
-        m_direct = true;
-        return true;
-    }
+    // The name the content belongs at, and what is there, from one look at
+    // that name: another program's save may replace the file at any moment,
+    // which changes the file but not the way it is to be saved. Only a link
+    // put there meanwhile is followed anew.
     struct stat st;
-    if (exists) {
-        // The name the links lead to must be that very file, and one that a
-        // rename can replace.
-        if (::stat(m_target.c_str(), &st) != 0 || st.st_dev != given.st_dev || st.st_ino != given.st_ino ||
-            IsMountRoot(m_target)) {
+    bool exists = false;
+    for (int look = 0;; ++look) {
+        if (look == 8 || !FollowLinks(m_given, &m_target)) {
             m_direct = true;
             return true;
         }
+        exists = ::lstat(m_target.c_str(), &st) == 0;
+        if (!exists || !S_ISLNK(st.st_mode)) break;
+    }
+    // Anything but a regular file (a pipe, a device, a socket) is written
+    // directly.
+    if (exists && !S_ISREG(st.st_mode)) {
+        m_direct = true;
+        return true;
+    }
+    if (exists) {
         // Replacing by rename would not ask the file's own permission, which
         // writing over it always did.
-        if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) {
-            m_error = errno;
-            m_open = false;
-            NoteFailure(m_given, m_error);
-            return false;
-        }
+        if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) return Fail(errno);
         m_existed = true;
         m_mode = st.st_mode & 07777;
         m_uid = st.st_uid;
@@ -437,35 +642,66 @@ bool CFileSave::BeginUtf8(const char* path)
         m_direct = true;
         return true;
     }
+    // A new file under the name would split a file of several names (hard
+    // links) into two, and nothing can be renamed over a file mounted over
+    // another: both are written in place.
+    if (m_existed && (st.st_nlink > 1 || IsMountRoot(m_target))) return BeginInPlace();
     std::string name;
     // Only the owner may read a file that replaces another while it is being
     // written; a new file gets what the open would have given it.
     const int fd = MakeNewName(m_target, m_existed ? 0600 : 0666, &name);
     if (fd < 0) {
         const int err = errno;
-        // A folder that lets an existing file be written but no name be
-        // made there is written directly, as before; a full disk or a
-        // missing folder is the save's failure.
-        if (err == EACCES || err == EPERM) {
+        // Where no name can be made beside the file, it is written in place,
+        // as it was before saves made one.
+        if (NoNameBeside(err, Folder(m_target))) {
             m_direct = true;
             return true;
         }
-        m_error = err;
-        m_open = false;
-        NoteFailure(m_given, m_error);
-        return false;
+        return Fail(err);
     }
-    // The replaced file's owner and group stay; where they cannot be given
-    // to the new file (another user's file in a folder we may write), the
-    // file is written in place, as before, rather than taken over.
-    if (m_existed && (m_uid != ::geteuid() || m_gid != ::getegid()) && ::fchown(fd, m_uid, m_gid) != 0) {
+    // Where the new file cannot have what the replaced one has (another
+    // user's file in a folder we may write, an attribute only a privileged
+    // program may set), the file is written in place rather than given
+    // other rights.
+    if (m_existed && !TakeOver(fd)) {
         ::close(fd);
         ::unlink(name.c_str());
-        m_direct = true;
-        return true;
+        return BeginInPlace();
     }
     m_fd = fd;
     m_write = name;
+    return true;
+}
+
+bool CFileSave::TakeOver(int fd)
+{
+    if ((m_uid != ::geteuid() || m_gid != ::getegid()) && ::fchown(fd, m_uid, m_gid) != 0) return false;
+    if (!CopyAttributes(m_target, fd, &m_attributes)) return false;
+    // An access list sets the group bits from its mask: the file goes back
+    // to its owner alone until the end.
+    return m_attributes.empty() || ::fchmod(fd, 0600) == 0;
+}
+
+bool CFileSave::BeginInPlace()
+{
+    m_direct = true;
+    m_write = m_target;
+    std::string name;
+    const int fd = MakeNewName(m_target, 0600, &name);
+    if (fd < 0) {
+        const int err = errno;
+        return NoNameBeside(err, Folder(m_target)) || Fail(err);
+    }
+    const int from = ::open(m_target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int err = from < 0 ? 0 : CopyBytes(from, fd);
+    if (from >= 0) ::close(from);
+    if (::close(fd) != 0 && err == 0) err = errno;
+    // A file that may be written but not read is written in place without
+    // a copy, as before; one whose copy finds no room is not touched.
+    if (from < 0 || err != 0) ::unlink(name.c_str());
+    if (err != 0) return Fail(err);
+    if (from >= 0) m_copy = name;
     return true;
 }
 
@@ -488,32 +724,123 @@ int CFileSave::WhyWriteFailed(int err) const
     return IsIoError(err) ? err : 0;
 }
 
+bool CFileSave::Ready()
+{
+    if (m_direct || m_fd < 0) return true;
+    bool ok = true;
+    if (m_existed) {
+        // A written file loses its capabilities: they are given again.
+        for (const auto& a : m_attributes)
+            if (ok && ::fgetxattr(m_fd, a.first.c_str(), nullptr, 0) < 0 && errno == ENODATA)
+                ok = ::fsetxattr(m_fd, a.first.c_str(), a.second.data(), a.second.size(), 0) == 0;
+        // After the writes, which may clear set-id bits, and on the file
+        // itself rather than on its name.
+        ok = ok && ::fchmod(m_fd, m_mode) == 0;
+        // Synced before its name is given to it: a rename may reach the disk
+        // before the bytes it names, and a power cut would leave the name on
+        // an empty file, with the old one gone.
+        ok = ok && ::fsync(m_fd) == 0;
+        if (ok) ++t_synced;
+        if (!ok) m_error = errno;
+    }
+    if (::close(m_fd) != 0 && ok) {
+        ok = false;
+        m_error = errno;
+    }
+    m_fd = -1;
+    return ok;
+}
+
+bool CFileSave::PutInPlace(bool keepReplaced)
+{
+    if (m_direct) return true;
+    if (keepReplaced && m_existed) {
+        // Exchanged with the file it replaces rather than renamed over it:
+        // the new name then holds the replaced file, which can be put back.
+        if (::renameat2(AT_FDCWD, m_write.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) == 0) {
+            m_replaced = true;
+            return true;
+        }
+        // A file system that cannot exchange names renames over the file,
+        // which then cannot be put back.
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+            m_error = errno;
+            return false;
+        }
+    }
+    if (::rename(m_write.c_str(), m_target.c_str()) == 0) return true;
+    m_error = errno;
+    return false;
+}
+
+void CFileSave::PutBack()
+{
+    if (m_direct) return;
+    if (m_replaced) {
+        if (::rename(m_write.c_str(), m_target.c_str()) == 0) m_replaced = false;
+    } else if (!m_existed) {
+        ::unlink(m_target.c_str());
+    }
+}
+
+void CFileSave::Finish()
+{
+    if (m_replaced) ::unlink(m_write.c_str());
+    if (!m_copy.empty()) ::unlink(m_copy.c_str());
+    m_replaced = false;
+    m_copy.clear();
+    m_open = false;
+    m_error = 0;
+    ForgetFailure(m_given);
+}
+
 bool CFileSave::Commit(bool written, int err)
 {
     if (!m_open) return m_error == 0 && written;
     m_open = false;
-    if (written && !m_direct) {
-        // After the writes, which may clear set-id bits, and on the file
-        // itself rather than on its name.
-        if (m_existed && m_fd >= 0) ::fchmod(m_fd, m_mode);
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-        if (::rename(m_write.c_str(), m_target.c_str()) == 0) {
-            ForgetFailure(m_given);
-            m_error = 0;
-            return true;
-        }
-        err = errno;
-        written = false;
-        m_error = err;
-    } else if (written) {
-        ForgetFailure(m_given);
-        m_error = 0;
-        return true;
-    } else {
+    if (!written) {
         m_error = WhyWriteFailed(err);
+        Drop(true);
+        return false;
     }
-    Drop(true);
+    if (!Ready() || !PutInPlace(false)) {
+        Drop(true);
+        return false;
+    }
+    Finish();
+    return true;
+}
+
+bool CFileSave::CommitAll(const std::vector<CFileSave*>& saves)
+{
+    int err = 0;
+    for (CFileSave* s : saves)
+        if (err == 0 && !s->m_open) err = s->m_error != 0 ? s->m_error : EINVAL;
+    for (CFileSave* s : saves)
+        if (err == 0 && !s->Ready()) err = s->m_error;
+    // A file that a rename may not replace is found before the first one is
+    // replaced; anything else that fails on the way is put back.
+    for (CFileSave* s : saves)
+        if (err == 0 && !s->m_direct && s->m_existed && FileRefusesRename(s->m_target)) err = EPERM;
+    size_t placed = 0;
+    for (; err == 0 && placed < saves.size(); ++placed)
+        if (!saves[placed]->PutInPlace(true)) {
+            err = saves[placed]->m_error;
+            break;
+        }
+    if (err == 0) {
+        for (CFileSave* s : saves) s->Finish();
+        return true;
+    }
+    while (placed > 0) saves[--placed]->PutBack();
+    for (CFileSave* s : saves) {
+        if (!s->m_open) continue;
+        s->m_open = false;
+        s->m_error = err;
+        // A file written in place without a kept copy holds the whole new
+        // content, better than a part of it.
+        s->Drop(!s->m_direct || !s->m_copy.empty());
+    }
     return false;
 }
 
@@ -525,16 +852,35 @@ void CFileSave::Abandon(int err)
     Drop(false);
 }
 
+bool CFileSave::RestoreCopy()
+{
+    const int from = ::open(m_copy.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return false;
+    const int to = ::open(m_target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+    bool ok = to >= 0 && CopyBytes(from, to) == 0;
+    if (to >= 0 && ::close(to) != 0) ok = false;
+    ::close(from);
+    return ok;
+}
+
 void CFileSave::Drop(bool wroteTarget)
 {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
-    // A target written in place holds only what was written of it by now;
-    // one that was never opened is the user's file as it was.
-    const std::string partial = m_direct ? (wroteTarget ? m_target : std::string()) : m_write;
-    struct stat st;
-    if (!partial.empty() && ::lstat(partial.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        ::unlink(partial.c_str());
+    if (!m_copy.empty()) {
+        // The old bytes go back in place; where they cannot, their copy
+        // stays beside the file, the one place they are left.
+        if (!wroteTarget || RestoreCopy()) ::unlink(m_copy.c_str());
+        m_copy.clear();
+    } else if (!m_replaced) {
+        // A target written in place holds only what was written of it by
+        // now; one that was never opened is the user's file as it was. A new
+        // name that holds the replaced file (it could not be put back) stays.
+        const std::string partial = m_direct ? (wroteTarget ? m_target : std::string()) : m_write;
+        struct stat st;
+        if (!partial.empty() && ::lstat(partial.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(partial.c_str());
+    }
     NoteFailure(m_given, m_error);
 }
 

@@ -13,6 +13,8 @@
 #include <locale>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace VOQ {
 
@@ -44,25 +46,42 @@ bool OpenFileStream(std::ifstream& fs, const std::wstring& path, unsigned mode =
 bool OpenFileStream(std::ofstream& fs, const wchar_t* path, unsigned mode = 0);
 bool OpenFileStream(std::ofstream& fs, const std::wstring& path, unsigned mode = 0);
 
-// Saving a file. A save never destroys the file it replaces: a regular file
-// (or a path where none exists yet) is written under a new name in the same
-// folder and renamed over the target only after the last write, the flush and
-// the close have succeeded; a failed save removes the new name and leaves the
-// target byte for byte as it was (or still absent). The replaced file's
-// permission bits, owner and group are kept, and only its owner may read the
-// new file while it is written. A symbolic link keeps pointing where it did;
-// its target gets the new content. A path that is not a regular file (a pipe,
-// /dev/null, a device) or that names an open descriptor (/dev/stdout,
-// /dev/fd/N) is written directly, and so is a file mounted over another, a
-// file whose owner could not be kept, and a file in a folder that would
-// refuse the rename (an append-only or immutable folder, a sticky folder whose
-// file belongs to someone else, a folder that lets the file be written but no
-// name be made). Writing an existing file needs write permission on it, as it
-// always did. A hard link to the file keeps the old content.
+// Saving a file. A failed save leaves the file it was to replace byte for
+// byte as it was (or still absent), save where a file is written in place
+// with no copy, as below. How the bytes get there depends on what the path
+// names:
+// - A regular file, or a path where none exists yet, is written under a new
+//   hidden name in the same folder, synced when it replaces a file, and
+//   renamed over the target only after the last write, the flush and the
+//   close have succeeded; a failed save removes the new name. The new file
+//   has the replaced one's owner, group, permission bits, access list and
+//   extended attributes, and only its owner may read it while it is written.
+//   A symbolic link keeps pointing where it did; its target gets the new
+//   content. A save that another program's save of the same file overtakes
+//   still replaces it whole: a reader sees one content or the other.
+// - A file with more than one name (hard links), a file mounted over
+//   another, and a file whose owner, group, access list or attributes a new
+//   file could not be given, are written in place, keeping the file itself,
+//   with a copy of their old bytes kept beside them under a hidden name until
+//   the save is over: a failed save copies them back. Where the copy finds no
+//   room the save fails, the file untouched.
+// - Where no name can be made beside the file (a folder that lets the file be
+//   written but no name be made, a path too long for the new name, a file
+//   system out of inodes), and in a folder that would refuse the rename (an
+//   append-only or immutable folder, a sticky folder whose file belongs to
+//   someone else), the file is written in place with no copy, as it always
+//   was, and so is a file to be written in place that may not be read: a
+//   failed save removes what it wrote.
+// - A path that is not a regular file (a pipe, /dev/null, a device) or that
+//   names an open descriptor (/dev/stdout, /dev/stdin, /dev/stderr,
+//   /dev/fd/N, /proc/self/fd/N, /proc/<pid>/fd/N, also by way of a link) is
+//   written directly, and so is everything else below /proc.
+// Writing an existing file needs write permission on it, as it always did.
 class CFileSave {
 public:
     CFileSave() = default;
-    // An unfinished save is abandoned: the new name goes.
+    // An unfinished save is abandoned: the new name goes, a file written in
+    // place gets its old bytes back.
     ~CFileSave();
     CFileSave(const CFileSave&) = delete;
     CFileSave& operator=(const CFileSave&) = delete;
@@ -79,7 +98,8 @@ public:
     // Where the writer writes, in UTF-8: the new name, or the path itself
     // when it is written directly. Empty before Begin.
     const std::string& WritePath() const { return m_write; }
-    // True when the target is written directly (no rename follows).
+    // True when the target is written directly or in place (no rename
+    // follows).
     bool Direct() const { return m_direct; }
 
     // Ends the save. written says whether every write, the flush and the
@@ -87,32 +107,64 @@ public:
     // where the writer knows it, else 0). When it did, the new name is
     // renamed over the target; otherwise, or when the rename fails, the new
     // name is removed, the target is left as it was, and false is returned
-    // with the reason as Error(). A direct write that failed removes the
-    // partial file when it is a regular one, as nothing of the old file is
-    // left to keep. Either way the save is over afterwards. A failure is
-    // remembered for WriteFailureReason.
+    // with the reason as Error(). A file written in place gets its kept old
+    // bytes back; a direct write without them removes the partial file when
+    // it is a regular one, as nothing of the old file is left to keep.
+    // Either way the save is over afterwards. A failure is remembered for
+    // WriteFailureReason.
     bool Commit(bool written = true, int err = 0);
     // Ends the save as failed for the reason err, known for sure (the open
     // that failed): the new name is removed, the target left as it was.
     void Abandon(int err);
+
+    // Ends saves that belong together (a file and the files it names), each
+    // begun and completely written, putting them in place in the given order.
+    // Either all of them are put in place, or none is: a file that a rename
+    // may not replace is found before the first one is replaced, and when
+    // one cannot be put in place after all, those put in place before it get
+    // back the files they replaced (one that was new goes again). False, with
+    // the reason as the failing save's Error() and every other's, when any
+    // save in saves had failed before or fails now; every save is over
+    // afterwards. Writes no message.
+    static bool CommitAll(const std::vector<CFileSave*>& saves);
 
     // The system's error number of the failure, 0 when none (or unknown).
     int Error() const { return m_error; }
 
 private:
     void Reset();
-    // Ends a failed save: removes the new name (or, wroteTarget, the partly
-    // written target of a direct write) and remembers the failure.
+    bool Fail(int err);
+    // Gives the new file fd what the replaced file has beside its bytes.
+    bool TakeOver(int fd);
+    // Sets the existing target up to be written in place, its old bytes
+    // copied to a new name beside it.
+    bool BeginInPlace();
+    // The steps of a commit: the new file given its mode and synced; put in
+    // place, with the replaced file kept under the new name where asked;
+    // that undone; the save ended well.
+    bool Ready();
+    bool PutInPlace(bool keepReplaced);
+    void PutBack();
+    void Finish();
+    // Copies the kept old bytes back into the target.
+    bool RestoreCopy();
+    // Ends a failed save: removes the new name (or, wroteTarget, puts the
+    // kept old bytes back, or else removes the partly written target of a
+    // direct write) and remembers the failure.
     void Drop(bool wroteTarget);
     int WhyWriteFailed(int err) const;
 
     std::string m_given;  // the path as the caller named it, in UTF-8
     std::string m_target; // the file the content ends up in (links followed)
     std::string m_write;  // where it is written
+    std::string m_copy;   // the old bytes of a target written in place
+    // The replaced file's extended attributes, as given to the new file.
+    std::vector<std::pair<std::string, std::string>> m_attributes;
     bool m_direct = false;
     bool m_open = false; // begun and not yet committed
     bool m_existed = false;
-    int m_fd = -1; // the new file, kept open for its owner and mode
+    bool m_replaced = false; // the new name holds the replaced file
+    int m_fd = -1;           // the new file, kept open for its owner and mode
     unsigned m_mode = 0;
     unsigned m_uid = 0, m_gid = 0;
     int m_error = 0;
