@@ -1897,7 +1897,8 @@ template <class T> void CancelSides(std::vector<SWSide<T>>* sides)
 // the last place of the largest coordinate, of float for regions flattened
 // from 3D through float, else (`planar`) of T; planar, the points that the
 // side test rounds onto a side are put in too, with the others. False
-// when there is no point off a side that it takes.
+// when there is no point off a side that it takes (planar: off it by the
+// side test from either end).
 template <class T>
 bool SplitAtNearPoints(const CRing2D<T>& rg, CRing2D<T>* split, std::vector<std::vector<CPt2D<int>>>* from,
                        bool planar = false)
@@ -1959,7 +1960,12 @@ bool SplitAtNearPoints(const CRing2D<T>& rg, CRing2D<T>* split, std::vector<std:
                     cross * cross > tol * tol * len2)
                     return;
                 ins[r + 1][k].emplace_back(along / len2, q);
-                found |= cross != 0;
+                // The side sums (CancelSides) cut a side at a point only
+                // where the side test from its lesser end puts it there,
+                // which for a turned side may differ from this one: a
+                // point on it here and off it there is split at too.
+                const CPt2D<T>&lo = PtLess(a, b) ? a : b, &hi = PtLess(a, b) ? b : a;
+                found |= cross != 0 || (planar && Cross(lo, hi, lo, x) != 0);
             });
         }
     }
@@ -2077,6 +2083,74 @@ bool CoversRims(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const s
     }
     CancelSides(&sides);
     return sides.empty();
+}
+
+// Whether the triangles cover the region once up to the rounding of its
+// points, where CoversRims finds they do not exactly: none turns against
+// the outer rim, their areas add up to the region's, and the sides left
+// once all are added up as pieces of lines (CancelSides) cancel too when
+// cut at the ends of other such sides lying off them by no more than 8
+// units in the last place of the region's largest coordinate (a hole's
+// corner that lay on the outline's side, rounded off it). What the
+// triangles then cover differs from the region only in slivers that
+// narrow along those sides; triangles that cover part of a hole or leave
+// part of the region bare leave sides far longer than that. Always false
+// for whole numbers, whose differences are exact.
+template <class T>
+bool CoversRimsNearly(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx)
+{
+    if (!std::is_floating_point<T>::value || !CoversRegion(rg, poly, idx)) return false;
+    const std::vector<CPt2D<T>>& outer = rg.ORim();
+    const int s = Sign(Area2(outer.data(), static_cast<int>(outer.size())));
+    if (s == 0 || TurnsAgainst(s, poly, idx)) return false;
+    std::vector<SWSide<T>> sides;
+    int rs = 0;
+    if (!RimSides(rg, -1, &sides, &rs)) return false;
+    double m = 0;
+    for (const SWSide<T>& w : sides)
+        m = std::max({m, std::fabs(static_cast<double>(w.a.x)), std::fabs(static_cast<double>(w.a.y)),
+                      std::fabs(static_cast<double>(w.b.x)), std::fabs(static_cast<double>(w.b.y))});
+    for (size_t k = 0; k + 2 < idx.size(); k += 3) {
+        const CPt2D<T>&a = poly[idx[k]], &b = poly[idx[k + 1]], &c = poly[idx[k + 2]];
+        AddSide(&sides, a, b, 1);
+        AddSide(&sides, b, c, 1);
+        AddSide(&sides, c, a, 1);
+    }
+    CancelSides(&sides);
+    if (sides.empty()) return true;
+    const double tol = 8 * std::numeric_limits<T>::epsilon() * m;
+    std::vector<CPt2D<T>> ends;
+    ends.reserve(2 * sides.size());
+    for (const SWSide<T>& w : sides) {
+        ends.push_back(w.a);
+        ends.push_back(w.b);
+    }
+    std::sort(ends.begin(), ends.end(), PtLess<T>);
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    const CFiledPoints<T> filed(ends);
+    std::vector<SWSide<T>> cut;
+    std::vector<std::pair<double, CPt2D<T>>> on;
+    for (const SWSide<T>& w : sides) {
+        const double dx = static_cast<double>(w.b.x) - w.a.x, dy = static_cast<double>(w.b.y) - w.a.y;
+        const double len2 = dx * dx + dy * dy;
+        on.clear();
+        filed.Near(w.a, w.b, tol + Rounding(w.a, w.b), [&](int k) {
+            const CPt2D<T>& p = ends[static_cast<size_t>(k)];
+            if (p == w.a || p == w.b) return;
+            const double ux = static_cast<double>(p.x) - w.a.x, uy = static_cast<double>(p.y) - w.a.y;
+            const double along = ux * dx + uy * dy, cross = ux * dy - uy * dx;
+            if (along > 0 && along < len2 && cross * cross <= tol * tol * len2) on.emplace_back(along, p);
+        });
+        std::sort(on.begin(), on.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
+        CPt2D<T> from = w.a;
+        for (const auto& [d, p] : on) {
+            AddSide(&cut, from, p, w.w);
+            from = p;
+        }
+        AddSide(&cut, from, w.b, w.w);
+    }
+    MergeSides(&cut);
+    return cut.empty();
 }
 
 // How far SplitAtNearPoints may move the sides of a region flattened from
@@ -2326,7 +2400,8 @@ template <class T> bool HolesMeetInPoints(const CRing2D<T>& rg)
 // then by rays on the region mirrored and turned (bridges from the other
 // sides of the holes), then cut piece by piece, and then (rebuild) from the
 // region's true boundary; the first triangles that cover it are taken,
-// else the first whose areas add up, else the first. A float region
+// else the first that cover it up to rounding (CoversRimsNearly; without
+// holes, the first whose areas add up), else the first. A float region
 // (rebuild) is cut in double last, or, where flat says it was flattened
 // from 3D (1, or 2 with its sides split at near points already) and its
 // first triangles turn against its outer rim somewhere, right after those;
@@ -2445,6 +2520,11 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     // joining) that pass is skipped, and with it most of the time.
     std::vector<char> whole(static_cast<size_t>(std::max(joinings, 1)), 0);
     if (raysFirst && joinings > 0) whole[0] = PiecesAreWhole(*poly);
+    // With holes, triangles whose areas add up may still cover part of a
+    // hole and leave as much of the region bare (a turned board whose
+    // holes meet at a point): only those that cover it up to rounding are
+    // kept without a sure one.
+    if (kept && joinings > 0) kept = CoversRimsNearly(rg, *poly, *idx);
     for (int attempt = 0; attempt < joinings; ++attempt) {
         const bool rays = attempt > 0 || !raysFirst;
         if (rays)
@@ -2453,8 +2533,9 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
             CutCombined(rg, &poly2, &origin2, &idx2);
         if (CoversRims(rg, poly2, idx2)) return take();
         if (rays) whole[static_cast<size_t>(attempt)] = PiecesAreWhole(poly2);
-        // Without a sure one, the first whose areas add up serves.
-        if (!kept && CoversRegion(rg, poly2, idx2)) {
+        // Without a sure one, the first that covers the region up to
+        // rounding serves.
+        if (!kept && CoversRimsNearly(rg, poly2, idx2)) {
             take();
             kept = true;
         }
@@ -2767,13 +2848,17 @@ bool TriangulateResolved(const CRing2D<T>& rg, bool raysFirst, std::vector<CPt2D
         origin->clear();
         idx->clear();
         if (wholeOutline) *wholeOutline = false;
-        return below <= kMostUnresolvedSides && CutInDouble(rg, raysFirst, poly, origin, idx, true);
+        if (below > kMostUnresolvedSides) return false;
+        if (CutInDouble(rg, raysFirst, poly, origin, idx, true)) return true;
+    } else if (TriangulateRegion(rg, raysFirst, true, poly, origin, idx, flat, wholeOutline)) {
+        return true;
     }
-    if (TriangulateRegion(rg, raysFirst, true, poly, origin, idx, flat, wholeOutline)) return true;
-    // Triangles of a region with holes that were not found to cover it and
-    // whose areas do not add up to it either miss or repeat some of it:
-    // none is an honest answer, as rims that overlap give.
-    if (rg.CountIRim() > 0 && !idx->empty() && !CoversRegion(rg, *poly, *idx)) {
+    // Triangles of a region with holes that were not found to cover it,
+    // not even up to the rounding of its points, miss or repeat some of it
+    // (areas that add up do not tell: a triangle across a hole can leave
+    // as much of the region bare): none is an honest answer, as rims that
+    // overlap give.
+    if (rg.CountIRim() > 0 && !idx->empty() && !CoversRimsNearly(rg, *poly, *idx)) {
         poly->clear();
         origin->clear();
         idx->clear();

@@ -94,11 +94,16 @@
 //     is cut first, the same way. The first triangles that cover the region
 //     are taken, else (float) those of the same region cut in double where
 //     they cover it (sides that turn by less than float differences resolve
-//     can mislead the ear test), else the first whose areas add up; where
-//     none do, a region with holes gets no triangles (0), as holes that
-//     cross each other or the outline give, and an outline alone the first
-//     ones (which cover it only in part or more than once where it crosses
-//     itself).
+//     can mislead the ear test), else the first that cover it up to the
+//     rounding of its points: their areas add up, none turns against the
+//     outer rim, and the sides left over cancel once cut at the ends of
+//     others lying off them by no more than 8 units in the last place of
+//     the largest coordinate (whole numbers: never; areas that add up
+//     alone do not tell, as a triangle across a hole can leave as much of
+//     the region bare). Where none do, a region with holes gets no
+//     triangles (0), as holes that cross each other or the outline give,
+//     and an outline alone the first ones (which cover it only in part or
+//     more than once where it crosses itself).
 //   int CRing2D<T>::TriangulateIdx(std::vector<CPt2D<int>>* out) const
 //     the same triangles as origin entries of the joined polygon (x the rim:
 //     0 outer, h + 1 inner rim h; y the vertex in that rim; for triangles
