@@ -1192,7 +1192,7 @@ bool NestUpToRounding(const std::vector<Loop*>& loops, double budget, std::vecto
     // would read. (Past the limit the loops are placed.)
     std::vector<std::pair<int, int>> pairs;
     const ENear near =
-        NearPairs(loops, box, eps, use, 4 * points + 16 * static_cast<double>(n) + 1024, &pairs);
+        NearPairs(loops, box, eps, use, 2 * points + 16 * static_cast<double>(n) + 1024, &pairs);
     if (near == kNearNone) return false;
     // The pairs the look found, in the order the grid would give them.
     std::unique_ptr<CRectGrid> grid;
