@@ -20,7 +20,12 @@
 // value. SaveEPS and SaveSVG of drawings read. Without ezdxf the drawings
 // are not made and the benchmarks of them are skipped.
 // Detail drawings of machined parts of 5 to 80 views, with every option on
-// and off (needs a display).
+// and off (needs a display). Plates of 1,000 to 4,000 round or square holes
+// turned by 0.5975 rad, read with parts, and two copies up to rounding of a
+// loop that overlaps itself (bulged arcs, 120,000 to 420,000 points): the
+// nesting of the outlines up to rounding must cost little beside the read;
+// compare them with the commit before by instruction count
+// (valgrind --tool=callgrind --benchmark_filter=...).
 // Peak memory of one depth: /usr/bin/time -v with
 // --benchmark_filter='BM_DxfNestedBlocks/9/15$'.
 #include "voq/display/Dxf.h"
@@ -743,6 +748,68 @@ void BM_DxfCollidingOutlines(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_DxfCollidingOutlines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A plate with n holes at a pitch of 10 (second argument 0: circles of
+// radius 3; 1: squares of side 6), the whole turned by 0.5975 rad about the
+// origin, read with parts: one part of n holes. The nesting of the outlines
+// and its check up to rounding, where nothing lies near another's side.
+void BM_DxfPlateHoles(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const bool squares = state.range(1) != 0;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    const double c = std::cos(0.5975), s = std::sin(0.5975);
+    const auto turned = [&](double x, double y) { return std::make_pair(c * x - s * y, s * x + c * y); };
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("voq_bench_plate_" + std::to_string(getpid()) + ".dxf");
+    {
+        std::ofstream out(path);
+        out.precision(17);
+        out << "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n";
+        const double w = 10.0 * side + 10;
+        for (const auto& [x, y] : {turned(0, 0), turned(w, 0), turned(w, w), turned(0, w)})
+            out << "10\n" << x << "\n20\n" << y << "\n";
+        for (int k = 0; k < n; ++k) {
+            const double x = 10.0 * (k % side) + 10, y = 10.0 * (k / side) + 10;
+            if (!squares) {
+                const auto [cx, cy] = turned(x, y);
+                out << "0\nCIRCLE\n8\n0\n10\n" << cx << "\n20\n" << cy << "\n40\n3\n";
+                continue;
+            }
+            out << "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n";
+            for (const auto& [px, py] :
+                 {turned(x - 3, y - 3), turned(x + 3, y - 3), turned(x + 3, y + 3), turned(x - 3, y + 3)})
+                out << "10\n" << px << "\n20\n" << py << "\n";
+        }
+        out << "0\nENDSEC\n0\nEOF\n";
+    }
+    state.counters["shapes"] = static_cast<double>(TimeRead(state, path, true, true, true));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_DxfPlateHoles)->ArgsProduct({{1000, 2000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// A block of one closed LWPOLYLINE of n points alternating between (0, 0)
+// and (1e6, 0), each with bulge 99 (arcs of 357.7 degrees about 10,000
+// points each once drawn, the loop running round two circles again and
+// again), inserted at x = 0 and at x = 0.001: two loops that are copies up
+// to rounding and overlap themselves everywhere. Reading it with parts must
+// cost about what the points do.
+void BM_DxfOverlappingCopies(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("voq_bench_bulges_" + std::to_string(getpid()) + ".dxf");
+    {
+        std::ofstream out(path);
+        out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n0\nLWPOLYLINE\n90\n" << n << "\n70\n1\n";
+        for (int k = 0; k < n; ++k) out << "10\n" << (k % 2 ? "1e6" : "0") << "\n20\n0\n42\n99\n";
+        out << "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nA\n10\n0\n20\n0\n0\nINSERT\n2"
+               "\nA\n10\n0.001\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    }
+    state.counters["shapes"] = static_cast<double>(TimeRead(state, path, true, true, true));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_DxfOverlappingCopies)->Arg(12)->Arg(20)->Arg(42)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // SaveEPS and SaveSVG (second argument 0, 1) of drawings read from DXF:
 // 0 the 50,000-entity drawing with every option off (loose lines, arcs,

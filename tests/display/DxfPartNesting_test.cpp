@@ -172,3 +172,43 @@ TEST_F(DxfPartNesting, LoopsOnTheSidesOfTurnedOutlinesAreHoles)
         }
     }
 }
+
+// A block of one closed LWPOLYLINE whose n points alternate between (0, 0)
+// and (1e6, 0), each with bulge 99 (arcs of 357.7 degrees, about 10,000
+// points each once drawn: the loop runs round two circles again and again),
+// inserted at x = 0 and at x = 0.001, copies up to rounding that overlap
+// themselves everywhere. Placing one against the other up to rounding would
+// read every near side for every side; the work bound ends it and the exact
+// nesting stands: two parts of one rim each, neither a hole or a copy of the
+// other. (Before, the bound was asked only after a whole placement, and a
+// read took minutes.)
+TEST_F(DxfPartNesting, OverlappingCopiesEndAtTheWorkBound)
+{
+    for (const int n : {12, 42}) {
+        SCOPED_TRACE(n);
+        std::ostringstream out;
+        out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n0\nLWPOLYLINE\n90\n" << n << "\n70\n1\n";
+        for (int k = 0; k < n; ++k) out << "10\n" << (k % 2 ? "1e6" : "0") << "\n20\n0\n42\n99\n";
+        out << "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nA\n10\n0\n20\n0\n0\nINSERT\n2\nA"
+               "\n10\n"
+               "0.001\n20\n0\n0\nENDSEC\n0\nEOF\n";
+        const std::wstring path = Write(out.str(), "copies.dxf");
+        CDispMgr m;
+        ASSERT_TRUE(m.OpenDXF(path.c_str(), true, true, true, false));
+        ASSERT_EQ(m.Count(), 2);
+        size_t points = 0;
+        for (int i = 0; i < m.Count(); ++i) {
+            const auto* part = dynamic_cast<const CPart*>(m.GetPtr(i));
+            ASSERT_NE(part, nullptr);
+            // The region and the one polyline it was made of.
+            ASSERT_EQ(part->m_vShape.size(), 2u);
+            const auto* r = dynamic_cast<const CRingDisp*>(part->m_vShape[0]);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->m_ring.CountIRim(), 0);
+            points += r->m_ring.ORim().size();
+        }
+        // The drawn arcs: each copy far more points than the work bound
+        // lets a placement read whole.
+        EXPECT_GT(points, 100000u * static_cast<size_t>(n) / 12);
+    }
+}

@@ -1,10 +1,12 @@
 // Joining loose segments into polylines and gathering closed outlines into
 // parts: the post-processing of drawings read from DXF.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <emmintrin.h>
 #include <memory>
 #include <unordered_map>
 
@@ -624,7 +626,8 @@ using Loop = std::vector<CPt2D<double>>;
 // the other's boundary count as on it: a loop drawn on another's side
 // after turning (its points off the side by the rounding of their
 // coordinates) then lies inside it as it does before turning.
-enum EPlace { kPlaceOut, kPlaceIn, kPlaceOn };
+// kPlaceOpen: the placing stopped, its work spent.
+enum EPlace { kPlaceOut, kPlaceIn, kPlaceOn, kPlaceOpen };
 
 // Whether segment u-w meets the box [x0, x1] x [y0, y1].
 bool SegmentMeetsBox(const CPt2D<double>& u, const CPt2D<double>& w, double x0, double y0, double x1,
@@ -645,6 +648,10 @@ double Cross(const CPt2D<double>& a, const CPt2D<double>& b, const CPt2D<double>
 {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
+
+// Edges near a loop that its walk reads for each of its edges instead of
+// asking the index.
+constexpr size_t kFewEdges = 32;
 
 // As the exact nesting indexes its loops: from this many points, once the
 // tests against one have read this many times its size, within this much
@@ -669,8 +676,13 @@ class CLoopPlacer {
 public:
     // indexOf(wanted) gives b's index or null, built when wanted and it may
     // be; with it, b's edges near a place and the points' codes come from it.
-    template <class IndexOf>
-    EPlace Place(const Loop& a, const CRect<double>& boxA, const Loop& b, double eps, const IndexOf& indexOf)
+    // spent(more) is true when the visits and more would run past what the
+    // caller allows: asked before each read of the whole of b or of many of
+    // its edges, and after each piece of a's walk, so that one long
+    // placement stops within a few reads of its bound (kPlaceOpen).
+    template <class IndexOf, class Spent>
+    EPlace Place(const Loop& a, const CRect<double>& boxA, const Loop& b, double eps, const IndexOf& indexOf,
+                 const Spent& spent)
     {
         const detail::CPolygonIndex<double>* index = indexOf(false);
         const size_t n = a.size(), m = b.size();
@@ -681,7 +693,9 @@ public:
             const auto add = [&](size_t j) {
                 if (SegmentMeetsBox(b[j], b[j + 1 < m ? j + 1 : 0], x0, y0, x1, y1)) edges->push_back(j);
             };
-            if (index) {
+            // A few edges near a (a small loop on b's side) are read
+            // again rather than asked of the index.
+            if (index && !(from && from->size() <= kFewEdges)) {
                 index->EdgesNear(x0, y0, x1, y1, &m_found);
                 m_visits += index->TakeVisits() + static_cast<double>(m_found.size());
                 for (int j : m_found) add(static_cast<size_t>(j));
@@ -702,8 +716,10 @@ public:
             m_visits += static_cast<double>(m);
             return PointInPolygon<double, double>(q, b.data(), static_cast<int>(m));
         };
+        if (!index && spent(2 * static_cast<double>(m))) return kPlaceOpen;
         near(boxA.left - eps, boxA.top - eps, boxA.right + eps, boxA.bottom + eps, nullptr, &m_near);
         if (m_near.empty()) return pointIn(a[0]) == 1 ? kPlaceIn : kPlaceOut;
+        if (spent(0)) return kPlaceOpen;
         // A long walk along many of b's edges reads them from b's index.
         if (!index &&
             static_cast<double>(n) * static_cast<double>(m_near.size()) > kIndexCost * static_cast<double>(m))
@@ -732,8 +748,10 @@ public:
         };
         for (size_t i = 0; i < n; ++i) {
             const CPt2D<double>&p = a[i], &q = a[i + 1 < n ? i + 1 : 0];
+            if (!index && spent(static_cast<double>(m_near.size()))) return kPlaceOpen;
             near(std::min(p.x, q.x) - eps, std::min(p.y, q.y) - eps, std::max(p.x, q.x) + eps,
                  std::max(p.y, q.y) + eps, &m_near, &m_local);
+            if (spent(0)) return kPlaceOpen;
             if (!visit(p)) return kPlaceOut;
             const double dx = q.x - p.x, dy = q.y - p.y, len2 = dx * dx + dy * dy;
             if (!(len2 > 0)) continue;
@@ -756,6 +774,9 @@ public:
             std::sort(m_cuts.begin(), m_cuts.end());
             double t0 = 0;
             for (size_t k = 0; k <= m_cuts.size(); ++k) {
+                // Each piece reads the edges near the edge again: an edge
+                // along many of b's (b overlapping itself) is cut often.
+                if (spent(0)) return kPlaceOpen;
                 const double t1 = k < m_cuts.size() ? m_cuts[k] : 1;
                 if (t1 > t0) {
                     const double t = (t0 + t1) / 2;
@@ -777,6 +798,357 @@ private:
     std::vector<double> m_cuts;
     double m_visits = 0;
 };
+
+// The box of a loop's points, both coordinates of a point at once; false
+// when a coordinate is not finite. (It reads every point of every loop, so
+// it is kept to a few instructions a point.)
+bool FiniteBox(const Loop& l, CRect<double>* box)
+{
+    static_assert(sizeof(CPt2D<double>) == 2 * sizeof(double), "a point is its x and y");
+    __m128d lo = _mm_set1_pd(HUGE_VAL), hi = _mm_set1_pd(-HUGE_VAL), odd = _mm_setzero_pd();
+    for (const CPt2D<double>& p : l) {
+        const __m128d v = _mm_loadu_pd(&p.x);
+        lo = _mm_min_pd(lo, v);
+        hi = _mm_max_pd(hi, v);
+        // Unordered with itself: NaN.
+        odd = _mm_or_pd(odd, _mm_cmpunord_pd(v, v));
+    }
+    double l2[2], h2[2];
+    _mm_storeu_pd(l2, lo);
+    _mm_storeu_pd(h2, hi);
+    if (_mm_movemask_pd(odd) != 0 || !(std::fabs(l2[0]) <= DBL_MAX && std::fabs(l2[1]) <= DBL_MAX &&
+                                       std::fabs(h2[0]) <= DBL_MAX && std::fabs(h2[1]) <= DBL_MAX))
+        return false;
+    *box = CRect<double>(l2[0], l2[1], h2[0], h2[1]);
+    return true;
+}
+
+// Edges of one loop filed in square cells over its box, so that the edges
+// meeting a small box are found without reading the whole loop: for a loop
+// that many others lie near (an outline holding hundreds of loops).
+class CEdgeCells {
+public:
+    CEdgeCells(const Loop& l, const CRect<double>& box) : m_loop(l), m_x0(box.left), m_y0(box.top)
+    {
+        const size_t m = l.size();
+        const double side = std::max(box.right - box.left, box.bottom - box.top) /
+                            std::ceil(std::sqrt(static_cast<double>(m)));
+        if (!(side > 0) || !std::isfinite(side)) return;
+        m_side = side;
+        m_nx = Col(box.right) + 1;
+        m_ny = Row(box.bottom) + 1;
+        // Cells an edge's box meets, and the whole kept within a few entries
+        // an edge (long edges across the loop would fill every cell).
+        std::vector<size_t> count(m_nx * m_ny + 1, 0);
+        size_t entries = 0;
+        for (size_t j = 0; j < m; ++j) {
+            const CPt2D<double>&u = l[j], &w = l[j + 1 < m ? j + 1 : 0];
+            entries += (Col(std::max(u.x, w.x)) - Col(std::min(u.x, w.x)) + 1) *
+                       (Row(std::max(u.y, w.y)) - Row(std::min(u.y, w.y)) + 1);
+            if (entries > 8 * m) return;
+            ForCells(u, w, [&](size_t c) { ++count[c + 1]; });
+        }
+        for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
+        m_first = count;
+        m_edge.resize(entries);
+        for (size_t j = 0; j < m; ++j)
+            ForCells(l[j], l[j + 1 < m ? j + 1 : 0],
+                     [&](size_t c) { m_edge[count[c]++] = static_cast<int>(j); });
+        m_seen.assign(m, 0);
+        m_usable = true;
+    }
+
+    bool Usable() const { return m_usable; }
+
+    // Edges whose boxes meet [x0, x1] x [y0, y1], into *out (each once); the
+    // entries read are added to *visits.
+    void Near(double x0, double y0, double x1, double y1, std::vector<int>* out, double* visits)
+    {
+        out->clear();
+        if (++m_stamp == 0) {
+            std::fill(m_seen.begin(), m_seen.end(), 0);
+            m_stamp = 1;
+        }
+        const size_t m = m_loop.size();
+        const size_t c0 = Col(x0), c1 = Col(x1), r0 = Row(y0), r1 = Row(y1);
+        for (size_t r = r0; r <= r1; ++r)
+            for (size_t c = c0; c <= c1; ++c) {
+                const size_t cell = r * m_nx + c;
+                *visits += static_cast<double>(m_first[cell + 1] - m_first[cell]) + 1;
+                for (size_t k = m_first[cell]; k < m_first[cell + 1]; ++k) {
+                    const int j = m_edge[k];
+                    if (m_seen[static_cast<size_t>(j)] == m_stamp) continue;
+                    m_seen[static_cast<size_t>(j)] = m_stamp;
+                    const CPt2D<double>&u = m_loop[static_cast<size_t>(j)],
+                          &w = m_loop[static_cast<size_t>(j) + 1 < m ? static_cast<size_t>(j) + 1 : 0];
+                    if (SegmentMeetsBox(u, w, x0, y0, x1, y1)) out->push_back(j);
+                }
+            }
+    }
+
+private:
+    // Clamped into the grid, so that a box beyond the loop's reads its rim.
+    size_t Col(double x) const { return Cell(x - m_x0, m_nx); }
+    size_t Row(double y) const { return Cell(y - m_y0, m_ny); }
+    size_t Cell(double d, size_t n) const
+    {
+        const double c = std::floor(d / m_side);
+        if (!(c > 0)) return 0;
+        if (n > 0 && c >= static_cast<double>(n - 1)) return n - 1;
+        return c < 1e15 ? static_cast<size_t>(c) : n - 1;
+    }
+    template <class F> void ForCells(const CPt2D<double>& u, const CPt2D<double>& w, const F& f) const
+    {
+        for (size_t r = Row(std::min(u.y, w.y)); r <= Row(std::max(u.y, w.y)); ++r)
+            for (size_t c = Col(std::min(u.x, w.x)); c <= Col(std::max(u.x, w.x)); ++c) f(r * m_nx + c);
+    }
+
+    const Loop& m_loop;
+    double m_x0, m_y0, m_side = 1;
+    size_t m_nx = 0, m_ny = 0;
+    bool m_usable = false;
+    std::vector<size_t> m_first;
+    std::vector<int> m_edge;
+    std::vector<uint32_t> m_seen;
+    uint32_t m_stamp = 0;
+};
+
+// Whether segments p-q and u-w come within e of each other (crossing
+// included).
+bool SegmentsWithin(const CPt2D<double>& p, const CPt2D<double>& q, const CPt2D<double>& u,
+                    const CPt2D<double>& w, double e)
+{
+    const double s1 = Cross(p, q, u), s2 = Cross(p, q, w), s3 = Cross(u, w, p), s4 = Cross(u, w, q);
+    if (((s1 < 0 && s2 > 0) || (s1 > 0 && s2 < 0)) && ((s3 < 0 && s4 > 0) || (s3 > 0 && s4 < 0))) return true;
+    const CLine2D<double> pq(p, q), uw(u, w);
+    return DistPtSeg<double>(p, uw, nullptr) <= e || DistPtSeg<double>(q, uw, nullptr) <= e ||
+           DistPtSeg<double>(u, pq, nullptr) <= e || DistPtSeg<double>(w, pq, nullptr) <= e;
+}
+
+// Whether of two loops (those with use set), one with its box in the
+// other's up to the tolerance, the two may come within their tolerance of
+// each other: their sides within twice the larger eps of the two, or
+// crossing. False only when no two do; then every loop lies wholly inside
+// or outside every other whose box holds its own, far from its boundary,
+// and the placing up to rounding nests them as GenerateRing does. The
+// edges read are those that meet both widened boxes; true as soon as the
+// look reads more than limit entries or edges.
+// Edges of one loop that meet a pair's common box, past which the other
+// loop is not read when it is longer.
+constexpr size_t kPairEdges = 4096;
+
+enum ENear { kNearNone, kNearSome, kNearUnknown };
+
+ENear NearPairs(const std::vector<Loop*>& loops, const std::vector<CRect<double>>& box,
+                const std::vector<double>& eps, const std::vector<char>& use, double limit,
+                std::vector<std::pair<int, int>>* pairs)
+{
+    pairs->clear();
+    bool found = false;
+    const size_t n = loops.size();
+    double work = 0;
+    // Boxes widened by twice their tolerance.
+    std::vector<CRect<double>> wide(n);
+    std::vector<int> used;
+    std::vector<double> sides;
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (size_t k = 0; k < n; ++k) {
+        if (!use[k]) continue;
+        const double e = 2 * eps[k] + 1e-300;
+        wide[k] = CRect<double>(box[k].left - e, box[k].top - e, box[k].right + e, box[k].bottom + e);
+        used.push_back(static_cast<int>(k));
+        sides.push_back(std::max(wide[k].right - wide[k].left, wide[k].bottom - wide[k].top));
+        x0 = std::min(x0, wide[k].left), x1 = std::max(x1, wide[k].right);
+        y0 = std::min(y0, wide[k].top), y1 = std::max(y1, wide[k].bottom);
+    }
+    if (used.size() < 2) return kNearNone;
+    std::vector<std::unique_ptr<CEdgeCells>> cells(n);
+    std::vector<double> scanned(n, 0);
+    std::vector<int> near[2], m_active[2];
+    // Edges of loop k meeting the box, into *out; false past the limit.
+    const auto edgesIn = [&](size_t k, double bx0, double by0, double bx1, double by1, size_t most,
+                             std::vector<int>* out) {
+        const Loop& l = *loops[k];
+        const size_t m = l.size();
+        if (!cells[k] && m >= kIndexLeast && scanned[k] >= 8 * static_cast<double>(m)) {
+            cells[k] = std::make_unique<CEdgeCells>(l, box[k]);
+            work += 2 * static_cast<double>(m);
+            scanned[k] = -HUGE_VAL;
+        }
+        if (cells[k] && cells[k]->Usable()) {
+            cells[k]->Near(bx0, by0, bx1, by1, out, &work);
+            return work <= limit && out->size() <= most;
+        }
+        out->clear();
+        work += static_cast<double>(m);
+        scanned[k] += static_cast<double>(m);
+        if (!(work <= limit)) return false;
+        for (size_t j = 0; j < m; ++j) {
+            const CPt2D<double>&u = l[j], &w = l[j + 1 < m ? j + 1 : 0];
+            if (!SegmentMeetsBox(u, w, bx0, by0, bx1, by1)) continue;
+            out->push_back(static_cast<int>(j));
+            if (out->size() > most) return false;
+        }
+        return true;
+    };
+    // Whether loops a and b may come near (or the limit is passed).
+    const auto pairNear = [&](size_t a, size_t b) {
+        const double e = 2 * std::max(eps[a], eps[b]) + 1e-300;
+        const double bx0 = std::max(box[a].left, box[b].left) - e,
+                     bx1 = std::min(box[a].right, box[b].right) + e;
+        const double by0 = std::max(box[a].top, box[b].top) - e,
+                     by1 = std::min(box[a].bottom, box[b].bottom) + e;
+        if (!(bx0 <= bx1) || !(by0 <= by1)) return false;
+        // The smaller loop first: often none of its edges come there.
+        const size_t s = loops[a]->size() <= loops[b]->size() ? a : b, t = s == a ? b : a;
+        // Two long loops along each other (one drawn twice) are left to the
+        // placing: told apart here, they would read both whole.
+        const size_t most = loops[t]->size() > kPairEdges ? kPairEdges : SIZE_MAX;
+        if (!edgesIn(s, bx0, by0, bx1, by1, most, &near[0])) return true;
+        if (near[0].empty()) return false;
+        if (!edgesIn(t, bx0, by0, bx1, by1, SIZE_MAX, &near[1])) return true;
+        if (near[1].empty()) return false;
+        // The two lists of edges swept along x, each edge tried against the
+        // other list's edges whose x ranges (widened by e) it meets.
+        const Loop &ls = *loops[s], &lt = *loops[t];
+        const auto end = [](const Loop& l, int i) -> const CPt2D<double>& {
+            return l[static_cast<size_t>(i) + 1 < l.size() ? static_cast<size_t>(i) + 1 : 0];
+        };
+        const auto xlo = [&](const Loop& l, int i) {
+            return std::min(l[static_cast<size_t>(i)].x, end(l, i).x);
+        };
+        const auto xhi = [&](const Loop& l, int i) {
+            return std::max(l[static_cast<size_t>(i)].x, end(l, i).x);
+        };
+        std::sort(near[0].begin(), near[0].end(), [&](int i, int j) { return xlo(ls, i) < xlo(ls, j); });
+        std::sort(near[1].begin(), near[1].end(), [&](int i, int j) { return xlo(lt, i) < xlo(lt, j); });
+        work += 2 * static_cast<double>(near[0].size() + near[1].size());
+        std::vector<int>* active = m_active;
+        active[0].clear(), active[1].clear();
+        size_t next[2] = {0, 0};
+        const Loop* loop[2] = {&ls, &lt};
+        while (next[0] < near[0].size() || next[1] < near[1].size()) {
+            const int side =
+                next[1] >= near[1].size() ||
+                        (next[0] < near[0].size() && xlo(ls, near[0][next[0]]) <= xlo(lt, near[1][next[1]]))
+                    ? 0
+                    : 1;
+            const int i = near[side][next[side]++];
+            const Loop& li = *loop[side];
+            const Loop& lo = *loop[1 - side];
+            const CPt2D<double>&p = li[static_cast<size_t>(i)], &q = end(li, i);
+            const double from = xlo(li, i) - e;
+            std::vector<int>& other = active[1 - side];
+            size_t kept = 0;
+            work += static_cast<double>(other.size());
+            if (!(work <= limit)) return true;
+            for (int j : other) {
+                if (xhi(lo, j) < from) continue;
+                other[kept++] = j;
+                const CPt2D<double>&u = lo[static_cast<size_t>(j)], &w = end(lo, j);
+                // Sides that pass apart are told so by where the one lies
+                // against the other's widened box.
+                if (!SegmentMeetsBox(p, q, std::min(u.x, w.x) - e, std::min(u.y, w.y) - e,
+                                     std::max(u.x, w.x) + e, std::max(u.y, w.y) + e))
+                    continue;
+                if (SegmentsWithin(p, q, u, w, e)) return true;
+            }
+            other.resize(kept);
+            active[side].push_back(i);
+        }
+        return false;
+    };
+    // Pairs of boxes that meet, from square cells about the median box's
+    // size: each box is filed in the cells it spans, and a pair is tried in
+    // the cell of the corner where their common part starts. Boxes spanning
+    // many cells (an outline round the rest) are tried against every box.
+    const auto mid = sides.begin() + static_cast<std::ptrdiff_t>(sides.size() / 2);
+    std::nth_element(sides.begin(), mid, sides.end());
+    constexpr double kMostCells = 1 << 20;
+    const double side = std::max({*mid, (x1 - x0) / kMostCells, (y1 - y0) / kMostCells});
+    if (!(side > 0) || !std::isfinite(side)) return kNearUnknown;
+    const auto cellOf = [&](double v, double from) {
+        return static_cast<std::uint64_t>(std::min(std::floor((v - from) / side), kMostCells));
+    };
+    const std::uint64_t columns = cellOf(x1, x0) + 1;
+    std::vector<std::pair<std::uint64_t, int>> filed;
+    std::vector<int> big;
+    for (int k : used) {
+        const CRect<double>& r = wide[static_cast<size_t>(k)];
+        const std::uint64_t cx0 = cellOf(r.left, x0), cx1 = cellOf(r.right, x0);
+        const std::uint64_t cy0 = cellOf(r.top, y0), cy1 = cellOf(r.bottom, y0);
+        if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > 16) {
+            big.push_back(k);
+            continue;
+        }
+        for (std::uint64_t y = cy0; y <= cy1; ++y)
+            for (std::uint64_t x = cx0; x <= cx1; ++x) filed.emplace_back(y * columns + x, k);
+    }
+    work += static_cast<double>(filed.size()) +
+            static_cast<double>(big.size()) * static_cast<double>(used.size());
+    if (!(work <= limit)) return kNearUnknown;
+    // Only a loop whose box lies in another's (up to the tolerance) is
+    // placed against it: loops whose boxes merely meet hold nothing of
+    // each other in either nesting.
+    const auto within = [&](size_t a, size_t b) {
+        const double e = 2 * std::max(eps[a], eps[b]) + 1e-300;
+        return box[a].left >= box[b].left - e && box[a].top >= box[b].top - e &&
+               box[a].right <= box[b].right + e && box[a].bottom <= box[b].bottom + e;
+    };
+    // Files a pair whose boxes lie one in the other, and tries it until one
+    // is found near; false past the limit.
+    const auto pair = [&](size_t a, size_t b) {
+        const bool ab = within(a, b), ba = within(b, a);
+        if (!ab && !ba) return true;
+        if (ab) pairs->emplace_back(static_cast<int>(a), static_cast<int>(b));
+        if (ba) pairs->emplace_back(static_cast<int>(b), static_cast<int>(a));
+        work += 1;
+        if (!found) found = pairNear(a, b);
+        return work <= limit;
+    };
+    // By cell, and in each cell by loop: counted into place where the
+    // cells are not many more than the entries, sorted otherwise.
+    const std::uint64_t cellCount = columns * (cellOf(y1, y0) + 1);
+    if (cellCount <= 4 * static_cast<std::uint64_t>(filed.size()) + 1024) {
+        std::vector<size_t> start(static_cast<size_t>(cellCount) + 1, 0);
+        for (const auto& f : filed) ++start[static_cast<size_t>(f.first) + 1];
+        for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+        std::vector<std::pair<std::uint64_t, int>> byCell(filed.size());
+        for (const auto& f : filed) byCell[start[static_cast<size_t>(f.first)]++] = f;
+        filed.swap(byCell);
+    } else {
+        std::sort(filed.begin(), filed.end());
+    }
+    for (size_t i = 0; i < filed.size();) {
+        size_t end = i + 1;
+        while (end < filed.size() && filed[end].first == filed[i].first) ++end;
+        const double run = static_cast<double>(end - i);
+        work += run * (run - 1) / 2;
+        if (!(work <= limit)) return kNearUnknown;
+        for (size_t j = i; j < end; ++j)
+            for (size_t k = j + 1; k < end; ++k) {
+                const size_t a = static_cast<size_t>(filed[j].second),
+                             b = static_cast<size_t>(filed[k].second);
+                if (!within(a, b) && !within(b, a)) continue;
+                const std::uint64_t at = cellOf(std::max(wide[a].top, wide[b].top), y0) * columns +
+                                         cellOf(std::max(wide[a].left, wide[b].left), x0);
+                if (at == filed[i].first && !pair(a, b)) return kNearUnknown;
+            }
+        i = end;
+    }
+    // Two big boxes are tried once: the later in big's order tries the earlier.
+    std::vector<size_t> bigAt(n, SIZE_MAX);
+    for (size_t i = 0; i < big.size(); ++i) bigAt[static_cast<size_t>(big[i])] = i;
+    for (size_t i = 0; i < big.size(); ++i) {
+        const size_t a = static_cast<size_t>(big[i]);
+        for (int k : used) {
+            const size_t b = static_cast<size_t>(k);
+            if (b == a || (bigAt[b] != SIZE_MAX && bigAt[b] > i)) continue;
+            if (!pair(a, b)) return kNearUnknown;
+        }
+    }
+    return found ? kNearSome : kNearNone;
+}
 
 // The tolerance of a loop's place: far above the rounding of its
 // coordinates, far below any feature a drawing means.
@@ -802,22 +1174,33 @@ bool NestUpToRounding(const std::vector<Loop*>& loops, double budget, std::vecto
     std::vector<CRect<double>> box(n), grown(n);
     std::vector<double> eps(n, 0);
     std::vector<char> use(n, 0);
+    double points = 0;
     for (size_t k = 0; k < n; ++k) {
         const Loop& l = *loops[k];
         if (l.empty()) continue;
-        double big = 0;
-        for (const CPt2D<double>& p : l) {
-            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-            big = std::max({big, std::fabs(p.x), std::fabs(p.y)});
-        }
-        box[k] = BoundingRect(l.data(), static_cast<int>(l.size()));
-        eps[k] = kRounding * big;
+        if (!FiniteBox(l, &box[k])) return false;
+        points += static_cast<double>(l.size());
+        eps[k] = kRounding * std::max({std::fabs(box[k].left), std::fabs(box[k].right), std::fabs(box[k].top),
+                                       std::fabs(box[k].bottom)});
         // Wide enough for the tolerance of any loop inside it.
         const double e = 2 * eps[k] + 1e-300;
         grown[k] = CRect<double>(box[k].left - e, box[k].top - e, box[k].right + e, box[k].bottom + e);
         use[k] = 1;
     }
-    const CRectGrid grid(grown, &use);
+    // Where no two loops come near, the exact nesting stands as it is: most
+    // drawings are told so for a small part of what placing every loop
+    // would read. (Past the limit the loops are placed.)
+    std::vector<std::pair<int, int>> pairs;
+    const ENear near =
+        NearPairs(loops, box, eps, use, 2 * points + 16 * static_cast<double>(n) + 1024, &pairs);
+    if (near == kNearNone) return false;
+    // The pairs the look found, in the order the grid would give them.
+    std::unique_ptr<CRectGrid> grid;
+    if (near == kNearUnknown)
+        grid = std::make_unique<CRectGrid>(grown, &use);
+    else
+        std::sort(pairs.begin(), pairs.end());
+    size_t nextPair = 0;
     std::vector<std::vector<int>> containers(n);
     std::vector<std::pair<int, int>> onTop; // (a, b): a lies on b
     std::vector<int> candidates;
@@ -831,7 +1214,13 @@ bool NestUpToRounding(const std::vector<Loop*>& loops, double budget, std::vecto
     double extra = 0;
     for (size_t a = 0; a < n; ++a) {
         if (!use[a]) continue;
-        grid.Find(CPt2D<double>(box[a].left, box[a].top), &candidates);
+        if (grid) {
+            grid->Find(CPt2D<double>(box[a].left, box[a].top), &candidates);
+        } else {
+            candidates.clear();
+            for (; nextPair < pairs.size() && pairs[nextPair].first == static_cast<int>(a); ++nextPair)
+                candidates.push_back(pairs[nextPair].second);
+        }
         for (int bi : candidates) {
             const size_t b = static_cast<size_t>(bi);
             if (b == a || !use[b]) continue;
@@ -858,9 +1247,10 @@ bool NestUpToRounding(const std::vector<Loop*>& loops, double budget, std::vecto
             };
             ++placements;
             const double was = placer.Visits();
-            const EPlace place = placer.Place(*loops[a], box[a], *loops[b], e, indexOf);
+            const auto over = [&](double more) { return !(placer.Visits() + extra + more <= budget); };
+            const EPlace place = placer.Place(*loops[a], box[a], *loops[b], e, indexOf, over);
             spent[b] += placer.Visits() - was;
-            if (!(placer.Visits() + extra <= budget)) return false;
+            if (place == kPlaceOpen || over(0)) return false;
             if (place == kPlaceIn) containers[a].push_back(bi);
             if (place == kPlaceOn) onTop.emplace_back(static_cast<int>(a), bi);
         }
@@ -924,7 +1314,7 @@ void RenestUpToRounding(std::vector<Loop>* outlines, std::vector<CRing2D<double>
         }
     }
     std::vector<std::vector<int>> rims, copies;
-    if (!NestUpToRounding(at, 4 * firstWork + 64 * points + 1024, &rims, &copies)) return;
+    if (!NestUpToRounding(at, 4 * firstWork + 0.4 * points + 1024, &rims, &copies)) return;
     const bool anyCopy =
         std::any_of(copies.begin(), copies.end(), [](const std::vector<int>& c) { return !c.empty(); });
     if (!anyCopy && rims == *sources) return;
