@@ -2120,7 +2120,7 @@ private:
     const double m_s;
     double m_gauge;
     double m_viewsLeft;
-    bool m_onSide = false;
+    double m_viewCost = 1;
     int m_n0 = 0, m_nAll = 0;
     std::vector<int> m_off, m_holeOf;
     std::vector<CPt2D<T>> m_pt;
@@ -2334,9 +2334,14 @@ private:
     // Angles of points inside the triangle, formed from float differences,
     // stay within this of the bound formed in double.
     static constexpr double kAngleSlack = 1e-6;
+    // What a vertex or box read by a search from a ray that does not start
+    // on a side costs of the bound: such searches read few as a rule, but
+    // a triangle spanning many points along a line near its side (a turned
+    // comb upside down) reads them all, pass after pass.
+    static constexpr double kOffSideView = 1.0 / 8;
     bool Worth(int lo, int hi)
     {
-        if (lo > hi || (m_onSide && --m_viewsLeft < 0)) return false;
+        if (lo > hi || (m_viewsLeft -= m_viewCost) < 0) return false;
         const int mid = lo + (hi - lo) / 2;
         return m_live[mid] > 0 && BoxMeets(m_box[mid]) &&
                AngleBound(m_box[mid]) <= std::min(m_bestA, m_maxA) + kAngleSlack;
@@ -2398,18 +2403,19 @@ private:
         // A ray that starts on a side, or on it up to the rounding of the
         // crossing (a rim touching the polygon's side there), sees the
         // points along that side at one angle up to rounding, and the
-        // search reads every one of them: only such searches count against
-        // the bound.
+        // search reads every one of them: such searches count in full
+        // against the bound, others an eighth.
         {
             const double mx = static_cast<double>(mv.x), ix = static_cast<double>(ip.x);
             const double mag = std::max(std::max(std::fabs(mx), std::fabs(ix)),
                                         std::max(std::fabs(static_cast<double>(mv.y)), std::fabs(ix - mx)));
-            m_onSide = std::fabs(ix - mx) <= 64 * std::numeric_limits<T>::epsilon() * mag;
+            m_viewCost =
+                std::fabs(ix - mx) <= 64 * std::numeric_limits<T>::epsilon() * mag ? 1 : kOffSideView;
         }
         if (ip.x == mv.x) {
             // The ray starts on the polygon: every angle is 0, no box bound
             // helps; look at every vertex.
-            for (int y = m_list.nxt[0]; y >= 0 && (!m_onSide || --m_viewsLeft >= 0); y = m_list.nxt[y])
+            for (int y = m_list.nxt[0]; y >= 0 && (m_viewsLeft -= m_viewCost) >= 0; y = m_list.nxt[y])
                 if (InView(P(y), m_tri)) TestNode(y);
         } else {
             m_mx = static_cast<double>(mv.x);

@@ -1662,10 +1662,10 @@ void CutCombined(const CRing2D<T>& rg, std::vector<CPt2D<T>>* poly, std::vector<
     if (!poly->empty()) TriangulatePolygon(poly->data(), static_cast<int>(poly->size()), idx);
 }
 
-// CutCombined where the joining's searches for visible vertices from rays
-// that start on a side look at no more than 64 vertices and boxes a point
-// of the region; false, with nothing cut, where they would look at more
-// (CombineRimWithin).
+// CutCombined where the joining's searches for visible vertices look at no
+// more than 64 vertices and boxes a point of the region (as
+// CombineRimWithin counts them); false, with nothing cut, where they would
+// look at more.
 template <class T>
 bool CutCombinedWithin(const CRing2D<T>& rg, std::vector<CPt2D<T>>* poly, std::vector<CPt2D<int>>* origin,
                        std::vector<int>* idx)
@@ -2373,7 +2373,8 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         // Holes touching the outline's sides up to rounding (a comb of
         // notches turned by any angle): each ray starts on a side, the
         // points along it tie in angle, and the search for the visible one
-        // reads all of them, pass after pass. Split at those points, the
+        // reads all of them, pass after pass (or, turned the other way, the
+        // triangle of each ray spans them). Split at those points, the
         // region touches exactly (see below), and its joining is quick.
         if (rebuild && flat == 0 && std::is_floating_point<T>::value &&
             CutSplitAtNearPoints(rg, raysFirst, poly, origin, idx, true))
