@@ -952,7 +952,8 @@ TEST(CombineRim, RayJoiningMatchesThePlainFormOnDegenerateLattices)
 // its bound runs out first (never a part of a joining), over the sweep
 // regions under bounds from none to infinite, which never runs out; a
 // turned comb whose holes lie on the outline's side (every ray starting on
-// it) runs out of a bound of a few reads a point.
+// it, or turned the other way, every ray's triangle spanning the points
+// along it) runs out of a bound of a few reads a point.
 TYPED_TEST(CombineRimTyped, BoundedJoiningIsTheJoiningOrNothing)
 {
     using T = TypeParam;
@@ -982,7 +983,7 @@ TYPED_TEST(CombineRimTyped, BoundedJoiningIsTheJoiningOrNothing)
     EXPECT_GT(whole, 2 * cases); // most regions need few reads
     if constexpr (std::is_floating_point<T>::value) {
         constexpr int kNotches = 300;
-        for (double angle : {0.5975, 0.3280}) {
+        for (double angle : {0.5975, 0.3280, -0.5975}) {
             const double c = std::cos(angle), s = std::sin(angle);
             const auto at = [c, s](double x, double y) {
                 return CPt2D<T>(static_cast<T>(c * x - s * y), static_cast<T>(s * x + c * y));
