@@ -1131,6 +1131,45 @@ void BM_TriangulateIdxCheckerboard(benchmark::State& state) { RunCheckerboard(st
 void BM_TriangulateIdxCheckerboardTurned(benchmark::State& state) { RunCheckerboard(state, 0.5975); }
 VOQ_HOLES_TO_16000(BM_TriangulateIdxCheckerboard);
 VOQ_HOLES_TO_16000(BM_TriangulateIdxCheckerboardTurned);
+// A comb: n notches 1 wide and 0.5 deep along the lower side of a
+// (2 n + 1) x 4 plate, 4 n + 4 points, in double through TriangulateIdx:
+// the notches as holes whose lower sides lie on the plate's (a part whose
+// cut-outs were drawn apart from its outline), on the axes and turned by
+// 0.5975 rad as a part drawn at an angle comes, where they touch the side
+// only up to rounding; and turned, cut into the outline itself, one rim of
+// no holes. Beside them the convex outline of as many points above
+// (PitchPlateOutline).
+CRing2D<double> Comb(int n, double angle, bool holes)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    const auto at = [c, s](double x, double y) { return CPt2D<double>(c * x - s * y, s * x + c * y); };
+    std::vector<CPt2D<double>> o{at(0, 0)};
+    for (int k = 0; k < n && !holes; ++k)
+        o.insert(o.end(), {at(2 * k + 1, 0), at(2 * k + 1, 0.5), at(2 * k + 2, 0.5), at(2 * k + 2, 0)});
+    o.insert(o.end(), {at(2 * n + 1, 0), at(2 * n + 1, 4), at(0, 4)});
+    CRing2D<double> rg(o);
+    for (int k = 0; k < n && holes; ++k)
+        rg.AddIRim({at(2 * k + 1, 0), at(2 * k + 1, 0.5), at(2 * k + 2, 0.5), at(2 * k + 2, 0)});
+    return rg;
+}
+void RunComb(benchmark::State& state, double angle, bool holes)
+{
+    const CRing2D<double> rg = Comb(static_cast<int>(state.range(0)), angle, holes);
+    std::vector<CPt2D<int>> idx;
+    for (auto _ : state) benchmark::DoNotOptimize(rg.TriangulateIdx(&idx));
+    state.counters["triangles"] = static_cast<double>(idx.size()) / 3.0;
+}
+void BM_TriangulateIdxComb(benchmark::State& state) { RunComb(state, 0, true); }
+void BM_TriangulateIdxCombTurned(benchmark::State& state) { RunComb(state, 0.5975, true); }
+void BM_TriangulateIdxCombOutlineTurned(benchmark::State& state) { RunComb(state, 0.5975, false); }
+// Notches 1,000 to 8,000.
+void CombSizes(benchmark::internal::Benchmark* b)
+{
+    for (int n = 1000; n <= 8000; n *= 2) b->Arg(n);
+}
+BENCHMARK(BM_TriangulateIdxComb)->Apply(CombSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TriangulateIdxCombTurned)->Apply(CombSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TriangulateIdxCombOutlineTurned)->Apply(CombSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 #if defined(VOQ_HAVE_CGAL)
 void BM_CGALPitchPlate(benchmark::State& state)
 {

@@ -17,6 +17,7 @@
 #include "voq/region2d/Ring2D.h"
 #include "voq/region2d/Triangulate.h"
 #include "voq/region2d/detail/CombineRimRef.h"
+#include "voq/region2d/detail/CombineRimWithin.h"
 #include "voq/region2d/detail/EarWork.h"
 
 using VOQ::CPt2D;
@@ -945,6 +946,62 @@ TEST(CombineRim, RayJoiningMatchesThePlainFormOnDegenerateLattices)
         ExpectRaySameAsPlain(wide, &cases, "wide");
     }
     EXPECT_EQ(cases, 1509);
+}
+
+// The bounded joining: CombineRim's polygon and origins, or nothing where
+// its bound runs out first (never a part of a joining), over the sweep
+// regions under bounds from none to infinite, which never runs out; a
+// turned comb whose holes lie on the outline's side (every ray starting on
+// it, or turned the other way, every ray's triangle spanning the points
+// along it) runs out of a bound of a few reads a point.
+TYPED_TEST(CombineRimTyped, BoundedJoiningIsTheJoiningOrNothing)
+{
+    using T = TypeParam;
+    int cases = 0, whole = 0;
+    ForEachSweepRegion<T>([&](const CRing2D<T>& rg, const std::string& what) {
+        std::vector<CPt2D<T>> pts, bounded;
+        std::vector<CPt2D<int>> org, boundedOrg;
+        rg.CombineRim(&pts, &org);
+        double points = static_cast<double>(rg.ORim().size());
+        for (int h = 0; h < rg.CountIRim(); ++h) points += static_cast<double>(rg.IRim(h).size());
+        for (double most : {0.0, points, 16 * points, std::numeric_limits<double>::infinity()}) {
+            bounded.assign(3, CPt2D<T>());
+            boundedOrg.assign(3, CPt2D<int>());
+            if (!VOQ::detail::CombineRimWithin(rg, most, &bounded, &boundedOrg)) {
+                EXPECT_TRUE(std::isfinite(most)) << what;
+                EXPECT_TRUE(bounded.empty() && boundedOrg.empty()) << what << " under " << most;
+                continue;
+            }
+            ++whole;
+            ASSERT_EQ(bounded.size(), pts.size()) << what << " under " << most;
+            EXPECT_TRUE(std::memcmp(bounded.data(), pts.data(), pts.size() * sizeof(CPt2D<T>)) == 0) << what;
+            EXPECT_EQ(boundedOrg, org) << what;
+        }
+        ++cases;
+    });
+    EXPECT_EQ(cases, 64);
+    EXPECT_GT(whole, 2 * cases); // most regions need few reads
+    if constexpr (std::is_floating_point<T>::value) {
+        constexpr int kNotches = 300;
+        for (double angle : {0.5975, 0.3280, -0.5975}) {
+            const double c = std::cos(angle), s = std::sin(angle);
+            const auto at = [c, s](double x, double y) {
+                return CPt2D<T>(static_cast<T>(c * x - s * y), static_cast<T>(s * x + c * y));
+            };
+            CRing2D<T> comb({at(0, 0), at(2 * kNotches + 1, 0), at(2 * kNotches + 1, 4), at(0, 4)});
+            for (int k = 0; k < kNotches; ++k)
+                comb.AddIRim({at(2 * k + 1, 0), at(2 * k + 1, 0.5), at(2 * k + 2, 0.5), at(2 * k + 2, 0)});
+            std::vector<CPt2D<T>> pts{at(1, 1)}, joined;
+            std::vector<CPt2D<int>> org{{0, 0}}, joinedOrg;
+            EXPECT_FALSE(VOQ::detail::CombineRimWithin(comb, 4.0 * kNotches, &pts, &org)) << angle;
+            EXPECT_TRUE(pts.empty() && org.empty()) << angle;
+            comb.CombineRim(&joined, &joinedOrg);
+            ASSERT_TRUE(
+                VOQ::detail::CombineRimWithin(comb, std::numeric_limits<double>::infinity(), &pts, &org));
+            EXPECT_EQ(pts, joined) << angle;
+            EXPECT_EQ(org, joinedOrg) << angle;
+        }
+    }
 }
 
 // Coordinates that are not finite, or whose differences overflow, take the

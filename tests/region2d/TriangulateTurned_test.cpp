@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -205,6 +207,77 @@ TEST(TriangulateTurned, CheckerboardsCoveredOnce)
             const double want = 100.0 * ((k + 2) * (k + 2) - (k * k + 1) / 2);
             EXPECT_NEAR(area, want, 1e-9 * want) << k << " at " << angle;
         }
+}
+
+// A comb: 400 notches 1 x 0.5 along the lower side of an 801 x 4 plate,
+// given as holes whose lower sides lie on the plate's, turned by ordinary
+// angles, mirrored and moved far away, where they touch it only up to
+// rounding (at some angles every hole's ray starts on that side). Through
+// both calls, in double and float: points in the notches, beside them,
+// above them, below the plate and in its upper band lie in as many
+// triangles as the drawing says, and the triangles add up to the plate
+// less the notches.
+TEST(TriangulateTurned, CombCoveredOnce)
+{
+    constexpr int kNotches = 400;
+    Loops l(1, turned::Rect(0, 0, 2 * kNotches + 1, 4));
+    for (int k = 0; k < kNotches; ++k) l.push_back(turned::Rect(2 * k + 1, 0, 2 * k + 2, 0.5));
+    // Drawn points, off every line through two corners, and how often each
+    // is covered.
+    std::vector<std::pair<turned::P, int>> drawn;
+    for (int k = 0; k < kNotches; ++k)
+        for (const auto& [dx, y, in] :
+             {std::tuple{1.41, 0.23, 0}, {0.37, 0.29, 1}, {1.27, 0.81, 1}, {0.63, -0.21, 0}, {1.13, 3.17, 1}})
+            drawn.push_back({{2 * k + dx, y}, in});
+    const double want = 4.0 * (2 * kNotches + 1) - 0.5 * kNotches;
+    const struct {
+        double angle;
+        bool mirror;
+        double ox, oy;
+    } places[] = {{0.5975, false, 0, 0},    {0.3280, false, 0, 0}, {0.5975, true, 0, 0},
+                  {2.0, false, 2e5, -1e5},  {3.5895, true, 0, 0},  {0.5975, false, -3e5, 4e5},
+                  {5.6857, false, 1e3, 1e3}};
+    for (const auto& p : places) {
+        SPlace at;
+        at.angle = p.angle;
+        at.mirror = p.mirror;
+        at.ox = p.ox;
+        at.oy = p.oy;
+        const auto check = [&](const auto& rg, const char* type) {
+            for (int idx = 0; idx < 2; ++idx) {
+                int count = 0;
+                const auto tri = Cut(rg, idx == 1, &count);
+                const std::string what = std::string(type) + " at " + std::to_string(p.angle) +
+                                         (p.mirror ? " mirrored" : "") + (idx ? " (idx)" : "");
+                double area = 0;
+                for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+                    const auto &a = tri[t], &b = tri[t + 1], &c = tri[t + 2];
+                    area += 0.5 * std::fabs((double(b.x) - a.x) * (double(c.y) - a.y) -
+                                            (double(b.y) - a.y) * (double(c.x) - a.x));
+                }
+                // Float points are rounded off the drawing by up to 3e-5.
+                const bool single = std::is_same<std::decay_t<decltype(tri[0].x)>, float>::value;
+                EXPECT_NEAR(area, want, (single ? 1e-5 : 1e-9) * want) << what;
+                int wrong = 0;
+                for (const auto& [d, in] : drawn) {
+                    const turned::P q = at.Apply(d);
+                    int cover = 0;
+                    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+                        double s[3];
+                        for (int e = 0; e < 3; ++e) {
+                            const auto &a = tri[t + e], &b = tri[t + (e + 1) % 3];
+                            s[e] = (double(b.x) - a.x) * (q.y - a.y) - (double(b.y) - a.y) * (q.x - a.x);
+                        }
+                        cover += (s[0] > 0 && s[1] > 0 && s[2] > 0) || (s[0] < 0 && s[1] < 0 && s[2] < 0);
+                    }
+                    wrong += cover != in;
+                }
+                EXPECT_EQ(wrong, 0) << what;
+            }
+        };
+        check(turned::Place<double>(l, at), "double");
+        if (p.ox == 0 && !p.mirror) check(turned::Place<float>(l, at), "float");
+    }
 }
 
 template <class T> class TriangulateTurnedSweep : public ::testing::Test {};

@@ -23,6 +23,7 @@
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/RingCut.h"
 #include "voq/region2d/detail/CombineRimRef.h"
+#include "voq/region2d/detail/CombineRimWithin.h"
 #include "voq/region2d/detail/EarWork.h"
 #include "voq/region2d/detail/TieTree.h"
 
@@ -274,18 +275,7 @@ double ClosestPointPair(const CPt2D<T>* a, int na, const CPt2D<T>* b, int nb, in
 
 template <class T> void CRing2D<T>::CombineRim(Rim* pts, std::vector<CPt2D<int>>* origin) const
 {
-    // A few holes are joined by the plain form of the first method (the
-    // same bridges): its passes over the whole region cost less than the
-    // trees, cells and sites the other builds, until there are more holes.
-    constexpr int kFewHoles = 8;
-    try {
-        const bool joined = CountIRim() <= kFewHoles ? detail::CombineRimAlgo1Plain(*this, pts, origin)
-                                                     : CombineRim_Algo1(pts, origin);
-        if (!joined) CombineRim_Algo2(pts, origin);
-    } catch (...) {
-        pts->clear();
-        origin->clear();
-    }
+    detail::CombineRimWithin(*this, std::numeric_limits<double>::infinity(), pts, origin);
 }
 
 namespace detail {
@@ -2035,7 +2025,9 @@ public:
     // An even grid gauges the crowding when gauge is positive; a Ranked
     // one gives up where it does not read far fewer records than the even
     // one's gauge.
-    CRayJoin(const CRing2D<T>& rg, double s, double gauge) : m_rg(rg), m_s(s), m_gauge(gauge) {}
+    CRayJoin(const CRing2D<T>& rg, double s, double gauge, double most = kNoBound)
+        : m_rg(rg), m_s(s), m_gauge(gauge), m_viewsLeft(most)
+    {}
 
     // False, with nothing written, when an even grid would crowd the rays'
     // cells (the caller then tries a Ranked one), or a Ranked grid would
@@ -2095,12 +2087,23 @@ public:
         for (const auto& oh : order) ++m_pending[RayRow(oh.second, topOf[oh.second])];
         for (int r = 0; r < this->m_ny; ++r)
             if (m_pending[r] == 0) m_rowNext[r] = r + 1;
-        for (const auto& oh : order) Pass(oh.second, topOf[oh.second], right);
+        for (const auto& oh : order) {
+            Pass(oh.second, topOf[oh.second], right);
+            if (m_viewsLeft < 0) {
+                pts->clear();
+                origin->clear();
+                return true;
+            }
+        }
         Output(pts, origin);
         return true;
     }
     // The records the rays' starting cells hold, where Run found them crowded.
     double Gauge() const { return m_gauge; }
+    // Whether Run gave up, its searches for visible vertices having looked
+    // at more than `most` vertices and boxes.
+    bool GaveUp() const { return m_viewsLeft < 0; }
+    static constexpr double kNoBound = std::numeric_limits<double>::infinity();
 
 private:
     using Cells = CEdgeCells<T, Ranked>;
@@ -2116,6 +2119,8 @@ private:
     const CRing2D<T>& m_rg;
     const double m_s;
     double m_gauge;
+    double m_viewsLeft;
+    double m_viewCost = 1;
     int m_n0 = 0, m_nAll = 0;
     std::vector<int> m_off, m_holeOf;
     std::vector<CPt2D<T>> m_pt;
@@ -2329,9 +2334,14 @@ private:
     // Angles of points inside the triangle, formed from float differences,
     // stay within this of the bound formed in double.
     static constexpr double kAngleSlack = 1e-6;
-    bool Worth(int lo, int hi) const
+    // What a vertex or box read by a search from a ray that does not start
+    // on a side costs of the bound: such searches read few as a rule, but
+    // a triangle spanning many points along a line near its side (a turned
+    // comb upside down) reads them all, pass after pass.
+    static constexpr double kOffSideView = 1.0 / 8;
+    bool Worth(int lo, int hi)
     {
-        if (lo > hi) return false;
+        if (lo > hi || (m_viewsLeft -= m_viewCost) < 0) return false;
         const int mid = lo + (hi - lo) / 2;
         return m_live[mid] > 0 && BoxMeets(m_box[mid]) &&
                AngleBound(m_box[mid]) <= std::min(m_bestA, m_maxA) + kAngleSlack;
@@ -2390,10 +2400,22 @@ private:
         m_tri[2] = P(v);
         m_cands.clear();
         m_bestA = 6.283185307179586;
+        // A ray that starts on a side, or on it up to the rounding of the
+        // crossing (a rim touching the polygon's side there), sees the
+        // points along that side at one angle up to rounding, and the
+        // search reads every one of them: such searches count in full
+        // against the bound, others an eighth.
+        {
+            const double mx = static_cast<double>(mv.x), ix = static_cast<double>(ip.x);
+            const double mag = std::max(std::max(std::fabs(mx), std::fabs(ix)),
+                                        std::max(std::fabs(static_cast<double>(mv.y)), std::fabs(ix - mx)));
+            m_viewCost =
+                std::fabs(ix - mx) <= 64 * std::numeric_limits<T>::epsilon() * mag ? 1 : kOffSideView;
+        }
         if (ip.x == mv.x) {
             // The ray starts on the polygon: every angle is 0, no box bound
             // helps; look at every vertex.
-            for (int y = m_list.nxt[0]; y >= 0; y = m_list.nxt[y])
+            for (int y = m_list.nxt[0]; y >= 0 && (m_viewsLeft -= m_viewCost) >= 0; y = m_list.nxt[y])
                 if (InView(P(y), m_tri)) TestNode(y);
         } else {
             m_mx = static_cast<double>(mv.x);
@@ -2693,29 +2715,67 @@ void CombineRimAlgo2Plain(const CRing2D<T>& rg, std::vector<CPt2D<T>>* pts, std:
 
 } // namespace detail
 
-template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D<int>>* origin) const
+namespace {
+
+// CombineRim_Algo2 where its searches for visible vertices look at `most`
+// vertices and boxes at most; false, with both outputs empty, where they
+// would look at more.
+template <class T>
+bool JoinByRays(const CRing2D<T>& rg, double most, std::vector<CPt2D<T>>* pts,
+                std::vector<CPt2D<int>>* origin)
 {
     double s = 0;
-    if (!StartJoin(*this, pts, origin, &s)) return;
-    if (!RayArithmeticHolds(*this)) {
-        detail::CombineRimAlgo2Plain(*this, pts, origin);
-        return;
+    if (!StartJoin(rg, pts, origin, &s)) return true;
+    if (!RayArithmeticHolds(rg)) {
+        detail::CombineRimAlgo2Plain(rg, pts, origin);
+        return true;
     }
     // Even cells first, gauging the crowding; where they crowd, ranked
     // ones; where those help too little, even ones again, ungauged.
     for (double gauge = 1;; gauge = 0) {
         {
-            CRayJoin<T> join(*this, s, gauge);
-            if (join.Run(pts, origin)) return;
+            CRayJoin<T> join(rg, s, gauge, most);
+            if (join.Run(pts, origin)) return !join.GaveUp();
             gauge = join.Gauge();
         }
-        CRayJoin<T, true> join(*this, s, gauge);
+        CRayJoin<T, true> join(rg, s, gauge, most);
         if (join.Run(pts, origin)) {
             ++t_rankedRayJoins;
-            return;
+            return !join.GaveUp();
         }
     }
 }
+
+} // namespace
+
+template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D<int>>* origin) const
+{
+    JoinByRays(*this, CRayJoin<T>::kNoBound, pts, origin);
+}
+
+namespace detail {
+
+template <class T>
+bool CombineRimWithin(const CRing2D<T>& rg, double most, std::vector<CPt2D<T>>* pts,
+                      std::vector<CPt2D<int>>* origin)
+{
+    // A few holes are joined by the plain form of the first method (the
+    // same bridges): its passes over the whole region cost less than the
+    // trees, cells and sites the other builds, until there are more holes.
+    constexpr int kFewHoles = 8;
+    try {
+        const bool joined = rg.CountIRim() <= kFewHoles ? CombineRimAlgo1Plain(rg, pts, origin)
+                                                        : rg.CombineRim_Algo1(pts, origin);
+        if (joined || JoinByRays(rg, most, pts, origin)) return true;
+    } catch (...) {
+        pts->clear();
+        origin->clear();
+        return true;
+    }
+    return false;
+}
+
+} // namespace detail
 
 #define VOQ_COMBINERIM_INST(T)                                                                               \
     template bool detail::CombineRimAlgo1Plain<T>(const CRing2D<T>&, std::vector<CPt2D<T>>*,                 \
@@ -2725,7 +2785,9 @@ template <class T> void CRing2D<T>::CombineRim_Algo2(Rim* pts, std::vector<CPt2D
     template double ClosestPointPair<T>(const CPt2D<T>*, int, const CPt2D<T>*, int, int*, int*);             \
     template void CRing2D<T>::CombineRim(std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*) const;            \
     template bool CRing2D<T>::CombineRim_Algo1(std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*) const;      \
-    template void CRing2D<T>::CombineRim_Algo2(std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*) const;
+    template void CRing2D<T>::CombineRim_Algo2(std::vector<CPt2D<T>>*, std::vector<CPt2D<int>>*) const;      \
+    template bool detail::CombineRimWithin<T>(const CRing2D<T>&, double, std::vector<CPt2D<T>>*,             \
+                                              std::vector<CPt2D<int>>*);
 
 VOQ_COMBINERIM_INST(int)
 VOQ_COMBINERIM_INST(float)

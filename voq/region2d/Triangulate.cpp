@@ -20,6 +20,7 @@
 #include "voq/geometry2d/detail/Arith.h"
 #include "voq/region2d/Area2.h"
 #include "voq/region2d/detail/CellGrid.h"
+#include "voq/region2d/detail/CombineRimWithin.h"
 #include "voq/region2d/detail/CoveredHoles.h"
 #include "voq/region2d/detail/EarWork.h"
 #include "voq/region2d/detail/HoleJoiner.h"
@@ -1661,6 +1662,23 @@ void CutCombined(const CRing2D<T>& rg, std::vector<CPt2D<T>>* poly, std::vector<
     if (!poly->empty()) TriangulatePolygon(poly->data(), static_cast<int>(poly->size()), idx);
 }
 
+// CutCombined where the joining's searches for visible vertices look at no
+// more than 64 vertices and boxes a point of the region (as
+// CombineRimWithin counts them); false, with nothing cut, where they would
+// look at more.
+template <class T>
+bool CutCombinedWithin(const CRing2D<T>& rg, std::vector<CPt2D<T>>* poly, std::vector<CPt2D<int>>* origin,
+                       std::vector<int>* idx)
+{
+    constexpr double kViewsPerPoint = 64, kFewViews = 1 << 16;
+    double points = static_cast<double>(rg.ORim().size());
+    for (int h = 0; h < rg.CountIRim(); ++h) points += static_cast<double>(rg.IRim(h).size());
+    idx->clear();
+    if (!detail::CombineRimWithin(rg, kViewsPerPoint * points + kFewViews, poly, origin)) return false;
+    if (!poly->empty()) TriangulatePolygon(poly->data(), static_cast<int>(poly->size()), idx);
+    return true;
+}
+
 // The same with the rims joined by JoinRimsAtTouches on the rims as floats,
 // mirrored as `mirror` says (bit 0 x negated, bit 1 y negated, bit 2 x and
 // y swapped after that); the polygon takes the region's own points.
@@ -2424,10 +2442,20 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         bool covers = false;
         if (CutWithoutCoveredHoles(rg, raysFirst, poly, origin, idx, flat, &covers)) return covers;
     }
-    if (raysFirst)
+    if (raysFirst) {
         CutByRays(rg, 0, poly, origin, idx);
-    else
+    } else if (!CutCombinedWithin(rg, poly, origin, idx)) {
+        // Holes touching the outline's sides up to rounding (a comb of
+        // notches turned by any angle): each ray starts on a side, the
+        // points along it tie in angle, and the search for the visible one
+        // reads all of them, pass after pass (or, turned the other way, the
+        // triangle of each ray spans them). Split at those points, the
+        // region touches exactly (see below), and its joining is quick.
+        if (rebuild && flat == 0 && std::is_floating_point<T>::value &&
+            CutSplitAtNearPoints(rg, raysFirst, poly, origin, idx, true))
+            return true;
         CutCombined(rg, poly, origin, idx);
+    }
     if (poly->empty()) return false;
     // Without holes, triangles that turn alike and add up to the outline's
     // area are taken as they are where the clipping used up the outline
