@@ -517,6 +517,7 @@ TEST_F(FileSaveTest, HardLinkedFileStaysOneFile)
             saved = Save(d / c.through, text);
         }
         EXPECT_EQ(saved, c.bytes < 4096);
+        EXPECT_EQ(VOQ::WriteFailureReason((d / c.through).wstring().c_str()), saved ? "" : "File too large");
         const std::string expected = saved ? text : old;
         EXPECT_EQ(FileBytes(d / "a.txt"), expected);
         EXPECT_EQ(FileBytes(d / "b.txt"), expected);

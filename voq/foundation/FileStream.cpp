@@ -707,10 +707,12 @@ bool CFileSave::BeginInPlace()
 }
 
 // Asks the new file itself why writing failed: one more byte at its end, in
-// the file that goes anyway, meets the same full disk or size limit.
+// the file that goes anyway, meets the same full disk or size limit. A file
+// written in place whose old bytes go back from their kept copy is asked the
+// same way.
 int CFileSave::WhyWriteFailed(int err) const
 {
-    if (!m_direct && !m_write.empty()) {
+    if ((!m_direct || !m_copy.empty()) && !m_write.empty()) {
         const int fd = ::open(m_write.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         if (fd >= 0) {
             const char byte = 0;
