@@ -517,6 +517,7 @@ TEST_F(FileSaveTest, HardLinkedFileStaysOneFile)
             saved = Save(d / c.through, text);
         }
         EXPECT_EQ(saved, c.bytes < 4096);
+        EXPECT_EQ(VOQ::WriteFailureReason((d / c.through).wstring().c_str()), saved ? "" : "File too large");
         const std::string expected = saved ? text : old;
         EXPECT_EQ(FileBytes(d / "a.txt"), expected);
         EXPECT_EQ(FileBytes(d / "b.txt"), expected);
@@ -600,12 +601,17 @@ TEST_F(FileSaveTest, FilesSavedTogetherGoInPlaceAllOrNone)
     const struct {
         const char* what;
         bool firstExisted;
-        int fault; // 0 none, 1 the second's folder moved away, 2 the second's write failed
+        // 0 none, 1 the second's folder moved away, 2 the second's write
+        // failed, 3 the first file removed meanwhile by another program, 4
+        // another program's file put where the first was new, then 1
+        int fault;
     } cases[] = {{"all go in place", true, 0},
                  {"all go in place, the first new", false, 0},
                  {"the last rename fails", true, 1},
                  {"the last rename fails, the first new", false, 1},
-                 {"a write failed", true, 2}};
+                 {"a write failed", true, 2},
+                 {"the first removed meanwhile", true, 3},
+                 {"the last rename fails, another file made where the first was new", false, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path d1 = dir_ / c.what / "one", d2 = dir_ / c.what / "two";
@@ -617,10 +623,12 @@ TEST_F(FileSaveTest, FilesSavedTogetherGoInPlaceAllOrNone)
         VOQ::COutFile a, b;
         ASSERT_TRUE(WriteUncommitted(&a, d1 / "a.txt", "new a"));
         ASSERT_TRUE(WriteUncommitted(&b, d2 / "b.txt", "new b"));
-        if (c.fault == 1) fs::rename(d2, dir_ / c.what / "moved");
+        if (c.fault == 3) fs::remove(d1 / "a.txt");
+        if (c.fault == 4) voqtest::PutBytes(d1 / "a.txt", "another's a");
+        if (c.fault == 1 || c.fault == 4) fs::rename(d2, dir_ / c.what / "moved");
         if (c.fault == 2) b.Save().Commit(false, EIO);
         const bool saved = VOQ::CFileSave::CommitAll({&a.Save(), &b.Save()});
-        EXPECT_EQ(saved, c.fault == 0);
+        EXPECT_EQ(saved, c.fault == 0 || c.fault == 3);
         if (saved) {
             EXPECT_EQ(FileBytes(d1 / "a.txt"), "new a");
             EXPECT_EQ(FileBytes(d2 / "b.txt"), "new b");
@@ -628,9 +636,11 @@ TEST_F(FileSaveTest, FilesSavedTogetherGoInPlaceAllOrNone)
         } else if (c.firstExisted) {
             EXPECT_EQ(FileBytes(d1 / "a.txt"), "old a");
             EXPECT_EQ(Inode(d1 / "a.txt"), inode);
+        } else if (c.fault == 4) {
+            EXPECT_EQ(FileBytes(d1 / "a.txt"), "another's a");
         }
-        EXPECT_EQ(FolderNames(d1),
-                  saved || c.firstExisted ? std::set<std::string>{"a.txt"} : std::set<std::string>{});
+        EXPECT_EQ(FolderNames(d1), saved || c.firstExisted || c.fault == 4 ? std::set<std::string>{"a.txt"}
+                                                                           : std::set<std::string>{});
         if (c.fault == 2) { EXPECT_EQ(FolderNames(d2), (std::set<std::string>{"b.txt"})); }
     }
 }

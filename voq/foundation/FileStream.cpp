@@ -569,6 +569,7 @@ void CFileSave::Reset()
     m_open = false;
     m_existed = false;
     m_replaced = false;
+    m_placedNew = false;
     m_mode = 0;
     m_uid = m_gid = 0;
     m_error = 0;
@@ -706,10 +707,12 @@ bool CFileSave::BeginInPlace()
 }
 
 // Asks the new file itself why writing failed: one more byte at its end, in
-// the file that goes anyway, meets the same full disk or size limit.
+// the file that goes anyway, meets the same full disk or size limit. A file
+// written in place whose old bytes go back from their kept copy is asked the
+// same way.
 int CFileSave::WhyWriteFailed(int err) const
 {
-    if (!m_direct && !m_write.empty()) {
+    if ((!m_direct || !m_copy.empty()) && !m_write.empty()) {
         const int fd = ::open(m_write.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         if (fd >= 0) {
             const char byte = 0;
@@ -754,12 +757,22 @@ bool CFileSave::Ready()
 bool CFileSave::PutInPlace(bool keepReplaced)
 {
     if (m_direct) return true;
-    if (keepReplaced && m_existed) {
+    m_placedNew = false;
+    if (keepReplaced) {
         // Exchanged with the file it replaces rather than renamed over it:
         // the new name then holds the replaced file, which can be put back.
+        // Whatever is there now counts, not what was there at the start: a
+        // file removed meanwhile leaves a new one to place, and one made
+        // meanwhile is another program's, to be put back as well.
         if (::renameat2(AT_FDCWD, m_write.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) == 0) {
             m_replaced = true;
             return true;
+        }
+        if (errno == ENOENT && ::access(m_write.c_str(), F_OK) == 0) {
+            if (::renameat2(AT_FDCWD, m_write.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) == 0) {
+                m_placedNew = true;
+                return true;
+            }
         }
         // A file system that cannot exchange names renames over the file,
         // which then cannot be put back.
@@ -768,7 +781,10 @@ bool CFileSave::PutInPlace(bool keepReplaced)
             return false;
         }
     }
-    if (::rename(m_write.c_str(), m_target.c_str()) == 0) return true;
+    if (::rename(m_write.c_str(), m_target.c_str()) == 0) {
+        m_placedNew = !m_existed;
+        return true;
+    }
     m_error = errno;
     return false;
 }
@@ -778,9 +794,10 @@ void CFileSave::PutBack()
     if (m_direct) return;
     if (m_replaced) {
         if (::rename(m_write.c_str(), m_target.c_str()) == 0) m_replaced = false;
-    } else if (!m_existed) {
+    } else if (m_placedNew) {
         ::unlink(m_target.c_str());
     }
+    m_placedNew = false;
 }
 
 void CFileSave::Finish()

@@ -163,8 +163,9 @@ private:
     bool m_direct = false;
     bool m_open = false; // begun and not yet committed
     bool m_existed = false;
-    bool m_replaced = false; // the new name holds the replaced file
-    int m_fd = -1;           // the new file, kept open for its owner and mode
+    bool m_replaced = false;  // the new name holds the replaced file
+    bool m_placedNew = false; // put in place where no file was, to go again
+    int m_fd = -1;            // the new file, kept open for its owner and mode
     unsigned m_mode = 0;
     unsigned m_uid = 0, m_gid = 0;
     int m_error = 0;
