@@ -1696,6 +1696,21 @@ std::vector<STag> PictureTags(uint32_t w, uint32_t h, uint32_t samples, uint32_t
 // n entries of one value.
 std::vector<uint64_t> Entries(size_t n, uint64_t v) { return std::vector<uint64_t>(n, v); }
 
+// A classic little-endian TIFF of TiffByHand's with the count of each entry
+// of the tag set to count, its value or offset left as it was.
+std::string WithCount(std::string tiff, uint16_t tag, uint32_t count)
+{
+    const auto u16 = [&tiff](size_t at) {
+        return static_cast<unsigned char>(tiff[at]) | static_cast<unsigned char>(tiff[at + 1]) << 8;
+    };
+    for (size_t k = 0, n = u16(8); k < n; ++k) {
+        const size_t at = 10 + 12 * k;
+        if (u16(at) != tag) continue;
+        for (size_t i = 0; i < 4; ++i) tiff[at + 4 + i] = static_cast<char>(count >> (8 * i));
+    }
+    return tiff;
+}
+
 } // namespace
 
 TEST_F(PictureFileTest, TiffStripsTheFileDoesNotGiveAreRefused)
@@ -1710,6 +1725,13 @@ TEST_F(PictureFileTest, TiffStripsTheFileDoesNotGiveAreRefused)
     const std::string issue =
         TiffByHand(false, false, PictureTags(2, tall, 4, 1, 1, {kAtData}, {8}), plain + std::string(4, '\0'));
     ASSERT_EQ(issue.size(), 162u);
+    // The same with TileOffsets and TileByteCounts entries of one strip
+    // beside: libtiff takes them in place of the strip forms, which then
+    // claim every strip, their values past the file's end.
+    std::vector<STag> both = PictureTags(2, tall, 4, 1, 1, {kAtData}, {8});
+    both.push_back({324, {kAtData}});
+    both.push_back({325, {8}});
+    const std::string bothForms = TiffByHand(false, false, both, plain);
     // 8 strips of 8 rows of 64 grey pixels, each where the next starts.
     std::vector<uint64_t> eight;
     for (uint64_t k = 0; k < 8; ++k) eight.push_back(kAtData + 512 * k);
@@ -1754,6 +1776,9 @@ TEST_F(PictureFileTest, TiffStripsTheFileDoesNotGiveAreRefused)
         {"last-strip-cut.tif",
          TiffByHand(false, false, PictureTags(64, 64, 1, 8, 1, eight, Entries(8, 512)), rows.substr(0, 4095)),
          "Truncated picture data"},
+        {"offsets-claimed-beside-tile-forms.tif", WithCount(bothForms, 273, tall), "Truncated picture data"},
+        {"offsets-and-counts-claimed-beside-tile-forms.tif",
+         WithCount(WithCount(bothForms, 273, tall), 279, tall), "Truncated picture data"},
 
         // Pictures that give every strip open as they did: strips sharing
         // one strip's data, in either byte order and form, ...
@@ -1798,5 +1823,70 @@ TEST_F(PictureFileTest, TiffStripsTheFileDoesNotGiveAreRefused)
                   "[CFltImg::Open] " + std::string(c.reason) + ": " + dir.Path(c.name).string() + "\n");
         EXPECT_EQ(img.Width(), 1);
         EXPECT_EQ(img.Data()[0], 42.f);
+    }
+}
+
+TEST_F(PictureFileTest, TiffPlainStripsNeedOnlyTheirOffsets)
+{
+    // Plain strips are read from their offsets a decoded size at a time,
+    // whatever their byte counts say: a picture that gives every offset, its
+    // data in the file, but fewer byte counts opens with each strip's own
+    // rows, as it did. Tiles and coded strips are read by their byte counts,
+    // and those the directory leaves out are missing.
+    std::vector<uint64_t> strips, tiles;
+    std::string rows, tileData, packbits;
+    for (uint64_t k = 0; k < 8; ++k) {
+        strips.push_back(kAtData + 512 * k);
+        rows += std::string(512, static_cast<char>(16 * (k + 1)));
+        for (int run = 0; run < 4; ++run) packbits += std::string("\x81") + static_cast<char>(16 * (k + 1));
+    }
+    for (uint64_t k = 0; k < 4; ++k) {
+        tiles.push_back(kAtData + 1024 * k);
+        tileData += std::string(1024, '\x30');
+    }
+    std::vector<uint64_t> packed;
+    for (uint64_t k = 0; k < 8; ++k) packed.push_back(kAtData + 8 * k);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"plain-one-count.tif", TiffByHand(false, false, PictureTags(64, 64, 1, 8, 1, strips, {512}), rows),
+         true},
+        {"plain-three-counts.tif",
+         TiffByHand(false, false, PictureTags(64, 64, 1, 8, 1, strips, Entries(3, 512)), rows), true},
+        {"bigtiff-big-endian-plain-one-count.tif",
+         TiffByHand(true, true, PictureTags(64, 64, 1, 8, 1, strips, {512}), rows), true},
+        // The last strip's rows cut short by the file's end.
+        {"plain-one-count-cut.tif",
+         TiffByHand(false, false, PictureTags(64, 64, 1, 8, 1, strips, {512}),
+                    rows.substr(0, rows.size() - 1)),
+         false},
+        {"plain-tiles-one-count.tif",
+         TiffByHand(false, false, PictureTags(64, 64, 1, 0, 1, tiles, {1024}, 1, 32), tileData), false},
+        {"packbits-one-count.tif",
+         TiffByHand(false, false, PictureTags(64, 64, 1, 8, 32773, packed, {8}), packbits), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        CFltImg img(1, 1, 42.f);
+        CerrCapture cap;
+        const bool ok = img.Open(P(c.name));
+        if (!c.opens) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(cap.Text(),
+                      "[CFltImg::Open] Truncated picture data: " + dir.Path(c.name).string() + "\n");
+            EXPECT_EQ(img.Data()[0], 42.f);
+            continue;
+        }
+        ASSERT_TRUE(ok) << cap.Text();
+        ASSERT_EQ(img.Width(), 64);
+        ASSERT_EQ(img.Height(), 64);
+        for (int y = 0; y < 64; y += 7)
+            for (int x = 0; x < 64; x += 9)
+                EXPECT_EQ(img.Data()[y * 64 + x], static_cast<float>(16 * (y / 8 + 1))) << x << ", " << y;
     }
 }

@@ -1144,9 +1144,13 @@ uint64_t TiffDecodedBytes(TIFF* tif)
     return count != 0 && each > UINT64_MAX / count ? UINT64_MAX : each * count;
 }
 
-// The values the first directory of a TIFF gives for a tag, as its entry
-// counts them; -1 when it has no such entry.
-int64_t TiffTagCount(CBytes& b, uint16_t tag)
+// The values the first directory of a TIFF gives for a tag and its other
+// form (StripOffsets and TileOffsets, or their byte counts), which libtiff
+// keeps as one, taking whichever entry it meets last: the fewest that any
+// entry of either counts, an entry whose values lie past the file's end
+// (never read, as when another stands in for it) counting none; -1 when
+// the directory has neither.
+int64_t TiffEntriesGiven(CBytes& b, uint16_t tag, uint16_t other)
 {
     unsigned char h[16];
     if (!b.Read(0, h, 8)) return -1;
@@ -1170,14 +1174,25 @@ int64_t TiffTagCount(CBytes& b, uint16_t tag)
         entries = u16(h);
         at += 2;
     }
-    const size_t size = big ? 20 : 12;
+    // The bytes of a value of each type (BYTE ... IFD8; 0 for none).
+    static const uint64_t kTypeBytes[19] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+    const size_t size = big ? 20 : 12, inside = big ? 8 : 4;
+    int64_t fewest = -1;
     unsigned char e[20];
     for (uint64_t k = 0; k < entries && b.Read(at, e, size); ++k, at += size) {
-        if (u16(e) != tag) continue;
-        const uint64_t count = big ? u64(e + 4) : u32(e + 4);
-        return static_cast<int64_t>(std::min<uint64_t>(count, INT64_MAX));
+        if (u16(e) != tag && u16(e) != other) continue;
+        const uint16_t type = u16(e + 2);
+        const uint64_t each = type < 19 ? kTypeBytes[type] : 0;
+        uint64_t count = big ? u64(e + 4) : u32(e + 4);
+        const uint64_t valuesAt = big ? u64(e + 12) : u32(e + 8);
+        if (each == 0 || count > b.Size() / each) {
+            count = 0;
+        } else if (count * each > inside && (valuesAt > b.Size() || count * each > b.Size() - valuesAt)) {
+            count = 0;
+        }
+        if (fewest < 0 || count < static_cast<uint64_t>(fewest)) fewest = static_cast<int64_t>(count);
     }
-    return -1;
+    return fewest;
 }
 
 // Empty when the file holds every strip (or tile) of a TIFF's first
@@ -1187,9 +1202,10 @@ int64_t TiffTagCount(CBytes& b, uint16_t tag)
 // seek each: a file of a few hundred bytes that gives one strip of a
 // picture of hundreds of thousands of rows took seconds. Strips the file
 // gives it reads as before, those whose data lies past the file's end
-// failing as they did: plain data is read a strip's decoded size at a time
-// from its offset, whatever its byte count says, coded data its byte count.
-// Old-style JPEG data is found through tags of its own.
+// failing as they did: plain strips are read a strip's decoded size at a
+// time from their offsets, whatever their byte counts say (so they need no
+// byte count), tiles and coded data by their byte counts. Old-style JPEG
+// data is found through tags of its own.
 std::string TiffStripsFault(TIFF* tif, CBytes& b)
 {
     uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
@@ -1218,13 +1234,13 @@ std::string TiffStripsFault(TIFF* tif, CBytes& b)
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t at = TIFFGetStrileOffset(tif, i), bytes = TIFFGetStrileByteCount(tif, i);
         if ((at == 0 || bytes == 0) && offsets == -2) {
-            offsets = TiffTagCount(b, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS);
-            sizes = TiffTagCount(b, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS);
+            offsets = TiffEntriesGiven(b, TIFFTAG_STRIPOFFSETS, TIFFTAG_TILEOFFSETS);
+            sizes = TiffEntriesGiven(b, TIFFTAG_STRIPBYTECOUNTS, TIFFTAG_TILEBYTECOUNTS);
         }
-        if ((at == 0 && i >= offsets) || (bytes == 0 && sizes >= 0 && i >= sizes)) return kTruncatedData;
-        const uint64_t needs = compression != COMPRESSION_NONE ? bytes
-                               : i % perPlane == perPlane - 1  ? last
-                                                               : full;
+        const bool coded = compression != COMPRESSION_NONE;
+        if ((at == 0 && i >= offsets) || ((coded || tiled) && bytes == 0 && sizes >= 0 && i >= sizes))
+            return kTruncatedData;
+        const uint64_t needs = coded ? bytes : i % perPlane == perPlane - 1 ? last : full;
         if (needs > 0 && (at >= fileBytes || needs > fileBytes - at)) return kTruncatedData;
     }
     return {};

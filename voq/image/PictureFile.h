@@ -57,9 +57,10 @@ uint64_t PlausiblePictureBytes(uint64_t fileBytes);
 // inside the picture, for GIF frames codes that cover every pixel, and for
 // TIFF samples and a coding that a reader decodes, whose strips or tiles
 // decode to bytes plausible for the file and are each given an offset and
-// a byte count in its directory, their data inside the file ("Truncated
-// picture data": a picture of many strips whose file gives a few is not
-// made up of the others); a bilevel TIFF page held to that
+// (but plain strips, read a decoded strip at a time) a byte count in its
+// directory, their data inside the file ("Truncated picture data": a
+// picture of many strips whose file gives a few is not made up of the
+// others); a bilevel TIFF page held to that
 // only by its allowance, and any fax coded one, must decode to its end
 // (Group 3 rows that do not decode fewer than half of them). A TIFF whose
 // decoder reports data that ends early or does not decode while the reader
