@@ -1021,12 +1021,25 @@ ENear NearPairs(const std::vector<Loop*>& loops, const std::vector<CRect<double>
         work += static_cast<double>(m);
         scanned[k] += static_cast<double>(m);
         if (!(work <= limit)) return false;
+        // A loop whose box lies in the box has every edge there.
+        if (box[k].left >= bx0 && box[k].right <= bx1 && box[k].top >= by0 && box[k].bottom <= by1) {
+            if (m > most) return false;
+            out->resize(m);
+            for (size_t j = 0; j < m; ++j) (*out)[j] = static_cast<int>(j);
+            return true;
+        }
+        out->resize(m);
+        size_t found = 0;
         for (size_t j = 0; j < m; ++j) {
             const CPt2D<double>&u = l[j], &w = l[j + 1 < m ? j + 1 : 0];
             if (!SegmentMeetsBox(u, w, bx0, by0, bx1, by1)) continue;
-            out->push_back(static_cast<int>(j));
-            if (out->size() > most) return false;
+            (*out)[found++] = static_cast<int>(j);
+            if (found > most) {
+                out->resize(found);
+                return false;
+            }
         }
+        out->resize(found);
         return true;
     };
     // Whether loops a and b may come near (or the limit is passed).
