@@ -1028,18 +1028,12 @@ ENear NearPairs(const std::vector<Loop*>& loops, const std::vector<CRect<double>
             for (size_t j = 0; j < m; ++j) (*out)[j] = static_cast<int>(j);
             return true;
         }
-        out->resize(m);
-        size_t found = 0;
         for (size_t j = 0; j < m; ++j) {
             const CPt2D<double>&u = l[j], &w = l[j + 1 < m ? j + 1 : 0];
             if (!SegmentMeetsBox(u, w, bx0, by0, bx1, by1)) continue;
-            (*out)[found++] = static_cast<int>(j);
-            if (found > most) {
-                out->resize(found);
-                return false;
-            }
+            out->push_back(static_cast<int>(j));
+            if (out->size() > most) return false;
         }
-        out->resize(found);
         return true;
     };
     // Whether loops a and b may come near (or the limit is passed).
