@@ -629,19 +629,26 @@ using Loop = std::vector<CPt2D<double>>;
 // kPlaceOpen: the placing stopped, its work spent.
 enum EPlace { kPlaceOut, kPlaceIn, kPlaceOn, kPlaceOpen };
 
-// Whether segment u-w meets the box [x0, x1] x [y0, y1].
-bool SegmentMeetsBox(const CPt2D<double>& u, const CPt2D<double>& w, double x0, double y0, double x1,
-                     double y1)
+// Whether segment u-w, whose box meets [x0, x1] x [y0, y1], meets the box.
+bool SegmentSidesMeetBox(const CPt2D<double>& u, const CPt2D<double>& w, double x0, double y0, double x1,
+                         double y1)
 {
-    if (std::max(u.x, w.x) < x0 || std::min(u.x, w.x) > x1 || std::max(u.y, w.y) < y0 ||
-        std::min(u.y, w.y) > y1)
-        return false;
     const double dx = w.x - u.x, dy = w.y - u.y;
     const auto side = [&](double x, double y) { return dx * (y - u.y) - dy * (x - u.x); };
     const double s[4] = {side(x0, y0), side(x1, y0), side(x1, y1), side(x0, y1)};
     const bool above = s[0] > 0 && s[1] > 0 && s[2] > 0 && s[3] > 0;
     const bool below = s[0] < 0 && s[1] < 0 && s[2] < 0 && s[3] < 0;
     return !above && !below;
+}
+
+// Whether segment u-w meets the box [x0, x1] x [y0, y1]. (Most segments
+// asked lie clear of the box: that is told inline.)
+inline bool SegmentMeetsBox(const CPt2D<double>& u, const CPt2D<double>& w, double x0, double y0, double x1,
+                            double y1)
+{
+    if ((u.x < x0 && w.x < x0) || (u.x > x1 && w.x > x1) || (u.y < y0 && w.y < y0) || (u.y > y1 && w.y > y1))
+        return false;
+    return SegmentSidesMeetBox(u, w, x0, y0, x1, y1);
 }
 
 double Cross(const CPt2D<double>& a, const CPt2D<double>& b, const CPt2D<double>& c)
@@ -652,6 +659,10 @@ double Cross(const CPt2D<double>& a, const CPt2D<double>& b, const CPt2D<double>
 // Edges near a loop that its walk reads for each of its edges instead of
 // asking the index.
 constexpr size_t kFewEdges = 32;
+// Edges of a loop walked together against another's index, and the most of
+// the other's edges near them that each of them reads.
+constexpr size_t kRun = 8;
+constexpr size_t kRunEdges = 64;
 
 // As the exact nesting indexes its loops: from this many points, once the
 // tests against one have read this many times its size, within this much
@@ -746,11 +757,37 @@ public:
             seenIn = seenIn || c == 1;
             return c != 0;
         };
+        // Where b's index is asked, it is asked once for a run of a's
+        // edges, and each edge of the run reads what it gave: a's edges are
+        // short beside what one question costs.
+        const bool byRun = index && m_near.size() > kFewEdges;
+        bool runRead = false;
         for (size_t i = 0; i < n; ++i) {
             const CPt2D<double>&p = a[i], &q = a[i + 1 < n ? i + 1 : 0];
             if (!index && spent(static_cast<double>(m_near.size()))) return kPlaceOpen;
-            near(std::min(p.x, q.x) - eps, std::min(p.y, q.y) - eps, std::max(p.x, q.x) + eps,
-                 std::max(p.y, q.y) + eps, &m_near, &m_local);
+            const double x0 = std::min(p.x, q.x) - eps, y0 = std::min(p.y, q.y) - eps,
+                         x1 = std::max(p.x, q.x) + eps, y1 = std::max(p.y, q.y) + eps;
+            if (byRun && i % kRun == 0) {
+                const size_t last = std::min(i + kRun, n);
+                double rx0 = HUGE_VAL, ry0 = HUGE_VAL, rx1 = -HUGE_VAL, ry1 = -HUGE_VAL;
+                for (size_t k = i; k <= last; ++k) {
+                    const CPt2D<double>& r = a[k < n ? k : 0];
+                    rx0 = std::min(rx0, r.x), ry0 = std::min(ry0, r.y);
+                    rx1 = std::max(rx1, r.x), ry1 = std::max(ry1, r.y);
+                }
+                m_visits += static_cast<double>(last - i);
+                near(rx0 - eps, ry0 - eps, rx1 + eps, ry1 + eps, &m_near, &m_run);
+                // Long edges make a wide run: its edges ask the index.
+                runRead = m_run.size() <= kRunEdges;
+            }
+            if (byRun && runRead) {
+                m_local.clear();
+                m_visits += static_cast<double>(m_run.size());
+                for (size_t j : m_run)
+                    if (SegmentMeetsBox(b[j], b[j + 1 < m ? j + 1 : 0], x0, y0, x1, y1)) m_local.push_back(j);
+            } else {
+                near(x0, y0, x1, y1, &m_near, &m_local);
+            }
             if (spent(0)) return kPlaceOpen;
             if (!visit(p)) return kPlaceOut;
             const double dx = q.x - p.x, dy = q.y - p.y, len2 = dx * dx + dy * dy;
@@ -793,7 +830,7 @@ public:
     double Visits() const { return m_visits; }
 
 private:
-    std::vector<size_t> m_near, m_local;
+    std::vector<size_t> m_near, m_local, m_run;
     std::vector<int> m_found;
     std::vector<double> m_cuts;
     double m_visits = 0;
@@ -965,6 +1002,7 @@ ENear NearPairs(const std::vector<Loop*>& loops, const std::vector<CRect<double>
     std::vector<std::unique_ptr<CEdgeCells>> cells(n);
     std::vector<double> scanned(n, 0);
     std::vector<int> near[2], m_active[2];
+    std::vector<std::pair<double, int>> byX[2];
     // Edges of loop k meeting the box, into *out; false past the limit.
     const auto edgesIn = [&](size_t k, double bx0, double by0, double bx1, double by1, size_t most,
                              std::vector<int>* out) {
@@ -983,6 +1021,13 @@ ENear NearPairs(const std::vector<Loop*>& loops, const std::vector<CRect<double>
         work += static_cast<double>(m);
         scanned[k] += static_cast<double>(m);
         if (!(work <= limit)) return false;
+        // A loop whose box lies in the box has every edge there.
+        if (box[k].left >= bx0 && box[k].right <= bx1 && box[k].top >= by0 && box[k].bottom <= by1) {
+            if (m > most) return false;
+            out->resize(m);
+            for (size_t j = 0; j < m; ++j) (*out)[j] = static_cast<int>(j);
+            return true;
+        }
         for (size_t j = 0; j < m; ++j) {
             const CPt2D<double>&u = l[j], &w = l[j + 1 < m ? j + 1 : 0];
             if (!SegmentMeetsBox(u, w, bx0, by0, bx1, by1)) continue;
@@ -1008,36 +1053,57 @@ ENear NearPairs(const std::vector<Loop*>& loops, const std::vector<CRect<double>
         if (near[0].empty()) return false;
         if (!edgesIn(t, bx0, by0, bx1, by1, SIZE_MAX, &near[1])) return true;
         if (near[1].empty()) return false;
-        // The two lists of edges swept along x, each edge tried against the
-        // other list's edges whose x ranges (widened by e) it meets.
         const Loop &ls = *loops[s], &lt = *loops[t];
+        const Loop* loop[2] = {&ls, &lt};
         const auto end = [](const Loop& l, int i) -> const CPt2D<double>& {
             return l[static_cast<size_t>(i) + 1 < l.size() ? static_cast<size_t>(i) + 1 : 0];
         };
-        const auto xlo = [&](const Loop& l, int i) {
-            return std::min(l[static_cast<size_t>(i)].x, end(l, i).x);
+        // Whether edge i of ls and edge j of lt come within e: sides that
+        // pass apart are told so by where the one lies against the other's
+        // widened box.
+        const auto within = [&](int i, int j) {
+            const CPt2D<double>&p = ls[static_cast<size_t>(i)], &q = end(ls, i);
+            const CPt2D<double>&u = lt[static_cast<size_t>(j)], &w = end(lt, j);
+            return SegmentMeetsBox(p, q, std::min(u.x, w.x) - e, std::min(u.y, w.y) - e,
+                                   std::max(u.x, w.x) + e, std::max(u.y, w.y) + e) &&
+                   SegmentsWithin(p, q, u, w, e);
         };
-        const auto xhi = [&](const Loop& l, int i) {
-            return std::max(l[static_cast<size_t>(i)].x, end(l, i).x);
-        };
-        std::sort(near[0].begin(), near[0].end(), [&](int i, int j) { return xlo(ls, i) < xlo(ls, j); });
-        std::sort(near[1].begin(), near[1].end(), [&](int i, int j) { return xlo(lt, i) < xlo(lt, j); });
+        // Few edges on either side (loops that meet at a corner or a short
+        // stretch) are tried pair by pair.
+        const double n0 = static_cast<double>(near[0].size()), n1 = static_cast<double>(near[1].size());
+        if (n0 * n1 <= 64) {
+            work += n0 * n1;
+            if (!(work <= limit)) return true;
+            for (int i : near[0])
+                for (int j : near[1])
+                    if (within(i, j)) return true;
+            return false;
+        }
+        // Otherwise the two lists of edges are swept along x, each edge tried
+        // against the other list's edges whose x ranges (widened by e) it
+        // meets.
+        for (int side = 0; side < 2; ++side) {
+            const Loop& l = *loop[side];
+            byX[side].clear();
+            for (int i : near[side])
+                byX[side].emplace_back(std::min(l[static_cast<size_t>(i)].x, end(l, i).x), i);
+            std::sort(byX[side].begin(), byX[side].end());
+        }
         work += 2 * static_cast<double>(near[0].size() + near[1].size());
         std::vector<int>* active = m_active;
         active[0].clear(), active[1].clear();
         size_t next[2] = {0, 0};
-        const Loop* loop[2] = {&ls, &lt};
-        while (next[0] < near[0].size() || next[1] < near[1].size()) {
-            const int side =
-                next[1] >= near[1].size() ||
-                        (next[0] < near[0].size() && xlo(ls, near[0][next[0]]) <= xlo(lt, near[1][next[1]]))
-                    ? 0
-                    : 1;
-            const int i = near[side][next[side]++];
-            const Loop& li = *loop[side];
+        const auto xhi = [&](const Loop& l, int i) {
+            return std::max(l[static_cast<size_t>(i)].x, end(l, i).x);
+        };
+        while (next[0] < byX[0].size() || next[1] < byX[1].size()) {
+            const int side = next[1] >= byX[1].size() || (next[0] < byX[0].size() &&
+                                                          byX[0][next[0]].first <= byX[1][next[1]].first)
+                                 ? 0
+                                 : 1;
+            const double from = byX[side][next[side]].first - e;
+            const int i = byX[side][next[side]++].second;
             const Loop& lo = *loop[1 - side];
-            const CPt2D<double>&p = li[static_cast<size_t>(i)], &q = end(li, i);
-            const double from = xlo(li, i) - e;
             std::vector<int>& other = active[1 - side];
             size_t kept = 0;
             work += static_cast<double>(other.size());
@@ -1045,13 +1111,7 @@ ENear NearPairs(const std::vector<Loop*>& loops, const std::vector<CRect<double>
             for (int j : other) {
                 if (xhi(lo, j) < from) continue;
                 other[kept++] = j;
-                const CPt2D<double>&u = lo[static_cast<size_t>(j)], &w = end(lo, j);
-                // Sides that pass apart are told so by where the one lies
-                // against the other's widened box.
-                if (!SegmentMeetsBox(p, q, std::min(u.x, w.x) - e, std::min(u.y, w.y) - e,
-                                     std::max(u.x, w.x) + e, std::max(u.y, w.y) + e))
-                    continue;
-                if (SegmentsWithin(p, q, u, w, e)) return true;
+                if (side == 0 ? within(i, j) : within(j, i)) return true;
             }
             other.resize(kept);
             active[side].push_back(i);
@@ -1164,9 +1224,12 @@ constexpr double kRounding = 1e-9;
 // (*copies)[first]. Empty loops are in no region. False, and GenerateRing's
 // nesting stands, when the placing would visit more than budget vertices, a
 // coordinate is not finite, or no loop's box lies in another's (then no loop
-// is inside another in either nesting).
+// is inside another in either nesting). *given holds per loop the index the
+// exact nesting made of it, or null; the indices are taken over and read
+// from there, costing nothing more.
 bool NestUpToRounding(const std::vector<Loop*>& loops, double budget, std::vector<std::vector<int>>* rims,
-                      std::vector<std::vector<int>>* copies)
+                      std::vector<std::vector<int>>* copies,
+                      std::vector<std::unique_ptr<detail::CPolygonIndex<double>>>* given)
 {
     const size_t n = loops.size();
     rims->clear();
@@ -1211,6 +1274,12 @@ bool NestUpToRounding(const std::vector<Loop*>& loops, double budget, std::vecto
     std::vector<double> spent(n, 0);
     std::vector<std::unique_ptr<detail::CPolygonIndex<double>>> index(n);
     size_t indexBytes = 0;
+    for (size_t k = 0; k < n && k < given->size(); ++k) {
+        if (!(*given)[k] || !use[k]) continue;
+        index[k] = std::move((*given)[k]);
+        index[k]->Rebind(*loops[k]);
+        indexBytes += index[k]->Bytes();
+    }
     double extra = 0;
     for (size_t a = 0; a < n; ++a) {
         if (!use[a]) continue;
@@ -1295,7 +1364,8 @@ bool NestUpToRounding(const std::vector<Loop*>& loops, double budget, std::vecto
 // and sources list each copy up to rounding after its first. Regions that
 // both nestings agree on are kept as they are.
 void RenestUpToRounding(std::vector<Loop>* outlines, std::vector<CRing2D<double>>* regions,
-                        std::vector<std::vector<int>>* sources, double firstWork)
+                        std::vector<std::vector<int>>* sources, double firstWork,
+                        std::vector<std::unique_ptr<detail::CPolygonIndex<double>>>* built)
 {
     const size_t n = outlines->size();
     // The loops where GenerateRing left them: in their regions, or in place.
@@ -1314,7 +1384,7 @@ void RenestUpToRounding(std::vector<Loop>* outlines, std::vector<CRing2D<double>
         }
     }
     std::vector<std::vector<int>> rims, copies;
-    if (!NestUpToRounding(at, 4 * firstWork + 0.4 * points + 1024, &rims, &copies)) return;
+    if (!NestUpToRounding(at, 4 * firstWork + 0.4 * points + 1024, &rims, &copies, built)) return;
     const bool anyCopy =
         std::any_of(copies.begin(), copies.end(), [](const std::vector<int>& c) { return !c.empty(); });
     if (!anyCopy && rims == *sources) return;
@@ -1370,8 +1440,10 @@ bool LayerParts(const std::vector<CShape*>& list, const std::vector<size_t>& whe
     double unbounded = 1e18;
     double* left = work ? work : &unbounded;
     const double before = *left;
-    if (!GenerateRingBounded<double>(&outlines, &regions, &sources, left)) return false;
-    RenestUpToRounding(&outlines, &regions, &sources, before - *left);
+    // The indices the nesting builds serve the second one too.
+    std::vector<std::unique_ptr<detail::CPolygonIndex<double>>> built;
+    if (!GenerateRingBounded<double>(&outlines, &regions, &sources, left, &built)) return false;
+    RenestUpToRounding(&outlines, &regions, &sources, before - *left, &built);
     for (std::vector<int>& src : sources) {
         std::vector<int> withCopies;
         for (int o : src) {

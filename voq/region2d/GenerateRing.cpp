@@ -469,7 +469,8 @@ bool IndexWhenWorth(const std::vector<CPt2D<T>>& poly, double* spent,
 // The nesting of GenerateRingBounded, or by parity (GenerateRingByParity).
 template <class T>
 bool Nest(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
-          std::vector<std::vector<int>>* index, double* work, bool byParity);
+          std::vector<std::vector<int>>* index, double* work, bool byParity,
+          std::vector<std::unique_ptr<CPolygonIndex<T>>>* indices = nullptr);
 
 } // namespace
 
@@ -488,6 +489,14 @@ bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<
 }
 
 template <class T>
+bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
+                         std::vector<std::vector<int>>* index, double* work,
+                         std::vector<std::unique_ptr<CPolygonIndex<T>>>* indices)
+{
+    return Nest(polys, regions, index, work, false, indices);
+}
+
+template <class T>
 void GenerateRingByParity(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
                           std::vector<std::vector<int>>* index)
 {
@@ -498,10 +507,15 @@ namespace {
 
 template <class T>
 bool Nest(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
-          std::vector<std::vector<int>>* index, double* work, bool byParity)
+          std::vector<std::vector<int>>* index, double* work, bool byParity,
+          std::vector<std::unique_ptr<CPolygonIndex<T>>>* indices)
 {
     regions->clear();
     if (index) index->clear();
+    if (indices) {
+        indices->clear();
+        indices->resize(polys->size());
+    }
     std::vector<std::vector<CPt2D<T>>>& P = *polys;
     const int n = static_cast<int>(P.size());
     // Polygons left out of the nesting: the empty ones, and by parity the
@@ -608,6 +622,9 @@ bool Nest(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* re
         }
     }
 
+    if (indices)
+        for (int c = 0; c < nc; ++c) (*indices)[static_cast<size_t>(first[c])] = std::move(indexOf[c]);
+
     std::vector<int> region(static_cast<size_t>(n), -1);
     for (int k = 0; k < n; ++k) {
         if (out[k] || depth[cls[k]] % 2 != 0) continue;
@@ -663,6 +680,9 @@ void ClipResultToPolygons(int min_points, const PathsD& paths, std::vector<std::
                                   std::vector<std::vector<int>>*);                                           \
     template bool GenerateRingBounded<T>(std::vector<std::vector<CPt2D<T>>>*, std::vector<CRing2D<T>>*,      \
                                          std::vector<std::vector<int>>*, double*);                           \
+    template bool GenerateRingBounded<T>(std::vector<std::vector<CPt2D<T>>>*, std::vector<CRing2D<T>>*,      \
+                                         std::vector<std::vector<int>>*, double*,                            \
+                                         std::vector<std::unique_ptr<CPolygonIndex<T>>>*);                   \
     template void GenerateRingByParity<T>(std::vector<std::vector<CPt2D<T>>>*, std::vector<CRing2D<T>>*,     \
                                           std::vector<std::vector<int>>*);                                   \
     template void ClipResultToPolygons<T>(int, const PathsD&, std::vector<std::vector<CPt2D<T>>>*);

@@ -2,6 +2,7 @@
 // clipping adapter's result paths into polygons.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "voq/geometry2d/Pt2D.h"
@@ -9,6 +10,10 @@
 #include "voq/region2d/Ring2D.h"
 
 namespace VOQ {
+
+namespace detail {
+template <class T> class CPolygonIndex;
+} // namespace detail
 
 // Nests the closed polygons of *polys into regions by depth: a polygon inside
 // an even number of the others (0 included) becomes the outer rim of a new
@@ -61,6 +66,17 @@ void GenerateRing(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D
 template <class T>
 bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
                          std::vector<std::vector<int>>* index, double* work);
+
+// GenerateRingBounded that also hands over the polygon indices its tests
+// built, for a caller that tests the same polygons again: *indices, cleared
+// first, receives one entry per polygon of *polys, null where none was built
+// (on false, all null). An index reads its polygon's vector only for
+// LineIn: once the polygon's points have moved into a region, Rebind it to
+// the rim there before asking that.
+template <class T>
+bool GenerateRingBounded(std::vector<std::vector<CPt2D<T>>>* polys, std::vector<CRing2D<T>>* regions,
+                         std::vector<std::vector<int>>* index, double* work,
+                         std::vector<std::unique_ptr<detail::CPolygonIndex<T>>>* indices);
 
 // GenerateRing for loops that bound an area by parity (a point lies in it
 // when an odd number of the loops hold it), as the cut faces of a mesh and

@@ -92,7 +92,7 @@ bool ByYX(const CPt2D<double>& a, const CPt2D<double>& b) { return a.y < b.y || 
 
 } // namespace
 
-template <class T> CPolygonIndex<T>::CPolygonIndex(const std::vector<CPt2D<T>>& poly) : m_poly(poly)
+template <class T> CPolygonIndex<T>::CPolygonIndex(const std::vector<CPt2D<T>>& poly) : m_poly(&poly)
 {
     const size_t m = poly.size();
     if (m < 3) return;
@@ -296,7 +296,7 @@ template <class T> int CPolygonIndex<T>::LineIn(const CLine2D<T>& seg, int start
     return LineInPolygonFrom(startCode, endCode, [&] {
         const CPt2D<double> a = Wide(seg.start), b = Wide(seg.end);
         EdgesNear(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), &m_near);
-        return IntsecLnPyNear(seg, m_poly.data(), static_cast<int>(m_poly.size()), true, m_near.data(),
+        return IntsecLnPyNear(seg, m_poly->data(), static_cast<int>(m_poly->size()), true, m_near.data(),
                               static_cast<int>(m_near.size()));
     });
 }

@@ -60,6 +60,10 @@ public:
     explicit CPolygonIndex(const std::vector<CPt2D<T>>& poly);
 
     bool Usable() const { return m_usable; }
+    // Reads the same points from poly from now on (the polygon indexed was
+    // moved there by exchange, or poly is an equal copy); poly must outlive
+    // the index and stay unchanged.
+    void Rebind(const std::vector<CPt2D<T>>& poly) { m_poly = &poly; }
 
     // PointInPolygon of q against the polygon, its points taken in double.
     int PointIn(const CPt2D<double>& q) const;
@@ -96,7 +100,7 @@ private:
     // than cap entries.
     bool BuildGrid(size_t cap);
 
-    const std::vector<CPt2D<T>>& m_poly;
+    const std::vector<CPt2D<T>>* m_poly;
     bool m_usable = false;
     std::vector<CPt2D<double>> m_pt;  // the points in double
     std::vector<CPt2D<double>> m_byY; // the points by y, then x
