@@ -2532,11 +2532,16 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     // lines they lay on by less than float differences resolve, and the
     // ear test, misled there, leaves slivers turning the wrong way in
     // most joinings of a large region, every one of which costs a full
-    // clipping; in double it is not misled.
+    // clipping; in double it is not misled. The same holds for a float
+    // region turned in the plane whose sides were split at the points near
+    // them (flat 3): each split side bends by less than float resolves (a
+    // turned comb of notches, thousands of them along one side), and its
+    // first joining not covering it, it is cut in double right away.
     bool inDouble = false;
-    if (flattened && rebuild && std::is_same<T, float>::value) {
+    if ((flattened || flat == 3) && rebuild && std::is_same<T, float>::value) {
         const std::vector<CPt2D<T>>& outer = rg.ORim();
-        if (TurnsAgainst(Sign(Area2(outer.data(), static_cast<int>(outer.size()))), *poly, *idx)) {
+        if (flat == 3 ||
+            TurnsAgainst(Sign(Area2(outer.data(), static_cast<int>(outer.size()))), *poly, *idx)) {
             inDouble = true;
             if (CutInDouble(rg, raysFirst, &poly2, &origin2, &idx2)) return take();
         }
