@@ -85,9 +85,11 @@ template <class T>
     const int grid = 48;
     for (int i = 0; i < grid; ++i)
         for (int j = 0; j < grid; ++j) {
-            // Steps off any simple fraction, so no sample sits on a diagonal.
+            // Steps off any simple fraction, so no sample sits on a diagonal
+            // (offsets whose sum or difference is whole would put the samples
+            // of a square box on one, as a board turned by a right angle has).
             const double x = x0 + (x1 - x0) * (i + 0.3819660112501051) / grid;
-            const double y = y0 + (y1 - y0) * (j + 0.6180339887498949) / grid;
+            const double y = y0 + (y1 - y0) * (j + 0.7548776662466927) / grid;
             bool near = false, onSide = false;
             const bool in = InRegion(l, x, y, margin, &near);
             if (near) continue;
