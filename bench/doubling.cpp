@@ -1139,22 +1139,24 @@ VOQ_HOLES_TO_16000(BM_TriangulateIdxCheckerboardTurned);
 // only up to rounding; and turned, cut into the outline itself, one rim of
 // no holes. Beside them the convex outline of as many points above
 // (PitchPlateOutline).
-CRing2D<double> Comb(int n, double angle, bool holes)
+template <class T = double> CRing2D<T> Comb(int n, double angle, bool holes)
 {
     const double c = std::cos(angle), s = std::sin(angle);
-    const auto at = [c, s](double x, double y) { return CPt2D<double>(c * x - s * y, s * x + c * y); };
-    std::vector<CPt2D<double>> o{at(0, 0)};
+    const auto at = [c, s](double x, double y) {
+        return CPt2D<T>(static_cast<T>(c * x - s * y), static_cast<T>(s * x + c * y));
+    };
+    std::vector<CPt2D<T>> o{at(0, 0)};
     for (int k = 0; k < n && !holes; ++k)
         o.insert(o.end(), {at(2 * k + 1, 0), at(2 * k + 1, 0.5), at(2 * k + 2, 0.5), at(2 * k + 2, 0)});
     o.insert(o.end(), {at(2 * n + 1, 0), at(2 * n + 1, 4), at(0, 4)});
-    CRing2D<double> rg(o);
+    CRing2D<T> rg(o);
     for (int k = 0; k < n && holes; ++k)
         rg.AddIRim({at(2 * k + 1, 0), at(2 * k + 1, 0.5), at(2 * k + 2, 0.5), at(2 * k + 2, 0)});
     return rg;
 }
-void RunComb(benchmark::State& state, double angle, bool holes)
+template <class T = double> void RunComb(benchmark::State& state, double angle, bool holes)
 {
-    const CRing2D<double> rg = Comb(static_cast<int>(state.range(0)), angle, holes);
+    const CRing2D<T> rg = Comb<T>(static_cast<int>(state.range(0)), angle, holes);
     std::vector<CPt2D<int>> idx;
     for (auto _ : state) benchmark::DoNotOptimize(rg.TriangulateIdx(&idx));
     state.counters["triangles"] = static_cast<double>(idx.size()) / 3.0;
@@ -1162,6 +1164,9 @@ void RunComb(benchmark::State& state, double angle, bool holes)
 void BM_TriangulateIdxComb(benchmark::State& state) { RunComb(state, 0, true); }
 void BM_TriangulateIdxCombTurned(benchmark::State& state) { RunComb(state, 0.5975, true); }
 void BM_TriangulateIdxCombOutlineTurned(benchmark::State& state) { RunComb(state, 0.5975, false); }
+// The turned comb in float, whose sides split at the notches' corners bend
+// by less than float differences resolve.
+void BM_TriangulateIdxCombTurnedFloat(benchmark::State& state) { RunComb<float>(state, 0.5975, true); }
 // Notches 1,000 to 8,000.
 void CombSizes(benchmark::internal::Benchmark* b)
 {
@@ -1170,6 +1175,7 @@ void CombSizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_TriangulateIdxComb)->Apply(CombSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TriangulateIdxCombTurned)->Apply(CombSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TriangulateIdxCombOutlineTurned)->Apply(CombSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TriangulateIdxCombTurnedFloat)->Apply(CombSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 #if defined(VOQ_HAVE_CGAL)
 void BM_CGALPitchPlate(benchmark::State& state)
 {

@@ -85,9 +85,11 @@ template <class T>
     const int grid = 48;
     for (int i = 0; i < grid; ++i)
         for (int j = 0; j < grid; ++j) {
-            // Steps off any simple fraction, so no sample sits on a diagonal.
+            // Steps off any simple fraction, so no sample sits on a diagonal
+            // (offsets whose sum or difference is whole would put the samples
+            // of a square box on one, as a board turned by a right angle has).
             const double x = x0 + (x1 - x0) * (i + 0.3819660112501051) / grid;
-            const double y = y0 + (y1 - y0) * (j + 0.6180339887498949) / grid;
+            const double y = y0 + (y1 - y0) * (j + 0.7548776662466927) / grid;
             bool near = false, onSide = false;
             const bool in = InRegion(l, x, y, margin, &near);
             if (near) continue;
@@ -330,6 +332,45 @@ TYPED_TEST(TouchingHolesSweep, CoveredOnceOrNone)
                     std::is_same<T, float>::value ? "float" : "double", cases, wrong, refused);
         EXPECT_EQ(wrong, 0) << f.what;
         if (f.mostlyCovered) { EXPECT_LE(refused, cases / 20) << f.what; }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A turned comb (notches along the plate's lower side, touching it up to
+// rounding) with a hole inside a touching hole above it: no triangles, as
+// for that hole alone; without the inner hole, covered once. With this
+// many notches the first joining gives up on its bound and the region
+// split at its near points is not covered, before every other joining is
+// tried.
+TEST(TouchingHoles, CombWithHoleInTouchingHole)
+{
+    using T = double;
+    constexpr int kNotches = 600;
+    Loops l(1, turned::Rect(0, 0, 2 * kNotches + 1, 40));
+    for (int k = 0; k < kNotches; ++k) l.push_back(turned::Rect(2 * k + 1, 0, 2 * k + 2, 0.5));
+    l.push_back(turned::Rect(10, 10, 30, 30));
+    const double area = 40.0 * (2 * kNotches + 1) - 0.5 * kNotches - 400;
+    const struct {
+        bool inner, idx, mirror;
+    } cases[] = {{true, false, false}, {true, true, true}, {false, true, false}};
+    for (const auto& c : cases) {
+        Loops drawn = l;
+        if (c.inner) drawn.push_back(turned::Rect(10, 15, 15, 20));
+        SPlace at;
+        at.angle = 0.5975;
+        at.mirror = c.mirror;
+        Loops placed = drawn;
+        for (std::vector<P>& lp : placed)
+            for (P& p : lp) p = at.Apply(p);
+        SCOPED_TRACE(std::string(c.inner ? "inner hole" : "no inner hole") + (c.mirror ? ", mirrored" : "") +
+                     (c.idx ? ", TriangulateIdx" : ", Triangulate"));
+        int count = 0;
+        const std::vector<CPt2D<T>> tri = Cut(turned::Place<T>(drawn, at), c.idx, &count);
+        EXPECT_TRUE(CoveredOnceOrNone(placed, area, tri, count));
+        EXPECT_EQ(count == 0, c.inner);
     }
 }
 

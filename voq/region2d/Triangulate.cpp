@@ -2442,6 +2442,9 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         bool covers = false;
         if (CutWithoutCoveredHoles(rg, raysFirst, poly, origin, idx, flat, &covers)) return covers;
     }
+    // Whether the region split at its near points was cut already and
+    // found not to be covered: the same cut below would find the same.
+    bool splitTried = false;
     if (raysFirst) {
         CutByRays(rg, 0, poly, origin, idx);
     } else if (!CutCombinedWithin(rg, poly, origin, idx)) {
@@ -2451,9 +2454,10 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         // reads all of them, pass after pass (or, turned the other way, the
         // triangle of each ray spans them). Split at those points, the
         // region touches exactly (see below), and its joining is quick.
-        if (rebuild && flat == 0 && std::is_floating_point<T>::value &&
-            CutSplitAtNearPoints(rg, raysFirst, poly, origin, idx, true))
-            return true;
+        if (rebuild && flat == 0 && std::is_floating_point<T>::value) {
+            if (CutSplitAtNearPoints(rg, raysFirst, poly, origin, idx, true)) return true;
+            splitTried = true;
+        }
         CutCombined(rg, poly, origin, idx);
     }
     if (poly->empty()) return false;
@@ -2500,7 +2504,7 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
         // joining meets those touches as touches, and every one tried
         // costs a full clipping. With its sides split at those points the
         // region touches exactly, as it does on the axes.
-        if (rebuild && flat == 0 && std::is_floating_point<T>::value &&
+        if (rebuild && flat == 0 && !splitTried && std::is_floating_point<T>::value &&
             CutSplitAtNearPoints(rg, raysFirst, &poly2, &origin2, &idx2, true))
             return take();
         // Holes meeting each other in corner points (a checkerboard) make
@@ -2532,11 +2536,16 @@ bool TriangulateRegion(const CRing2D<T>& rg, bool raysFirst, bool rebuild, std::
     // lines they lay on by less than float differences resolve, and the
     // ear test, misled there, leaves slivers turning the wrong way in
     // most joinings of a large region, every one of which costs a full
-    // clipping; in double it is not misled.
+    // clipping; in double it is not misled. The same holds for a float
+    // region turned in the plane whose sides were split at the points near
+    // them (flat 3): each split side bends by less than float resolves (a
+    // turned comb of notches, thousands of them along one side), and its
+    // first joining not covering it, it is cut in double right away.
     bool inDouble = false;
-    if (flattened && rebuild && std::is_same<T, float>::value) {
+    if ((flattened || flat == 3) && rebuild && std::is_same<T, float>::value) {
         const std::vector<CPt2D<T>>& outer = rg.ORim();
-        if (TurnsAgainst(Sign(Area2(outer.data(), static_cast<int>(outer.size()))), *poly, *idx)) {
+        if (flat == 3 ||
+            TurnsAgainst(Sign(Area2(outer.data(), static_cast<int>(outer.size()))), *poly, *idx)) {
             inDouble = true;
             if (CutInDouble(rg, raysFirst, &poly2, &origin2, &idx2)) return take();
         }
