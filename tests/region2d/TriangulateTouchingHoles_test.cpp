@@ -144,22 +144,6 @@ template <class T> CRing2D<T> Region(const Loops& l)
     return rg;
 }
 
-// Triangles through Triangulate, or as corners of TriangulateIdx's entries.
-template <class T> std::vector<CPt2D<T>> Cut(const CRing2D<T>& rg, bool idx, int* count)
-{
-    std::vector<CPt2D<T>> tri;
-    if (!idx) {
-        *count = rg.Triangulate(&tri);
-        return tri;
-    }
-    std::vector<CPt2D<int>> org;
-    *count = rg.TriangulateIdx(&org) / 3;
-    for (const CPt2D<int>& o : org)
-        tri.push_back(o.x == 0 ? rg.ORim()[static_cast<size_t>(o.y)]
-                               : rg.IRim(o.x - 1)[static_cast<size_t>(o.y)]);
-    return tri;
-}
-
 // The regions as a drawing gave them, turned by an angle.
 const Loops kBoard = {{{0, 0},
                        {0.64917867825358055, 1.8917100844740808},
@@ -217,7 +201,7 @@ TYPED_TEST(TouchingHolesTyped, DrawnRegionsCoveredOnceOrNone)
             SCOPED_TRACE(std::string(c.what) + (idx ? ", TriangulateIdx" : ", Triangulate"));
             int count = 0;
             const CRing2D<T> rg = Region<T>(c.l);
-            const std::vector<CPt2D<T>> tri = Cut(rg, idx == 1, &count);
+            const std::vector<CPt2D<T>> tri = turned::Cut(rg, idx == 1, &count);
             EXPECT_TRUE(CoveredOnceOrNone(c.l, c.area, tri, count));
         }
 }
@@ -315,7 +299,7 @@ TYPED_TEST(TouchingHolesSweep, CoveredOnceOrNone)
                 const CRing2D<T> rg = turned::Place<T>(l, at);
                 for (int idx = 0; idx < 2; ++idx) {
                     int count = 0;
-                    const std::vector<CPt2D<T>> tri = Cut(rg, idx == 1, &count);
+                    const std::vector<CPt2D<T>> tri = turned::Cut(rg, idx == 1, &count);
                     ++cases;
                     refused += count == 0;
                     const ::testing::AssertionResult ok =
@@ -368,7 +352,7 @@ TEST(TouchingHoles, CombWithHoleInTouchingHole)
         SCOPED_TRACE(std::string(c.inner ? "inner hole" : "no inner hole") + (c.mirror ? ", mirrored" : "") +
                      (c.idx ? ", TriangulateIdx" : ", Triangulate"));
         int count = 0;
-        const std::vector<CPt2D<T>> tri = Cut(turned::Place<T>(drawn, at), c.idx, &count);
+        const std::vector<CPt2D<T>> tri = turned::Cut(turned::Place<T>(drawn, at), c.idx, &count);
         EXPECT_TRUE(CoveredOnceOrNone(placed, area, tri, count));
         EXPECT_EQ(count == 0, c.inner);
     }

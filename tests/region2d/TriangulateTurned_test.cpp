@@ -23,23 +23,6 @@ namespace {
 using turned::Loops;
 using turned::SPlace;
 
-// Triangles of the region as corner points, through Triangulate (idx
-// false) or through TriangulateIdx's origin entries.
-template <class T> std::vector<CPt2D<T>> Cut(const CRing2D<T>& rg, bool idx, int* count)
-{
-    std::vector<CPt2D<T>> tri;
-    if (!idx) {
-        *count = rg.Triangulate(&tri);
-        return tri;
-    }
-    std::vector<CPt2D<int>> org;
-    *count = rg.TriangulateIdx(&org) / 3;
-    for (const CPt2D<int>& o : org)
-        tri.push_back(o.x == 0 ? rg.ORim()[static_cast<size_t>(o.y)]
-                               : rg.IRim(o.x - 1)[static_cast<size_t>(o.y)]);
-    return tri;
-}
-
 template <class T> SPlace RandomPlace(lattice::SRng& r)
 {
     // Ordinary angles, and any.
@@ -72,7 +55,7 @@ template <class T> void Sweep(int family, uint64_t seed, int regions, SCount* c)
         const CRing2D<T> rg = turned::Place<T>(l, at);
         for (int idx = 0; idx < 2; ++idx) {
             int count = 0;
-            const std::vector<CPt2D<T>> tri = Cut(rg, idx == 1, &count);
+            const std::vector<CPt2D<T>> tri = turned::Cut(rg, idx == 1, &count);
             ++c->cases;
             EXPECT_EQ(tri.size(), 3u * static_cast<size_t>(count));
             if (tri.empty()) {
@@ -107,9 +90,9 @@ TEST(TriangulateTurned, NotchAndBoard)
             lattice::SRng r(7);
             int count = 0;
             const CRing2D<double> rd = turned::Place<double>(*l, at);
-            EXPECT_TRUE(turned::CoverOnce(*l, at, rd, Cut(rd, idx == 1, &count), r)) << idx;
+            EXPECT_TRUE(turned::CoverOnce(*l, at, rd, turned::Cut(rd, idx == 1, &count), r)) << idx;
             const CRing2D<float> rf = turned::Place<float>(*l, at);
-            EXPECT_TRUE(turned::CoverOnce(*l, at, rf, Cut(rf, idx == 1, &count), r)) << idx;
+            EXPECT_TRUE(turned::CoverOnce(*l, at, rf, turned::Cut(rf, idx == 1, &count), r)) << idx;
         }
     }
     // The notch as it comes from the drawing: area 98.
@@ -146,7 +129,7 @@ TEST(TriangulateTurned, SmallRegionFarAwayKeepsItsGaps)
         for (int idx = 0; idx < 2; ++idx) {
             int count = 0;
             const CRing2D<float> rf = turned::Place<float>(diamonds, at);
-            EXPECT_TRUE(turned::CoverOnce(diamonds, at, rf, Cut(rf, idx == 1, &count), r))
+            EXPECT_TRUE(turned::CoverOnce(diamonds, at, rf, turned::Cut(rf, idx == 1, &count), r))
                 << far << " " << idx;
             EXPECT_GT(count, 0) << far << " " << idx;
         }
@@ -176,7 +159,7 @@ TEST(TriangulateTurned, CheckerboardsCoveredOnce)
             at.oy = -0.5 * at.ox;
             const CRing2D<double> rg = turned::Place<double>(l, at);
             int count = 0;
-            const std::vector<CPt2D<double>> tri = Cut(rg, true, &count);
+            const std::vector<CPt2D<double>> tri = turned::Cut(rg, true, &count);
             // The middle of every cell, and points near the corners of the
             // cells, lie in as many triangles as the board says.
             int wrong = 0;
@@ -246,7 +229,7 @@ TEST(TriangulateTurned, CombCoveredOnce)
         const auto check = [&](const auto& rg, const char* type) {
             for (int idx = 0; idx < 2; ++idx) {
                 int count = 0;
-                const auto tri = Cut(rg, idx == 1, &count);
+                const auto tri = turned::Cut(rg, idx == 1, &count);
                 const std::string what = std::string(type) + " at " + std::to_string(p.angle) +
                                          (p.mirror ? " mirrored" : "") + (idx ? " (idx)" : "");
                 double area = 0;

@@ -204,6 +204,23 @@ template <class T> VOQ::CRing2D<T> Place(const Loops& l, const SPlace& at)
     return rg;
 }
 
+// Triangles of the region as corner points, through Triangulate (idx
+// false) or through TriangulateIdx's origin entries.
+template <class T> std::vector<VOQ::CPt2D<T>> Cut(const VOQ::CRing2D<T>& rg, bool idx, int* count)
+{
+    std::vector<VOQ::CPt2D<T>> tri;
+    if (!idx) {
+        *count = rg.Triangulate(&tri);
+        return tri;
+    }
+    std::vector<VOQ::CPt2D<int>> org;
+    *count = rg.TriangulateIdx(&org) / 3;
+    for (const VOQ::CPt2D<int>& o : org)
+        tri.push_back(o.x == 0 ? rg.ORim()[static_cast<size_t>(o.y)]
+                               : rg.IRim(o.x - 1)[static_cast<size_t>(o.y)]);
+    return tri;
+}
+
 // Winding number of a loop round (x, y).
 inline int Winding(const std::vector<P>& lp, double x, double y)
 {
