@@ -1856,6 +1856,20 @@ private:
     std::vector<int> m_at, m_wild;
 };
 
+// The end points of the sides, sorted and each once.
+template <class T> std::vector<CPt2D<T>> SideEnds(const std::vector<SWSide<T>>& sides)
+{
+    std::vector<CPt2D<T>> ends;
+    ends.reserve(2 * sides.size());
+    for (const SWSide<T>& s : sides) {
+        ends.push_back(s.a);
+        ends.push_back(s.b);
+    }
+    std::sort(ends.begin(), ends.end(), PtLess<T>);
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    return ends;
+}
+
 // The weighted sides added up as pieces of lines: equal sides first, then
 // what is left cut at every end point of the sides left that lies inside
 // another of them (a point where one chain has a corner and the other runs
@@ -1864,14 +1878,7 @@ template <class T> void CancelSides(std::vector<SWSide<T>>* sides)
 {
     MergeSides(sides);
     if (sides->empty()) return;
-    std::vector<CPt2D<T>> ends;
-    ends.reserve(2 * sides->size());
-    for (const SWSide<T>& s : *sides) {
-        ends.push_back(s.a);
-        ends.push_back(s.b);
-    }
-    std::sort(ends.begin(), ends.end(), PtLess<T>);
-    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    const std::vector<CPt2D<T>> ends = SideEnds(*sides);
     // A side reads the ends in the cells it passes through, widened by the
     // rounding of the side test (an end that the test puts on the side lies
     // that near it).
@@ -2137,14 +2144,7 @@ bool CoversRimsNearly(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, c
     CancelSides(&sides);
     if (sides.empty()) return true;
     const double tol = 8 * std::numeric_limits<T>::epsilon() * m;
-    std::vector<CPt2D<T>> ends;
-    ends.reserve(2 * sides.size());
-    for (const SWSide<T>& w : sides) {
-        ends.push_back(w.a);
-        ends.push_back(w.b);
-    }
-    std::sort(ends.begin(), ends.end(), PtLess<T>);
-    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    const std::vector<CPt2D<T>> ends = SideEnds(sides);
     const CFiledPoints<T> filed(ends);
     std::vector<SWSide<T>> cut;
     std::vector<std::pair<double, CPt2D<T>>> on;
