@@ -1856,6 +1856,20 @@ private:
     std::vector<int> m_at, m_wild;
 };
 
+// Adds the three sides of every triangle of idx (corners in poly), each of
+// weight 1.
+template <class T>
+void AddTriangleSides(const std::vector<CPt2D<T>>& poly, const std::vector<int>& idx,
+                      std::vector<SWSide<T>>* sides)
+{
+    for (size_t k = 0; k + 2 < idx.size(); k += 3) {
+        const CPt2D<T>&a = poly[idx[k]], &b = poly[idx[k + 1]], &c = poly[idx[k + 2]];
+        AddSide(sides, a, b, 1);
+        AddSide(sides, b, c, 1);
+        AddSide(sides, c, a, 1);
+    }
+}
+
 // The end points of the sides, sorted and each once.
 template <class T> std::vector<CPt2D<T>> SideEnds(const std::vector<SWSide<T>>& sides)
 {
@@ -2100,12 +2114,7 @@ bool CoversRims(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, const s
     sides.reserve(count);
     int rs = 0;
     if (!RimSides(rg, -1, &sides, &rs)) return false;
-    for (size_t k = 0; k + 2 < idx.size(); k += 3) {
-        const CPt2D<T>&a = poly[idx[k]], &b = poly[idx[k + 1]], &c = poly[idx[k + 2]];
-        AddSide(&sides, a, b, 1);
-        AddSide(&sides, b, c, 1);
-        AddSide(&sides, c, a, 1);
-    }
+    AddTriangleSides(poly, idx, &sides);
     CancelSides(&sides);
     return sides.empty();
 }
@@ -2135,12 +2144,7 @@ bool CoversRimsNearly(const CRing2D<T>& rg, const std::vector<CPt2D<T>>& poly, c
     for (const SWSide<T>& w : sides)
         m = std::max({m, std::fabs(static_cast<double>(w.a.x)), std::fabs(static_cast<double>(w.a.y)),
                       std::fabs(static_cast<double>(w.b.x)), std::fabs(static_cast<double>(w.b.y))});
-    for (size_t k = 0; k + 2 < idx.size(); k += 3) {
-        const CPt2D<T>&a = poly[idx[k]], &b = poly[idx[k + 1]], &c = poly[idx[k + 2]];
-        AddSide(&sides, a, b, 1);
-        AddSide(&sides, b, c, 1);
-        AddSide(&sides, c, a, 1);
-    }
+    AddTriangleSides(poly, idx, &sides);
     CancelSides(&sides);
     if (sides.empty()) return true;
     const double tol = 8 * std::numeric_limits<T>::epsilon() * m;
