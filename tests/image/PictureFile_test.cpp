@@ -253,6 +253,30 @@ const std::string kThreePixels("\2\x44\x50\0;", 5);
 const std::string
     kGif("GIF89a\1\0\1\0\x80\0\0\0\0\0\xff\xff\xff!\xf9\4\1\0\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 43);
 
+// Writes bytes as name and opens it with CFltImg::Open: with no reason it
+// opens at w pixels wide (and h high, where h is not negative); otherwise
+// it fails with the line "[CFltImg::Open] <reason>: <path>", the picture
+// left as it was.
+void ExpectOpenedOrRefused(const TempDir& dir, const char* name, const std::string& bytes, const char* reason,
+                           int w, int h = -1)
+{
+    SCOPED_TRACE(name);
+    WriteBytes(dir.Path(name), bytes);
+    CFltImg img(1, 1, 42.f);
+    CerrCapture cap;
+    const bool ok = img.Open(wxString(dir.WPath(name)));
+    if (reason == nullptr) {
+        EXPECT_TRUE(ok) << cap.Text();
+        EXPECT_EQ(img.Width(), w);
+        if (h >= 0) EXPECT_EQ(img.Height(), h);
+        return;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(cap.Text(), "[CFltImg::Open] " + std::string(reason) + ": " + dir.Path(name).string() + "\n");
+    EXPECT_EQ(img.Width(), 1);
+    EXPECT_EQ(img.Data()[0], 42.f);
+}
+
 } // namespace
 
 TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
@@ -450,23 +474,7 @@ TEST_F(PictureFileTest, MalformedPicturesAreRefusedValidOnesRead)
         // After a clear code, code 7 of a table that ends at 5.
         {"code-past-table.gif", kGif.substr(0, 38) + std::string("\2\x7c\1\0;", 5), "Picture data error"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WriteBytes(dir.Path(c.name), c.bytes);
-        CFltImg img(1, 1, 42.f);
-        CerrCapture cap;
-        const bool ok = img.Open(P(c.name));
-        if (c.reason == nullptr) {
-            EXPECT_TRUE(ok) << cap.Text();
-            EXPECT_EQ(img.Width(), c.width);
-            continue;
-        }
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(cap.Text(),
-                  "[CFltImg::Open] " + std::string(c.reason) + ": " + dir.Path(c.name).string() + "\n");
-        EXPECT_EQ(img.Width(), 1);
-        EXPECT_EQ(img.Data()[0], 42.f);
-    }
+    for (const Case& c : cases) ExpectOpenedOrRefused(dir, c.name, c.bytes, c.reason, c.width);
 }
 
 TEST_F(PictureFileTest, GuardedHandlersProtectEveryPictureLoad)
@@ -1806,24 +1814,7 @@ TEST_F(PictureFileTest, TiffStripsTheFileDoesNotGiveAreRefused)
                     std::string(64000, '\x20')),
          nullptr, 64, 1000},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WriteBytes(dir.Path(c.name), c.bytes);
-        CFltImg img(1, 1, 42.f);
-        CerrCapture cap;
-        const bool ok = img.Open(P(c.name));
-        if (c.reason == nullptr) {
-            EXPECT_TRUE(ok) << cap.Text();
-            EXPECT_EQ(img.Width(), c.w);
-            EXPECT_EQ(img.Height(), c.h);
-            continue;
-        }
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(cap.Text(),
-                  "[CFltImg::Open] " + std::string(c.reason) + ": " + dir.Path(c.name).string() + "\n");
-        EXPECT_EQ(img.Width(), 1);
-        EXPECT_EQ(img.Data()[0], 42.f);
-    }
+    for (const Case& c : cases) ExpectOpenedOrRefused(dir, c.name, c.bytes, c.reason, c.w, c.h);
 }
 
 TEST_F(PictureFileTest, TiffPlainStripsNeedOnlyTheirOffsets)
